@@ -21,6 +21,7 @@
 #include <poppler-qt6.h>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -144,14 +145,14 @@ DrawingPageSelectionSheet::DrawingPageSelectionSheet(QByteArray pdfBytes, int pa
     setStyleRole(m_list, "surface", QStringLiteral("clear"));
     auto *rows = new QWidget;
     auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
     for (int i = 0; i < m_pageCount; ++i) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("drawingPageRow"));
         row->setFixedHeight(kRowHeight);
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 8, 0, 8);
+        line->setContentsMargins(space::none, space::related, space::none, space::related);
         auto *box = new PreviewBox;
         box->setObjectName(QStringLiteral("drawingPagePreview"));
         line->addWidget(box);

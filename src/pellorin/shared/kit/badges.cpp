@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -17,7 +18,7 @@ namespace pellorin {
 HeaderCountBadge::HeaderCountBadge(int count, QWidget *child, QWidget *parent) : QWidget(parent), m_child(child) {
     auto *layout = new QGridLayout(this);
     // Room above and to the right so that the pill overlaps the child's corner without being clipped.
-    layout->setContentsMargins(0, 7, 5, 0);
+    layout->setContentsMargins(space::none, space::related, space::tight, space::none);
     layout->addWidget(child, 0, 0);
     m_badge = new QLabel(this);
     m_badge->setObjectName(QStringLiteral("headerCountBadge"));

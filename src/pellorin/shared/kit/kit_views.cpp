@@ -17,6 +17,7 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -106,17 +107,17 @@ QMenu *PellorinValueKeyButton::buildMenu() {
         menu->addAction(action);
     };
     auto *header = roleLabel(QStringLiteral("Value key"), QStringLiteral("title"), false);
-    header->setContentsMargins(12, 8, 12, 8);
+    header->setContentsMargins(insets::row);
     addItem(header);
     for (const auto kind : allValueKinds()) {
         const auto info = valueKindInfo(kind);
         auto *row = new QWidget;
         row->setMinimumHeight(48);
         auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(12, 4, 12, 4);
+        layout->setContentsMargins(space::items, space::tight, space::items, space::tight);
         layout->addWidget(new ValueSwatch(info.fill, info.icon), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
+        texts->setSpacing(space::none);
         texts->addWidget(roleLabel(info.title, QStringLiteral("title")));
         texts->addWidget(roleLabel(info.description, QStringLiteral("note")));
         layout->addLayout(texts, 1);
@@ -139,7 +140,7 @@ PellorinCalculationTooltip::PellorinCalculationTooltip(QString label, QString fo
                                                        QWidget *parent)
     : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     if (child) {
         layout->addWidget(child);
     }
@@ -188,12 +189,12 @@ void PellorinSpinner::paintEvent(QPaintEvent *) {
 PellorinLoadingState::PellorinLoadingState(QString title, std::optional<QString> detail, QWidget *parent)
     : QWidget(parent) {
     auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     auto *box = new QWidget;
     box->setMaximumWidth(420);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(24, 56, 24, 56);
-    column->setSpacing(12);
+    column->setSpacing(space::items);
     auto *spinner = new PellorinSpinner(34, 3);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     m_title = roleLabel(title, QStringLiteral("loadingTitle"));
@@ -275,8 +276,8 @@ void PreconstructionWorkflowRow::rebuild(bool wide) {
     if (wide) {
         setFixedHeight(64);
         setMinimumHeight(64);
-        row->setContentsMargins(12, 0, 12, 0);
-        row->setSpacing(12);
+        row->setContentsMargins(space::items, space::none, space::items, space::none);
+        row->setSpacing(space::items);
         row->addWidget(m_options.ready ? new IconTile(QStringLiteral("check"), QStringLiteral("success"), 38)
                                        : new IconTile(m_options.icon, QStringLiteral("accent"), 38));
         row->addWidget(roleLabel(numberText(), QStringLiteral("note"), false));
@@ -300,7 +301,7 @@ void PreconstructionWorkflowRow::rebuild(bool wide) {
     } else {
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
-        row->setContentsMargins(8, 6, 8, 6);
+        row->setContentsMargins(insets::chip);
         row->addWidget(new IconTile(m_options.icon, QStringLiteral("accent"), 38), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         auto *title = roleLabel(titleLine(), QStringLiteral("title"));
@@ -375,8 +376,8 @@ PellorinLogo::PellorinLogo(int width, bool dark, QWidget *parent) : QLabel(paren
 PellorinAmbientBackground::PellorinAmbientBackground(QWidget *child, QColor colour, bool subtle, QWidget *parent)
     : QWidget(parent), m_child(child), m_colour(colour), m_subtle(subtle) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::none);
     if (child) {
         layout->addWidget(child);
     }

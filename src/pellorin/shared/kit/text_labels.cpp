@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -42,8 +43,8 @@ QLabel *selectableLabel(const QString &text, const QString &role) {
 QWidget *captionedControl(const QString &caption, QWidget *control) {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::tight);
     QLabel *label = roleLabel(caption, QStringLiteral("caption"), false);
     label->setBuddy(control);
     layout->addWidget(label);

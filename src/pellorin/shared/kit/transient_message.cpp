@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QTimer>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -74,7 +75,7 @@ TransientMessage *TransientMessage::showWithAction(QWidget *screen, const QStrin
     auto *message = new TransientMessage(host, screen, text);
     message->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     auto *row = new QHBoxLayout(message);
-    row->setContentsMargins(0, 0, 10, 0);
+    row->setContentsMargins(space::none, space::none, space::related, space::none);
     row->addStretch(1);
     message->m_action = new QPushButton(actionLabel, message);
     message->m_action->setObjectName(QStringLiteral("transientMessageAction"));

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -30,11 +31,11 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     m_topGrid = new QGridLayout(this);
     const int vertical = compact ? 10 : 13;
     m_topGrid->setContentsMargins(kBarSidePadding, vertical, kBarSidePadding, vertical);
-    m_topGrid->setHorizontalSpacing(16);
-    m_topGrid->setVerticalSpacing(10);
+    m_topGrid->setHorizontalSpacing(space::groups);
+    m_topGrid->setVerticalSpacing(space::related);
 
     auto *leading = new QHBoxLayout;
-    leading->setSpacing(12);
+    leading->setSpacing(space::items);
     if (m_setup.showLogo) {
         const int logoWidth = dashboard ? 144 : compact ? 142 : 160;
         auto *logo = new QToolButton;
@@ -68,8 +69,8 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     auto *titleColumn = new QWidget;
     titleColumn->setMinimumWidth(dashboard ? 180 : 260);
     auto *titles = new QVBoxLayout(titleColumn);
-    titles->setContentsMargins(0, 0, 0, 0);
-    titles->setSpacing(2);
+    titles->setContentsMargins(insets::flush);
+    titles->setSpacing(space::hairline);
     auto *title = new QLabel;
     title->setObjectName(QStringLiteral("portalTitle"));
     QFont titleFont = title->font();

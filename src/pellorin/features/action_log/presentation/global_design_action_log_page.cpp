@@ -38,6 +38,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -140,7 +141,7 @@ GlobalDesignActionLogPage::GlobalDesignActionLogPage(std::optional<QString> proj
 
     m_content = new QWidget;
     auto *content = new QVBoxLayout(m_content);
-    content->setContentsMargins(0, 0, 0, 0);
+    content->setContentsMargins(insets::flush);
     body->addWidget(m_content);
     body->addStretch(1);
     content->addWidget(headingLabel(QStringLiteral("Portfolio overview")));
@@ -546,7 +547,7 @@ QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const Des
         options.evidence = [details, route]() -> QWidget * {
             auto *box = new QWidget;
             auto *layout = new QVBoxLayout(box);
-            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setContentsMargins(insets::flush);
             layout->addWidget(selectableLabel(details));
             auto *link = textButton(QStringLiteral("Open original project record section"));
             QObject::connect(link, &QPushButton::clicked, link, [route] {

@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -75,7 +76,7 @@ ProjectActionDialog::ProjectActionDialog(QWidget *parent, QList<DesignActionGrou
     });
     auto *actionColumn = new QWidget;
     auto *actionLayout = new QVBoxLayout(actionColumn);
-    actionLayout->setContentsMargins(0, 0, 0, 0);
+    actionLayout->setContentsMargins(insets::flush);
     actionLayout->addWidget(m_action);
     actionLayout->addWidget(actionCounter, 0, Qt::AlignRight);
     layout->addWidget(dialogField(QStringLiteral("Action"), actionColumn));
@@ -87,7 +88,7 @@ ProjectActionDialog::ProjectActionDialog(QWidget *parent, QList<DesignActionGrou
 
     auto *dueRow = new QWidget;
     auto *dueLayout = new QHBoxLayout(dueRow);
-    dueLayout->setContentsMargins(0, 0, 0, 0);
+    dueLayout->setContentsMargins(insets::flush);
     m_due = outlinedButton(QStringLiteral("Choose a date (optional)"), QStringLiteral("event"));
     connect(m_due, &QPushButton::clicked, this, [this] { chooseDueDate(); });
     m_clearDue = symbolButton(QStringLiteral("close"), QStringLiteral("Clear due date"));
@@ -115,7 +116,7 @@ ProjectActionDialog::ProjectActionDialog(QWidget *parent, QList<DesignActionGrou
     });
     auto *updateColumn = new QWidget;
     auto *updateLayout = new QVBoxLayout(updateColumn);
-    updateLayout->setContentsMargins(0, 0, 0, 0);
+    updateLayout->setContentsMargins(insets::flush);
     updateLayout->addWidget(m_update);
     updateLayout->addWidget(m_updateCounter, 0, Qt::AlignRight);
     layout->addWidget(dialogField(QStringLiteral("Current update"), updateColumn));

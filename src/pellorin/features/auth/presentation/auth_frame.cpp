@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -74,8 +75,8 @@ QLabel *symbolLabel(const QString &symbol, QRgb colour, int size) {
 QWidget *progressRow(const QString &name, int percent, const QString &tone) {
     auto *row = new QWidget;
     auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::tight);
     auto *head = new QHBoxLayout;
     head->addWidget(roleLabel(name, QStringLiteral("brandTitle"), false));
     head->addStretch();
@@ -94,7 +95,7 @@ QWidget *progressRow(const QString &name, int percent, const QString &tone) {
 QWidget *metricTile(const QString &name, const QString &value, QRgb dot) {
     auto *tile = surface(QStringLiteral("metricTile"), QStringLiteral("brandTile"));
     auto *layout = new QVBoxLayout(tile);
-    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setContentsMargins(space::items, space::items, space::items, space::items);
     auto *head = new QHBoxLayout;
     head->addWidget(new BrandMarks({dot}, QSize(8, 8), 0), 0, Qt::AlignVCenter);
     head->addWidget(roleLabel(name, QStringLiteral("brandMuted")), 1);
@@ -108,11 +109,11 @@ QWidget *portalPreview() {
     auto *preview = surface(QStringLiteral("portalPreview"), QStringLiteral("brandPreview"));
     preview->setMinimumHeight(320);
     auto *layout = new QVBoxLayout(preview);
-    layout->setContentsMargins(18, 18, 18, 18);
-    layout->setSpacing(14);
+    layout->setContentsMargins(insets::panel);
+    layout->setSpacing(space::items);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(space::items);
     header->addWidget(new IconTile(QStringLiteral("dashboard"), QStringLiteral("accent"), 36), 0, Qt::AlignTop);
     auto *headings = new QVBoxLayout;
     headings->addWidget(roleLabel(QStringLiteral("Live project command view"), QStringLiteral("brandTitle")));
@@ -123,11 +124,11 @@ QWidget *portalPreview() {
     layout->addLayout(header);
 
     auto *body = new QHBoxLayout;
-    body->setSpacing(14);
+    body->setSpacing(space::items);
     auto *card = surface(QStringLiteral("previewCard"), QStringLiteral("brandTile"));
     auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(16, 16, 16, 16);
-    cardLayout->setSpacing(10);
+    cardLayout->setContentsMargins(insets::panel);
+    cardLayout->setSpacing(space::related);
     cardLayout->addWidget(roleLabel(QStringLiteral("Live project preview"), QStringLiteral("brandTitle")));
     cardLayout->addWidget(roleLabel(QStringLiteral("Example dashboard position"), QStringLiteral("brandMuted")));
     cardLayout->addWidget(progressRow(QStringLiteral("Programme"), 48, QStringLiteral("accent")));
@@ -135,7 +136,7 @@ QWidget *portalPreview() {
     cardLayout->addWidget(progressRow(QStringLiteral("Project Events"), 28, QStringLiteral("danger")));
     auto *pillBox = new QWidget;
     auto *pills = new FlowLayout(pillBox, 6);
-    pills->setContentsMargins(0, 0, 0, 0);
+    pills->setContentsMargins(insets::flush);
     for (const char *text : {"A3 programme", "Client review", "Site notes"}) {
         pills->addWidget(new Pill(QString::fromLatin1(text), QStringLiteral("brand")));
     }
@@ -144,7 +145,7 @@ QWidget *portalPreview() {
     body->addWidget(card, 3);
 
     auto *tiles = new QVBoxLayout;
-    tiles->setSpacing(10);
+    tiles->setSpacing(space::related);
     tiles->addWidget(metricTile(QStringLiteral("Programme"), QStringLiteral("36%"), PellorinTheme::accent));
     tiles->addWidget(metricTile(QStringLiteral("Commercial"), QStringLiteral("\u00A31.0m"), 0xFF22C55E));
     tiles->addWidget(metricTile(QStringLiteral("Actions"), QStringLiteral("4 due"), 0xFFF59E0B));
@@ -156,7 +157,7 @@ QWidget *portalPreview() {
 QWidget *brandLogoRow(int logoWidth) {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(new PellorinLogo(logoWidth, false));
     layout->addStretch();
     layout->addWidget(new Pill(QStringLiteral("Portal"), QStringLiteral("brand")), 0, Qt::AlignVCenter);
@@ -209,11 +210,11 @@ AuthFrame::AuthFrame(Options options, QWidget *parent)
     m_cardScroll = transparentScroll(m_widePage);
     auto *cardColumnHost = new QWidget;
     auto *cardColumn = new QVBoxLayout(cardColumnHost);
-    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setContentsMargins(insets::flush);
     // Centred by stretches, not by alignment: an aligned item would be measured for height at the
     // column's width but laid out at its own, and its wrapping texts would lose their last lines.
     m_wideCardRow = new QHBoxLayout;
-    m_wideCardRow->setContentsMargins(0, 0, 0, 0);
+    m_wideCardRow->setContentsMargins(insets::flush);
     m_wideCardRow->addStretch();
     m_wideCardRow->addStretch();
     cardColumn->addStretch();
@@ -227,12 +228,12 @@ AuthFrame::AuthFrame(Options options, QWidget *parent)
     m_narrowScroll = transparentScroll(this);
     auto *narrowHost = new QWidget;
     auto *narrowOuter = new QHBoxLayout(narrowHost);
-    narrowOuter->setContentsMargins(16, 18, 16, 22);
+    narrowOuter->setContentsMargins(space::groups, space::groups, space::groups, space::sections);
     auto *column = new QWidget;
     column->setMaximumWidth(560);
     m_narrowColumn = new QVBoxLayout(column);
-    m_narrowColumn->setContentsMargins(0, 0, 0, 0);
-    m_narrowColumn->setSpacing(14);
+    m_narrowColumn->setContentsMargins(insets::flush);
+    m_narrowColumn->setSpacing(space::items);
     m_narrowColumn->addWidget(buildStatementPanel());
     narrowOuter->addStretch();
     narrowOuter->addWidget(column, 1);
@@ -253,21 +254,21 @@ QWidget *AuthFrame::buildCard(const Options &options) {
     shadow->setBlurRadius(34);
     card->setGraphicsEffect(shadow);
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(0);
+    layout->setContentsMargins(space::hairline, space::hairline, space::hairline, space::hairline);
+    layout->setSpacing(space::none);
 
     // The brand strip; the narrow layout's statement panel carries the logo there instead.
     m_strip = new QWidget;
     auto *stripLayout = new QHBoxLayout(m_strip);
-    stripLayout->setContentsMargins(24, 18, 24, 18);
+    stripLayout->setContentsMargins(space::sections, space::groups, space::sections, space::groups);
     stripLayout->addWidget(brandLogoRow(230));
     layout->addWidget(m_strip);
 
     auto *body = surface(QStringLiteral("authCardBody"), QStringLiteral("authCardBody"));
     PellorinTheme::applyTo(body, PellorinTheme::light()); // a light card on any page
     auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(32, 28, 32, 30);
-    bodyLayout->setSpacing(6);
+    bodyLayout->setContentsMargins(space::page, space::sections, space::page, space::page);
+    bodyLayout->setSpacing(space::tight);
     m_title = roleLabel(options.title, QStringLiteral("cardTitle"));
     m_subtitle = roleLabel(options.subtitle, QStringLiteral("cardSubtitle"));
     bodyLayout->addWidget(m_title);
@@ -289,7 +290,7 @@ QWidget *AuthFrame::buildBrandPanel() {
     panel->setMinimumHeight(brandPanelMinimumHeight);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(36, 36, 36, 28);
-    layout->setSpacing(14);
+    layout->setSpacing(space::items);
     layout->addWidget(roleLabel(QStringLiteral("Programme. Progress. Profit."), QStringLiteral("brandHeadline")));
     layout->addWidget(new BrandMarks({PellorinTheme::accent, 0xFF3D7CFF, 0xFF20C7F4}, QSize(34, 5), 6));
     layout->addWidget(roleLabel(QStringLiteral("A live project position for contractors who need programme, commercial "
@@ -297,7 +298,7 @@ QWidget *AuthFrame::buildBrandPanel() {
                                 QStringLiteral("brandLead")));
     layout->addWidget(portalPreview(), 1);
     auto *footer = new QHBoxLayout;
-    footer->setSpacing(8);
+    footer->setSpacing(space::related);
     const QList<std::pair<QString, QString>> captions = {{QStringLiteral("view_timeline"), QStringLiteral("Programme")},
                                                          {QStringLiteral("trending_up"), QStringLiteral("Progress")},
                                                          {QStringLiteral("currency_pound"), QStringLiteral("Profit")}};
@@ -314,7 +315,7 @@ QWidget *AuthFrame::buildBrandPanel() {
 QWidget *AuthFrame::buildStatementPanel() {
     auto *panel = surface(QStringLiteral("statementPanel"), QStringLiteral("statementPanel"));
     auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(18, 18, 18, 18);
+    layout->setContentsMargins(insets::panel);
     layout->addWidget(brandLogoRow(190));
     auto *headline = roleLabel(QStringLiteral("Programme. Progress. Profit."), QStringLiteral("brandTitle"));
     QFont font = headline->font();

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -85,7 +86,7 @@ bool dashboardIsCurrent() {
 // room than one line needs: it asks for no more width than its parent has.
 class DashboardNavigationStrip : public QWidget {
 public:
-    DashboardNavigationStrip() : m_flow(new FlowLayout(this, 8)) { m_flow->setContentsMargins(0, 0, 0, 0); }
+    DashboardNavigationStrip() : m_flow(new FlowLayout(this, 8)) { m_flow->setContentsMargins(insets::flush); }
     FlowLayout *flow() const { return m_flow; }
     QSize sizeHint() const override {
         const QSize natural = m_flow->sizeHint();
@@ -198,13 +199,13 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
     m_content = new PortalDashboardContent(DashboardContentParts{standardDashboardPanels()});
     m_main = new QWidget;
     auto *mainLayout = new QVBoxLayout(m_main);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setSpacing(18);
+    mainLayout->setContentsMargins(insets::flush);
+    mainLayout->setSpacing(space::groups);
     mainLayout->addWidget(m_support);
     mainLayout->addWidget(m_content);
     auto *body = new QWidget;
     auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setContentsMargins(insets::flush);
     bodyLayout->addWidget(m_error);
     bodyLayout->addWidget(m_loading);
     bodyLayout->addWidget(m_main);
@@ -223,7 +224,7 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
     options.actions = {m_navigation, m_admin, m_settings, m_addProject};
     m_shell = new DesktopPortalShell(options, body);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(m_shell);
 
     attachToProviderScope(this, [this](state::ProviderContainer &container) {

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -132,8 +133,8 @@ DefectsWorkflowDialog::DefectsWorkflowDialog(QWidget *parent, QString projectId,
     content()->addLayout(heading);
     m_noDocuments->setObjectName(QStringLiteral("noHandoverDocuments"));
     content()->addWidget(m_noDocuments);
-    m_documentLayout->setContentsMargins(0, 0, 0, 0);
-    m_documentLayout->setSpacing(8);
+    m_documentLayout->setContentsMargins(insets::flush);
+    m_documentLayout->setSpacing(space::related);
     content()->addWidget(m_documentList);
     m_closeOut->setObjectName(QStringLiteral("defectsCloseOut"));
     m_closeOut->setWordWrap(true);
@@ -198,9 +199,9 @@ void DefectsWorkflowDialog::rebuildDocuments() {
         auto *card = new QWidget;
         card->setObjectName(QStringLiteral("handoverDocument"));
         auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(12, 10, 12, 10);
+        row->setContentsMargins(insets::row);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         texts->addWidget(roleLabel(QStringLiteral("Completion / Handover Document"), QStringLiteral("caption"), false));
         QLabel *type = roleLabel(completionevidence::typeLabel(document.type), QStringLiteral("title"), false);
         type->setObjectName(QStringLiteral("documentType"));

@@ -26,6 +26,7 @@
 #include <QStyleOption>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -104,7 +105,7 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     // Kind line and title block.
     m_kindLine = new QWidget(this);
     auto *kindRow = new QHBoxLayout(m_kindLine);
-    kindRow->setContentsMargins(0, 0, 0, 0);
+    kindRow->setContentsMargins(insets::flush);
     m_kindLabel = rowCaption(QString());
     kindRow->addWidget(m_kindLabel);
     m_kindLine->setVisible(m_options.showKind);
@@ -126,7 +127,7 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     if (inlineMode()) {
         m_documentFields = new QWidget(this);
         auto *fields = new QHBoxLayout(m_documentFields);
-        fields->setContentsMargins(0, 0, 0, 0);
+        fields->setContentsMargins(insets::flush);
         fields->addWidget(labelled(QStringLiteral("REFERENCE"), makeField(QStringLiteral("reference"), "REFERENCE")));
         fields->addWidget(labelled(QStringLiteral("REVISION"), makeField(QStringLiteral("revision"), "REVISION")));
     } else {
@@ -137,8 +138,8 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     // DUE, with the linked line under it.
     auto *dueValue = new QWidget(m_main);
     auto *dueRow = new QHBoxLayout(dueValue);
-    dueRow->setContentsMargins(0, 0, 0, 0);
-    dueRow->setSpacing(4);
+    dueRow->setContentsMargins(insets::flush);
+    dueRow->setSpacing(space::tight);
     if (inlineMode()) {
         m_dueButton = outlinedButton(QString(), QStringLiteral("calendar_today"));
         connect(m_dueButton, &QPushButton::clicked, this, [this] { pickDueDate(); });
@@ -157,8 +158,8 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     dueRow->addStretch(1);
     auto *dueColumn = new QWidget(m_main);
     auto *dueStack = new QVBoxLayout(dueColumn);
-    dueStack->setContentsMargins(0, 0, 0, 0);
-    dueStack->setSpacing(2);
+    dueStack->setContentsMargins(insets::flush);
+    dueStack->setSpacing(space::hairline);
     dueStack->addWidget(dueValue);
     if (m_options.linkedText) {
         m_linked = roleLabel(*m_options.linkedText, QStringLiteral("caption"));
@@ -171,8 +172,8 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     // The update column.
     m_updateColumn = new QWidget(this);
     auto *update = new QVBoxLayout(m_updateColumn);
-    update->setContentsMargins(0, 0, 0, 0);
-    update->setSpacing(4);
+    update->setContentsMargins(insets::flush);
+    update->setSpacing(space::tight);
     if (m_options.programmePosition && !m_options.programmePosition->isEmpty()) {
         update->addWidget(rowCaption(QStringLiteral("PROGRAMME POSITION")));
         update->addWidget(roleLabel(*m_options.programmePosition, QStringLiteral("note")));
@@ -230,8 +231,8 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     // The buttons.
     m_buttons = new QWidget(this);
     auto *buttons = new QHBoxLayout(m_buttons);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(4);
+    buttons->setContentsMargins(insets::flush);
+    buttons->setSpacing(space::tight);
     if (m_options.onEdit) {
         m_edit = textButton(QStringLiteral("Edit / review"), QStringLiteral("edit"));
         connect(m_edit, &QPushButton::clicked, this, [this] { m_options.onEdit(); });
@@ -252,8 +253,8 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     // The details panel.
     m_details = new QWidget(this);
     auto *details = new QVBoxLayout(m_details);
-    details->setContentsMargins(0, 8, 0, 0);
-    details->setSpacing(6);
+    details->setContentsMargins(space::none, space::related, space::none, space::none);
+    details->setSpacing(space::tight);
     auto *rule = new QWidget;
     setStyleRole(rule, "surface", QStringLiteral("divider"));
     rule->setFixedHeight(1);
@@ -267,7 +268,7 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     details->addWidget(m_detailsOwner);
     m_detailsDocument = new QWidget;
     auto *document = new QVBoxLayout(m_detailsDocument);
-    document->setContentsMargins(0, 0, 0, 0);
+    document->setContentsMargins(insets::flush);
     document->addWidget(rowCaption(QStringLiteral("DOCUMENT DETAILS (OPTIONAL)")));
     if (m_documentFields) {
         document->addWidget(m_documentFields);
@@ -285,8 +286,8 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     details->addStretch(1);
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(14, 12, 14, 12);
-    outer->setSpacing(0);
+    outer->setContentsMargins(space::items, space::items, space::items, space::items);
+    outer->setSpacing(space::none);
     outer->addWidget(m_main);
     outer->addWidget(m_details);
 
@@ -350,8 +351,8 @@ QLineEdit *DesignRegisterRow::makeField(const QString &key, const QString &label
 QWidget *DesignRegisterRow::labelled(const QString &label, QWidget *value) {
     auto *cell = new QWidget(m_main);
     auto *column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::hairline);
     auto *caption = rowCaption(label);
     caption->setBuddy(value);
     column->addWidget(caption);
@@ -363,8 +364,8 @@ QWidget *DesignRegisterRow::labelled(const QString &label, QWidget *value) {
 QWidget *DesignRegisterRow::buildTitleBlock() {
     auto *block = new QWidget(this);
     auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
     if (!inlineMode()) {
         m_titleLabel = roleLabel(QString(), QStringLiteral("cardTitle"));
         m_titleLabel->setMaximumHeight(QFontMetrics(m_titleLabel->font()).lineSpacing() * 2 + 4);
@@ -607,7 +608,7 @@ void DesignRegisterRow::relayout(bool wide) {
     delete m_main->layout(); // the pieces stay; only their arrangement is rebuilt
 
     auto *titleColumn = new QVBoxLayout;
-    titleColumn->setSpacing(4);
+    titleColumn->setSpacing(space::tight);
     titleColumn->addWidget(m_kindLine);
     titleColumn->addWidget(m_titleBlock);
     titleColumn->addStretch(1);
@@ -618,8 +619,8 @@ void DesignRegisterRow::relayout(bool wide) {
 
     if (wide) {
         auto *line = new QHBoxLayout(m_main);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(12);
+        line->setContentsMargins(insets::flush);
+        line->setSpacing(space::items);
         line->addLayout(titleColumn, compact ? 32 : 27);
         line->addWidget(m_assignedCell, 13);
         if (m_referenceCell && !compact) {
@@ -635,8 +636,8 @@ void DesignRegisterRow::relayout(bool wide) {
         return;
     }
     auto *stack = new QVBoxLayout(m_main);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
+    stack->setContentsMargins(insets::flush);
+    stack->setSpacing(space::related);
     auto *first = new QHBoxLayout;
     first->addLayout(titleColumn, 1);
     first->addWidget(m_buttons, 0, Qt::AlignTop);

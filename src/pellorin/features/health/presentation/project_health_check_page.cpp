@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -49,8 +50,8 @@ const char *const healthNotSavedMessage =
 QWidget *healthField(const QString &caption, QWidget *control) {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::tight);
     auto *label = roleLabel(caption, QStringLiteral("caption"), false);
     label->setBuddy(control);
     layout->addWidget(label);
@@ -149,7 +150,7 @@ QCoro::Task<std::optional<QList<QJsonObject>>> showHealthStandardDialog(QWidget 
 ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultStage, QWidget *parent)
     : QWidget(parent), m_projectId(std::move(projectId)), m_givenStage(defaultStage) {
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -157,8 +158,8 @@ ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultSta
     auto *content = new QWidget;
     scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 16, 24, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(space::sections, space::groups, space::sections, space::sections);
+    column->setSpacing(space::items);
 
     auto *titleBar = new QHBoxLayout;
     titleBar->addWidget(headingLabel(QStringLiteral("Project Health Check")));
@@ -173,8 +174,8 @@ ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultSta
 
     m_body = new QWidget;
     auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(12);
+    body->setContentsMargins(insets::flush);
+    body->setSpacing(space::items);
     column->addWidget(m_body);
     column->addStretch();
 
@@ -250,7 +251,7 @@ ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultSta
     connect(m_retry, &QPushButton::clicked, this, [this] { refresh(); });
     body->addWidget(m_retry);
     m_list = new QVBoxLayout;
-    m_list->setSpacing(8);
+    m_list->setSpacing(space::related);
     body->addLayout(m_list);
 
     m_project = state::AsyncValue<Project>::loading();
@@ -406,8 +407,8 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
     auto *row = new QFrame;
     row->setProperty("role", QStringLiteral("panel"));
     auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(12, 8, 12, 8);
-    layout->setSpacing(4);
+    layout->setContentsMargins(insets::row);
+    layout->setSpacing(space::tight);
     layout->addWidget(roleLabel(check.title, QStringLiteral("strong")));
     const QString role = healthTag(check, QStringLiteral("role"));
     layout->addWidget(roleLabel(QStringLiteral("RESPONSIBLE ROLE: ") + (role.isEmpty() ? QStringLiteral("—") : role) +
@@ -799,7 +800,7 @@ QCoro::Task<> ProjectHealthCheckPage::openDesignWorkspace(QString projectId) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Design management"));
     auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(designs);
     if (QWidget *top = window()) {
         dialog->resize(top->size() * 0.9);

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -49,8 +50,8 @@ QPlainTextEdit *notesField(const QString &hint, const QString &name) {
 QWidget *sideBySide(QWidget *a, QWidget *b) {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     layout->addWidget(a, 1);
     layout->addWidget(b, 1);
     return row;
@@ -154,7 +155,7 @@ QCoro::Task<std::optional<EditProgrammeEntry>> showEditProgrammeDialog(QWidget *
 
     auto *estimatorColumn = new QWidget;
     auto *estimatorLayout = new QVBoxLayout(estimatorColumn);
-    estimatorLayout->setContentsMargins(0, 0, 0, 0);
+    estimatorLayout->setContentsMargins(insets::flush);
     estimatorLayout->addWidget(roleLabel(QStringLiteral("Lead estimator"), QStringLiteral("caption"), false));
     auto *estimator = new QComboBox;
     estimator->setObjectName(QStringLiteral("leadEstimator"));
@@ -172,7 +173,7 @@ QCoro::Task<std::optional<EditProgrammeEntry>> showEditProgrammeDialog(QWidget *
     auto *durationColumn = new QWidget;
     durationColumn->setFixedWidth(170);
     auto *durationLayout = new QVBoxLayout(durationColumn);
-    durationLayout->setContentsMargins(0, 0, 0, 0);
+    durationLayout->setContentsMargins(insets::flush);
     durationLayout->addWidget(roleLabel(QStringLiteral("Tender duration"), QStringLiteral("caption"), false));
     auto *durationRow = new QHBoxLayout;
     auto *duration = new QLineEdit(initial.duration);
@@ -188,8 +189,8 @@ QCoro::Task<std::optional<EditProgrammeEntry>> showEditProgrammeDialog(QWidget *
                                         QStringLiteral("caption")));
     auto *pair = new QWidget;
     auto *pairLayout = new QHBoxLayout(pair);
-    pairLayout->setContentsMargins(0, 0, 0, 0);
-    pairLayout->setSpacing(12);
+    pairLayout->setContentsMargins(insets::flush);
+    pairLayout->setSpacing(space::items);
     pairLayout->addWidget(estimatorColumn, 1);
     pairLayout->addWidget(durationColumn, 0, Qt::AlignTop);
     layout->addWidget(pair);

@@ -33,6 +33,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -44,7 +45,7 @@ QWidget *lightPanel(QWidget *child) { return new PortalPanel(child, QMargins(18,
 QWidget *column(const QList<QWidget *> &children, int spacing = 12) {
     auto *host = new QWidget;
     auto *layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->setSpacing(spacing);
     for (QWidget *child : children) {
         layout->addWidget(child);
@@ -133,7 +134,7 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
             [this] { setWindowStart(preconstructionWeekStart(QDateTime::currentDateTime())); });
     auto *controls = new QWidget;
     auto *controlsLayout = new QHBoxLayout(controls);
-    controlsLayout->setContentsMargins(0, 0, 0, 0);
+    controlsLayout->setContentsMargins(insets::flush);
     controlsLayout->addWidget(m_search, 1);
     controlsLayout->addSpacing(12);
     controlsLayout->addWidget(previous);
@@ -175,7 +176,7 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
     options.actions = {m_add, m_teamAccess, m_pdf, m_refresh};
     m_shell = new DesktopPortalShell(options, body);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(m_shell);
 
     attachToProviderScope(this, [this](state::ProviderContainer &container) { attach(container); });

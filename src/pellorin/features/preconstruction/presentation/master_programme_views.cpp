@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -111,8 +112,8 @@ QColor programmeStatusColour(const QString &label) {
 ProgrammeDateButton::ProgrammeDateButton(QString label, std::optional<QDate> date, QString symbol, QWidget *parent)
     : QWidget(parent), m_label(std::move(label)), m_date(date) {
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::tight);
     m_button = outlinedButton(QString(), symbol);
     m_button->setObjectName(QStringLiteral("programmeDateButton"));
     m_clear = symbolButton(QStringLiteral("close"), QStringLiteral("Clear ") + m_label);
@@ -159,8 +160,8 @@ public:
     SummaryTile(const QString &label, QColor accent, QLabel *value) : m_accent(accent) {
         setAttribute(Qt::WA_StyledBackground, false);
         auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(16, 14, 16, 18);
-        layout->setSpacing(4);
+        layout->setContentsMargins(space::groups, space::items, space::groups, space::groups);
+        layout->setSpacing(space::tight);
         auto *caption = new QLabel(label);
         caption->setObjectName(QStringLiteral("summaryLabel"));
         QPalette palette = caption->palette();
@@ -197,8 +198,8 @@ private:
 
 ProgrammeSummaryTiles::ProgrammeSummaryTiles(QWidget *parent) : QWidget(parent) {
     m_grid = new QGridLayout(this);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(12);
+    m_grid->setContentsMargins(insets::flush);
+    m_grid->setSpacing(space::items);
     const QList<QPair<QString, QColor>> tiles{{QStringLiteral("Live tenders"), QColor(0xFF6C63FF)},
                                               {QStringLiteral("Due in 14 days"), QColor(0xFFF79009)},
                                               {QStringLiteral("Projected tender pipeline value"), QColor(0xFF12B76A)},

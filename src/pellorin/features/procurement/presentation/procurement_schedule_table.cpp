@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -302,8 +303,8 @@ private:
         case PtColumn::leadTime: {
             auto *box = new QWidget;
             auto *layout = new QHBoxLayout(box);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(6);
+            layout->setContentsMargins(insets::flush);
+            layout->setSpacing(space::tight);
             auto *number = new QLineEdit(row.leadTime == 0 ? QString() : QString::number(row.leadTime));
             number->setObjectName(QStringLiteral("leadTime-") + m_id);
             number->setPlaceholderText(QStringLiteral("0"));
@@ -357,8 +358,8 @@ private:
         case PtColumn::actions: {
             auto *box = new QWidget;
             auto *layout = new QHBoxLayout(box);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(4);
+            layout->setContentsMargins(insets::flush);
+            layout->setSpacing(space::tight);
             QToolButton *add = symbolButton(QStringLiteral("add"),
                                             QStringLiteral("Add another ") + row.trade + QStringLiteral(" supplier"));
             add->setObjectName(QStringLiteral("addSupplier-") + m_id);
@@ -412,8 +413,8 @@ QWidget *ptFrozenCell(const ProcurementScheduleRow &row) {
     cell->setProperty("placed", row.isPlaced());
     cell->setFixedHeight(ProcurementScheduleTable::rowHeight);
     auto *layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(12, 8, 8, 8);
-    layout->setSpacing(2);
+    layout->setContentsMargins(space::items, space::related, space::related, space::related);
+    layout->setSpacing(space::hairline);
     auto *trade = new QLabel(cell);
     trade->setWordWrap(true);
     QFont bold = trade->font();
@@ -446,8 +447,8 @@ ProcurementScheduleTable::ProcurementScheduleTable(Options options, QWidget *par
     : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("procurementScheduleTable"));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::none);
 
     // The row flags come from the whole schedule, not the rows on show.
     QHash<QString, int> countByKey;
@@ -459,14 +460,14 @@ ProcurementScheduleTable::ProcurementScheduleTable(Options options, QWidget *par
     frozen->setObjectName(QStringLiteral("procurement-frozen-trades"));
     frozen->setFixedWidth(frozenWidth);
     auto *frozenLayout = new QVBoxLayout(frozen);
-    frozenLayout->setContentsMargins(0, 0, 0, 0);
-    frozenLayout->setSpacing(0);
+    frozenLayout->setContentsMargins(insets::flush);
+    frozenLayout->setSpacing(space::none);
     auto *frozenHeader = new QWidget(frozen);
     frozenHeader->setAttribute(Qt::WA_StyledBackground);
     setStyleRole(frozenHeader, "surface", QStringLiteral("procurementHeader"));
     frozenHeader->setFixedHeight(headerHeight);
     auto *frozenHeaderLayout = new QHBoxLayout(frozenHeader);
-    frozenHeaderLayout->setContentsMargins(12, 0, 8, 0);
+    frozenHeaderLayout->setContentsMargins(space::items, space::none, space::related, space::none);
     auto *pin = new QLabel(frozenHeader);
     pin->setPixmap(materialIcon(u"view_column", QColor(0xFF475467), 14).pixmap(14, 14));
     frozenHeaderLayout->addWidget(pin);
@@ -477,8 +478,8 @@ ProcurementScheduleTable::ProcurementScheduleTable(Options options, QWidget *par
     bandBody->setObjectName(QStringLiteral("procurement-scrollable-fields"));
     bandBody->setMinimumWidth((m_options.tender ? 2220 : 2680) - frozenWidth);
     auto *bandLayout = new QVBoxLayout(bandBody);
-    bandLayout->setContentsMargins(0, 0, 0, 0);
-    bandLayout->setSpacing(0);
+    bandLayout->setContentsMargins(insets::flush);
+    bandLayout->setSpacing(space::none);
     auto *header = new PtColumnsRow(headerHeight, headerHeight, bandBody);
     setStyleRole(header, "surface", QStringLiteral("procurementHeader"));
     for (const PtColumnInfo &info : ptColumnsOf(m_options.tender)) {

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -815,12 +816,12 @@ void GanttHorizontalScrollbar::sliderChange(SliderChange change) {
 PlannerGanttPanel::PlannerGanttPanel(ProgrammePlannerPage *page, QWidget *parent) : QWidget(parent), m_page(page) {
     setObjectName(QStringLiteral("ganttPanel"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
 
     auto *titleBox = new QWidget;
     auto *titles = new QVBoxLayout(titleBox);
-    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setContentsMargins(insets::flush);
     m_title = roleLabel(QString(), QStringLiteral("title"));
     m_subtitle = roleLabel(QString(), QStringLiteral("muted"), false);
     titles->addWidget(m_title);
@@ -836,7 +837,7 @@ PlannerGanttPanel::PlannerGanttPanel(ProgrammePlannerPage *page, QWidget *parent
     m_today->setIconSize(mark.size());
     connect(m_today, &QPushButton::clicked, this, [this]() { jumpToToday(); });
     m_header = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_header->setSpacing(8);
+    m_header->setSpacing(space::related);
     m_header->addWidget(titleBox, 1);
     m_header->addWidget(m_modePill);
     m_header->addWidget(m_today);
@@ -858,7 +859,7 @@ PlannerGanttPanel::PlannerGanttPanel(ProgrammePlannerPage *page, QWidget *parent
     column->addWidget(m_clampNotice);
 
     auto *body = new QHBoxLayout;
-    body->setSpacing(0);
+    body->setSpacing(space::none);
     m_grid = new PlannerGrid(page);
     m_chart = new PlannerGanttChart(page);
     m_vbar = new QScrollBar(Qt::Vertical);
@@ -869,10 +870,10 @@ PlannerGanttPanel::PlannerGanttPanel(ProgrammePlannerPage *page, QWidget *parent
     column->addLayout(body, 1);
 
     auto *footer = new QHBoxLayout;
-    footer->setSpacing(0);
+    footer->setSpacing(space::none);
     m_footerButtons = new QWidget;
     auto *buttons = new QHBoxLayout(m_footerButtons);
-    buttons->setContentsMargins(8, 8, 8, 8);
+    buttons->setContentsMargins(space::related, space::related, space::related, space::related);
     auto *addRow = primaryButton(QStringLiteral("Add row"), QStringLiteral("add"));
     addRow->setObjectName(QStringLiteral("footerAddRow"));
     auto *addSummary = outlinedButton(QStringLiteral("Summary"), QStringLiteral("vertical_split"));

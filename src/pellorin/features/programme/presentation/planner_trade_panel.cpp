@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -37,7 +38,7 @@ public:
         setObjectName(QStringLiteral("trade-chip-") + trade.name);
         setStyleRole(this, "variant", QStringLiteral("outlined"));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 4, 10, 4);
+        row->setContentsMargins(insets::chip);
         row->addWidget(new TradeStylePreview(trade.color, trade.pattern, QSize(28, 14)));
         row->addWidget(new QLabel(trade.name));
         row->addWidget(new QLabel(QStringLiteral("✎")));
@@ -352,15 +353,15 @@ PlannerTradePanel::PlannerTradePanel(ProgrammePlannerPage *page, QWidget *parent
     setObjectName(QStringLiteral("tradeKeyPanel"));
     auto *body = new QWidget;
     auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::groups);
     m_chips = new QWidget;
     new FlowLayout(m_chips, 6);
     row->addWidget(m_chips, 1);
     auto *side = new QWidget;
     side->setFixedWidth(420);
     auto *column = new QVBoxLayout(side);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     auto *addRow = new QHBoxLayout;
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("addTradeName"));
@@ -393,7 +394,7 @@ PlannerTradePanel::PlannerTradePanel(ProgrammePlannerPage *page, QWidget *parent
     column->addLayout(buttons);
     row->addWidget(side);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(body, QMargins(16, 14, 16, 14)));
 
     QPointer<ProgrammePlannerPage> guard = page;

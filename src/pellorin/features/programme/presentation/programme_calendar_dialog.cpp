@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -45,7 +46,7 @@ NonWorkingDaysDialog::NonWorkingDaysDialog(QList<NonWorkingPeriod> periods, QDat
                                                      "dates will be excluded from programme calculations.")));
     auto *list = new QWidget;
     m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setContentsMargins(insets::flush);
     auto *scroll = new QScrollArea;
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -26,8 +27,8 @@ constexpr int reviewListMaxHeight = 340;
 QWidget *reviewRow(const ProgrammeTask &task) {
     auto *row = new QWidget;
     auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(2);
+    column->setContentsMargins(space::none, space::related, space::none, space::related);
+    column->setSpacing(space::hairline);
     column->addWidget(roleLabel(task.taskName, QStringLiteral("title")));
     column->addWidget(roleLabel(ProgrammePdfImportReviewDialog::detailLine(task), QStringLiteral("muted")));
     return row;
@@ -67,8 +68,8 @@ ProgrammePdfImportReviewDialog::ProgrammePdfImportReviewDialog(const QString &fi
 
     auto *rows = new QWidget;
     auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 12, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(space::none, space::none, space::items, space::none);
+    column->setSpacing(space::none);
     for (const ProgrammeTask &task : tasks) {
         if (!m_listed.isEmpty()) {
             auto *divider = new QFrame;

@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -135,7 +136,7 @@ ProgrammePlannerPage::ProgrammePlannerPage(ProgrammePlannerInputs inputs, Progra
     : QWidget(parent), m_inputs(std::move(inputs)), m_services(std::move(services)) {
     setObjectName(QStringLiteral("programmePlanner"));
     m_host = new QVBoxLayout(this);
-    m_host->setContentsMargins(0, 0, 0, 0);
+    m_host->setContentsMargins(insets::flush);
     const Project &project = m_inputs.project;
     m_session = std::make_unique<ProgrammePlannerSession>(
         PlannerSessionProject{project.id, project.workspaceId.value_or(QString()), project.projectName,
@@ -256,8 +257,8 @@ void ProgrammePlannerPage::render() {
         }
         m_body = new QWidget;
         auto *column = new QVBoxLayout(m_body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
+        column->setContentsMargins(insets::flush);
+        column->setSpacing(space::items);
         m_statusStrip = new PlannerStatusStrip;
         m_toolbar = new PlannerToolbar(this);
         m_toolsBar = collapsedToolsBar();

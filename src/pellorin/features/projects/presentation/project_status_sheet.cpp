@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -72,7 +73,7 @@ ProjectStatusSheet::ProjectStatusSheet(ProjectStatus current, QString projectId,
       m_verbalDialog(std::move(verbalDialog)) {
     setObjectName(QStringLiteral("projectStatusSheet"));
     QVBoxLayout *layout = content();
-    layout->setSpacing(10);
+    layout->setSpacing(space::related);
     m_error = roleLabel(QString(), QStringLiteral("error"));
     m_error->hide();
     layout->addWidget(m_error);

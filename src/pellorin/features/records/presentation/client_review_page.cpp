@@ -26,6 +26,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -56,7 +57,7 @@ QWidget *darkPanelWithText(const QString &text, const QString &objectName) {
     ReviewBox *panel = darkPanel();
     panel->setObjectName(objectName);
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(18, 18, 18, 18);
+    column->setContentsMargins(insets::panel);
     QLabel *label = reviewLabel(text, 15, true, tone(reviewcolours::darkInk));
     label->setObjectName(objectName + QStringLiteral("-text"));
     column->addWidget(label);
@@ -67,8 +68,8 @@ QWidget *darkPanelWithText(const QString &text, const QString &objectName) {
 QWidget *captioned(const QString &caption, QWidget *control, QColor captionColour) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
     column->addWidget(reviewLabel(caption, 12, true, captionColour, false));
     column->addWidget(control);
     control->show();
@@ -108,8 +109,8 @@ QWidget *clientMetric(const QString &label, int value) {
     tile->setProperty("metricLabel", label);
     tile->setProperty("metricValue", value);
     auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(2);
+    column->setContentsMargins(insets::row);
+    column->setSpacing(space::hairline);
     column->addWidget(reviewLabel(label, 12, true, tone(reviewcolours::darkMuted), false));
     column->addWidget(reviewLabel(QString::number(value), 22, true, tone(reviewcolours::darkInk), false));
     return tile;
@@ -598,7 +599,7 @@ void ProjectActionsClientReviewPage::rebuild() {
     applyActionFormTheme(content, true);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(reviewMargin, reviewMargin, reviewMargin, reviewMargin);
-    column->setSpacing(16);
+    column->setSpacing(space::groups);
     if (m_loading) {
         auto *loading = new QWidget;
         loading->setObjectName(QStringLiteral("client-review-loading"));
@@ -623,8 +624,8 @@ QWidget *ProjectActionsClientReviewPage::buildReview() {
     }
     auto *review = new QWidget;
     auto *column = new QVBoxLayout(review);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
     column->addWidget(buildHeader());
     column->addWidget(buildRespondentPanel());
     const bool trade = records::isTradeSnagReview(m_kind);
@@ -662,15 +663,15 @@ QWidget *ProjectActionsClientReviewPage::buildHeader() {
     ReviewBox *header = darkPanel();
     header->setObjectName(QStringLiteral("client-review-header"));
     auto *column = new QVBoxLayout(header);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
+    column->setContentsMargins(insets::panel);
+    column->setSpacing(space::items);
     auto *top = new ResponsiveRow(860, 16);
     top->setObjectName(QStringLiteral("client-review-header-row"));
     top->addPart(clientLogo(m_defaults), 0);
     auto *titles = new QWidget;
     auto *titleColumn = new QVBoxLayout(titles);
-    titleColumn->setContentsMargins(0, 0, 0, 0);
-    titleColumn->setSpacing(4);
+    titleColumn->setContentsMargins(insets::flush);
+    titleColumn->setSpacing(space::tight);
     QLabel *kindTitle = reviewLabel(records::clientReviewPdfTitle(m_kind), 24, true, tone(reviewcolours::darkInk));
     kindTitle->setObjectName(QStringLiteral("client-review-title"));
     titleColumn->addWidget(kindTitle);
@@ -705,7 +706,7 @@ QWidget *ProjectActionsClientReviewPage::buildRespondentPanel() {
     ReviewBox *panel = darkPanel();
     panel->setObjectName(QStringLiteral("client-review-respondent"));
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(18, 18, 18, 18);
+    column->setContentsMargins(insets::panel);
     const bool trade = records::isTradeSnagReview(m_kind);
     auto *row = new ResponsiveRow(760, 12);
     row->addPart(captioned(trade ? QStringLiteral("Trade / company") : QStringLiteral("Company / client organisation"),
@@ -723,11 +724,11 @@ QWidget *ProjectActionsClientReviewPage::buildTradeFilter() {
     ReviewBox *panel = darkPanel();
     panel->setObjectName(QStringLiteral("trade-snag-filter"));
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(18, 18, 18, 18);
+    column->setContentsMargins(insets::panel);
     auto *row = new ResponsiveRow(720, 12);
     auto *texts = new QWidget;
     auto *textRow = new QHBoxLayout(texts);
-    textRow->setContentsMargins(0, 0, 0, 0);
+    textRow->setContentsMargins(insets::flush);
     auto *icon = new QLabel;
     icon->setPixmap(materialPixmap(u"engineering", tone(reviewcolours::darkInk), 24));
     textRow->addWidget(icon, 0, Qt::AlignTop);
@@ -765,15 +766,15 @@ QWidget *ProjectActionsClientReviewPage::buildSnagGroups(const QList<ProjectActi
                                                          const QHash<QString, int> &numbers) {
     auto *groupsView = new QWidget;
     auto *column = new QVBoxLayout(groupsView);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
     for (const records::ClientSnagDrawingGroup &group : records::clientSnagDrawingGroups(shown, m_allRecords)) {
         ReviewBox *panel = darkPanel();
         panel->setObjectName(QStringLiteral("client-snag-group"));
         panel->setProperty("groupTitle", group.title);
         auto *groupColumn = new QVBoxLayout(panel);
-        groupColumn->setContentsMargins(18, 18, 18, 18);
-        groupColumn->setSpacing(12);
+        groupColumn->setContentsMargins(insets::panel);
+        groupColumn->setSpacing(space::items);
         auto *header = new QHBoxLayout;
         auto *icon = new QLabel;
         icon->setPixmap(materialPixmap(u"map", tone(reviewcolours::darkInk), 24));
@@ -792,7 +793,7 @@ QWidget *ProjectActionsClientReviewPage::buildSnagGroups(const QList<ProjectActi
             auto *bar = new ReviewBox(tone(0xFF1F2937), tone(0xFF374151), 8);
             bar->setObjectName(QStringLiteral("client-snag-area"));
             auto *barRow = new QHBoxLayout(bar);
-            barRow->setContentsMargins(12, 8, 12, 8);
+            barRow->setContentsMargins(insets::row);
             barRow->addWidget(reviewLabel(area.area, 14, true, tone(reviewcolours::darkInk)));
             groupColumn->addWidget(bar);
             for (const ProjectActionItem &snag : area.snags) {
@@ -811,11 +812,11 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
     card->setObjectName(QStringLiteral("client-record-card"));
     card->setProperty("recordId", record.id);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::panel);
+    column->setSpacing(space::items);
 
     auto *strip = new QHBoxLayout;
-    strip->setSpacing(12);
+    strip->setSpacing(space::items);
     const int number = snags ? records::snagNumberIn(numbers, record) : 0;
     strip->addWidget(
         snags ? clientRefBlock(record, QString::number(number), tone(records::clientSnagStatusColour(record)))
@@ -827,7 +828,7 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
     heading->addWidget(title);
     auto *chips = new QWidget;
     auto *chipFlow = new FlowLayout(chips, 6);
-    chipFlow->setContentsMargins(0, 0, 0, 0);
+    chipFlow->setContentsMargins(insets::flush);
     if (const std::optional<QString> owner = records::text(record.ownerName)) {
         chipFlow->addWidget(clientMetaChip(QStringLiteral("person"), QStringLiteral("Owner"), *owner));
     }
@@ -859,8 +860,8 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
     auto *body = new ResponsiveRow(980, 16);
     auto *left = new QWidget;
     auto *leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(0, 0, 0, 0);
-    leftColumn->setSpacing(10);
+    leftColumn->setContentsMargins(insets::flush);
+    leftColumn->setSpacing(space::related);
     leftColumn->addWidget(clientReviewSectionHeader(QStringLiteral("help"), QStringLiteral("Request"),
                                                     QStringLiteral("The information requiring your review.")));
     leftColumn->addWidget(
@@ -877,8 +878,8 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
     body->addPart(left, 3);
     auto *right = new QWidget;
     auto *rightColumn = new QVBoxLayout(right);
-    rightColumn->setContentsMargins(0, 0, 0, 0);
-    rightColumn->setSpacing(10);
+    rightColumn->setContentsMargins(insets::flush);
+    rightColumn->setSpacing(space::related);
     rightColumn->addWidget(clientReviewSectionHeader(QStringLiteral("photo_library"), QStringLiteral("Evidence"),
                                                      QStringLiteral("Open a photo to inspect it in detail.")));
     rightColumn->addWidget(new ClientEvidencePanel(records::clientRecordPhotos(record)));
@@ -889,8 +890,8 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
     auto *response = new ReviewBox(tone(reviewcolours::panelFill), tone(reviewcolours::border), 10);
     response->setObjectName(QStringLiteral("client-your-response"));
     auto *responseColumn = new QVBoxLayout(response);
-    responseColumn->setContentsMargins(14, 14, 14, 14);
-    responseColumn->setSpacing(10);
+    responseColumn->setContentsMargins(space::items, space::items, space::items, space::items);
+    responseColumn->setSpacing(space::related);
     responseColumn->addWidget(
         clientReviewSectionHeader(QStringLiteral("edit_note"), QStringLiteral("Your response"),
                                   QStringLiteral("Add your reply and select the current outcome for this RFI.")));
@@ -905,8 +906,8 @@ QWidget *ProjectActionsClientReviewPage::buildResponseControls(const ProjectActi
     if (records::isTradeSnagReview(m_kind)) {
         auto *controls = new QWidget;
         auto *column = new QVBoxLayout(controls);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
+        column->setContentsMargins(insets::flush);
+        column->setSpacing(space::related);
         const QString id = record.id;
         column->addWidget(new TradeCompletionUploadPanel(
             m_tradePhotos.value(id, records::snagCompletionPhotos(record)),
@@ -922,7 +923,7 @@ QWidget *ProjectActionsClientReviewPage::buildResponseControls(const ProjectActi
     auto *box = new ReviewBox(tone(reviewcolours::card), tone(reviewcolours::border), 10);
     box->setObjectName(QStringLiteral("client-response-controls"));
     auto *boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(12, 12, 12, 12);
+    boxColumn->setContentsMargins(space::items, space::items, space::items, space::items);
     auto *row = new ResponsiveRow(720, 12);
     if (comment) {
         setLineRange(comment, 3, 6);

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -53,8 +54,8 @@ QWidget *accentBar(QColor colour, int height = 20) {
 QWidget *panelHeading(QColor colour, const QString &title, const QString &second = QString()) {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::related);
     layout->addWidget(accentBar(colour));
     layout->addWidget(reviewLabel(title, 16, true, rgb(reviewcolours::ink), false));
     if (!second.isEmpty()) {
@@ -125,13 +126,13 @@ QWidget *clientEvidenceTile(const QString &title, const std::optional<QByteArray
     auto *tile = new ReviewBox(rgb(reviewcolours::card), rgb(reviewcolours::border));
     tile->setObjectName(QStringLiteral("client-evidence-tile"));
     auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
+    column->setContentsMargins(space::hairline, space::hairline, space::hairline, space::hairline);
+    column->setSpacing(space::none);
     QColor strip = colour;
     strip.setAlphaF(0.08);
     auto *titleStrip = new ReviewBox(strip, strip, 8);
     auto *stripRow = new QHBoxLayout(titleStrip);
-    stripRow->setContentsMargins(10, 6, 10, 6);
+    stripRow->setContentsMargins(insets::chip);
     stripRow->addWidget(reviewLabel(title, 12, true, colour, false));
     column->addWidget(titleStrip);
     if (bytes) {
@@ -314,8 +315,8 @@ ClientSnagPlanInset::ClientSnagPlanInset(const records::SnagPlanInset &inset, QC
     : ReviewBox(rgb(reviewcolours::panelFill), rgb(reviewcolours::border), 8, parent) {
     setObjectName(QStringLiteral("client-plan-inset"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     column->addWidget(panelHeading(colour, QStringLiteral("Plan location"), inset.title));
     m_cutOut = new InsetCutOut(inset.shownCrop ? ShownPicture(*inset.shownCrop) : ShownPicture(inset.imageBytes),
                                inset.marker, inset.number, colour);
@@ -336,8 +337,8 @@ ClientSnagStackedEvidencePanel::ClientSnagStackedEvidencePanel(const QStringList
     : ReviewBox(rgb(reviewcolours::panelFill), rgb(reviewcolours::border), 8, parent) {
     setObjectName(QStringLiteral("client-snag-evidence"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     column->addWidget(reviewLabel(QStringLiteral("Snag evidence"), 16, true, rgb(reviewcolours::ink)));
     const QStringList original = usablePhotos(photos);
     const QStringList completion = usablePhotos(completionPhotos);
@@ -361,8 +362,8 @@ ClientSnagReviewDetailPanel::ClientSnagReviewDetailPanel(const ProjectActionItem
     : ReviewBox(rgb(reviewcolours::panelFill), rgb(reviewcolours::border), 8, parent) {
     setObjectName(QStringLiteral("client-snag-details"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(6);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::tight);
     const QColor ink = rgb(reviewcolours::ink);
     column->addWidget(reviewLabel(QStringLiteral("Trade / owner"), 12, true, rgb(reviewcolours::muted)));
     column->addWidget(reviewLabel(records::fallbackText(record.ownerName, record.ownerType), 22, true, ink));
@@ -381,7 +382,7 @@ ClientSnagReviewDetailPanel::ClientSnagReviewDetailPanel(const ProjectActionItem
         column->addWidget(reviewLabel(QStringLiteral("Journal log"), 12, true, rgb(reviewcolours::muted)));
         auto *box = new ReviewBox(rgb(reviewcolours::card), rgb(reviewcolours::border));
         auto *inner = new QVBoxLayout(box);
-        inner->setContentsMargins(10, 8, 10, 8);
+        inner->setContentsMargins(space::related, space::related, space::related, space::related);
         QLabel *log = reviewLabel(journal, 12, false, ink);
         log->setObjectName(QStringLiteral("client-snag-journal"));
         inner->addWidget(log);
@@ -392,7 +393,7 @@ ClientSnagReviewDetailPanel::ClientSnagReviewDetailPanel(const ProjectActionItem
 
 ResponsiveRow::ResponsiveRow(int threshold, int spacing, QWidget *parent) : QWidget(parent), m_threshold(threshold) {
     m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setContentsMargins(insets::flush);
     m_layout->setSpacing(spacing);
 }
 
@@ -444,8 +445,8 @@ ClientPhotoTile::ClientPhotoTile(const QByteArray &bytes, const QString &label, 
     setCursor(Qt::PointingHandCursor);
     m_picture = records::decodeCoverTile(bytes, QSize(352, 224));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 8);
-    column->setSpacing(6);
+    column->setContentsMargins(space::hairline, space::hairline, space::hairline, space::related);
+    column->setSpacing(space::tight);
     auto *picture = new QLabel;
     picture->setObjectName(QStringLiteral("client-photo-picture"));
     picture->setFixedHeight(112);
@@ -469,7 +470,7 @@ ClientPhotoTile::ClientPhotoTile(const QByteArray &bytes, const QString &label, 
     picture->setPixmap(shown);
     column->addWidget(picture);
     QLabel *caption = reviewLabel(label + QStringLiteral(" - click to enlarge"), 12, true, rgb(reviewcolours::ink));
-    caption->setContentsMargins(8, 0, 8, 0);
+    caption->setContentsMargins(space::related, space::none, space::related, space::none);
     caption->setObjectName(QStringLiteral("client-photo-caption"));
     column->addWidget(caption);
 }
@@ -499,14 +500,14 @@ ClientEvidencePanel::ClientEvidencePanel(const QStringList &entries, QWidget *pa
                           (m_photos == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos")) +
                           QStringLiteral(" attached");
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     column->addWidget(panelHeading(rgb(reviewcolours::evidence), QStringLiteral("Photo evidence"), m_summary));
     if (photos.isEmpty() && m_references.isEmpty()) {
         auto *empty = new ReviewBox(rgb(reviewcolours::card), rgb(reviewcolours::border));
         empty->setObjectName(QStringLiteral("client-evidence-empty"));
         auto *row = new QHBoxLayout(empty);
-        row->setContentsMargins(12, 12, 12, 12);
+        row->setContentsMargins(space::items, space::items, space::items, space::items);
         row->addWidget(iconLabel(QStringLiteral("photo_library"), rgb(reviewcolours::muted), 20));
         row->addWidget(reviewLabel(QStringLiteral("No photos or evidence references have been attached to this item."),
                                    13, false, rgb(reviewcolours::muted)),
@@ -516,7 +517,7 @@ ClientEvidencePanel::ClientEvidencePanel(const QStringList &entries, QWidget *pa
     if (!photos.isEmpty()) {
         auto *tiles = new QWidget;
         auto *flow = new FlowLayout(tiles, 10);
-        flow->setContentsMargins(0, 0, 0, 0);
+        flow->setContentsMargins(insets::flush);
         for (qsizetype i = 0; i < photos.size(); ++i) {
             flow->addWidget(new ClientPhotoTile(photos.at(i), QStringLiteral("Photo ") + QString::number(i + 1)));
         }
@@ -578,10 +579,10 @@ ClientSnagFullPlan::ClientSnagFullPlan(const ProjectActionItem &drawing, const Q
     auto *canvas = new ReviewBox(rgb(reviewcolours::card), rgb(reviewcolours::border));
     canvas->setObjectName(QStringLiteral("client-full-plan-canvas"));
     auto *canvasColumn = new QVBoxLayout(canvas);
-    canvasColumn->setContentsMargins(1, 10, 1, 1);
-    canvasColumn->setSpacing(8);
+    canvasColumn->setContentsMargins(space::hairline, space::related, space::hairline, space::hairline);
+    canvasColumn->setSpacing(space::related);
     QWidget *heading = panelHeading(rgb(reviewcolours::locationPlan), QStringLiteral("Location plan"), drawing.title);
-    heading->setContentsMargins(10, 0, 10, 0);
+    heading->setContentsMargins(space::related, space::none, space::related, space::none);
     canvasColumn->addWidget(heading);
     auto *box = new FullPlanBox(*bytes, markers);
     box->setFixedHeight(260);
@@ -591,18 +592,18 @@ ClientSnagFullPlan::ClientSnagFullPlan(const ProjectActionItem &drawing, const Q
     auto *key = new ReviewBox(rgb(reviewcolours::card), rgb(reviewcolours::border));
     key->setObjectName(QStringLiteral("client-plan-key"));
     auto *keyColumn = new QVBoxLayout(key);
-    keyColumn->setContentsMargins(12, 12, 12, 12);
-    keyColumn->setSpacing(8);
+    keyColumn->setContentsMargins(space::items, space::items, space::items, space::items);
+    keyColumn->setSpacing(space::related);
     keyColumn->addWidget(reviewLabel(QStringLiteral("Plan key"), 16, true, rgb(reviewcolours::ink)));
     for (const ProjectActionItem &snag : sorted) {
         const int number = records::snagNumberIn(numbers, snag);
         auto *row = new QWidget;
         auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setContentsMargins(insets::flush);
         rowLayout->addWidget(new ClientSnagPlanMarker(number, rgb(records::clientSnagStatusColour(snag))), 0,
                              Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         texts->addWidget(
             reviewLabel(QStringLiteral("Item ") + QString::number(number), 12, true, rgb(reviewcolours::ink), false));
         QLabel *title = reviewLabel(snag.title, 12, false, rgb(reviewcolours::ink));
@@ -620,8 +621,8 @@ ClientSnagFullPlan::ClientSnagFullPlan(const ProjectActionItem &drawing, const Q
     m_key = key;
 
     m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(12);
+    m_layout->setContentsMargins(insets::flush);
+    m_layout->setSpacing(space::items);
     arrange(true);
 }
 
@@ -666,8 +667,8 @@ TradeCompletionUploadPanel::TradeCompletionUploadPanel(const QStringList &photos
       m_onRemove(std::move(onRemove)) {
     setObjectName(QStringLiteral("trade-completion-panel"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     auto *header = new QHBoxLayout;
     header->addWidget(iconLabel(QStringLiteral("add_a_photo"), rgb(reviewcolours::addPhoto), 22), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
@@ -701,7 +702,7 @@ TradeCompletionUploadPanel::TradeCompletionUploadPanel(const QStringList &photos
     }
     auto *tiles = new QWidget;
     auto *flow = new FlowLayout(tiles, 10);
-    flow->setContentsMargins(0, 8, 8, 0);
+    flow->setContentsMargins(space::none, space::related, space::related, space::none);
     const QSize thumb(112, 86);
     for (qsizetype index = 0; index < m_positions.size(); ++index) {
         auto *holder = new QWidget;
@@ -758,8 +759,8 @@ QWidget *actionResponseHistoryPanel(const QList<records::ActionJournalDisplayEnt
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("client-response-history"));
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     column->addWidget(clientReviewSectionHeader(QStringLiteral("forum"), QStringLiteral("Response history"),
                                                 QStringLiteral("Previous replies and decisions for this RFI.")));
     for (const records::ActionJournalDisplayEntry &entry : entries) {
@@ -768,7 +769,7 @@ QWidget *actionResponseHistoryPanel(const QList<records::ActionJournalDisplayEnt
                                    rgb(reviewcolours::border));
         view->setObjectName(QStringLiteral("client-response-entry"));
         auto *row = new QHBoxLayout(view);
-        row->setContentsMargins(8, 8, 10, 8);
+        row->setContentsMargins(space::related, space::related, space::related, space::related);
         row->addWidget(accentBar(accent, 36), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         QString heading = entry.label;
@@ -778,7 +779,7 @@ QWidget *actionResponseHistoryPanel(const QList<records::ActionJournalDisplayEnt
         texts->addWidget(reviewLabel(heading, 13, true, rgb(reviewcolours::ink)));
         auto *pills = new QWidget;
         auto *flow = new FlowLayout(pills, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
+        flow->setContentsMargins(insets::flush);
         const auto pill = [&](const QString &label, const QString &value, QColor colour) {
             if (!value.trimmed().isEmpty()) {
                 flow->addWidget(reviewLabel(label + QStringLiteral(": ") + value, 11, true, colour, false));
@@ -802,16 +803,16 @@ QWidget *actionResponseHistoryPanel(const QList<records::ActionJournalDisplayEnt
 QWidget *clientReviewSectionHeader(const QString &icon, const QString &title, const QString &subtitle) {
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::related);
     auto *tile = new ReviewBox(rgb(0xFFEEF2FF), rgb(0xFFE0E7FF), 8);
     tile->setFixedSize(34, 34);
     auto *tileLayout = new QVBoxLayout(tile);
-    tileLayout->setContentsMargins(7, 7, 7, 7);
+    tileLayout->setContentsMargins(space::related, space::related, space::related, space::related);
     tileLayout->addWidget(iconLabel(icon, rgb(reviewcolours::locationPlan), 20));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     texts->addWidget(reviewLabel(title, 15, true, rgb(reviewcolours::ink)));
     texts->addWidget(reviewLabel(subtitle, 12, false, rgb(reviewcolours::muted)));
     row->addLayout(texts, 1);
@@ -822,8 +823,8 @@ QWidget *clientNote(const QString &label, const QString &text) {
     auto *note = new ReviewBox(rgb(reviewcolours::panelFill), rgb(reviewcolours::border));
     note->setObjectName(QStringLiteral("client-note"));
     auto *column = new QVBoxLayout(note);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(4);
+    column->setContentsMargins(insets::row);
+    column->setSpacing(space::tight);
     column->addWidget(reviewLabel(label, 11, true, rgb(reviewcolours::muted)));
     QLabel *body = reviewLabel(text, 13, false, rgb(reviewcolours::ink));
     body->setObjectName(QStringLiteral("client-note-text"));
@@ -835,8 +836,8 @@ QWidget *clientMetaChip(const QString &icon, const QString &label, const QString
     auto *chip = new ReviewBox(rgb(reviewcolours::panelFill), rgb(reviewcolours::border), 14);
     chip->setObjectName(QStringLiteral("client-meta-chip"));
     auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(8, 4, 10, 4);
-    row->setSpacing(4);
+    row->setContentsMargins(insets::chip);
+    row->setSpacing(space::tight);
     if (!icon.isEmpty()) {
         row->addWidget(iconLabel(icon, rgb(reviewcolours::muted), 14));
     }
@@ -856,8 +857,8 @@ QWidget *clientRefBlock(const ProjectActionItem &record, const QString &label, s
     block->setProperty("tint", tint);
     block->setMinimumWidth(64);
     auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(8, 6, 8, 6);
-    column->setSpacing(2);
+    column->setContentsMargins(insets::chip);
+    column->setSpacing(space::hairline);
     column->addWidget(iconLabel(records::categoryIcon(record.category), tint, 18), 0, Qt::AlignHCenter);
     QLabel *text = reviewLabel(label, 13, true, tint, false);
     text->setObjectName(QStringLiteral("client-ref-label"));

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -32,8 +33,8 @@ QCoro::Task<std::optional<QDate>> pickRecordDate(QWidget *context, QDate initial
 DailyDiaryDialog::DailyDiaryDialog(records::DailyDiaryDraft draft, Pickers pickers, QWidget *parent)
     : QWidget(parent), m_draft(std::move(draft)), m_pickers(std::move(pickers)) {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
 
     auto *reportName = new QLineEdit(m_draft.reportName);
     reportName->setReadOnly(true);
@@ -158,11 +159,11 @@ DailyDiaryDesktopCard::DailyDiaryDesktopCard(const ProjectActionItem &record,
     : QFrame(parent) {
     setObjectName(QStringLiteral("diary-card-") + record.id);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(14);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     row->addWidget(recordReferenceBadge(record), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
-    column->setSpacing(6);
+    column->setSpacing(space::tight);
     auto *top = new QHBoxLayout;
     top->addWidget(headingLabel(QStringLiteral("Daily Site Diary")), 1);
     QToolButton *edit = symbolButton(QStringLiteral("edit"), QStringLiteral("Edit diary"));

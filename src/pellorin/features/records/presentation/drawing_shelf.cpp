@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -270,8 +271,8 @@ DrawingTile::DrawingTile(const ProjectActionItem &drawing, std::function<void()>
     setObjectName(QStringLiteral("drawing-tile-") + drawing.id);
     setFixedWidth(226);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
 
     auto *image = new QToolButton;
     image->setObjectName(QStringLiteral("drawing-image"));
@@ -305,8 +306,8 @@ DrawingTile::DrawingTile(const ProjectActionItem &drawing, std::function<void()>
         image->setIconSize(QSize(40, 40));
     }
     auto *corner = new QHBoxLayout(image);
-    corner->setContentsMargins(8, 8, 8, 8);
-    corner->setSpacing(6);
+    corner->setContentsMargins(space::related, space::related, space::related, space::related);
+    corner->setSpacing(space::tight);
     corner->addStretch(1);
     if (m_hasImage) {
         QToolButton *enlarge = tileButton(QStringLiteral("drawing-enlarge"), QStringLiteral("Enlarge drawing"),
@@ -357,8 +358,8 @@ DrawingShelfPanel::DrawingShelfPanel(records::DrawingShelf shelf, QList<ProjectA
     setObjectName(QStringLiteral("drawing-shelf-panel"));
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::items);
     row->addWidget(registerSymbol(QStringLiteral("map"), QColor::fromRgba(mapBlue), 26), 0, Qt::AlignTop);
     auto *texts_ = new QVBoxLayout;
     auto *title = new QLabel(texts.title);
@@ -376,7 +377,7 @@ DrawingShelfPanel::DrawingShelfPanel(records::DrawingShelf shelf, QList<ProjectA
     connect(open, &QPushButton::clicked, this, [this] { showDrawings(); });
     row->addWidget(open, 0, Qt::AlignVCenter);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(new PortalPanel(box, QMargins(18, 18, 18, 18), true));
 }
 
@@ -403,8 +404,8 @@ DrawingShelfDialog::DrawingShelfDialog(records::DrawingShelf shelf, QList<Projec
     const records::DrawingShelfTexts texts = records::drawingShelfTexts(shelf);
     setObjectName(QStringLiteral("drawing-shelf-content"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     auto *head = new QHBoxLayout;
     head->addWidget(registerSymbol(QStringLiteral("map"), QColor::fromRgba(mapBlue), 24));
     head->addWidget(wrappedLabel(texts.dialogText), 1);
@@ -419,7 +420,7 @@ DrawingShelfDialog::DrawingShelfDialog(records::DrawingShelf shelf, QList<Projec
     line->addWidget(add);
     column->addLayout(line);
     m_tiles = new QVBoxLayout;
-    m_tiles->setContentsMargins(0, 0, 0, 0);
+    m_tiles->setContentsMargins(insets::flush);
     column->addLayout(m_tiles);
     redraw();
 }

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -167,7 +168,7 @@ PhotoEvidencePreview::PhotoEvidencePreview(QStringList photos, Actions actions, 
     : QWidget(parent), m_photos(std::move(photos)), m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("photo-evidence-preview"));
     auto *flow = new FlowLayout(this, 10);
-    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setContentsMargins(insets::flush);
     for (int index = 0; index < m_photos.size(); ++index) {
         const std::optional<QByteArray> bytes = records::inlineImageBytes(m_photos[index]);
         const QImage image = bytes ? QImage::fromData(*bytes) : QImage();

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -95,8 +96,8 @@ DesktopPhotoMarkupDialog::DesktopPhotoMarkupDialog(QWidget *parent, QString imag
     setAutoFillBackground(true);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 16, 18, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::panel);
+    column->setSpacing(space::items);
 
     auto *header = new QHBoxLayout;
     auto *pen = new QLabel;
@@ -142,7 +143,7 @@ DesktopPhotoMarkupDialog::DesktopPhotoMarkupDialog(QWidget *parent, QString imag
     auto *toolColumn = new QVBoxLayout(toolbar);
     auto *firstRowHost = new QWidget;
     auto *firstRow = new FlowLayout(firstRowHost, 6);
-    firstRow->setContentsMargins(0, 0, 0, 0);
+    firstRow->setContentsMargins(insets::flush);
     m_grid = toolButton(QStringLiteral("markup-grid"), QStringLiteral("grid_off"), QStringLiteral("Hide drawing grid"));
     connect(m_grid, &QToolButton::clicked, this, &DesktopPhotoMarkupDialog::toggleGrid);
     firstRow->addWidget(m_grid);

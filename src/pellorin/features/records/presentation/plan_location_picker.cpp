@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -108,7 +109,7 @@ PlanLocationPickerDialog::PlanLocationPickerDialog(QWidget *parent, const Projec
     setWindowModality(Qt::WindowModal);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setSpacing(12);
+    column->setSpacing(space::items);
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     auto *heading = new QLabel(QStringLiteral("Mark survey location"));
@@ -158,7 +159,7 @@ PlanLocationPickerDialog::PlanLocationPickerDialog(QWidget *parent, const Projec
     column->addLayout(buttons);
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(content, QMargins(20, 18, 20, 18), true));
     const QWidget *window = parent ? parent->window() : nullptr;
     const int width = window ? std::max(360, std::min(980, window->width() - 56)) : 980;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -40,10 +41,10 @@ QString recordCountText(qsizetype count) {
 QWidget *actionCommandBar(const QString &projectName, const records::ActionMetrics &metrics) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     auto *row = new QHBoxLayout;
-    row->setSpacing(14);
+    row->setSpacing(space::items);
     column->addLayout(row);
     // The tiles wrap below the title where the page is narrow.
     auto *tileRow = new QWidget;
@@ -86,8 +87,8 @@ RecordSectionTabs::RecordSectionTabs(const QList<records::RecordSection> &sectio
                                      std::function<void(const records::RecordSection &)> onSelect, QWidget *parent)
     : QWidget(parent) {
     m_grid = new QGridLayout(this);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(8);
+    m_grid->setContentsMargins(insets::flush);
+    m_grid->setSpacing(space::related);
     const QList<int> counts = records::sectionCounts(records, sections);
     for (qsizetype i = 0; i < sections.size(); ++i) {
         const records::RecordSection &section = sections[i];
@@ -101,7 +102,7 @@ RecordSectionTabs::RecordSectionTabs(const QList<records::RecordSection> &sectio
         tab->setToolTip(section.description);
         tab->setAccessibleName(section.label);
         auto *layout = new QHBoxLayout(tab);
-        layout->setContentsMargins(12, 6, 12, 6);
+        layout->setContentsMargins(space::items, space::tight, space::items, space::tight);
         layout->addWidget(registerSymbol(section.icon, selected ? colour : PortalTheme::bodyText(this, true), 20));
         auto *label = new QLabel(section.label);
         label->setAlignment(Qt::AlignCenter);
@@ -158,7 +159,7 @@ QWidget *registerFilterBar(const records::RecordSection &section, const QString 
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("register-filter-bar"));
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 10, 10, 10);
+    row->setContentsMargins(space::related, space::related, space::related, space::related);
     auto *chipsHost = new QWidget;
     auto *chips = new FlowLayout(chipsHost, 8);
     for (const QString &value : records::workflowFilters()) {
@@ -187,15 +188,15 @@ RecordDateGroupSection::RecordDateGroupSection(records::ProjectRecordDateGroup g
                                                RecordRowCommands commands, RecordDayExport exportDay, QWidget *parent)
     : QWidget(parent), m_group(std::move(group)), m_dateFormat(std::move(dateFormat)), m_commands(std::move(commands)) {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     m_header = new QPushButton;
     m_header->setObjectName(QStringLiteral("record-day-") + m_group.date.toString(QStringLiteral("yyyy-MM-dd")));
     m_header->setFlat(true);
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->setMinimumHeight(44);
     auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(12, 6, 12, 6);
+    row->setContentsMargins(space::items, space::tight, space::items, space::tight);
     auto *bar = new TintedBox(accent, 1.0, 1.0, 2.5);
     bar->setFixedSize(5, 18);
     row->addWidget(bar);
@@ -236,8 +237,8 @@ void RecordDateGroupSection::setExpanded(bool expanded) {
     }
     m_cards = new QWidget;
     auto *cards = new QVBoxLayout(m_cards);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(10);
+    cards->setContentsMargins(insets::flush);
+    cards->setSpacing(space::related);
     for (const ProjectActionItem &record : m_group.records) {
         if (records::isDailyDiaryItem(record)) {
             cards->addWidget(new DailyDiaryDesktopCard(record, m_commands.edit, m_commands.remove));
@@ -251,7 +252,7 @@ void RecordDateGroupSection::setExpanded(bool expanded) {
 ActionRegister::ActionRegister(Inputs inputs, QWidget *parent) : QWidget(parent) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setSpacing(14);
+    column->setSpacing(space::items);
     const records::RecordSection &section = inputs.section;
     const bool all = section.label == QLatin1String("All");
     auto *header = new QHBoxLayout;
@@ -298,7 +299,7 @@ ActionRegister::ActionRegister(Inputs inputs, QWidget *parent) : QWidget(parent)
         }
     }
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(content, QMargins(18, 18, 18, 18), true));
 }
 
@@ -336,7 +337,7 @@ QWidget *emptyActions(const records::RecordSection &section) {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("empty-actions"));
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 24, 0, 24);
+    column->setContentsMargins(space::none, space::sections, space::none, space::sections);
     column->addWidget(registerSymbol(QString::fromUtf8(empty.icon), PortalTheme::mutedText(box), 40), 0,
                       Qt::AlignCenter);
     auto *title = titleLabel(QString::fromUtf8(empty.title), 4);

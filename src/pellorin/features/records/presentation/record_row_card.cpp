@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -51,14 +52,14 @@ double recordCostImpact(const ProjectActionItem &record) {
 ActionPhotoStrip::ActionPhotoStrip(const QStringList &photos, int maxCount, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("action-photo-strip"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 8, 8, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(space::related, space::related, space::related, space::related);
+    row->setSpacing(space::related);
     auto *icon = new QLabel;
     icon->setPixmap(materialPixmap(u"photo_library", QColor(0xFF667085), 20));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *thumbs = new QWidget;
     auto *flow = new FlowLayout(thumbs, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setContentsMargins(insets::flush);
     row->addWidget(thumbs, 1);
     constexpr QSize tile(92, 58);
     for (const QString &photo : photos) {
@@ -109,12 +110,12 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
     }
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(14);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     row->addWidget(recordReferenceBadge(record), 0, Qt::AlignTop);
 
     auto *main = new QVBoxLayout;
-    main->setSpacing(6);
+    main->setSpacing(space::tight);
     main->addWidget(recordCategoryPill(record.category), 0, Qt::AlignLeft);
     auto *title = boldLabel(record.title, 3);
     title->setWordWrap(true);
@@ -129,7 +130,7 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
     if (!survey && records::hasClientActionResponse(record)) {
         auto *box = new TintedBox(QColor(dueSoonAmber), 0.08, 0.28, 8);
         auto *boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(10, 8, 10, 8);
+        boxLayout->setContentsMargins(space::related, space::related, space::related, space::related);
         auto *journal = new QLabel(records::formatActionJournal(record));
         journal->setObjectName(QStringLiteral("record-journal"));
         journal->setWordWrap(true);
@@ -165,7 +166,7 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
         evidence->setObjectName(QStringLiteral("record-evidence"));
         evidence->setFixedWidth(images == 1 ? 134 : 236);
         auto *column = new QVBoxLayout(evidence);
-        column->setContentsMargins(0, 0, 0, 0);
+        column->setContentsMargins(insets::flush);
         column->addWidget(boldLabel(QStringLiteral("Evidence")));
         column->addWidget(new ActionPhotoStrip(record.photoUrls, 2));
         auto *count = new QLabel(countText(images, QStringLiteral("photo"), QStringLiteral("photos")) +
@@ -201,7 +202,7 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
 
     auto *right = new QWidget;
     auto *rightColumn = new QVBoxLayout(right);
-    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setContentsMargins(insets::flush);
     if (survey) {
         right->setFixedWidth(150);
         rightColumn->addStretch(1);

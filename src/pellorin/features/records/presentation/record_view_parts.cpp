@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -62,7 +63,7 @@ void TintedBox::paintEvent(QPaintEvent *) {
 RecordPill::RecordPill(const QString &text, QColor colour, bool blackText, QWidget *parent)
     : TintedBox(colour, 0.10, 0.28, 999, parent) {
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(9, 3, 9, 3);
+    layout->setContentsMargins(space::related, space::hairline, space::related, space::hairline);
     m_label = heavyLabel(text, -2);
     // The text follows the look of the surface the pill is placed on (white on a dark panel, dark on
     // a light one), known only once placed; black when asked for.
@@ -81,8 +82,8 @@ QWidget *recordReferenceBadge(const ProjectActionItem &record) {
     badge->setObjectName(QStringLiteral("record-reference"));
     badge->setFixedWidth(78);
     auto *column = new QVBoxLayout(badge);
-    column->setContentsMargins(6, 10, 6, 10);
-    column->setSpacing(4);
+    column->setContentsMargins(space::tight, space::related, space::tight, space::related);
+    column->setSpacing(space::tight);
     auto *icon = new QLabel;
     icon->setPixmap(materialPixmap(records::categoryIcon(record.category), colour, 20));
     icon->setAlignment(Qt::AlignCenter);
@@ -102,8 +103,8 @@ RecordPill *recordCategoryPill(const QString &category) {
 QWidget *recordMetaItem(const QString &icon, const QString &label, const QString &value, QColor colour) {
     auto *item = new QWidget;
     auto *row = new QHBoxLayout(item);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(5);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::tight);
     auto *glyph = new QLabel;
     glyph->setPixmap(materialPixmap(icon, colour, 15));
     auto *text = new QLabel(label + QStringLiteral(": "));
@@ -121,10 +122,10 @@ QWidget *actionMetricTile(const QString &label, const QString &value, QColor col
     tile->setFixedWidth(116);
     tile->setAccessibleName(label + QStringLiteral(" ") + value);
     auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     auto *top = new QHBoxLayout;
-    top->setSpacing(6);
+    top->setSpacing(space::tight);
     auto *marker = new QLabel;
     marker->setPixmap(dot(colour, 7));
     auto *name = new QLabel(label);

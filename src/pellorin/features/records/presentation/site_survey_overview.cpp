@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <tuple>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -38,8 +39,8 @@ void bindReport(PellorinButton *button, const DesktopSiteSurveyOverview::ReportC
 QWidget *surveyHeader(const records::SiteSurveyCounts &counts) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     column->addWidget(overviewlabels::boldLabel(QStringLiteral("Site Survey"), 4));
     column->addWidget(
         overviewlabels::plainLabel(QStringLiteral("Review pre-start survey photos, quantities, drawings and "
@@ -69,8 +70,8 @@ QWidget *desktopSurveyReportCard(const records::SiteSurveyReportGroup &group,
     card->setObjectName(QStringLiteral("survey-report-card-") + group.key);
     card->setFixedWidth(340);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     QLabel *title = overviewlabels::boldLabel(group.title, 1);
     title->setObjectName(QStringLiteral("survey-report-title"));
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
@@ -88,7 +89,7 @@ QWidget *desktopSurveyReportCard(const records::SiteSurveyReportGroup &group,
                                    QColor::fromRgba(pictureGreen)));
     column->addWidget(pills);
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
+    buttons->setSpacing(space::tight);
     PellorinButton *pdf = overviewlabels::commandButton(QStringLiteral("survey-report-pdf"), QStringLiteral("PDF"));
     bindReport(pdf, inputs.pdf, group);
     PellorinButton *open =
@@ -111,8 +112,8 @@ QWidget *reportChooser(const QList<records::SiteSurveyReportGroup> &groups,
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("survey-report-chooser"));
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     auto *title = new QHBoxLayout;
     title->addWidget(overviewlabels::boldLabel(QStringLiteral("Site Survey reports"), 2), 1);
     title->addWidget(new RecordPill(records::countedNoun(int(groups.size()), QStringLiteral("report")),
@@ -134,8 +135,8 @@ QWidget *reportDetailHeader(const records::SiteSurveyReportGroup &group,
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("survey-report-detail"));
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     PellorinButton *back = outlinedButton(QStringLiteral("Survey reports"), QStringLiteral("arrow_back"));
     back->setObjectName(QStringLiteral("survey-report-close"));
     const std::function<void()> closeReport = inputs.closeReport;
@@ -171,8 +172,8 @@ DesktopSiteSurveyOverview::DesktopSiteSurveyOverview(Inputs inputs, QWidget *par
     using namespace surveyoverview;
     setObjectName(QStringLiteral("survey-overview"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
     column->addWidget(surveyHeader(records::siteSurveyCounts(inputs.surveys)));
     const QList<records::SiteSurveyReportGroup> groups = records::siteSurveyReportGroups(inputs.surveys);
     m_open = records::openSiteSurveyReport(groups, inputs.selectedKey);

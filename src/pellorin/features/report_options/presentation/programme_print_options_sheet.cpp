@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -86,7 +87,7 @@ ProgrammePrintOptionsSheet::ProgrammePrintOptionsSheet(QWidget *parent, Programm
     m_companyLogo = defaults.companyLogoBytes();
 
     QVBoxLayout *column = content();
-    column->setSpacing(12);
+    column->setSpacing(space::items);
 
     auto *banner = new QWidget;
     setStyleRole(banner, "surface", QStringLiteral("infoNotice"));
@@ -227,8 +228,8 @@ ProgrammePrintOptionsSheet::ProgrammePrintOptionsSheet(QWidget *parent, Programm
 QWidget *ProgrammePrintOptionsSheet::contactSection(const QString &title, const QList<std::optional<QString>> &values) {
     auto *section = new QWidget;
     auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::tight);
     layout->addWidget(sectionHeading(title));
     const QStringList captions{QStringLiteral("Name"), QStringLiteral("Phone"), QStringLiteral("Email")};
     auto *row = new QHBoxLayout;
@@ -241,8 +242,8 @@ QWidget *ProgrammePrintOptionsSheet::contactSection(const QString &title, const 
         m_contactFields.append(field);
         auto *box = new QWidget;
         auto *boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(0, 0, 0, 0);
-        boxLayout->setSpacing(4);
+        boxLayout->setContentsMargins(insets::flush);
+        boxLayout->setSpacing(space::tight);
         boxLayout->addWidget(captionedControl(captions[index], field));
         boxLayout->addWidget(roleLabel(QStringLiteral("Managed in Master Programme"), QStringLiteral("muted")));
         row->addWidget(box);

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -90,8 +91,8 @@ MobileDefectsWorkflowSheet::MobileDefectsWorkflowSheet(DefectsWorkflowState stat
         return showPellorinDatePicker(context, initial, first, last);
     };
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     column->addWidget(mobileText(QStringLiteral("Select the current stage"), 14, QFont::Bold, Qt::white));
     for (DefectsWorkflowStage stage : defectsSheetStages) {
         auto *choice = new QPushButton(defectsStageLabel(stage));

@@ -33,6 +33,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -72,16 +73,16 @@ MobileSiteAppPage::MobileSiteAppPage(std::optional<QString> id, Services service
     PellorinTheme::applyTo(this, PellorinTheme::dark());
     auto *inner = new QWidget;
     m_column = new QVBoxLayout(inner);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column->setContentsMargins(insets::flush);
+    m_column->setSpacing(space::none);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PellorinAmbientBackground(inner, QColor::fromRgba(site::palette::sheetBackground), true));
 
     m_topBar = new QWidget;
     m_topBar->setObjectName(QStringLiteral("mobileTopBar"));
     auto *bar = new QHBoxLayout(m_topBar);
-    bar->setContentsMargins(16, 10, 12, 6);
+    bar->setContentsMargins(space::groups, space::related, space::items, space::tight);
     bar->addWidget(new PellorinLogo(162));
     bar->addStretch();
     auto *signOutButton = textButton(QStringLiteral("Log out"), QStringLiteral("logout"));
@@ -93,7 +94,7 @@ MobileSiteAppPage::MobileSiteAppPage(std::optional<QString> id, Services service
     m_photoBanner = new QWidget;
     m_photoBanner->setObjectName(QStringLiteral("mobilePhotoBanner"));
     auto *photoRow = new QHBoxLayout(m_photoBanner);
-    photoRow->setContentsMargins(16, 6, 12, 6);
+    photoRow->setContentsMargins(space::groups, space::tight, space::items, space::tight);
     photoRow->addWidget(
         mobileText(QStringLiteral("Some photos are temporarily unavailable."), 13, QFont::Bold, Qt::white), 1);
     auto *retryPhotos = textButton(QStringLiteral("Retry photos"));
@@ -207,11 +208,11 @@ void MobileSiteAppPage::render() {
         m_navigation = new QWidget;
         m_navigation->setObjectName(QStringLiteral("mobileNavigation"));
         auto *navColumn = new QVBoxLayout(m_navigation);
-        navColumn->setContentsMargins(14, 14, 14, 14);
-        navColumn->setSpacing(10);
+        navColumn->setContentsMargins(space::items, space::items, space::items, space::items);
+        navColumn->setSpacing(space::related);
         m_navTop = new QWidget;
         new QVBoxLayout(m_navTop);
-        m_navTop->layout()->setContentsMargins(0, 0, 0, 0);
+        m_navTop->layout()->setContentsMargins(insets::flush);
         m_search = new QLineEdit;
         m_search->setObjectName(QStringLiteral("tablet-project-search"));
         m_search->setPlaceholderText(QStringLiteral("Search projects or job no."));
@@ -229,7 +230,7 @@ void MobileSiteAppPage::render() {
         });
         m_navBottom = new QWidget;
         new QVBoxLayout(m_navBottom);
-        m_navBottom->layout()->setContentsMargins(0, 0, 0, 0);
+        m_navBottom->layout()->setContentsMargins(insets::flush);
         navColumn->addWidget(m_navTop);
         navColumn->addWidget(m_search);
         navColumn->addWidget(m_navBottom);
@@ -378,7 +379,7 @@ void MobileSiteAppPage::buildTabletNavigation(QVBoxLayout *top, QVBoxLayout *bot
         mobileText(QStringLiteral("PROJECT"), 10, QFont::Black, QColor::fromRgba(site::palette::mutedText), false));
 
     auto *filters = new QGridLayout;
-    filters->setSpacing(8);
+    filters->setSpacing(space::related);
     const auto filterButton = [this](site::SiteProjectFilter filter) {
         auto *button = new QPushButton(site::siteFilterLabel(filter));
         button->setObjectName(QStringLiteral("tablet-filter-") + site::siteFilterName(filter));

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -239,14 +240,14 @@ MobileDashboardHeader::MobileDashboardHeader(std::function<void()> onAddProject,
     setObjectName(QStringLiteral("mobileDashboardHeader"));
     auto *card = new MobilePanel;
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
+    column->setContentsMargins(insets::panel);
+    column->setSpacing(space::items);
 
     auto *tools = new QHBoxLayout;
-    tools->setSpacing(10);
+    tools->setSpacing(space::related);
     tools->addStretch();
     // The bell comes from the container the header is placed in, first among the tools.
     QPointer<MobileDashboardHeader> self(this);
@@ -300,7 +301,7 @@ MobileDashboardHeader::MobileDashboardHeader(std::function<void()> onAddProject,
     column->addWidget(title);
 
     auto *tiles = new QHBoxLayout;
-    tiles->setSpacing(10);
+    tiles->setSpacing(space::related);
     const auto tile = [&](const QString &label, int count, QRgb colour, site::SiteProjectFilter filter) {
         auto *stat =
             new MobileDashboardStat(label, QString::number(count), QColor::fromRgba(colour), [onFilter, filter] {

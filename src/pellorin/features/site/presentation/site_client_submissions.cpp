@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -23,11 +24,11 @@ MobileClientSubmissionRow::MobileClientSubmissionRow(const site::ClientSubmissio
     : MobileTapRow(parent) {
     const QColor status = QColor::fromRgba(site::clientSubmissionStatusColor(submission.status));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(10);
+    row->setContentsMargins(space::related, space::related, space::related, space::related);
+    row->setSpacing(space::related);
     row->addWidget(new MobileSmallIconBadge(submission.icon, status, 38, 20), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     auto *first = new QHBoxLayout;
     auto *kind = mobileText(submission.kindLabel, 12, QFont::Bold, status, false);
     kind->setObjectName(QStringLiteral("clientSubmissionKind"));
@@ -57,13 +58,13 @@ MobileClientSubmissionsPanel::MobileClientSubmissionsPanel(const QList<site::Cli
     : MobilePanel(site::mobilePanelDecoration(), parent) {
     setObjectName(QStringLiteral("clientSubmissionsPanel"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     auto *heading = new QHBoxLayout;
     heading->addWidget(
         new MobileSmallIconBadge(QStringLiteral("mark_email_read"), QColor::fromRgba(0xFF20C7F4), 40, 22));
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
+    titles->setSpacing(space::none);
     titles->addWidget(mobileText(QStringLiteral("Client submissions"), 16, QFont::Black, Qt::white, false));
     auto *count = mobileText(QString::number(submissions.size()) + QStringLiteral(" returned for review"), 12,
                              QFont::Normal, submissionMuted, false);

@@ -34,6 +34,7 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -47,7 +48,7 @@ const QColor diaryMuted(0xFFB8C0D4);
 QWidget *diaryColumn(QVBoxLayout **layout, int spacing = 12) {
     auto *box = new QWidget;
     *layout = new QVBoxLayout(box);
-    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setContentsMargins(insets::flush);
     (*layout)->setSpacing(spacing);
     return box;
 }
@@ -71,7 +72,7 @@ public:
         }
         if (m_image.isNull()) {
             auto *layout = new QVBoxLayout(this);
-            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setContentsMargins(insets::flush);
             layout->addWidget(new MobileSmallIconBadge(QStringLiteral("edit_note"), diaryAccent, 66, 30));
         }
     }
@@ -118,14 +119,14 @@ constexpr double capturePageWidth = 820;
 QWidget *capturePage(QWidget *content, QWidget *bottom) {
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::none);
     auto *scrolling = new QWidget;
     mobileScrollingScreen(scrolling, new MobilePageFrame(content, capturePageWidth));
     column->addWidget(scrolling, 1);
     auto *foot = new QWidget;
     auto *footRow = new QVBoxLayout(foot);
-    footRow->setContentsMargins(16, 8, 16, 16);
+    footRow->setContentsMargins(space::groups, space::related, space::groups, space::groups);
     footRow->addWidget(new MobilePageFrame(bottom, capturePageWidth));
     column->addWidget(foot);
     return page;
@@ -206,12 +207,12 @@ MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices ser
         m_photos = m_existing->photoUrls;
     }
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::related);
 
     auto *datePanel = new MobilePanel;
     auto *dateRow = new QHBoxLayout(datePanel);
-    dateRow->setContentsMargins(14, 12, 14, 12);
+    dateRow->setContentsMargins(space::items, space::items, space::items, space::items);
     dateRow->addWidget(mobileSymbol(QStringLiteral("calendar_today"), diaryAccent, 20));
     auto *dateText =
         mobileText(site::englishDate(m_preset.date, QStringLiteral("dddd d MMMM yyyy")), 15, QFont::Bold, Qt::white);
@@ -229,7 +230,7 @@ MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices ser
         if (prompt.key == QLatin1String("photos")) {
             m_photoHolder = new QWidget;
             auto *holderColumn = new QVBoxLayout(m_photoHolder);
-            holderColumn->setContentsMargins(0, 0, 0, 0);
+            holderColumn->setContentsMargins(insets::flush);
             layout->addWidget(m_photoHolder);
         }
         auto *field = new MobileSnagTextField(prompt.hint, prompt.symbol, 1, 5, true);
@@ -241,8 +242,8 @@ MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices ser
 
     m_footer = new QWidget;
     auto *footRow = new QHBoxLayout(m_footer);
-    footRow->setContentsMargins(0, 0, 0, 0);
-    footRow->setSpacing(8);
+    footRow->setContentsMargins(insets::flush);
+    footRow->setSpacing(space::related);
     if (m_existing) {
         m_delete = outlinedButton(QStringLiteral("Delete Diary Report"), QStringLiteral("delete"));
         m_delete->setObjectName(QStringLiteral("dailyDiaryDelete"));
@@ -452,10 +453,10 @@ showMobileDailyDiaryStartSheet(QWidget *context, SiteCaptureServices services) {
     auto *tile = new MobileTapRow;
     tile->setObjectName(QStringLiteral("dailyDiaryDateTile"));
     auto *tileRow = new QHBoxLayout(tile);
-    tileRow->setContentsMargins(12, 10, 12, 10);
+    tileRow->setContentsMargins(insets::row);
     tileRow->addWidget(mobileSymbol(QStringLiteral("calendar_today"), diaryAccent, 20));
     auto *tileTexts = new QVBoxLayout;
-    tileTexts->setSpacing(2);
+    tileTexts->setSpacing(space::hairline);
     tileTexts->addWidget(new QLabel(QStringLiteral("Diary date")));
     QPointer<QLabel> dateLabel = new QLabel(site::englishDate(*chosen, QStringLiteral("dddd dd MMMM yyyy")));
     dateLabel->setObjectName(QStringLiteral("dailyDiaryStartDate"));
@@ -550,11 +551,11 @@ QWidget *diaryReportCard(const site::CaptureReportGroup &report, std::function<v
     card->setObjectName(QStringLiteral("dailyDiaryReportCard"));
     card->setProperty("reportKey", report.key);
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     row->addWidget(new MobileSmallIconBadge(QStringLiteral("menu_book"), diaryAccent, 44, 22), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(space::hairline);
     texts->addWidget(
         mobileText(site::englishDate(report.date, QStringLiteral("dddd d MMMM")), 16, QFont::Black, Qt::white, false));
     texts->addWidget(mobileText(report.date.toString(QStringLiteral("yyyy")), 12, QFont::Normal, diaryMuted, false));
@@ -583,8 +584,8 @@ QWidget *diaryEntryCard(const ProjectActionItem &entry, std::function<void()> on
     auto *card = new MobileTapRow;
     card->setObjectName(QStringLiteral("dailyDiaryEntryCard"));
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     row->addWidget(new DiaryEntryThumbnail(entry.photoUrls));
     const site::MobileDailyDiaryMeta meta = site::dailyDiaryMetaFor(entry);
     auto *texts = new QVBoxLayout;
@@ -605,7 +606,7 @@ QWidget *diaryEntryCard(const ProjectActionItem &entry, std::function<void()> on
 QWidget *MobileDailyDiaryScreen::buildList(const QList<site::CaptureReportGroup> &reports) {
     QVBoxLayout *layout = nullptr;
     QWidget *content = diaryColumn(&layout);
-    layout->setContentsMargins(16, 12, 16, 28);
+    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     layout->addWidget(diaryTopBar(this, !reports.isEmpty(), m_context.onBack));
     layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, diaryMuted));
     auto *label =
@@ -617,7 +618,7 @@ QWidget *MobileDailyDiaryScreen::buildList(const QList<site::CaptureReportGroup>
         auto *panel = new MobilePanel;
         panel->setObjectName(QStringLiteral("dailyDiaryEmpty"));
         auto *panelColumn = new QVBoxLayout(panel);
-        panelColumn->setContentsMargins(16, 16, 16, 16);
+        panelColumn->setContentsMargins(insets::panel);
         panelColumn->addWidget(mobileText(QStringLiteral("No Daily Site Diary reports have been started yet."), 14,
                                           QFont::Bold, Qt::white));
         layout->addWidget(panel);
@@ -643,7 +644,7 @@ QWidget *MobileDailyDiaryScreen::buildList(const QList<site::CaptureReportGroup>
 QWidget *MobileDailyDiaryScreen::buildReport(const site::CaptureReportGroup &report) {
     QVBoxLayout *layout = nullptr;
     QWidget *content = diaryColumn(&layout);
-    layout->setContentsMargins(16, 12, 16, 28);
+    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     QPointer<MobileDailyDiaryScreen> self(this);
     layout->addWidget(diaryTopBar(this, true, [self] {
         if (self) {
@@ -667,7 +668,7 @@ QWidget *MobileDailyDiaryScreen::buildReport(const site::CaptureReportGroup &rep
         auto *panel = new MobilePanel;
         panel->setObjectName(QStringLiteral("dailyDiaryAnswer-") + prompt.key);
         auto *panelColumn = new QVBoxLayout(panel);
-        panelColumn->setContentsMargins(14, 12, 14, 12);
+        panelColumn->setContentsMargins(space::items, space::items, space::items, space::items);
         auto *heading = new QHBoxLayout;
         heading->addWidget(mobileSymbol(prompt.symbol, diaryAccent, 18));
         heading->addWidget(mobileText(prompt.question, 13, QFont::Bold, diaryMuted), 1);

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -252,10 +253,10 @@ MobileSnagDrawingLibrary::MobileSnagDrawingLibrary(site::DrawingLibraryKind kind
     : QWidget(parent), m_kind(kind), m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("mobileSnagDrawingLibrary"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     m_tiles = new QWidget;
     auto *tiles = new QVBoxLayout(m_tiles);
-    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setContentsMargins(insets::flush);
     column->addWidget(m_tiles);
     m_add = new MobilePrimaryButton(QStringLiteral("Add Floor Plan"), QStringLiteral("upload"), [this] {
         if (m_actions.add) {

@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -38,8 +39,8 @@ QWidget *photoStrip(QStringList photos, int side, int radius, bool tile, int bad
                     const std::function<void(QString)> &onRemove, bool gallery, QWidget *owner) {
     auto *strip = new QWidget;
     auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::related);
     for (int index = 0; index < photos.size(); ++index) {
         const QString entry = photos.at(index);
         std::function<void()> open;
@@ -80,7 +81,7 @@ MobileOptionalDetailsToggle::MobileOptionalDetailsToggle(bool expanded, int phot
     setObjectName(QStringLiteral("mobileOptionalDetailsToggle"));
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 14, 16, 14);
+    row->setContentsMargins(insets::card);
     row->addWidget(mobileSymbol(QStringLiteral("add_a_photo"), accentColour(), 22));
     m_text = mobileText(site::optionalDetailsText(photoCount, evidenceEntered, impactEntered), 14, QFont::Bold, white);
     row->addWidget(m_text, 1);
@@ -100,8 +101,8 @@ MobileTextField::MobileTextField(QString hint, int minLines, int maxLines, std::
                                  bool voiceInput, QWidget *parent)
     : QWidget(parent), m_multiLine(maxLines != 1) {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::tight);
     const Qt::InputMethodHints hints = keyboard.value_or(m_multiLine ? Qt::ImhMultiLine : Qt::ImhNone);
     if (m_multiLine) {
         auto *edit = new QPlainTextEdit;
@@ -182,7 +183,7 @@ MobileDropdown::MobileDropdown(std::optional<QVariant> selected, QList<QVariant>
                                std::optional<QString> hint, QWidget *parent)
     : QWidget(parent), m_box(new QComboBox), m_values(std::move(values)) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(m_box);
     m_box->setObjectName(QStringLiteral("mobileDropdown"));
     if (hint) {
@@ -372,8 +373,8 @@ MobilePhotoPicker::MobilePhotoPicker(QStringList photos, std::function<void()> o
     : MobilePanel(site::mobilePanelDecoration(), parent) {
     setObjectName(QStringLiteral("mobilePhotoPicker"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::card);
+    column->setSpacing(space::items);
     auto *row = new QHBoxLayout;
     row->addWidget(mobileSymbol(QStringLiteral("photo_camera"), accentColour(), 22));
     m_summary = mobileText(site::photoSummary(int(photos.size())), 14, QFont::Bold, Qt::white, false);
@@ -400,8 +401,8 @@ MobileEvidencePhotoPanel::MobileEvidencePhotoPanel(QStringList photos, bool busy
     : MobilePanel(site::mobilePanelDecoration(), parent) {
     setObjectName(QStringLiteral("mobileEvidencePhotoPanel"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::card);
+    column->setSpacing(space::items);
     auto *row = new QHBoxLayout;
     row->addWidget(mobileSymbol(QStringLiteral("photo_camera"), accentColour(), 22));
     m_summary = mobileText(site::photoSummary(int(photos.size())), 14, QFont::Bold, Qt::white, false);
@@ -433,7 +434,7 @@ MobileInlineSaveMessage::MobileInlineSaveMessage(QString message, QWidget *paren
                   parent) {
     setObjectName(QStringLiteral("mobileInlineSaveMessage"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 12, 14, 12);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
     row->addWidget(mobileSymbol(QStringLiteral("error"), QColor::fromRgba(site::palette::inlineErrorIcon), 20), 0,
                    Qt::AlignTop);
     m_text = mobileText(message, 14, QFont::Bold, Qt::white);
@@ -452,7 +453,7 @@ MobilePill::MobilePill(QString text, QColor fill, QColor border, QColor ink, int
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, ink);
     setPalette(palette);
-    setContentsMargins(10, 3, 10, 3);
+    setContentsMargins(space::related, space::hairline, space::related, space::hairline);
 }
 
 void MobilePill::paintEvent(QPaintEvent *event) {
@@ -496,8 +497,8 @@ MobilePanel *labelledBlock(const QString &label, const QColor &labelColour, cons
                            QFont::Weight valueWeight, double lineHeight) {
     auto *panel = new MobilePanel;
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(6);
+    column->setContentsMargins(insets::card);
+    column->setSpacing(space::tight);
     column->addWidget(mobileText(label, 12, QFont::Black, labelColour));
     auto *valueLabel = mobileText(value, valuePoints, valueWeight, Qt::white);
     valueLabel->setTextFormat(Qt::PlainText);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -37,8 +38,8 @@ public:
         const site::SiteCategoryStyle style = site::siteCategoryStyle(record.category);
         const QColor colour = QColor::fromRgba(style.colour);
         auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        outer->setSpacing(8);
+        outer->setContentsMargins(insets::flush);
+        outer->setSpacing(space::related);
         if (divider) {
             auto *line = new QFrame;
             line->setFrameShape(QFrame::HLine);
@@ -46,10 +47,10 @@ public:
             outer->addWidget(line);
         }
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(space::items);
         row->addWidget(new MobileSmallIconBadge(style.symbol, colour, 40, 22), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(4);
+        texts->setSpacing(space::tight);
         texts->addWidget(mobileText(record.title, 16, QFont::Black, Qt::white));
         if (const std::optional<QString> details = records::text(record.details)) {
             auto *detail = mobileText(*details, 13, QFont::Normal, mutedInk);
@@ -133,14 +134,14 @@ MobileItemsTopBar::MobileItemsTopBar(QString title, std::function<void()> onBack
     : QWidget(parent) {
     setObjectName(QStringLiteral("siteItemsTopBar"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(9, 9, 9, 9);
-    row->setSpacing(10);
+    row->setContentsMargins(space::related, space::related, space::related, space::related);
+    row->setSpacing(space::related);
     m_back = new MobileHeaderIconButton(QStringLiteral("arrow_back"), std::move(onBack));
     m_back->setObjectName(QStringLiteral("siteTopBarBack"));
     m_back->setToolTip(QStringLiteral("Back"));
     row->addWidget(m_back);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(space::tight);
     m_title = mobileText(site::sitePdfDisplayTitle(title), 18, QFont::Black, Qt::white);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setObjectName(QStringLiteral("siteTopBarTitle"));
@@ -171,18 +172,18 @@ MobileItemsList::MobileItemsList(const QList<ProjectActionItem> &records,
     : QWidget(parent) {
     setObjectName(QStringLiteral("siteItemsList"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     for (const site::RecordGroup &group : site::groupSiteRecords(records)) {
         const site::SiteCategoryStyle style = site::siteCategoryStyle(group.first);
         const QColor colour = QColor::fromRgba(style.colour);
         auto *card = new MobilePanel(site::mobilePanelDecoration(QColor(0xFF121A32), alpha(Qt::white, 0.075)));
         card->setObjectName(QStringLiteral("siteCategoryCard-") + group.first);
         auto *cardColumn = new QVBoxLayout(card);
-        cardColumn->setContentsMargins(14, 14, 14, 14);
-        cardColumn->setSpacing(10);
+        cardColumn->setContentsMargins(space::items, space::items, space::items, space::items);
+        cardColumn->setSpacing(space::related);
         auto *header = new QHBoxLayout;
-        header->setSpacing(10);
+        header->setSpacing(space::related);
         header->addWidget(new MobileSmallIconBadge(style.symbol, colour, 34, 20));
         auto *heading = mobileText(site::categoryReportHeading(group.first), 17, QFont::Black, Qt::white);
         heading->setObjectName(QStringLiteral("siteCategoryHeading"));
@@ -212,11 +213,11 @@ MobileActionListRow::MobileActionListRow(const ProjectActionItem &record, std::f
     setCursor(Qt::PointingHandCursor);
     const site::SiteCategoryStyle style = site::siteCategoryStyle(record.category);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(10);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::related);
     row->addWidget(new MobileSmallIconBadge(style.symbol, QColor::fromRgba(style.colour), 42, 24));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(6);
+    texts->setSpacing(space::tight);
     texts->addWidget(mobileText(record.title, 16, QFont::Black, Qt::white, false));
     auto *chipBox = new QWidget;
     auto *chips = new FlowLayout(chipBox, 6);
@@ -256,14 +257,14 @@ void MobileCarriedForwardPanel::toggle() {
 void MobileCarriedForwardPanel::rebuild() {
     auto *column = static_cast<QVBoxLayout *>(layout());
     clearLayout(column);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(10);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     const QColor amber(0xFFFACC15);
     const int count = int(m_items.size());
     auto *header = new MobileTapRow;
     header->setObjectName(QStringLiteral("siteCarriedForwardToggle"));
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setContentsMargins(insets::flush);
     headerRow->addWidget(new MobileSmallIconBadge(QStringLiteral("assignment_late"), amber, 40, 22));
     auto *texts = new QVBoxLayout;
     texts->addWidget(mobileText(QStringLiteral("Open items to review"), 16, QFont::Black, Qt::white));

@@ -19,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -38,8 +39,8 @@ QList<QVariant> variantsOf(const QStringList &texts) {
 QWidget *labelledField(const QString &label, QWidget *field) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
     column->addWidget(mobileFieldLabel(label));
     column->addWidget(field);
     return box;
@@ -57,7 +58,7 @@ void replaceIn(QWidget *holder, QWidget *replacement) {
 QWidget *holder() {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     return box;
 }
 
@@ -93,8 +94,8 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     m_draft.dueDate = site::initialDateForCategory(m_draft.category, QDateTime::currentDateTime());
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
 
     m_categoryBox = new MobileDropdown(
         QVariant(m_draft.category), variantsOf(site::siteNoteCategories()),
@@ -113,8 +114,8 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
 
     m_eventFields = new QWidget;
     auto *eventColumn = new QVBoxLayout(m_eventFields);
-    eventColumn->setContentsMargins(0, 0, 0, 0);
-    eventColumn->setSpacing(10);
+    eventColumn->setContentsMargins(insets::flush);
+    eventColumn->setSpacing(space::related);
     m_contractBox = new MobileDropdown(
         std::nullopt, variantsOf(site::siteContractTypes()),
         [this](QVariant value) { setContractType(value.toString()); }, {}, QStringLiteral("Choose contract type"));
@@ -145,7 +146,7 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
 
     m_resources = new QWidget;
     auto *resourceColumn = new QVBoxLayout(m_resources);
-    resourceColumn->setContentsMargins(0, 0, 0, 0);
+    resourceColumn->setContentsMargins(insets::flush);
     m_resourceNotes = new MobileTextField(QStringLiteral("Resource notes for the QS"), 2, 4, std::nullopt, true);
     m_resourceNotes->setObjectName(QStringLiteral("siteNoteResourceNotes"));
     resourceColumn->addWidget(m_resourceNotes);
@@ -153,8 +154,8 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
 
     auto *ownerRow = new QWidget;
     auto *ownerLayout = new QHBoxLayout(ownerRow);
-    ownerLayout->setContentsMargins(0, 0, 0, 0);
-    ownerLayout->setSpacing(10);
+    ownerLayout->setContentsMargins(insets::flush);
+    ownerLayout->setSpacing(space::related);
     m_priorityBox =
         new MobileDropdown(QVariant(m_draft.priority),
                            variantsOf({QStringLiteral("Green"), QStringLiteral("Amber"), QStringLiteral("Red")}),
@@ -173,12 +174,12 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
 
     m_optional = new QWidget;
     auto *optionalColumn = new QVBoxLayout(m_optional);
-    optionalColumn->setContentsMargins(0, 0, 0, 0);
-    optionalColumn->setSpacing(10);
+    optionalColumn->setContentsMargins(insets::flush);
+    optionalColumn->setSpacing(space::related);
     m_impactRow = new QWidget;
     auto *impactLayout = new QHBoxLayout(m_impactRow);
-    impactLayout->setContentsMargins(0, 0, 0, 0);
-    impactLayout->setSpacing(10);
+    impactLayout->setContentsMargins(insets::flush);
+    impactLayout->setSpacing(space::related);
     m_delayDays = new MobileTextField(QStringLiteral("Delay days"), 1, 1, Qt::ImhDigitsOnly);
     m_delayDays->setObjectName(QStringLiteral("siteNoteDelayDays"));
     m_costImpact = new MobileTextField(QStringLiteral("Cost impact"), 1, 1, Qt::ImhFormattedNumbersOnly);

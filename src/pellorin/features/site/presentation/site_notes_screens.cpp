@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -40,7 +41,7 @@ const QColor mutedText(0xFFB8C0D4);
 QWidget *notesColumn(QVBoxLayout **layout, int spacing = 14) {
     auto *box = new QWidget;
     *layout = new QVBoxLayout(box);
-    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setContentsMargins(insets::flush);
     (*layout)->setSpacing(spacing);
     return box;
 }
@@ -48,7 +49,7 @@ QWidget *notesColumn(QVBoxLayout **layout, int spacing = 14) {
 QWidget *replaceableHolder() {
     auto *box = new QWidget;
     auto *inner = new QVBoxLayout(box);
-    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setContentsMargins(insets::flush);
     return box;
 }
 
@@ -82,13 +83,13 @@ public:
     MobileSiteReportStat(const QString &label, int value, QColor colour, const QString &name) {
         setObjectName(name);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
+        row->setContentsMargins(insets::flush);
         auto *bar = new QFrame;
         bar->setFixedSize(4, 34);
         bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(colour.name()));
         row->addWidget(bar);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         texts->addWidget(mobileText(label, 11, QFont::Bold, mutedText, false));
         auto *number = mobileText(QString::number(value), 20, QFont::Black, Qt::white, false);
         number->setObjectName(QStringLiteral("statValue"));
@@ -102,13 +103,13 @@ QWidget *meetingCard(const ProjectActionItem &report, int notes, int carried, st
     auto *card = new MobilePanel;
     card->setObjectName(QStringLiteral("siteMeetingCard-") + report.id);
     auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(16, 14, 12, 14);
-    cardColumn->setSpacing(8);
+    cardColumn->setContentsMargins(space::groups, space::items, space::items, space::items);
+    cardColumn->setSpacing(space::related);
     auto *top = new QHBoxLayout;
     auto *open = new MobileTapRow;
     open->setObjectName(QStringLiteral("siteMeetingOpen"));
     auto *openColumn = new QVBoxLayout(open);
-    openColumn->setContentsMargins(0, 0, 0, 0);
+    openColumn->setContentsMargins(insets::flush);
     auto *heading = mobileText(site::siteReportHeading(report), 18, QFont::Black, Qt::white, false);
     heading->setObjectName(QStringLiteral("siteMeetingHeading"));
     openColumn->addWidget(heading);
@@ -229,7 +230,7 @@ QCoro::Task<> openVisitReportPack(QPointer<QWidget> at, std::shared_ptr<SiteNote
 SiteRecordsScreen::SiteRecordsScreen(SiteScreenContext context, std::shared_ptr<SiteNotesPort> port, QWidget *parent)
     : QWidget(parent), m_context(std::move(context)), m_port(std::move(port)) {
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setContentsMargins(insets::flush);
     resetRetained();
     QPointer<SiteRecordsScreen> self(this);
     attachToProviderScope(this, [self](state::ProviderContainer &container) {
@@ -323,7 +324,7 @@ QWidget *MobileSiteItemsScreen::buildContent(const QList<ProjectActionItem> &rec
     }
     QVBoxLayout *layout = nullptr;
     QWidget *content = notesColumn(&layout);
-    layout->setContentsMargins(16, 12, 16, 28);
+    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     content->setObjectName(QStringLiteral("siteItemsContent"));
     QPointer<QWidget> at(content);
     layout->addWidget(new MobileItemsTopBar(
@@ -381,8 +382,8 @@ MobileSiteReportsList::MobileSiteReportsList(QList<ProjectActionItem> reports, Q
     : QWidget(parent), m_port(std::move(port)) {
     setObjectName(QStringLiteral("siteReportsList"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     int notes = 0;
     int carried = 0;
     QList<std::pair<int, int>> counts;
@@ -396,7 +397,7 @@ MobileSiteReportsList::MobileSiteReportsList(QList<ProjectActionItem> reports, Q
     auto *overview = new MobilePanel;
     overview->setObjectName(QStringLiteral("siteReportsOverview"));
     auto *stats = new QHBoxLayout(overview);
-    stats->setContentsMargins(16, 12, 16, 12);
+    stats->setContentsMargins(insets::card);
     stats->addWidget(new MobileSiteReportStat(QStringLiteral("Visits"), int(reports.size()), QColor(0xFF22C55E),
                                               QStringLiteral("statVisits")));
     stats->addWidget(
@@ -461,7 +462,7 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
                                           [&](const ProjectActionItem &item) { return item.isOverdue(today); }));
     QVBoxLayout *layout = nullptr;
     QWidget *content = notesColumn(&layout);
-    layout->setContentsMargins(16, 12, 16, 28);
+    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     QPointer<MobileSiteReportDetailScreen> self(this);
     layout->addWidget(new MobileItemsTopBar(QStringLiteral("Site Meeting Notes"), std::move(onBack), QColor(0xFF38BDF8),
                                             QStringLiteral("picture_as_pdf"), [self] { printFromDetail(self); },
@@ -470,7 +471,7 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
     auto *summary = new MobilePanel;
     summary->setObjectName(QStringLiteral("siteVisitSummary"));
     auto *summaryRow = new QHBoxLayout(summary);
-    summaryRow->setContentsMargins(16, 14, 16, 14);
+    summaryRow->setContentsMargins(insets::card);
     summaryRow->addWidget(new MobileSmallIconBadge(QStringLiteral("event_note"), QColor(0xFF22C55E), 42, 24), 0,
                           Qt::AlignTop);
     auto *summaryColumn = new QVBoxLayout;
@@ -508,7 +509,7 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
         auto *empty = new MobilePanel;
         empty->setObjectName(QStringLiteral("siteMeetingNotesEmpty"));
         auto *emptyColumn = new QVBoxLayout(empty);
-        emptyColumn->setContentsMargins(16, 14, 16, 14);
+        emptyColumn->setContentsMargins(insets::card);
         emptyColumn->addWidget(mobileText(
             QStringLiteral("No meeting notes yet.\nUse Add Note to record discussions, decisions and actions."), 14,
             QFont::Normal, mutedText));
@@ -532,7 +533,7 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
     layout->addWidget(addNote);
     layout->addStretch();
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(scrolled(content, 820));
 }
 
@@ -577,7 +578,7 @@ MobileReportsScreen::MobileReportsScreen(SiteScreenContext context, std::shared_
 QWidget *MobileReportsScreen::buildContent(const QList<ProjectActionItem> &records) {
     QVBoxLayout *layout = nullptr;
     QWidget *content = notesColumn(&layout);
-    layout->setContentsMargins(16, 12, 16, 28);
+    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     content->setObjectName(QStringLiteral("siteReportsContent"));
     QPointer<QWidget> at(content);
     layout->addWidget(new MobileItemsTopBar(
@@ -609,7 +610,7 @@ QWidget *MobileReportsScreen::buildContent(const QList<ProjectActionItem> &recor
         auto *empty = new MobilePanel;
         empty->setObjectName(QStringLiteral("siteReportsEmpty"));
         auto *emptyColumn = new QVBoxLayout(empty);
-        emptyColumn->setContentsMargins(16, 14, 16, 14);
+        emptyColumn->setContentsMargins(insets::card);
         emptyColumn->addWidget(mobileText(QStringLiteral("No meeting reports yet. You can create a progress report "
                                                          "using the saved programme and other available project "
                                                          "information."),
@@ -635,8 +636,8 @@ MobileSiteReportSetupSheet::MobileSiteReportSetupSheet(std::shared_ptr<SiteNotes
       m_reportDate(QDate::currentDate()) {
     setObjectName(QStringLiteral("siteReportSetupSheet"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     auto *row = new QHBoxLayout;
     m_week = new MobileTextField(QStringLiteral("Week number"), 1, 1, Qt::ImhDigitsOnly);
     m_week->setObjectName(QStringLiteral("siteSetupWeek"));
@@ -712,8 +713,8 @@ MobileQuickSiteVisitSheet::MobileQuickSiteVisitSheet(std::shared_ptr<SiteNotesPo
       m_visitDate(QDate::currentDate()) {
     setObjectName(QStringLiteral("siteQuickVisitSheet"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     layout->addWidget(mobileText(QStringLiteral("Name your visit, choose the date, then add photos. Meeting notes can "
                                                 "be added later."),
                                  13, QFont::Normal, mutedText));

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -25,8 +26,8 @@ MobileOfflineSyncBanner::MobileOfflineSyncBanner(std::shared_ptr<SiteOfflineFlus
     : QFrame(parent), m_queue(std::move(queue)) {
     setObjectName(QStringLiteral("mobileOfflineSyncBanner"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 8, 14, 8);
-    row->setSpacing(10);
+    row->setContentsMargins(insets::row);
+    row->setSpacing(space::related);
     m_icon = mobileSymbol(QStringLiteral("cloud_off"), Qt::white, 20);
     m_spinner = new PellorinSpinner(16, 2);
     m_text = mobileText(QString(), 13, QFont::Bold, Qt::white, false);
@@ -86,12 +87,12 @@ public:
         : QWidget(parent), m_queue(std::move(queue)), m_rows(new QVBoxLayout) {
         setObjectName(QStringLiteral("pendingUpdatesView"));
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
+        column->setContentsMargins(insets::flush);
+        column->setSpacing(space::items);
         column->addWidget(mobileText(
             QStringLiteral("These updates are kept on this device until the server confirms they have saved."), 13,
             QFont::Normal, QColor::fromRgba(site::palette::mutedText)));
-        m_rows->setSpacing(8);
+        m_rows->setSpacing(space::related);
         column->addLayout(m_rows);
         m_button = new QPushButton;
         m_button->setObjectName(QStringLiteral("retrySync"));
@@ -111,7 +112,7 @@ public:
             auto *row = new MobilePanel;
             row->setObjectName(QStringLiteral("pendingUpdateRow"));
             auto *layout = new QHBoxLayout(row);
-            layout->setContentsMargins(14, 10, 14, 10);
+            layout->setContentsMargins(insets::row);
             layout->addWidget(mobileSymbol(QStringLiteral("upload"), Qt::white, 20), 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             texts->addWidget(mobileText(write.item.title, 14, QFont::Bold, Qt::white));

@@ -39,6 +39,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QtConcurrent>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -53,7 +54,7 @@ constexpr double photoPageWidth = 820;
 QWidget *photoColumnBox(QVBoxLayout **layout, int spacing = 12) {
     auto *box = new QWidget;
     *layout = new QVBoxLayout(box);
-    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setContentsMargins(insets::flush);
     (*layout)->setSpacing(spacing);
     return box;
 }
@@ -77,7 +78,7 @@ QWidget *photoLoadingPanel() {
     auto *panel = new MobilePanel;
     panel->setObjectName(QStringLiteral("photoLogLoading"));
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(18, 22, 18, 22);
+    column->setContentsMargins(space::groups, space::sections, space::groups, space::sections);
     auto *ring = new QProgressBar;
     ring->setRange(0, 0);
     ring->setTextVisible(false);
@@ -91,7 +92,7 @@ QWidget *photoErrorPanel(std::function<void()> retry) {
     auto *panel = new MobilePanel;
     panel->setObjectName(QStringLiteral("photoLogError"));
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(18, 18, 18, 18);
+    column->setContentsMargins(insets::panel);
     column->addWidget(
         mobileText(QString::fromUtf8(MobilePhotoLogScreen::readFailedMessage), 14, QFont::Bold, Qt::white));
     auto *button = outlinedButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
@@ -177,7 +178,7 @@ MobilePhotoLogScreen::MobilePhotoLogScreen(SiteScreenContext context, SitePhotoL
     : QWidget(parent), m_context(std::move(context)), m_services(completedPhotoLogServices(std::move(services))) {
     setObjectName(QStringLiteral("mobilePhotoLogScreen"));
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setContentsMargins(insets::flush);
     QPointer<MobilePhotoLogScreen> self(this);
     attachToProviderScope(this, [self](state::ProviderContainer &container) {
         if (!self) {
@@ -236,7 +237,7 @@ void MobilePhotoLogScreen::rebuild() {
     const QList<PhotoLogEntry> entries = this->entries();
     QVBoxLayout *layout = nullptr;
     QWidget *inner = photoColumnBox(&layout, 14);
-    layout->setContentsMargins(16, 12, 16, 28);
+    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     inner->setObjectName(QStringLiteral("photoLogContent"));
     QPointer<MobilePhotoLogScreen> self(this);
     auto *topBar = new MobileItemsTopBar(
@@ -282,12 +283,12 @@ void MobilePhotoLogScreen::rebuild() {
     add->setObjectName(QStringLiteral("photoLogAdd"));
     auto *screen = new QWidget;
     auto *screenColumn = new QVBoxLayout(screen);
-    screenColumn->setContentsMargins(0, 0, 0, 0);
+    screenColumn->setContentsMargins(insets::flush);
     auto *scrolledHost = new QWidget;
     mobileScrollingScreen(scrolledHost, new MobilePageFrame(inner, photoPageWidth));
     screenColumn->addWidget(scrolledHost, 1);
     auto *addRow = new QHBoxLayout;
-    addRow->setContentsMargins(16, 8, 16, 16);
+    addRow->setContentsMargins(space::groups, space::related, space::groups, space::groups);
     addRow->addWidget(add);
     screenColumn->addLayout(addRow);
     m_content = screen;
@@ -337,8 +338,8 @@ MobilePhotoLogList::MobilePhotoLogList(QList<PhotoLogEntry> entries, QSet<QStrin
     : QWidget(parent), m_days(site::photoLogDays(entries)), m_expanded(expanded), m_onOpen(std::move(onOpen)) {
     setObjectName(QStringLiteral("photoLogList"));
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(12);
+    m_column->setContentsMargins(insets::flush);
+    m_column->setSpacing(space::items);
     rebuild();
 }
 
@@ -375,11 +376,11 @@ void MobilePhotoLogList::rebuild() {
         auto *panel = new MobilePanel;
         panel->setObjectName(QStringLiteral("photoLogDay-") + day.key());
         auto *panelColumn = new QVBoxLayout(panel);
-        panelColumn->setContentsMargins(14, 12, 14, 12);
+        panelColumn->setContentsMargins(space::items, space::items, space::items, space::items);
         auto *header = new MobileTapRow;
         header->setObjectName(QStringLiteral("photoLogDayHeader"));
         auto *headerRow = new QHBoxLayout(header);
-        headerRow->setContentsMargins(0, 0, 0, 0);
+        headerRow->setContentsMargins(insets::flush);
         headerRow->addWidget(new MobileSmallIconBadge(QStringLiteral("photo_camera"), photoAccent, 38, 20));
         auto *heading = mobileText(site::photoDayHeading(day.day), 14, QFont::Bold, Qt::white);
         heading->setObjectName(QStringLiteral("photoLogDayHeading"));
@@ -408,7 +409,7 @@ void MobilePhotoLogList::rebuild() {
         panelColumn->addWidget(header);
         if (open) {
             auto *grid = new QGridLayout;
-            grid->setSpacing(10);
+            grid->setSpacing(space::related);
             for (qsizetype index = 0; index < day.entries.size(); ++index) {
                 const PhotoLogEntry entry = day.entries[index];
                 auto onOpen = m_onOpen;
@@ -433,7 +434,7 @@ MobilePhotoTile::MobilePhotoTile(PhotoLogEntry entry, QSize imageSize, std::func
     setMinimumWidth(std::min(imageSize.width(), 120));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, imageSize.height() + 4, 0, 0);
-    column->setSpacing(2);
+    column->setSpacing(space::hairline);
     auto *title = mobileText(site::photoTileTitle(m_entry.record), 12, QFont::Bold, Qt::white, false);
     title->setObjectName(QStringLiteral("photoTileTitle"));
     column->addWidget(title);
@@ -503,8 +504,8 @@ MobilePhotoLogCaptureSheet::MobilePhotoLogCaptureSheet(QString suggestedName,
     : QWidget(parent), m_suggested(std::move(suggestedName)), m_pickPhotos(std::move(pickPhotos)) {
     setObjectName(QStringLiteral("photoLogCaptureSheet"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     layout->addWidget(mobileText(QStringLiteral("Choose photos, add optional notes, then save the batch."), 13,
                                  QFont::Normal, photoMuted));
     layout->addWidget(mobileFieldLabel(QStringLiteral("Photo Log Name")));
@@ -570,7 +571,7 @@ void MobilePhotoLogCaptureSheet::rebuild() {
         auto *card = new MobilePanel;
         card->setObjectName(QStringLiteral("photoLogNoteCard"));
         auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(12, 10, 12, 10);
+        row->setContentsMargins(insets::row);
         row->addWidget(new MobilePhotoThumbnail(m_photos[index], 62, 12, true, 0, {}, {}), 0, Qt::AlignTop);
         auto *column = new QVBoxLayout;
         column->addWidget(
@@ -658,8 +659,8 @@ MobilePhotoDetailSheet::MobilePhotoDetailSheet(SitePhotoLogServices services, Ph
     : QWidget(parent), m_services(completedPhotoLogServices(std::move(services))), m_entry(std::move(entry)) {
     setObjectName(QStringLiteral("photoDetailSheet"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     auto *picture = new QLabel;
     picture->setObjectName(QStringLiteral("photoDetailImage"));
     picture->setAlignment(Qt::AlignCenter);
@@ -850,7 +851,7 @@ QCoro::Task<std::optional<ProjectActionItem>> choosePhotoLogSiteVisit(QWidget *c
         auto *option = new MobileTapRow;
         option->setObjectName(QStringLiteral("photoVisitOption-") + report.id);
         auto *optionColumn = new QVBoxLayout(option);
-        optionColumn->setContentsMargins(14, 10, 14, 10);
+        optionColumn->setContentsMargins(insets::row);
         auto *title = mobileText(report.title, 15, QFont::Bold, Qt::white);
         title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 4);
         optionColumn->addWidget(title);
@@ -971,8 +972,8 @@ QCoro::Task<> showPhotoLogVisitPicker(QWidget *context, SitePhotoLogServices ser
         auto *list = new QWidget;
         list->setObjectName(QStringLiteral("photoVisitGroups"));
         auto *column = new QVBoxLayout(list);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
+        column->setContentsMargins(insets::flush);
+        column->setSpacing(space::related);
         auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("event"), photoAccent,
                                                  QStringLiteral("Choose site visit"), list, nullptr, 560);
         sheet->setObjectName(QStringLiteral("photoVisitPicker"));
@@ -981,7 +982,7 @@ QCoro::Task<> showPhotoLogVisitPicker(QWidget *context, SitePhotoLogServices ser
             auto *row = new MobileTapRow;
             row->setObjectName(QStringLiteral("photoVisitGroup"));
             auto *rowLayout = new QHBoxLayout(row);
-            rowLayout->setContentsMargins(14, 10, 14, 10);
+            rowLayout->setContentsMargins(insets::row);
             auto *texts = new QVBoxLayout;
             texts->addWidget(mobileText(groups[index].title, 15, QFont::Bold, Qt::white));
             texts->addWidget(mobileText(site::photoGroupSubline(groups[index]), 12, QFont::Normal, photoMuted));
@@ -1072,7 +1073,7 @@ void showMobileInlineImagePreview(QWidget *context, const QByteArray &imageBytes
     dark.setColor(QPalette::Window, QColor::fromRgba(site::palette::sheetBackground));
     dialog->setPalette(dark);
     auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(14, 12, 14, 14);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
     auto *header = new QHBoxLayout;
     auto *heading = mobileText(title, 16, QFont::Bold, Qt::white);
     heading->setObjectName(QStringLiteral("mobileInlineImageTitle"));

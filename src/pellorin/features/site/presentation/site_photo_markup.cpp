@@ -28,6 +28,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QtConcurrent>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -98,7 +99,7 @@ public:
         // Placed before the editor joins: its buttons size themselves by the window they show in.
         place();
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(18, 16, 18, 16);
+        column->setContentsMargins(insets::panel);
         column->addWidget(editor);
     }
 
@@ -141,11 +142,11 @@ MobilePhotoMarkupSheet::MobilePhotoMarkupSheet(QString imageSource, QString titl
         m_bytes.reset();
     }
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     if (m_wide) {
         auto *header = new QHBoxLayout;
-        header->setSpacing(12);
+        header->setSpacing(space::items);
         header->addWidget(new MobileIconBadge(QStringLiteral("draw"), markupAccent));
         header->addWidget(mobileText(title, 20, QFont::Bold, Qt::white), 1);
         auto *close = textButton(QStringLiteral("Close"), QStringLiteral("close"));
@@ -190,14 +191,14 @@ MobilePhotoMarkupSheet::MobilePhotoMarkupSheet(QString imageSource, QString titl
     }
 
     m_body = new QBoxLayout(QBoxLayout::TopToBottom);
-    m_body->setSpacing(12);
+    m_body->setSpacing(space::items);
     m_body->addWidget(surface, 1);
     m_toolbar = buildToolbar();
     m_body->addWidget(m_toolbar);
     column->addLayout(m_body, 1);
 
     auto *saveRow = new QHBoxLayout;
-    saveRow->setSpacing(10);
+    saveRow->setSpacing(space::related);
     auto *cancel = outlinedButton(QStringLiteral("Cancel"), QStringLiteral("close"));
     cancel->setObjectName(QStringLiteral("photoMarkupCancel"));
     connect(cancel, &QPushButton::clicked, this, &MobilePhotoMarkupSheet::cancelled);
@@ -218,13 +219,13 @@ QWidget *MobilePhotoMarkupSheet::buildToolbar() {
     auto *toolbar = new MobilePanel;
     toolbar->setObjectName(QStringLiteral("photoMarkupToolbar"));
     auto *toolColumn = new QVBoxLayout(toolbar);
-    toolColumn->setContentsMargins(12, 10, 12, 10);
-    toolColumn->setSpacing(8);
+    toolColumn->setContentsMargins(insets::row);
+    toolColumn->setSpacing(space::related);
 
     // Both rows wrap: the toolbar beside the canvas is only 280 wide.
     auto *firstRowHost = new QWidget;
     auto *firstRow = new FlowLayout(firstRowHost, 2);
-    firstRow->setContentsMargins(0, 0, 0, 0);
+    firstRow->setContentsMargins(insets::flush);
     m_grid = markupIconButton(QStringLiteral("photoMarkupGrid"), QStringLiteral("grid_on"),
                               QStringLiteral("Hide drawing grid"));
     connect(m_grid, &QToolButton::clicked, this, &MobilePhotoMarkupSheet::toggleGrid);
@@ -251,7 +252,7 @@ QWidget *MobilePhotoMarkupSheet::buildToolbar() {
 
     auto *modeRowHost = new QWidget;
     auto *modeRow = new FlowLayout(modeRowHost, 6);
-    modeRow->setContentsMargins(0, 0, 0, 0);
+    modeRow->setContentsMargins(insets::flush);
     for (const MobileMarkupTool &tool : mobileMarkupTools) {
         auto *button = new QToolButton;
         button->setObjectName(QStringLiteral("photoMarkupMode-") + QString::fromLatin1(tool.label));

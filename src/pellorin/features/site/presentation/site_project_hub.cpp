@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -194,20 +195,20 @@ MobileDefectsWorkflowNotification::MobileDefectsWorkflowNotification(const Defec
     setObjectName(QStringLiteral("mobileDefectsWorkflowNotification"));
     const QColor colour = site::defectsStageColour(state.stage);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::panel);
+    column->setSpacing(space::items);
     auto *head = new QHBoxLayout;
-    head->setSpacing(12);
+    head->setSpacing(space::items);
     head->addWidget(new MobileSmallIconBadge(QStringLiteral("checklist"), colour, 44, 24), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(space::tight);
     texts->addWidget(mobileText(QStringLiteral("Defects review required"), 16, QFont::Black, Qt::white));
     texts->addWidget(mobileText(QStringLiteral("Review the current stage and record the next action."), 13,
                                 QFont::Normal, QColor::fromRgba(site::palette::mutedText)));
     head->addLayout(texts, 1);
     column->addLayout(head);
     auto *strip = new QHBoxLayout;
-    strip->setSpacing(8);
+    strip->setSpacing(space::related);
     strip->addWidget(mobileSymbol(QStringLiteral("circle"), colour, 10));
     QLabel *stage = mobileText(state.displayLabel(), 13, QFont::Bold, colour);
     stage->setObjectName(QStringLiteral("mobileDefectsStage"));
@@ -234,8 +235,8 @@ MobileDefectsStatusSummary::MobileDefectsStatusSummary(const DefectsWorkflowStat
     setObjectName(QStringLiteral("mobileDefectsStatusSummary"));
     const QColor colour = site::defectsStageColour(state.stage);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::tight);
     row->addWidget(mobileSymbol(state.stage == DefectsWorkflowStage::completed ? QStringLiteral("check_circle")
                                                                                : QStringLiteral("event_note"),
                                 colour, 16));
@@ -254,13 +255,13 @@ MobileProjectHero::MobileProjectHero(Project project, bool compact, bool expande
     m_tappable = contact.any();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(compact ? 14 : 20, compact ? 14 : 18, compact ? 14 : 20, compact ? 14 : 18);
-    column->setSpacing(10);
+    column->setSpacing(space::related);
 
     m_titleArea = new QWidget;
     m_titleArea->setObjectName(QStringLiteral("mobileHeroTitle"));
     auto *titleRow = new QHBoxLayout(m_titleArea);
-    titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(10);
+    titleRow->setContentsMargins(insets::flush);
+    titleRow->setSpacing(space::related);
     QLabel *title = mobileText(project.projectName, compact ? 20 : 24, QFont::Black, Qt::white);
     title->setObjectName(QStringLiteral("mobileHeroName"));
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * (compact ? 4 : 6));
@@ -286,7 +287,7 @@ MobileProjectHero::MobileProjectHero(Project project, bool compact, bool expande
     const QString job = project.jobNumber.value_or(QString()).trimmed();
     if (!job.isEmpty()) {
         auto *jobRow = new QHBoxLayout;
-        jobRow->setSpacing(6);
+        jobRow->setSpacing(space::tight);
         jobRow->addWidget(mobileSymbol(QStringLiteral("work"), QColor::fromRgba(site::palette::mutedText), 16));
         QLabel *jobText = mobileText(QStringLiteral("Job no. ") + job, 13, QFont::Bold,
                                      QColor::fromRgba(site::palette::mutedText), false);
@@ -306,8 +307,8 @@ MobileProjectHero::MobileProjectHero(Project project, bool compact, bool expande
     auto *details = new QWidget;
     details->setObjectName(QStringLiteral("mobileProjectContactDetails"));
     auto *rows = new QVBoxLayout(details);
-    rows->setContentsMargins(0, 6, 0, 0);
-    rows->setSpacing(10);
+    rows->setContentsMargins(space::none, space::tight, space::none, space::none);
+    rows->setSpacing(space::related);
     rows->addWidget(mobileText(QStringLiteral("Project information"), 13, QFont::Black,
                                QColor::fromRgba(site::palette::mutedText)));
     for (const site::ProjectContactRow &row :
@@ -315,10 +316,10 @@ MobileProjectHero::MobileProjectHero(Project project, bool compact, bool expande
         m_rows << row.label + QLatin1Char('=') + row.value +
                       (row.actionLabel ? QLatin1Char('>') + *row.actionLabel : QString());
         auto *line = new QHBoxLayout;
-        line->setSpacing(10);
+        line->setSpacing(space::related);
         line->addWidget(mobileSymbol(row.symbol, QColor::fromRgba(site::palette::mutedText), 18), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         texts->addWidget(mobileText(row.label, 11, QFont::Bold, QColor::fromRgba(site::palette::mutedText)));
         if (row.link) {
             auto *value = new QPushButton(row.value);
@@ -412,7 +413,7 @@ MobileProjectHub::MobileProjectHub(SiteHubContext context, Services services, QW
     setObjectName(QStringLiteral("mobileProjectHub"));
     auto *inner = new QWidget;
     m_column = new QVBoxLayout(inner);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setContentsMargins(insets::flush);
     mobileScrollingScreen(this, inner);
     rebuild();
     followCurrentMember(this, [this](const std::optional<WorkspaceMember> &member) {

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -65,11 +66,11 @@ MobileProjectCard::MobileProjectCard(Project project, std::function<void(const P
     setCursor(Qt::PointingHandCursor);
     const QColor colour = projectstatus::color(m_project.status);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     row->addWidget(new MobileSmallIconBadge(QStringLiteral("folder"), colour, 44, 24), 0, Qt::AlignTop);
     m_column = new QVBoxLayout;
-    m_column->setSpacing(6);
+    m_column->setSpacing(space::tight);
     QLabel *name = mobileText(m_project.projectName, 16, QFont::Black, Qt::white);
     name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
     m_column->addWidget(name);
@@ -78,7 +79,7 @@ MobileProjectCard::MobileProjectCard(Project project, std::function<void(const P
     }
     m_pills = new QWidget;
     new FlowLayout(m_pills, 6);
-    m_pills->layout()->setContentsMargins(0, 0, 0, 0);
+    m_pills->layout()->setContentsMargins(insets::flush);
     m_column->addWidget(m_pills);
     row->addLayout(m_column, 1);
     row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), Qt::white, 22), 0, Qt::AlignVCenter);
@@ -173,18 +174,18 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
     QMargins padding = mobilePagePadding(this);
     padding.setBottom(0);
     m_column->setContentsMargins(padding);
-    m_column->setSpacing(16);
+    m_column->setSpacing(space::groups);
 
     m_headerHost = new QWidget;
     new QVBoxLayout(m_headerHost);
-    m_headerHost->layout()->setContentsMargins(0, 0, 0, 0);
+    m_headerHost->layout()->setContentsMargins(insets::flush);
     m_column->addWidget(m_headerHost);
 
     auto *panel = new MobilePanel;
     panel->setObjectName(QStringLiteral("mobileProjectSearchAndFilter"));
     auto *panelColumn = new QVBoxLayout(panel);
-    panelColumn->setContentsMargins(14, 14, 14, 14);
-    panelColumn->setSpacing(12);
+    panelColumn->setContentsMargins(space::items, space::items, space::items, space::items);
+    panelColumn->setSpacing(space::items);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("mobileProjectSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search projects"));
@@ -204,8 +205,8 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
     panelColumn->addWidget(m_search);
     m_filterGrid = new QWidget;
     auto *grid = new QGridLayout(m_filterGrid);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(8);
+    grid->setContentsMargins(insets::flush);
+    grid->setSpacing(space::related);
     const bool fourInARow = mobileDisplaySize(this).width() - padding.left() - padding.right() >= 480;
     const site::SiteProjectFilter order[] = {site::SiteProjectFilter::all, site::SiteProjectFilter::planned,
                                              site::SiteProjectFilter::active, site::SiteProjectFilter::defects};
@@ -221,8 +222,8 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
 
     auto *listHost = new QWidget;
     m_list = new QVBoxLayout(listHost);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(12);
+    m_list->setContentsMargins(insets::flush);
+    m_list->setSpacing(space::items);
     m_column->addWidget(listHost, 1);
 
     mobileScrollingScreen(this, new MobilePageFrame(body, 820));
@@ -304,7 +305,7 @@ void MobileProjectPicker::rebuildList() {
         m_list->addWidget(marked(mobileSectionLabel(QStringLiteral("No site projects"))));
         auto *panel = new MobilePanel;
         auto *inner = new QVBoxLayout(panel);
-        inner->setContentsMargins(16, 16, 16, 16);
+        inner->setContentsMargins(insets::panel);
         inner->addWidget(marked(
             mobileText(QStringLiteral("Active, Defects Period, Planned and Closed projects appear in the site app."),
                        14, QFont::Normal, QColor::fromRgba(site::palette::mutedText))));
@@ -317,7 +318,7 @@ void MobileProjectPicker::rebuildList() {
         prompt->setObjectName(QStringLiteral("mobileProjectCategoryPrompt"));
         auto *inner = new QVBoxLayout(prompt);
         inner->setContentsMargins(0, 40, 0, 40);
-        inner->setSpacing(14);
+        inner->setSpacing(space::items);
         inner->addWidget(mobileSymbol(QStringLiteral("folder_open"), QColor::fromRgba(site::palette::mutedText), 72), 0,
                          Qt::AlignHCenter);
         QLabel *text =
@@ -329,7 +330,7 @@ void MobileProjectPicker::rebuildList() {
     }
     const QList<Project> matches = site::pickerMatches(m_siteProjects, m_category, m_search->text());
     auto *heading = new QHBoxLayout;
-    heading->setSpacing(8);
+    heading->setSpacing(space::related);
     heading->addWidget(marked(mobileSectionLabel(QStringLiteral("Projects"))));
     MobilePill *count = mobileMiniCountPill(QString::number(matches.size()), QColor::fromRgba(site::palette::accent));
     count->setObjectName(QStringLiteral("mobileProjectCount"));
@@ -339,12 +340,12 @@ void MobileProjectPicker::rebuildList() {
     auto *headingHost = new QWidget;
     headingHost->setObjectName(QStringLiteral("mobileProjectListHeader"));
     headingHost->setLayout(heading);
-    heading->setContentsMargins(0, 0, 0, 0);
+    heading->setContentsMargins(insets::flush);
     m_list->addWidget(headingHost);
     if (matches.isEmpty()) {
         auto *panel = new MobilePanel;
         auto *inner = new QVBoxLayout(panel);
-        inner->setContentsMargins(16, 16, 16, 16);
+        inner->setContentsMargins(insets::panel);
         inner->addWidget(
             marked(mobileText(QStringLiteral("No projects match that search."), 14, QFont::Bold, Qt::white)));
         m_list->addWidget(panel);
@@ -379,8 +380,8 @@ MobileProjectCreateServices MobileProjectCreateServices::standard(QWidget *conte
 QCoro::Task<std::optional<QString>> chooseMobileProjectStage(QWidget *context) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     column->addWidget(mobileText(QStringLiteral("Choose a project stage. Leads and tenders are saved to desktop."), 14,
                                  QFont::Normal, QColor::fromRgba(site::palette::mutedText)));
     auto *sheet =

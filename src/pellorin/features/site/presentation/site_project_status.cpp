@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -41,8 +42,8 @@ public:
         setMinimumHeight(56);
         setAccessibleName(mobileProjectStatusLabel(status));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 8, 16, 8);
-        row->setSpacing(12);
+        row->setContentsMargins(space::groups, space::related, space::groups, space::related);
+        row->setSpacing(space::items);
         row->addWidget(mobileSymbol(QStringLiteral("circle"), m_colour, 14));
         QLabel *label = mobileText(mobileProjectStatusLabel(status), 15, QFont::Bold, Qt::white, false);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -286,8 +287,8 @@ QCoro::Task<> showMobileProjectStatusSheet(QWidget *hub, Project project, std::f
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     if (const auto history = siteProjectPortsOf(state::providerContainerOf(hub)).signoffHistory) {
         column->addWidget(history(project.id));
     }

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -30,7 +31,7 @@ Q_LOGGING_CATEGORY(lcSiteDetail, "pellorin.site.detail")
 QWidget *detailHolder() {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     return box;
 }
 
@@ -67,8 +68,8 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
       m_status(site::initialSiteResponseStatus(m_item)) {
     setObjectName(QStringLiteral("mobileRecordDetailSheet"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
 
     auto *pills = new QWidget;
     auto *pillRow = new FlowLayout(pills, 8);
@@ -102,8 +103,8 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
         auto *panel = new MobilePanel;
         panel->setObjectName(QStringLiteral("siteResponsePanel"));
         auto *panelColumn = new QVBoxLayout(panel);
-        panelColumn->setContentsMargins(16, 16, 16, 16);
-        panelColumn->setSpacing(8);
+        panelColumn->setContentsMargins(insets::panel);
+        panelColumn->setSpacing(space::related);
         panelColumn->addWidget(mobileText(QStringLiteral("Site Response"), 16, QFont::Black, Qt::white));
         panelColumn->addWidget(mobileText(QStringLiteral("Record an answer, decision or close-out from site."), 12,
                                           QFont::Normal, QColor(0xFFB8C0D4)));

@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -80,15 +81,15 @@ MobileReportPackCheckbox::MobileReportPackCheckbox(QString title, QString subtit
                                                    std::function<void(bool)> onChanged, QWidget *parent)
     : MobilePanel(checkboxDecoration(checked), parent) {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 14, 10);
-    row->setSpacing(10);
+    row->setContentsMargins(insets::row);
+    row->setSpacing(space::related);
     m_box = new QCheckBox;
     m_box->setChecked(checked);
     m_box->setEnabled(enabled && onChanged != nullptr);
     m_box->setAccessibleName(title);
     row->addWidget(m_box, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     texts->addWidget(mobileText(title, 15, QFont::Bold, enabled ? QColor(Qt::white) : packMuted));
     texts->addWidget(mobileText(subtitle, 12, QFont::Normal, packMuted));
     row->addLayout(texts, 1);
@@ -108,8 +109,8 @@ MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices>
       m_selection(std::move(selection)), m_previewed(std::move(previewed)) {
     setObjectName(QStringLiteral("reportPackSheet"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::related);
     layout->addWidget(
         mobileText(packLongDate(m_subject.visit.raisedAt) + QStringLiteral("\nChoose the reports to share."), 14,
                    QFont::Normal, packMuted));
@@ -381,8 +382,8 @@ QCoro::Task<> showClientReportLinkDialog(QWidget *context, std::shared_ptr<Repor
                                          ReportPackSubject subject, QString link, bool copied) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     column->addWidget(mobileText(QStringLiteral("The selected PDFs are available from this public link."), 14,
                                  QFont::Normal, Qt::white));
     if (copied) {
@@ -438,8 +439,8 @@ MobileVisitReportPackCard::MobileVisitReportPackCard(const ProjectActionItem &vi
         site::photoEntriesForReport(visit, site::photoLogEntries(site::photoLogRecords(records)), reports);
     const int notes = int(site::siteReportItems(records, visit).size());
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(6);
+    column->setContentsMargins(insets::card);
+    column->setSpacing(space::tight);
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(mobileSymbol(QStringLiteral("event"), QColor::fromRgba(0xFFFB7185), 22), 0, Qt::AlignTop);
     auto *title = mobileText(site::visitCardTitle(visit.title), 17, QFont::Black, Qt::white);

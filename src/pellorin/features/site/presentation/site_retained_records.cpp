@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -18,11 +19,11 @@ MobileRetainedRecordsFrame::MobileRetainedRecordsFrame(std::function<void()> ret
       m_strip(new MobilePanel(site::PanelDecoration{QColor::fromRgba(site::palette::warningStrip),
                                                     QColor::fromRgba(site::palette::warningStrip), 12})),
       m_column(new QVBoxLayout(this)) {
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(10);
+    m_column->setContentsMargins(insets::flush);
+    m_column->setSpacing(space::related);
     m_strip->setObjectName(QStringLiteral("retainedRecordsStrip"));
     auto *row = new QHBoxLayout(m_strip);
-    row->setContentsMargins(14, 8, 8, 8);
+    row->setContentsMargins(space::items, space::related, space::related, space::related);
     row->addWidget(mobileText(QStringLiteral("Showing saved records. The latest refresh failed."), 13, QFont::DemiBold,
                               QColor::fromRgba(site::palette::warningInk)),
                    1);
@@ -56,7 +57,7 @@ MobileReportPackButton::MobileReportPackButton(OpenAction open, QWidget *parent)
     setObjectName(QStringLiteral("mobileReportPackButton"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 0, 0, 0);
+    row->setContentsMargins(space::items, space::none, space::none, space::none);
     m_ring = new PellorinSpinner(18, 2);
     row->addWidget(m_ring, 0, Qt::AlignLeft | Qt::AlignVCenter);
     row->addStretch();

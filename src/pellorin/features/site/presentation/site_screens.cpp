@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -50,7 +51,7 @@ QWidget *buildSiteScreen(site::SiteScreen screen, const SiteScreenContext &conte
     inner->setObjectName(QStringLiteral("siteScreenStandIn"));
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(20, 18, 20, 34);
-    column->setSpacing(16);
+    column->setSpacing(space::groups);
     auto *back = textButton(QStringLiteral("Back to project"), QStringLiteral("arrow_back"));
     QObject::connect(back, &QPushButton::clicked, inner, [onBack = context.onBack] {
         if (onBack) {
@@ -72,7 +73,7 @@ QWidget *buildSiteProjectHub(const SiteHubContext &context) {
     inner->setObjectName(QStringLiteral("siteHubStandIn"));
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(20, 18, 20, 34);
-    column->setSpacing(12);
+    column->setSpacing(space::items);
     column->addWidget(mobileText(context.project.projectName, 24, QFont::Black, Qt::white));
     if (context.project.siteAddress) {
         column->addWidget(mobileText(*context.project.siteAddress, 14, QFont::Normal, Qt::white));
@@ -111,8 +112,8 @@ QWidget *buildSiteProjectPicker(const QList<Project> &projects, std::function<vo
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("siteProjectPickerStandIn"));
     auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(12, 10, 12, 22);
-    column->setSpacing(10);
+    column->setContentsMargins(space::items, space::related, space::items, space::sections);
+    column->setSpacing(space::related);
     column->addWidget(mobileSectionLabel(QStringLiteral("Projects")));
     for (const Project &project : site::siteNavigationProjects(projects, std::nullopt)) {
         auto *row = new MobilePrimaryButton(

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -32,8 +33,8 @@ MobileBottomSheetShell::MobileBottomSheetShell(QWidget *context, QString symbol,
 
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(12);
+    headerRow->setContentsMargins(insets::flush);
+    headerRow->setSpacing(space::items);
     headerRow->addWidget(new MobileIconBadge(symbol, accent));
     m_title = mobileText(title, site::sheetTitlePoints(m_wide, footer != nullptr), m_wide ? QFont::Bold : QFont::Black,
                          Qt::white);
@@ -45,12 +46,12 @@ MobileBottomSheetShell::MobileBottomSheetShell(QWidget *context, QString symbol,
     headerRow->addWidget(m_close, 0, Qt::AlignTop);
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(20, 20, 20, 16);
-    outer->setSpacing(0);
+    outer->setContentsMargins(insets::panel);
+    outer->setSpacing(space::none);
     auto *scrolled = new QWidget;
     auto *scrolledColumn = new QVBoxLayout(scrolled);
-    scrolledColumn->setContentsMargins(0, 0, 0, 0);
-    scrolledColumn->setSpacing(0);
+    scrolledColumn->setContentsMargins(insets::flush);
+    scrolledColumn->setSpacing(space::none);
     if (footer) {
         outer->addWidget(header);
         outer->addSpacing(18);

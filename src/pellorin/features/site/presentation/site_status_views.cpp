@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -40,7 +41,7 @@ void paintTile(QWidget *widget, const QColor &colour, const QString &symbol, int
 
 QScrollArea *mobileScrollingScreen(QWidget *screen, QWidget *inner) {
     auto *outer = new QVBoxLayout(screen);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -73,7 +74,7 @@ QLabel *mobileSymbol(const QString &symbol, const QColor &colour, int size) {
 QLabel *mobileSectionLabel(const QString &text) { return mobileText(text, 14, QFont::Black, Qt::white, false); }
 
 MobileAdaptiveView::MobileAdaptiveView(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this)) {
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setContentsMargins(insets::flush);
 }
 
 void MobileAdaptiveView::refresh() {
@@ -138,12 +139,12 @@ void MobileSmallIconBadge::paintEvent(QPaintEvent *) { paintTile(this, m_colour,
 TabletEmptyPanel::TabletEmptyPanel(QString symbol, QString title, QString message, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tabletEmptyPanel"));
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     auto *panel = new MobilePanel;
     panel->setMaximumWidth(500);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 48, 24, 48);
-    column->setSpacing(12);
+    column->setSpacing(space::items);
     column->addWidget(mobileSymbol(symbol, QColor::fromRgba(site::palette::accent), 32), 0, Qt::AlignHCenter);
     auto *heading = mobileText(title, 20, QFont::Bold, Qt::white);
     heading->setAlignment(Qt::AlignCenter);
@@ -210,8 +211,8 @@ void MobileLoading::build(QVBoxLayout *layout, bool wide) {
             new MobilePanel(site::mobilePanelDecoration(std::nullopt, QColor::fromRgba(site::palette::accent)));
         card->setFixedWidth(250);
         auto *inner = new QVBoxLayout(card);
-        inner->setContentsMargins(20, 24, 20, 24);
-        inner->setSpacing(14);
+        inner->setContentsMargins(space::groups, space::sections, space::groups, space::sections);
+        inner->setSpacing(space::items);
         inner->addWidget(new PellorinLogo(150), 0, Qt::AlignHCenter);
         auto *bar = new QProgressBar;
         bar->setRange(0, 0);
@@ -256,8 +257,8 @@ void MobileError::retry() {
 MobileFeatureEmptyState::MobileFeatureEmptyState(QString symbol, QString title, QString message, QWidget *parent)
     : MobilePanel(site::mobilePanelDecoration(), parent) {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 24, 20, 24);
-    column->setSpacing(10);
+    column->setContentsMargins(space::groups, space::sections, space::groups, space::sections);
+    column->setSpacing(space::related);
     const QColor accent = QColor::fromRgba(site::palette::accent);
     auto *tile =
         new MobilePanel(site::PanelDecoration{site::withOpacity(accent, 0.16), site::withOpacity(accent, 0.30), 14});
@@ -276,15 +277,15 @@ MobileFeatureEmptyState::MobileFeatureEmptyState(QString symbol, QString title, 
 MobileSectionHeading::MobileSectionHeading(QString title, int count, QString symbol, QColor colour, QWidget *parent)
     : QWidget(parent) {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::related);
     row->addWidget(mobileSymbol(symbol, colour, 20));
     auto *heading = mobileText(title, 16, QFont::Black, Qt::white, false);
     row->addWidget(heading, 1);
     auto *pill =
         new MobilePanel(site::PanelDecoration{site::withOpacity(colour, 0.14), site::withOpacity(colour, 0.32), 12});
     auto *pillLayout = new QHBoxLayout(pill);
-    pillLayout->setContentsMargins(10, 3, 10, 3);
+    pillLayout->setContentsMargins(space::related, space::hairline, space::related, space::hairline);
     pillLayout->addWidget(mobileText(QString::number(count), 12, QFont::Black, colour, false));
     row->addWidget(pill);
 }

@@ -42,6 +42,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -58,7 +59,7 @@ constexpr QSize surveySketchDecode(420, 420);
 QWidget *surveyColumn(QVBoxLayout **layout, int spacing = 12) {
     auto *box = new QWidget;
     *layout = new QVBoxLayout(box);
-    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setContentsMargins(insets::flush);
     (*layout)->setSpacing(spacing);
     return box;
 }
@@ -74,7 +75,7 @@ void replaceSurveyHolder(QWidget *holder, QWidget *replacement) {
 QWidget *surveyHolder() {
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     return holder;
 }
 
@@ -89,8 +90,8 @@ QImage decodeSurveyImage(const QString &source, QSize size, bool whole) {
 QWidget *editorSection(const QString &title, const QString &symbol, QWidget *child, QWidget *trailing = nullptr) {
     auto *panel = new MobilePanel;
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(14, 12, 14, 14);
-    column->setSpacing(10);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     auto *heading = new QHBoxLayout;
     heading->addWidget(mobileSymbol(symbol, surveyAccent, 20));
     heading->addWidget(mobileText(title, 15, QFont::Black, Qt::white, false), 1);
@@ -128,8 +129,8 @@ QWidget *attachmentCard(const QString &title, const std::optional<QString> &imag
     auto *card = new MobilePanel;
     card->setObjectName(isSketch ? QStringLiteral("surveySketchCard") : QStringLiteral("surveyPhotoCard"));
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     column->addWidget(mobileText(title, 14, QFont::Black, Qt::white, false));
     const bool attached = image.has_value();
     auto *state = mobileText(attached ? QStringLiteral("1 attached") : QStringLiteral("None attached"), 12,
@@ -264,13 +265,13 @@ MobileSiteSurveyEditorSheet::MobileSiteSurveyEditorSheet(SiteCaptureServices ser
     m_reportDate = meta.reportDate.value_or(preset.date);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
 
     auto *report = new MobilePanel;
     report->setObjectName(QStringLiteral("surveyEditorReport"));
     auto *reportRow = new QHBoxLayout(report);
-    reportRow->setContentsMargins(14, 12, 14, 12);
+    reportRow->setContentsMargins(space::items, space::items, space::items, space::items);
     auto *reportTexts = new QVBoxLayout;
     reportTexts->addWidget(mobileText(m_reportTitle, 15, QFont::Black, Qt::white));
     reportTexts->addWidget(
@@ -315,8 +316,8 @@ MobileSiteSurveyEditorSheet::MobileSiteSurveyEditorSheet(SiteCaptureServices ser
 
     m_footer = new QWidget;
     auto *footColumn = new QVBoxLayout(m_footer);
-    footColumn->setContentsMargins(0, 0, 0, 0);
-    footColumn->setSpacing(8);
+    footColumn->setContentsMargins(insets::flush);
+    footColumn->setSpacing(space::related);
     m_messageHolder = surveyHolder();
     footColumn->addWidget(m_messageHolder);
     auto *buttons = new QHBoxLayout;
@@ -443,8 +444,8 @@ void MobileSiteSurveyEditorSheet::refreshPlan() {
 void MobileSiteSurveyEditorSheet::refreshAttachments() {
     auto *row = new QWidget;
     auto *cards = new QHBoxLayout(row);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(10);
+    cards->setContentsMargins(insets::flush);
+    cards->setSpacing(space::related);
     QPointer<MobileSiteSurveyEditorSheet> self(this);
     const auto run = [self](QCoro::Task<> (MobileSiteSurveyEditorSheet::*operation)()) {
         return [self, operation] {
@@ -734,8 +735,8 @@ QCoro::Task<std::optional<site::MobileSiteSurveyReportPreset>> showMobileSiteSur
     auto *form = new QWidget;
     form->setObjectName(QStringLiteral("surveyReportStart"));
     auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     auto *name =
         new MobileSnagTextField(QStringLiteral("Survey report name"), QStringLiteral("edit_note"), 1, 1, false);
     name->setObjectName(QStringLiteral("surveyReportName"));
@@ -819,15 +820,15 @@ QWidget *surveyReportCard(const site::CaptureReportGroup &report, std::function<
     card->setObjectName(QStringLiteral("surveyReportCard"));
     card->setProperty("reportKey", report.key);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(6);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::tight);
     auto *top = new QHBoxLayout;
     top->addWidget(mobileText(report.title, 16, QFont::Black, Qt::white), 1);
     top->addWidget(
         mobileText(report.date.toString(QStringLiteral("dd MMM yyyy")), 12, QFont::Bold, surveyMuted, false));
     column->addLayout(top);
     auto *counts = new QHBoxLayout;
-    counts->setSpacing(6);
+    counts->setSpacing(space::tight);
     for (const QString &count : site::surveyReportCounts(report)) {
         auto *chip = mobileMiniMetaChip(count);
         chip->setObjectName(QStringLiteral("surveyReportCount"));
@@ -845,10 +846,10 @@ QWidget *surveyItemCard(const ProjectActionItem &item, std::function<void()> onT
     card->setObjectName(QStringLiteral("surveyItemCard"));
     card->setProperty("itemId", item.id);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     auto *top = new QHBoxLayout;
-    top->setSpacing(12);
+    top->setSpacing(space::items);
     QString picture;
     if (!item.photoUrls.isEmpty()) {
         picture = item.photoUrls.first();
@@ -871,7 +872,7 @@ QWidget *surveyItemCard(const ProjectActionItem &item, std::function<void()> onT
     });
     top->addWidget(thumbnail, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(space::hairline);
     texts->addWidget(mobileText(item.title, 15, QFont::Black, Qt::white));
     texts->addWidget(mobileText(item.displayReference(), 12, QFont::Bold, surveyMuted, false));
     if (const std::optional<QString> area = site::text(item.linkedProgrammeActivity)) {
@@ -884,7 +885,7 @@ QWidget *surveyItemCard(const ProjectActionItem &item, std::function<void()> onT
         auto *box = new MobilePanel;
         box->setObjectName(QStringLiteral("surveyItemDimensions"));
         auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(10, 8, 10, 8);
+        boxColumn->setContentsMargins(space::related, space::related, space::related, space::related);
         boxColumn->addWidget(mobileText(QStringLiteral("Dimensions / quantities"), 11, QFont::Bold, surveyMuted));
         boxColumn->addWidget(mobileText(*meta.dimensions, 13, QFont::Normal, Qt::white));
         column->addWidget(box);
@@ -903,7 +904,7 @@ QWidget *surveyDrawingPanel(const QList<site::MobileSnagDrawing> &drawings, std:
     auto *panel = new MobilePanel;
     panel->setObjectName(QStringLiteral("surveyDrawingPanel"));
     auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(14, 12, 14, 12);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
     row->addWidget(mobileSymbol(QStringLiteral("map"), surveyAccent, 22));
     auto *texts = new QVBoxLayout;
     texts->addWidget(mobileText(QStringLiteral("Survey drawings"), 14, QFont::Black, Qt::white, false));
@@ -922,7 +923,7 @@ QWidget *locationHeading(const site::MobileSiteSurveyLocationPlanGroup &group) {
     auto *heading = new QWidget;
     heading->setObjectName(QStringLiteral("surveyLocationHeading"));
     auto *row = new QHBoxLayout(heading);
-    row->setContentsMargins(2, 8, 2, 0);
+    row->setContentsMargins(space::hairline, space::related, space::hairline, space::none);
     row->addWidget(
         mobileSymbol(group.hasPlan ? QStringLiteral("map") : QStringLiteral("location_off"), surveyAccent, 20));
     auto *title = mobileText(site::locationPlanHeading(group), 14, QFont::Black, Qt::white);
@@ -959,7 +960,7 @@ QCoro::Task<> openSurveyDrawings(QPointer<QWidget> at, std::shared_ptr<SiteNotes
 QWidget *MobileSiteSurveyScreen::buildList(const QList<site::CaptureReportGroup> &reports) {
     QVBoxLayout *layout = nullptr;
     QWidget *content = surveyColumn(&layout);
-    layout->setContentsMargins(16, 12, 16, 28);
+    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     auto *bar = new MobileItemsTopBar(QStringLiteral("Site Survey"), m_context.onBack, surveyAccent, std::nullopt, {},
                                       {trainingLesson(8)});
     bar->setObjectName(QStringLiteral("surveyTopBar"));
@@ -984,7 +985,7 @@ QWidget *MobileSiteSurveyScreen::buildList(const QList<site::CaptureReportGroup>
         auto *panel = new MobilePanel;
         panel->setObjectName(QStringLiteral("surveyReportsEmpty"));
         auto *panelColumn = new QVBoxLayout(panel);
-        panelColumn->setContentsMargins(16, 16, 16, 16);
+        panelColumn->setContentsMargins(insets::panel);
         panelColumn->addWidget(mobileText(QString::fromUtf8(site::surveyNoReportsMessage), 14, QFont::Bold, Qt::white));
         layout->addWidget(panel);
     }
@@ -1009,7 +1010,7 @@ QWidget *MobileSiteSurveyScreen::buildList(const QList<site::CaptureReportGroup>
 QWidget *MobileSiteSurveyScreen::buildReport(const site::CaptureReportGroup &report) {
     QVBoxLayout *layout = nullptr;
     QWidget *content = surveyColumn(&layout);
-    layout->setContentsMargins(16, 12, 16, 28);
+    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     QPointer<MobileSiteSurveyScreen> self(this);
     auto *bar = new MobileItemsTopBar(
         QStringLiteral("Survey Report"),
@@ -1032,7 +1033,7 @@ QWidget *MobileSiteSurveyScreen::buildReport(const site::CaptureReportGroup &rep
     auto *header = new MobilePanel;
     header->setObjectName(QStringLiteral("surveyReportHeader"));
     auto *headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(14, 12, 14, 12);
+    headerColumn->setContentsMargins(space::items, space::items, space::items, space::items);
     headerColumn->addWidget(mobileText(report.title, 18, QFont::Black, Qt::white));
     auto *meta = mobileText(report.date.toString(QStringLiteral("dd MMM yyyy")) + QStringLiteral(" \u00b7 ") +
                                 site::surveyItemCountText(report.records.size()),

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <tuple>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -38,8 +39,8 @@ const QColor snagEditorAccent = QColor::fromRgba(0xFF6C63FF);
 QWidget *snagEditorHolder() {
     auto *box = new QWidget;
     auto *inner = new QVBoxLayout(box);
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(10);
+    inner->setContentsMargins(insets::flush);
+    inner->setSpacing(space::related);
     return box;
 }
 
@@ -121,11 +122,11 @@ MobileSnagDrawingCompactPanel::MobileSnagDrawingCompactPanel(const QList<site::M
     setObjectName(QStringLiteral("mobileSnagDrawingCompactPanel"));
     auto *panel = new MobilePanel;
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(panel);
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::card);
+    column->setSpacing(space::related);
     auto *head = new QHBoxLayout;
     head->addWidget(mobileSymbol(QStringLiteral("map"), snagEditorAccent, 22));
     head->addWidget(mobileText(QStringLiteral("Plan location"), 15, QFont::Bold, Qt::white), 1);
@@ -208,8 +209,8 @@ MobileSnagEditorSheet::MobileSnagEditorSheet(SiteSnagServices services, Project 
     m_completionPhotos = meta.completionPhotos;
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     QPointer<MobileSnagEditorSheet> self(this);
     if (m_existing) {
         m_delete = textButton(QStringLiteral("Delete snag"), QStringLiteral("delete"));
@@ -231,8 +232,8 @@ MobileSnagEditorSheet::MobileSnagEditorSheet(SiteSnagServices services, Project 
     auto *details = new MobilePanel;
     details->setObjectName(QStringLiteral("mobileSnagQuickDetails"));
     auto *detailsColumn = new QVBoxLayout(details);
-    detailsColumn->setContentsMargins(16, 14, 16, 14);
-    detailsColumn->setSpacing(10);
+    detailsColumn->setContentsMargins(insets::card);
+    detailsColumn->setSpacing(space::related);
     detailsColumn->addWidget(mobileText(QStringLiteral("Snag Details"), 15, QFont::Bold, Qt::white));
     m_title = new MobileSnagTextField(QStringLiteral("Snag title"), QStringLiteral("edit_note"), 1, 1);
     m_note = new MobileSnagTextField(QStringLiteral("Instruction / note"), QStringLiteral("notes"), 1, 4);
@@ -247,7 +248,7 @@ MobileSnagEditorSheet::MobileSnagEditorSheet(SiteSnagServices services, Project 
     detailsColumn->addWidget(m_title);
     detailsColumn->addWidget(m_note);
     auto *pair = new QHBoxLayout;
-    pair->setSpacing(10);
+    pair->setSpacing(space::related);
     pair->addWidget(m_area, 1);
     pair->addWidget(m_owner, 1);
     detailsColumn->addLayout(pair);
@@ -370,8 +371,8 @@ void MobileSnagEditorSheet::refresh() {
     }
     auto *due = new QWidget;
     auto *dueLine = new QHBoxLayout(due);
-    dueLine->setContentsMargins(0, 0, 0, 0);
-    dueLine->setSpacing(10);
+    dueLine->setContentsMargins(insets::flush);
+    dueLine->setSpacing(space::related);
     auto *dueButton = new MobileSnagListDateButton(QStringLiteral("Due"), m_dueDate, [self](QDate date) {
         if (self) {
             self->setDueDate(date);

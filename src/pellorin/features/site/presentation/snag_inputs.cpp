@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -69,8 +70,8 @@ MobileSnagPhotoRow::MobileSnagPhotoRow(QString label, QStringList images, std::f
     : QWidget(parent), m_label(std::move(label)), m_images(std::move(images)) {
     setObjectName(QStringLiteral("mobileSnagPhotoRow"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     auto *header = new QHBoxLayout;
     const QString count = m_images.isEmpty()
                               ? QString()
@@ -140,11 +141,11 @@ MobileSnagListDateButton::MobileSnagListDateButton(QString label, QDate date, st
     setMinimumHeight(56);
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 8, 14, 8);
-    row->setSpacing(10);
+    row->setContentsMargins(insets::row);
+    row->setSpacing(space::related);
     row->addWidget(mobileSymbol(QStringLiteral("calendar_today"), QColor::fromRgba(site::palette::accent), 20));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     auto *caption = mobileText(m_label, 12, QFont::DemiBold, QColor::fromRgba(site::palette::mutedText), false);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(caption);

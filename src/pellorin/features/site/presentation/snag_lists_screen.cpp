@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -61,8 +62,8 @@ QWidget *snagMetric(const QString &label, int value) {
     auto *cell = new QWidget;
     cell->setObjectName(QStringLiteral("snagMetric-") + label);
     auto *column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::hairline);
     column->addWidget(mobileText(label, 11, QFont::Bold, snagMuted, false));
     auto *number = mobileText(QString::number(value), 24, QFont::Black, Qt::white, false);
     number->setObjectName(QStringLiteral("snagMetricValue"));
@@ -74,7 +75,7 @@ QWidget *snagSummary(const site::SnagCounts &counts) {
     auto *panel = new MobilePanel;
     panel->setObjectName(QStringLiteral("mobileSnagSummary"));
     auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(16, 14, 16, 14);
+    row->setContentsMargins(insets::card);
     row->addWidget(snagMetric(QStringLiteral("Total"), counts.total), 1);
     row->addWidget(snagMetric(QStringLiteral("Ready"), counts.ready), 1);
     row->addWidget(snagMetric(QStringLiteral("Signed off"), counts.signedOff), 1);
@@ -153,8 +154,8 @@ MobileSnagListStartSheet::MobileSnagListStartSheet(Project project, QWidget *par
     : QWidget(parent), m_type(site::initialSnagListType(project)), m_listDate(QDateTime::currentDateTime()) {
     setObjectName(QStringLiteral("mobileSnagListStartSheet"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     auto *headingRow = new QHBoxLayout;
     headingRow->addWidget(new MobileSmallIconBadge(QStringLiteral("checklist"), snagAccent, 40, 22));
     m_heading = mobileText(records::defaultSnagListTitleForType(m_type), 18, QFont::Black, Qt::white, false);
@@ -216,14 +217,14 @@ MobileSnagListHeaderButton::MobileSnagListHeaderButton(const records::MobileSnag
     setCursor(Qt::PointingHandCursor);
     auto *panel = new MobilePanel;
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(panel);
     auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(14, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     row->addWidget(new MobileSmallIconBadge(QStringLiteral("checklist"), snagAccent, 40, 22), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(space::tight);
     auto *title = mobileText(list.title, 16, QFont::Black, Qt::white);
     title->setObjectName(QStringLiteral("snagListTitle"));
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
@@ -255,16 +256,16 @@ MobileSnagTile::MobileSnagTile(const ProjectActionItem &snag, std::function<void
     setCursor(Qt::PointingHandCursor);
     auto *panel = new MobilePanel;
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(panel);
     auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     m_thumbnail = snagPhotoDecodes(snag);
     row->addWidget(m_thumbnail ? static_cast<QWidget *>(new SnagTileThumb(snag)) : snagCameraPlaceholder(), 0,
                    Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(space::tight);
     auto *title = mobileText(snag.title, 15, QFont::Black, Qt::white);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -523,8 +524,8 @@ QWidget *MobileSnagListScreen::buildContent(const QList<ProjectActionItem> &reco
     auto *screen = new QWidget;
     screen->setObjectName(QStringLiteral("snagListContent"));
     auto *outer = new QVBoxLayout(screen);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    outer->setContentsMargins(insets::flush);
+    outer->setSpacing(space::none);
     auto *scrolling = new QWidget;
     mobileScrollingScreen(scrolling, new MobilePageFrame(selected ? detail(*selected) : overview(snags, lists)));
     outer->addWidget(scrolling, 1);
@@ -543,7 +544,7 @@ QWidget *MobileSnagListScreen::buildContent(const QList<ProjectActionItem> &reco
     add->setObjectName(QStringLiteral("snagListAddButton"));
     auto *footer = new QWidget;
     auto *footerRow = new QVBoxLayout(footer);
-    footerRow->setContentsMargins(16, 8, 16, 16);
+    footerRow->setContentsMargins(space::groups, space::related, space::groups, space::groups);
     footerRow->addWidget(add);
     outer->addWidget(footer);
     return screen;
@@ -552,8 +553,8 @@ QWidget *MobileSnagListScreen::buildContent(const QList<ProjectActionItem> &reco
 QWidget *MobileSnagListScreen::pageColumn(QVBoxLayout **column) {
     auto *content = new QWidget;
     *column = new QVBoxLayout(content);
-    (*column)->setContentsMargins(16, 12, 16, 16);
-    (*column)->setSpacing(14);
+    (*column)->setContentsMargins(space::groups, space::items, space::groups, space::groups);
+    (*column)->setSpacing(space::items);
     QPointer<MobileSnagListScreen> self(this);
     (*column)->addWidget(new MobileItemsTopBar(QStringLiteral("Snag List"),
                                                [self] {
@@ -580,7 +581,7 @@ QWidget *MobileSnagListScreen::overview(const QList<ProjectActionItem> &snags,
         auto *empty = new MobilePanel;
         empty->setObjectName(QStringLiteral("mobileSnagEmptyState"));
         auto *emptyColumn = new QVBoxLayout(empty);
-        emptyColumn->setContentsMargins(16, 18, 16, 18);
+        emptyColumn->setContentsMargins(insets::panel);
         emptyColumn->addWidget(mobileText(QStringLiteral("No snag items recorded yet."), 14, QFont::Bold, snagMuted));
         column->addWidget(empty);
     } else {
@@ -620,7 +621,7 @@ QWidget *MobileSnagListScreen::detail(const records::MobileSnagListGroup &list) 
     column->addLayout(head);
     column->addWidget(snagCountPills(site::snagCounts(list.snags), QColor::fromRgba(0xFFA78BFA), nullptr));
     auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    actions->setSpacing(space::related);
     auto *pdf = new MobilePrimaryButton(
         QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"),
         [self] {
