@@ -10,6 +10,10 @@ namespace pellorin {
 
 QString literalText(const QString &text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
+QString writtenText(const QAbstractButton *button) {
+    return button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
 QLabel *headingLabel(const QString &text) {
     auto *label = new QLabel(text);
     QFont font = label->font();

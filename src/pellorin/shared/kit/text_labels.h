@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QString>
 
@@ -10,6 +11,9 @@ namespace pellorin {
 // "Filters & export" shows its "&". The app gives none of its texts a shortcut letter; every such
 // text passes through here once, in the kit.
 QString literalText(const QString &text);
+// The text a button shows, as written: what literalText doubled, read back ("&&" as "&"). Tests and
+// anything that reports a button's text read it here, not from text(), which holds the doubled form.
+QString writtenText(const QAbstractButton *button);
 
 // A panel's or dialog's heading: the body font, bold and two points larger, in the title colour.
 QLabel *headingLabel(const QString &text);

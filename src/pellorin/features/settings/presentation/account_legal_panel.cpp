@@ -20,8 +20,7 @@ AccountLegalPanel::AccountLegalPanel(QWidget *parent) : QWidget(parent) {
     row->setContentsMargins(insets::flush);
     row->addStretch();
     m_privacy = outlinedButton(QStringLiteral("Privacy Notice"), QStringLiteral("policy"));
-    // "&&" shows one ampersand (a single one would mark a shortcut letter).
-    m_terms = outlinedButton(QStringLiteral("Terms && Conditions"), QStringLiteral("gavel"));
+    m_terms = outlinedButton(QStringLiteral("Terms & Conditions"), QStringLiteral("gavel"));
     m_deletion = destructiveButton(deletionText, QStringLiteral("delete"));
     m_deletion->setObjectName(QStringLiteral("requestDeletion"));
     for (QPushButton *button : {m_privacy, m_terms, m_deletion}) {
