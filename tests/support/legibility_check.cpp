@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <cmath>
@@ -232,6 +233,10 @@ private:
                  QStringLiteral("holds a single \"&\", drawn as a shortcut underline with the \"&\" lost (%1)")
                      .arg(QString(text).remove(QLatin1Char('&'))));
         }
+        // A text written with "&&" and doubled again by the kit shows "&&".
+        if (readsShortcut && text.contains(QStringLiteral("&&&&")) && !insideQtDialog(w)) {
+            fail(w, text, QStringLiteral("shows a doubled \"&\" (its \"&\" was doubled twice)"));
+        }
     }
 
     // A label that does not wrap shows its whole text or ends it with an ellipsis.
@@ -266,6 +271,13 @@ private:
         set(QString());
         const QImage without = grabbed(m_window, place);
         set(text);
+        // A widget partly scrolled or cut out of view, whose text changes none of the pixels that
+        // show or shows less than a line's height, has its text (or most of it) in the hidden part:
+        // it is read once scrolled into view, not here. (A text drawn in its background's colour on
+        // a widget in full view still fails.)
+        if (place.size() != w->size() && (with == without || place.height() < w->fontMetrics().height())) {
+            return;
+        }
         judge(w, text, w->font(), inkContrast(with, without));
     }
 
@@ -355,6 +367,26 @@ private:
     QStringList m_problems;
 };
 
+// Counts the events that carry work to the widgets (posted calls, layout requests, polish, property
+// and style changes), leaving out the ticks of timers and the repaints they ask for, which a spinner
+// keeps sending.
+class WorkEvents : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::Timer:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::Paint: break;
+        default: ++count;
+        }
+        return false;
+    }
+};
+
 bool animated(const QWidget *w) {
     for (; w; w = w->parentWidget()) {
         if (w->property("animated").toBool()) {
@@ -374,8 +406,32 @@ double contrastRatio(QRgb a, QRgb b) {
 
 QStringList legibilityProblems(QWidget *root, const QString &where) { return Inspector(root, where).run(); }
 
+void settle(QWidget *window) {
+    WorkEvents work;
+    QCoreApplication::instance()->installEventFilter(&work);
+    // A bounded number of rounds: a page that keeps posting work to itself never settles, and the
+    // comparison after the wait then shows it.
+    for (int round = 0; round < 50; ++round) {
+        work.count = 0;
+        // Work handed to other threads (decoding pictures, reading files) finishes and its result
+        // is posted back; the bound only guards against a task that never ends.
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            w->ensurePolished();
+        }
+        QCoreApplication::sendPostedEvents();
+        if (work.count == 0) {
+            break;
+        }
+    }
+    QCoreApplication::instance()->removeEventFilter(&work);
+}
+
 PaintSnapshot firstPaint(QWidget *window) {
     QApplication::setCursorFlashTime(0); // a blinking caret is not a late style
+    settle(window);
     PaintSnapshot snapshot{grabbed(window, window->rect()), {}};
     for (const QWidget *w : window->findChildren<QWidget *>()) {
         if (w->isVisible() && !w->isWindow()) {
@@ -387,6 +443,7 @@ PaintSnapshot firstPaint(QWidget *window) {
 
 QStringList lateStyleProblems(QWidget *window, const PaintSnapshot &first, const QString &where) {
     QTest::qWait(500);
+    settle(window);
     const QImage later = grabbed(window, window->rect());
     if (later.size() != first.image.size()) {
         return {QStringLiteral("%1: the window was %2 at its first paint and %3 after 500 ms")

@@ -8,12 +8,14 @@
 //  - room: a label that does not wrap shows all of its text, or ends it with an ellipsis;
 //  - mnemonics: a text shown by a button, tab, group box, menu action or a label with a buddy holds
 //    no single "&" (the app gives none of its texts a shortcut letter, so a single "&" came from data
-//    and would be drawn as an underline with the "&" lost);
+//    and would be drawn as an underline with the "&" lost), nor "&&&&" (a text written with "&&"
+//    that the kit doubled again, shown as "&&");
 //  - settled look: what the first paint shows is what the window shows 500 ms later.
 //
 // Texts are found on labels, buttons (their text only, not their icon), combo boxes' current text,
 // tab bars, group boxes, header views and the visible cells of item views (calendars included).
-// Disabled widgets are left out, as WCAG leaves out inactive controls.
+// Disabled widgets are left out, as WCAG leaves out inactive controls, and so is the contrast of a
+// text cut by a scroll area so that less than a line of it shows.
 //
 // Each problem names the widget (class, objectName, text), what was measured and where: the caller
 // passes `where` (the page or dialog and the window size) to prefix it.
@@ -44,12 +46,18 @@ struct PaintSnapshot {
     QImage image;
     QHash<const QWidget *, QRect> places; // the visible widgets, in window coordinates
 };
+// Lets the window finish what it has already begun, so that what a paint shows does not depend on
+// how busy the machine is: every event already posted (layout requests, polish, queued results)
+// delivered, work running in the thread pool finished and its results delivered, round after round
+// until a round delivers nothing new.
+void settle(QWidget *window);
+// The window's first paint, taken settled.
 PaintSnapshot firstPaint(QWidget *window);
-// Waits 500 ms and names the widgets that were shown at the first paint and since changed their
-// size or place, or their pixels where they stand (a style or size applied after the first paint).
-// Widgets shown only since (a message that arrived) are new content, not a late style; widgets
-// marked with the dynamic property "animated" (spinners, pulses) and Qt's own fading icon buttons
-// of line edits are allowed to change.
+// Waits 500 ms, settles the window again and names the widgets that were shown at the first paint
+// and since changed their size or place, or their pixels where they stand (a style or size applied
+// after the first paint). Widgets shown only since (a message that arrived) are new content, not a
+// late style; widgets marked with the dynamic property "animated" (spinners, pulses) and Qt's own
+// fading icon buttons of line edits are allowed to change.
 QStringList lateStyleProblems(QWidget *window, const PaintSnapshot &first, const QString &where);
 
 } // namespace pellorin::testing

@@ -23,6 +23,7 @@
 #include "core/navigation/page_registry.h"
 #include "core/platform/app_settings.h"
 #include "core/session/auth_state.h"
+#include "core/values/en_gb_format.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
 #include "features/design/data/design_providers.h"
 #include "features/projects/data/company_procurement_providers.h"
@@ -110,6 +111,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -124,6 +126,22 @@ using pellorin::testing::FakeAccountsBackend;
 namespace {
 
 const QList<QSize> kWindowSizes{{900, 640}, {1280, 800}, {1600, 1000}};
+
+// The sizes this run renders at: every one, or only the one PELLORIN_LAYOUT_SIZE names ("900x640"),
+// so that CTest can run one case per size side by side. A name of no size gives none.
+QList<QSize> chosenSizes() {
+    const QString chosen = qEnvironmentVariable("PELLORIN_LAYOUT_SIZE");
+    if (chosen.isEmpty()) {
+        return kWindowSizes;
+    }
+    QList<QSize> sizes;
+    for (const QSize &s : kWindowSizes) {
+        if (QStringLiteral("%1x%2").arg(s.width()).arg(s.height()) == chosen) {
+            sizes << s;
+        }
+    }
+    return sizes;
+}
 
 // ---- what the pages show ----
 
@@ -1409,6 +1427,9 @@ struct KnownFault {
     QString problem;
 };
 
+// A dialog that opens on today's date shows it; a known fault of its date names it as shown.
+QString todayAs(QStringView pattern) { return formatDatePattern(QDate::currentDate(), pattern); }
+
 const QList<KnownFault> &knownFaults() {
     static const QList<KnownFault> faults{
         {QRegularExpression(QStringLiteral(R"_(^DashboardPage( \(empty\))? at )_")),
@@ -1547,7 +1568,7 @@ const QList<KnownFault> &knownFaults() {
         {QRegularExpression(QStringLiteral(R"_(^TeamAccessPage: manager( \(empty\))? at )_")),
          QStringLiteral(R"_(painted differently 500 ms after the first paint)_")},
         {QRegularExpression(QStringLiteral(R"_(^dialog Add snag list( \(empty\))? at )_")),
-         QStringLiteral(R"_(QLabel "17 Dec 26" has contrast)_")},
+         QStringLiteral(R"_(QLabel "%1" has contrast)_").arg(todayAs(u"dd MMM yy"))},
         {QRegularExpression(QStringLiteral(R"_(^dialog Add snag list( \(empty\))? at )_")),
          QStringLiteral(R"_(QLabel "Snag list date" has contrast)_")},
         {QRegularExpression(QStringLiteral(R"_(^dialog Bid decision review( \(empty\))? at )_")),
@@ -1569,7 +1590,8 @@ const QList<KnownFault> &knownFaults() {
         {QRegularExpression(QStringLiteral(R"_(^dialog Programme print options( \(empty\))? at )_")),
          QStringLiteral(R"_(QLabel#clientLogoLine "No client logo selected" has contrast)_")},
         {QRegularExpression(QStringLiteral(R"_(^dialog Record editor, site survey( \(empty\))? at )_")),
-         QStringLiteral(R"_(pellorin::PellorinButton#edit-raised "Raised 17/12/26" has contrast)_")},
+         QStringLiteral(R"_(pellorin::PellorinButton#edit-raised "Raised %1" has contrast)_")
+             .arg(todayAs(u"dd/MM/yy"))},
         {QRegularExpression(QStringLiteral(R"_(^dialog Review imported programme( \(empty\))? at )_")),
          QStringLiteral(R"_(QLabel "Level 2 partitions, ceilings and decoration t..." has contrast)_")},
         {QRegularExpression(QStringLiteral(R"_(^dialog Site diary editor( \(empty\))? at )_")),
@@ -1597,13 +1619,24 @@ QStringList placed(const QString &where, const QStringList &problems) {
     return prefixed;
 }
 
+// The known faults this run has met, by their place in knownFaults().
+QSet<qsizetype> &knownFaultsSeen() {
+    static QSet<qsizetype> seen;
+    return seen;
+}
+
 // The problems that fail: all but the known faults, which are printed.
 QStringList unexcused(const QStringList &problems) {
     QStringList failing;
     for (const QString &problem : problems) {
-        const bool known = std::any_of(knownFaults().cbegin(), knownFaults().cend(), [&](const KnownFault &fault) {
-            return fault.where.match(problem).hasMatch() && problem.contains(fault.problem);
-        });
+        bool known = false;
+        for (qsizetype i = 0; i < knownFaults().size(); ++i) {
+            const KnownFault &fault = knownFaults().at(i);
+            if (fault.where.match(problem).hasMatch() && problem.contains(fault.problem)) {
+                knownFaultsSeen().insert(i);
+                known = true;
+            }
+        }
         if (known) {
             qInfo().noquote() << "known fault:" << problem;
         } else {
@@ -1643,6 +1676,17 @@ private Q_SLOTS:
     void initTestCase() {
         prepareApplication(); // the app's locale, look and pages
         QVERIFY(!registeredAppPages().isEmpty());
+        QVERIFY2(!chosenSizes().isEmpty(), "PELLORIN_LAYOUT_SIZE names none of the window sizes");
+    }
+    // A known fault no run meets any more is fixed and leaves the list: each run names those it did
+    // not meet (a run of one size or one kind of window meets only some of them).
+    void cleanupTestCase() {
+        for (qsizetype i = 0; i < knownFaults().size(); ++i) {
+            if (!knownFaultsSeen().contains(i)) {
+                qInfo().noquote() << "known fault not met:" << knownFaults().at(i).where.pattern()
+                                  << knownFaults().at(i).problem;
+            }
+        }
     }
     // A symbol a screen names must be one the icon font has (else its place stays empty).
     void init() { QTest::failOnWarning(QRegularExpression("no material symbol named")); }
@@ -1657,7 +1701,7 @@ private Q_SLOTS:
                 if (!withData && it.value().before) {
                     continue; // a state that brings its own data is rendered over it only
                 }
-                for (const QSize &s : kWindowSizes) {
+                for (const QSize &s : chosenSizes()) {
                     QTest::newRow(qPrintable(it.key() + (withData ? " @" : " (empty) @") + size(s)))
                         << it.key() << s << withData;
                 }
@@ -1727,7 +1771,7 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("windowSize");
         const auto cases = dialogCases();
         for (auto it = cases.cbegin(); it != cases.cend(); ++it) {
-            for (const QSize &s : kWindowSizes) {
+            for (const QSize &s : chosenSizes()) {
                 QTest::newRow(qPrintable(it.key() + " @" + size(s))) << it.key() << s;
             }
         }

@@ -22,6 +22,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QFutureWatcher>
+#include <QScrollArea>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QToolButton>
 #include <QTimer>
 #include <QImage>
@@ -630,6 +634,10 @@ private Q_SLOTS:
                                                       << "is cut";
         QTest::newRow("data & in a plain button") << "raw ampersand"
                                                   << "holds a single \"&\"";
+        QTest::newRow("a written && doubled again by the kit") << "doubled ampersand"
+                                                               << "shows a doubled \"&\"";
+        QTest::newRow("text scrolled out of view but a sliver") << "scrolled away"
+                                                                << "";
     }
     void legibilityOfKitSurfaces() {
         QFETCH(QString, surface);
@@ -672,6 +680,24 @@ private Q_SLOTS:
             shown = label;
         } else if (surface == "raw ampersand") {
             shown = new QPushButton("Programme & breakdown");
+        } else if (surface == "doubled ampersand") {
+            shown = outlinedButton("Terms && Conditions");
+        } else if (surface == "scrolled away") {
+            // A label below the fold of a short scroll area: only its top 3 pixels show.
+            auto *content = new QWidget;
+            auto *column = new QVBoxLayout(content);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(0);
+            column->addSpacing(37);
+            auto *label = new QLabel("Report And Programme Defaults");
+            label->setFixedHeight(24);
+            column->addWidget(label);
+            auto *area = new QScrollArea;
+            area->setFrameShape(QFrame::NoFrame);
+            area->setWidget(content);
+            area->setWidgetResizable(true);
+            area->setFixedHeight(40);
+            shown = area;
         }
         QVERIFY(shown);
         layout->addWidget(shown);
@@ -691,6 +717,70 @@ private Q_SLOTS:
             // Weekends in the grid's own ink, not the platform's red.
             auto *calendar = page.findChild<QCalendarWidget *>();
             QVERIFY(calendar->weekdayTextFormat(Qt::Saturday).foreground().color() != QColor(Qt::red));
+        }
+    }
+
+    // The late-style check compares two settled paints: what was already under way when the window
+    // was shown (posted calls, work on another thread, however slow the machine) is in the first
+    // paint, and only what the page changes on its own afterwards (a timer restyling it) is named.
+    void lateStyles_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("fault"); // a part of the one problem expected; empty for none
+        QTest::newRow("style applied by a timer after the first paint") << "timer"
+                                                                        << "a style applied late";
+        QTest::newRow("size changed by a timer after the first paint") << "timer resize"
+                                                                       << "moved or resized";
+        QTest::newRow("style posted before the first paint") << "posted"
+                                                             << "";
+        QTest::newRow("text worked out on another thread") << "worker"
+                                                           << "";
+        QTest::newRow("an animated widget") << "animated"
+                                            << "";
+    }
+    void lateStyles() {
+        QFETCH(QString, change);
+        QFETCH(QString, fault);
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        page.setAutoFillBackground(true);
+        auto *label = new QLabel("Live", &page);
+        label->setGeometry(20, 20, 160, 40);
+        auto *after = new QTimer(&page);
+        after->setSingleShot(true);
+        after->setInterval(100);
+        if (change == "timer" || change == "animated") {
+            label->setProperty("animated", change == "animated");
+            connect(after, &QTimer::timeout, label, [label] { label->setStyleSheet("padding-left: 24px;"); });
+        } else if (change == "timer resize") {
+            connect(after, &QTimer::timeout, label, [label] { label->setGeometry(20, 20, 200, 48); });
+        }
+        page.resize(320, 120);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        if (change == "posted") {
+            QMetaObject::invokeMethod(
+                label, [label] { label->setStyleSheet("padding-left: 24px;"); }, Qt::QueuedConnection);
+        } else if (change == "worker") {
+            // Slower than the wait between the paints would allow for on a busy machine.
+            auto *watcher = new QFutureWatcher<QString>(&page);
+            connect(watcher, &QFutureWatcher<QString>::finished, label,
+                    [label, watcher] { label->setText(watcher->result()); });
+            watcher->setFuture(QtConcurrent::run([] {
+                QThread::msleep(700);
+                return QStringLiteral("Live · 3 sites");
+            }));
+        }
+        const testing::PaintSnapshot first = testing::firstPaint(&page);
+        after->start(); // the page's own change, once it has been seen
+        const QStringList problems = testing::lateStyleProblems(&page, first, change);
+        if (fault.isEmpty()) {
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        } else {
+            QCOMPARE(problems.size(), 1);
+            QVERIFY2(problems.first().contains(fault), qPrintable(problems.first()));
+        }
+        if (change == "worker") {
+            QCOMPARE(label->text(), QStringLiteral("Live · 3 sites"));
         }
     }
 };
