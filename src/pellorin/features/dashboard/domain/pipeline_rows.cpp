@@ -1,5 +1,6 @@
 #include "features/dashboard/domain/pipeline_rows.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/money_forms.h"
 #include "features/dashboard/domain/dashboard_page_rules.h"
@@ -15,7 +16,7 @@ namespace pellorin::dashboardpipeline {
 
 namespace {
 
-QString dayText(const QDateTime &moment) { return formatDatePattern(dashboardpage::localDay(moment), u"d MMM yyyy"); }
+QString dayText(const QDateTime &moment) { return formatDateMedium(dashboardpage::localDay(moment)); }
 
 QString daysText(qint64 days) {
     return QString::number(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));

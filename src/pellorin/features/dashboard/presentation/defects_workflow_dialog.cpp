@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/defects_workflow_dialog.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
 #include "core/session/auth_state.h"
@@ -173,7 +174,7 @@ void DefectsWorkflowDialog::setStage(DefectsWorkflowStage stage) {
 void DefectsWorkflowDialog::refresh() {
     const bool dated = defectsstage::isDatedStage(m_stage);
     m_date->setVisible(dated);
-    m_date->setText(m_scheduled ? m_scheduled->toString(u"dd/MM/yyyy") : QStringLiteral("Select scheduled date"));
+    m_date->setText(m_scheduled ? formatDateNumericFull(*m_scheduled) : QStringLiteral("Select scheduled date"));
     m_add->setEnabled(!m_uploading);
     m_add->setSymbol(m_uploading ? QString() : QStringLiteral("upload_file"));
     m_spinner->setVisible(m_uploading);

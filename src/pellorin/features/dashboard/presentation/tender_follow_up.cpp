@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/tender_follow_up.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
@@ -27,7 +28,7 @@ namespace pellorin {
 namespace {
 namespace tenderfollowup {
 
-QString followUpDay(const QDateTime &moment) { return formatDatePattern(moment.date(), u"d MMM yyyy"); }
+QString followUpDay(const QDateTime &moment) { return formatDateMedium(moment.date()); }
 
 std::shared_ptr<PreconstructionRepository> tenderRepositoryAbove(const QPointer<QWidget> &context) {
     state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr;
