@@ -1,5 +1,6 @@
 #include "features/preconstruction/domain/retained_record.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/json_value_text.h"
 #include "features/labour/domain/project_labour_model.h"
@@ -142,7 +143,7 @@ QList<RetainedProgrammeRow> retainedProgrammeRows(const RetainedPreconstructionR
         return a.startDate.value_or(undated) < b.startDate.value_or(undated);
     });
     const auto dateText = [](const std::optional<QDate> &date) {
-        return date ? formatDatePattern(*date, u"d MMM yyyy") : QStringLiteral("Not recorded");
+        return date ? formatDateMedium(*date) : QStringLiteral("Not recorded");
     };
     QList<RetainedProgrammeRow> rows;
     rows.reserve(tasks.size());
@@ -177,7 +178,7 @@ QString retainedRecordMoney(const std::optional<double> &value) {
 }
 
 QString retainedRecordDate(const std::optional<QDateTime> &value) {
-    return value ? formatDatePattern(value->toLocalTime().date(), u"d MMM yyyy") : QStringLiteral("Not recorded");
+    return value ? formatDateMedium(value->toLocalTime().date()) : QStringLiteral("Not recorded");
 }
 
 QString retainedRecordMargin(const std::optional<double> &percent) {

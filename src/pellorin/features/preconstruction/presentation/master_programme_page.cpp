@@ -1,5 +1,6 @@
 #include "features/preconstruction/presentation/master_programme_page.h"
 
+#include "core/values/date_forms.h"
 #include "features/preconstruction/data/preconstruction_logging.h"
 
 #include "core/errors/app_error.h"
@@ -264,7 +265,7 @@ void PreconstructionMasterProgrammePage::render() {
 
 void PreconstructionMasterProgrammePage::renderContent() {
     const QList<PreconstructionProgrammeRow> rows = allRows();
-    m_from->setText(QStringLiteral("From ") + formatDatePattern(m_windowStart.date(), u"d MMM yyyy"));
+    m_from->setText(QStringLiteral("From ") + formatDateMedium(m_windowStart.date()));
     m_summary->setSummary(programmeSummary(rows, QDate::currentDate()));
     m_workload->setRows(rows, m_windowStart);
     const QList<PreconstructionProgrammeRow> visible = programmeRowsMatching(rows, m_searchText);

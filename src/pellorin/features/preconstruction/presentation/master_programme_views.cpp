@@ -1,5 +1,6 @@
 #include "features/preconstruction/presentation/master_programme_views.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
@@ -61,7 +62,7 @@ QFont sizedFont(const QFont &base, int pixelSize, bool bold) {
 }
 
 QString weekDayMonth(const QDate &day) { return formatDatePattern(day, u"d MMM"); }
-QString fullDate(const QDate &day) { return formatDatePattern(day, u"d MMM yyyy"); }
+QString fullDate(const QDate &day) { return formatDateMedium(day); }
 
 void drawProgrammeSymbol(QPainter &painter, const QRectF &box, QStringView name, const QColor &colour, int pixelSize) {
     const QString glyph = materialSymbol(name);

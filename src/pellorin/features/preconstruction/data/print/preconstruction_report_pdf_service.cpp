@@ -1,5 +1,6 @@
 #include "features/preconstruction/data/print/preconstruction_report_pdf_service.h"
 
+#include "core/values/date_forms.h"
 #include "core/pdf/pdf_output.h"
 #include "core/values/en_gb_format.h"
 #include "pdfkit/pdfkit.h"
@@ -44,7 +45,7 @@ pdfkit::TextStyle reportStyle(qreal size, bool bold = false, QColor colour = rep
 }
 
 QString reportShortDate(const std::optional<QDateTime> &time) {
-    return time ? formatDatePattern(time->toLocalTime().date(), u"d MMM yyyy") : QStringLiteral("-");
+    return time ? formatDateMedium(time->toLocalTime().date()) : QStringLiteral("-");
 }
 
 QString marginOr(const std::optional<double> &margin, const QString &fallback) {
@@ -105,7 +106,7 @@ pdfkit::Block titleBand(const Report &report, const QString &title) {
 
 pdfkit::Block footer(const Report &report, const pdfkit::PageInfo &page, const QString &label) {
     const QString left = report.options.companyName + QStringLiteral(" | ") + label + QStringLiteral(" | ") +
-                         formatDatePattern(report.options.periodEnd.toLocalTime().date(), u"d MMM yyyy");
+                         formatDateMedium(report.options.periodEnd.toLocalTime().date());
     const QString right = QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount);
     return pdfkit::column(
         {pdfkit::divider(0.5, rule), pdfkit::vspace(4),
