@@ -1,5 +1,7 @@
 #include "features/records/domain/record_pdf_rules.h"
 
+#include "core/values/date_forms.h"
+#include "core/values/money_forms.h"
 #include "core/values/json_value_text.h"
 #include "features/records/domain/daily_diary.h"
 #include "features/records/domain/inline_images.h"
@@ -212,7 +214,7 @@ QString dueText(const ProjectActionItem &record, const QDate &today) {
     if (!record.dueAt) {
         return weather ? QStringLiteral("No weather date") : QStringLiteral("No due date");
     }
-    QString text = record.dueAt->calendarDate().toString(QStringLiteral("dd.MM.yy"));
+    QString text = formatDateDottedShort(record.dueAt->calendarDate());
     if (!weather && record.isOverdue(today)) {
         text += QStringLiteral(" (") + QString::number(record.daysOverdue(today)) + QStringLiteral("d late)");
     }
@@ -328,10 +330,7 @@ QString rfiEvidenceLabel(const QCborMap &entry) {
     return parts.join(QStringLiteral(" | "));
 }
 
-QString moneyText(double amount) {
-    static const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
-    return QStringLiteral("GBP ") + uk.toString(amount, 'f', 2);
-}
+QString moneyText(double amount) { return formatMoneyGbp(amount); }
 
 double costImpactOf(const ProjectActionItem &record) {
     const QCborValue &value = record.costImpact;
@@ -428,7 +427,7 @@ QList<SurveyReportGroup> surveyReportGroups(const QList<ProjectActionItem> &surv
 }
 
 QString surveyReportLabel(const SurveyReportGroup &group) {
-    return group.title + QStringLiteral(" - ") + group.date.toString(QStringLiteral("dd.MM.yyyy"));
+    return group.title + QStringLiteral(" - ") + formatDateDotted(group.date);
 }
 
 const QList<DiaryQuestion> &diaryQuestions() {
@@ -714,7 +713,7 @@ QString progressMeetingTitle(const std::optional<ProjectActionItem> &report) {
     if (!report) {
         return QStringLiteral("Progress meeting");
     }
-    const QString date = report->raisedAt.calendarDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString date = formatDateNumericFull(report->raisedAt.calendarDate());
     if (const auto week = meetingWeekNumber(*report)) {
         return QStringLiteral("Progress meeting\nWeek %1 - %2").arg(*week).arg(date);
     }
@@ -740,9 +739,9 @@ QStringList meetingRecordMetadata(const ProjectActionItem &record) {
         }
     };
     add(QStringLiteral("Raised by: "), record.raisedBy);
-    parts << QStringLiteral("Raised: ") + record.raisedAt.calendarDate().toString(QStringLiteral("dd.MM.yyyy"));
+    parts << QStringLiteral("Raised: ") + formatDateDotted(record.raisedAt.calendarDate());
     if (record.dueAt) {
-        parts << QStringLiteral("Due: ") + record.dueAt->calendarDate().toString(QStringLiteral("dd.MM.yyyy"));
+        parts << QStringLiteral("Due: ") + formatDateDotted(record.dueAt->calendarDate());
     }
     add(QStringLiteral("Source: "), record.source);
     add(QStringLiteral("Priority: "), record.priority);

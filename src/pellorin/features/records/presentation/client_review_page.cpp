@@ -1,5 +1,6 @@
 #include "features/records/presentation/client_review_page.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/values/tolerant_json.h"
 #include "features/records/data/records_logging.h"
@@ -431,8 +432,7 @@ QCoro::Task<bool> ProjectActionsClientReviewPage::downloadPdf() {
         entry.fileName = fileName;
         entry.issuedTo = project.clientName;
         entry.projectId = project.id;
-        entry.reference =
-            title + QStringLiteral(" - ") + now.toUtc().toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+        entry.reference = title + QStringLiteral(" - ") + formatDateNumericFull(now.toUtc().toLocalTime().date());
         entry.reportType = title;
         entry.title = title;
         // Without a signed-in user the entry stays on this computer.
@@ -834,7 +834,7 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
     }
     if (record.dueAt) {
         chipFlow->addWidget(clientMetaChip(QStringLiteral("event"), QStringLiteral("Due"),
-                                           record.dueAt->calendarDate().toString(QStringLiteral("dd.MM.yy"))));
+                                           formatDateDottedShort(record.dueAt->calendarDate())));
     }
     if (!snags) {
         chipFlow->addWidget(

@@ -1,5 +1,6 @@
 #include "features/records/data/pdf/action_register_document.h"
 
+#include "core/values/date_forms.h"
 #include "features/projects/domain/project_status.h"
 #include "features/records/data/pdf/record_pdf_kit.h"
 #include "features/records/domain/record_pdf_rules.h"
@@ -77,12 +78,11 @@ Block reportHeader(const Project &project, const std::optional<QByteArray> &logo
     pdfkit::BoxStyle issue = panelStyle();
     issue.width = 160;
     issue.top = issue.right = issue.bottom = issue.left = pdfkit::Border{};
-    cells << pdfkit::box(
-        pdfkit::column({pdfkit::text(QStringLiteral("Issue date"), label()),
-                        pdfkit::text(today.toString(QStringLiteral("dd.MM.yyyy")), pdfkit::TextStyle{}),
-                        pdfkit::vspace(6), pdfkit::text(QStringLiteral("Project status"), label()),
-                        pdfkit::text(projectstatus::label(project.status), bold(10))}),
-        issue);
+    cells << pdfkit::box(pdfkit::column({pdfkit::text(QStringLiteral("Issue date"), label()),
+                                         pdfkit::text(formatDateDotted(today), pdfkit::TextStyle{}), pdfkit::vspace(6),
+                                         pdfkit::text(QStringLiteral("Project status"), label()),
+                                         pdfkit::text(projectstatus::label(project.status), bold(10))}),
+                         issue);
     pdfkit::BoxStyle outer = pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.8, QColor(colour::strongOutline)});
     outer.radius = 6;
     outer.padding = QMarginsF(12, 10, 12, 10);

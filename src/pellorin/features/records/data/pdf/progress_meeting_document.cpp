@@ -1,5 +1,6 @@
 #include "features/records/data/pdf/action_register_document.h"
 
+#include "core/values/date_forms.h"
 #include "features/records/domain/record_pdf_rules.h"
 #include "features/records/domain/record_annotations.h"
 #include "pdfkit/pdfkit.h"
@@ -72,14 +73,14 @@ Block meetingHeader(const ProgrammeTitleDefaults &defaults, const QDateTime &iss
     rule.bottom = pdfkit::Border{0.8, meetingLine};
     rule.padding = QMarginsF(0, 0, 0, 14);
     return pdfkit::box(
-        pdfkit::row({pdfkit::box(pdfkit::column({logoContent}, FlexOptions{MainAlign::Center, {}, 0}), logoPanel),
-                     pdfkit::hspace(20), pdfkit::expanded(pdfkit::column(titleColumn)), pdfkit::hspace(14),
-                     pdfkit::box(pdfkit::column({pdfkit::text(QStringLiteral("Issued"), meetingStyle(7, meetingMuted)),
-                                                 pdfkit::text(issuedAt.toString(QStringLiteral("dd.MM.yyyy")),
-                                                              meetingStyle(9, Qt::black, true)),
-                                                 pdfkit::text(issuedAt.toString(QStringLiteral("HH:mm")),
-                                                              meetingStyle(8, meetingMuted))}),
-                                 issue)}),
+        pdfkit::row(
+            {pdfkit::box(pdfkit::column({logoContent}, FlexOptions{MainAlign::Center, {}, 0}), logoPanel),
+             pdfkit::hspace(20), pdfkit::expanded(pdfkit::column(titleColumn)), pdfkit::hspace(14),
+             pdfkit::box(pdfkit::column(
+                             {pdfkit::text(QStringLiteral("Issued"), meetingStyle(7, meetingMuted)),
+                              pdfkit::text(formatDateDotted(issuedAt.date()), meetingStyle(9, Qt::black, true)),
+                              pdfkit::text(issuedAt.toString(QStringLiteral("HH:mm")), meetingStyle(8, meetingMuted))}),
+                         issue)}),
         rule);
 }
 
@@ -98,7 +99,7 @@ Block statusChip(const QString &text, QColor colour) {
 }
 
 QString dateOr(const std::optional<Instant> &value, const QString &fallback) {
-    return value ? value->calendarDate().toString(QStringLiteral("dd.MM.yyyy")) : fallback;
+    return value ? formatDateDotted(value->calendarDate()) : fallback;
 }
 
 Block actionRow(const ProjectActionItem &record, bool carried) {
