@@ -1,5 +1,6 @@
 #include "features/site/domain/client_submissions.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/json_value_text.h"
 #include "core/values/tolerant_json.h"
 #include "features/records/domain/record_kinds.h"
@@ -70,8 +71,7 @@ QString clientSubmissionReviewKey(const QString &projectId, const ClientSubmissi
 
 QString clientSubmissionTitle(const ProjectActionItem &record, const SnagListNames &snagNames) {
     if (records::isSnagItem(record)) {
-        return snagNames.title(record) + QStringLiteral(" - ") +
-               snagNames.date(record).toString(QStringLiteral("dd.MM.yy"));
+        return snagNames.title(record) + QStringLiteral(" - ") + formatDateDottedShort(snagNames.date(record));
     }
     if (records::isRfiSubmission(record)) {
         return QStringLiteral("RFI review returned");

@@ -1,5 +1,6 @@
 #include "features/site/domain/snag_lists.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/canonical_json.h"
 #include "core/values/en_gb_format.h"
 #include "features/records/domain/record_kinds.h"
@@ -141,7 +142,7 @@ QString snagReviewType(SnagLinkKind kind) {
 }
 
 QString snagLinkSubject(const Project &project, const records::MobileSnagListGroup &group) {
-    return project.projectName + QStringLiteral(" - Snag List - ") + formatDatePattern(group.date, u"dd MMM yyyy");
+    return project.projectName + QStringLiteral(" - Snag List - ") + formatDateMediumPadded(group.date);
 }
 
 QString snagLinkText(SnagLinkKind kind, const QString &subject, const QUrl &link) {

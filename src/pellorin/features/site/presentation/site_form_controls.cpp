@@ -1,5 +1,6 @@
 #include "features/site/presentation/site_form_controls.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 #include "features/site/domain/site_projects.h"
 #include "features/site/domain/site_values.h"
@@ -163,7 +164,7 @@ MobileDateSelect::MobileDateSelect(QString label, std::optional<QDate> selected,
 }
 
 QString MobileDateSelect::dateText() const {
-    return m_selected ? formatDatePattern(*m_selected, u"dd MMM yyyy") : QStringLiteral("Select date");
+    return m_selected ? formatDateMediumPadded(*m_selected) : QStringLiteral("Select date");
 }
 
 QCoro::Task<> MobileDateSelect::choose() {

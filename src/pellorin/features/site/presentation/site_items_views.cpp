@@ -1,5 +1,6 @@
 #include "features/site/presentation/site_items_views.h"
 
+#include "core/values/date_forms.h"
 #include "core/widgets/clear_layout.h"
 #include "features/records/domain/record_text.h"
 #include "features/site/domain/site_notes.h"
@@ -57,10 +58,9 @@ public:
             detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 2 + 4);
             texts->addWidget(detail);
         }
-        texts->addWidget(
-            mobileText(record.displayReference() + QStringLiteral(" · ") +
-                           record.createdAt.toDateTime().toLocalTime().toString(QStringLiteral("d MMM yyyy")),
-                       11, QFont::Normal, neutralChip));
+        texts->addWidget(mobileText(record.displayReference() + QStringLiteral(" · ") +
+                                        formatDateMedium(record.createdAt.toDateTime().toLocalTime().date()),
+                                    11, QFont::Normal, neutralChip));
         auto *chipBox = new QWidget;
         auto *chips = new FlowLayout(chipBox, 6);
         chips->addWidget(mobileActionStatusChip(record));

@@ -1,5 +1,6 @@
 #include "features/site/presentation/site_survey_screen.h"
 
+#include "core/values/date_forms.h"
 #include "async/detach.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
@@ -274,8 +275,7 @@ MobileSiteSurveyEditorSheet::MobileSiteSurveyEditorSheet(SiteCaptureServices ser
     reportRow->setContentsMargins(space::items, space::items, space::items, space::items);
     auto *reportTexts = new QVBoxLayout;
     reportTexts->addWidget(mobileText(m_reportTitle, 15, QFont::Black, Qt::white));
-    reportTexts->addWidget(
-        mobileText(m_reportDate.toString(QStringLiteral("dd MMM yyyy")), 12, QFont::Normal, surveyMuted, false));
+    reportTexts->addWidget(mobileText(formatDateMediumPadded(m_reportDate), 12, QFont::Normal, surveyMuted, false));
     reportRow->addLayout(reportTexts, 1);
     if (m_existing) {
         reportRow->addWidget(mobileMiniMetaChip(m_existing->displayReference()));
@@ -824,8 +824,7 @@ QWidget *surveyReportCard(const site::CaptureReportGroup &report, std::function<
     column->setSpacing(space::tight);
     auto *top = new QHBoxLayout;
     top->addWidget(mobileText(report.title, 16, QFont::Black, Qt::white), 1);
-    top->addWidget(
-        mobileText(report.date.toString(QStringLiteral("dd MMM yyyy")), 12, QFont::Bold, surveyMuted, false));
+    top->addWidget(mobileText(formatDateMediumPadded(report.date), 12, QFont::Bold, surveyMuted, false));
     column->addLayout(top);
     auto *counts = new QHBoxLayout;
     counts->setSpacing(space::tight);
@@ -1035,7 +1034,7 @@ QWidget *MobileSiteSurveyScreen::buildReport(const site::CaptureReportGroup &rep
     auto *headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(space::items, space::items, space::items, space::items);
     headerColumn->addWidget(mobileText(report.title, 18, QFont::Black, Qt::white));
-    auto *meta = mobileText(report.date.toString(QStringLiteral("dd MMM yyyy")) + QStringLiteral(" \u00b7 ") +
+    auto *meta = mobileText(formatDateMediumPadded(report.date) + QStringLiteral(" \u00b7 ") +
                                 site::surveyItemCountText(report.records.size()),
                             12, QFont::Bold, surveyMuted, false);
     meta->setObjectName(QStringLiteral("surveyReportMeta"));
