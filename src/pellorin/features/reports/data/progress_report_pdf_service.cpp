@@ -1,5 +1,6 @@
 #include "features/reports/data/progress_report_pdf_service.h"
 
+#include "core/values/date_forms.h"
 #include "core/pdf/pdf_output.h"
 #include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
@@ -76,7 +77,7 @@ QString orFallback(const QString &text, const QString &fallback) {
     return hasProgressText(text) ? text.trimmed() : fallback;
 }
 
-QString dateText(const QDate &date) { return formatDatePattern(date, u"d MMM yyyy"); }
+QString dateText(const QDate &date) { return formatDateMedium(date); }
 QString dateText(const std::optional<QDate> &date, const QString &fallback) {
     return date && date->isValid() ? dateText(*date) : fallback;
 }

@@ -1,5 +1,6 @@
 #include "features/reports/data/weather_report_pdf_service.h"
 
+#include "core/values/date_forms.h"
 #include "core/pdf/pdf_output.h"
 #include "core/values/en_gb_format.h"
 #include "features/programme/domain/programme_title_defaults.h"
@@ -42,7 +43,7 @@ pdfkit::TextStyle weatherStyle(qreal size, bool bold = false, QColor colour = we
     return s;
 }
 
-QString weatherDate(const QDate &date) { return formatDatePattern(date, u"dd MMM yyyy"); }
+QString weatherDate(const QDate &date) { return formatDateMediumPadded(date); }
 
 // A logo that does not decode is left out rather than failing the report.
 std::optional<QByteArray> weatherLogo(const ProgrammeTitleDefaults &defaults) {

@@ -1,5 +1,6 @@
 #include "features/reports/domain/lessons_report_content.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/money_forms.h"
@@ -491,7 +492,7 @@ QString joinParts(const QStringList &parts) {
     return kept.isEmpty() ? QStringLiteral("-") : kept.join(QStringLiteral(" - "));
 }
 
-QString date(const QDate &day) { return formatDatePattern(day, u"dd MMM yyyy"); }
+QString date(const QDate &day) { return formatDateMediumPadded(day); }
 QString dateOrDash(const std::optional<QDate> &day) { return day && day->isValid() ? date(*day) : QStringLiteral("-"); }
 
 } // namespace lessons

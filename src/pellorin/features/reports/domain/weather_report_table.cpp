@@ -1,5 +1,6 @@
 #include "features/reports/domain/weather_report_table.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 #include "features/programme/domain/programme_working_calendar.h"
 
@@ -70,7 +71,7 @@ QList<WeatherReportTableRow> weatherReportTableRows(const QList<ProjectWeatherDa
         const ProjectWeatherDay &day = rows[i];
         const QDate date = day.day();
         WeatherReportTableRow line;
-        line.date = formatDatePattern(date, u"dd/MM/yyyy");
+        line.date = formatDateNumericFull(date);
         line.nonWorking = calendar.isNonWorkingDay(date);
         QString conditions = weatherTextOr(day.conditions, "Conditions not recorded");
         if (const QString note = day.notes.value_or(QString()).trimmed(); !note.isEmpty()) {
