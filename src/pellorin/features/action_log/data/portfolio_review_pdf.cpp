@@ -1,5 +1,6 @@
 #include "features/action_log/data/portfolio_review_pdf.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
 #include "core/values/en_gb_format.h"
@@ -207,8 +208,7 @@ QList<pdfkit::Block> peopleSection(const QList<designpdf::RegisterRow> &register
         const QList<QStringList> pieces{
             designpdf::cellPieces(designpdf::printable(entry.project)),
             designpdf::cellPieces(designpdf::printable(entry.row.title)),
-            designpdf::cellPieces(entry.row.dueDate ? entry.row.dueDate->toString(QStringLiteral("dd/MM/yyyy"))
-                                                    : QStringLiteral("-")),
+            designpdf::cellPieces(entry.row.dueDate ? formatDateNumericFull(*entry.row.dueDate) : QStringLiteral("-")),
             designpdf::cellPieces(designpdf::printable(status)), designpdf::cellPieces(designpdf::printable(update))};
         qsizetype lines = 1;
         for (const QStringList &cell : pieces) {
@@ -235,7 +235,7 @@ QString portfolioClosureText(const std::optional<ActionClosure> &closing, const 
         return QStringLiteral("Completion date / person: not recorded");
     }
     const QString when = closing->recorded ? formatDateTimePattern(closing->closedAt, u"dd MMM yyyy HH:mm")
-                                           : formatDatePattern(closing->closedAt.date(), u"dd MMM yyyy");
+                                           : formatDateMediumPadded(closing->closedAt.date());
     QString text = QStringLiteral("Closed: ") + when + QStringLiteral("\nBy: ") + closing->closedBy +
                    QStringLiteral("\nWas: ") + closing->previousStatus + QStringLiteral(" | Now: ") + statusLabel;
     if (!closing->comment.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "features/action_log/presentation/global_design_action_log_page.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/file_download.h"
@@ -66,8 +67,8 @@ QString closingNote(const std::optional<ActionClosure> &closing) {
     if (!closing) {
         return QStringLiteral("Closed · date not recorded");
     }
-    return QStringLiteral("Closed ") + formatDatePattern(closing->closedAt.date(), u"dd MMM yyyy") +
-           QStringLiteral(" · ") + closing->closedBy;
+    return QStringLiteral("Closed ") + formatDateMediumPadded(closing->closedAt.date()) + QStringLiteral(" · ") +
+           closing->closedBy;
 }
 
 QString closingTooltip(const std::optional<ActionClosure> &closing) {

@@ -1,5 +1,6 @@
 #include "features/action_log/presentation/project_action_dialog.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/text_labels.h"
@@ -174,8 +175,7 @@ void ProjectActionDialog::refresh() {
     }
     m_sectionRow->setVisible(chosen && !lead && m_area == QLatin1String("Design"));
     m_assigneeRow->setVisible(!lead);
-    m_due->setText(m_dueDate ? formatDatePattern(*m_dueDate, u"dd MMM yyyy")
-                             : QStringLiteral("Choose a date (optional)"));
+    m_due->setText(m_dueDate ? formatDateMediumPadded(*m_dueDate) : QStringLiteral("Choose a date (optional)"));
     m_clearDue->setVisible(m_dueDate.has_value());
     for (QWidget *input : std::initializer_list<QWidget *>{m_groupBox, m_areaBox, m_sectionBox, m_action, m_assignee,
                                                            m_due, m_clearDue, m_update, m_cancel, m_add}) {
