@@ -1,5 +1,6 @@
 #include "features/projects/presentation/project_form_sheet.h"
 
+#include "core/values/date_forms.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
@@ -744,8 +745,7 @@ void ProjectFormSheet::refresh() {
 }
 
 QString ProjectFormSheet::pipelineDateLabel(const QString &label, const std::optional<QDate> &date) const {
-    return label + QStringLiteral(": ") +
-           (date ? formatDatePattern(*date, u"d MMM yyyy") : QStringLiteral("Select date"));
+    return label + QStringLiteral(": ") + (date ? formatDateMedium(*date) : QStringLiteral("Select date"));
 }
 
 void ProjectFormSheet::updateSuggestions() {
