@@ -1,5 +1,6 @@
 #include "features/programme/presentation/programme_calendar_dialog.h"
 
+#include "core/values/date_forms.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/widgets/clear_layout.h"
 #include "features/programme/presentation/planner_dialog_run.h"
@@ -24,9 +25,7 @@ namespace pellorin {
 
 namespace {
 
-QString longDate(const QDate &date) {
-    return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(date, QStringLiteral("d MMM yyyy"));
-}
+QString longDate(const QDate &date) { return formatDateMedium(date); }
 
 } // namespace
 

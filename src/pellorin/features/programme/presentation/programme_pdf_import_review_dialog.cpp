@@ -1,5 +1,6 @@
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/count_text.h"
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/text_labels.h"
@@ -17,9 +18,7 @@ namespace pellorin {
 
 namespace {
 
-QString reviewDate(const std::optional<QDate> &date) {
-    return date ? date->toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
+QString reviewDate(const std::optional<QDate> &date) { return date ? formatDateNumericFull(*date) : QString(); }
 
 // The tallest the task list grows before it scrolls.
 constexpr int reviewListMaxHeight = 340;

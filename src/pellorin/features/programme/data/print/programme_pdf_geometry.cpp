@@ -1,5 +1,6 @@
 #include "features/programme/data/print/programme_pdf_geometry.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/calendar.h"
 #include "core/values/en_gb_format.h"
 #include "features/programme/domain/bank_holidays.h"
@@ -372,7 +373,7 @@ ProgrammeTableLayout programmeTableLayout(const ProgrammePageMetrics &metrics, c
 }
 
 QString programmeDateCellText(const std::optional<QDate> &date) {
-    return date ? formatDatePattern(*date, u"dd/MM/yy") : QStringLiteral("-");
+    return date ? formatDateShortNumeric(*date) : QStringLiteral("-");
 }
 
 QString programmeDurationLabel(const std::optional<QDate> &start, const std::optional<QDate> &end) {
@@ -483,7 +484,7 @@ QStringList programmeContactLines(const ProgrammeReportOptions &options) {
 QString programmeIssueText(const ProgrammeReportOptions &options, const QDate &issued, int pageNumber, int pageCount) {
     const QString revision = options.revision.value_or(QString()).trimmed();
     return (revision.isEmpty() ? QString() : QStringLiteral("Revision ") + revision + QLatin1Char('\n')) +
-           QStringLiteral("Issued ") + formatDatePattern(issued, u"dd.MM.yyyy") +
+           QStringLiteral("Issued ") + formatDateDotted(issued) +
            QStringLiteral("\nPage %1 of %2").arg(pageNumber).arg(pageCount);
 }
 
