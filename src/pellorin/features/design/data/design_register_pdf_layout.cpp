@@ -1,5 +1,6 @@
 #include "features/design/data/design_register_pdf_layout.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 
 namespace pellorin::designpdf {
@@ -38,7 +39,7 @@ Block pageHeader(const RegisterContent &c) {
     }
     const QList<Block> right{
         text(c.companyName, style(10, true, colours::navy).withAlign(TextAlign::Right)),
-        text(QStringLiteral("Exported ") + formatDatePattern(c.now.date(), u"dd MMM yyyy"),
+        text(QStringLiteral("Exported ") + formatDateMediumPadded(c.now.date()),
              style(8, false, colours::grey).withAlign(TextAlign::Right)),
         text(c.viewLine, style(8, false, colours::grey).withAlign(TextAlign::Right)),
     };
@@ -101,7 +102,7 @@ Block registerTable(const RegisterContent &c) {
             table.rows << TableRow(cells).withBackground(band.colour);
         }
         const DesignRecord &r = row.record;
-        const QString due = r.dueDate ? r.dueDate->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-");
+        const QString due = r.dueDate ? formatDateNumericFull(*r.dueDate) : QStringLiteral("-");
         const QList<QStringList> pieces{
             cellPieces(QString::number(i + 1)),
             cellPieces(cellText(row.titleCell)),
