@@ -1,5 +1,6 @@
 #include "features/procurement/presentation/procurement_schedule_table.h"
 
+#include "core/values/date_forms.h"
 #include "core/theme/pellorin_theme.h"
 #include "features/procurement/domain/procurement_schedule_view.h"
 #include "shared/kit/buttons.h"
@@ -86,8 +87,7 @@ constexpr int ptGap = 8;
 constexpr int ptMargin = 12;
 
 QString ptDateText(const std::optional<QDate> &date, const QString &none) {
-    return date ? QLocale(QLocale::English, QLocale::UnitedKingdom).toString(*date, QStringLiteral("d MMM yyyy"))
-                : none;
+    return date ? formatDateMedium(*date) : none;
 }
 
 // Lays its cells side by side in proportion to their weights, each cell followed by a gap.
