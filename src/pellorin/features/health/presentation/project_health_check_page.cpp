@@ -1,5 +1,6 @@
 #include "features/health/presentation/project_health_check_page.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/navigation/page_registry.h"
@@ -430,8 +431,8 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
             }
         });
         details->addWidget(owner, 1);
-        const QString dueText = check.dueAt ? check.dueAt->calendarDate().toString(QStringLiteral("dd/MM/yyyy"))
-                                            : QStringLiteral("Set due date");
+        const QString dueText =
+            check.dueAt ? formatDateNumericFull(check.dueAt->calendarDate()) : QStringLiteral("Set due date");
         auto *due = textButton(dueText, QStringLiteral("event"));
         due->setObjectName(QStringLiteral("healthCheckDue"));
         due->setEnabled(editable);
