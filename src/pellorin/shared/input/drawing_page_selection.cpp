@@ -1,5 +1,6 @@
 #include "shared/input/drawing_page_selection.h"
 
+#include "core/values/count_text.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/dialog_result.h"
 #include "shared/kit/material_symbols.h"
@@ -97,7 +98,9 @@ private:
 
 namespace detail {
 
-QString addDrawingPagesText(int count) { return QStringLiteral("Add %1 pages").arg(count); }
+QString addDrawingPagesText(int count) {
+    return QStringLiteral("Add ") + countText(count, QStringLiteral("page"), QStringLiteral("pages"));
+}
 
 } // namespace detail
 
