@@ -56,10 +56,13 @@ private Q_SLOTS:
         QTest::newRow("short numeric keeps two year digits") << "short numeric" << QDate(2100, 10, 31) << "31/10/00";
         QTest::newRow("numeric full") << "numeric full" << january << "04/01/2027";
         QTest::newRow("dotted short") << "dotted short" << december << "17.12.26";
+        QTest::newRow("dotted short pads day and month") << "dotted short" << january << "04.01.27";
         QTest::newRow("dotted") << "dotted" << december << "17.12.2026";
         QTest::newRow("medium leaves the day unpadded") << "medium" << january << "4 Jan 2027";
         QTest::newRow("medium September is three letters") << "medium" << QDate(2026, 9, 30) << "30 Sep 2026";
         QTest::newRow("medium padded") << "medium padded" << january << "04 Jan 2027";
+        QTest::newRow("medium padded leaves a two-digit day") << "medium padded" << december << "17 Dec 2026";
+        QTest::newRow("numeric full pads an early year") << "numeric full" << early << "09/03/0987";
         QTest::newRow("iso") << "iso" << january << "2027-01-04";
         QTest::newRow("iso pads an early year") << "iso" << early << "0987-03-09";
         QTest::newRow("leap day") << "dotted" << QDate(2028, 2, 29) << "29.02.2028";
