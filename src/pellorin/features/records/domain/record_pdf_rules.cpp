@@ -1,7 +1,6 @@
 #include "features/records/domain/record_pdf_rules.h"
 
 #include "core/values/date_forms.h"
-#include "core/values/money_forms.h"
 #include "core/values/json_value_text.h"
 #include "features/records/domain/daily_diary.h"
 #include "features/records/domain/inline_images.h"
@@ -330,7 +329,12 @@ QString rfiEvidenceLabel(const QCborMap &entry) {
     return parts.join(QStringLiteral(" | "));
 }
 
-QString moneyText(double amount) { return formatMoneyGbp(amount); }
+// The amount after the symbol, so a negative one reads "GBP -500.00": the record PDF's own form,
+// unlike the screens' "-GBP 500.00".
+QString moneyText(double amount) {
+    static const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    return QStringLiteral("GBP ") + uk.toString(amount, 'f', 2);
+}
 
 double costImpactOf(const ProjectActionItem &record) {
     const QCborValue &value = record.costImpact;
