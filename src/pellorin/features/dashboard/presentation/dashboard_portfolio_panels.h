@@ -139,6 +139,8 @@ private:
     QVBoxLayout *m_layout;
     dashboardview::PanelHeader *m_header = nullptr;
     DashboardCardGrid *m_cards;
+    // Whether the overview card, sharing one row with the others at `width`, shows its figures whole.
+    bool financialFitsOneRow(int width) const;
     KeptCard m_financial;
     KeptCard m_lists[4];
     QList<QWidget *> m_shownCards;
