@@ -21,6 +21,7 @@
 
 #include "test_registry.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -250,6 +251,41 @@ private Q_SLOTS:
             QTest::mouseClick(f.page->errorPanel()->retryButton(), Qt::LeftButton);
             QCOMPARE(f.data->calls, QStringList{"retry all"});
         }
+    }
+
+    // The header keeps to one row beside the title: in a small window the navigation shows its
+    // symbols alone (each named by its tooltip), in a large one its labels; it never wraps below.
+    void headerKeepsToOneRow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("900x640") << QSize(900, 640) << true;
+        QTest::newRow("1600x1000") << QSize(1600, 1000) << false;
+    }
+    void headerKeepsToOneRow() {
+        QFETCH(QSize, window);
+        QFETCH(bool, compact);
+        PageFixture f;
+        f.data->set(loadedSnapshot(CompanyRole::companyAdmin));
+        f.page->resize(window);
+        QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+        QTRY_COMPARE(f.page->navigationIsCompact(), compact);
+        testing::runQueuedWork();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto *title = f.page->findChild<QLabel *>(QStringLiteral("portalTitle"));
+        QVERIFY(title);
+        const int titleBottom = title->mapTo(f.page.get(), QPoint(0, title->height())).y();
+        QList<QWidget *> entries{f.page->portfolioReviewButton(), f.page->teamAccessButton(),
+                                 f.page->addProjectButton(), f.page->settingsButton()};
+        for (QWidget *entry : entries) {
+            QVERIFY2(entry->isVisible(), qPrintable(entry->objectName()));
+            const QRect place(entry->mapTo(f.page.get(), QPoint()), entry->size());
+            QVERIFY2(place.top() < titleBottom, qPrintable(entry->toolTip() + " is below the title's row"));
+            QVERIFY2(place.right() <= window.width(), qPrintable(entry->toolTip() + " runs off the right edge"));
+        }
+        auto *review = f.page->portfolioReviewButton();
+        QCOMPARE(review->text().isEmpty(), compact);
+        QCOMPARE(review->toolTip(), QStringLiteral("Portfolio Review & Actions"));
+        QCOMPARE(review->accessibleName(), QStringLiteral("Portfolio Review & Actions"));
     }
 
     void loadingOffersTheMainEntriesDisabled() {
