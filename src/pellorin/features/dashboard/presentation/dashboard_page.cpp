@@ -168,16 +168,41 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
     m_navigation = navigation;
     m_navigation->setObjectName(QStringLiteral("dashboardNavigation"));
     FlowLayout *strip = navigation->flow();
+    // The page links stand together; where the header has no room for them they fold into one
+    // "more" menu that lists the same entries.
+    m_links = new QWidget;
+    m_links->setObjectName(QStringLiteral("dashboardLinks"));
+    auto *links = new QHBoxLayout(m_links);
+    links->setContentsMargins(insets::flush);
+    links->setSpacing(space::related);
     m_review = navigationButton(QStringLiteral("Portfolio Review & Actions"), QStringLiteral("checklist"),
                                 QStringLiteral("/project-action-log"));
     m_teamAccess =
         navigationButton(QStringLiteral("Team Access"), QStringLiteral("group"), QStringLiteral("/team-access"));
-    strip->addWidget(m_review);
-    strip->addWidget(navigationButton(QStringLiteral("Master Programme"), QStringLiteral("view_timeline"),
+    links->addWidget(m_review);
+    links->addWidget(navigationButton(QStringLiteral("Master Programme"), QStringLiteral("view_timeline"),
                                       QStringLiteral("/master-programme")));
-    strip->addWidget(navigationButton(QStringLiteral("Team Plan"), QStringLiteral("supervisor_account"),
+    links->addWidget(navigationButton(QStringLiteral("Team Plan"), QStringLiteral("supervisor_account"),
                                       QStringLiteral("/master-programme/site-deployment-plan?from=dashboard")));
-    strip->addWidget(m_teamAccess);
+    links->addWidget(m_teamAccess);
+    strip->addWidget(m_links);
+    m_more = symbolButton(QStringLiteral("expand_more"), QStringLiteral("More pages"));
+    m_more->setObjectName(QStringLiteral("dashboardMoreLinks"));
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    auto *moreMenu = new QMenu(m_more);
+    connect(moreMenu, &QMenu::aboutToShow, this, [this, moreMenu] {
+        moreMenu->clear();
+        for (PellorinButton *link : m_links->findChildren<PellorinButton *>()) {
+            if (!link->isHidden()) {
+                QAction *action =
+                    moreMenu->addAction(link->property(entryNameProperty).toString(), link, [link] { link->click(); });
+                action->setEnabled(link->isEnabled());
+            }
+        }
+    });
+    m_more->setMenu(moreMenu);
+    m_more->hide();
+    strip->addWidget(m_more);
 
     m_admin = navigationButton(QStringLiteral("Pellorin Admin"), QStringLiteral("admin_panel_settings"),
                                QStringLiteral("/admin"));
@@ -399,7 +424,9 @@ void DashboardPage::fitHeader() {
     }
     QList<PellorinButton *> entries;
     for (PellorinButton *button : m_navigation->findChildren<PellorinButton *>()) {
-        if (button->property(entryNameProperty).isValid() && !button->isHidden()) {
+        // A new entry is hidden until its layout shows it: only one hidden on purpose is left out.
+        const bool hiddenOnPurpose = button->isHidden() && button->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        if (button->property(entryNameProperty).isValid() && !hiddenOnPurpose) {
             entries << button;
         }
     }
@@ -432,9 +459,14 @@ void DashboardPage::fitHeader() {
         return;
     }
     m_navigationCompact = compact;
+    // Folded: the notifications entry shows its symbol alone, the page links wait in the menu.
     for (PellorinButton *button : std::as_const(entries)) {
-        button->setText(compact ? QString() : button->property(entryNameProperty).toString());
+        if (!m_links->isAncestorOf(button)) {
+            button->setText(compact ? QString() : button->property(entryNameProperty).toString());
+        }
     }
+    m_links->setVisible(!compact);
+    m_more->setVisible(compact);
     m_navigation->updateGeometry();
 }
 

@@ -127,6 +127,7 @@ public:
     // has no room for every label on its one row.
     bool navigationIsCompact() const { return m_navigationCompact; }
     QWidget *navigationStrip() const { return m_navigation; }
+    QToolButton *moreLinksButton() const { return m_more; }
     const DashboardMemberFlags &flags() const { return m_flags; }
     bool isOpeningProjectForm() const { return m_openingForm; }
     // The sources as the page last read them.
@@ -179,6 +180,8 @@ private:
     QToolButton *m_settings = nullptr;
     PellorinButton *m_addProject = nullptr;
     bool m_navigationCompact = false;
+    QWidget *m_links = nullptr;                          // the page links, beside the notifications entry
+    QToolButton *m_more = nullptr;                       // the same links as a menu, where the row has no room for them
     QPointer<QWidget> m_headerBar;                       // followed for its width
     QHash<const PellorinButton *, int> m_labelledWidths; // each entry's width with its label
     DashboardLoadingState *m_loading = nullptr;
