@@ -213,6 +213,16 @@ private Q_SLOTS:
         QCOMPARE(f.content.statusBar()->chips().first()->text(), QStringLiteral("All projects 3"));
         f.content.statusBar()->chips().first()->tap();
         QVERIFY(!f.content.statusFilter());
+
+        // A refresh that changes no count keeps the chips where they were painted; a new count
+        // makes them again.
+        const QPointer<DashboardStatusChip> first = f.content.statusBar()->chips().first();
+        f.apply();
+        QCOMPARE(f.content.statusBar()->chips().first(), first.data());
+        f.inputs.projects << contentProject("D", ProjectStatus::active);
+        f.apply();
+        QTRY_VERIFY(!first);
+        QCOMPARE(f.content.statusBar()->chips().first()->text(), QStringLiteral("All projects 4"));
     }
 
     void heroListsKeepTheirExpansion() {

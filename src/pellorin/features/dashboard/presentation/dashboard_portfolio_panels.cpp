@@ -283,6 +283,20 @@ DashboardStatusFilterBar::DashboardStatusFilterBar(QWidget *parent)
 void DashboardStatusFilterBar::setChips(const QList<DashboardStatusChipModel> &chips, const QString &headline,
                                         std::function<void(const DashboardStatusChipModel &)> tap) {
     m_headline->setText(headline);
+    m_tap = std::move(tap);
+    // The same chips again (a refresh that changed no count) keep their widgets: made anew, they
+    // would be laid out anew after the row was painted.
+    const auto same = [](const DashboardStatusChipModel &a, const DashboardStatusChipModel &b) {
+        return a.label == b.label && a.count == b.count && a.colour == b.colour && a.selected == b.selected &&
+               a.status == b.status && a.pipeline == b.pipeline;
+    };
+    if (m_chips.size() == chips.size() &&
+        std::equal(chips.cbegin(), chips.cend(), m_chips.cbegin(),
+                   [&same](const DashboardStatusChipModel &model, const DashboardStatusChip *chip) {
+                       return same(model, chip->model());
+                   })) {
+        return;
+    }
     qDeleteAll(m_chips);
     m_chips.clear();
     auto *rowLayout = static_cast<QHBoxLayout *>(m_row->layout());
@@ -291,7 +305,13 @@ void DashboardStatusFilterBar::setChips(const QList<DashboardStatusChipModel> &c
     }
     rowLayout->addStretch();
     for (const DashboardStatusChipModel &model : chips) {
-        auto *chip = new DashboardStatusChip(model, [tap, model] { tap(model); });
+        auto *chip = new DashboardStatusChip(model, [this, model] {
+            // A copy: the call may set new chips, and with them a new m_tap, while it runs.
+            const auto tap = m_tap;
+            if (tap) {
+                tap(model);
+            }
+        });
         rowLayout->addWidget(chip);
         m_chips << chip;
     }

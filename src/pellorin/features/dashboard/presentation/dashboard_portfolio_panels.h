@@ -83,6 +83,7 @@ private:
     QLabel *m_headline;
     QWidget *m_row;
     QList<DashboardStatusChip *> m_chips;
+    std::function<void(const DashboardStatusChipModel &)> m_tap; // the latest, for every chip
 };
 
 // The card of live tender returns due in the next fourteen days, placed by the hero.
