@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOption>
@@ -54,7 +55,7 @@ struct Tokens {
 Tokens tokens(bool dark) {
     if (dark) {
         return {true,       0xFF070B1F, 0xFF111832, 0xFF283251, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFA9B0C7, 0xFFC3CADC,
-                0xFF20202A, 0xFFFFFFFF, 0xFFE5E7EB, 0xFF38415F, 0xFF202844, 0xFF6F7892, 0xFF111832, 0xFFD6D8FF,
+                0xFF111832, 0xFFFFFFFF, 0xFFE5E7EB, 0xFF38415F, 0xFF202844, 0xFF6F7892, 0xFF111832, 0xFFD6D8FF,
                 0xFF5B5FEF, 0xFFC7C9FF, 0xFF211E3D, 0xFFFFFFFF, 0xFF111832, 0xFFC3CADC, 0xFF111832, 0xFF283251,
                 0x336C63FF, 0xFFC7C9FF, 0xFF1D2542, 0xFFE4E7EC, 0xFF2A3351, 0xFFF87171, 0xFF202844};
     }
@@ -353,6 +354,18 @@ QString lookSheet(const Tokens &t) {
            QStringLiteral("background: %1; border-color: %1;").arg(css(kActionFill)));
     w.rule("QToolButton[variant=\"plain\"]", "background: transparent; border: none; padding: 0px;");
 
+    // Menu buttons (a push or tool button that opens a menu): one flat chevron inside the rounded
+    // border, in room the right padding keeps for it, never the platform's arrow over the border.
+    // An icon button that opens a menu (the settings cog) shows no arrow: its symbol says enough.
+    w.rule("QPushButton::menu-indicator, QToolButton::menu-indicator",
+           "image: url(:/pellorin/theme/chevron-down.png); subcontrol-origin: padding; "
+           "subcontrol-position: center right; width: 12px; height: 12px;");
+    w.rule("QPushButton::menu-indicator:disabled, QToolButton::menu-indicator:disabled",
+           "image: url(:/pellorin/theme/chevron-down-disabled.png);");
+    w.rule("QPushButton[menuButton=\"true\"]", "padding-right: 36px;");
+    w.rule("QPushButton[menuButton=\"true\"]::menu-indicator", "right: 14px;");
+    w.rule("QToolButton[variant=\"icon\"]::menu-indicator", "image: none; width: 0px;");
+
     // Scroll bars: always visible, 12 thick, radius 8.
     w.rule("QScrollBar:vertical",
            QStringLiteral("width: 12px; background: %1; border: 1px solid %2; border-radius: 6px; margin: 0px;")
@@ -585,6 +598,14 @@ public:
         if (event->type() == QEvent::Polish) {
             if (auto *calendar = qobject_cast<QCalendarWidget *>(watched)) {
                 styleCalendar(calendar);
+            }
+            // A push button that opens a menu keeps room for its chevron (the sheet cannot tell it
+            // from a plain button by itself); styled again at once, so its first paint has it.
+            if (auto *button = qobject_cast<QPushButton *>(watched);
+                button && button->menu() && !button->property("menuButton").isValid()) {
+                button->setProperty("menuButton", true);
+                button->style()->unpolish(button);
+                button->style()->polish(button);
             }
             auto *widget = qobject_cast<QWidget *>(watched);
             if (widget && widget->isWindow() && !widget->parentWidget() &&

@@ -7,6 +7,7 @@
 #include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QTimer>
@@ -17,6 +18,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
+
+#include <algorithm>
 
 namespace pellorin {
 
@@ -104,6 +107,9 @@ QWidget *metricTile(const QString &name, const QString &value, QRgb dot) {
     return tile;
 }
 
+// The example programme figure the preview shows, in its bar and in its tile.
+constexpr int previewProgramme = 48;
+
 // The static portal preview of the brand panel: fixed example content, nothing in it reads data.
 QWidget *portalPreview() {
     auto *preview = surface(QStringLiteral("portalPreview"), QStringLiteral("brandPreview"));
@@ -131,7 +137,7 @@ QWidget *portalPreview() {
     cardLayout->setSpacing(space::related);
     cardLayout->addWidget(roleLabel(QStringLiteral("Live project preview"), QStringLiteral("brandTitle")));
     cardLayout->addWidget(roleLabel(QStringLiteral("Example dashboard position"), QStringLiteral("brandMuted")));
-    cardLayout->addWidget(progressRow(QStringLiteral("Programme"), 48, QStringLiteral("accent")));
+    cardLayout->addWidget(progressRow(QStringLiteral("Programme"), previewProgramme, QStringLiteral("accent")));
     cardLayout->addWidget(progressRow(QStringLiteral("Commercial"), 72, QStringLiteral("success")));
     cardLayout->addWidget(progressRow(QStringLiteral("Project Events"), 28, QStringLiteral("danger")));
     auto *pillBox = new QWidget;
@@ -146,7 +152,9 @@ QWidget *portalPreview() {
 
     auto *tiles = new QVBoxLayout;
     tiles->setSpacing(space::related);
-    tiles->addWidget(metricTile(QStringLiteral("Programme"), QStringLiteral("36%"), PellorinTheme::accent));
+    // The tile repeats the programme bar's figure: one example position, one number for it.
+    tiles->addWidget(
+        metricTile(QStringLiteral("Programme"), QStringLiteral("%1%").arg(previewProgramme), PellorinTheme::accent));
     tiles->addWidget(metricTile(QStringLiteral("Commercial"), QStringLiteral("\u00A31.0m"), 0xFF22C55E));
     tiles->addWidget(metricTile(QStringLiteral("Actions"), QStringLiteral("4 due"), 0xFFF59E0B));
     body->addLayout(tiles, 2);
@@ -209,18 +217,23 @@ AuthFrame::AuthFrame(Options options, QWidget *parent)
     m_wideRow->addWidget(m_brandScroll, 7);
     m_cardScroll = transparentScroll(m_widePage);
     auto *cardColumnHost = new QWidget;
-    auto *cardColumn = new QVBoxLayout(cardColumnHost);
-    cardColumn->setContentsMargins(insets::flush);
-    // Centred by stretches, not by alignment: an aligned item would be measured for height at the
-    // column's width but laid out at its own, and its wrapping texts would lose their last lines.
+    m_wideCardColumn = new QVBoxLayout(cardColumnHost);
+    m_wideCardColumn->setContentsMargins(insets::flush);
+    m_wideCardColumn->setSpacing(space::none);
+    // Centred by stretches and a top gap, not by alignment: an aligned item would be measured for
+    // height at the column's width but laid out at its own, and its wrapping texts would lose their
+    // last lines. The top gap is set from the column's height (placeWideCard), not by a stretch, so
+    // the card keeps its place while its content grows.
     m_wideCardRow = new QHBoxLayout;
     m_wideCardRow->setContentsMargins(insets::flush);
     m_wideCardRow->addStretch();
     m_wideCardRow->addStretch();
-    cardColumn->addStretch();
-    cardColumn->addLayout(m_wideCardRow);
-    cardColumn->addStretch();
+    m_wideCardTop = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_wideCardColumn->addItem(m_wideCardTop);
+    m_wideCardColumn->addLayout(m_wideCardRow);
+    m_wideCardColumn->addStretch();
     m_cardScroll->setWidget(cardColumnHost);
+    m_cardScroll->viewport()->installEventFilter(this);
     m_wideRow->addWidget(m_cardScroll, 4);
     m_stack->addWidget(m_widePage);
 
@@ -235,6 +248,8 @@ AuthFrame::AuthFrame(Options options, QWidget *parent)
     m_narrowColumn->setContentsMargins(insets::flush);
     m_narrowColumn->setSpacing(space::items);
     m_narrowColumn->addWidget(buildStatementPanel());
+    // Spare height stays below the card, so the card's fields keep their place as it grows.
+    m_narrowColumn->addStretch();
     narrowOuter->addStretch();
     narrowOuter->addWidget(column, 1);
     narrowOuter->addStretch();
@@ -346,6 +361,30 @@ void AuthFrame::resizeEvent(QResizeEvent *event) {
     applyLayout(event->size().width());
 }
 
+bool AuthFrame::eventFilter(QObject *watched, QEvent *event) {
+    // A scroll bar that comes or goes changes the width only: the card stays where it is.
+    if (event->type() == QEvent::Resize && watched == m_cardScroll->viewport() &&
+        static_cast<QResizeEvent *>(event)->size().height() != static_cast<QResizeEvent *>(event)->oldSize().height()) {
+        placeWideCard();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AuthFrame::placeWideCard() {
+    if (!m_wide) {
+        return;
+    }
+    const QWidget *viewport = m_cardScroll->viewport();
+    const int cardWidth = std::min(viewport->width(), m_card->maximumWidth());
+    const int cardHeight =
+        m_card->hasHeightForWidth() ? m_card->heightForWidth(cardWidth) : m_card->sizeHint().height();
+    const int top = std::max(0, (viewport->height() - cardHeight) / 2);
+    if (m_wideCardTop->sizeHint().height() != top) {
+        m_wideCardTop->changeSize(0, top, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        m_wideCardColumn->invalidate();
+    }
+}
+
 void AuthFrame::applyLayout(int width) {
     const bool wide = usesWideLayout(width, m_compact);
     const int padding = paddingForWidth(width);
@@ -365,8 +404,9 @@ void AuthFrame::applyLayout(int width) {
     if (wide) {
         m_wideCardRow->insertWidget(1, m_card, 100);
         m_stack->setCurrentWidget(m_widePage);
+        placeWideCard();
     } else {
-        m_narrowColumn->addWidget(m_card);
+        m_narrowColumn->insertWidget(1, m_card);
         m_stack->setCurrentWidget(m_narrowPage);
     }
 }

@@ -20,9 +20,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include "core/theme/metrics.h"
@@ -69,7 +71,9 @@ QWidget *cardFrame(const QString &objectName, const QString &symbol, const QStri
     auto *head = new QHBoxLayout;
     head->setSpacing(space::related);
     head->addWidget(cardTitleIcon(symbol, accent), 0, Qt::AlignVCenter);
-    auto *titleLabel = new ElidingLabel(title);
+    // The title wraps rather than cut: a narrow card shows "in next 14 days" on a second line.
+    auto *titleLabel = new QLabel(title);
+    titleLabel->setWordWrap(true);
     titleLabel->setObjectName(QStringLiteral("cardTitle"));
     setStyleRole(titleLabel, "textRole", QStringLiteral("title"));
     head->addWidget(titleLabel, 1);
@@ -279,6 +283,20 @@ DashboardStatusFilterBar::DashboardStatusFilterBar(QWidget *parent)
 void DashboardStatusFilterBar::setChips(const QList<DashboardStatusChipModel> &chips, const QString &headline,
                                         std::function<void(const DashboardStatusChipModel &)> tap) {
     m_headline->setText(headline);
+    m_tap = std::move(tap);
+    // The same chips again (a refresh that changed no count) keep their widgets: made anew, they
+    // would be laid out anew after the row was painted.
+    const auto same = [](const DashboardStatusChipModel &a, const DashboardStatusChipModel &b) {
+        return a.label == b.label && a.count == b.count && a.colour == b.colour && a.selected == b.selected &&
+               a.status == b.status && a.pipeline == b.pipeline;
+    };
+    if (m_chips.size() == chips.size() &&
+        std::equal(chips.cbegin(), chips.cend(), m_chips.cbegin(),
+                   [&same](const DashboardStatusChipModel &model, const DashboardStatusChip *chip) {
+                       return same(model, chip->model());
+                   })) {
+        return;
+    }
     qDeleteAll(m_chips);
     m_chips.clear();
     auto *rowLayout = static_cast<QHBoxLayout *>(m_row->layout());
@@ -287,7 +305,13 @@ void DashboardStatusFilterBar::setChips(const QList<DashboardStatusChipModel> &c
     }
     rowLayout->addStretch();
     for (const DashboardStatusChipModel &model : chips) {
-        auto *chip = new DashboardStatusChip(model, [tap, model] { tap(model); });
+        auto *chip = new DashboardStatusChip(model, [this, model] {
+            // A copy: the call may set new chips, and with them a new m_tap, while it runs.
+            const auto tap = m_tap;
+            if (tap) {
+                tap(model);
+            }
+        });
         rowLayout->addWidget(chip);
         m_chips << chip;
     }
@@ -338,8 +362,8 @@ TenderReturnsPortfolioCard::TenderReturnsPortfolioCard(const QList<Preconstructi
 PortfolioHero::PortfolioHero(std::function<void()> clearPeriod, std::function<void()> pickPeriod, QWidget *parent)
     : QWidget(parent), m_clearPeriod(std::move(clearPeriod)), m_pickPeriod(std::move(pickPeriod)),
       m_layout(new QVBoxLayout), m_cards(new DashboardCardGrid(
-                                     [](int width) {
-                                         if (width >= oneRowWidth) {
+                                     [this](int width) {
+                                         if (width >= oneRowWidth && financialFitsOneRow(width)) {
                                              return 99;
                                          }
                                          return width >= twoColumnWidth ? 2 : 1;
@@ -455,6 +479,21 @@ void PortfolioHero::rebuild() {
     m_cards->setCards(cards, shares);
 }
 
+bool PortfolioHero::financialFitsOneRow(int width) const {
+    if (!m_financial.widget || !m_shownCards.contains(m_financial.widget)) {
+        return true;
+    }
+    // In one row the overview card gets its share (3 of the cards' shares): enough for one column
+    // of whole figures, or the cards go two to a row.
+    int widest = 0;
+    for (const auto *metric : m_financial.widget->findChildren<PortfolioSummaryMetric *>()) {
+        widest = std::max(widest, metric->naturalWidth());
+    }
+    const int shares = 3 + 4 * int(m_shownCards.size() - 1);
+    const int card = (width - 14 * int(m_shownCards.size() - 1)) * 3 / shares;
+    return card >= widest + 2 * space::groups;
+}
+
 QWidget *PortfolioHero::financialCard(const QStringList &shown) {
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
@@ -477,7 +516,6 @@ QWidget *PortfolioHero::financialCard(const QStringList &shown) {
     QLabel *line = roleLabel(shown.at(1), QStringLiteral("muted"));
     line->setObjectName(QStringLiteral("periodLine"));
     layout->addWidget(line);
-    auto *grid = new DashboardCardGrid([](int) { return 3; }, 8);
     // The values stand in `shown` after the period flag and line, in this order.
     const QList<std::tuple<QString, QColor, QString>> figures{
         {QStringLiteral("Current agreed"), QColor(0xFF20C7F4), QStringLiteral("assignment")},
@@ -487,12 +525,26 @@ QWidget *PortfolioHero::financialCard(const QStringList &shown) {
         {QStringLiteral("Pending variations · excluded"), QColor(0xFFF59E0B), QStringLiteral("hourglass_empty")},
         {QStringLiteral("Retention owed"), QColor(0xFF8B5CF6), QStringLiteral("account_balance")}};
     QList<QWidget *> tiles;
+    QList<QPointer<PortfolioSummaryMetric>> metrics;
     qsizetype at = 2;
     for (const auto &[label, colour, symbol] : figures) {
         auto *tile = new PortfolioSummaryMetric(label, shown.at(at++), colour, symbol, false);
         tile->setObjectName(QStringLiteral("metric:") + label);
         tiles << tile;
+        metrics << tile;
     }
+    // Three figures a row where each shows its whole label and value, fewer where they would be cut.
+    auto *grid = new DashboardCardGrid(
+        [metrics](int width) {
+            int widest = 1;
+            for (const QPointer<PortfolioSummaryMetric> &metric : metrics) {
+                if (metric) {
+                    widest = std::max(widest, metric->naturalWidth());
+                }
+            }
+            return std::clamp((width + space::related) / (widest + space::related), 1, 3);
+        },
+        space::related);
     grid->setCards(tiles);
     layout->addWidget(grid);
     layout->addStretch();

@@ -258,6 +258,23 @@ PortfolioSummaryMetric::PortfolioSummaryMetric(const QString &label, const QStri
     layout->addWidget(m_value);
 }
 
+int PortfolioSummaryMetric::naturalWidth() const {
+    m_label->ensurePolished();
+    m_value->ensurePolished();
+    const auto whole = [](const ElidingLabel *text) {
+        const QMargins m = text->contentsMargins();
+        return text->fontMetrics().horizontalAdvance(text->fullText()) + m.left() + m.right() + 2 * text->margin();
+    };
+    const QMargins m = layout()->contentsMargins();
+    int line = whole(m_value);
+    if (auto *dot = findChild<QLabel *>(QStringLiteral("metricDot"))) {
+        line = std::max(line, dot->width() + layout()->spacing() + whole(m_label));
+    } else {
+        line = std::max(line, whole(m_label));
+    }
+    return m.left() + m.right() + line + 2; // the labels' own rounding
+}
+
 FittedValue::FittedValue(const QString &text, QWidget *parent) : QWidget(parent), m_text(text) {
     setToolTip(text);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
