@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QList>
+#include "core/theme/series_palette.h"
+
 #include <QRgb>
 #include <QString>
 #include <QStringList>
@@ -20,7 +22,7 @@ struct RecordSection {
     QString title;
     QString description;
     QString icon;
-    QRgb colour = 0;
+    SeriesHue hue = SeriesHue::Violet;
     QStringList categories; // empty for the full register
 
     // Whether the record belongs to the section. Drawings belong to none.
