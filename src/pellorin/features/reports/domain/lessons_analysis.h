@@ -8,6 +8,8 @@
 #include "features/records/domain/project_action_item.h"
 #include "features/reports/domain/delay_log.h"
 
+#include "core/theme/status_tones.h"
+
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
@@ -90,7 +92,7 @@ struct ThemeCount {
 
 struct DiaryCoverage {
     QString text;
-    QColor colour;
+    StatusTone tone = StatusTone::Neutral;
 };
 
 // What the close-out review derives from a project's delivery records. Lists are sorted as
@@ -140,7 +142,7 @@ DiaryCoverage diaryCoverage(const Project &project, const LessonsAnalysis &analy
 QString handoverVariance(const QDate &proposed, const QDate &forecast);
 std::optional<QString> themeLabel(const std::optional<QString> &text);
 int snagCompletionPhotoCount(const ProjectActionItem &record);
-QColor turnaroundColour(const std::optional<double> &averageDays);
+StatusTone turnaroundTone(const std::optional<double> &averageDays);
 
 } // namespace lessons
 

@@ -2,6 +2,8 @@
 
 #include "features/reports/domain/lessons_analysis.h"
 
+#include "core/theme/status_tones.h"
+
 #include <QColor>
 #include <QDate>
 #include <QList>
@@ -38,7 +40,7 @@ QString dateOrDash(const std::optional<QDate> &date);
 struct LessonsTile {
     QString label;
     QString value;
-    QColor colour;
+    StatusTone tone = StatusTone::Neutral;
 };
 
 struct LessonsField {
