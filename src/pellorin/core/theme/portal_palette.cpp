@@ -1,6 +1,3 @@
-#include "core/theme/portal_palette.h"
-
-#include "core/theme/pellorin_theme.h"
 
 namespace pellorin {
 
@@ -27,3 +24,6 @@ const RecordFormPalette &recordFormPalette(bool dark) {
 }
 
 } // namespace pellorin
+
+#include "core/theme/pellorin_theme.h"
+#include "core/theme/portal_palette.h"

@@ -1,4 +1,3 @@
-#include "core/theme/status_tones.h"
 
 namespace pellorin {
 
@@ -19,3 +18,5 @@ QColor statusToneWash(StatusTone tone) {
 }
 
 } // namespace pellorin
+
+#include "core/theme/status_tones.h"

@@ -1,7 +1,6 @@
 #include "shared/input/site_photo_picker.h"
 
 #include "core/theme/portal_palette.h"
-
 #include "shared/kit/file_open_dialog.h"
 
 #include "core/errors/app_error.h"

@@ -1,7 +1,6 @@
 #include "shared/markup/markup_canvas.h"
 
 #include "core/theme/portal_palette.h"
-
 #include "shared/kit/kit_views.h"
 
 #include <QMouseEvent>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/theme/series_palette.h"
-
 #include "shared/markup/markup_engine.h"
 
 #include <QImage>

@@ -1,8 +1,7 @@
 #include "shared/portal/portal_top_bar.h"
 
-#include "core/theme/portal_palette.h"
-
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/portal_palette.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"

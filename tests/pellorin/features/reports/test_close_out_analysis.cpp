@@ -2,9 +2,9 @@
 // rows and their variance, variation links and turnarounds, the day counts, themes, findings,
 // hand-over variance, snag completion photos and diary coverage.
 
-#include "core/theme/document_palette.h"
 #include "features/reports/domain/lessons_analysis.h"
 
+#include "core/theme/document_palette.h"
 #include "features/projects/domain/project.h"
 
 #include <QJsonDocument>

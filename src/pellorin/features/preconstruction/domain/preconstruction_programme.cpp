@@ -1,8 +1,7 @@
 #include "features/preconstruction/domain/preconstruction_programme.h"
 
-#include "core/theme/board_palette.h"
-
 #include "core/errors/app_error.h"
+#include "core/theme/board_palette.h"
 #include "core/values/calendar.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"

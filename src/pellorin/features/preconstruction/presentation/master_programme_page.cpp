@@ -1,7 +1,6 @@
 #include "features/preconstruction/presentation/master_programme_page.h"
 
 #include "core/theme/board_palette.h"
-
 #include "features/preconstruction/data/preconstruction_logging.h"
 
 #include "core/errors/app_error.h"

@@ -1,7 +1,6 @@
 #include "features/preconstruction/presentation/master_programme_views.h"
 
 #include "core/theme/board_palette.h"
-
 #include "core/values/en_gb_format.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"

@@ -1,6 +1,6 @@
 #include "features/programme/domain/planner_sources.h"
-#include "core/theme/gantt_palette.h"
 
+#include "core/theme/gantt_palette.h"
 #include "features/programme/domain/planner_anchor.h"
 #include "features/programme/domain/planner_apply.h"
 #include "features/programme/domain/planner_trades.h"

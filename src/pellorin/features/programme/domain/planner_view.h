@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/programme/domain/planner_document.h"
 #include "core/theme/status_tones.h"
+#include "features/programme/domain/planner_document.h"
 #include "features/programme/domain/planner_item.h"
 
 #include <QDate>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include "core/theme/series_palette.h"
+
+#include <QByteArray>
 #include <QJsonObject>
 #include <QRgb>
 #include <QString>

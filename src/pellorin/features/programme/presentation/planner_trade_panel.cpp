@@ -1,8 +1,7 @@
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/series_palette.h"
 #include "core/widgets/clear_layout.h"
 #include "features/programme/presentation/planner_trade_panel.h"
-
-#include "core/theme/series_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "features/programme/presentation/planner_dialog_run.h"

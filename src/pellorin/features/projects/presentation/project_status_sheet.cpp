@@ -1,8 +1,7 @@
 #include "features/projects/presentation/project_status_sheet.h"
 
-#include "core/theme/portal_palette.h"
-
 #include "core/errors/app_error.h"
+#include "core/theme/portal_palette.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "shared/kit/badges.h"

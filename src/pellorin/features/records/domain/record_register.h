@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/theme/series_palette.h"
+#include "core/theme/status_tones.h"
 #include "features/records/domain/project_action_item.h"
 #include "features/records/domain/record_sections.h"
 
 #include <QDate>
 #include <QList>
-#include "core/theme/series_palette.h"
-#include "core/theme/status_tones.h"
-
 #include <QRgb>
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/theme/series_palette.h"
 #include "features/records/domain/project_action_item.h"
 
 #include <QDate>
 #include <QList>
-#include "core/theme/series_palette.h"
-
 #include <QRgb>
 #include <QString>
 #include <QStringList>

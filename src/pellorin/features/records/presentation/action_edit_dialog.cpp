@@ -1,11 +1,11 @@
 #include "features/records/presentation/action_edit_dialog.h"
-#include "core/theme/status_tones.h"
-#include "core/theme/series_palette.h"
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/session/auth_state.h"
+#include "core/theme/series_palette.h"
+#include "core/theme/status_tones.h"
 #include "features/records/data/commercial_breakdown_attachments.h"
 #include "features/records/data/records_logging.h"
 #include "features/records/domain/inline_images.h"

@@ -1,19 +1,19 @@
 #include "features/records/presentation/daily_diary_dialog.h"
+
 #include "core/theme/portal_palette.h"
 #include "core/theme/series_palette.h"
-
 #include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
 #include "features/records/presentation/record_row_card.h"
 #include "features/records/presentation/record_view_parts.h"
-#include "shared/portal/portal_theme.h"
 #include "shared/input/site_photo_picker.h"
+#include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialog_result.h"
-#include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
+#include "shared/portal/portal_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

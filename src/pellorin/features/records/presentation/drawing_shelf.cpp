@@ -1,9 +1,9 @@
 #include "features/records/presentation/drawing_shelf.h"
-#include "core/theme/portal_palette.h"
-#include "core/theme/series_palette.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/portal_palette.h"
+#include "core/theme/series_palette.h"
 #include "features/records/data/drawing_file.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/inline_images.h"

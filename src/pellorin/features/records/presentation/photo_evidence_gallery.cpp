@@ -1,8 +1,8 @@
 #include "features/records/presentation/photo_evidence_gallery.h"
-#include "core/theme/series_palette.h"
-#include "core/theme/portal_palette.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/portal_palette.h"
+#include "core/theme/series_palette.h"
 #include "features/records/domain/cover_tile.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_register.h"

@@ -1,6 +1,6 @@
 #include "features/records/presentation/photo_evidence_preview.h"
-#include "core/theme/portal_palette.h"
 
+#include "core/theme/portal_palette.h"
 #include "features/records/domain/inline_images.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_result.h"

@@ -1,7 +1,7 @@
 #include "features/records/presentation/photo_markup_dialog.h"
-#include "core/theme/series_palette.h"
-#include "core/theme/portal_palette.h"
 
+#include "core/theme/portal_palette.h"
+#include "core/theme/series_palette.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/presentation/action_form_theme.h"
 #include "shared/kit/buttons.h"

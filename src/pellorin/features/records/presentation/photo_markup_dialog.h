@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/markup/markup_engine.h"
 #include "core/theme/series_palette.h"
+#include "shared/markup/markup_engine.h"
 
 #include <QCoroTask>
 #include <QDialog>

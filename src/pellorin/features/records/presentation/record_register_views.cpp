@@ -1,7 +1,7 @@
 #include "features/records/presentation/record_register_views.h"
-#include "core/theme/status_tones.h"
-#include "core/theme/series_palette.h"
 
+#include "core/theme/series_palette.h"
+#include "core/theme/status_tones.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/presentation/daily_diary_dialog.h"
 #include "features/records/presentation/record_view_parts.h"

@@ -1,8 +1,8 @@
 #include "features/records/presentation/record_view_parts.h"
-#include "core/theme/document_palette.h"
-#include "core/theme/status_tones.h"
-#include "core/theme/series_palette.h"
 
+#include "core/theme/document_palette.h"
+#include "core/theme/series_palette.h"
+#include "core/theme/status_tones.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/register_status.h"
 #include "shared/kit/material_symbols.h"

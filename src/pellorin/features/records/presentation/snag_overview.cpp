@@ -1,6 +1,6 @@
 #include "features/records/presentation/snag_overview.h"
-#include "core/theme/series_palette.h"
 
+#include "core/theme/series_palette.h"
 #include "core/values/date_forms.h"
 #include "features/records/domain/snag_overview.h"
 #include "features/records/presentation/overview_labels.h"

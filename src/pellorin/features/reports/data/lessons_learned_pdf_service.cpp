@@ -1,7 +1,7 @@
 #include "features/reports/data/lessons_learned_pdf_service.h"
 
-#include "core/theme/document_palette.h"
 #include "core/pdf/pdf_output.h"
+#include "core/theme/document_palette.h"
 #include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/domain/project.h"
 #include "features/reports/domain/lessons_report_content.h"

@@ -1,7 +1,7 @@
 #include "features/reports/data/progress_report_pdf_service.h"
 
-#include "core/theme/document_palette.h"
 #include "core/pdf/pdf_output.h"
+#include "core/theme/document_palette.h"
 #include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
 #include "pdfkit/pdfkit.h"

@@ -1,7 +1,7 @@
 #include "features/reports/data/weather_report_pdf_service.h"
 
-#include "core/theme/document_palette.h"
 #include "core/pdf/pdf_output.h"
+#include "core/theme/document_palette.h"
 #include "core/values/en_gb_format.h"
 #include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/domain/project.h"

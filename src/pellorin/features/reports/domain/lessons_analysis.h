@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/status_tones.h"
 #include "core/values/instant.h"
 #include "features/programme/domain/programme_movement.h"
 #include "features/programme/domain/programme_task.h"
@@ -7,8 +8,6 @@
 #include "features/projects/domain/variations.h"
 #include "features/records/domain/project_action_item.h"
 #include "features/reports/domain/delay_log.h"
-
-#include "core/theme/status_tones.h"
 
 #include <QColor>
 #include <QDate>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "features/reports/domain/lessons_analysis.h"
-
 #include "core/theme/status_tones.h"
+#include "features/reports/domain/lessons_analysis.h"
 
 #include <QColor>
 #include <QDate>

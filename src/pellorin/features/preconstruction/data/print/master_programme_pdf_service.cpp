@@ -1,8 +1,8 @@
 #include "features/preconstruction/data/print/master_programme_pdf_service.h"
 
+#include "core/pdf/pdf_output.h"
 #include "core/theme/board_palette.h"
 #include "core/theme/document_palette.h"
-#include "core/pdf/pdf_output.h"
 #include "core/values/en_gb_format.h"
 #include "pdfkit/pdfkit.h"
 

@@ -1,7 +1,7 @@
 #include "features/preconstruction/data/print/preconstruction_report_pdf_service.h"
 
-#include "core/theme/document_palette.h"
 #include "core/pdf/pdf_output.h"
+#include "core/theme/document_palette.h"
 #include "core/values/en_gb_format.h"
 #include "pdfkit/pdfkit.h"
 

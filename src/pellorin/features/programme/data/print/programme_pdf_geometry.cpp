@@ -1,6 +1,6 @@
 #include "features/programme/data/print/programme_pdf_geometry.h"
-#include "core/theme/document_palette.h"
 
+#include "core/theme/document_palette.h"
 #include "core/values/calendar.h"
 #include "core/values/en_gb_format.h"
 #include "features/programme/domain/bank_holidays.h"

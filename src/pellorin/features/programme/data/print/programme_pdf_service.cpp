@@ -1,7 +1,7 @@
 #include "features/programme/data/print/programme_pdf_service.h"
 
-#include "core/theme/document_palette.h"
 #include "core/pdf/pdf_output.h"
+#include "core/theme/document_palette.h"
 #include "features/programme/data/print/programme_pdf_geometry.h"
 #include "features/programme/domain/planner_document.h"
 #include "features/programme/domain/programme_progress.h"
