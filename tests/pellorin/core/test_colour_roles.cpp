@@ -1,12 +1,12 @@
 // The theme's colour roles: the shades that promise to be readable on their surface are, and the
 // hues that tell categories apart never coincide.
 
-#include <QColor>
 #include "core/theme/document_palette.h"
 #include "core/theme/portal_palette.h"
 #include "core/theme/series_palette.h"
 #include "core/theme/status_tones.h"
 
+#include <QColor>
 #include <QSet>
 
 #include <cmath>

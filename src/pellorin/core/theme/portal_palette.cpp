@@ -1,3 +1,6 @@
+#include "core/theme/portal_palette.h"
+
+#include "core/theme/pellorin_theme.h"
 
 namespace pellorin {
 
@@ -24,6 +27,3 @@ const RecordFormPalette &recordFormPalette(bool dark) {
 }
 
 } // namespace pellorin
-
-#include "core/theme/pellorin_theme.h"
-#include "core/theme/portal_palette.h"

@@ -1,3 +1,4 @@
+#include "core/theme/status_tones.h"
 
 namespace pellorin {
 
@@ -18,5 +19,3 @@ QColor statusToneWash(StatusTone tone) {
 }
 
 } // namespace pellorin
-
-#include "core/theme/status_tones.h"

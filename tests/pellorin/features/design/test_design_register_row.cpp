@@ -1,8 +1,8 @@
 // The design register row: its RAG status, status menu, unsaved-work rules, saving and the way it
 // follows a refreshed record.
 
-#include "design_test_types.h"
 #include "core/theme/document_palette.h"
+#include "design_test_types.h"
 #include "event_turns.h"
 #include "features/design/presentation/design_register_row.h"
 #include "shared/sync/background_sync.h"

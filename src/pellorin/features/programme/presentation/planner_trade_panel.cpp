@@ -1,9 +1,9 @@
 #include "core/theme/pellorin_theme.h"
-#include "core/theme/series_palette.h"
 #include "core/widgets/clear_layout.h"
 #include "features/programme/presentation/planner_trade_panel.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/series_palette.h"
 #include "features/programme/presentation/planner_dialog_run.h"
 #include "features/programme/presentation/planner_look.h"
 #include "features/programme/presentation/planner_painters.h"
