@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/series_palette.h"
 #include "core/theme/status_tones.h"
 
 #include <QRgb>
@@ -46,6 +47,33 @@ inline constexpr QRgb unplacedMarker = 0xFFE0E0E0;
 inline constexpr QRgb surveyHeadingFill = 0xFFE0F2F1;
 inline constexpr QRgb diaryTint = 0xFFF1F5F9;
 inline constexpr QRgb diaryAnswerFill = 0xFFF5F7FA;
+// A tone as the record documents print it.
+constexpr QRgb toneRgb(StatusTone tone) {
+    switch (tone) {
+    case StatusTone::Success: return green;
+    case StatusTone::Warning: return amber;
+    case StatusTone::Danger: return red;
+    case StatusTone::Info: return blue;
+    case StatusTone::Neutral: return muted;
+    case StatusTone::Accent: break;
+    }
+    return indigo;
+}
+// A category hue as the record documents print it (their own, deeper set of the same hues).
+constexpr QRgb hueRgb(SeriesHue hue) {
+    switch (hue) {
+    case SeriesHue::Sky: return cyan;
+    case SeriesHue::Amber: return amber;
+    case SeriesHue::Red: return red;
+    case SeriesHue::Teal: return teal;
+    case SeriesHue::Ocean: return lightBlue;
+    case SeriesHue::Purple: return purple;
+    case SeriesHue::Pink: return pink;
+    case SeriesHue::Green: return green;
+    default: break;
+    }
+    return indigo;
+}
 } // namespace record
 
 // The progress meeting record.

@@ -26,17 +26,19 @@ namespace colour = docpalette::record;
 // recorded".
 QString headingSiteAddress(const Project &project);
 
-QRgb statusColour(const QString &status);
-QRgb categoryColour(const QString &category);
-QRgb ragColour(const QString &priority);
-QRgb clientStatusColour(const QString &clientStatus);
+// What the documents mark a record with: its status, category, RAG and client response, each as
+// a role the document palette prints (docpalette::record::toneRgb and hueRgb).
+StatusTone documentStatusTone(const QString &status);
+SeriesHue documentCategoryHue(const QString &category);
+StatusTone documentRagTone(const QString &priority);
+StatusTone clientStatusTone(const QString &clientStatus);
 // "Green", "Amber" or "Red".
 QString normalisedRag(const QString &priority);
 
 // A snag falls in exactly one of these, tested in this order.
 enum class SnagState { SignedOff, Overdue, ReadyForSignOff, Open };
 SnagState snagState(const ProjectActionItem &snag, const QDate &today = QDate::currentDate());
-QRgb snagStateColour(SnagState state);
+StatusTone snagStateTone(SnagState state);
 // "Client signed off", "Further action required", "Ready for client sign-off", "Overdue" or "Open".
 QString snagDecisionLabel(const ProjectActionItem &snag, const QDate &today = QDate::currentDate());
 // "Signed off by S on behalf of R", "Signed off by X", or none.

@@ -334,7 +334,7 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
     const QStringList completion = snag ? trimmedPhotos(records::snagCompletionPhotos(record)) : QStringList();
     const bool hs = isHealthSafetyRecord(record);
     std::optional<records::SnagPlanInset> inset;
-    const QColor snagColour(snagStateColour(snagState(record, today)));
+    const QColor snagColour(colour::toneRgb(snagStateTone(snagState(record, today))));
     if (snag) {
         QList<ProjectActionItem> withSelf = drawings;
         withSelf << record;
@@ -358,8 +358,9 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
          pdfkit::expanded(
              pdfkit::column({pdfkit::text(record.title, bold(12)), pdfkit::vspace(3), pdfkit::text(meta, plain(8))})),
          pdfkit::hspace(6),
-         pdfkit::row({tag(record.category, QColor(categoryColour(record.category))),
-                      tag(record.status, QColor(statusColour(record.status))), tag(rag, QColor(ragColour(rag)))},
+         pdfkit::row({tag(record.category, QColor(colour::hueRgb(documentCategoryHue(record.category)))),
+                      tag(record.status, QColor(colour::toneRgb(documentStatusTone(record.status)))),
+                      tag(rag, QColor(colour::toneRgb(documentRagTone(rag))))},
                      FlexOptions{MainAlign::Start, {}, 5})})};
 
     QList<Block> cells;
@@ -401,7 +402,7 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
     const bool responded = records::hasClientActionResponse(record);
     if (responded) {
         cells << detailCell(QStringLiteral("Client status"), record.clientStatus,
-                            QColor(clientStatusColour(record.clientStatus)));
+                            QColor(colour::toneRgb(clientStatusTone(record.clientStatus))));
     }
     blocks << pdfkit::vspace(8) << wrapRow(cells, 126, cardInnerWidth, 6);
 
@@ -561,8 +562,8 @@ Block snagTradeLog(const QList<ProjectActionItem> &snags, const QHash<QString, i
         for (const ProjectActionItem &snag : trade.records) {
             const QString instruction = trimmed(snag.details);
             table.rows << pdfkit::TableRow(
-                {pdfkit::TableCell(
-                     tradeLogMarker(reportNumber(snag, numbers), QColor(snagStateColour(snagState(snag, today))))),
+                {pdfkit::TableCell(tradeLogMarker(reportNumber(snag, numbers),
+                                                  QColor(colour::toneRgb(snagStateTone(snagState(snag, today)))))),
                  pdfkit::TableCell(tradeLogCell(
                      snag.title + QLatin1Char('\n') +
                          (instruction.isEmpty() ? QStringLiteral("No snag instruction recorded.") : instruction),
@@ -584,7 +585,8 @@ Block snagPlanKey(const QList<ProjectActionItem> &snags, const QHash<QString, in
         const ProjectActionItem &snag = sorted[i];
         const QString instruction = trimmed(snag.details);
         blocks << pdfkit::row(
-                      {planMarker(reportNumber(snag, numbers), QColor(snagStateColour(snagState(snag, today)))),
+                      {planMarker(reportNumber(snag, numbers),
+                                  QColor(colour::toneRgb(snagStateTone(snagState(snag, today))))),
                        pdfkit::hspace(6),
                        pdfkit::expanded(pdfkit::column(
                            {pdfkit::text(reportReference(snag, numbers) + QStringLiteral(" (") +
@@ -629,7 +631,7 @@ Block fullSnagPlan(const ProjectActionItem &drawing, const QHash<QString, int> &
     for (const ProjectActionItem &snag : snags) {
         if (const auto location = records::snagMetaForAction(snag).location) {
             points << PlanPoint{*location, reportNumber(snag, numbers),
-                                QColor(snagStateColour(snagState(snag, today)))};
+                                QColor(colour::toneRgb(snagStateTone(snagState(snag, today))))};
         }
     }
     return pdfkit::box(
@@ -661,7 +663,7 @@ Block clientSnagCard(const ProjectActionItem &snag, const QList<ProjectActionIte
     const QStringList originals = trimmedPhotos(snag.photoUrls);
     const QStringList completions = trimmedPhotos(records::snagCompletionPhotos(snag));
     const int number = reportNumber(snag, numbers);
-    const QColor tint(snagStateColour(snagState(snag, today)));
+    const QColor tint(colour::toneRgb(snagStateTone(snagState(snag, today))));
     QList<ProjectActionItem> withSelf = drawings;
     withSelf << snag;
     const std::optional<records::SnagPlanInset> inset = records::snagPlanInsetFor(snag, withSelf, number);
