@@ -1,5 +1,6 @@
 #include "shared/input/site_photo_picker.h"
 
+#include "core/theme/portal_palette.h"
 #include "shared/kit/file_open_dialog.h"
 
 #include "core/errors/app_error.h"
@@ -181,7 +182,7 @@ QString encodeEvidencePhoto(const QByteArray &bytes) {
     if (image.hasAlphaChannel()) {
         // JPEG has no transparency: transparent parts come out white, as on paper.
         QImage flat(image.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
+        flat.fill(QColor::fromRgba(overlaypalette::imageBackdrop));
         QPainter painter(&flat);
         painter.drawImage(0, 0, image);
         painter.end();

@@ -1,6 +1,7 @@
 #include "shared/portal/portal_top_bar.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/portal_palette.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
@@ -176,19 +177,22 @@ void PortalTopBar::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const bool dark = PortalTheme::isDark(this);
     const bool dashboard = m_setup.dashboard;
-    const QColor background = !dark ? QColor(Qt::white) : (dashboard ? QColor(0xFF0C1226) : QColor(0xFF070B1F));
+    const QColor background = !dark       ? portalPalette(false).panelBackground
+                              : dashboard ? QColor::fromRgba(topbarpalette::dashboardBackground)
+                                          : portalPalette(true).pageBackground;
     painter.fillRect(rect(), background);
     if (dark && !dashboard) {
         QLinearGradient sweep(rect().topLeft(), rect().topRight());
         QColor clear = background;
-        QColor cyan = QColor::fromRgba(0xFF20C7F4);
+        QColor cyan = QColor::fromRgba(topbarpalette::sweep);
         cyan.setAlphaF(0.09);
         sweep.setColorAt(0, background);
         sweep.setColorAt(0.68, clear);
         sweep.setColorAt(1, cyan);
         painter.fillRect(rect(), sweep);
     }
-    painter.fillRect(QRect(0, height() - 1, width(), 1), dark ? QColor(0xFF202844) : QColor(0xFFE1E5EE));
+    painter.fillRect(QRect(0, height() - 1, width(), 1),
+                     dark ? QColor::fromRgba(topbarpalette::darkRule) : portalPalette(false).divider);
 }
 
 // The actions' place depends on the width the bar gets, known only once it is laid out.

@@ -187,11 +187,11 @@ QList<pdfkit::Block> peopleSection(const QList<designpdf::RegisterRow> &register
                      pdfkit::TableColumn::flex(1.3), pdfkit::TableColumn::flex(3.0)};
     table.style = pdfkit::TableStyle::ruled(0.4, designpdf::colours::rule);
     table.style.text = pdfStyle(8, false, designpdf::colours::navy);
-    table.style.headerText = pdfStyle(8, true, Qt::white);
+    table.style.headerText = pdfStyle(8, true, QColor::fromRgba(docpalette::reverseInk));
     table.style.headerBackground = designpdf::colours::grey;
     table.headerRows << pdfkit::TableRow(
         QList<pdfkit::TableCell>{"PROJECT", "ACTION", "DUE", "STATUS", "CURRENT UPDATE"});
-    const pdfkit::TextStyle bandText = pdfStyle(8, true, Qt::white);
+    const pdfkit::TextStyle bandText = pdfStyle(8, true, QColor::fromRgba(docpalette::reverseInk));
     QString person;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Entry &entry = entries.at(i);
@@ -214,7 +214,7 @@ QList<pdfkit::Block> peopleSection(const QList<designpdf::RegisterRow> &register
         for (const QStringList &cell : pieces) {
             lines = std::max(lines, cell.size());
         }
-        const QColor background = i % 2 ? designpdf::colours::alternateRow : QColor(Qt::white);
+        const QColor background = i % 2 ? designpdf::colours::alternateRow : QColor::fromRgba(docpalette::paper);
         for (qsizetype k = 0; k < lines; ++k) {
             QList<pdfkit::TableCell> cells;
             for (qsizetype column = 0; column < pieces.size(); ++column) {

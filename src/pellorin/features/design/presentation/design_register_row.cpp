@@ -1,7 +1,9 @@
 #include "features/design/presentation/design_register_row.h"
 
 #include "async/detach.h"
+#include "core/theme/document_palette.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/portal_palette.h"
 #include "core/values/calendar.h"
 #include "features/design/data/design_logging.h"
 #include "shared/kit/buttons.h"
@@ -545,7 +547,8 @@ void DesignRegisterRow::refresh() {
     m_errorLabel->setVisible(m_error.has_value());
 
     const DesignRag rag = designRecordRag(r, m_options.now());
-    m_pill->setMark(rag.colour, m_options.statusLabel.value_or(rag.text), m_statusSaving);
+    m_pill->setMark(QColor::fromRgba(docpalette::design::statusRgb(rag.tone)), m_options.statusLabel.value_or(rag.text),
+                    m_statusSaving);
     if (m_menu) {
         rebuildMenu();
         m_pill->setEnabled(!m_statusSaving && !busy);
@@ -562,7 +565,7 @@ void DesignRegisterRow::refresh() {
     if (m_toggle->toolTip() != toggleText) {
         m_toggle->setToolTip(toggleText);
         m_toggle->setAccessibleName(toggleText);
-        const QColor ink = PellorinTheme::of(this).isDark ? QColor(Qt::white) : QColor(0xFF111827);
+        const QColor ink = portalPalette(PellorinTheme::of(this).isDark).titleText;
         const QIcon icon =
             materialIcon(m_expanded ? u"expand_less" : u"expand_more", ink, m_toggle->iconSize().height());
         if (!icon.isNull()) {
@@ -668,9 +671,9 @@ void DesignRegisterRow::paintEvent(QPaintEvent *event) {
         return;
     }
     const DesignRag rag = designRecordRag(m_record, m_options.now());
-    QColor fill = rag.colour;
+    QColor fill = QColor::fromRgba(docpalette::design::statusRgb(rag.tone));
     fill.setAlphaF(0.06);
-    QColor border = rag.colour;
+    QColor border = fill;
     border.setAlphaF(0.45);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(border, 1));

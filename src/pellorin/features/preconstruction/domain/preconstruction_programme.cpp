@@ -1,6 +1,7 @@
 #include "features/preconstruction/domain/preconstruction_programme.h"
 
 #include "core/errors/app_error.h"
+#include "core/theme/board_palette.h"
 #include "core/values/calendar.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"
@@ -314,9 +315,14 @@ int unallocatedTenderCountForWeek(const QList<PreconstructionProgrammeRow> &rows
 }
 
 const std::array<QColor, estimatorPaletteSize> &estimatorPalette() {
-    static const std::array<QColor, estimatorPaletteSize> palette{
-        QColor(0xFF667085), QColor(0xFF6C63FF), QColor(0xFF0E9384), QColor(0xFFD92D20), QColor(0xFFDC6803),
-        QColor(0xFF1570EF), QColor(0xFF7A5AF8), QColor(0xFFDD2590), QColor(0xFF039855)};
+    static const std::array<QColor, estimatorPaletteSize> palette = [] {
+        static_assert(boardpalette::estimators.size() == estimatorPaletteSize);
+        std::array<QColor, estimatorPaletteSize> colours;
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            colours[i] = QColor::fromRgba(boardpalette::estimators[i]);
+        }
+        return colours;
+    }();
     return palette;
 }
 

@@ -1,6 +1,7 @@
 #include "features/preconstruction/presentation/master_programme_page.h"
 
 #include "core/values/date_forms.h"
+#include "core/theme/board_palette.h"
 #include "features/preconstruction/data/preconstruction_logging.h"
 
 #include "core/errors/app_error.h"
@@ -91,7 +92,7 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
     m_failure = new QLabel;
     m_failure->setWordWrap(true);
     QPalette red = m_failure->palette();
-    red.setColor(QPalette::WindowText, QColor(0xFFB42318));
+    red.setColor(QPalette::WindowText, QColor::fromRgba(boardpalette::error));
     m_failure->setPalette(red);
     m_failurePanel = lightPanel(m_failure);
 
@@ -117,7 +118,7 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("programmeSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search project, scope, status or owner"));
-    m_search->addAction(materialIcon(u"search", QColor(0xFF667085)), QLineEdit::LeadingPosition);
+    m_search->addAction(materialIcon(u"search", QColor::fromRgba(boardpalette::faintIcon)), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_searchText = text;
         renderContent();

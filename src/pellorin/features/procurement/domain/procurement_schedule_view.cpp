@@ -72,29 +72,29 @@ QList<qsizetype> visibleProcurementRows(const QList<ProcurementScheduleRow> &row
     return out;
 }
 
-QColor procurementCriticalColour(const std::optional<QDate> &date, bool placed, const QDate &today) {
+StatusTone procurementCriticalTone(const std::optional<QDate> &date, bool placed, const QDate &today) {
     if (placed) {
-        return QColor(0xFF16A34A);
+        return StatusTone::Success;
     }
     if (!date) {
-        return QColor(0xFF64748B);
+        return StatusTone::Neutral;
     }
     const qint64 ahead = today.daysTo(*date);
     if (ahead < 0) {
-        return QColor(0xFFDC2626);
+        return StatusTone::Danger;
     }
-    return ahead <= 7 ? QColor(0xFFD97706) : QColor(0xFF16A34A);
+    return ahead <= 7 ? StatusTone::Warning : StatusTone::Success;
 }
 
-QColor procurementStatusColour(ProcurementQuoteStatus status) {
+SeriesHue procurementStatusHue(ProcurementQuoteStatus status) {
     switch (status) {
-    case ProcurementQuoteStatus::outstanding: return QColor(0xFFEF4444);
-    case ProcurementQuoteStatus::contacted: return QColor(0xFFF97316);
-    case ProcurementQuoteStatus::awaitingQuote: return QColor(0xFFF59E0B);
-    case ProcurementQuoteStatus::quoteReceived: return QColor(0xFF3B82F6);
-    case ProcurementQuoteStatus::orderPlaced: return QColor(0xFF22C55E);
+    case ProcurementQuoteStatus::outstanding: return SeriesHue::Red;
+    case ProcurementQuoteStatus::contacted: return SeriesHue::Orange;
+    case ProcurementQuoteStatus::awaitingQuote: return SeriesHue::Amber;
+    case ProcurementQuoteStatus::quoteReceived: return SeriesHue::Cornflower;
+    case ProcurementQuoteStatus::orderPlaced: return SeriesHue::Green;
     }
-    return QColor(0xFFEF4444);
+    return SeriesHue::Red;
 }
 
 std::optional<double> procurementMoneyFromText(const QString &text) {

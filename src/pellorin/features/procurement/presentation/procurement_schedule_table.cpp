@@ -216,7 +216,7 @@ private:
                            std::function<void(ProcurementScheduleRow &, QDate)> store) {
         auto *button = new QPushButton(ptDateText(value, QStringLiteral("Select date")));
         button->setObjectName(keyPrefix + u'-' + m_id);
-        button->setIcon(materialIcon(u"calendar_today", QColor(0xFF475467), 16));
+        button->setIcon(materialIcon(u"calendar_today", seriesColour(SeriesHue::Graphite), 16));
         setStyleRole(button, "variant", QStringLiteral("outlined"));
         QObject::connect(button, &QPushButton::clicked, button,
                          [this, button, helpText, value, store] { pick(button, helpText, value, store); });
@@ -340,8 +340,8 @@ private:
                 if (m_tender && value == ProcurementQuoteStatus::orderPlaced && !row.isPlaced()) {
                     continue;
                 }
-                status->addItem(dotIcon(procurementStatusColour(value), 12, 8), procurementstatus::label(value),
-                                int(value));
+                status->addItem(dotIcon(seriesColour(procurementStatusHue(value)), 12, 8),
+                                procurementstatus::label(value), int(value));
             }
             status->setCurrentIndex(status->findData(int(row.status)));
             const ProcurementQuoteStatus shown = row.status;
@@ -395,7 +395,7 @@ private:
         if (const ProcurementScheduleRow *row = target()) {
             const std::optional<QDate> date = row->criticalOrderDate();
             m_critical->set(ptDateText(date, QStringLiteral("Not set")),
-                            procurementCriticalColour(date, row->isPlaced(), m_options.today));
+                            statusToneDeepColour(procurementCriticalTone(date, row->isPlaced(), m_options.today)));
         }
     }
 
@@ -469,7 +469,7 @@ ProcurementScheduleTable::ProcurementScheduleTable(Options options, QWidget *par
     auto *frozenHeaderLayout = new QHBoxLayout(frozenHeader);
     frozenHeaderLayout->setContentsMargins(space::items, space::none, space::related, space::none);
     auto *pin = new QLabel(frozenHeader);
-    pin->setPixmap(materialIcon(u"view_column", QColor(0xFF475467), 14).pixmap(14, 14));
+    pin->setPixmap(materialIcon(u"view_column", seriesColour(SeriesHue::Graphite), 14).pixmap(14, 14));
     frozenHeaderLayout->addWidget(pin);
     frozenHeaderLayout->addWidget(new QLabel(QStringLiteral("TRADE / PACKAGE"), frozenHeader), 1);
     frozenLayout->addWidget(frozenHeader);

@@ -74,7 +74,7 @@ protected:
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor::fromRgba(plannerlook::accent));
             painter.drawRoundedRect(block, 6, 6);
-            painter.setPen(Qt::white);
+            painter.setPen(QColor::fromRgba(plannerlook::onBar));
             painter.drawText(block, Qt::AlignCenter, QString::number(i + 1));
         }
     }

@@ -478,14 +478,15 @@ void PlannerGanttChart::paintBar(QPainter &painter, const PlannerItem &row, doub
     const ProgrammeStatus status = programmeStatusFor(section, row.actual, planned);
     const QColor outline = m_content.showCritical && row.critical ? QColor::fromRgba(criticalRed)
                            : section                              ? sectionAccent(row.color)
-                                                                  : QColor::fromRgba(status.color);
-    const QColor strip = section ? withAlpha(sectionAccent(row.color), 0.72) : withAlpha(Qt::white, 0.82);
+                                                                  : statusToneColour(status.tone);
+    const QColor strip =
+        section ? withAlpha(sectionAccent(row.color), 0.72) : withAlpha(QColor::fromRgba(plannerlook::onBar), 0.82);
     for (const RenderedTaskSegment &piece : renderedSegments(row, m_content.dayWidth, width)) {
         const QRectF box(left + piece.left, bandTop, piece.width, bandHeight);
         const double radius = section ? 3 : bandHeight / 2;
         QPainterPath shape;
         shape.addRoundedRect(box, radius, radius);
-        painter.fillPath(shape, section ? over(colour, 0.54, Qt::white) : colour);
+        painter.fillPath(shape, section ? over(colour, 0.54, QColor::fromRgba(plannerlook::onBar)) : colour);
         if (row.pattern != BarPattern::solid) {
             painter.setBrushOrigin(box.topLeft());
             painter.fillPath(shape, patternBrush(row.color, row.pattern));
@@ -537,10 +538,10 @@ void PlannerGanttChart::paintHandles(QPainter &painter, const PlannerItem &row, 
             // Chosen: accent fill, thick white ring and letter; otherwise the reverse, thinner.
             const double chosen = handleSelection(point);
             const QColor accentColour = QColor::fromRgba(accent);
-            const QColor letter = over(Qt::white, chosen, accentColour);
+            const QColor letter = over(QColor::fromRgba(plannerlook::onBar), chosen, accentColour);
             const QRectF circle = handleRect(x, hitTop);
             painter.setPen(QPen(letter, 2 + chosen));
-            painter.setBrush(over(accentColour, chosen, Qt::white));
+            painter.setBrush(over(accentColour, chosen, QColor::fromRgba(plannerlook::onBar)));
             painter.drawEllipse(circle);
             painter.setPen(letter);
             painter.drawText(circle, Qt::AlignCenter,

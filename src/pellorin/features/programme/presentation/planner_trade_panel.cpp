@@ -3,6 +3,7 @@
 #include "features/programme/presentation/planner_trade_panel.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/series_palette.h"
 #include "features/programme/presentation/planner_dialog_run.h"
 #include "features/programme/presentation/planner_look.h"
 #include "features/programme/presentation/planner_painters.h"
@@ -53,12 +54,19 @@ private:
 } // namespace
 
 const QList<quint32> &tradeColourPalette() {
-    static const QList<quint32> palette{
-        0xFF6C63FF, 0xFF4F46E5, 0xFF2563EB, 0xFF1D4ED8, 0xFF0EA5E9, 0xFF38BDF8, 0xFF0284C7, 0xFF06B6D4,
-        0xFF14B8A6, 0xFF0D9488, 0xFF10B981, 0xFF22C55E, 0xFF4D7C0F, 0xFF84CC16, 0xFFA3E635, 0xFFFACC15,
-        0xFFF59E0B, 0xFFEA580C, 0xFFF97316, 0xFFB7791F, 0xFFC0842D, 0xFFEF4444, 0xFFDC2626, 0xFFE11D48,
-        0xFFEC4899, 0xFFDB2777, 0xFF8B5CF6, 0xFF7C3AED, 0xFFA855F7, 0xFFD946EF, 0xFF7C2D12, 0xFF78350F,
-        0xFF92400E, 0xFF78716C, 0xFF475467, 0xFF334155, 0xFF111827};
+    using H = SeriesHue;
+    static const QList<quint32> palette = [] {
+        QList<quint32> rgbs;
+        for (const SeriesHue hue :
+             {H::Violet, H::Indigo,    H::Blue,     H::Royal,    H::Ocean,  H::Sky,     H::Azure,      H::Cyan,
+              H::Teal,   H::Lagoon,    H::Emerald,  H::Green,    H::Olive,  H::Lime,    H::Chartreuse, H::Yellow,
+              H::Amber,  H::Ember,     H::Orange,   H::Oak,      H::Pine,   H::Red,     H::Crimson,    H::Rose,
+              H::Pink,   H::Raspberry, H::Purple,   H::Grape,    H::Orchid, H::Magenta, H::Mahogany,   H::Umber,
+              H::Rust,   H::Stone,     H::Graphite, H::Charcoal, H::Ink}) {
+            rgbs << seriesRgb(hue);
+        }
+        return rgbs;
+    }();
     return palette;
 }
 
@@ -148,7 +156,7 @@ void ColourSwatch::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double ring = isChecked() ? 3 : 2;
-    painter.setPen(QPen(isChecked() ? QColor::fromRgba(plannerlook::ink) : QColor(Qt::white), ring));
+    painter.setPen(QPen(isChecked() ? QColor::fromRgba(plannerlook::ink) : QColor::fromRgba(plannerlook::onBar), ring));
     painter.setBrush(QColor::fromRgba(m_color));
     painter.drawEllipse(QRectF(rect()).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
     if (isChecked()) {

@@ -1,6 +1,7 @@
 #include "features/projects/presentation/project_status_sheet.h"
 
 #include "core/errors/app_error.h"
+#include "core/theme/portal_palette.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "shared/kit/badges.h"
@@ -42,7 +43,7 @@ protected:
         path.addRoundedRect(box, 10, 10);
         painter.fillPath(path, fill);
         if (m_current) {
-            painter.setPen(QPen(Qt::white, 2));
+            painter.setPen(QPen(QColor::fromRgba(overlaypalette::onColour), 2));
             painter.drawPath(path);
         }
         painter.setPen(StatusBadge::labelColourFor(m_colour));

@@ -84,23 +84,23 @@ QString headingSiteAddress(const Project &project) {
     return rest.isEmpty() ? none : rest;
 }
 
-QRgb statusColour(const QString &status) {
+StatusTone documentStatusTone(const QString &status) {
     const QString s = status.toLower();
     if (s.contains(QLatin1String("closed")) || s.contains(QLatin1String("complete")) ||
         s.contains(QLatin1String("no action"))) {
-        return colour::green;
+        return StatusTone::Success;
     }
-    return s.contains(QLatin1String("open")) ? colour::red : colour::amber;
+    return s.contains(QLatin1String("open")) ? StatusTone::Danger : StatusTone::Warning;
 }
 
-QRgb categoryColour(const QString &category) {
-    static const QHash<QString, QRgb> colours{
-        {QStringLiteral("RFI"), colour::cyan},          {QStringLiteral("Client decision"), colour::amber},
-        {QStringLiteral("Delay risk"), colour::red},    {QStringLiteral("Variation"), colour::teal},
-        {QStringLiteral("Weather"), colour::lightBlue}, {QStringLiteral("Photo evidence"), colour::purple},
-        {QStringLiteral("Site survey"), colour::teal},  {QStringLiteral("Site survey drawing"), colour::teal},
-        {QStringLiteral("H&S"), colour::pink},          {QStringLiteral("Site note"), colour::green}};
-    return colours.value(category, colour::indigo);
+SeriesHue documentCategoryHue(const QString &category) {
+    static const QHash<QString, SeriesHue> hues{
+        {QStringLiteral("RFI"), SeriesHue::Sky},          {QStringLiteral("Client decision"), SeriesHue::Amber},
+        {QStringLiteral("Delay risk"), SeriesHue::Red},   {QStringLiteral("Variation"), SeriesHue::Teal},
+        {QStringLiteral("Weather"), SeriesHue::Ocean},    {QStringLiteral("Photo evidence"), SeriesHue::Purple},
+        {QStringLiteral("Site survey"), SeriesHue::Teal}, {QStringLiteral("Site survey drawing"), SeriesHue::Teal},
+        {QStringLiteral("H&S"), SeriesHue::Pink},         {QStringLiteral("Site note"), SeriesHue::Green}};
+    return hues.value(category, SeriesHue::Indigo);
 }
 
 QString normalisedRag(const QString &priority) {
@@ -114,21 +114,23 @@ QString normalisedRag(const QString &priority) {
     return QStringLiteral("Amber");
 }
 
-QRgb ragColour(const QString &priority) {
+StatusTone documentRagTone(const QString &priority) {
     const QString rag = normalisedRag(priority);
-    return rag == QLatin1String("Green") ? colour::green : rag == QLatin1String("Red") ? colour::red : colour::amber;
+    return rag == QLatin1String("Green") ? StatusTone::Success
+           : rag == QLatin1String("Red") ? StatusTone::Danger
+                                         : StatusTone::Warning;
 }
 
-QRgb clientStatusColour(const QString &clientStatus) {
+StatusTone clientStatusTone(const QString &clientStatus) {
     const QString s = clientStatus.toLower();
     if (s.contains(QLatin1String("approved")) || s.contains(QLatin1String("agreed")) ||
         s.contains(QLatin1String("noted"))) {
-        return colour::green;
+        return StatusTone::Success;
     }
     if (s.contains(QLatin1String("reject")) || s.contains(QLatin1String("dispute"))) {
-        return colour::red;
+        return StatusTone::Danger;
     }
-    return colour::amber;
+    return StatusTone::Warning;
 }
 
 SnagState snagState(const ProjectActionItem &snag, const QDate &today) {
@@ -144,14 +146,14 @@ SnagState snagState(const ProjectActionItem &snag, const QDate &today) {
     return SnagState::Open;
 }
 
-QRgb snagStateColour(SnagState state) {
+StatusTone snagStateTone(SnagState state) {
     switch (state) {
-    case SnagState::SignedOff: return colour::green;
-    case SnagState::Overdue: return colour::red;
-    case SnagState::ReadyForSignOff: return colour::blue;
+    case SnagState::SignedOff: return StatusTone::Success;
+    case SnagState::Overdue: return StatusTone::Danger;
+    case SnagState::ReadyForSignOff: return StatusTone::Info;
     case SnagState::Open: break;
     }
-    return colour::amber;
+    return StatusTone::Warning;
 }
 
 QString snagDecisionLabel(const ProjectActionItem &snag, const QDate &today) {

@@ -4,6 +4,8 @@
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/session/auth_state.h"
+#include "core/theme/series_palette.h"
+#include "core/theme/status_tones.h"
 #include "features/records/data/commercial_breakdown_attachments.h"
 #include "features/records/data/records_logging.h"
 #include "features/records/domain/inline_images.h"
@@ -47,7 +49,7 @@ namespace pellorin {
 
 namespace {
 
-constexpr QRgb surveyMarkerTeal = 0xFF14B8A6;
+constexpr QRgb surveyMarkerTeal = seriesRgb(SeriesHue::Teal);
 constexpr auto evidenceFilter = "Evidence files (*.pdf *.eml *.msg *.doc *.docx *.xls *.xlsx *.jpg *.jpeg *.png "
                                 "*.PDF *.EML *.MSG *.DOC *.DOCX *.XLS *.XLSX *.JPG *.JPEG *.PNG)";
 
@@ -337,7 +339,7 @@ QWidget *ActionEditDialog::buildBody() {
 }
 
 QWidget *ActionEditDialog::buildClientCard() {
-    auto *card = new TintedBox(QColor(0xFFF59E0B), 0.10, 0.35, 10);
+    auto *card = new TintedBox(statusToneColour(StatusTone::Warning), 0.10, 0.35, 10);
     card->setObjectName(QStringLiteral("edit-client-card"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(space::items, space::items, space::items, space::items);

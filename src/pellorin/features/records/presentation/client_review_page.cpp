@@ -34,7 +34,7 @@ namespace pellorin {
 namespace {
 
 constexpr int reviewMargin = 24;
-constexpr QRgb reviewPageBackground = 0xFF0B1220;
+constexpr QRgb reviewPageBackground = reviewpalette::frame;
 const char *const noProjectMessage = "This action review link is not available.";
 
 QColor tone(QRgb value) { return QColor::fromRgba(value); }
@@ -50,7 +50,7 @@ records::ReviewLoadFailure friendlyKind(ReviewLoadFailureKind kind) {
 
 // A framed dark panel of the review frame.
 ReviewBox *darkPanel() {
-    auto *panel = new ReviewBox(tone(reviewcolours::darkPanel), tone(reviewcolours::darkPanelBorder), 14);
+    auto *panel = new ReviewBox(tone(reviewpalette::darkPanel), tone(reviewpalette::darkPanelBorder), 14);
     return panel;
 }
 
@@ -59,7 +59,7 @@ QWidget *darkPanelWithText(const QString &text, const QString &objectName) {
     panel->setObjectName(objectName);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(insets::panel);
-    QLabel *label = reviewLabel(text, 15, true, tone(reviewcolours::darkInk));
+    QLabel *label = reviewLabel(text, 15, true, tone(reviewpalette::darkInk));
     label->setObjectName(objectName + QStringLiteral("-text"));
     column->addWidget(label);
     return panel;
@@ -86,7 +86,7 @@ void setLineRange(QPlainTextEdit *edit, int fewest, int most) {
 
 // The header's logo: the company logo fitted inside 210 x 74, or the empty frame.
 QWidget *clientLogo(const ProgrammeTitleDefaults &defaults) {
-    auto *frame = new ReviewBox(tone(reviewcolours::card), tone(reviewcolours::border), 8);
+    auto *frame = new ReviewBox(tone(reviewpalette::card), tone(reviewpalette::border), 8);
     frame->setObjectName(QStringLiteral("client-logo"));
     frame->setFixedSize(210, 74);
     if (const std::optional<QByteArray> bytes = defaults.companyLogoBytes()) {
@@ -105,15 +105,15 @@ QWidget *clientLogo(const ProgrammeTitleDefaults &defaults) {
 
 // A figure tile: the label over the value.
 QWidget *clientMetric(const QString &label, int value) {
-    auto *tile = new ReviewBox(tone(0xFF1F2937), tone(0xFF374151), 10);
+    auto *tile = new ReviewBox(tone(reviewpalette::frameTile), tone(reviewpalette::frameTileBorder), 10);
     tile->setObjectName(QStringLiteral("client-metric"));
     tile->setProperty("metricLabel", label);
     tile->setProperty("metricValue", value);
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(insets::row);
     column->setSpacing(space::hairline);
-    column->addWidget(reviewLabel(label, 12, true, tone(reviewcolours::darkMuted), false));
-    column->addWidget(reviewLabel(QString::number(value), 22, true, tone(reviewcolours::darkInk), false));
+    column->addWidget(reviewLabel(label, 12, true, tone(reviewpalette::darkMuted), false));
+    column->addWidget(reviewLabel(QString::number(value), 22, true, tone(reviewpalette::darkInk), false));
     return tile;
 }
 
@@ -672,15 +672,15 @@ QWidget *ProjectActionsClientReviewPage::buildHeader() {
     auto *titleColumn = new QVBoxLayout(titles);
     titleColumn->setContentsMargins(insets::flush);
     titleColumn->setSpacing(space::tight);
-    QLabel *kindTitle = reviewLabel(records::clientReviewPdfTitle(m_kind), 24, true, tone(reviewcolours::darkInk));
+    QLabel *kindTitle = reviewLabel(records::clientReviewPdfTitle(m_kind), 24, true, tone(reviewpalette::darkInk));
     kindTitle->setObjectName(QStringLiteral("client-review-title"));
     titleColumn->addWidget(kindTitle);
-    QLabel *projectName = reviewLabel(m_project->projectName, 16, true, tone(reviewcolours::darkInk));
+    QLabel *projectName = reviewLabel(m_project->projectName, 16, true, tone(reviewpalette::darkInk));
     projectName->setObjectName(QStringLiteral("client-review-project"));
     titleColumn->addWidget(projectName);
     QLabel *address =
         reviewLabel(records::fallbackText(m_project->siteAddress, QStringLiteral("No site address recorded")), 13,
-                    false, tone(reviewcolours::darkMuted));
+                    false, tone(reviewpalette::darkMuted));
     address->setObjectName(QStringLiteral("client-review-address"));
     titleColumn->addWidget(address);
     top->addPart(titles, 1);
@@ -710,11 +710,11 @@ QWidget *ProjectActionsClientReviewPage::buildRespondentPanel() {
     const bool trade = records::isTradeSnagReview(m_kind);
     auto *row = new ResponsiveRow(760, 12);
     row->addPart(captioned(trade ? QStringLiteral("Trade / company") : QStringLiteral("Company / client organisation"),
-                           m_organisation, tone(reviewcolours::darkMuted)),
+                           m_organisation, tone(reviewpalette::darkMuted)),
                  1);
     row->addPart(
         captioned(trade ? QStringLiteral("Person completing update") : QStringLiteral("Client name / signatory"),
-                  m_signatory, tone(reviewcolours::darkMuted)),
+                  m_signatory, tone(reviewpalette::darkMuted)),
         1);
     column->addWidget(row);
     return panel;
@@ -730,13 +730,13 @@ QWidget *ProjectActionsClientReviewPage::buildTradeFilter() {
     auto *textRow = new QHBoxLayout(texts);
     textRow->setContentsMargins(insets::flush);
     auto *icon = new QLabel;
-    icon->setPixmap(materialPixmap(u"engineering", tone(reviewcolours::darkInk), 24));
+    icon->setPixmap(materialPixmap(u"engineering", tone(reviewpalette::darkInk), 24));
     textRow->addWidget(icon, 0, Qt::AlignTop);
     auto *textColumn = new QVBoxLayout;
-    textColumn->addWidget(reviewLabel(QStringLiteral("Trade snagging"), 16, true, tone(reviewcolours::darkInk)));
+    textColumn->addWidget(reviewLabel(QStringLiteral("Trade snagging"), 16, true, tone(reviewpalette::darkInk)));
     textColumn->addWidget(reviewLabel(QStringLiteral("Filter the list to your trade, then upload completion photos or "
                                                      "add a reason where an item cannot be completed."),
-                                      12, false, tone(reviewcolours::darkMuted)));
+                                      12, false, tone(reviewpalette::darkMuted)));
     textRow->addLayout(textColumn, 1);
     row->addPart(texts, 1);
     auto *choice = new QComboBox;
@@ -757,7 +757,7 @@ QWidget *ProjectActionsClientReviewPage::buildTradeFilter() {
     choice->setCurrentIndex(current < 0 ? 0 : current);
     connect(choice, &QComboBox::activated, this,
             [this, choice](int index) { setTradeFilter(choice->itemData(index).toString()); });
-    row->addPart(captioned(QStringLiteral("Show snags for"), choice, tone(reviewcolours::darkMuted)), 0);
+    row->addPart(captioned(QStringLiteral("Show snags for"), choice, tone(reviewpalette::darkMuted)), 0);
     column->addWidget(row);
     return panel;
 }
@@ -777,11 +777,11 @@ QWidget *ProjectActionsClientReviewPage::buildSnagGroups(const QList<ProjectActi
         groupColumn->setSpacing(space::items);
         auto *header = new QHBoxLayout;
         auto *icon = new QLabel;
-        icon->setPixmap(materialPixmap(u"map", tone(reviewcolours::darkInk), 24));
+        icon->setPixmap(materialPixmap(u"map", tone(reviewpalette::darkInk), 24));
         header->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(reviewLabel(group.title, 18, true, tone(reviewcolours::darkInk)));
-        QLabel *summary = reviewLabel(records::snagGroupSummary(group.snags), 12, true, tone(reviewcolours::darkMuted));
+        texts->addWidget(reviewLabel(group.title, 18, true, tone(reviewpalette::darkInk)));
+        QLabel *summary = reviewLabel(records::snagGroupSummary(group.snags), 12, true, tone(reviewpalette::darkMuted));
         summary->setObjectName(QStringLiteral("client-snag-group-summary"));
         texts->addWidget(summary);
         header->addLayout(texts, 1);
@@ -790,11 +790,11 @@ QWidget *ProjectActionsClientReviewPage::buildSnagGroups(const QList<ProjectActi
             groupColumn->addWidget(new ClientSnagFullPlan(*group.drawing, group.snags));
         }
         for (const records::SnagAreaGroup &area : records::snagAreaGroups(group.snags)) {
-            auto *bar = new ReviewBox(tone(0xFF1F2937), tone(0xFF374151), 8);
+            auto *bar = new ReviewBox(tone(reviewpalette::frameTile), tone(reviewpalette::frameTileBorder), 8);
             bar->setObjectName(QStringLiteral("client-snag-area"));
             auto *barRow = new QHBoxLayout(bar);
             barRow->setContentsMargins(insets::row);
-            barRow->addWidget(reviewLabel(area.area, 14, true, tone(reviewcolours::darkInk)));
+            barRow->addWidget(reviewLabel(area.area, 14, true, tone(reviewpalette::darkInk)));
             groupColumn->addWidget(bar);
             for (const ProjectActionItem &snag : area.snags) {
                 groupColumn->addWidget(buildCard(snag, numbers));
@@ -808,7 +808,7 @@ QWidget *ProjectActionsClientReviewPage::buildSnagGroups(const QList<ProjectActi
 QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &record,
                                                    const QHash<QString, int> &numbers) {
     const bool snags = records::isSnagReview(m_kind);
-    auto *card = new ReviewBox(tone(reviewcolours::card), tone(reviewcolours::border), 12);
+    auto *card = new ReviewBox(tone(reviewpalette::card), tone(reviewpalette::border), 12);
     card->setObjectName(QStringLiteral("client-record-card"));
     card->setProperty("recordId", record.id);
     auto *column = new QVBoxLayout(card);
@@ -818,12 +818,12 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
     auto *strip = new QHBoxLayout;
     strip->setSpacing(space::items);
     const int number = snags ? records::snagNumberIn(numbers, record) : 0;
-    strip->addWidget(
-        snags ? clientRefBlock(record, QString::number(number), tone(records::clientSnagStatusColour(record)))
-              : clientRefBlock(record, record.displayReference(), std::nullopt),
-        0, Qt::AlignTop);
+    strip->addWidget(snags ? clientRefBlock(record, QString::number(number),
+                                            tone(statusToneDeepRgb(records::clientSnagStatusTone(record))))
+                           : clientRefBlock(record, record.displayReference(), std::nullopt),
+                     0, Qt::AlignTop);
     auto *heading = new QVBoxLayout;
-    QLabel *title = reviewLabel(record.title, 17, true, tone(reviewcolours::ink));
+    QLabel *title = reviewLabel(record.title, 17, true, tone(reviewpalette::ink));
     title->setObjectName(QStringLiteral("client-record-title"));
     heading->addWidget(title);
     auto *chips = new QWidget;
@@ -887,7 +887,7 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
     body->addPart(right, 2);
     column->addWidget(body);
 
-    auto *response = new ReviewBox(tone(reviewcolours::panelFill), tone(reviewcolours::border), 10);
+    auto *response = new ReviewBox(tone(reviewpalette::panelFill), tone(reviewpalette::border), 10);
     response->setObjectName(QStringLiteral("client-your-response"));
     auto *responseColumn = new QVBoxLayout(response);
     responseColumn->setContentsMargins(space::items, space::items, space::items, space::items);
@@ -901,7 +901,7 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
 }
 
 QWidget *ProjectActionsClientReviewPage::buildResponseControls(const ProjectActionItem &record) {
-    const QColor captionColour = tone(reviewcolours::muted);
+    const QColor captionColour = tone(reviewpalette::muted);
     QPlainTextEdit *comment = m_comments.value(record.id);
     if (records::isTradeSnagReview(m_kind)) {
         auto *controls = new QWidget;
@@ -920,7 +920,7 @@ QWidget *ProjectActionsClientReviewPage::buildResponseControls(const ProjectActi
         return controls;
     }
     const bool snag = m_kind == records::ClientReviewKind::Snag;
-    auto *box = new ReviewBox(tone(reviewcolours::card), tone(reviewcolours::border), 10);
+    auto *box = new ReviewBox(tone(reviewpalette::card), tone(reviewpalette::border), 10);
     box->setObjectName(QStringLiteral("client-response-controls"));
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(space::items, space::items, space::items, space::items);

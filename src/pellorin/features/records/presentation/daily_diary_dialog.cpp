@@ -1,17 +1,19 @@
 #include "features/records/presentation/daily_diary_dialog.h"
 
+#include "core/theme/portal_palette.h"
+#include "core/theme/series_palette.h"
 #include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
 #include "features/records/presentation/record_row_card.h"
 #include "features/records/presentation/record_view_parts.h"
-#include "shared/portal/portal_theme.h"
 #include "shared/input/site_photo_picker.h"
+#include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialog_result.h"
-#include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
+#include "shared/portal/portal_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -192,13 +194,14 @@ DailyDiaryDesktopCard::DailyDiaryDesktopCard(const ProjectActionItem &record,
         question->setFixedWidth(230);
         question->setWordWrap(true);
         QPalette questionPalette = question->palette();
-        questionPalette.setColor(QPalette::WindowText, QColor(0xFF334155));
+        questionPalette.setColor(QPalette::WindowText, seriesColour(SeriesHue::Charcoal));
         question->setPalette(questionPalette);
         const QString answer = answers.value(prompts[i].key).trimmed();
         auto *shown = new QLabel(answer.isEmpty() ? QStringLiteral("Nothing recorded") : answer);
         shown->setWordWrap(true);
         QPalette answerPalette = shown->palette();
-        answerPalette.setColor(QPalette::WindowText, QColor(answer.isEmpty() ? 0xFF64748B : 0xFF0F172A));
+        answerPalette.setColor(QPalette::WindowText, answer.isEmpty() ? seriesColour(SeriesHue::Slate)
+                                                                      : QColor::fromRgba(reviewpalette::ink));
         shown->setPalette(answerPalette);
         answerRow->addWidget(question, 0, Qt::AlignTop);
         answerRow->addWidget(shown, 1);

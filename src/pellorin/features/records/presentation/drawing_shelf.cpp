@@ -2,6 +2,8 @@
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/portal_palette.h"
+#include "core/theme/series_palette.h"
 #include "features/records/data/drawing_file.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/inline_images.h"
@@ -40,7 +42,7 @@ namespace pellorin {
 namespace {
 namespace drawingshelf {
 
-constexpr quint32 mapBlue = 0xFF2563EB;
+constexpr quint32 mapBlue = seriesRgb(SeriesHue::Blue);
 
 std::shared_ptr<ProjectActionItemsRepository> drawingRepository(const QPointer<QWidget> &context) {
     state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr;
@@ -118,11 +120,11 @@ QToolButton *tileButton(const QString &name, const QString &label, const QString
     button->setToolTip(label);
     button->setAccessibleName(label);
     button->setFixedSize(34, 34);
-    button->setIcon(materialIcon(symbol, Qt::white, 20));
+    button->setIcon(materialIcon(symbol, QColor::fromRgba(overlaypalette::onColour), 20));
     button->setIconSize(QSize(20, 20));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(2, 6, 23, 184); border: none; "
-                                         "border-radius: 8px; }"));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }")
+                              .arg(overlaypalette::overlayCss(overlaypalette::toolScrim)));
     return button;
 }
 

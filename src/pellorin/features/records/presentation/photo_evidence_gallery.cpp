@@ -1,6 +1,8 @@
 #include "features/records/presentation/photo_evidence_gallery.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/portal_palette.h"
+#include "core/theme/series_palette.h"
 #include "features/records/domain/cover_tile.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_register.h"
@@ -30,8 +32,8 @@ namespace pellorin {
 
 namespace {
 
-constexpr QRgb brokenPictureFill = 0xFFEFF3FA;
-constexpr QRgb brokenPictureInk = 0xFF667085;
+constexpr QRgb brokenPictureFill = reviewpalette::brokenFill;
+constexpr QRgb brokenPictureInk = reviewpalette::muted;
 
 QImage decodeEvidencePhoto(const QString &photo) {
     const std::optional<QByteArray> bytes = records::inlineImageBytes(photo);
@@ -101,7 +103,7 @@ PhotoEvidenceTile::PhotoEvidenceTile(records::PhotoEvidenceItem item, QWidget *p
     category->setObjectName(QStringLiteral("photo-evidence-category"));
     category->setText(QFontMetrics(category->font()).elidedText(record.category, Qt::ElideRight, pictureSize.width()));
     QPalette palette = category->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(records::categoryColour(record.category)));
+    palette.setColor(QPalette::WindowText, seriesColour(records::categoryHue(record.category)));
     category->setPalette(palette);
     column->addWidget(category);
 

@@ -1,5 +1,6 @@
 #include "features/records/presentation/photo_evidence_preview.h"
 
+#include "core/theme/portal_palette.h"
 #include "features/records/domain/inline_images.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_result.h"
@@ -28,7 +29,7 @@ namespace pellorin {
 namespace {
 
 constexpr QSize evidenceTile(108, 74);
-constexpr QRgb brokenTileFill = 0xFFEFF3FA;
+constexpr QRgb brokenTileFill = reviewpalette::brokenFill;
 
 // The picture fitted whole inside a margin, zoomed about the centre by the wheel within its limits
 // and moved by dragging once it is larger than the view.
@@ -140,7 +141,7 @@ QDialog *openPicturePreview(QWidget *context, const QImage &image, const QString
 
 QToolButton *roundBadge(const QString &symbol, const QString &tooltip, QWidget *parent) {
     auto *badge = new QToolButton(parent);
-    badge->setIcon(materialIcon(symbol, Qt::white, 14));
+    badge->setIcon(materialIcon(symbol, QColor::fromRgba(overlaypalette::onColour), 14));
     badge->setToolTip(tooltip);
     badge->setFixedSize(22, 22);
     badge->setAutoRaise(true);
@@ -177,7 +178,7 @@ PhotoEvidencePreview::PhotoEvidencePreview(QStringList photos, Actions actions, 
             picture = QPixmap(evidenceTile);
             picture.fill(QColor::fromRgba(brokenTileFill));
             QPainter painter(&picture);
-            const QPixmap icon = materialPixmap(u"broken_image", QColor(0xFF667085), 28);
+            const QPixmap icon = materialPixmap(u"broken_image", QColor::fromRgba(reviewpalette::muted), 28);
             painter.drawPixmap((evidenceTile.width() - icon.width()) / 2, (evidenceTile.height() - icon.height()) / 2,
                                icon);
         } else {
@@ -187,7 +188,7 @@ PhotoEvidencePreview::PhotoEvidencePreview(QStringList photos, Actions actions, 
         tile->setObjectName(QStringLiteral("evidence-thumbnail"));
         connect(tile, &QAbstractButton::clicked, this, [this, index] { preview(index); });
         auto *expand = new QLabel(tile);
-        expand->setPixmap(materialPixmap(u"open_in_full", Qt::white, 14));
+        expand->setPixmap(materialPixmap(u"open_in_full", QColor::fromRgba(overlaypalette::onColour), 14));
         expand->move(4, 4);
         QToolButton *pen = roundBadge(QStringLiteral("edit"), QStringLiteral("Mark up"), tile);
         pen->setObjectName(QStringLiteral("evidence-markup"));
@@ -232,8 +233,14 @@ QCoro::Task<> showActionImagePreview(QWidget *context, QByteArray bytes, QString
     if (image.isNull()) {
         co_return;
     }
-    const PicturePreviewLook look{
-        QStringLiteral("action-image-preview"), QSize(980, 760), 28, 0.7, 4.0, 0, Qt::white, false};
+    const PicturePreviewLook look{QStringLiteral("action-image-preview"),
+                                  QSize(980, 760),
+                                  28,
+                                  0.7,
+                                  4.0,
+                                  0,
+                                  QColor::fromRgba(overlaypalette::imageBackdrop),
+                                  false};
     QDialog *dialog = openPicturePreview(context, image, title, look);
     DialogResult finished(dialog);
     co_await finished;

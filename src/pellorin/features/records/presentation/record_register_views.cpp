@@ -1,5 +1,7 @@
 #include "features/records/presentation/record_register_views.h"
 
+#include "core/theme/series_palette.h"
+#include "core/theme/status_tones.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/presentation/daily_diary_dialog.h"
 #include "features/records/presentation/record_view_parts.h"
@@ -21,7 +23,7 @@ namespace pellorin {
 
 namespace {
 
-constexpr QRgb registerAccent = 0xFF6C63FF;
+constexpr QRgb registerAccent = seriesRgb(SeriesHue::Violet);
 
 QLabel *titleLabel(const QString &text, int pointDelta) {
     auto *label = new QLabel(text);
@@ -53,7 +55,8 @@ QWidget *actionCommandBar(const QString &projectName, const records::ActionMetri
     auto *tile = new TintedBox(QColor(registerAccent), 0.16, 0.0, 10);
     tile->setFixedSize(48, 48);
     auto *tileLayout = new QVBoxLayout(tile);
-    tileLayout->addWidget(registerSymbol(QStringLiteral("checklist"), QColor(0xFF8B83FF), 24), 0, Qt::AlignCenter);
+    tileLayout->addWidget(registerSymbol(QStringLiteral("checklist"), seriesColour(SeriesHue::Lavender), 24), 0,
+                          Qt::AlignCenter);
     row->addWidget(tile);
     auto *titles = new QVBoxLayout;
     titles->addWidget(titleLabel(QStringLiteral("Project Records"), 8));
@@ -66,10 +69,10 @@ QWidget *actionCommandBar(const QString &projectName, const records::ActionMetri
     titles->addWidget(line);
     row->addLayout(titles, 1);
     const std::pair<const char *, std::pair<int, QRgb>> tiles[] = {
-        {"Open", {metrics.open, 0xFF38BDF8}},
-        {"Overdue", {metrics.overdue, 0xFFEF4444}},
-        {"Due / 7d", {metrics.dueSoon, 0xFFF59E0B}},
-        {"RFIs", {metrics.rfis, 0xFF22C55E}},
+        {"Open", {metrics.open, statusToneRgb(StatusTone::Info)}},
+        {"Overdue", {metrics.overdue, statusToneRgb(StatusTone::Danger)}},
+        {"Due / 7d", {metrics.dueSoon, statusToneRgb(StatusTone::Warning)}},
+        {"RFIs", {metrics.rfis, seriesRgb(SeriesHue::Green)}},
     };
     for (const auto &[label, value] : tiles) {
         QWidget *metric =
@@ -93,7 +96,7 @@ RecordSectionTabs::RecordSectionTabs(const QList<records::RecordSection> &sectio
     for (qsizetype i = 0; i < sections.size(); ++i) {
         const records::RecordSection &section = sections[i];
         const bool selected = section.label == currentLabel;
-        const QColor colour(section.colour);
+        const QColor colour = seriesColour(section.hue);
         auto *tab = new QPushButton;
         tab->setObjectName(QStringLiteral("record-tab-") + section.label);
         tab->setCheckable(true);
@@ -175,10 +178,10 @@ QWidget *registerFilterBar(const records::RecordSection &section, const QString 
         chips->addWidget(chip);
     }
     row->addWidget(chipsHost, 1);
-    auto *badge = new TintedBox(QColor(section.colour), 0.12, 0.32, 8);
+    auto *badge = new TintedBox(seriesColour(section.hue), 0.12, 0.32, 8);
     badge->setFixedWidth(220);
     auto *badgeRow = new QHBoxLayout(badge);
-    badgeRow->addWidget(registerSymbol(section.icon, QColor(section.colour), 18));
+    badgeRow->addWidget(registerSymbol(section.icon, seriesColour(section.hue), 18));
     badgeRow->addWidget(new QLabel(section.label), 1);
     row->addWidget(badge);
     return bar;
@@ -265,13 +268,14 @@ ActionRegister::ActionRegister(Inputs inputs, QWidget *parent) : QWidget(parent)
     description->setWordWrap(true);
     titles->addWidget(description);
     header->addLayout(titles, 1);
-    const QColor colour(section.colour);
+    const QColor colour = seriesColour(section.hue);
     if (section.usesWorkflowFilters()) {
         const auto overdue = std::count_if(inputs.records.cbegin(), inputs.records.cend(),
                                            [](const ProjectActionItem &record) { return record.isOverdue(); });
         m_counts << new RecordPill(QString::number(inputs.records.size()) + QStringLiteral(" total"),
-                                   QColor(0xFF38BDF8))
-                 << new RecordPill(QString::number(overdue) + QStringLiteral(" overdue"), QColor(0xFFEF4444));
+                                   statusToneColour(StatusTone::Info))
+                 << new RecordPill(QString::number(overdue) + QStringLiteral(" overdue"),
+                                   statusToneColour(StatusTone::Danger));
     } else {
         m_counts << new RecordPill(QString::number(inputs.records.size()) + QStringLiteral(" total"), colour);
     }

@@ -1,5 +1,8 @@
 #include "features/records/presentation/record_row_card.h"
 
+#include "core/theme/portal_palette.h"
+#include "core/theme/series_palette.h"
+#include "core/theme/status_tones.h"
 #include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/money_forms.h"
@@ -7,11 +10,11 @@
 #include "features/records/domain/record_journal.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_text.h"
-#include "features/records/presentation/record_view_parts.h"
 #include "features/records/presentation/photo_evidence_preview.h"
-#include "shared/kit/material_symbols.h"
+#include "features/records/presentation/record_view_parts.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
+#include "shared/kit/material_symbols.h"
 #include "shared/kit/picture_button.h"
 #include "shared/portal/portal_theme.h"
 
@@ -27,8 +30,8 @@ namespace pellorin {
 
 namespace {
 
-constexpr QRgb overdueRed = 0xFFEF4444;
-constexpr QRgb dueSoonAmber = 0xFFF59E0B;
+constexpr QRgb overdueRed = statusToneRgb(StatusTone::Danger);
+constexpr QRgb dueSoonAmber = statusToneRgb(StatusTone::Warning);
 
 QLabel *boldLabel(const QString &text, int pointDelta = 0) {
     auto *label = new QLabel(text);
@@ -55,7 +58,7 @@ ActionPhotoStrip::ActionPhotoStrip(const QStringList &photos, int maxCount, QWid
     row->setContentsMargins(space::related, space::related, space::related, space::related);
     row->setSpacing(space::related);
     auto *icon = new QLabel;
-    icon->setPixmap(materialPixmap(u"photo_library", QColor(0xFF667085), 20));
+    icon->setPixmap(materialPixmap(u"photo_library", QColor::fromRgba(reviewpalette::muted), 20));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *thumbs = new QWidget;
     auto *flow = new FlowLayout(thumbs, 8);
@@ -80,7 +83,7 @@ ActionPhotoStrip::ActionPhotoStrip(const QStringList &photos, int maxCount, QWid
         thumb->setObjectName(QStringLiteral("photo-strip-thumbnail"));
         thumb->setToolTip(label);
         auto *badge = new QLabel(thumb);
-        badge->setPixmap(materialPixmap(u"open_in_full", Qt::white, 14));
+        badge->setPixmap(materialPixmap(u"open_in_full", QColor::fromRgba(overlaypalette::onColour), 14));
         badge->move(tile.width() - 18, 4);
         auto *caption = new QLabel(label, thumb);
         caption->setObjectName(QStringLiteral("photo-strip-label"));
@@ -142,12 +145,12 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
     auto *meta = new FlowLayout(metaHost, 12);
     meta->addWidget(recordMetaItem(QStringLiteral("person"), QStringLiteral("Owner"),
                                    records::fallbackText(record.ownerName, QStringLiteral("Unassigned")),
-                                   QColor(0xFF38BDF8)));
+                                   statusToneColour(StatusTone::Info)));
     if (!survey) {
         meta->addWidget(recordMetaItem(QStringLiteral("shield"), QStringLiteral("Risk"), record.riskAllocation,
-                                       QColor(records::riskColour(record.riskAllocation))));
+                                       seriesColour(records::riskHue(record.riskAllocation))));
         meta->addWidget(recordMetaItem(QStringLiteral("flag"), QStringLiteral("RAG"), rag,
-                                       QColor(records::ragColour(record.priority))));
+                                       statusToneColour(records::ragTone(record.priority))));
         if (record.requiresClientResponse) {
             meta->addWidget(recordMetaItem(QStringLiteral("forum"), QStringLiteral("Client"),
                                            QStringLiteral("Response required"), QColor(dueSoonAmber)));

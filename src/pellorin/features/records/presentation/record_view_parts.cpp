@@ -1,5 +1,8 @@
 #include "features/records/presentation/record_view_parts.h"
 
+#include "core/theme/document_palette.h"
+#include "core/theme/series_palette.h"
+#include "core/theme/status_tones.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/register_status.h"
 #include "shared/kit/material_symbols.h"
@@ -69,7 +72,7 @@ RecordPill::RecordPill(const QString &text, QColor colour, bool blackText, QWidg
     // a light one), known only once placed; black when asked for.
     if (blackText) {
         QPalette palette = m_label->palette();
-        palette.setColor(QPalette::WindowText, Qt::black);
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(docpalette::ink));
         m_label->setPalette(palette);
     }
     layout->addWidget(m_label);
@@ -77,7 +80,7 @@ RecordPill::RecordPill(const QString &text, QColor colour, bool blackText, QWidg
 }
 
 QWidget *recordReferenceBadge(const ProjectActionItem &record) {
-    const QColor colour(records::categoryColour(record.category));
+    const QColor colour(seriesColour(records::categoryHue(record.category)));
     auto *badge = new TintedBox(colour, 0.12, 0.35, 10);
     badge->setObjectName(QStringLiteral("record-reference"));
     badge->setFixedWidth(78);
@@ -97,7 +100,7 @@ QWidget *recordReferenceBadge(const ProjectActionItem &record) {
 }
 
 RecordPill *recordCategoryPill(const QString &category) {
-    return new RecordPill(category, QColor(records::categoryColour(category)));
+    return new RecordPill(category, seriesColour(records::categoryHue(category)));
 }
 
 QWidget *recordMetaItem(const QString &icon, const QString &label, const QString &value, QColor colour) {
@@ -150,7 +153,7 @@ ActionStatusSelectField::ActionStatusSelectField(const QString &status, std::fun
     setMinimumContentsLength(7);
     setAccessibleName(QStringLiteral("Status"));
     for (const QString &option : records::registerStatuses()) {
-        addItem(QIcon(dot(QColor(records::actionStatusColour(option)), 9)), option);
+        addItem(QIcon(dot(statusToneColour(records::actionStatusTone(option)), 9)), option);
     }
     const QString shown = records::registerStatusText(records::parseRegisterStatus(status));
     setCurrentText(shown);

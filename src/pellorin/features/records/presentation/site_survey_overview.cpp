@@ -1,5 +1,6 @@
 #include "features/records/presentation/site_survey_overview.h"
 
+#include "core/theme/series_palette.h"
 #include "core/values/date_forms.h"
 #include "features/records/domain/record_sections.h"
 #include "features/records/domain/snag_overview.h"
@@ -22,10 +23,10 @@ namespace pellorin {
 namespace {
 namespace surveyoverview {
 
-constexpr quint32 surveyTeal = 0xFF14B8A6;
-constexpr quint32 dimensionIndigo = 0xFF4F46E5;
-constexpr quint32 locationOrange = 0xFFF97316;
-constexpr quint32 pictureGreen = 0xFF16A34A;
+constexpr quint32 surveyTeal = seriesRgb(SeriesHue::Teal);
+constexpr quint32 dimensionIndigo = seriesRgb(SeriesHue::Indigo);
+constexpr quint32 locationOrange = seriesRgb(SeriesHue::Orange);
+constexpr quint32 pictureGreen = seriesRgb(SeriesHue::Forest);
 
 void bindReport(PellorinButton *button, const DesktopSiteSurveyOverview::ReportCommand &command,
                 const records::SiteSurveyReportGroup &group) {

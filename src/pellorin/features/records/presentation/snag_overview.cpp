@@ -1,5 +1,6 @@
 #include "features/records/presentation/snag_overview.h"
 
+#include "core/theme/series_palette.h"
 #include "core/values/date_forms.h"
 #include "features/records/domain/snag_overview.h"
 #include "features/records/presentation/overview_labels.h"
@@ -20,11 +21,11 @@ namespace pellorin {
 namespace {
 namespace snagoverview {
 
-constexpr quint32 snagRed = 0xFFE11D48;
-constexpr quint32 readyGreen = 0xFF16A34A;
-constexpr quint32 openBlue = 0xFF38BDF8;
-constexpr quint32 signedViolet = 0xFF8B83FF;
-constexpr quint32 evidenceAmber = 0xFFF59E0B;
+constexpr quint32 snagRed = seriesRgb(SeriesHue::Rose);
+constexpr quint32 readyGreen = seriesRgb(SeriesHue::Forest);
+constexpr quint32 openBlue = seriesRgb(SeriesHue::Sky);
+constexpr quint32 signedViolet = seriesRgb(SeriesHue::Lavender);
+constexpr quint32 evidenceAmber = seriesRgb(SeriesHue::Amber);
 
 void bind(PellorinButton *button, const DesktopSnagOverview::GroupCommand &command,
           const records::DesktopSnagListGroup &group) {

@@ -17,9 +17,9 @@ namespace pellorin {
 namespace {
 namespace closeout {
 
-const QColor tileRed(0xFFEF4444);
-const QColor tileAmber(0xFFF59E0B);
-const QColor tileGreen(0xFF22C55E);
+constexpr StatusTone tileRed = StatusTone::Danger;
+constexpr StatusTone tileAmber = StatusTone::Warning;
+constexpr StatusTone tileGreen = StatusTone::Success;
 
 bool lessonsHasText(const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); }
 QString lessonsTextOr(const std::optional<QString> &text, const char *fallback) {
@@ -78,15 +78,15 @@ QList<LessonsTile> glanceTiles(const Project &project, const LessonsAnalysis &a)
     const auto submission = a.averageVariationSubmissionDays();
     tiles << LessonsTile{QStringLiteral("Average cost submission"),
                          submission ? lessons::days(submission) : QStringLiteral("No linked records"),
-                         lessons::turnaroundColour(submission)};
+                         lessons::turnaroundTone(submission)};
     const auto approval = a.averageVariationApprovalDays();
     tiles << LessonsTile{QStringLiteral("Average client approval"),
                          approval ? lessons::days(approval) : QStringLiteral("No dated decisions"),
-                         lessons::turnaroundColour(approval)};
+                         lessons::turnaroundTone(approval)};
     const auto rfiClose = a.averageRfiCloseDays();
     tiles << LessonsTile{QStringLiteral("Average RFI close-out"),
                          averageOr(rfiClose, !a.rfis.isEmpty(), "No closed RFIs", "No RFIs recorded"),
-                         lessons::turnaroundColour(rfiClose)};
+                         lessons::turnaroundTone(rfiClose)};
     const int overdueRfis = a.overdueRfis();
     tiles << LessonsTile{QStringLiteral("Open / overdue RFIs"),
                          QStringLiteral("%1 / %2").arg(a.openRfis()).arg(overdueRfis),
@@ -94,7 +94,7 @@ QList<LessonsTile> glanceTiles(const Project &project, const LessonsAnalysis &a)
     const auto actionClose = a.averageActionCloseDays();
     tiles << LessonsTile{QStringLiteral("Average action close-out"),
                          averageOr(actionClose, !a.actions.isEmpty(), "No closed actions", "No actions recorded"),
-                         lessons::turnaroundColour(actionClose)};
+                         lessons::turnaroundTone(actionClose)};
     const int openDelays = a.openDelays();
     tiles << LessonsTile{QStringLiteral("Open delay records"), QString::number(openDelays),
                          openDelays > 0 ? tileAmber : tileGreen};
@@ -108,7 +108,7 @@ QList<LessonsTile> glanceTiles(const Project &project, const LessonsAnalysis &a)
     const auto snagClose = a.averageSnagCloseDays();
     tiles << LessonsTile{QStringLiteral("Average snag close-out"),
                          averageOr(snagClose, !a.snags.isEmpty(), "No closed snags", "No snags recorded"),
-                         lessons::turnaroundColour(snagClose)};
+                         lessons::turnaroundTone(snagClose)};
     const int evidenced = a.snagsWithCompletionEvidence();
     const int snagCount = int(a.snags.size());
     tiles << LessonsTile{QStringLiteral("Completion photo coverage"),
@@ -116,7 +116,7 @@ QList<LessonsTile> glanceTiles(const Project &project, const LessonsAnalysis &a)
                                         : QStringLiteral("%1 / %2").arg(evidenced).arg(snagCount),
                          snagCount > 0 && evidenced < snagCount ? tileAmber : tileGreen};
     const DiaryCoverage diary = lessons::diaryCoverage(project, a);
-    tiles << LessonsTile{QStringLiteral("Diary weekday coverage"), diary.text, diary.colour};
+    tiles << LessonsTile{QStringLiteral("Diary weekday coverage"), diary.text, diary.tone};
     return tiles;
 }
 

@@ -9,11 +9,6 @@ namespace pellorin {
 namespace {
 namespace weathertable {
 
-const QColor nonWorkingGrey(0xFFB0BEC5);
-const QColor reachedPink(0xFFFFE4E6);
-const QColor evenWhite(0xFFFFFFFF);
-const QColor oddShade(0xFFECEFF1);
-
 QString weatherTextOr(const std::optional<QString> &text, const char *fallback) {
     const QString trimmed = text.value_or(QString()).trimmed();
     return trimmed.isEmpty() ? QString::fromUtf8(fallback) : trimmed;
@@ -91,10 +86,10 @@ QList<WeatherReportTableRow> weatherReportTableRows(const QList<ProjectWeatherDa
             line.temperatureRed = weatherthreshold::isColdWeatherThresholdReached(day, t.coldC);
             line.windRed = weatherthreshold::isWindThresholdReached(day, t.windMph);
         }
-        line.fill = line.nonWorking                                             ? nonWorkingGrey
-                    : (line.rainfallRed || line.temperatureRed || line.windRed) ? reachedPink
-                    : i % 2 == 0                                                ? evenWhite
-                                                                                : oddShade;
+        line.shade = line.nonWorking                                             ? WeatherRowShade::NonWorking
+                     : (line.rainfallRed || line.temperatureRed || line.windRed) ? WeatherRowShade::Reached
+                     : i % 2 == 0                                                ? WeatherRowShade::Even
+                                                                                 : WeatherRowShade::Odd;
         table << line;
     }
     return table;
