@@ -151,8 +151,10 @@ QString lookSheet(const Tokens &t) {
     w.rule("QLabel[textRole=\"secondary\"]", QStringLiteral("color: %1;").arg(a(t.caption)));
     // The touch density (see density.h): pills get more room around their text (the kit's buttons
     // take the touch target's height themselves).
-    w.rule("QWidget[density=\"touch\"] QLabel[pill]",
-           QStringLiteral("padding: %1px %2px;").arg(space::tight).arg(space::items));
+    const QString touchPill = QStringLiteral("padding: %1px %2px;").arg(space::tight).arg(space::items);
+    for (const char *tone : {"neutral", "accent", "success", "live", "brand"}) {
+        w.rule(QStringLiteral("QWidget[density=\"touch\"] QLabel[pill=\"%1\"]").arg(QLatin1String(tone)), touchPill);
+    }
 
     // Pills and the inline messages of forms.
     const QString pill = QStringLiteral("border-radius: 10px; padding: 2px 9px; font-size: 12px; font-weight: 700;");
