@@ -1,5 +1,6 @@
 #include "async/timeout.h"
 #include "async/wait_for.h"
+#include "core/theme/density.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/badges.h"
 #include "shared/kit/date_range_picker.h"
@@ -782,6 +783,117 @@ private Q_SLOTS:
         if (change == "worker") {
             QCOMPARE(label->text(), QStringLiteral("Live · 3 sites"));
         }
+    }
+
+    // The touch density is chosen once on a subtree's root and reaches everything under it, a dialog
+    // opened over it included; the kit's buttons there are at least a finger high, elsewhere they
+    // keep their own height.
+    void touchDensityReachesTheSubtree_data() {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("on the marked root") << "root" << true;
+        QTest::newRow("two levels down") << "nested" << true;
+        QTest::newRow("in a dialog over it") << "dialog" << true;
+        QTest::newRow("outside the marked subtree") << "outside" << false;
+    }
+    void touchDensityReachesTheSubtree() {
+        QFETCH(QString, place);
+        QFETCH(bool, touch);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *site = new QWidget;
+        auto *desk = new QWidget;
+        column->addWidget(site);
+        column->addWidget(desk);
+        setDensity(site, Density::touch);
+        auto *inner = new QWidget(new QWidget(site));
+        auto *dialog = new QDialog(site);
+        QWidget *host = place == "root" ? site : place == "nested" ? inner : place == "dialog" ? dialog : desk;
+        auto *button = outlinedButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
+        button->setParent(host);
+        auto *twin = outlinedButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
+        QCOMPARE(densityOf(button) == Density::touch, touch);
+        QCOMPARE(densityOf(twin), Density::compact);
+        QVERIFY(twin->sizeHint().height() < touchTarget); // else the touch rule would show nothing
+        if (touch) {
+            QVERIFY(button->sizeHint().height() >= touchTarget);
+            QVERIFY(button->minimumSizeHint().height() >= touchTarget);
+        } else {
+            QCOMPARE(button->sizeHint().height(), twin->sizeHint().height());
+        }
+        delete twin;
+    }
+
+    // A pill in a tone has more room around its text in the touch density.
+    void tonePillsGrowInTheTouchDensity() {
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        auto *column = new QVBoxLayout(&page);
+        auto *site = new QWidget;
+        (new QVBoxLayout(site))->addWidget(new Pill(QStringLiteral("0 total")));
+        setDensity(site, Density::touch);
+        auto *compact = new Pill(QStringLiteral("0 total"));
+        column->addWidget(site);
+        column->addWidget(compact);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const Pill *touch = site->findChild<Pill *>();
+        QVERIFY(touch->sizeHint().height() > compact->sizeHint().height());
+        QVERIFY(touch->sizeHint().width() > compact->sizeHint().width());
+    }
+
+    // Texts sized by the caller take only their colour from the role: the size and weight stay, and
+    // the ink reads on the dark app and on a light surface alike.
+    void sizedTextsReadInEitherLook_data() {
+        QTest::addColumn<bool>("light");
+        QTest::addColumn<QString>("role");
+        for (const bool light : {false, true}) {
+            for (const QString role :
+                 {QStringLiteral("primary"), QStringLiteral("secondary"), QStringLiteral("muted")}) {
+                QTest::addRow("%s on %s", qPrintable(role), light ? "light" : "dark") << light << role;
+            }
+        }
+    }
+    void sizedTextsReadInEitherLook() {
+        QFETCH(bool, light);
+        QFETCH(QString, role);
+        QWidget page;
+        PellorinTheme::applyTo(&page, light ? PellorinTheme::light() : PellorinTheme::dark());
+        page.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&page);
+        QLabel *label = sizedLabel(QStringLiteral("Diary Reports (3)"), 20, QFont::Black, role, false);
+        column->addWidget(label);
+        column->addStretch(1);
+        page.resize(420, 160);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(label->font().pointSize(), 20);
+        QCOMPARE(label->font().weight(), QFont::Black);
+        const QStringList problems = testing::legibilityProblems(&page, role);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    }
+
+    // A pill in a hue of its own paints its fill round the text and shows the text in its ink.
+    void tintedPillPaintsItsHue() {
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        page.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&page);
+        const QColor fill(0x20, 0x60, 0x30);
+        auto *pill = new Pill(QStringLiteral("Signed off"), fill, fill, QColor(Qt::white), 11, QFont::Bold);
+        column->addWidget(pill, 0, Qt::AlignLeft);
+        column->addStretch(1);
+        page.resize(300, 120);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(pill->fill(), fill);
+        QImage image(page.size(), QImage::Format_ARGB32);
+        page.render(&image);
+        const QPoint inside = pill->geometry().topLeft() + QPoint(pill->height() / 2, 2);
+        QCOMPARE(QColor(image.pixel(inside)), fill);
+        const QStringList problems = testing::legibilityProblems(&page, QStringLiteral("tinted pill"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QVERIFY(!Pill(QStringLiteral("0 total")).fill().isValid());
     }
 };
 

@@ -1,5 +1,8 @@
 #include "core/theme/pellorin_theme.h"
 
+#include "core/theme/density.h"
+#include "core/theme/metrics.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QEvent>
@@ -144,6 +147,15 @@ QString lookSheet(const Tokens &t) {
     w.rule("QLabel[textRole=\"brandMuted\"]", "color: #98A2B3; font-weight: 700;");
     w.rule("QLabel[textRole=\"brandValue\"]", "color: white; font-size: 26px; font-weight: 900;");
     w.rule("QLabel[textRole=\"sidebarCaption\"]", "color: #98A2B3; font-size: 11px; font-weight: 800;");
+    // Texts that size themselves (the touch density's larger type) take only their colour here.
+    w.rule("QLabel[textRole=\"primary\"]", QStringLiteral("color: %1;").arg(a(t.title)));
+    w.rule("QLabel[textRole=\"secondary\"]", QStringLiteral("color: %1;").arg(a(t.caption)));
+    // The touch density (see density.h): pills get more room around their text (the kit's buttons
+    // take the touch target's height themselves).
+    const QString touchPill = QStringLiteral("padding: %1px %2px;").arg(space::tight).arg(space::items);
+    for (const char *tone : {"neutral", "accent", "success", "live", "brand"}) {
+        w.rule(QStringLiteral("QWidget[density=\"touch\"] QLabel[pill=\"%1\"]").arg(QLatin1String(tone)), touchPill);
+    }
 
     // Pills and the inline messages of forms.
     const QString pill = QStringLiteral("border-radius: 10px; padding: 2px 9px; font-size: 12px; font-weight: 700;");

@@ -1,4 +1,5 @@
 #include "shared/kit/badges.h"
+#include "core/theme/kit_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/material_symbols.h"
@@ -78,7 +79,7 @@ QColor StatusBadge::labelColourFor(const QColor &background) {
     const double luminance = 0.2126 * channel(background.redF()) + 0.7152 * channel(background.greenF()) +
                              0.0722 * channel(background.blueF());
     const bool light = (luminance + 0.05) * (luminance + 0.05) > 0.15;
-    return light ? QColor(0xFF111827) : QColor(Qt::white);
+    return QColor::fromRgba(light ? kitRole::inkOnLight : kitRole::inkOnDark);
 }
 
 QColor StatusBadge::labelColour() const { return labelColourFor(m_colour); }

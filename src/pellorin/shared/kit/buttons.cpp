@@ -1,4 +1,6 @@
 #include "shared/kit/buttons.h"
+#include "core/theme/density.h"
+#include "core/theme/kit_palette.h"
 
 #include "shared/kit/text_labels.h"
 
@@ -6,6 +8,8 @@
 #include "shared/kit/material_symbols.h"
 
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace pellorin {
 
@@ -26,9 +30,10 @@ QString variantOf(PellorinButton::Kind kind) {
 QColor symbolColour(PellorinButton::Kind kind, const QWidget *context) {
     if (kind == PellorinButton::Kind::primary || kind == PellorinButton::Kind::wide ||
         kind == PellorinButton::Kind::destructive) {
-        return Qt::white;
+        return QColor::fromRgba(kitRole::inkOnDark);
     }
-    return PellorinTheme::of(context).isDark ? QColor(0xFFC7C9FF) : QColor(0xFF4F46E5);
+    return QColor::fromRgba(PellorinTheme::of(context).isDark ? kitRole::secondarySymbolOnDark
+                                                              : kitRole::secondarySymbolOnLight);
 }
 
 } // namespace
@@ -52,6 +57,22 @@ void PellorinButton::setSymbol(const QString &symbol) {
     setIconSize(QSize(size, size));
 }
 
+QSize PellorinButton::minimumSizeHint() const {
+    QSize hint = QPushButton::minimumSizeHint();
+    if (densityOf(this) == Density::touch) {
+        hint.setHeight(std::max(hint.height(), touchTarget));
+    }
+    return hint;
+}
+
+QSize PellorinButton::sizeHint() const {
+    QSize hint = QPushButton::sizeHint();
+    if (densityOf(this) == Density::touch) {
+        hint.setHeight(std::max(hint.height(), touchTarget));
+    }
+    return hint;
+}
+
 void PellorinButton::keyPressEvent(QKeyEvent *event) {
     // Outside dialogs a push button ignores Enter; every button of the app answers it.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
@@ -68,7 +89,8 @@ QToolButton *symbolButton(const QString &symbol, const QString &tooltip) {
     auto *button = new QToolButton;
     setStyleRole(button, "variant", QStringLiteral("icon"));
     const int size = button->fontMetrics().height() + 4;
-    button->setIcon(materialIcon(symbol, PellorinTheme::of(nullptr).isDark ? Qt::white : QColor(0xFF111827), size));
+    button->setIcon(materialIcon(
+        symbol, QColor::fromRgba(PellorinTheme::of(nullptr).isDark ? kitRole::inkOnDark : kitRole::inkOnLight), size));
     button->setIconSize(QSize(size, size));
     if (button->icon().isNull()) {
         button->setText(tooltip); // without the icon font the button says what it does

@@ -21,6 +21,9 @@ public:
     void setText(const QString &text);
     // Replaces the leading symbol (empty for none).
     void setSymbol(const QString &symbol);
+    // At least the touch target high inside a subtree of the touch density (see core/theme/density.h).
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

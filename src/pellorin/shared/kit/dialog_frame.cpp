@@ -21,7 +21,7 @@ DialogFrame::DialogFrame(QWidget *parent, const QString &title, int width) : QDi
     setWindowTitle(title);
     setFixedWidth(width);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, margin);
+    outer->setContentsMargins(space::none, space::none, space::none, margin);
     outer->setSpacing(kButtonGap);
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
+#include <QFont>
 #include <QLabel>
 #include <QString>
 
@@ -24,18 +26,39 @@ QLabel *wrappedLabel(const QString &text);
 // Text in one of the theme's text roles ("muted", "caption", "section", "note", "error", ...; see
 // PellorinTheme), wrapping unless told otherwise.
 QLabel *roleLabel(const QString &text, const QString &role, bool wrap = true);
+// Text at a type size and weight of its own (the larger type of the touch density), coloured by one
+// of the theme's text roles: "primary" (the surface's main text), "secondary" (supporting lines),
+// "muted" (hints and captions), ... The sheet gives the colour; the size and weight stay as given.
+QLabel *sizedLabel(const QString &text, int points, QFont::Weight weight, const QString &role, bool wrap = true);
+// The same in a colour that carries a meaning of its own (a status's or a screen's hue, a role of
+// core/theme), for the few texts whose colour is their message.
+QLabel *tintedLabel(const QString &text, int points, QFont::Weight weight, const QColor &colour, bool wrap = true);
 // Wrapping text the user can select and copy; body text, or the given role.
 QLabel *selectableLabel(const QString &text, const QString &role = {});
 // A form control with its caption (the "caption" role) above it; the caption's buddy is the control.
 QWidget *captionedControl(const QString &caption, QWidget *control);
 
-// A small rounded label in one of the theme's pill tones ("neutral", "accent", "success", ...).
+// A small, fully rounded label. In one of the theme's pill tones ("neutral", "accent", "success",
+// ...), the sheet draws it (with more room in the touch density); in a hue of its own (a status's
+// colour on a dark card, from core/theme's roles) it paints the fill and border around its text, the
+// text in the ink, at a type size and weight of its own.
 class Pill : public QLabel {
     Q_OBJECT
 
 public:
     explicit Pill(const QString &text, const QString &tone = QStringLiteral("neutral"), QWidget *parent = nullptr);
+    Pill(const QString &text, QColor fill, QColor border, QColor ink, int points, QFont::Weight weight,
+         QWidget *parent = nullptr);
     QString pillText() const { return text(); }
+    // The painted fill; invalid for a pill in a tone.
+    QColor fill() const { return m_fill; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_fill;
+    QColor m_border;
 };
 
 } // namespace pellorin

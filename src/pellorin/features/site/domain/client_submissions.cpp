@@ -1,4 +1,5 @@
 #include "features/site/domain/client_submissions.h"
+#include "core/theme/site_palette.h"
 
 #include "core/values/date_forms.h"
 #include "core/values/json_value_text.h"
@@ -280,15 +281,15 @@ quint32 clientSubmissionStatusColor(const QString &status) {
                            [&](const char *word) { return lower.contains(QLatin1String(word)); });
     };
     if (any({"signed", "approved", "accepted"})) {
-        return 0xFF22C55E;
+        return siteRole::success;
     }
     if (any({"rejected", "disputed"})) {
-        return 0xFFEF4444;
+        return siteRole::alert;
     }
     if (any({"further", "attention", "clarification", "breakdown", "action"})) {
-        return 0xFFFACC15;
+        return siteRole::pending;
     }
-    return 0xFF20C7F4;
+    return siteRole::information;
 }
 
 // ---- the live RFI link ---------------------------------------------------------------------------

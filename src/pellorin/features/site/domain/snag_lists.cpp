@@ -1,4 +1,5 @@
 #include "features/site/domain/snag_lists.h"
+#include "core/theme/site_palette.h"
 
 #include "core/values/date_forms.h"
 #include "core/values/canonical_json.h"
@@ -66,15 +67,15 @@ QStringList snagCountPillTexts(const SnagCounts &counts) {
 
 SnagTileStatus snagTileStatus(const ProjectActionItem &snag, const QDate &today) {
     if (records::mobileSnagClientSignedOff(snag)) {
-        return {QStringLiteral("Client signed off"), QColor::fromRgba(0xFF22C55E)};
+        return {QStringLiteral("Client signed off"), siteColour(siteRole::success)};
     }
     if (records::mobileSnagReadyForSignOff(snag)) {
-        return {QStringLiteral("Ready for sign-off"), QColor::fromRgba(0xFF2563EB)};
+        return {QStringLiteral("Ready for sign-off"), siteColour(siteRole::readyForSignOff)};
     }
     if (snag.isOverdue(today)) {
-        return {QStringLiteral("Overdue"), QColor::fromRgba(0xFFFF4B55)};
+        return {QStringLiteral("Overdue"), siteColour(siteRole::urgent)};
     }
-    return {QStringLiteral("Open"), QColor::fromRgba(0xFFFACC15)};
+    return {QStringLiteral("Open"), siteColour(siteRole::pending)};
 }
 
 QString snagTileDetail(const ProjectActionItem &snag) {

@@ -1,4 +1,5 @@
 #include "features/site/presentation/defects_workflow_sheet.h"
+#include "shared/kit/text_labels.h"
 
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
@@ -93,7 +94,8 @@ MobileDefectsWorkflowSheet::MobileDefectsWorkflowSheet(DefectsWorkflowState stat
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::items);
-    column->addWidget(mobileText(QStringLiteral("Select the current stage"), 14, QFont::Bold, Qt::white));
+    column->addWidget(
+        sizedLabel(QStringLiteral("Select the current stage"), 14, QFont::Bold, QStringLiteral("primary")));
     for (DefectsWorkflowStage stage : defectsSheetStages) {
         auto *choice = new QPushButton(defectsStageLabel(stage));
         choice->setObjectName(QStringLiteral("defectsStageChoice"));
@@ -108,8 +110,8 @@ MobileDefectsWorkflowSheet::MobileDefectsWorkflowSheet(DefectsWorkflowState stat
     m_dateButton->setMinimumHeight(48);
     connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
     column->addWidget(m_dateButton);
-    m_note = mobileText(QStringLiteral("Completing this stage closes the project and removes this notification."), 13,
-                        QFont::Normal, QColor::fromRgba(site::palette::mutedText));
+    m_note = sizedLabel(QStringLiteral("Completing this stage closes the project and removes this notification."), 13,
+                        QFont::Normal, QStringLiteral("muted"));
     column->addWidget(m_note);
     m_save = new MobilePrimaryButton(QStringLiteral("Save defects stage"), QStringLiteral("save"), [this] { save(); });
     m_save->setObjectName(QStringLiteral("defectsStageSave"));
@@ -149,7 +151,7 @@ void MobileDefectsWorkflowSheet::refresh() {
         QPushButton *choice = m_choices.at(i);
         choice->setChecked(chosen);
         const QColor mark =
-            chosen ? site::defectsStageColour(defectsSheetStages.at(i)) : QColor::fromRgba(site::palette::mutedText);
+            chosen ? site::defectsStageColour(defectsSheetStages.at(i)) : QColor::fromRgba(siteRole::mutedText);
         choice->setIcon(
             materialIcon(chosen ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"), mark, 20));
     }

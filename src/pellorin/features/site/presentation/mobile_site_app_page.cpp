@@ -1,5 +1,8 @@
 #include "features/site/presentation/mobile_site_app_page.h"
 
+#include "core/theme/density.h"
+#include "core/theme/site_palette.h"
+
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
@@ -41,7 +44,7 @@ namespace {
 
 QPushButton *navigationRow(const QString &symbol, const QString &text, bool selected) {
     auto *row = new QPushButton(literalText(text)); // a project's name shows as written
-    row->setIcon(materialIcon(symbol, Qt::white, 20));
+    row->setIcon(materialIcon(symbol, siteColour(siteRole::onSurface), 20));
     row->setCheckable(true);
     row->setChecked(selected);
     setStyleRole(row, "variant", QStringLiteral("navigation"));
@@ -71,13 +74,15 @@ MobileSiteAppPage::MobileSiteAppPage(std::optional<QString> id, Services service
     : QWidget(parent), m_selectedProjectId(std::move(id)), m_services(std::move(services)) {
     setObjectName(QStringLiteral("mobileSiteAppPage"));
     PellorinTheme::applyTo(this, PellorinTheme::dark());
+    // Used on site with a finger: the whole app, its sheets included, lays out at the touch density.
+    setDensity(this, Density::touch);
     auto *inner = new QWidget;
     m_column = new QVBoxLayout(inner);
     m_column->setContentsMargins(insets::flush);
     m_column->setSpacing(space::none);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PellorinAmbientBackground(inner, QColor::fromRgba(site::palette::sheetBackground), true));
+    outer->addWidget(new PellorinAmbientBackground(inner, QColor::fromRgba(siteRole::sheet), true));
 
     m_topBar = new QWidget;
     m_topBar->setObjectName(QStringLiteral("mobileTopBar"));
@@ -95,8 +100,9 @@ MobileSiteAppPage::MobileSiteAppPage(std::optional<QString> id, Services service
     m_photoBanner->setObjectName(QStringLiteral("mobilePhotoBanner"));
     auto *photoRow = new QHBoxLayout(m_photoBanner);
     photoRow->setContentsMargins(space::groups, space::tight, space::items, space::tight);
-    photoRow->addWidget(
-        mobileText(QStringLiteral("Some photos are temporarily unavailable."), 13, QFont::Bold, Qt::white), 1);
+    photoRow->addWidget(sizedLabel(QStringLiteral("Some photos are temporarily unavailable."), 13, QFont::Bold,
+                                   QStringLiteral("primary")),
+                        1);
     auto *retryPhotos = textButton(QStringLiteral("Retry photos"));
     retryPhotos->setObjectName(QStringLiteral("mobileRetryPhotos"));
     connect(retryPhotos, &QPushButton::clicked, this, [this] {
@@ -216,9 +222,10 @@ void MobileSiteAppPage::render() {
         m_search = new QLineEdit;
         m_search->setObjectName(QStringLiteral("tablet-project-search"));
         m_search->setPlaceholderText(QStringLiteral("Search projects or job no."));
-        m_search->addAction(materialIcon(QStringLiteral("search"), Qt::white, 18), QLineEdit::LeadingPosition);
-        auto *clear =
-            m_search->addAction(materialIcon(QStringLiteral("close"), Qt::white, 18), QLineEdit::TrailingPosition);
+        m_search->addAction(materialIcon(QStringLiteral("search"), siteColour(siteRole::onSurface), 18),
+                            QLineEdit::LeadingPosition);
+        auto *clear = m_search->addAction(materialIcon(QStringLiteral("close"), siteColour(siteRole::onSurface), 18),
+                                          QLineEdit::TrailingPosition);
         clear->setToolTip(QStringLiteral("Clear project search"));
         clear->setObjectName(QStringLiteral("clearProjectSearch"));
         clear->setVisible(false);
@@ -375,8 +382,7 @@ void MobileSiteAppPage::buildSimpleNavigation(QVBoxLayout *top, QVBoxLayout *bot
 
 void MobileSiteAppPage::buildTabletNavigation(QVBoxLayout *top, QVBoxLayout *bottom, const QList<Project> &navigation) {
     top->addWidget(new PellorinLogo(160));
-    top->addWidget(
-        mobileText(QStringLiteral("PROJECT"), 10, QFont::Black, QColor::fromRgba(site::palette::mutedText), false));
+    top->addWidget(sizedLabel(QStringLiteral("PROJECT"), 10, QFont::Black, QStringLiteral("muted"), false));
 
     auto *filters = new QGridLayout;
     filters->setSpacing(space::related);
@@ -398,8 +404,8 @@ void MobileSiteAppPage::buildTabletNavigation(QVBoxLayout *top, QVBoxLayout *bot
 
     const QString query = m_search->text();
     const QList<Project> matching = site::matchingSiteProjects(navigation, m_filter, query);
-    m_countLine = mobileText(site::projectCountLine(int(matching.size()), !query.trimmed().isEmpty()), 12, QFont::Bold,
-                             QColor::fromRgba(site::palette::mutedText), false);
+    m_countLine = sizedLabel(site::projectCountLine(int(matching.size()), !query.trimmed().isEmpty()), 12, QFont::Bold,
+                             QStringLiteral("muted"), false);
     m_countLine->setObjectName(QStringLiteral("tabletProjectCount"));
     bottom->addWidget(m_countLine);
 
@@ -412,7 +418,8 @@ void MobileSiteAppPage::buildTabletNavigation(QVBoxLayout *top, QVBoxLayout *bot
             bottom->addWidget(back, 0, Qt::AlignLeft);
         }
         if (matching.isEmpty()) {
-            bottom->addWidget(mobileText(QStringLiteral("No matching projects"), 13, QFont::Bold, Qt::white));
+            bottom->addWidget(
+                sizedLabel(QStringLiteral("No matching projects"), 13, QFont::Bold, QStringLiteral("primary")));
         }
         for (const Project &project : matching) {
             QString text = project.projectName;

@@ -1,4 +1,6 @@
 #include "features/site/presentation/site_client_submissions.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/errors/app_error.h"
 #include "features/site/domain/site_layout.h"
@@ -15,7 +17,7 @@ namespace pellorin {
 
 namespace {
 
-const QColor submissionMuted = QColor::fromRgba(site::palette::mutedText);
+const QColor submissionMuted = QColor::fromRgba(siteRole::mutedText);
 
 } // namespace
 
@@ -30,17 +32,17 @@ MobileClientSubmissionRow::MobileClientSubmissionRow(const site::ClientSubmissio
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
     auto *first = new QHBoxLayout;
-    auto *kind = mobileText(submission.kindLabel, 12, QFont::Bold, status, false);
+    auto *kind = tintedLabel(submission.kindLabel, 12, QFont::Bold, status, false);
     kind->setObjectName(QStringLiteral("clientSubmissionKind"));
     first->addWidget(kind);
     first->addStretch();
-    first->addWidget(mobileText(submission.timeLabel(), 11, QFont::Normal, submissionMuted, false));
+    first->addWidget(sizedLabel(submission.timeLabel(), 11, QFont::Normal, QStringLiteral("muted"), false));
     texts->addLayout(first);
-    auto *title = mobileText(submission.title, 14, QFont::Bold, Qt::white);
+    auto *title = sizedLabel(submission.title, 14, QFont::Bold, QStringLiteral("primary"));
     title->setObjectName(QStringLiteral("clientSubmissionTitle"));
     texts->addWidget(title);
-    auto *by =
-        mobileText(QStringLiteral("Returned by ") + submission.responder, 12, QFont::Normal, submissionMuted, false);
+    auto *by = sizedLabel(QStringLiteral("Returned by ") + submission.responder, 12, QFont::Normal,
+                          QStringLiteral("muted"), false);
     by->setObjectName(QStringLiteral("clientSubmissionResponder"));
     texts->addWidget(by);
     row->addLayout(texts, 1);
@@ -55,19 +57,20 @@ MobileClientSubmissionRow::MobileClientSubmissionRow(const site::ClientSubmissio
 MobileClientSubmissionsPanel::MobileClientSubmissionsPanel(const QList<site::ClientSubmission> &submissions,
                                                            std::function<void(const site::ClientSubmission &)> onOpen,
                                                            QWidget *parent)
-    : MobilePanel(site::mobilePanelDecoration(), parent) {
+    : PanelFrame(site::mobilePanelDecoration(), parent) {
     setObjectName(QStringLiteral("clientSubmissionsPanel"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(space::items, space::items, space::items, space::items);
     column->setSpacing(space::related);
     auto *heading = new QHBoxLayout;
     heading->addWidget(
-        new MobileSmallIconBadge(QStringLiteral("mark_email_read"), QColor::fromRgba(0xFF20C7F4), 40, 22));
+        new MobileSmallIconBadge(QStringLiteral("mark_email_read"), siteColour(siteRole::information), 40, 22));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(space::none);
-    titles->addWidget(mobileText(QStringLiteral("Client submissions"), 16, QFont::Black, Qt::white, false));
-    auto *count = mobileText(QString::number(submissions.size()) + QStringLiteral(" returned for review"), 12,
-                             QFont::Normal, submissionMuted, false);
+    titles->addWidget(
+        sizedLabel(QStringLiteral("Client submissions"), 16, QFont::Black, QStringLiteral("primary"), false));
+    auto *count = sizedLabel(QString::number(submissions.size()) + QStringLiteral(" returned for review"), 12,
+                             QFont::Normal, QStringLiteral("muted"), false);
     count->setObjectName(QStringLiteral("clientSubmissionsCount"));
     titles->addWidget(count);
     heading->addLayout(titles, 1);

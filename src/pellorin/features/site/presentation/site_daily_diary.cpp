@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_daily_diary.h"
+#include "features/site/presentation/site_report_list.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "async/detach.h"
 #include "async/timeout.h"
@@ -42,16 +45,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSiteDiary, "pellorin.site.diary")
 
-const QColor diaryAccent(0xFF34D399);
-const QColor diaryMuted(0xFFB8C0D4);
-
-QWidget *diaryColumn(QVBoxLayout **layout, int spacing = 12) {
-    auto *box = new QWidget;
-    *layout = new QVBoxLayout(box);
-    (*layout)->setContentsMargins(insets::flush);
-    (*layout)->setSpacing(spacing);
-    return box;
-}
+const QColor diaryAccent(siteRole::diaryAccent);
+const QColor diaryMuted(siteRole::supportingText);
 
 QCoro::Task<QStringList> appPickCapturePhotos(QWidget *context, bool allowMultiple) {
     return pickSitePhotoDataUrls(context, allowMultiple);
@@ -113,25 +108,7 @@ QCoro::Task<> chooseDiaryDay(QPointer<QWidget> at, QPointer<QLabel> label, std::
 
 namespace sitecapture {
 
-constexpr double capturePageWidth = 820;
-
 // A page of the screen: the scrolling content in the page frame, and the bottom button under it.
-QWidget *capturePage(QWidget *content, QWidget *bottom) {
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(insets::flush);
-    column->setSpacing(space::none);
-    auto *scrolling = new QWidget;
-    mobileScrollingScreen(scrolling, new MobilePageFrame(content, capturePageWidth));
-    column->addWidget(scrolling, 1);
-    auto *foot = new QWidget;
-    auto *footRow = new QVBoxLayout(foot);
-    footRow->setContentsMargins(space::groups, space::related, space::groups, space::groups);
-    footRow->addWidget(new MobilePageFrame(bottom, capturePageWidth));
-    column->addWidget(foot);
-    return page;
-}
-
 QCoro::Task<bool> confirmCaptureDelete(QWidget *context, QString title, QString text, QString objectName) {
     QPointer<DialogFrame> dialog = new DialogFrame(context, title, 400);
     dialog->setObjectName(objectName);
@@ -210,12 +187,12 @@ MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices ser
     layout->setContentsMargins(insets::flush);
     layout->setSpacing(space::related);
 
-    auto *datePanel = new MobilePanel;
+    auto *datePanel = new PanelFrame(site::mobilePanelDecoration());
     auto *dateRow = new QHBoxLayout(datePanel);
     dateRow->setContentsMargins(space::items, space::items, space::items, space::items);
     dateRow->addWidget(mobileSymbol(QStringLiteral("calendar_today"), diaryAccent, 20));
-    auto *dateText =
-        mobileText(site::englishDate(m_preset.date, QStringLiteral("dddd d MMMM yyyy")), 15, QFont::Bold, Qt::white);
+    auto *dateText = sizedLabel(site::englishDate(m_preset.date, QStringLiteral("dddd d MMMM yyyy")), 15, QFont::Bold,
+                                QStringLiteral("primary"));
     dateText->setObjectName(QStringLiteral("dailyDiaryEditorDate"));
     dateRow->addWidget(dateText, 1);
     layout->addWidget(datePanel);
@@ -556,22 +533,24 @@ QWidget *diaryReportCard(const site::CaptureReportGroup &report, std::function<v
     row->addWidget(new MobileSmallIconBadge(QStringLiteral("menu_book"), diaryAccent, 44, 22), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
-    texts->addWidget(
-        mobileText(site::englishDate(report.date, QStringLiteral("dddd d MMMM")), 16, QFont::Black, Qt::white, false));
-    texts->addWidget(mobileText(report.date.toString(QStringLiteral("yyyy")), 12, QFont::Normal, diaryMuted, false));
+    texts->addWidget(sizedLabel(site::englishDate(report.date, QStringLiteral("dddd d MMMM")), 16, QFont::Black,
+                                QStringLiteral("primary"), false));
+    texts->addWidget(sizedLabel(report.date.toString(QStringLiteral("yyyy")), 12, QFont::Normal,
+                                QStringLiteral("secondary"), false));
     const site::DailyDiaryCardText cardText = site::dailyDiaryCardText(report);
     if (cardText.summary) {
-        auto *summary = mobileText(*cardText.summary, 13, QFont::Normal, Qt::white);
+        auto *summary = sizedLabel(*cardText.summary, 13, QFont::Normal, QStringLiteral("primary"));
         summary->setObjectName(QStringLiteral("dailyDiarySummary"));
         summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(summary);
     }
     if (cardText.areas) {
-        auto *areas = mobileText(QStringLiteral("Areas: ") + *cardText.areas, 12, QFont::Normal, diaryMuted, false);
+        auto *areas = sizedLabel(QStringLiteral("Areas: ") + *cardText.areas, 12, QFont::Normal,
+                                 QStringLiteral("secondary"), false);
         areas->setObjectName(QStringLiteral("dailyDiaryAreas"));
         texts->addWidget(areas);
     }
-    auto *counts = mobileText(cardText.counts, 12, QFont::Bold, diaryMuted, false);
+    auto *counts = sizedLabel(cardText.counts, 12, QFont::Bold, QStringLiteral("secondary"), false);
     counts->setObjectName(QStringLiteral("dailyDiaryCounts"));
     texts->addWidget(counts);
     row->addLayout(texts, 1);
@@ -590,9 +569,9 @@ QWidget *diaryEntryCard(const ProjectActionItem &entry, std::function<void()> on
     const site::MobileDailyDiaryMeta meta = site::dailyDiaryMetaFor(entry);
     auto *texts = new QVBoxLayout;
     texts->addWidget(
-        mobileText(site::englishDate(site::dailyDiaryReportDateOf(entry, meta), QStringLiteral("dddd d MMMM yyyy")), 15,
-                   QFont::Black, Qt::white));
-    auto *line = mobileText(site::dailyDiaryEntryLine(entry), 12, QFont::Normal, diaryMuted);
+        sizedLabel(site::englishDate(site::dailyDiaryReportDateOf(entry, meta), QStringLiteral("dddd d MMMM yyyy")), 15,
+                   QFont::Black, QStringLiteral("primary")));
+    auto *line = sizedLabel(site::dailyDiaryEntryLine(entry), 12, QFont::Normal, QStringLiteral("secondary"));
     line->setObjectName(QStringLiteral("dailyDiaryEntryLine"));
     texts->addWidget(line);
     row->addLayout(texts, 1);
@@ -604,46 +583,35 @@ QWidget *diaryEntryCard(const ProjectActionItem &entry, std::function<void()> on
 } // namespace
 
 QWidget *MobileDailyDiaryScreen::buildList(const QList<site::CaptureReportGroup> &reports) {
-    QVBoxLayout *layout = nullptr;
-    QWidget *content = diaryColumn(&layout);
-    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
-    layout->addWidget(diaryTopBar(this, !reports.isEmpty(), m_context.onBack));
-    layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, diaryMuted));
-    auto *label =
-        mobileSectionLabel(QStringLiteral("Diary Reports (") + QString::number(reports.size()) + QLatin1Char(')'));
-    label->setObjectName(QStringLiteral("dailyDiaryReportCount"));
-    layout->addWidget(label);
     QPointer<MobileDailyDiaryScreen> self(this);
-    if (reports.isEmpty()) {
-        auto *panel = new MobilePanel;
-        panel->setObjectName(QStringLiteral("dailyDiaryEmpty"));
-        auto *panelColumn = new QVBoxLayout(panel);
-        panelColumn->setContentsMargins(insets::panel);
-        panelColumn->addWidget(mobileText(QStringLiteral("No Daily Site Diary reports have been started yet."), 14,
-                                          QFont::Bold, Qt::white));
-        layout->addWidget(panel);
-    }
+    sitecapture::ReportList list;
+    list.topBar = diaryTopBar(this, !reports.isEmpty(), m_context.onBack);
+    list.projectName = m_context.project.projectName;
+    list.countLine =
+        mobileSectionLabel(QStringLiteral("Diary Reports (") + QString::number(reports.size()) + QLatin1Char(')'));
+    list.countLine->setObjectName(QStringLiteral("dailyDiaryReportCount"));
+    list.emptyState = sitecapture::noReportsPanel(QStringLiteral("dailyDiaryEmpty"),
+                                                  QStringLiteral("No Daily Site Diary reports have been started yet."));
     for (const site::CaptureReportGroup &report : reports) {
         const QString key = report.key;
-        layout->addWidget(diaryReportCard(report, [self, key] {
+        list.reports.append(diaryReportCard(report, [self, key] {
             if (self) {
                 self->select(key);
             }
         }));
     }
-    layout->addStretch(1);
-    auto *add = new MobilePrimaryButton(QStringLiteral("Add Diary Report"), QStringLiteral("menu_book"), [self] {
+    list.addButton = new MobilePrimaryButton(QStringLiteral("Add Diary Report"), QStringLiteral("menu_book"), [self] {
         if (self) {
             async::detach(self->addReport(), self, lcSite);
         }
     });
-    add->setObjectName(QStringLiteral("dailyDiaryAdd"));
-    return sitecapture::capturePage(content, add);
+    list.addButton->setObjectName(QStringLiteral("dailyDiaryAdd"));
+    return sitecapture::reportListScreen(list);
 }
 
 QWidget *MobileDailyDiaryScreen::buildReport(const site::CaptureReportGroup &report) {
     QVBoxLayout *layout = nullptr;
-    QWidget *content = diaryColumn(&layout);
+    QWidget *content = sitecapture::captureColumn(&layout, space::items);
     layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     QPointer<MobileDailyDiaryScreen> self(this);
     layout->addWidget(diaryTopBar(this, true, [self] {
@@ -651,7 +619,7 @@ QWidget *MobileDailyDiaryScreen::buildReport(const site::CaptureReportGroup &rep
             self->select(std::nullopt);
         }
     }));
-    layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, diaryMuted));
+    layout->addWidget(sizedLabel(m_context.project.projectName, 12, QFont::Normal, QStringLiteral("secondary")));
     const auto edit = [self] {
         if (self) {
             async::detach(self->editSelected(), self, lcSite);
@@ -665,15 +633,15 @@ QWidget *MobileDailyDiaryScreen::buildReport(const site::CaptureReportGroup &rep
         if (answer.isEmpty()) {
             continue;
         }
-        auto *panel = new MobilePanel;
+        auto *panel = new PanelFrame(site::mobilePanelDecoration());
         panel->setObjectName(QStringLiteral("dailyDiaryAnswer-") + prompt.key);
         auto *panelColumn = new QVBoxLayout(panel);
         panelColumn->setContentsMargins(space::items, space::items, space::items, space::items);
         auto *heading = new QHBoxLayout;
         heading->addWidget(mobileSymbol(prompt.symbol, diaryAccent, 18));
-        heading->addWidget(mobileText(prompt.question, 13, QFont::Bold, diaryMuted), 1);
+        heading->addWidget(sizedLabel(prompt.question, 13, QFont::Bold, QStringLiteral("secondary")), 1);
         panelColumn->addLayout(heading);
-        panelColumn->addWidget(mobileText(answer, 14, QFont::Normal, Qt::white));
+        panelColumn->addWidget(sizedLabel(answer, 14, QFont::Normal, QStringLiteral("primary")));
         layout->addWidget(panel);
     }
     layout->addStretch(1);

@@ -1,4 +1,5 @@
 #include "features/site/presentation/site_drawings_library.h"
+#include "core/theme/site_palette.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
@@ -477,8 +478,8 @@ QCoro::Task<> showMobileDrawingManager(QWidget *context, std::shared_ptr<SiteNot
     auto *library = new MobileSnagDrawingLibrary(kind, std::move(actions));
     state->library = library;
     state->refresh();
-    const QColor accent =
-        kind == site::DrawingLibraryKind::FloorPlans ? QColor::fromRgba(0xFF6C63FF) : QColor::fromRgba(0xFF14B8A6);
+    const QColor accent = kind == site::DrawingLibraryKind::FloorPlans ? siteColour(siteRole::accent)
+                                                                       : siteColour(siteRole::variationKind);
     auto *sheet =
         new MobileBottomSheetShell(context, QStringLiteral("map"), accent, site::drawingLibraryTitle(kind), library);
     sheet->setObjectName(QStringLiteral("mobileDrawingLibrarySheet"));

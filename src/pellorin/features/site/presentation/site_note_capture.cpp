@@ -1,4 +1,5 @@
 #include "features/site/presentation/site_note_capture.h"
+#include "core/theme/site_palette.h"
 
 #include "core/widgets/clear_layout.h"
 #include "features/site/presentation/site_form_controls.h"
@@ -104,7 +105,7 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     m_categoryBox->setObjectName(QStringLiteral("siteNoteCategory"));
     column->addWidget(m_categoryBox);
 
-    m_routeNote = mobileText(QString(), 13, QFont::DemiBold, QColor(0xFFB8C0D4));
+    m_routeNote = sizedLabel(QString(), 13, QFont::DemiBold, QStringLiteral("secondary"));
     m_routeNote->setObjectName(QStringLiteral("siteNoteRouteNote"));
     column->addWidget(m_routeNote);
 
@@ -131,9 +132,9 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
                            [this](QVariant value) { m_draft.communicationStatus = value.toString(); });
     m_communicationBox->setObjectName(QStringLiteral("siteNoteCommunicationStatus"));
     eventColumn->addWidget(labelledField(QStringLiteral("Client communication status"), m_communicationBox));
-    eventColumn->addWidget(mobileText(QStringLiteral("“Logged only” means the event is recorded internally and the "
+    eventColumn->addWidget(sizedLabel(QStringLiteral("“Logged only” means the event is recorded internally and the "
                                                      "client has not yet been notified."),
-                                      12, QFont::Normal, QColor(0xFFB8C0D4)));
+                                      12, QFont::Normal, QStringLiteral("secondary")));
     column->addWidget(m_eventFields);
 
     m_score = new MobileTextField(QStringLiteral("H&S score (%)"), 1, 1, Qt::ImhFormattedNumbersOnly);
@@ -410,7 +411,7 @@ QCoro::Task<> MobileCaptureSheet::save() {
 QCoro::Task<> showSiteMeetingNotesSheet(QWidget *context, std::shared_ptr<SiteNotesPort> port, Project project,
                                         QList<ProjectActionItem> records, QString siteReportId) {
     auto *form = new MobileCaptureSheet(port, project, records, siteReportId);
-    auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("notes"), QColor::fromRgba(0xFF22C55E),
+    auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("notes"), siteColour(siteRole::success),
                                              QStringLiteral("Site meeting notes"), form);
     sheet->setObjectName(QStringLiteral("siteMeetingNotesSheet"));
     QObject::connect(form, &MobileCaptureSheet::saved, sheet, &QDialog::accept);

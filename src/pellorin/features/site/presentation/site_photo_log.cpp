@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_photo_log.h"
+#include "features/site/presentation/site_report_list.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
@@ -47,17 +50,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSitePhotoLog, "pellorin.site.photolog")
 
-const QColor photoAccent(0xFFA78BFA);
-const QColor photoMuted(0xFFB8C0D4);
-constexpr double photoPageWidth = 820;
-
-QWidget *photoColumnBox(QVBoxLayout **layout, int spacing = 12) {
-    auto *box = new QWidget;
-    *layout = new QVBoxLayout(box);
-    (*layout)->setContentsMargins(insets::flush);
-    (*layout)->setSpacing(spacing);
-    return box;
-}
+const QColor photoAccent(siteRole::photoLogTile);
+const QColor photoMuted(siteRole::supportingText);
 
 QCoro::Task<QStringList> appPickPhotos(QWidget *context) { return pickSitePhotoDataUrls(context, true); }
 
@@ -75,7 +69,7 @@ void tellPhotoLogChanged(const SitePhotoLogServices &services, const QString &pr
 }
 
 QWidget *photoLoadingPanel() {
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     panel->setObjectName(QStringLiteral("photoLogLoading"));
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(space::groups, space::sections, space::groups, space::sections);
@@ -84,17 +78,18 @@ QWidget *photoLoadingPanel() {
     ring->setTextVisible(false);
     ring->setMaximumHeight(6);
     column->addWidget(ring);
-    column->addWidget(mobileText(QStringLiteral("Loading photo thumbnails…"), 14, QFont::Bold, Qt::white));
+    column->addWidget(
+        sizedLabel(QStringLiteral("Loading photo thumbnails…"), 14, QFont::Bold, QStringLiteral("primary")));
     return panel;
 }
 
 QWidget *photoErrorPanel(std::function<void()> retry) {
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     panel->setObjectName(QStringLiteral("photoLogError"));
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(insets::panel);
-    column->addWidget(
-        mobileText(QString::fromUtf8(MobilePhotoLogScreen::readFailedMessage), 14, QFont::Bold, Qt::white));
+    column->addWidget(sizedLabel(QString::fromUtf8(MobilePhotoLogScreen::readFailedMessage), 14, QFont::Bold,
+                                 QStringLiteral("primary")));
     auto *button = outlinedButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
     button->setObjectName(QStringLiteral("photoLogRetry"));
     QObject::connect(button, &QPushButton::clicked, panel, [retry] { retry(); });
@@ -111,17 +106,17 @@ QWidget *photoEmptyState(bool wide) {
         return panel;
     }
     QVBoxLayout *layout = nullptr;
-    QWidget *box = photoColumnBox(&layout, 10);
+    QWidget *box = sitecapture::captureColumn(&layout, space::related);
     box->setObjectName(QStringLiteral("photoLogEmpty"));
-    layout->addSpacing(30);
-    layout->addWidget(mobileSymbol(QStringLiteral("photo_library"), QColor(255, 255, 255, 199), 96), 0,
-                      Qt::AlignHCenter);
-    auto *title = mobileText(QStringLiteral("No Photos Logged"), 22, QFont::Black, Qt::white);
+    layout->addSpacing(space::page);
+    layout->addWidget(mobileSymbol(QStringLiteral("photo_library"), siteColour(siteRole::onSurface, 199 / 255.0), 96),
+                      0, Qt::AlignHCenter);
+    auto *title = sizedLabel(QStringLiteral("No Photos Logged"), 22, QFont::Black, QStringLiteral("primary"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto *text = mobileText(QStringLiteral("Tap Add photos and capture as many site photos as needed. They will be "
+    auto *text = sizedLabel(QStringLiteral("Tap Add photos and capture as many site photos as needed. They will be "
                                            "grouped by date for the branded photo log report."),
-                            14, QFont::Normal, photoMuted);
+                            14, QFont::Normal, QStringLiteral("secondary"));
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
     return box;
@@ -235,25 +230,20 @@ void MobilePhotoLogScreen::rebuild() {
         m_content->deleteLater();
     }
     const QList<PhotoLogEntry> entries = this->entries();
-    QVBoxLayout *layout = nullptr;
-    QWidget *inner = photoColumnBox(&layout, 14);
-    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
-    inner->setObjectName(QStringLiteral("photoLogContent"));
     QPointer<MobilePhotoLogScreen> self(this);
-    auto *topBar = new MobileItemsTopBar(
+    sitecapture::ReportList list;
+    list.topBar = new MobileItemsTopBar(
         QStringLiteral("Photo Log"), m_context.onBack, photoAccent,
         m_loading ? std::nullopt : std::optional<QString>(QStringLiteral("picture_as_pdf")),
         m_loading ? std::function<void()>() : std::function<void()>([self] { printFromScreen(self); }),
         {trainingLesson(8)});
-    layout->addWidget(topBar);
-    layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, photoMuted));
-    auto *count = mobileSectionLabel(site::photoSectionLabel(int(entries.size())));
-    count->setObjectName(QStringLiteral("photoLogCount"));
-    layout->addWidget(count);
+    list.projectName = m_context.project.projectName;
+    list.countLine = mobileSectionLabel(site::photoSectionLabel(int(entries.size())));
+    list.countLine->setObjectName(QStringLiteral("photoLogCount"));
     if (m_loading) {
-        layout->addWidget(photoLoadingPanel());
+        list.reports.append(photoLoadingPanel());
     } else if (m_failed) {
-        layout->addWidget(photoErrorPanel([self] {
+        list.reports.append(photoErrorPanel([self] {
             if (self) {
                 self->retry();
             }
@@ -261,36 +251,26 @@ void MobilePhotoLogScreen::rebuild() {
     } else if (!entries.isEmpty()) {
         QPointer<QWidget> at(this);
         const SitePhotoLogServices services = m_services;
-        layout->addWidget(new MobilePhotoLogList(entries, &m_expanded, [at, services](const PhotoLogEntry &entry) {
+        list.reports.append(new MobilePhotoLogList(entries, &m_expanded, [at, services](const PhotoLogEntry &entry) {
             if (at) {
                 showPhotoDetailSheet(at, services, entry);
             }
         }));
     } else {
-        layout->addWidget(photoEmptyState(MobileTwoPaneLayout::isWideOf(this)));
+        list.emptyState = photoEmptyState(MobileTwoPaneLayout::isWideOf(this));
     }
     if (!m_loading && site::offersOlderPhotos(int(entries.size()), m_limit)) {
         auto *older = outlinedButton(QStringLiteral("Load 200 older photos"), QStringLiteral("history"));
         older->setObjectName(QStringLiteral("photoLogOlder"));
         connect(older, &QPushButton::clicked, this, &MobilePhotoLogScreen::loadOlder);
-        layout->addWidget(older);
+        list.below.append(older);
     }
-    layout->addStretch();
-    auto *add = new MobilePrimaryButton(
+    list.addButton = new MobilePrimaryButton(
         m_loading ? QStringLiteral("Loading photos…") : QStringLiteral("Add Photos"), QStringLiteral("add_a_photo"),
         m_loading ? std::function<void()>() : std::function<void()>([self] { addFromScreen(self); }), false,
         photoAccent);
-    add->setObjectName(QStringLiteral("photoLogAdd"));
-    auto *screen = new QWidget;
-    auto *screenColumn = new QVBoxLayout(screen);
-    screenColumn->setContentsMargins(insets::flush);
-    auto *scrolledHost = new QWidget;
-    mobileScrollingScreen(scrolledHost, new MobilePageFrame(inner, photoPageWidth));
-    screenColumn->addWidget(scrolledHost, 1);
-    auto *addRow = new QHBoxLayout;
-    addRow->setContentsMargins(space::groups, space::related, space::groups, space::groups);
-    addRow->addWidget(add);
-    screenColumn->addLayout(addRow);
+    list.addButton->setObjectName(QStringLiteral("photoLogAdd"));
+    QWidget *screen = sitecapture::reportListScreen(list);
     m_content = screen;
     m_column->addWidget(screen);
 }
@@ -373,7 +353,7 @@ void MobilePhotoLogList::rebuild() {
     const int cellWidth = (available - (columns - 1) * 10) / columns;
     const QSize imageSize(cellWidth, int(cellWidth / ratio) - 40);
     for (const site::PhotoLogDay &day : m_days) {
-        auto *panel = new MobilePanel;
+        auto *panel = new PanelFrame(site::mobilePanelDecoration());
         panel->setObjectName(QStringLiteral("photoLogDay-") + day.key());
         auto *panelColumn = new QVBoxLayout(panel);
         panelColumn->setContentsMargins(space::items, space::items, space::items, space::items);
@@ -382,15 +362,15 @@ void MobilePhotoLogList::rebuild() {
         auto *headerRow = new QHBoxLayout(header);
         headerRow->setContentsMargins(insets::flush);
         headerRow->addWidget(new MobileSmallIconBadge(QStringLiteral("photo_camera"), photoAccent, 38, 20));
-        auto *heading = mobileText(site::photoDayHeading(day.day), 14, QFont::Bold, Qt::white);
+        auto *heading = sizedLabel(site::photoDayHeading(day.day), 14, QFont::Bold, QStringLiteral("primary"));
         heading->setObjectName(QStringLiteral("photoLogDayHeading"));
         headerRow->addWidget(heading, 1);
         auto *pill = mobileMiniCountPill(site::photoCountText(int(day.entries.size())), photoAccent);
         pill->setObjectName(QStringLiteral("photoLogDayCount"));
         headerRow->addWidget(pill);
         const bool open = m_expanded->contains(day.key());
-        headerRow->addWidget(
-            mobileSymbol(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), Qt::white, 22));
+        headerRow->addWidget(mobileSymbol(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                          siteColour(siteRole::onSurface), 22));
         const QString key = day.key();
         QPointer<MobilePhotoLogList> self(this);
         connect(header, &MobileTapRow::clicked, this, [self, key] {
@@ -433,12 +413,13 @@ MobilePhotoTile::MobilePhotoTile(PhotoLogEntry entry, QSize imageSize, std::func
     setFixedHeight(imageSize.height() + 44);
     setMinimumWidth(std::min(imageSize.width(), 120));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, imageSize.height() + 4, 0, 0);
+    column->setContentsMargins(space::none, imageSize.height() + space::tight, space::none, space::none);
     column->setSpacing(space::hairline);
-    auto *title = mobileText(site::photoTileTitle(m_entry.record), 12, QFont::Bold, Qt::white, false);
+    auto *title = sizedLabel(site::photoTileTitle(m_entry.record), 12, QFont::Bold, QStringLiteral("primary"), false);
     title->setObjectName(QStringLiteral("photoTileTitle"));
     column->addWidget(title);
-    auto *subline = mobileText(site::photoTileSubline(m_entry.record), 11, QFont::Normal, photoMuted, false);
+    auto *subline =
+        sizedLabel(site::photoTileSubline(m_entry.record), 11, QFont::Normal, QStringLiteral("secondary"), false);
     subline->setObjectName(QStringLiteral("photoTileSubline"));
     column->addWidget(subline);
     m_image = site::cachedPhotoThumbnail(m_entry.photo, m_imageSize);
@@ -469,7 +450,7 @@ void MobilePhotoTile::paintEvent(QPaintEvent *) {
     const QRectF box(0, 0, width(), m_imageSize.height());
     QPainterPath rounded;
     rounded.addRoundedRect(box, 14, 14);
-    painter.fillPath(rounded, QColor(255, 255, 255, 18));
+    painter.fillPath(rounded, siteColour(siteRole::onSurface, 18 / 255.0));
     painter.save();
     painter.setClipPath(rounded);
     if (!m_image.isNull()) {
@@ -482,10 +463,10 @@ void MobilePhotoTile::paintEvent(QPaintEvent *) {
         painter.drawPixmap(box.center() - QPointF(16, 16), broken);
     }
     painter.restore();
-    const QPixmap edit = materialPixmap(u"edit", Qt::white, 16);
+    const QPixmap edit = materialPixmap(u"edit", siteColour(siteRole::onSurface), 16);
     const QRectF badge(box.right() - 30, 6, 24, 24);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 140));
+    painter.setBrush(siteColour(siteRole::shade, 140 / 255.0));
     painter.drawEllipse(badge);
     painter.drawPixmap(badge.center() - QPointF(8, 8), edit);
 }
@@ -506,14 +487,14 @@ MobilePhotoLogCaptureSheet::MobilePhotoLogCaptureSheet(QString suggestedName,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
     layout->setSpacing(space::items);
-    layout->addWidget(mobileText(QStringLiteral("Choose photos, add optional notes, then save the batch."), 13,
-                                 QFont::Normal, photoMuted));
+    layout->addWidget(sizedLabel(QStringLiteral("Choose photos, add optional notes, then save the batch."), 13,
+                                 QFont::Normal, QStringLiteral("secondary")));
     layout->addWidget(mobileFieldLabel(QStringLiteral("Photo Log Name")));
     m_name = new MobileTextField(QStringLiteral("e.g. Week 2"), 1, 1, std::nullopt, true);
     m_name->setObjectName(QStringLiteral("photoLogName"));
     m_name->setText(m_suggested);
     layout->addWidget(m_name);
-    m_body = photoColumnBox(&m_bodyColumn, 12);
+    m_body = sitecapture::captureColumn(&m_bodyColumn, space::items);
     layout->addWidget(m_body);
     QPointer<MobilePhotoLogCaptureSheet> self(this);
     m_action = new MobilePrimaryButton(QStringLiteral("Choose Photos"), QStringLiteral("add_photo_alternate"), [self] {
@@ -568,15 +549,16 @@ void MobilePhotoLogCaptureSheet::rebuild() {
         m_bodyColumn->addWidget(mobileSectionLabel(QStringLiteral("Photo Notes")));
     }
     for (qsizetype index = 0; index < m_photos.size(); ++index) {
-        auto *card = new MobilePanel;
+        auto *card = new PanelFrame(site::mobilePanelDecoration());
         card->setObjectName(QStringLiteral("photoLogNoteCard"));
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(insets::row);
         row->addWidget(new MobilePhotoThumbnail(m_photos[index], 62, 12, true, 0, {}, {}), 0, Qt::AlignTop);
         auto *column = new QVBoxLayout;
-        column->addWidget(
-            mobileText(QStringLiteral("Photo ") + QString::number(index + 1), 14, QFont::Bold, Qt::white));
-        column->addWidget(mobileText(QStringLiteral("Optional note · type or dictate"), 11, QFont::Normal, photoMuted));
+        column->addWidget(sizedLabel(QStringLiteral("Photo ") + QString::number(index + 1), 14, QFont::Bold,
+                                     QStringLiteral("primary")));
+        column->addWidget(sizedLabel(QStringLiteral("Optional note · type or dictate"), 11, QFont::Normal,
+                                     QStringLiteral("secondary")));
         auto *note = new MobileTextField(QStringLiteral("Describe this photo"), 1, 4, std::nullopt, true);
         note->setObjectName(QStringLiteral("photoLogNote"));
         note->setText(m_noteTexts.value(index));
@@ -585,7 +567,7 @@ void MobilePhotoLogCaptureSheet::rebuild() {
         row->addLayout(column, 1);
         m_bodyColumn->addWidget(card);
     }
-    auto *statusLine = mobileText(status(), 12, QFont::Normal, photoMuted);
+    auto *statusLine = sizedLabel(status(), 12, QFont::Normal, QStringLiteral("secondary"));
     statusLine->setObjectName(QStringLiteral("photoLogCaptureStatus"));
     m_bodyColumn->addWidget(statusLine);
     if (!m_message.isEmpty()) {
@@ -685,7 +667,7 @@ MobilePhotoDetailSheet::MobilePhotoDetailSheet(SitePhotoLogServices services, Ph
     m_note->setText(site::photoDetailNote(m_entry));
     layout->addWidget(m_note);
     auto *holderColumn = static_cast<QVBoxLayout *>(nullptr);
-    m_messageHolder = photoColumnBox(&holderColumn, 0);
+    m_messageHolder = sitecapture::captureColumn(&holderColumn, space::none);
     layout->addWidget(m_messageHolder);
     m_markUp = new MobilePrimaryButton(
         QStringLiteral("Mark up photo"), QStringLiteral("draw"), [this] { markUpPhoto(); }, true, photoAccent, true);
@@ -831,11 +813,11 @@ QCoro::Task<std::optional<ProjectActionItem>> choosePhotoLogSiteVisit(QWidget *c
     const QPointer<QWidget> at(context);
     const QList<ProjectActionItem> reports = site::orderedSiteReports(records);
     QVBoxLayout *layout = nullptr;
-    QWidget *content = photoColumnBox(&layout, 12);
+    QWidget *content = sitecapture::captureColumn(&layout, space::items);
     content->setObjectName(QStringLiteral("photoLinkContent"));
     layout->addWidget(
-        mobileText(QStringLiteral("Choose a visit for these photos to include them in the correct meeting reports."),
-                   13, QFont::Normal, photoMuted));
+        sizedLabel(QStringLiteral("Choose a visit for these photos to include them in the correct meeting reports."),
+                   13, QFont::Normal, QStringLiteral("secondary")));
     auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("link"), photoAccent,
                                              QStringLiteral("Link Photos"), content);
     sheet->setObjectName(QStringLiteral("photoLinkSheet"));
@@ -852,10 +834,11 @@ QCoro::Task<std::optional<ProjectActionItem>> choosePhotoLogSiteVisit(QWidget *c
         option->setObjectName(QStringLiteral("photoVisitOption-") + report.id);
         auto *optionColumn = new QVBoxLayout(option);
         optionColumn->setContentsMargins(insets::row);
-        auto *title = mobileText(report.title, 15, QFont::Bold, Qt::white);
+        auto *title = sizedLabel(report.title, 15, QFont::Bold, QStringLiteral("primary"));
         title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 4);
         optionColumn->addWidget(title);
-        optionColumn->addWidget(mobileText(site::photoVisitOptionSubline(report), 12, QFont::Normal, photoMuted));
+        optionColumn->addWidget(
+            sizedLabel(site::photoVisitOptionSubline(report), 12, QFont::Normal, QStringLiteral("secondary")));
         QObject::connect(option, &MobileTapRow::clicked, sheet, [sheet, chosen, report] {
             *chosen = report;
             sheet->done(QDialog::Accepted);
@@ -984,8 +967,9 @@ QCoro::Task<> showPhotoLogVisitPicker(QWidget *context, SitePhotoLogServices ser
             auto *rowLayout = new QHBoxLayout(row);
             rowLayout->setContentsMargins(insets::row);
             auto *texts = new QVBoxLayout;
-            texts->addWidget(mobileText(groups[index].title, 15, QFont::Bold, Qt::white));
-            texts->addWidget(mobileText(site::photoGroupSubline(groups[index]), 12, QFont::Normal, photoMuted));
+            texts->addWidget(sizedLabel(groups[index].title, 15, QFont::Bold, QStringLiteral("primary")));
+            texts->addWidget(
+                sizedLabel(site::photoGroupSubline(groups[index]), 12, QFont::Normal, QStringLiteral("secondary")));
             rowLayout->addLayout(texts, 1);
             rowLayout->addWidget(mobileSymbol(QStringLiteral("chevron_right"), photoMuted, 22));
             QObject::connect(row, &MobileTapRow::clicked, sheet, [sheet, picked, index] {
@@ -1032,7 +1016,7 @@ void MobileZoomImage::panBy(QPointF delta) {
 
 void MobileZoomImage::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), siteColour(siteRole::lightField));
     if (m_image.isNull()) {
         return;
     }
@@ -1070,12 +1054,12 @@ void showMobileInlineImagePreview(QWidget *context, const QByteArray &imageBytes
     PellorinTheme::applyTo(dialog, PellorinTheme::dark());
     dialog->setAutoFillBackground(true);
     QPalette dark = dialog->palette();
-    dark.setColor(QPalette::Window, QColor::fromRgba(site::palette::sheetBackground));
+    dark.setColor(QPalette::Window, QColor::fromRgba(siteRole::sheet));
     dialog->setPalette(dark);
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(space::items, space::items, space::items, space::items);
     auto *header = new QHBoxLayout;
-    auto *heading = mobileText(title, 16, QFont::Bold, Qt::white);
+    auto *heading = sizedLabel(title, 16, QFont::Bold, QStringLiteral("primary"));
     heading->setObjectName(QStringLiteral("mobileInlineImageTitle"));
     heading->setMaximumHeight(heading->fontMetrics().lineSpacing() * 2 + 2);
     header->addWidget(heading, 1);

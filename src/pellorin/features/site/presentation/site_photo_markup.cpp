@@ -1,4 +1,6 @@
 #include "features/site/presentation/site_photo_markup.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "features/site/domain/photo_markup_rules.h"
@@ -34,8 +36,8 @@ namespace pellorin {
 
 namespace {
 
-const QColor markupAccent(0xFF8B5CF6);
-const QColor markupMuted(0xFFB8C0D4);
+const QColor markupAccent(siteRole::markupAccent);
+const QColor markupMuted(siteRole::supportingText);
 constexpr int wideDialogMargin = 12;
 
 struct MobileMarkupTool {
@@ -57,11 +59,11 @@ QIcon markupColourDisc(QRgb colour, bool selected) {
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     if (selected) {
-        painter.setPen(QPen(Qt::white, 4));
+        painter.setPen(QPen(siteColour(siteRole::onSurface), 4));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(2, 2, 32, 32));
     }
-    painter.setPen(QPen(QColor(255, 255, 255, 60), 1));
+    painter.setPen(QPen(siteColour(siteRole::onSurface, 60 / 255.0), 1));
     painter.setBrush(QColor::fromRgba(colour));
     painter.drawEllipse(selected ? QRectF(8, 8, 20, 20) : QRectF(5, 5, 26, 26));
     return QIcon(pixmap);
@@ -70,7 +72,7 @@ QIcon markupColourDisc(QRgb colour, bool selected) {
 QToolButton *markupIconButton(const QString &name, const QString &symbol, const QString &tooltip) {
     QToolButton *button = symbolButton(symbol, tooltip);
     button->setObjectName(name);
-    button->setIcon(materialIcon(symbol, Qt::white, 22));
+    button->setIcon(materialIcon(symbol, siteColour(siteRole::onSurface), 22));
     return button;
 }
 
@@ -119,7 +121,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath panel;
         panel.addRoundedRect(QRectF(rect()), 24, 24);
-        painter.fillPath(panel, QColor::fromRgba(site::palette::sheetBackground));
+        painter.fillPath(panel, QColor::fromRgba(siteRole::sheet));
     }
 };
 
@@ -148,7 +150,7 @@ MobilePhotoMarkupSheet::MobilePhotoMarkupSheet(QString imageSource, QString titl
         auto *header = new QHBoxLayout;
         header->setSpacing(space::items);
         header->addWidget(new MobileIconBadge(QStringLiteral("draw"), markupAccent));
-        header->addWidget(mobileText(title, 20, QFont::Bold, Qt::white), 1);
+        header->addWidget(sizedLabel(title, 20, QFont::Bold, QStringLiteral("primary")), 1);
         auto *close = textButton(QStringLiteral("Close"), QStringLiteral("close"));
         close->setObjectName(QStringLiteral("photoMarkupClose"));
         close->setToolTip(QStringLiteral("Close"));
@@ -175,9 +177,9 @@ MobilePhotoMarkupSheet::MobilePhotoMarkupSheet(QString imageSource, QString titl
         broken->setAlignment(Qt::AlignCenter);
         broken->setAutoFillBackground(true);
         QPalette white = broken->palette();
-        white.setColor(QPalette::Window, Qt::white);
+        white.setColor(QPalette::Window, siteColour(siteRole::lightField));
         broken->setPalette(white);
-        broken->setPixmap(materialPixmap(u"broken_image", QColor(0xFF98A2B3), 48));
+        broken->setPixmap(materialPixmap(u"broken_image", siteColour(siteRole::brokenImage), 48));
         surface = broken;
     }
     if (m_wide) {
@@ -216,7 +218,7 @@ MobilePhotoMarkupSheet::MobilePhotoMarkupSheet(QString imageSource, QString titl
 }
 
 QWidget *MobilePhotoMarkupSheet::buildToolbar() {
-    auto *toolbar = new MobilePanel;
+    auto *toolbar = new PanelFrame(site::mobilePanelDecoration());
     toolbar->setObjectName(QStringLiteral("photoMarkupToolbar"));
     auto *toolColumn = new QVBoxLayout(toolbar);
     toolColumn->setContentsMargins(insets::row);
@@ -366,7 +368,7 @@ void MobilePhotoMarkupSheet::refresh() {
         m_canvas->setDrawingEnabled(!busy);
     }
     const bool gridShown = m_canvas && m_canvas->gridVisible();
-    m_grid->setIcon(materialIcon(gridShown ? u"grid_off" : u"grid_on", Qt::white, 22));
+    m_grid->setIcon(materialIcon(gridShown ? u"grid_off" : u"grid_on", siteColour(siteRole::onSurface), 22));
     m_grid->setToolTip(gridShown ? QStringLiteral("Hide drawing grid") : QStringLiteral("Show drawing grid"));
     m_grid->setEnabled(m_canvas && !m_saving);
     for (qsizetype index = 0; index < m_colourButtons.size(); ++index) {
@@ -378,7 +380,7 @@ void MobilePhotoMarkupSheet::refresh() {
         QToolButton *button = m_modeButtons[index];
         button->setChecked(current);
         button->setIcon(materialIcon(QString::fromLatin1(mobileMarkupTools[index].symbol),
-                                     current ? QColor(Qt::white) : markupMuted, 18));
+                                     current ? siteColour(siteRole::onSurface) : markupMuted, 18));
     }
     const bool strokes = m_canvas && m_canvas->model().canUndo();
     m_undo->setEnabled(strokes && !busy);

@@ -1,4 +1,6 @@
 #include "features/site/presentation/site_project_picker.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "core/session/current_member.h"
@@ -36,10 +38,10 @@ namespace pellorin {
 
 namespace {
 
-constexpr QRgb pickerMetaColour = 0xFFCBD5E1;
+constexpr QRgb pickerMetaColour = siteRole::metaText;
 
-MobilePill *pickerPill(const QString &text, const QColor &colour, const QString &name) {
-    MobilePill *pill = mobileMiniChip(text, colour);
+Pill *pickerPill(const QString &text, const QColor &colour, const QString &name) {
+    Pill *pill = mobileMiniChip(text, colour);
     pill->setObjectName(name);
     return pill;
 }
@@ -58,9 +60,9 @@ QPushButton *pickerFilterButton(site::SiteProjectFilter filter) {
 } // namespace
 
 MobileProjectCard::MobileProjectCard(Project project, std::function<void(const Project &)> onSelected, QWidget *parent)
-    : MobilePanel(site::mobilePanelDecoration(site::withOpacity(projectstatus::color(project.status), 0.08),
-                                              site::withOpacity(projectstatus::color(project.status), 0.45)),
-                  parent),
+    : PanelFrame(site::mobilePanelDecoration(site::withOpacity(projectstatus::color(project.status), 0.08),
+                                             site::withOpacity(projectstatus::color(project.status), 0.45)),
+                 parent),
       m_project(std::move(project)), m_onSelected(std::move(onSelected)) {
     setObjectName(QStringLiteral("mobile-project-card-") + m_project.id);
     setCursor(Qt::PointingHandCursor);
@@ -71,18 +73,19 @@ MobileProjectCard::MobileProjectCard(Project project, std::function<void(const P
     row->addWidget(new MobileSmallIconBadge(QStringLiteral("folder"), colour, 44, 24), 0, Qt::AlignTop);
     m_column = new QVBoxLayout;
     m_column->setSpacing(space::tight);
-    QLabel *name = mobileText(m_project.projectName, 16, QFont::Black, Qt::white);
+    QLabel *name = sizedLabel(m_project.projectName, 16, QFont::Black, QStringLiteral("primary"));
     name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
     m_column->addWidget(name);
     if (const std::optional<QString> line = site::pickerCardDetailLine(m_project)) {
-        m_column->addWidget(mobileText(*line, 12, QFont::Bold, QColor::fromRgba(site::palette::mutedText)));
+        m_column->addWidget(sizedLabel(*line, 12, QFont::Bold, QStringLiteral("muted")));
     }
     m_pills = new QWidget;
     new FlowLayout(m_pills, 6);
     m_pills->layout()->setContentsMargins(insets::flush);
     m_column->addWidget(m_pills);
     row->addLayout(m_column, 1);
-    row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), Qt::white, 22), 0, Qt::AlignVCenter);
+    row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), siteColour(siteRole::onSurface), 22), 0,
+                   Qt::AlignVCenter);
     rebuildPills();
 
     if (m_project.status == ProjectStatus::defectsPeriod) {
@@ -115,8 +118,8 @@ void MobileProjectCard::rebuildPills() {
     clearLayout(m_pills->layout());
     QLayout *pills = m_pills->layout();
     if (m_project.isTenderWorkspace) {
-        MobilePill *tender = pickerPill(QStringLiteral("Tendering \u00B7 site visit"),
-                                        QColor::fromRgba(pickerMetaColour), QStringLiteral("mobileProjectMetaPill"));
+        Pill *tender = pickerPill(QStringLiteral("Tendering \u00B7 site visit"), QColor::fromRgba(pickerMetaColour),
+                                  QStringLiteral("mobileProjectMetaPill"));
         pills->addWidget(tender);
     } else {
         pills->addWidget(pickerPill(projectstatus::label(m_project.status), projectstatus::color(m_project.status),
@@ -146,7 +149,7 @@ QStringList MobileProjectCard::pillTexts() const {
     QStringList texts;
     const QLayout *pills = m_pills->layout();
     for (int i = 0; i < pills->count(); ++i) {
-        if (const auto *pill = qobject_cast<const MobilePill *>(pills->itemAt(i)->widget())) {
+        if (const auto *pill = qobject_cast<const Pill *>(pills->itemAt(i)->widget())) {
             texts << pill->text();
         }
     }
@@ -159,7 +162,7 @@ QString MobileProjectCard::stageLine() const {
 }
 
 void MobileProjectCard::mouseReleaseEvent(QMouseEvent *event) {
-    MobilePanel::mouseReleaseEvent(event);
+    PanelFrame::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onSelected) {
         m_onSelected(m_project);
     }
@@ -181,7 +184,7 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
     m_headerHost->layout()->setContentsMargins(insets::flush);
     m_column->addWidget(m_headerHost);
 
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     panel->setObjectName(QStringLiteral("mobileProjectSearchAndFilter"));
     auto *panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(space::items, space::items, space::items, space::items);
@@ -190,9 +193,10 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
     m_search->setObjectName(QStringLiteral("mobileProjectSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search projects"));
     m_search->setMinimumHeight(48);
-    m_search->addAction(materialIcon(QStringLiteral("search"), Qt::white, 20), QLineEdit::LeadingPosition);
-    QAction *clear =
-        m_search->addAction(materialIcon(QStringLiteral("close"), Qt::white, 20), QLineEdit::TrailingPosition);
+    m_search->addAction(materialIcon(QStringLiteral("search"), siteColour(siteRole::onSurface), 20),
+                        QLineEdit::LeadingPosition);
+    QAction *clear = m_search->addAction(materialIcon(QStringLiteral("close"), siteColour(siteRole::onSurface), 20),
+                                         QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("mobileClearSearch"));
     clear->setToolTip(QStringLiteral("Clear search"));
     clear->setVisible(false);
@@ -303,12 +307,12 @@ void MobileProjectPicker::rebuildList() {
     };
     if (m_siteProjects.isEmpty()) {
         m_list->addWidget(marked(mobileSectionLabel(QStringLiteral("No site projects"))));
-        auto *panel = new MobilePanel;
+        auto *panel = new PanelFrame(site::mobilePanelDecoration());
         auto *inner = new QVBoxLayout(panel);
         inner->setContentsMargins(insets::panel);
         inner->addWidget(marked(
-            mobileText(QStringLiteral("Active, Defects Period, Planned and Closed projects appear in the site app."),
-                       14, QFont::Normal, QColor::fromRgba(site::palette::mutedText))));
+            sizedLabel(QStringLiteral("Active, Defects Period, Planned and Closed projects appear in the site app."),
+                       14, QFont::Normal, QStringLiteral("muted"))));
         m_list->addWidget(panel);
         m_list->addStretch();
         return;
@@ -317,12 +321,12 @@ void MobileProjectPicker::rebuildList() {
         auto *prompt = new QWidget;
         prompt->setObjectName(QStringLiteral("mobileProjectCategoryPrompt"));
         auto *inner = new QVBoxLayout(prompt);
-        inner->setContentsMargins(0, 40, 0, 40);
+        inner->setContentsMargins(space::none, space::page, space::none, space::page);
         inner->setSpacing(space::items);
-        inner->addWidget(mobileSymbol(QStringLiteral("folder_open"), QColor::fromRgba(site::palette::mutedText), 72), 0,
+        inner->addWidget(mobileSymbol(QStringLiteral("folder_open"), QColor::fromRgba(siteRole::mutedText), 72), 0,
                          Qt::AlignHCenter);
-        QLabel *text =
-            marked(mobileText(QStringLiteral("Select a category to view your projects"), 16, QFont::Bold, Qt::white));
+        QLabel *text = marked(sizedLabel(QStringLiteral("Select a category to view your projects"), 16, QFont::Bold,
+                                         QStringLiteral("primary")));
         text->setAlignment(Qt::AlignHCenter);
         inner->addWidget(text);
         m_list->addWidget(prompt, 1);
@@ -332,7 +336,7 @@ void MobileProjectPicker::rebuildList() {
     auto *heading = new QHBoxLayout;
     heading->setSpacing(space::related);
     heading->addWidget(marked(mobileSectionLabel(QStringLiteral("Projects"))));
-    MobilePill *count = mobileMiniCountPill(QString::number(matches.size()), QColor::fromRgba(site::palette::accent));
+    Pill *count = mobileMiniCountPill(QString::number(matches.size()), QColor::fromRgba(siteRole::accent));
     count->setObjectName(QStringLiteral("mobileProjectCount"));
     count->setProperty("pickerText", true);
     heading->addWidget(count);
@@ -343,11 +347,11 @@ void MobileProjectPicker::rebuildList() {
     heading->setContentsMargins(insets::flush);
     m_list->addWidget(headingHost);
     if (matches.isEmpty()) {
-        auto *panel = new MobilePanel;
+        auto *panel = new PanelFrame(site::mobilePanelDecoration());
         auto *inner = new QVBoxLayout(panel);
         inner->setContentsMargins(insets::panel);
-        inner->addWidget(
-            marked(mobileText(QStringLiteral("No projects match that search."), 14, QFont::Bold, Qt::white)));
+        inner->addWidget(marked(
+            sizedLabel(QStringLiteral("No projects match that search."), 14, QFont::Bold, QStringLiteral("primary"))));
         m_list->addWidget(panel);
     }
     for (const Project &project : matches) {
@@ -382,17 +386,17 @@ QCoro::Task<std::optional<QString>> chooseMobileProjectStage(QWidget *context) {
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::related);
-    column->addWidget(mobileText(QStringLiteral("Choose a project stage. Leads and tenders are saved to desktop."), 14,
-                                 QFont::Normal, QColor::fromRgba(site::palette::mutedText)));
+    column->addWidget(sizedLabel(QStringLiteral("Choose a project stage. Leads and tenders are saved to desktop."), 14,
+                                 QFont::Normal, QStringLiteral("muted")));
     auto *sheet =
-        new MobileBottomSheetShell(context, QStringLiteral("add_business"), QColor::fromRgba(site::palette::accent),
+        new MobileBottomSheetShell(context, QStringLiteral("add_business"), QColor::fromRgba(siteRole::accent),
                                    QStringLiteral("Add Project"), content);
     sheet->setObjectName(QStringLiteral("mobileProjectStageSheet"));
     for (int i = 0; i < int(site::siteProjectStages.size()); ++i) {
         const QString stage = QString::fromUtf8(site::siteProjectStages[size_t(i)]);
         auto *tile = new QPushButton(stage);
         tile->setObjectName(QStringLiteral("mobileStage-") + stage);
-        tile->setIcon(materialIcon(QStringLiteral("work"), Qt::white, 20));
+        tile->setIcon(materialIcon(QStringLiteral("work"), siteColour(siteRole::onSurface), 20));
         tile->setMinimumHeight(52);
         setStyleRole(tile, "variant", QStringLiteral("navigation"));
         QObject::connect(tile, &QPushButton::clicked, sheet, [sheet, i] { sheet->done(100 + i); });

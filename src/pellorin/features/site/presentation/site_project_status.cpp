@@ -1,4 +1,6 @@
 #include "features/site/presentation/site_project_status.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
@@ -45,7 +47,7 @@ public:
         row->setContentsMargins(space::groups, space::related, space::groups, space::related);
         row->setSpacing(space::items);
         row->addWidget(mobileSymbol(QStringLiteral("circle"), m_colour, 14));
-        QLabel *label = mobileText(mobileProjectStatusLabel(status), 15, QFont::Bold, Qt::white, false);
+        QLabel *label = sizedLabel(mobileProjectStatusLabel(status), 15, QFont::Bold, QStringLiteral("primary"), false);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label, 1);
         if (current) {
@@ -292,7 +294,7 @@ QCoro::Task<> showMobileProjectStatusSheet(QWidget *hub, Project project, std::f
     if (const auto history = siteProjectPortsOf(state::providerContainerOf(hub)).signoffHistory) {
         column->addWidget(history(project.id));
     }
-    auto *sheet = new MobileBottomSheetShell(hub, QStringLiteral("flag"), QColor::fromRgba(site::palette::accent),
+    auto *sheet = new MobileBottomSheetShell(hub, QStringLiteral("flag"), QColor::fromRgba(siteRole::accent),
                                              QStringLiteral("Change project status"), content);
     sheet->setObjectName(QStringLiteral("mobileProjectStatusSheet"));
     QPointer<MobileBottomSheetShell> sheetGuard(sheet);
@@ -314,10 +316,10 @@ QCoro::Task<> showMobileProjectStatusSheet(QWidget *hub, Project project, std::f
     if (mayDelete && services.confirmDelete) {
         auto *remove = new QPushButton(QStringLiteral("Delete project"));
         remove->setObjectName(QStringLiteral("mobileDeleteProject"));
-        remove->setIcon(materialIcon(QStringLiteral("delete"), QColor::fromRgba(0xFFFCA5A5), 18));
+        remove->setIcon(materialIcon(QStringLiteral("delete"), siteColour(siteRole::softDanger), 18));
         setStyleRole(remove, "variant", QStringLiteral("text"));
         QPalette palette = remove->palette();
-        palette.setColor(QPalette::ButtonText, QColor::fromRgba(0xFFFCA5A5));
+        palette.setColor(QPalette::ButtonText, siteColour(siteRole::softDanger));
         remove->setPalette(palette);
         QObject::connect(remove, &QPushButton::clicked, sheet, [sheet] { sheet->done(deleteResult); });
         column->addWidget(remove, 0, Qt::AlignLeft);

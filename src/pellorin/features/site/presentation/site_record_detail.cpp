@@ -1,4 +1,6 @@
 #include "features/site/presentation/site_record_detail.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/widgets/clear_layout.h"
 #include "features/records/domain/record_annotations.h"
@@ -88,9 +90,9 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
     if (const std::optional<QString> evidence = records::text(m_item.evidenceNote)) {
         column->addWidget(mobileRecordDetailBlock(QStringLiteral("Evidence"), *evidence));
     }
-    column->addWidget(mobileText(QStringLiteral("Logged ") + m_item.createdAt.toDateTime().toLocalTime().toString(
-                                                                 QStringLiteral("d MMM yyyy · HH:mm")),
-                                 11, QFont::Normal, QColor(0xFF9FB6C9)));
+    column->addWidget(tintedLabel(QStringLiteral("Logged ") + m_item.createdAt.toDateTime().toLocalTime().toString(
+                                                                  QStringLiteral("d MMM yyyy · HH:mm")),
+                                  11, QFont::Normal, siteColour(siteRole::neutralChip)));
     m_photoHolder = detailHolder();
     column->addWidget(m_photoHolder);
     if (!m_item.clientJournal.isEmpty() || records::hasText(m_item.clientComment)) {
@@ -100,14 +102,15 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
     }
 
     if (m_item.category != QLatin1String("Site note")) {
-        auto *panel = new MobilePanel;
+        auto *panel = new PanelFrame(site::mobilePanelDecoration());
         panel->setObjectName(QStringLiteral("siteResponsePanel"));
         auto *panelColumn = new QVBoxLayout(panel);
         panelColumn->setContentsMargins(insets::panel);
         panelColumn->setSpacing(space::related);
-        panelColumn->addWidget(mobileText(QStringLiteral("Site Response"), 16, QFont::Black, Qt::white));
-        panelColumn->addWidget(mobileText(QStringLiteral("Record an answer, decision or close-out from site."), 12,
-                                          QFont::Normal, QColor(0xFFB8C0D4)));
+        panelColumn->addWidget(
+            sizedLabel(QStringLiteral("Site Response"), 16, QFont::Black, QStringLiteral("primary")));
+        panelColumn->addWidget(sizedLabel(QStringLiteral("Record an answer, decision or close-out from site."), 12,
+                                          QFont::Normal, QStringLiteral("secondary")));
         panelColumn->addWidget(mobileFieldLabel(QStringLiteral("Status")));
         QList<QVariant> statuses;
         for (const QString &status : site::siteResponseStatuses()) {
@@ -139,7 +142,7 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
     m_deleteButton = new QPushButton(QStringLiteral("Delete Record"));
     m_deleteButton->setObjectName(QStringLiteral("siteRecordDelete"));
     m_deleteButton->setProperty("variant", QStringLiteral("destructive"));
-    m_deleteButton->setIcon(materialIcon(u"delete", QColor::fromRgba(0xFFFF4D4F)));
+    m_deleteButton->setIcon(materialIcon(u"delete", siteColour(siteRole::overdue)));
     connect(m_deleteButton, &QPushButton::clicked, this, [this] { deleteRecord(); });
     column->addWidget(m_deleteButton);
     refresh();

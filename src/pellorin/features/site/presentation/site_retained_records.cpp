@@ -1,4 +1,6 @@
 #include "features/site/presentation/site_retained_records.h"
+#include "core/theme/site_palette.h"
+#include "shared/kit/text_labels.h"
 
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_status_views.h"
@@ -15,17 +17,16 @@
 namespace pellorin {
 
 MobileRetainedRecordsFrame::MobileRetainedRecordsFrame(std::function<void()> retry, QWidget *parent)
-    : QWidget(parent),
-      m_strip(new MobilePanel(site::PanelDecoration{QColor::fromRgba(site::palette::warningStrip),
-                                                    QColor::fromRgba(site::palette::warningStrip), 12})),
+    : QWidget(parent), m_strip(new PanelFrame(site::PanelDecoration{QColor::fromRgba(siteRole::warningStrip),
+                                                                    QColor::fromRgba(siteRole::warningStrip), 12})),
       m_column(new QVBoxLayout(this)) {
     m_column->setContentsMargins(insets::flush);
     m_column->setSpacing(space::related);
     m_strip->setObjectName(QStringLiteral("retainedRecordsStrip"));
     auto *row = new QHBoxLayout(m_strip);
     row->setContentsMargins(space::items, space::related, space::related, space::related);
-    row->addWidget(mobileText(QStringLiteral("Showing saved records. The latest refresh failed."), 13, QFont::DemiBold,
-                              QColor::fromRgba(site::palette::warningInk)),
+    row->addWidget(tintedLabel(QStringLiteral("Showing saved records. The latest refresh failed."), 13, QFont::DemiBold,
+                               QColor::fromRgba(siteRole::warningInk)),
                    1);
     m_retryButton = textButton(QStringLiteral("Retry"));
     m_retryButton->setObjectName(QStringLiteral("retainedRecordsRetry"));
@@ -70,7 +71,7 @@ void MobileReportPackButton::setOpening(bool opening) {
     m_ring->setVisible(opening);
     setEnabled(!opening);
     setText(opening ? QStringLiteral("Opening report pack…") : QStringLiteral("Choose Reports & Share"));
-    setIcon(opening ? QIcon() : materialIcon(QStringLiteral("link"), Qt::white, 20));
+    setIcon(opening ? QIcon() : materialIcon(QStringLiteral("link"), siteColour(siteRole::onSurface), 20));
 }
 
 QCoro::Task<> MobileReportPackButton::openPack() {

@@ -1,4 +1,5 @@
 #include "features/site/presentation/site_screens.h"
+#include "shared/kit/text_labels.h"
 
 #include "features/projects/domain/project_status.h"
 #include "features/site/presentation/site_form_controls.h"
@@ -50,7 +51,7 @@ QWidget *buildSiteScreen(site::SiteScreen screen, const SiteScreenContext &conte
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("siteScreenStandIn"));
     auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(20, 18, 20, 34);
+    column->setContentsMargins(space::groups, space::groups, space::groups, space::page);
     column->setSpacing(space::groups);
     auto *back = textButton(QStringLiteral("Back to project"), QStringLiteral("arrow_back"));
     QObject::connect(back, &QPushButton::clicked, inner, [onBack = context.onBack] {
@@ -72,11 +73,11 @@ QWidget *buildSiteProjectHub(const SiteHubContext &context) {
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("siteHubStandIn"));
     auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(20, 18, 20, 34);
+    column->setContentsMargins(space::groups, space::groups, space::groups, space::page);
     column->setSpacing(space::items);
-    column->addWidget(mobileText(context.project.projectName, 24, QFont::Black, Qt::white));
+    column->addWidget(sizedLabel(context.project.projectName, 24, QFont::Black, QStringLiteral("primary")));
     if (context.project.siteAddress) {
-        column->addWidget(mobileText(*context.project.siteAddress, 14, QFont::Normal, Qt::white));
+        column->addWidget(sizedLabel(*context.project.siteAddress, 14, QFont::Normal, QStringLiteral("primary")));
     }
     for (const site::SiteScreen screen : site::siteScreens) {
         if (screen == site::SiteScreen::projectHub) {
@@ -89,7 +90,7 @@ QWidget *buildSiteProjectHub(const SiteHubContext &context) {
                     onOpen(screen);
                 }
             },
-            true, QColor::fromRgba(site::palette::accent), true);
+            true, QColor::fromRgba(siteRole::accent), true);
         open->setObjectName(QStringLiteral("siteHubOpen-") + site::siteScreenLabel(screen));
         column->addWidget(open);
     }

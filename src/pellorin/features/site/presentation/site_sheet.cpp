@@ -1,4 +1,5 @@
 #include "features/site/presentation/site_sheet.h"
+#include "shared/kit/text_labels.h"
 
 #include "core/theme/pellorin_theme.h"
 
@@ -36,8 +37,8 @@ MobileBottomSheetShell::MobileBottomSheetShell(QWidget *context, QString symbol,
     headerRow->setContentsMargins(insets::flush);
     headerRow->setSpacing(space::items);
     headerRow->addWidget(new MobileIconBadge(symbol, accent));
-    m_title = mobileText(title, site::sheetTitlePoints(m_wide, footer != nullptr), m_wide ? QFont::Bold : QFont::Black,
-                         Qt::white);
+    m_title = sizedLabel(title, site::sheetTitlePoints(m_wide, footer != nullptr), m_wide ? QFont::Bold : QFont::Black,
+                         QStringLiteral("primary"));
     m_title->setObjectName(QStringLiteral("mobileSheetTitle"));
     headerRow->addWidget(m_title, 1);
     m_close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
@@ -117,7 +118,7 @@ void MobileBottomSheetShell::paintEvent(QPaintEvent *) {
             return clip;
         }());
     }
-    painter.fillPath(path, QColor::fromRgba(site::palette::sheetBackground));
+    painter.fillPath(path, QColor::fromRgba(siteRole::sheet));
 }
 
 QCoro::Task<int> openMobileSheet(MobileBottomSheetShell *sheet) {

@@ -1,4 +1,6 @@
 #include "features/site/presentation/snag_editor.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
@@ -34,7 +36,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSnagEditor, "pellorin.site.snags")
 
-const QColor snagEditorAccent = QColor::fromRgba(0xFF6C63FF);
+const QColor snagEditorAccent = siteColour(siteRole::accent);
 
 QWidget *snagEditorHolder() {
     auto *box = new QWidget;
@@ -67,12 +69,12 @@ void setSnagSwitchFace(QPushButton *button, const QString &caption, const QStrin
 // The contractor switch's state text and colour.
 std::pair<QString, QColor> snagContractorState(bool complete, bool hasCompletionPhoto) {
     if (!complete) {
-        return {QStringLiteral("Open"), QColor::fromRgba(0xFFB8BED2)};
+        return {QStringLiteral("Open"), siteColour(siteRole::openSnag)};
     }
     if (!hasCompletionPhoto) {
-        return {QStringLiteral("Complete - photo needed"), QColor::fromRgba(0xFFFACC15)};
+        return {QStringLiteral("Complete - photo needed"), siteColour(siteRole::pending)};
     }
-    return {QStringLiteral("Ready for sign-off"), QColor::fromRgba(0xFF2563EB)};
+    return {QStringLiteral("Ready for sign-off"), siteColour(siteRole::readyForSignOff)};
 }
 
 void replaceFirst(QStringList &list, const QString &from, const QString &to) {
@@ -104,7 +106,7 @@ MobileSnagClientSignOffButton::MobileSnagClientSignOffButton(bool signedOff, std
     setObjectName(QStringLiteral("mobileSnagClientSignOffButton"));
     setSnagSwitchFace(this, QStringLiteral("Client sign-off"), m_state);
     if (signedOff) {
-        setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(0xFF22C55E).name()));
+        setStyleSheet(QStringLiteral("color: %1;").arg(siteColour(siteRole::success).name()));
     }
     connect(this, &QPushButton::clicked, this, [signedOff, changed = std::move(changed)] {
         if (changed) {
@@ -120,7 +122,7 @@ MobileSnagDrawingCompactPanel::MobileSnagDrawingCompactPanel(const QList<site::M
                                                              std::function<void()> markLocation, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("mobileSnagDrawingCompactPanel"));
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
     outer->addWidget(panel);
@@ -129,7 +131,7 @@ MobileSnagDrawingCompactPanel::MobileSnagDrawingCompactPanel(const QList<site::M
     column->setSpacing(space::related);
     auto *head = new QHBoxLayout;
     head->addWidget(mobileSymbol(QStringLiteral("map"), snagEditorAccent, 22));
-    head->addWidget(mobileText(QStringLiteral("Plan location"), 15, QFont::Bold, Qt::white), 1);
+    head->addWidget(sizedLabel(QStringLiteral("Plan location"), 15, QFont::Bold, QStringLiteral("primary")), 1);
     m_add =
         textButton(drawings.isEmpty() ? QStringLiteral("Add plan") : QStringLiteral("Add"), QStringLiteral("upload"));
     m_add->setObjectName(QStringLiteral("snagPlanAdd"));
@@ -154,7 +156,7 @@ MobileSnagDrawingCompactPanel::MobileSnagDrawingCompactPanel(const QList<site::M
         chip->setText(chip->fontMetrics().elidedText(drawing.record.title, Qt::ElideRight, 220));
         chip->setToolTip(drawing.record.title);
         if (chip->isChecked()) {
-            chip->setIcon(materialIcon(QStringLiteral("check"), Qt::white, 16));
+            chip->setIcon(materialIcon(QStringLiteral("check"), siteColour(siteRole::onSurface), 16));
         }
         connect(chip, &QPushButton::clicked, this, [select, id] {
             if (select) {
@@ -229,12 +231,12 @@ MobileSnagEditorSheet::MobileSnagEditorSheet(SiteSnagServices services, Project 
     m_sketchRow = snagEditorHolder();
     column->addWidget(m_sketchRow);
 
-    auto *details = new MobilePanel;
+    auto *details = new PanelFrame(site::mobilePanelDecoration());
     details->setObjectName(QStringLiteral("mobileSnagQuickDetails"));
     auto *detailsColumn = new QVBoxLayout(details);
     detailsColumn->setContentsMargins(insets::card);
     detailsColumn->setSpacing(space::related);
-    detailsColumn->addWidget(mobileText(QStringLiteral("Snag Details"), 15, QFont::Bold, Qt::white));
+    detailsColumn->addWidget(sizedLabel(QStringLiteral("Snag Details"), 15, QFont::Bold, QStringLiteral("primary")));
     m_title = new MobileSnagTextField(QStringLiteral("Snag title"), QStringLiteral("edit_note"), 1, 1);
     m_note = new MobileSnagTextField(QStringLiteral("Instruction / note"), QStringLiteral("notes"), 1, 4);
     m_area = new MobileSnagTextField(QStringLiteral("Room / area"), QStringLiteral("place"), 1, 1);

@@ -1,4 +1,6 @@
 #include "features/site/presentation/snag_inputs.h"
+#include "core/theme/site_palette.h"
+#include "shared/kit/text_labels.h"
 
 #include "core/values/en_gb_format.h"
 #include "features/site/domain/site_layout.h"
@@ -53,7 +55,7 @@ QToolButton *snagThumbButton(QWidget *owner, const QString &symbol, const QStrin
     auto *button = new QToolButton(owner);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setIcon(materialIcon(symbol, Qt::white, 14));
+    button->setIcon(materialIcon(symbol, siteColour(siteRole::onSurface), 14));
     button->setAutoRaise(true);
     button->setFixedSize(24, 24);
     button->move(x, 4);
@@ -76,7 +78,7 @@ MobileSnagPhotoRow::MobileSnagPhotoRow(QString label, QStringList images, std::f
     const QString count = m_images.isEmpty()
                               ? QString()
                               : QStringLiteral(" - ") + QString::number(m_images.size()) + QStringLiteral(" attached");
-    m_header = mobileText(m_label + count, 14, QFont::Bold, Qt::white);
+    m_header = sizedLabel(m_label + count, 14, QFont::Bold, QStringLiteral("primary"));
     header->addWidget(m_header, 1);
     const QString addText = m_images.isEmpty() ? QStringLiteral("Add")
                             : sketchRow        ? QStringLiteral("Edit")
@@ -130,7 +132,7 @@ MobileSnagTextField::MobileSnagTextField(QString hint, QString symbol, int minLi
                       parent) {
     setObjectName(QStringLiteral("mobileSnagTextField"));
     if (auto *row = qobject_cast<QHBoxLayout *>(layout())) {
-        row->insertWidget(0, mobileSymbol(symbol, QColor::fromRgba(site::palette::mutedText), 20));
+        row->insertWidget(0, mobileSymbol(symbol, QColor::fromRgba(siteRole::mutedText), 20));
     }
 }
 
@@ -143,17 +145,17 @@ MobileSnagListDateButton::MobileSnagListDateButton(QString label, QDate date, st
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(insets::row);
     row->setSpacing(space::related);
-    row->addWidget(mobileSymbol(QStringLiteral("calendar_today"), QColor::fromRgba(site::palette::accent), 20));
+    row->addWidget(mobileSymbol(QStringLiteral("calendar_today"), QColor::fromRgba(siteRole::accent), 20));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
-    auto *caption = mobileText(m_label, 12, QFont::DemiBold, QColor::fromRgba(site::palette::mutedText), false);
+    auto *caption = sizedLabel(m_label, 12, QFont::DemiBold, QStringLiteral("muted"), false);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(caption);
-    m_dateLabel = mobileText(dateText(), 15, QFont::Bold, Qt::white, false);
+    m_dateLabel = sizedLabel(dateText(), 15, QFont::Bold, QStringLiteral("primary"), false);
     m_dateLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_dateLabel);
     row->addLayout(texts, 1);
-    row->addWidget(mobileSymbol(QStringLiteral("edit_calendar"), QColor::fromRgba(site::palette::mutedText), 20));
+    row->addWidget(mobileSymbol(QStringLiteral("edit_calendar"), QColor::fromRgba(siteRole::mutedText), 20));
     setAccessibleName(m_label + QLatin1Char(' ') + dateText());
     m_picker = [](QWidget *context, QDate initial, QDate first, QDate last) {
         return showPellorinDatePicker(context, initial, first, last);

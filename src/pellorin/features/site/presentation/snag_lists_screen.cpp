@@ -1,4 +1,6 @@
 #include "features/site/presentation/snag_lists_screen.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
@@ -36,11 +38,11 @@ namespace pellorin {
 
 namespace {
 
-const QColor snagAccent = QColor::fromRgba(0xFF6C63FF);
-const QColor snagMuted = QColor::fromRgba(site::palette::mutedText);
-const QColor snagTotalColour = QColor::fromRgba(0xFF20C7F4);
-const QColor snagSignedOffColour = QColor::fromRgba(0xFF22C55E);
-const QColor snagOpenColour = QColor::fromRgba(0xFFFACC15);
+const QColor snagAccent = siteColour(siteRole::accent);
+const QColor snagMuted = QColor::fromRgba(siteRole::mutedText);
+const QColor snagTotalColour = siteColour(siteRole::information);
+const QColor snagSignedOffColour = siteColour(siteRole::success);
+const QColor snagOpenColour = siteColour(siteRole::pending);
 
 // The four count pills; `readyColour` differs between the overview (violet) and a list's detail.
 QWidget *snagCountPills(const site::SnagCounts &counts, const QColor &readyColour, QStringList *texts) {
@@ -64,15 +66,15 @@ QWidget *snagMetric(const QString &label, int value) {
     auto *column = new QVBoxLayout(cell);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::hairline);
-    column->addWidget(mobileText(label, 11, QFont::Bold, snagMuted, false));
-    auto *number = mobileText(QString::number(value), 24, QFont::Black, Qt::white, false);
+    column->addWidget(sizedLabel(label, 11, QFont::Bold, QStringLiteral("muted"), false));
+    auto *number = sizedLabel(QString::number(value), 24, QFont::Black, QStringLiteral("primary"), false);
     number->setObjectName(QStringLiteral("snagMetricValue"));
     column->addWidget(number);
     return cell;
 }
 
 QWidget *snagSummary(const site::SnagCounts &counts) {
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     panel->setObjectName(QStringLiteral("mobileSnagSummary"));
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(insets::card);
@@ -120,7 +122,7 @@ private:
 };
 
 QWidget *snagCameraPlaceholder() {
-    auto *box = new MobilePanel(site::mobilePanelDecoration(site::withOpacity(Qt::white, 0.06)));
+    auto *box = new PanelFrame(site::mobilePanelDecoration(siteColour(siteRole::onSurface, 0.06)));
     box->setObjectName(QStringLiteral("mobileSnagTilePlaceholder"));
     box->setFixedSize(86, 86);
     auto *layout = new QVBoxLayout(box);
@@ -158,7 +160,8 @@ MobileSnagListStartSheet::MobileSnagListStartSheet(Project project, QWidget *par
     column->setSpacing(space::items);
     auto *headingRow = new QHBoxLayout;
     headingRow->addWidget(new MobileSmallIconBadge(QStringLiteral("checklist"), snagAccent, 40, 22));
-    m_heading = mobileText(records::defaultSnagListTitleForType(m_type), 18, QFont::Black, Qt::white, false);
+    m_heading =
+        sizedLabel(records::defaultSnagListTitleForType(m_type), 18, QFont::Black, QStringLiteral("primary"), false);
     m_heading->setObjectName(QStringLiteral("snagListStartHeading"));
     headingRow->addWidget(m_heading, 1);
     column->addLayout(headingRow);
@@ -215,7 +218,7 @@ MobileSnagListHeaderButton::MobileSnagListHeaderButton(const records::MobileSnag
     : QWidget(parent), m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("mobileSnagListHeaderButton"));
     setCursor(Qt::PointingHandCursor);
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
     outer->addWidget(panel);
@@ -225,12 +228,13 @@ MobileSnagListHeaderButton::MobileSnagListHeaderButton(const records::MobileSnag
     row->addWidget(new MobileSmallIconBadge(QStringLiteral("checklist"), snagAccent, 40, 22), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::tight);
-    auto *title = mobileText(list.title, 16, QFont::Black, Qt::white);
+    auto *title = sizedLabel(list.title, 16, QFont::Black, QStringLiteral("primary"));
     title->setObjectName(QStringLiteral("snagListTitle"));
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(title);
-    texts->addWidget(mobileText(formatDatePattern(list.date, u"d MMMM yyyy"), 12, QFont::Normal, snagMuted, false));
-    texts->addWidget(snagCountPills(site::snagCounts(list.snags), QColor::fromRgba(0xFF6C63FF), &m_pills));
+    texts->addWidget(
+        sizedLabel(formatDatePattern(list.date, u"d MMMM yyyy"), 12, QFont::Normal, QStringLiteral("muted"), false));
+    texts->addWidget(snagCountPills(site::snagCounts(list.snags), siteColour(siteRole::accent), &m_pills));
     row->addLayout(texts, 1);
     row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), snagMuted, 18), 0, Qt::AlignVCenter);
     for (QWidget *child : findChildren<QWidget *>()) {
@@ -254,7 +258,7 @@ MobileSnagTile::MobileSnagTile(const ProjectActionItem &snag, std::function<void
     : QWidget(parent), m_onEdit(std::move(onEdit)) {
     setObjectName(QStringLiteral("mobileSnagTile"));
     setCursor(Qt::PointingHandCursor);
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
     outer->addWidget(panel);
@@ -266,17 +270,17 @@ MobileSnagTile::MobileSnagTile(const ProjectActionItem &snag, std::function<void
                    Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::tight);
-    auto *title = mobileText(snag.title, 15, QFont::Black, Qt::white);
+    auto *title = sizedLabel(snag.title, 15, QFont::Black, QStringLiteral("primary"));
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(title);
-    m_detail = mobileText(site::snagTileDetail(snag), 12, QFont::Normal, snagMuted);
+    m_detail = sizedLabel(site::snagTileDetail(snag), 12, QFont::Normal, QStringLiteral("muted"));
     m_detail->setMaximumHeight(m_detail->fontMetrics().lineSpacing() * 2 + 2);
     m_detail->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_detail);
     const site::SnagTileStatus status = site::snagTileStatus(snag);
     m_colour = status.colour;
-    m_status = mobileText(status.text, 13, QFont::Bold, status.colour, false);
+    m_status = tintedLabel(status.text, 13, QFont::Bold, status.colour, false);
     m_status->setObjectName(QStringLiteral("snagTileStatus"));
     m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_status);
@@ -571,18 +575,19 @@ QWidget *MobileSnagListScreen::overview(const QList<ProjectActionItem> &snags,
     QVBoxLayout *column = nullptr;
     QWidget *content = pageColumn(&column);
     QPointer<MobileSnagListScreen> self(this);
-    column->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, snagMuted));
+    column->addWidget(sizedLabel(m_context.project.projectName, 12, QFont::Normal, QStringLiteral("muted")));
     column->addWidget(snagSummary(site::snagCounts(snags)));
     auto *section =
         mobileSectionLabel(QStringLiteral("Snag Lists (") + QString::number(lists.size()) + QLatin1Char(')'));
     section->setObjectName(QStringLiteral("snagListsSection"));
     column->addWidget(section);
     if (snags.isEmpty()) {
-        auto *empty = new MobilePanel;
+        auto *empty = new PanelFrame(site::mobilePanelDecoration());
         empty->setObjectName(QStringLiteral("mobileSnagEmptyState"));
         auto *emptyColumn = new QVBoxLayout(empty);
         emptyColumn->setContentsMargins(insets::panel);
-        emptyColumn->addWidget(mobileText(QStringLiteral("No snag items recorded yet."), 14, QFont::Bold, snagMuted));
+        emptyColumn->addWidget(
+            sizedLabel(QStringLiteral("No snag items recorded yet."), 14, QFont::Bold, QStringLiteral("muted")));
         column->addWidget(empty);
     } else {
         for (const records::MobileSnagListGroup &list : lists) {
@@ -604,12 +609,13 @@ QWidget *MobileSnagListScreen::detail(const records::MobileSnagListGroup &list) 
     QPointer<MobileSnagListScreen> self(this);
     auto *head = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
-    auto *title = mobileText(list.title, 18, QFont::Black, Qt::white);
+    auto *title = sizedLabel(list.title, 18, QFont::Black, QStringLiteral("primary"));
     title->setObjectName(QStringLiteral("snagListDetailTitle"));
     texts->addWidget(title);
-    texts->addWidget(mobileText(formatDatePattern(list.date, u"d MMMM yyyy"), 12, QFont::Normal, snagMuted, false));
+    texts->addWidget(
+        sizedLabel(formatDatePattern(list.date, u"d MMMM yyyy"), 12, QFont::Normal, QStringLiteral("muted"), false));
     head->addLayout(texts, 1);
-    auto *remove = new QPushButton(materialIcon(QStringLiteral("delete"), QColor::fromRgba(0xFFFF4B55), 18),
+    auto *remove = new QPushButton(materialIcon(QStringLiteral("delete"), siteColour(siteRole::urgent), 18),
                                    QStringLiteral("Delete list"));
     remove->setObjectName(QStringLiteral("snagListDelete"));
     connect(remove, &QPushButton::clicked, this, [self] {
@@ -619,7 +625,7 @@ QWidget *MobileSnagListScreen::detail(const records::MobileSnagListGroup &list) 
     });
     head->addWidget(remove, 0, Qt::AlignTop);
     column->addLayout(head);
-    column->addWidget(snagCountPills(site::snagCounts(list.snags), QColor::fromRgba(0xFFA78BFA), nullptr));
+    column->addWidget(snagCountPills(site::snagCounts(list.snags), siteColour(siteRole::photoLogTile), nullptr));
     auto *actions = new QHBoxLayout;
     actions->setSpacing(space::related);
     auto *pdf = new MobilePrimaryButton(
