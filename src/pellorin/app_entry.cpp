@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -75,7 +76,7 @@ QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddr
     setHostMessenger(messenger);
 
     auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     // The settings store opens before the first view.
     std::optional<QString> platformError;
     try {

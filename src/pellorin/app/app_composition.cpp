@@ -57,6 +57,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -183,7 +184,7 @@ QCoro::Task<> pushProjectHealthCheck(QWidget *context, QString projectId, int ph
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWindowTitle(QStringLiteral("Project Health Check"));
     auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(new ProjectHealthCheckPage(std::move(projectId), phase));
     if (top) {
         frame->setGeometry(top->geometry());

@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -19,7 +20,7 @@ ClientActionReviewApp::ClientActionReviewApp(const ClientReviewLaunch &launch, Q
     setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     PellorinTheme::applyTo(this, PellorinTheme::dark());
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     m_page = new ProjectActionsClientReviewPage(
         ProjectActionsClientReviewPage::Arguments{launch.projectId, launch.token, launch.type, launch.snagList},
         ClientReviewServices::forApp(m_container.get()));

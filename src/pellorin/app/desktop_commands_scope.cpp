@@ -31,6 +31,7 @@
 #include <QShortcut>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -207,19 +208,19 @@ void showFindOnScreenDialog(QWidget *parent, QList<FindCandidate> candidates) {
 
 DesktopCommandsScope::DesktopCommandsScope(QWidget *child, QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::none);
     m_banner = new QLabel(offlineText);
     m_banner->setObjectName(QStringLiteral("offlineBanner"));
     m_banner->setWordWrap(true);
-    m_banner->setContentsMargins(16, 6, 16, 6);
+    m_banner->setContentsMargins(space::groups, space::tight, space::groups, space::tight);
     setStyleRole(m_banner, "textRole", QStringLiteral("note"));
     m_banner->hide();
     layout->addWidget(m_banner);
     m_findRoot = new QWidget;
     m_findRoot->setObjectName(QStringLiteral("findRoot"));
     auto *rootLayout = new QVBoxLayout(m_findRoot);
-    rootLayout->setContentsMargins(0, 0, 0, 0);
+    rootLayout->setContentsMargins(insets::flush);
     layout->addWidget(m_findRoot, 1);
     setChild(child);
 

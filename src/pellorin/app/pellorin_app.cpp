@@ -23,6 +23,7 @@
 
 #include <QUrl>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -94,7 +95,7 @@ PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent,
         prepare(*m_container);
     }
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     // Root scopes around every routed page, outermost first.
     m_scope = new BackgroundSyncScope(nullptr, this);
     m_badge = new AppNotificationBadgeScope;

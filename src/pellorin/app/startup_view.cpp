@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -67,7 +68,7 @@ StartupView::StartupView(AppConfig config, QString launchAddress, BackendInitial
                          std::chrono::milliseconds timeLimit)
     : QWidget(parent), m_config(std::move(config)), m_launchAddress(std::move(launchAddress)) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     if (!m_config.hasBackendConfig()) {
         // Nothing else is tried: no backend call without an address and key.
         m_state = State::Failed;

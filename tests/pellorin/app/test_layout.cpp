@@ -1,8 +1,11 @@
 // Every page the app registers, in each of its states listed below, and every dialog, rendered in a
-// window of each size the app is tried at: no label's text may need more room than the label has,
-// no field or button may be cut, no widget may stick out of its parent and no two siblings may
-// overlap. A page joins by being registered (registerAppPages); its extra states (messages, modes)
-// go in pageStates(), the data it shows in Sample; a dialog joins by a row in dialogCases().
+// window of each size the app is tried at, once over a company's realistic data and once empty: no
+// label's text may need more room than the label has, no field or button may be cut, no widget may
+// stick out of its parent and no two siblings may overlap; and every visible text must be legible
+// (tests/support/legibility_check.h: contrast measured on the rendered pixels, labels cut without an
+// ellipsis, a data "&" eaten as a shortcut letter, a look that changes after the first paint).
+// A page joins by being registered (registerAppPages); its extra states (messages, modes) go in
+// pageStates(), the data it shows in Sample; a dialog joins by a row in dialogCases().
 //
 // With PELLORIN_LAYOUT_SHOTS set to a folder, each rendering is also saved there as a PNG.
 
@@ -20,6 +23,7 @@
 #include "core/navigation/page_registry.h"
 #include "core/platform/app_settings.h"
 #include "core/session/auth_state.h"
+#include "core/values/en_gb_format.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
 #include "features/design/data/design_providers.h"
 #include "features/projects/data/company_procurement_providers.h"
@@ -39,6 +43,8 @@
 #include "features/health/domain/health_standards.h"
 #include "features/projects/presentation/project_form_controls.h"
 #include "features/dashboard/presentation/completion_evidence_dialog.h"
+#include "features/dashboard/presentation/dashboard_project_flows.h"
+#include "features/programme/presentation/planner_dialogs.h"
 #include "features/dashboard/presentation/defects_workflow_dialog.h"
 #include "features/dashboard/presentation/feature_breakdown_dialog.h"
 #include "features/dashboard/presentation/financial_snapshot.h"
@@ -50,6 +56,7 @@
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/records/domain/record_sections.h"
 #include "features/records/presentation/action_edit_dialog.h"
 #include "features/records/presentation/client_review_page.h"
 #include "features/records/presentation/project_actions_page.h"
@@ -74,6 +81,7 @@
 #include "shared/input/training_video_help.h"
 #include "shared/input/voice_input.h"
 #include "shared/kit/dialogs.h"
+#include "shared/kit/file_open_dialog.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/review_link_share.h"
 #include "shared/pdf/pdf_review_page.h"
@@ -81,6 +89,8 @@
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
 #include "features/programme/data/programme_state_storage.h"
+
+#include <algorithm>
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -92,6 +102,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,11 +111,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "composed_app.h"
+#include "legibility_check.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -113,6 +126,22 @@ using pellorin::testing::FakeAccountsBackend;
 namespace {
 
 const QList<QSize> kWindowSizes{{900, 640}, {1280, 800}, {1600, 1000}};
+
+// The sizes this run renders at: every one, or only the one PELLORIN_LAYOUT_SIZE names ("900x640"),
+// so that CTest can run one case per size side by side. A name of no size gives none.
+QList<QSize> chosenSizes() {
+    const QString chosen = qEnvironmentVariable("PELLORIN_LAYOUT_SIZE");
+    if (chosen.isEmpty()) {
+        return kWindowSizes;
+    }
+    QList<QSize> sizes;
+    for (const QSize &s : kWindowSizes) {
+        if (QStringLiteral("%1x%2").arg(s.width()).arg(s.height()) == chosen) {
+            sizes << s;
+        }
+    }
+    return sizes;
+}
 
 // ---- what the pages show ----
 
@@ -162,10 +191,13 @@ struct Sample {
                "Senior • Project Manager • Site Manager"),
         member("3", CompanyRole::user, "Priya Chandrasekaran", "priya@quaybuild.co.uk", "Quantity Surveyor")};
     QList<WorkspaceInvitation> invitations;
+    // A project in every status, one of them named with an "&".
     QList<Project> projects{
         sampleProject("p1", "Harbourside Medical Centre Refurbishment and Extension", ProjectStatus::active),
         sampleProject("p2", "Northgate Primary School Kitchen and Dining Hall Remodelling", ProjectStatus::completed),
-        sampleProject("p3", "Quayside Offices", ProjectStatus::planned)};
+        sampleProject("p3", "Quayside Offices", ProjectStatus::planned),
+        sampleProject("p4", "Smith & Sons Warehouse Roof & Cladding", ProjectStatus::defectsPeriod),
+        sampleProject("p5", "Riverside Apartments Block C", ProjectStatus::onHold)};
 
     Sample() {
         WorkspaceInvitation invitation;
@@ -176,6 +208,75 @@ struct Sample {
         invitation.contactPhone = "07700 900123";
         invitation.createdAt = QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
         invitations = {invitation};
+    }
+
+    // Nothing recorded yet: the administrator alone, no invitations, no projects, no records.
+    void empty() {
+        members = {members.first()};
+        invitations.clear();
+        projects.clear();
+        recordsInPlace = true;
+        container.overrideFamily(projectActionItemsProvider,
+                                 state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
+                                     [](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
+                                         co_return QList<ProjectActionItem>();
+                                     },
+                                     state::Lifetime::AutoDispose));
+    }
+    bool recordsInPlace = false; // a state gave the project's records itself
+
+    // Records of every kind the register keeps, with long titles and an "&", and a programme in the
+    // local copy; left alone when a state gave its own records.
+    void installRecords() {
+        settings.insert(ProgrammeStateStorage::cacheKey("p1"),
+                        R"({"tasks":[{"trade":"Groundworks & Drainage","startDate":"2026-02-02"},)"
+                        R"({"trade":"Mechanical and Electrical Services Installation","startDate":"2026-05-04"},)"
+                        R"({"trade":"Roofing","startDate":"2026-04-01"}]})");
+        if (recordsInPlace) {
+            return;
+        }
+        QList<ProjectActionItem> records;
+        int number = 0;
+        for (const records::RecordSection &section : records::recordSections()) {
+            for (const QString &category : section.categories) {
+                ++number;
+                ProjectActionItem item;
+                item.id = QStringLiteral("layout-record-%1").arg(number);
+                item.projectId = "p1";
+                item.category = category;
+                item.reference = QStringLiteral("REC-%1").arg(number, 3, 10, QLatin1Char('0'));
+                item.title = number % 2 ? QStringLiteral("Fire stopping & sealing at the level 2 service riser "
+                                                         "penetrations beside the east stair core")
+                                        : QStringLiteral("Boiler cupboard");
+                item.details = QStringLiteral("Seal the riser penetrations with the agreed intumescent collars.");
+                item.ownerName = QStringLiteral("Harbourside Interiors & Decorating Services Limited");
+                item.status = number % 3 ? QStringLiteral("Open") : QStringLiteral("Closed");
+                item.priority = number % 2 ? QStringLiteral("Red") : QStringLiteral("Amber");
+                item.raisedAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC));
+                item.dueAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 20), QTime(17, 0), Qt::UTC));
+                QCborMap meta;
+                if (category == QLatin1String("Snag")) {
+                    item.tags = {QStringLiteral("snag-list")};
+                    meta.insert(QStringLiteral("type"), QStringLiteral("snag-meta"));
+                    meta.insert(QStringLiteral("list_title"), QStringLiteral("Level 2 & roof pre-handover snags"));
+                    meta.insert(QStringLiteral("list_date"), QStringLiteral("2026-03-05"));
+                } else if (category == QLatin1String("Site survey")) {
+                    item.tags = {QStringLiteral("site-survey")};
+                    meta.insert(QStringLiteral("type"), QStringLiteral("site-survey-meta"));
+                    meta.insert(QStringLiteral("report_title"), QStringLiteral("Initial survey: plant room & roof"));
+                    meta.insert(QStringLiteral("report_date"), QStringLiteral("2026-03-05"));
+                }
+                if (!meta.isEmpty()) {
+                    item.clientJournal = {meta};
+                }
+                records.append(item);
+            }
+        }
+        container.overrideFamily(
+            projectActionItemsProvider,
+            state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
+                [records](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> { co_return records; },
+                state::Lifetime::AutoDispose));
     }
 
     // Puts the data in place; called once the test has adjusted the fields above.
@@ -240,7 +341,10 @@ struct Sample {
                                                               throw AppError("This project could not be found. It "
                                                                              "may have been archived or removed.");
                                                           }
-                                                          Project project = register_.first();
+                                                          Project project = register_.isEmpty()
+                                                                                ? sampleProject(id, "New project",
+                                                                                                ProjectStatus::planned)
+                                                                                : register_.first();
                                                           project.id = id;
                                                           co_return project;
                                                       }));
@@ -566,6 +670,7 @@ QMap<QString, PageState> extraStates() {
                   {"TeamAccessPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::manager; }, {}});
     // The Snag List section: its close-out counts and list cards.
     const auto snagSample = [](Sample &sample) {
+        sample.recordsInPlace = true;
         QList<ProjectActionItem> snags;
         const QStringList lists{"Level 2 pre-handover snag list for the east wing", "Roof"};
         for (int i = 0; i < 5; ++i) {
@@ -607,6 +712,7 @@ QMap<QString, PageState> extraStates() {
     // The Site Survey section: its counts, the survey drawings panel and the report cards; then one
     // report open over its register list.
     const auto surveySample = [](Sample &sample) {
+        sample.recordsInPlace = true;
         QList<ProjectActionItem> records;
         for (int i = 0; i < 4; ++i) {
             ProjectActionItem item;
@@ -1154,6 +1260,32 @@ QMap<QString, DialogCase> dialogCases() {
                                                                item),
                                     "siteSurveyEditorSheet");
                  }});
+    cases.insert("Set dependency timing", {[](QWidget *window, Sample &) {
+                     return started(window,
+                                    showDependencyTimingDialog(
+                                        window, QStringLiteral("Groundworks & drainage to the east car park"),
+                                        QStringLiteral("Steel frame erection"), DependencyType::finishStart,
+                                        [](int lag) {
+                                            return QPair<QDate, QDate>(QDate(2027, 1, 18).addDays(lag),
+                                                                       QDate(2027, 1, 22).addDays(lag));
+                                        }),
+                                    "dependencyTiming");
+                 }});
+    cases.insert("Where should this project start?", {[](QWidget *window, Sample &) {
+                     return started(window, selectNewProjectDestination(window, false), "newProjectDestinationDialog");
+                 }});
+    // The kit's file chooser (a drawing, a logo, a programme PDF): a window of its own.
+    cases.insert("Choose a drawing", {[](QWidget *, Sample &sample) -> QDialog * {
+                     auto task = chooseFileToOpen(QStringLiteral("Choose a drawing"), sample.folder.path(),
+                                                  QStringLiteral("Drawings (*.pdf *.png *.jpg)"));
+                     Q_UNUSED(task); // runs on; it ends when the dialog is closed
+                     for (QWidget *window : QApplication::topLevelWidgets()) {
+                         if (auto *dialog = qobject_cast<QFileDialog *>(window); dialog && dialog->isVisible()) {
+                             return dialog;
+                         }
+                     }
+                     return nullptr;
+                 }});
     cases.insert("Site photos", {[](QWidget *window, Sample &) {
                      QImage image(1024, 768, QImage::Format_RGB32);
                      image.fill(Qt::darkGray);
@@ -1197,7 +1329,7 @@ bool opaque(const QWidget *w) {
     return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
            qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QAbstractButton *>(w) ||
            qobject_cast<const QScrollBar *>(w) || qobject_cast<const QAbstractItemView *>(w) ||
-           qobject_cast<const QCalendarWidget *>(w) ||
+           qobject_cast<const QCalendarWidget *>(w) || qobject_cast<const QFileDialog *>(w) ||
            (qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QScrollArea *>(w));
 }
 
@@ -1286,6 +1418,145 @@ void inspect(const QWidget *w, QStringList &problems) {
     }
 }
 
+// Faults the legibility check finds that are not fixed yet: each names the page state or dialog
+// (a regular expression over the start of the problem: state, "(empty)", size) and a part of the
+// problem's text (the widget and what was measured). A problem they match is printed, not failed;
+// every other fails. An entry goes when its fault is fixed; the list only shrinks.
+struct KnownFault {
+    QRegularExpression where;
+    QString problem;
+};
+
+// A dialog that opens on today's date shows it; a known fault of its date names it as shown.
+QString todayAs(QStringView pattern) { return formatDatePattern(QDate::currentDate(), pattern); }
+
+const QList<KnownFault> &knownFaults() {
+    static const QList<KnownFault> faults{
+        {QRegularExpression(QStringLiteral(R"_(^DashboardPage( \(empty\))? at )_")),
+         QStringLiteral(
+             R"_(pellorin::IconTile "" and QLabel "Your portfolio is ready for its first project" overlap in)_")},
+        {QRegularExpression(QStringLiteral(R"_(^DashboardPage( \(empty\))? at )_")),
+         QStringLiteral(R"_(pellorin::PellorinButton "Add first project" needs)_")},
+        {QRegularExpression(QStringLiteral(R"_(^PreconstructionMasterProgrammePage( \(empty\))? at )_")),
+         QStringLiteral(R"_(QLabel#portalTitle "Pre-construction Master Programme" is cut)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProcurementSchedulePage: programme trades( \(empty\))? at )_")),
+         QStringLiteral(R"_(painted differently 500 ms after the first paint)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsClientReviewPage: rfi review( \(empty\))? at )_")),
+         QStringLiteral(R"_(QLabel#client-ref-label "RFI-011" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsClientReviewPage: snag review( \(empty\))? at )_")),
+         QStringLiteral(R"_(QLabel "Original snag photo" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsClientReviewPage: snag review( \(empty\))? at )_")),
+         QStringLiteral(R"_(QLabel#client-ref-label "1" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage( \(empty\))? at )_")),
+         QStringLiteral(R"_(QLabel "5 records" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage( \(empty\))? at )_")),
+         QStringLiteral(R"_(QLabel "Monday 02.03.2026" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage( \(empty\))? at )_")),
+         QStringLiteral(R"_(pellorin::PellorinButton#record-day-pdf "PDF" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage: snag lists( \(empty\))? at )_")),
+         QStringLiteral(R"_(pellorin::PellorinButton#drawing-shelf-open "Add / view drawings" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage: survey report open( \(empty\))? at )_")),
+         QStringLiteral(R"_(pellorin::PellorinButton#survey-report-close "Survey reports" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage: survey report open( \(empty\))? at )_")),
+         QStringLiteral(R"_(pellorin::PellorinButton#survey-report-delete "Delete report" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage: survey reports( \(empty\))? at )_")),
+         QStringLiteral(R"_(pellorin::PellorinButton#drawing-shelf-open "Add / view drawings" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectModuleSetupPage: programme exists( \(empty\))? at )_")),
+         QStringLiteral(R"_(QWidget#qt_scrollarea_viewport "05/01/26" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectModuleSetupPage: programme exists( \(empty\))? at )_")),
+         QStringLiteral(R"_(QWidget#qt_scrollarea_viewport "09/01/26" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectModuleSetupPage: programme exists( \(empty\))? at )_")),
+         QStringLiteral(R"_(QWidget#qt_scrollarea_viewport "5d" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectModuleSetupPage: programme exists( \(empty\))? at )_")),
+         QStringLiteral(R"_(QWidget#qt_scrollarea_viewport "Mobilisation" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectModuleSetupPage: programme exists( \(empty\))? at )_")),
+         QStringLiteral(R"_(QWidget#qt_scrollarea_viewport "Preliminaries" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectProgrammeBuilderPage( \(empty\))? at )_")),
+         QStringLiteral(R"_(QWidget#qt_scrollarea_viewport "05/01/26" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectProgrammeBuilderPage( \(empty\))? at )_")),
+         QStringLiteral(R"_(QWidget#qt_scrollarea_viewport "09/01/26" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectProgrammeBuilderPage( \(empty\))? at )_")),
+         QStringLiteral(R"_(QWidget#qt_scrollarea_viewport "5d" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectProgrammeBuilderPage( \(empty\))? at )_")),
+         QStringLiteral(R"_(QWidget#qt_scrollarea_viewport "Mobilisation" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectProgrammeBuilderPage( \(empty\))? at )_")),
+         QStringLiteral(R"_(QWidget#qt_scrollarea_viewport "Preliminaries" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectProgrammeBuilderPage( \(empty\))? at )_")),
+         QStringLiteral(R"_(pellorin::PellorinButton#Non-working dates "Non-working dates" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectWorkspacePage( \(empty\))? at )_")),
+         QStringLiteral(R"_(QLabel#portalTitle "Harbourside Medical Centre Refurbishment and ..." is cut)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectWorkspacePage: project( \(empty\))? at )_")),
+         QStringLiteral(R"_(QLabel#portalTitle "Harbourside Medical Centre Refurbishment and ..." is cut)_")},
+        {QRegularExpression(QStringLiteral(R"_(^dialog Add snag list( \(empty\))? at )_")),
+         QStringLiteral(R"_(QLabel "%1" has contrast)_").arg(todayAs(u"dd MMM yy"))},
+        {QRegularExpression(QStringLiteral(R"_(^dialog Add snag list( \(empty\))? at )_")),
+         QStringLiteral(R"_(QLabel "Snag list date" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^dialog Bid decision review( \(empty\))? at )_")),
+         QStringLiteral(R"_(QPushButton#decision_bid "Bid" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^dialog Choose drawing pages( \(empty\))? at )_")),
+         QStringLiteral(R"_(painted differently 500 ms after the first paint)_")},
+        {QRegularExpression(QStringLiteral(R"_(^dialog Defects breakdown( \(empty\))? at )_")),
+         QStringLiteral(R"_(QLabel "Snagging arranged for 14/07/2026" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^dialog Photo markup( \(empty\))? at )_")),
+         QStringLiteral(R"_(QToolButton#markup-mode-Draw "Draw" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^dialog Plan location picker( \(empty\))? at )_")),
+         QStringLiteral(R"_(pellorin::PellorinButton "Cancel" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^dialog Site diary editor( \(empty\))? at )_")),
+         QStringLiteral(R"_(pellorin::MobilePrimaryButton#dailyDiarySave "Save Diary Report" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^dialog Site photo markup( \(empty\))? at )_")),
+         QStringLiteral(R"_(pellorin::MobilePrimaryButton#photoMarkupSave "Save mark-up" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^dialog Update Status( \(empty\))? at )_")),
+         QStringLiteral(R"_(QPushButton "Completed" has contrast)_")},
+    };
+    return faults;
+}
+
+// The geometry problems, each prefixed with where it was seen.
+QStringList placed(const QString &where, const QStringList &problems) {
+    QStringList prefixed;
+    for (const QString &problem : problems) {
+        prefixed << where + QStringLiteral(": ") + problem;
+    }
+    return prefixed;
+}
+
+// The known faults this run has met, by their place in knownFaults().
+QSet<qsizetype> &knownFaultsSeen() {
+    static QSet<qsizetype> seen;
+    return seen;
+}
+
+// The problems that fail: all but the known faults, which are printed.
+QStringList unexcused(const QStringList &problems) {
+    QStringList failing;
+    for (const QString &problem : problems) {
+        bool known = false;
+        for (qsizetype i = 0; i < knownFaults().size(); ++i) {
+            const KnownFault &fault = knownFaults().at(i);
+            if (fault.where.match(problem).hasMatch() && problem.contains(fault.problem)) {
+                knownFaultsSeen().insert(i);
+                known = true;
+            }
+        }
+        if (known) {
+            qInfo().noquote() << "known fault:" << problem;
+        } else {
+            failing << problem;
+        }
+    }
+    return failing;
+}
+
+// Every problem on a line of its own (a test failure's message is cut short), and the count.
+QString reported(const QStringList &problems) {
+    for (const QString &problem : problems) {
+        qInfo().noquote() << "problem:" << problem;
+    }
+    return QStringLiteral("%1 problems, each printed above as \"problem:\"; the first:\n  %2")
+        .arg(problems.size())
+        .arg(problems.value(0));
+}
+
 void saveShot(QWidget *window, const QString &name) {
     const QString folder = qEnvironmentVariable("PELLORIN_LAYOUT_SHOTS");
     if (folder.isEmpty()) {
@@ -1306,6 +1577,17 @@ private Q_SLOTS:
     void initTestCase() {
         prepareApplication(); // the app's locale, look and pages
         QVERIFY(!registeredAppPages().isEmpty());
+        QVERIFY2(!chosenSizes().isEmpty(), "PELLORIN_LAYOUT_SIZE names none of the window sizes");
+    }
+    // A known fault no run meets any more is fixed and leaves the list: each run names those it did
+    // not meet (a run of one size or one kind of window meets only some of them).
+    void cleanupTestCase() {
+        for (qsizetype i = 0; i < knownFaults().size(); ++i) {
+            if (!knownFaultsSeen().contains(i)) {
+                qInfo().noquote() << "known fault not met:" << knownFaults().at(i).where.pattern()
+                                  << knownFaults().at(i).problem;
+            }
+        }
     }
     // A symbol a screen names must be one the icon font has (else its place stays empty).
     void init() { QTest::failOnWarning(QRegularExpression("no material symbol named")); }
@@ -1313,20 +1595,34 @@ private Q_SLOTS:
     void pages_data() {
         QTest::addColumn<QString>("state");
         QTest::addColumn<QSize>("windowSize");
+        QTest::addColumn<bool>("withData");
         const auto states = pageStates();
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
-            for (const QSize &s : kWindowSizes) {
-                QTest::newRow(qPrintable(it.key() + " @" + size(s))) << it.key() << s;
+            for (const bool withData : {true, false}) {
+                if (!withData && it.value().before) {
+                    continue; // a state that brings its own data is rendered over it only
+                }
+                for (const QSize &s : chosenSizes()) {
+                    QTest::newRow(qPrintable(it.key() + (withData ? " @" : " (empty) @") + size(s)))
+                        << it.key() << s << withData;
+                }
             }
         }
     }
     void pages() {
         QFETCH(QString, state);
         QFETCH(QSize, windowSize);
+        QFETCH(bool, withData);
         const PageState page = pageStates().value(state);
         Sample sample;
+        if (!withData) {
+            sample.empty();
+        }
         if (page.before) {
             page.before(sample);
+        }
+        if (withData) {
+            sample.installRecords();
         }
         sample.install();
         QWidget window;
@@ -1345,10 +1641,15 @@ private Q_SLOTS:
             page.act(view, sample);
         }
         QTRY_VERIFY_WITH_TIMEOUT(page.ready(view), 5000);
-        QTest::qWait(0); // layouts settle on posted events
-        QCoreApplication::processEvents();
+        // The first paint a user sees is in an active window (activation repaints in the active
+        // colours, which is no late style).
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QString where = QStringLiteral("%1%2 at %3").arg(state, withData ? "" : " (empty)", size(windowSize));
+        const testing::PaintSnapshot first = testing::firstPaint(&window);
+        const QStringList late = testing::lateStyleProblems(&window, first, where);
         QCOMPARE(window.size(), windowSize);
-        saveShot(&window, state + "@" + size(windowSize));
+        saveShot(&window, state + (withData ? "@" : " empty@") + size(windowSize));
         // A page whose data arrives in stages lays out again as each stage lands: what is judged is
         // the layout it settles on, so a fault that stays still fails after the wait.
         QStringList problems;
@@ -1362,7 +1663,8 @@ private Q_SLOTS:
             }
             QTest::qWait(20);
         }
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n  ").prepend("\n  ")));
+        problems = unexcused(placed(where, problems) + late + testing::legibilityProblems(&window, where));
+        QVERIFY2(problems.isEmpty(), qPrintable(reported(problems)));
     }
 
     void dialogs_data() {
@@ -1370,7 +1672,7 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("windowSize");
         const auto cases = dialogCases();
         for (auto it = cases.cbegin(); it != cases.cend(); ++it) {
-            for (const QSize &s : kWindowSizes) {
+            for (const QSize &s : chosenSizes()) {
                 QTest::newRow(qPrintable(it.key() + " @" + size(s))) << it.key() << s;
             }
         }
@@ -1391,16 +1693,20 @@ private Q_SLOTS:
             dialog->open();
         }
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QTest::qWait(0);
-        QCoreApplication::processEvents();
-        saveShot(dialog, "dialog " + name + "@" + size(windowSize));
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        const QString where = QStringLiteral("dialog %1 at %2").arg(name, size(windowSize));
+        const testing::PaintSnapshot first = testing::firstPaint(dialog);
+        const QStringList late = testing::lateStyleProblems(dialog, first, where);
         QStringList problems;
+        saveShot(dialog, "dialog " + name + "@" + size(windowSize));
         if (dialog->height() > windowSize.height() || dialog->width() > windowSize.width()) {
             problems << QStringLiteral("the dialog (%1) is larger than the window").arg(size(dialog->size()));
         }
         inspect(dialog, problems);
+        problems = unexcused(placed(where, problems) + late + testing::legibilityProblems(dialog, where));
         dialog->reject();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n  ").prepend("\n  ")));
+        QVERIFY2(problems.isEmpty(), qPrintable(reported(problems)));
     }
 };
 

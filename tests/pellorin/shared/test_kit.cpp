@@ -1,5 +1,6 @@
 #include "async/timeout.h"
 #include "async/wait_for.h"
+#include "core/theme/density.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/badges.h"
 #include "shared/kit/date_range_picker.h"
@@ -11,6 +12,8 @@
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/sector_classification.h"
 #include "shared/kit/transient_message.h"
+#include "shared/kit/text_labels.h"
+#include "shared/portal/portal_panel.h"
 #include "shared/portal/portal_theme.h"
 #include "state/provider_scope.h"
 
@@ -20,6 +23,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QFutureWatcher>
+#include <QScrollArea>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QToolButton>
 #include <QTimer>
 #include <QImage>
@@ -29,7 +36,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 
+#include "legibility_check.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -605,6 +614,286 @@ private Q_SLOTS:
         // The middle of the field is painted white on a dark page.
         QCOMPARE(QColor(image.pixel(100, 40)), QColor(Qt::white));
         QCOMPARE(PellorinTheme::dark().palette.color(QPalette::Text), QColor(Qt::black));
+    }
+
+    // The legibility check on the kit's surfaces: what the theme draws reads, and the faults it
+    // exists for (ink in the background's colour, a cut label, a data "&" in a button) are named.
+    void legibilityOfKitSurfaces_data() {
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<QString>("fault"); // a part of the one problem expected; empty for none
+        QTest::newRow("calendar in the dark app") << "calendar"
+                                                  << "";
+        QTest::newRow("calendar in a light dialog") << "light calendar"
+                                                    << "";
+        QTest::newRow("light panel in the dark app") << "light panel"
+                                                     << "";
+        QTest::newRow("button named with an &") << "ampersand button"
+                                                << "";
+        QTest::newRow("ink in the background's colour") << "invisible"
+                                                        << "has contrast 1.00:1";
+        QTest::newRow("label narrower than its text") << "cut"
+                                                      << "is cut";
+        QTest::newRow("data & in a plain button") << "raw ampersand"
+                                                  << "holds a single \"&\"";
+        QTest::newRow("a written && doubled again by the kit") << "doubled ampersand"
+                                                               << "shows a doubled \"&\"";
+        QTest::newRow("text scrolled out of view but a sliver") << "scrolled away"
+                                                                << "";
+    }
+    void legibilityOfKitSurfaces() {
+        QFETCH(QString, surface);
+        QFETCH(QString, fault);
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        page.setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(&page);
+        QWidget *shown = nullptr;
+        if (surface == "calendar" || surface == "light calendar") {
+            auto *calendar = new QCalendarWidget;
+            calendar->setSelectedDate(QDate(2027, 1, 18));
+            calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+            if (surface == "light calendar") {
+                auto *dialog = new QWidget;
+                PellorinTheme::applyTo(dialog, PellorinTheme::light());
+                (new QVBoxLayout(dialog))->addWidget(calendar);
+                shown = dialog;
+            } else {
+                shown = calendar;
+            }
+        } else if (surface == "light panel") {
+            auto *box = new QWidget;
+            auto *column = new QVBoxLayout(box);
+            column->addWidget(new QLabel("Total snags"));
+            column->addWidget(new Pill("0 total"));
+            shown = new PortalPanel(box, QMargins(12, 12, 12, 12), true);
+        } else if (surface == "ampersand button") {
+            shown = outlinedButton("Filters & export");
+        } else if (surface == "invisible") {
+            auto *label = new QLabel("Nothing recorded");
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, PellorinTheme::dark().pageBackground);
+            label->setPalette(palette);
+            shown = label;
+        } else if (surface == "cut") {
+            auto *label = new QLabel("Tender returns in the next 14 days");
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            label->setMaximumWidth(60);
+            shown = label;
+        } else if (surface == "raw ampersand") {
+            shown = new QPushButton("Programme & breakdown");
+        } else if (surface == "doubled ampersand") {
+            shown = outlinedButton("Terms && Conditions");
+        } else if (surface == "scrolled away") {
+            // A label below the fold of a short scroll area: only its top 3 pixels show.
+            auto *content = new QWidget;
+            auto *column = new QVBoxLayout(content);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(0);
+            column->addSpacing(37);
+            auto *label = new QLabel("Report And Programme Defaults");
+            label->setFixedHeight(24);
+            column->addWidget(label);
+            auto *area = new QScrollArea;
+            area->setFrameShape(QFrame::NoFrame);
+            area->setWidget(content);
+            area->setWidgetResizable(true);
+            area->setFixedHeight(40);
+            shown = area;
+        }
+        QVERIFY(shown);
+        layout->addWidget(shown);
+        layout->addStretch(1);
+        page.resize(520, 420);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::qWait(0);
+        const QStringList problems = testing::legibilityProblems(&page, surface);
+        if (fault.isEmpty()) {
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        } else {
+            QCOMPARE(problems.size(), 1);
+            QVERIFY2(problems.first().contains(fault), qPrintable(problems.first()));
+        }
+        if (surface == "calendar") {
+            // Weekends in the grid's own ink, not the platform's red.
+            auto *calendar = page.findChild<QCalendarWidget *>();
+            QVERIFY(calendar->weekdayTextFormat(Qt::Saturday).foreground().color() != QColor(Qt::red));
+        }
+    }
+
+    // The late-style check compares two settled paints: what was already under way when the window
+    // was shown (posted calls, work on another thread, however slow the machine) is in the first
+    // paint, and only what the page changes on its own afterwards (a timer restyling it) is named.
+    void lateStyles_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("fault"); // a part of the one problem expected; empty for none
+        QTest::newRow("style applied by a timer after the first paint") << "timer"
+                                                                        << "a style applied late";
+        QTest::newRow("size changed by a timer after the first paint") << "timer resize"
+                                                                       << "moved or resized";
+        QTest::newRow("style posted before the first paint") << "posted"
+                                                             << "";
+        QTest::newRow("text worked out on another thread") << "worker"
+                                                           << "";
+        QTest::newRow("an animated widget") << "animated"
+                                            << "";
+    }
+    void lateStyles() {
+        QFETCH(QString, change);
+        QFETCH(QString, fault);
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        page.setAutoFillBackground(true);
+        auto *label = new QLabel("Live", &page);
+        label->setGeometry(20, 20, 160, 40);
+        auto *after = new QTimer(&page);
+        after->setSingleShot(true);
+        after->setInterval(100);
+        if (change == "timer" || change == "animated") {
+            label->setProperty("animated", change == "animated");
+            connect(after, &QTimer::timeout, label, [label] { label->setStyleSheet("padding-left: 24px;"); });
+        } else if (change == "timer resize") {
+            connect(after, &QTimer::timeout, label, [label] { label->setGeometry(20, 20, 200, 48); });
+        }
+        page.resize(320, 120);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        if (change == "posted") {
+            QMetaObject::invokeMethod(
+                label, [label] { label->setStyleSheet("padding-left: 24px;"); }, Qt::QueuedConnection);
+        } else if (change == "worker") {
+            // Slower than the wait between the paints would allow for on a busy machine.
+            auto *watcher = new QFutureWatcher<QString>(&page);
+            connect(watcher, &QFutureWatcher<QString>::finished, label,
+                    [label, watcher] { label->setText(watcher->result()); });
+            watcher->setFuture(QtConcurrent::run([] {
+                QThread::msleep(700);
+                return QStringLiteral("Live · 3 sites");
+            }));
+        }
+        const testing::PaintSnapshot first = testing::firstPaint(&page);
+        after->start(); // the page's own change, once it has been seen
+        const QStringList problems = testing::lateStyleProblems(&page, first, change);
+        if (fault.isEmpty()) {
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        } else {
+            QCOMPARE(problems.size(), 1);
+            QVERIFY2(problems.first().contains(fault), qPrintable(problems.first()));
+        }
+        if (change == "worker") {
+            QCOMPARE(label->text(), QStringLiteral("Live · 3 sites"));
+        }
+    }
+
+    // The touch density is chosen once on a subtree's root and reaches everything under it, a dialog
+    // opened over it included; the kit's buttons there are at least a finger high, elsewhere they
+    // keep their own height.
+    void touchDensityReachesTheSubtree_data() {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("touch");
+        QTest::newRow("on the marked root") << "root" << true;
+        QTest::newRow("two levels down") << "nested" << true;
+        QTest::newRow("in a dialog over it") << "dialog" << true;
+        QTest::newRow("outside the marked subtree") << "outside" << false;
+    }
+    void touchDensityReachesTheSubtree() {
+        QFETCH(QString, place);
+        QFETCH(bool, touch);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *site = new QWidget;
+        auto *desk = new QWidget;
+        column->addWidget(site);
+        column->addWidget(desk);
+        setDensity(site, Density::touch);
+        auto *inner = new QWidget(new QWidget(site));
+        auto *dialog = new QDialog(site);
+        QWidget *host = place == "root" ? site : place == "nested" ? inner : place == "dialog" ? dialog : desk;
+        auto *button = outlinedButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
+        button->setParent(host);
+        auto *twin = outlinedButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
+        QCOMPARE(densityOf(button) == Density::touch, touch);
+        QCOMPARE(densityOf(twin), Density::compact);
+        QVERIFY(twin->sizeHint().height() < touchTarget); // else the touch rule would show nothing
+        if (touch) {
+            QVERIFY(button->sizeHint().height() >= touchTarget);
+            QVERIFY(button->minimumSizeHint().height() >= touchTarget);
+        } else {
+            QCOMPARE(button->sizeHint().height(), twin->sizeHint().height());
+        }
+        delete twin;
+    }
+
+    // A pill in a tone has more room around its text in the touch density.
+    void tonePillsGrowInTheTouchDensity() {
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        auto *column = new QVBoxLayout(&page);
+        auto *site = new QWidget;
+        (new QVBoxLayout(site))->addWidget(new Pill(QStringLiteral("0 total")));
+        setDensity(site, Density::touch);
+        auto *compact = new Pill(QStringLiteral("0 total"));
+        column->addWidget(site);
+        column->addWidget(compact);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const Pill *touch = site->findChild<Pill *>();
+        QVERIFY(touch->sizeHint().height() > compact->sizeHint().height());
+        QVERIFY(touch->sizeHint().width() > compact->sizeHint().width());
+    }
+
+    // Texts sized by the caller take only their colour from the role: the size and weight stay, and
+    // the ink reads on the dark app and on a light surface alike.
+    void sizedTextsReadInEitherLook_data() {
+        QTest::addColumn<bool>("light");
+        QTest::addColumn<QString>("role");
+        for (const bool light : {false, true}) {
+            for (const QString role :
+                 {QStringLiteral("primary"), QStringLiteral("secondary"), QStringLiteral("muted")}) {
+                QTest::addRow("%s on %s", qPrintable(role), light ? "light" : "dark") << light << role;
+            }
+        }
+    }
+    void sizedTextsReadInEitherLook() {
+        QFETCH(bool, light);
+        QFETCH(QString, role);
+        QWidget page;
+        PellorinTheme::applyTo(&page, light ? PellorinTheme::light() : PellorinTheme::dark());
+        page.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&page);
+        QLabel *label = sizedLabel(QStringLiteral("Diary Reports (3)"), 20, QFont::Black, role, false);
+        column->addWidget(label);
+        column->addStretch(1);
+        page.resize(420, 160);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(label->font().pointSize(), 20);
+        QCOMPARE(label->font().weight(), QFont::Black);
+        const QStringList problems = testing::legibilityProblems(&page, role);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    }
+
+    // A pill in a hue of its own paints its fill round the text and shows the text in its ink.
+    void tintedPillPaintsItsHue() {
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        page.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&page);
+        const QColor fill(0x20, 0x60, 0x30);
+        auto *pill = new Pill(QStringLiteral("Signed off"), fill, fill, QColor(Qt::white), 11, QFont::Bold);
+        column->addWidget(pill, 0, Qt::AlignLeft);
+        column->addStretch(1);
+        page.resize(300, 120);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(pill->fill(), fill);
+        QImage image(page.size(), QImage::Format_ARGB32);
+        page.render(&image);
+        const QPoint inside = pill->geometry().topLeft() + QPoint(pill->height() / 2, 2);
+        QCOMPARE(QColor(image.pixel(inside)), fill);
+        const QStringList problems = testing::legibilityProblems(&page, QStringLiteral("tinted pill"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QVERIFY(!Pill(QStringLiteral("0 total")).fill().isValid());
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -28,13 +29,13 @@ void go(const QString &location) {
 NotFoundPage::NotFoundPage(QString location, QWidget *parent) : QWidget(parent), m_location(std::move(location)) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
     column->addWidget(new PanelHeader(QStringLiteral("info"),
                                       QStringLiteral("This page is not part of this version of Pellorin yet."),
                                       QStringLiteral("Carry on from the company settings or the team, or sign out.")));
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(space::related);
     auto *settings = outlinedButton(QStringLiteral("Settings"), QStringLiteral("settings"));
     auto *team = outlinedButton(QStringLiteral("Team Access"), QStringLiteral("group"));
     auto *out = textButton(QStringLiteral("Sign out"), QStringLiteral("logout"));
@@ -55,7 +56,7 @@ NotFoundPage::NotFoundPage(QString location, QWidget *parent) : QWidget(parent),
     options.showProjectSidebar = false;
     options.showBackButton = false; // its way back would be this same address
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(new DesktopPortalShell(options, new PortalPanel(content, QMargins(22, 20, 22, 22))));
 }
 

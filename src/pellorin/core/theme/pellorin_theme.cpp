@@ -1,17 +1,25 @@
 #include "core/theme/pellorin_theme.h"
 
+#include "core/theme/density.h"
+#include "core/theme/metrics.h"
+
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFont>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextCharFormat>
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
@@ -21,6 +29,10 @@ namespace pellorin {
 namespace {
 
 constexpr auto kThemeProperty = "pellorinTheme"; // "dark" or "light" on the widget that was given one
+constexpr QRgb kActionFill = 0xFF5B5FEF;         // filled buttons and other white-on-accent faces
+// A chosen calendar day: deep enough that white reads on it even where the platform shades the
+// selection lighter towards its top.
+constexpr QRgb kSelectionFill = 0xFF4338CA;
 
 QString css(QRgb argb) {
     const QColor c = QColor::fromRgba(argb);
@@ -46,7 +58,7 @@ struct Tokens {
 Tokens tokens(bool dark) {
     if (dark) {
         return {true,       0xFF070B1F, 0xFF111832, 0xFF283251, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFA9B0C7, 0xFFC3CADC,
-                0xFF20202A, 0xFFFFFFFF, 0xFFE5E7EB, 0xFF38415F, 0xFF202844, 0xFF6F7892, 0xFF111832, 0xFFD6D8FF,
+                0xFF111832, 0xFFFFFFFF, 0xFFE5E7EB, 0xFF38415F, 0xFF202844, 0xFF6F7892, 0xFF111832, 0xFFD6D8FF,
                 0xFF5B5FEF, 0xFFC7C9FF, 0xFF211E3D, 0xFFFFFFFF, 0xFF111832, 0xFFC3CADC, 0xFF111832, 0xFF283251,
                 0x336C63FF, 0xFFC7C9FF, 0xFF1D2542, 0xFFE4E7EC, 0xFF2A3351, 0xFFF87171, 0xFF202844};
     }
@@ -56,14 +68,39 @@ Tokens tokens(bool dark) {
             0xFFF0EEFF, 0xFF6C63FF, 0xFFF2F4F7, 0xFF344054, 0xFFE4E7EC, 0xFFB42318, 0xFF111827};
 }
 
-// Writes rules whose every selector is scoped to the subtrees marked with one look.
+// Writes rules whose every selector is scoped to the subtrees marked with one look: below a marked
+// widget, and on the marked widget itself (a light dialog over the dark app is marked itself; its
+// rules must weigh as much as the dark ones that reach it through its parent, and come later).
 class SheetWriter {
 public:
-    explicit SheetWriter(QString scope) : m_scope(std::move(scope)) { }
+    SheetWriter(QString scope, QString mark) : m_scope(std::move(scope)), m_mark(std::move(mark)) { }
     void rule(const QString &selectors, const QString &body) {
         QStringList scoped;
         for (const QString &selector : selectors.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            scoped << m_scope + selector.trimmed();
+            const QString plain = selector.trimmed();
+            scoped << m_scope + plain;
+            // The mark on the first compound, before its pseudo-states: "QDialog QLabel" also as
+            // "QDialog[mark] QLabel".
+            qsizetype end = plain.indexOf(QLatin1Char(' '));
+            if (end < 0) {
+                end = plain.size();
+            }
+            qsizetype at = end;
+            int depth = 0;
+            for (qsizetype i = 0; i < end; ++i) {
+                const QChar c = plain.at(i);
+                if (c == QLatin1Char('[')) {
+                    ++depth;
+                } else if (c == QLatin1Char(']')) {
+                    --depth;
+                } else if (c == QLatin1Char(':') && depth == 0) {
+                    at = i;
+                    break;
+                }
+            }
+            if (end < plain.size()) {
+                scoped << plain.left(at) + m_mark + plain.mid(at);
+            }
         }
         m_text += scoped.join(QStringLiteral(", ")) + QStringLiteral(" { ") + body + QStringLiteral(" }\n");
     }
@@ -71,11 +108,13 @@ public:
 
 private:
     QString m_scope;
+    QString m_mark;
     QString m_text;
 };
 
 QString lookSheet(const Tokens &t) {
-    SheetWriter w(QStringLiteral("*[%1=\"%2\"] ").arg(kThemeProperty, t.dark ? "dark" : "light"));
+    const QString mark = QStringLiteral("[%1=\"%2\"]").arg(kThemeProperty, t.dark ? "dark" : "light");
+    SheetWriter w(QStringLiteral("*") + mark + QStringLiteral(" "), mark);
     const QString accent = css(PellorinTheme::accent);
     const QString danger = css(PellorinTheme::danger);
     auto a = [](QRgb c) { return css(c); };
@@ -94,8 +133,13 @@ QString lookSheet(const Tokens &t) {
     w.rule("QLabel[textRole=\"loadingTitle\"]",
            QStringLiteral("color: %1; font-size: 16px; font-weight: 900;").arg(a(t.title)));
     w.rule("QLabel[textRole=\"portalTitle\"]", QStringLiteral("color: %1;").arg(a(t.title)));
-    w.rule("QLabel[textRole=\"cardTitle\"]", "color: #101828; font-size: 26px; font-weight: 900;");
-    w.rule("QLabel[textRole=\"cardSubtitle\"]", "color: black; font-size: 15px; font-weight: 800;");
+    // A card's large title and its subtitle in the look's title colours (the sign-in card's light
+    // body gives them its own below).
+    w.rule("QLabel[textRole=\"cardTitle\"]",
+           QStringLiteral("color: %1; font-size: 26px; font-weight: 900;").arg(a(t.title)));
+    w.rule("QLabel[textRole=\"cardSubtitle\"]",
+           QStringLiteral("color: %1; font-size: 15px; font-weight: 800;").arg(a(t.body)));
+    w.rule("QDialog QLabel[textRole=\"cardTitle\"]", QStringLiteral("color: %1;").arg(a(t.dialogTitle)));
     // The brand panels are drawn dark whatever the look.
     w.rule("QLabel[textRole=\"brandHeadline\"]", "color: white; font-size: 40px; font-weight: 900;");
     w.rule("QLabel[textRole=\"brandTitle\"]", "color: white; font-weight: 900;");
@@ -103,6 +147,15 @@ QString lookSheet(const Tokens &t) {
     w.rule("QLabel[textRole=\"brandMuted\"]", "color: #98A2B3; font-weight: 700;");
     w.rule("QLabel[textRole=\"brandValue\"]", "color: white; font-size: 26px; font-weight: 900;");
     w.rule("QLabel[textRole=\"sidebarCaption\"]", "color: #98A2B3; font-size: 11px; font-weight: 800;");
+    // Texts that size themselves (the touch density's larger type) take only their colour here.
+    w.rule("QLabel[textRole=\"primary\"]", QStringLiteral("color: %1;").arg(a(t.title)));
+    w.rule("QLabel[textRole=\"secondary\"]", QStringLiteral("color: %1;").arg(a(t.caption)));
+    // The touch density (see density.h): pills get more room around their text (the kit's buttons
+    // take the touch target's height themselves).
+    const QString touchPill = QStringLiteral("padding: %1px %2px;").arg(space::tight).arg(space::items);
+    for (const char *tone : {"neutral", "accent", "success", "live", "brand"}) {
+        w.rule(QStringLiteral("QWidget[density=\"touch\"] QLabel[pill=\"%1\"]").arg(QLatin1String(tone)), touchPill);
+    }
 
     // Pills and the inline messages of forms.
     const QString pill = QStringLiteral("border-radius: 10px; padding: 2px 9px; font-size: 12px; font-weight: 700;");
@@ -149,6 +202,17 @@ QString lookSheet(const Tokens &t) {
     w.rule("QWidget[surface=\"infoNotice\"] QLabel", "color: #101828; background: transparent; border: none;");
     w.rule("QWidget[surface=\"sidebar\"]", "background: #0A102A;");
     w.rule("QWidget[surface=\"sidebar\"] QLabel", "color: white; background: transparent;");
+    // A panel drawn light whatever the look (the records register's panels): its texts in the light
+    // look's ink, even those placed and styled before the panel took its look.
+    w.rule("QWidget[surface=\"lightPanel\"] QLabel", "color: #111827;");
+    w.rule("QWidget[surface=\"lightPanel\"] QLabel[textRole=\"muted\"], "
+           "QWidget[surface=\"lightPanel\"] QLabel[textRole=\"note\"], "
+           "QWidget[surface=\"lightPanel\"] QLabel[textRole=\"caption\"]",
+           "color: #475467;");
+    w.rule("QWidget[surface=\"lightPanel\"] QLabel[pill=\"brand\"], QWidget[surface=\"lightPanel\"] "
+           "QLabel[pill=\"count\"], QWidget[surface=\"lightPanel\"] QLabel[notice=\"snack\"]",
+           "color: white;");
+    w.rule("QWidget[surface=\"lightPanel\"] QLabel[pill=\"live\"]", "color: #052E16;");
     w.rule("QWidget[surface=\"projectCard\"]", "background: #111832; border: 1px solid #283251; border-radius: 12px;");
     // A drawing's picture button in the register: a soft slate frame while the picture is loading or
     // when the drawing has none.
@@ -223,6 +287,22 @@ QString lookSheet(const Tokens &t) {
     w.rule("QComboBox QAbstractItemView::item", "min-height: 2em; padding: 0px 10px;");
     w.rule("QComboBox QAbstractItemView::item:disabled", "color: #98A2B3;");
     w.rule("QCheckBox, QRadioButton", QStringLiteral("color: %1; spacing: 10px;").arg(a(t.body)));
+    // Calendars, in both looks and wherever they stand: a navy bar with white month and year and
+    // light arrows (PellorinStyle draws them), a white grid with dark numbers and a tinted weekday
+    // header; days outside the month muted but readable, the chosen day in the accent.
+    w.rule("QCalendarWidget QWidget#qt_calendar_navigationbar", "background: #111832; border: none;");
+    w.rule("QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton",
+           "color: white; background: transparent; border: none; border-radius: 8px; padding: 4px 8px; "
+           "font-weight: 800;");
+    w.rule("QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton:hover", "background: #1D2542;");
+    w.rule("QCalendarWidget QWidget#qt_calendar_navigationbar QToolButton::menu-indicator", "image: none; width: 0px;");
+    w.rule("QCalendarWidget QSpinBox",
+           "background: white; color: #101828; border: 1px solid #D0D5DD; border-radius: 8px; padding: 2px 6px;");
+    w.rule("QCalendarWidget QAbstractItemView",
+           QStringLiteral("background: white; color: #101828; alternate-background-color: #EDEBFF; border: none; "
+                          "selection-background-color: %1; selection-color: white; outline: none;")
+               .arg(css(kSelectionFill)));
+    w.rule("QCalendarWidget QAbstractItemView:disabled", "color: #667085;");
     w.rule("QCheckBox[variant=\"tile\"]",
            QStringLiteral("border: 1px solid %1; border-radius: 10px; padding: 10px;").arg(a(t.inputBorder)));
     w.rule("QCheckBox[variant=\"tile\"]:checked",
@@ -230,9 +310,11 @@ QString lookSheet(const Tokens &t) {
 
     // Buttons: the primary action filled in the accent, secondary ones outlined or as text, the
     // destructive one red. Heights follow the font through the padding.
+    // The filled face is the accent deepened so its white text reads at 4.8:1 (the accent itself
+    // gives 4.3:1).
     w.rule("QPushButton", QStringLiteral("background: %1; color: white; border: 1px solid %1; border-radius: 12px; "
                                          "padding: 12px 18px; font-size: 14px; font-weight: 800;")
-                              .arg(accent));
+                              .arg(css(kActionFill)));
     w.rule("QPushButton:disabled",
            QStringLiteral("background: %1; border-color: %1; color: %2;").arg(a(t.disabledFill), a(t.disabledText)));
     w.rule("QPushButton:focus", QStringLiteral("border: 1px solid %1;").arg(t.dark ? "white" : "#312E81"));
@@ -271,7 +353,8 @@ QString lookSheet(const Tokens &t) {
            "background: transparent; color: white; border: none; text-align: left; "
            "border-radius: 10px; padding: 10px 14px; font-weight: 700;");
     w.rule("QPushButton[variant=\"navigation\"]:hover", "background: #1A2442;");
-    w.rule("QPushButton[variant=\"navigation\"][active=\"true\"]", QStringLiteral("background: %1;").arg(accent));
+    w.rule("QPushButton[variant=\"navigation\"][active=\"true\"]",
+           QStringLiteral("background: %1;").arg(css(kActionFill)));
     w.rule("QToolButton[variant=\"icon\"]",
            QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 12px; "
                           "padding: 8px; color: %2;")
@@ -279,8 +362,21 @@ QString lookSheet(const Tokens &t) {
     w.rule("QToolButton[variant=\"icon\"]:hover", QStringLiteral("border-color: %1;").arg(accent));
     // The dashboard's compact action buttons.
     w.rule("QPushButton[compact=\"true\"], QToolButton[compact=\"true\"]", "padding: 8px 12px; font-size: 12px;");
-    w.rule("QPushButton[compact=\"true\"][variant=\"filled\"]", "background: #6B5CFF; border-color: #6B5CFF;");
+    w.rule("QPushButton[compact=\"true\"][variant=\"filled\"]",
+           QStringLiteral("background: %1; border-color: %1;").arg(css(kActionFill)));
     w.rule("QToolButton[variant=\"plain\"]", "background: transparent; border: none; padding: 0px;");
+
+    // Menu buttons (a push or tool button that opens a menu): one flat chevron inside the rounded
+    // border, in room the right padding keeps for it, never the platform's arrow over the border.
+    // An icon button that opens a menu (the settings cog) shows no arrow: its symbol says enough.
+    w.rule("QPushButton::menu-indicator, QToolButton::menu-indicator",
+           "image: url(:/pellorin/theme/chevron-down.png); subcontrol-origin: padding; "
+           "subcontrol-position: center right; width: 12px; height: 12px;");
+    w.rule("QPushButton::menu-indicator:disabled, QToolButton::menu-indicator:disabled",
+           "image: url(:/pellorin/theme/chevron-down-disabled.png);");
+    w.rule("QPushButton[menuButton=\"true\"]", "padding-right: 36px;");
+    w.rule("QPushButton[menuButton=\"true\"]::menu-indicator", "right: 14px;");
+    w.rule("QToolButton[variant=\"icon\"]::menu-indicator", "image: none; width: 0px;");
 
     // Scroll bars: always visible, 12 thick, radius 8.
     w.rule("QScrollBar:vertical",
@@ -334,9 +430,14 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 
-    // One flat chevron for every arrow the style draws, never the platform's bevelled one.
+    // One flat chevron for every arrow the style draws, never the platform's bevelled one; one check
+    // box everywhere (forms, tiles, list rows).
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override {
+        if (option && (element == PE_IndicatorCheckBox || element == PE_IndicatorItemViewItemCheck)) {
+            drawCheckBox(*option, painter);
+            return;
+        }
         if (element != PE_IndicatorArrowDown || !option) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
@@ -344,7 +445,79 @@ public:
         drawChevron(option->rect, option->state & State_Enabled, painter);
     }
 
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override {
+        if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) {
+            return 18;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    // The calendars' month arrows: light chevrons on their navy bar, not the platform's green ones.
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override {
+        if (icon == SP_ArrowLeft || icon == SP_ArrowRight) {
+            return sideChevron(icon == SP_ArrowLeft);
+        }
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+
 private:
+    static QIcon sideChevron(bool left) {
+        QIcon icon;
+        for (const int scale : {1, 2}) {
+            QPixmap pixmap(16 * scale, 16 * scale);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(scale, scale);
+            painter.setPen(QPen(QColor(0xFFD6D8FF), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPainterPath chevron;
+            const qreal tip = left ? 5.5 : 10.5;
+            const qreal back = left ? 10.5 : 5.5;
+            chevron.moveTo(back, 3.5);
+            chevron.lineTo(tip, 8);
+            chevron.lineTo(back, 12.5);
+            painter.drawPath(chevron);
+            painter.end();
+            pixmap.setDevicePixelRatio(scale);
+            icon.addPixmap(pixmap);
+        }
+        return icon;
+    }
+
+    // A white box with a clear slate edge; ticked, filled in the accent with a white tick; partly
+    // ticked, a white bar. Disabled, all of it greyed.
+    static void drawCheckBox(const QStyleOption &option, QPainter *painter) {
+        const bool enabled = option.state & State_Enabled;
+        const bool on = option.state & State_On;
+        const bool partly = option.state & State_NoChange;
+        const qreal side = qMin(option.rect.width(), option.rect.height()) - 2;
+        const QRectF box(QRectF(option.rect).center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        const QColor accent = QColor::fromRgba(enabled ? PellorinTheme::accent : 0xFF98A2B3);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (on || partly) {
+            painter->setPen(QPen(accent, 1.5));
+            painter->setBrush(accent);
+        } else {
+            painter->setPen(QPen(QColor(enabled ? 0xFF667085 : 0xFFD0D5DD), 1.5));
+            painter->setBrush(QColor(enabled ? 0xFFFFFFFF : 0xFFF2F4F7));
+        }
+        painter->drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+        painter->setPen(QPen(Qt::white, qMax(2.0, side / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (on) {
+            QPainterPath tick;
+            tick.moveTo(box.left() + side * 0.24, box.top() + side * 0.52);
+            tick.lineTo(box.left() + side * 0.42, box.top() + side * 0.70);
+            tick.lineTo(box.left() + side * 0.76, box.top() + side * 0.32);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(tick);
+        } else if (partly) {
+            painter->drawLine(QPointF(box.left() + side * 0.28, box.center().y()),
+                              QPointF(box.right() - side * 0.28, box.center().y()));
+        }
+        painter->restore();
+    }
+
     static void drawChevron(const QRect &area, bool enabled, QPainter *painter) {
         const QPointF centre = QRectF(area).center();
         const qreal half = qMin(5.0, qMin(area.width(), area.height()) * 0.4);
@@ -416,6 +589,17 @@ void repolishTree(QWidget *widget) {
     }
 }
 
+// Every calendar reads the same: weekend days in the grid's own dark text (not the platform's red,
+// too faint on white), the weekday header bold on its tint (the sheet gives both colours).
+void styleCalendar(QCalendarWidget *calendar) {
+    for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
+        calendar->setWeekdayTextFormat(day, QTextCharFormat());
+    }
+    QTextCharFormat header;
+    header.setFontWeight(QFont::Bold);
+    calendar->setHeaderTextFormat(header);
+}
+
 // Gives every new window the app's look before it is first styled; file dialogs keep the plain look
 // of the platform, so they stay unmarked and the sheet's rules never reach them. A widget styled
 // before it was placed (a size asked of it while it had no parent) is styled again once placed.
@@ -424,6 +608,17 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Polish) {
+            if (auto *calendar = qobject_cast<QCalendarWidget *>(watched)) {
+                styleCalendar(calendar);
+            }
+            // A push button that opens a menu keeps room for its chevron (the sheet cannot tell it
+            // from a plain button by itself); styled again at once, so its first paint has it.
+            if (auto *button = qobject_cast<QPushButton *>(watched);
+                button && button->menu() && !button->property("menuButton").isValid()) {
+                button->setProperty("menuButton", true);
+                button->style()->unpolish(button);
+                button->style()->polish(button);
+            }
             auto *widget = qobject_cast<QWidget *>(watched);
             if (widget && widget->isWindow() && !widget->parentWidget() &&
                 !widget->property(kThemeProperty).isValid() && !insideFileDialog(widget)) {
@@ -477,6 +672,9 @@ PellorinTheme PellorinTheme::base(bool dark, QColor surface, QColor pageBackgrou
     p.setColor(QPalette::Dark, dark ? QColor(0xFF070B1F) : QColor(0xFF98A2B3));
     p.setColor(QPalette::Disabled, QPalette::WindowText, dark ? QColor(0xFF6F7892) : QColor(0xFF98A2B3));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor::fromRgba(t.disabledText));
+    // Inputs are white in both looks: their muted text (days outside a calendar's month, disabled
+    // entries) stays readable on white.
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0xFF667085));
     theme.palette = p;
     return theme;
 }

@@ -27,14 +27,16 @@ inline constexpr auto kTooltipDelayProperty = "pellorinTooltipDelay";
 //    sidebar entry; property "active" marks the current one);
 //  - labels, property "textRole": "title", "muted", "caption", "section", "note", "error",
 //    "cardTitle", "cardSubtitle", "brandHeadline", "brandLead", "brandTitle", "brandMuted",
-//    "brandValue", "sidebarCaption", "loadingTitle", "portalTitle";
+//    "brandValue", "sidebarCaption", "loadingTitle", "portalTitle"; "primary" and "secondary" give
+//    only a colour, for texts that set their own size (the touch density's larger type);
 //  - labels, property "pill": "neutral", "accent", "success", "live", "brand";
 //  - labels, property "notice": "error", "warning", "success" (the inline messages of forms);
 //  - containers, property "surface": "authScaffold", "authCard", "authCardBody", "brandPanel",
 //    "statementPanel", "brandPreview", "brandTile", "infoNotice", "sidebar", "projectCard",
 //    "startup", "divider", "clear" (a scroll area and its viewport without a background);
 //  - progress bars, property "tone": "accent", "success", "danger" (on the brand panel's track);
-//  - check boxes, property "variant": "tile" (a bordered, highlighted-when-ticked choice).
+//  - check boxes, property "variant": "tile" (a bordered, highlighted-when-ticked choice);
+//  - any subtree, property "density": "touch" (larger hit targets; see density.h).
 struct PellorinTheme {
     static constexpr QRgb accent = 0xFF6C63FF;
     static constexpr QRgb danger = 0xFFE11D48;

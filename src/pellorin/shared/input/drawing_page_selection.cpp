@@ -1,5 +1,6 @@
 #include "shared/input/drawing_page_selection.h"
 
+#include "core/values/count_text.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/material_symbols.h"
@@ -21,6 +22,7 @@
 #include <poppler-qt6.h>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -96,7 +98,9 @@ private:
 
 namespace detail {
 
-QString addDrawingPagesText(int count) { return QStringLiteral("Add %1 pages").arg(count); }
+QString addDrawingPagesText(int count) {
+    return QStringLiteral("Add ") + countText(count, QStringLiteral("page"), QStringLiteral("pages"));
+}
 
 } // namespace detail
 
@@ -144,14 +148,14 @@ DrawingPageSelectionSheet::DrawingPageSelectionSheet(QByteArray pdfBytes, int pa
     setStyleRole(m_list, "surface", QStringLiteral("clear"));
     auto *rows = new QWidget;
     auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
     for (int i = 0; i < m_pageCount; ++i) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("drawingPageRow"));
         row->setFixedHeight(kRowHeight);
         auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 8, 0, 8);
+        line->setContentsMargins(space::none, space::related, space::none, space::related);
         auto *box = new PreviewBox;
         box->setObjectName(QStringLiteral("drawingPagePreview"));
         line->addWidget(box);

@@ -80,7 +80,7 @@ QCoro::Task<std::optional<QList<int>>> showDrawingPageSelectionSheet(QWidget *co
                                                                      int pageCount);
 
 namespace detail {
-// "Add " + count + " pages" (the plural stands for one page too).
+// "Add " + the count with its noun in agreement: "Add 1 page", "Add 3 pages".
 QString addDrawingPagesText(int count);
 } // namespace detail
 

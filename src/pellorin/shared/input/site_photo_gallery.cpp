@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -140,11 +141,11 @@ SitePhotoGallery::SitePhotoGallery(QStringList photos, int initialIndex, QString
     m_position = m_index;
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::none);
 
     auto *header = new QHBoxLayout;
-    header->setContentsMargins(16, 8, 8, 8);
+    header->setContentsMargins(space::groups, space::related, space::related, space::related);
     m_header = roleLabel(QString(), QStringLiteral("title"), false);
     m_header->setObjectName(QStringLiteral("galleryHeader"));
     header->addWidget(m_header, 1);
@@ -156,7 +157,7 @@ SitePhotoGallery::SitePhotoGallery(QStringList photos, int initialIndex, QString
 
     auto *hint = roleLabel(QStringLiteral("Swipe for more photos. Pinch to zoom."), QStringLiteral("muted"), false);
     hint->setObjectName(QStringLiteral("galleryHint"));
-    hint->setContentsMargins(16, 0, 16, 8);
+    hint->setContentsMargins(space::groups, space::none, space::groups, space::related);
     column->addWidget(hint);
 
     m_stage = new QWidget;
@@ -178,7 +179,7 @@ SitePhotoGallery::SitePhotoGallery(QStringList photos, int initialIndex, QString
         m_footer = new QWidget;
         m_footer->setObjectName(QStringLiteral("galleryFooter"));
         auto *footer = new QHBoxLayout(m_footer);
-        footer->setContentsMargins(16, 8, 16, 12);
+        footer->setContentsMargins(space::groups, space::related, space::groups, space::items);
         footer->addStretch(1);
         m_previous = symbolButton(QStringLiteral("chevron_left"), QStringLiteral("Previous photo"));
         m_previous->setObjectName(QStringLiteral("galleryPrevious"));

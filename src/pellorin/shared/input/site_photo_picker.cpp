@@ -1,5 +1,8 @@
 #include "shared/input/site_photo_picker.h"
 
+#include "core/theme/portal_palette.h"
+#include "shared/kit/file_open_dialog.h"
+
 #include "core/errors/app_error.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/transient_message.h"
@@ -30,27 +33,21 @@ public:
         for (const QByteArray &format : QImageReader::supportedImageFormats()) {
             patterns << QStringLiteral("*.") + QString::fromLatin1(format);
         }
-        QPointer<QFileDialog> dialog = new QFileDialog(context, QStringLiteral("Choose photos"));
-        dialog->setObjectName(QStringLiteral("sitePhotoFileDialog"));
-        dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-        dialog->setNameFilters(
-            {QStringLiteral("Photos (%1)").arg(patterns.join(QLatin1Char(' '))), QStringLiteral("All files (*)")});
+        // The app's one file chooser, so every file dialog looks alike.
+        Q_UNUSED(context);
         const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
-        if (!pictures.isEmpty()) {
-            dialog->setDirectory(pictures.first());
+        const QString filter = QStringLiteral("Photos (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+        const QString folder = pictures.isEmpty() ? QString() : pictures.first();
+        QStringList files;
+        if (multiple) {
+            files = co_await chooseFilesToOpen(QStringLiteral("Choose photos"), folder, filter);
+        } else if (const std::optional<QString> file =
+                       co_await chooseFileToOpen(QStringLiteral("Choose photos"), folder, filter)) {
+            files = {*file};
         }
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->open();
-        DialogResult finished(dialog);
-        const int result = co_await finished;
         QList<PickedPhoto> photos;
-        if (dialog) {
-            if (result == QDialog::Accepted) {
-                for (const QString &file : dialog->selectedFiles()) {
-                    photos.append(PickedPhoto{file, std::nullopt});
-                }
-            }
-            dialog->deleteLater();
+        for (const QString &file : std::as_const(files)) {
+            photos.append(PickedPhoto{file, std::nullopt});
         }
         co_return photos;
     }
@@ -185,7 +182,7 @@ QString encodeEvidencePhoto(const QByteArray &bytes) {
     if (image.hasAlphaChannel()) {
         // JPEG has no transparency: transparent parts come out white, as on paper.
         QImage flat(image.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
+        flat.fill(QColor::fromRgba(overlaypalette::imageBackdrop));
         QPainter painter(&flat);
         painter.drawImage(0, 0, image);
         painter.end();

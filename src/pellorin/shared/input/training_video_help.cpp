@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -53,7 +54,7 @@ private:
 QWidget *lessonStatePage(const QString &text, const char *textName, QPushButton *action) {
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     auto *label = wrappedLabel(text);
     label->setObjectName(QLatin1String(textName));
     column->addWidget(label);
@@ -220,7 +221,7 @@ QCoro::Task<> openTrainingLesson(QWidget *context, TrainingLesson lesson, bool s
 
     auto *loading = new QWidget;
     auto *loadingRow = new QHBoxLayout(loading);
-    loadingRow->setContentsMargins(0, 0, 0, 0);
+    loadingRow->setContentsMargins(insets::flush);
     loadingRow->addWidget(new PellorinSpinner(20, 2));
     auto *loadingText = wrappedLabel(QString::fromUtf8(detail::trainingLoadingText));
     loadingText->setObjectName(QStringLiteral("trainingLoadingText"));

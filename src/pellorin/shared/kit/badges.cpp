@@ -1,4 +1,5 @@
 #include "shared/kit/badges.h"
+#include "core/theme/kit_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/material_symbols.h"
@@ -9,6 +10,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -17,7 +19,7 @@ namespace pellorin {
 HeaderCountBadge::HeaderCountBadge(int count, QWidget *child, QWidget *parent) : QWidget(parent), m_child(child) {
     auto *layout = new QGridLayout(this);
     // Room above and to the right so that the pill overlaps the child's corner without being clipped.
-    layout->setContentsMargins(0, 7, 5, 0);
+    layout->setContentsMargins(space::none, space::related, space::tight, space::none);
     layout->addWidget(child, 0, 0);
     m_badge = new QLabel(this);
     m_badge->setObjectName(QStringLiteral("headerCountBadge"));
@@ -77,7 +79,7 @@ QColor StatusBadge::labelColourFor(const QColor &background) {
     const double luminance = 0.2126 * channel(background.redF()) + 0.7152 * channel(background.greenF()) +
                              0.0722 * channel(background.blueF());
     const bool light = (luminance + 0.05) * (luminance + 0.05) > 0.15;
-    return light ? QColor(0xFF111827) : QColor(Qt::white);
+    return QColor::fromRgba(light ? kitRole::inkOnLight : kitRole::inkOnDark);
 }
 
 QColor StatusBadge::labelColour() const { return labelColourFor(m_colour); }

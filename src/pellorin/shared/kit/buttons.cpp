@@ -1,9 +1,15 @@
 #include "shared/kit/buttons.h"
+#include "core/theme/density.h"
+#include "core/theme/kit_palette.h"
+
+#include "shared/kit/text_labels.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/material_symbols.h"
 
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace pellorin {
 
@@ -24,15 +30,16 @@ QString variantOf(PellorinButton::Kind kind) {
 QColor symbolColour(PellorinButton::Kind kind, const QWidget *context) {
     if (kind == PellorinButton::Kind::primary || kind == PellorinButton::Kind::wide ||
         kind == PellorinButton::Kind::destructive) {
-        return Qt::white;
+        return QColor::fromRgba(kitRole::inkOnDark);
     }
-    return PellorinTheme::of(context).isDark ? QColor(0xFFC7C9FF) : QColor(0xFF4F46E5);
+    return QColor::fromRgba(PellorinTheme::of(context).isDark ? kitRole::secondarySymbolOnDark
+                                                              : kitRole::secondarySymbolOnLight);
 }
 
 } // namespace
 
 PellorinButton::PellorinButton(Kind kind, const QString &text, const QString &symbol, QWidget *parent)
-    : QPushButton(text, parent), m_kind(kind) {
+    : QPushButton(literalText(text), parent), m_kind(kind) {
     setStyleRole(this, "variant", variantOf(kind));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -42,10 +49,28 @@ PellorinButton::PellorinButton(Kind kind, const QString &text, const QString &sy
     }
 }
 
+void PellorinButton::setText(const QString &text) { QPushButton::setText(literalText(text)); }
+
 void PellorinButton::setSymbol(const QString &symbol) {
     const int size = fontMetrics().height() + 4;
     setIcon(symbol.isEmpty() ? QIcon() : materialIcon(symbol, symbolColour(m_kind, this), size));
     setIconSize(QSize(size, size));
+}
+
+QSize PellorinButton::minimumSizeHint() const {
+    QSize hint = QPushButton::minimumSizeHint();
+    if (densityOf(this) == Density::touch) {
+        hint.setHeight(std::max(hint.height(), touchTarget));
+    }
+    return hint;
+}
+
+QSize PellorinButton::sizeHint() const {
+    QSize hint = QPushButton::sizeHint();
+    if (densityOf(this) == Density::touch) {
+        hint.setHeight(std::max(hint.height(), touchTarget));
+    }
+    return hint;
 }
 
 void PellorinButton::keyPressEvent(QKeyEvent *event) {
@@ -64,7 +89,8 @@ QToolButton *symbolButton(const QString &symbol, const QString &tooltip) {
     auto *button = new QToolButton;
     setStyleRole(button, "variant", QStringLiteral("icon"));
     const int size = button->fontMetrics().height() + 4;
-    button->setIcon(materialIcon(symbol, PellorinTheme::of(nullptr).isDark ? Qt::white : QColor(0xFF111827), size));
+    button->setIcon(materialIcon(
+        symbol, QColor::fromRgba(PellorinTheme::of(nullptr).isDark ? kitRole::inkOnDark : kitRole::inkOnLight), size));
     button->setIconSize(QSize(size, size));
     if (button->icon().isNull()) {
         button->setText(tooltip); // without the icon font the button says what it does

@@ -9,7 +9,7 @@ namespace pellorin {
 // The app's buttons, in the order of their weight: the one primary action of a screen or dialog, the
 // secondary ones (outlined, or as text like a link) and the destructive one in red. Each answers
 // Enter as well as Space when it has the focus, and shows its material symbol, when given, before
-// its text.
+// its text. Its text is shown as written: an "&" is never taken for a shortcut letter.
 class PellorinButton : public QPushButton {
     Q_OBJECT
 
@@ -17,8 +17,13 @@ public:
     enum class Kind { primary, wide, outlined, text, destructive };
     PellorinButton(Kind kind, const QString &text, const QString &symbol = {}, QWidget *parent = nullptr);
     Kind kind() const { return m_kind; }
+    // The text as written (an "&" shows as "&"); hides QPushButton's, which would eat a single "&".
+    void setText(const QString &text);
     // Replaces the leading symbol (empty for none).
     void setSymbol(const QString &symbol);
+    // At least the touch target high inside a subtree of the touch density (see core/theme/density.h).
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -20,7 +21,7 @@ DialogFrame::DialogFrame(QWidget *parent, const QString &title, int width) : QDi
     setWindowTitle(title);
     setFixedWidth(width);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, margin);
+    outer->setContentsMargins(space::none, space::none, space::none, margin);
     outer->setSpacing(kButtonGap);
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
@@ -30,12 +31,12 @@ DialogFrame::DialogFrame(QWidget *parent, const QString &title, int width) : QDi
     m_body = new QWidget;
     m_content = new QVBoxLayout(m_body);
     m_content->setContentsMargins(margin, margin, margin, 0);
-    m_content->setSpacing(12);
+    m_content->setSpacing(space::items);
     m_scroll->setWidget(m_body);
     outer->addWidget(m_scroll, 1);
     m_buttons = new QHBoxLayout;
     m_buttons->setContentsMargins(margin, 0, margin, 0);
-    m_buttons->setSpacing(10);
+    m_buttons->setSpacing(space::related);
     m_buttons->addStretch();
     outer->addLayout(m_buttons);
 }

@@ -1,4 +1,5 @@
 #include "shared/kit/dialogs.h"
+#include "core/theme/kit_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/dialog_frame.h"
@@ -78,7 +79,8 @@ QCoro::Task<std::optional<QDate>> showPellorinDatePicker(QWidget *context, QDate
         }
         pages->setCurrentIndex(toCalendar ? 0 : 1);
         const int size = modeToggle->fontMetrics().height() + 4;
-        modeToggle->setIcon(materialIcon(toCalendar ? u"edit" : u"calendar_today", QColor(0xFF344054), size));
+        modeToggle->setIcon(
+            materialIcon(toCalendar ? u"edit" : u"calendar_today", QColor::fromRgba(kitRole::dialogIcon), size));
         modeToggle->setIconSize(QSize(size, size));
         modeToggle->setToolTip(toCalendar ? QStringLiteral("Switch to input") : QStringLiteral("Switch to calendar"));
         modeToggle->setText(modeToggle->icon().isNull() ? modeToggle->toolTip() : QString());

@@ -1,11 +1,11 @@
 #include "shared/kit/file_open_dialog.h"
 
 #include "core/platform/dialog_result.h"
+#include "core/theme/pellorin_theme.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
-#include <QStyle>
 
 namespace pellorin {
 
@@ -16,7 +16,8 @@ QCoro::Task<QStringList> chooseExistingFiles(QString title, QString startFolder,
     QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title, startFolder);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setPalette(QApplication::style()->standardPalette());
+    // The app's light look, as every light dialog has it: its labels and lists read on white.
+    PellorinTheme::applyTo(dialog, PellorinTheme::light());
     dialog->resize(880, 560);
     if (over) {
         dialog->move(over->geometry().center() - dialog->rect().center());

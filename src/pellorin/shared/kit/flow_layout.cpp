@@ -1,12 +1,13 @@
 #include "shared/kit/flow_layout.h"
 
 #include <QWidget>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 FlowLayout::FlowLayout(QWidget *parent, int spacing, Qt::Alignment alignment)
     : QLayout(parent), m_gap(spacing), m_alignment(alignment) {
-    setContentsMargins(0, 0, 0, 0);
+    setContentsMargins(insets::flush);
 }
 
 FlowLayout::~FlowLayout() {

@@ -1,4 +1,5 @@
 #include "shared/kit/kit_views.h"
+#include "core/theme/kit_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/material_symbols.h"
@@ -17,6 +18,7 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -25,19 +27,20 @@ namespace pellorin {
 PellorinValueKindInfo valueKindInfo(PellorinValueKind kind) {
     switch (kind) {
     case PellorinValueKind::manual:
-        return {QColor(Qt::white), QStringLiteral("edit"), QStringLiteral("Manual input"),
+        return {QColor::fromRgba(kitRole::manualValue), QStringLiteral("edit"), QStringLiteral("Manual input"),
                 QStringLiteral("A white field is entered and maintained by the user.")};
     case PellorinValueKind::calculated:
-        return {QColor(0xFFE2E8F0), QStringLiteral("functions"), QStringLiteral("Calculated"),
+        return {QColor::fromRgba(kitRole::calculatedValue), QStringLiteral("functions"), QStringLiteral("Calculated"),
                 QStringLiteral("A grey value is calculated by Pellorin from the displayed inputs.")};
     case PellorinValueKind::linked:
-        return {QColor(0xFFEAF9F0), QStringLiteral("link"), QStringLiteral("Linked record"),
+        return {QColor::fromRgba(kitRole::linkedValue), QStringLiteral("link"), QStringLiteral("Linked record"),
                 QStringLiteral("A pale green value comes from another verified Pellorin record.")};
     case PellorinValueKind::attention:
-        return {QColor(0xFFFFEBEE), QStringLiteral("priority_high"), QStringLiteral("Action required"),
+        return {QColor::fromRgba(kitRole::attentionValue), QStringLiteral("priority_high"),
+                QStringLiteral("Action required"),
                 QStringLiteral("A pale red value needs review or missing information.")};
     case PellorinValueKind::locked:
-        return {QColor(0xFFF1F5F9), QStringLiteral("lock"), QStringLiteral("Closed / locked"),
+        return {QColor::fromRgba(kitRole::lockedValue), QStringLiteral("lock"), QStringLiteral("Closed / locked"),
                 QStringLiteral("A muted value belongs to a closed or read-only record.")};
     }
     return {};
@@ -56,7 +59,8 @@ PellorinValueKeyButton::PellorinValueKeyButton(bool onDark, QWidget *parent)
         PellorinTheme::applyTo(this, PellorinTheme::light());
     }
     const int size = fontMetrics().height();
-    setIcon(materialIcon(u"palette", onDark ? QColor(0xFFD6D8FF) : QColor(0xFF111827), size));
+    setIcon(
+        materialIcon(u"palette", QColor::fromRgba(onDark ? kitRole::valueKeySymbolOnDark : kitRole::inkOnLight), size));
     setIconSize(QSize(size, size));
     connect(this, &QPushButton::clicked, this, [this] {
         QMenu *menu = buildMenu();
@@ -79,9 +83,9 @@ protected:
         QPainterPath box;
         box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         painter.fillPath(box, m_fill);
-        painter.setPen(QPen(QColor(0xFFCBD5E1), 1));
+        painter.setPen(QPen(QColor::fromRgba(kitRole::swatchBorder), 1));
         painter.drawPath(box);
-        const QPixmap icon = materialPixmap(m_symbol, QColor(0xFF334155), 18, devicePixelRatioF());
+        const QPixmap icon = materialPixmap(m_symbol, QColor::fromRgba(kitRole::swatchSymbol), 18, devicePixelRatioF());
         if (!icon.isNull()) {
             painter.drawPixmap(QPoint(8, 8), icon);
         }
@@ -106,17 +110,17 @@ QMenu *PellorinValueKeyButton::buildMenu() {
         menu->addAction(action);
     };
     auto *header = roleLabel(QStringLiteral("Value key"), QStringLiteral("title"), false);
-    header->setContentsMargins(12, 8, 12, 8);
+    header->setContentsMargins(insets::row);
     addItem(header);
     for (const auto kind : allValueKinds()) {
         const auto info = valueKindInfo(kind);
         auto *row = new QWidget;
         row->setMinimumHeight(48);
         auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(12, 4, 12, 4);
+        layout->setContentsMargins(space::items, space::tight, space::items, space::tight);
         layout->addWidget(new ValueSwatch(info.fill, info.icon), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
+        texts->setSpacing(space::none);
         texts->addWidget(roleLabel(info.title, QStringLiteral("title")));
         texts->addWidget(roleLabel(info.description, QStringLiteral("note")));
         layout->addLayout(texts, 1);
@@ -139,7 +143,7 @@ PellorinCalculationTooltip::PellorinCalculationTooltip(QString label, QString fo
                                                        QWidget *parent)
     : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     if (child) {
         layout->addWidget(child);
     }
@@ -179,7 +183,7 @@ void PellorinSpinner::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(m_stroke, m_stroke, -m_stroke, -m_stroke);
-    painter.setPen(QPen(QColor::fromRgba(0x33475569), m_stroke));
+    painter.setPen(QPen(QColor::fromRgba(kitRole::spinnerTrack), m_stroke));
     painter.drawEllipse(box);
     painter.setPen(QPen(QColor::fromRgba(PellorinTheme::accent), m_stroke, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(box, -m_angle * 16, 100 * 16);
@@ -188,12 +192,12 @@ void PellorinSpinner::paintEvent(QPaintEvent *) {
 PellorinLoadingState::PellorinLoadingState(QString title, std::optional<QString> detail, QWidget *parent)
     : QWidget(parent) {
     auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     auto *box = new QWidget;
     box->setMaximumWidth(420);
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(24, 56, 24, 56);
-    column->setSpacing(12);
+    column->setContentsMargins(space::sections, space::page, space::sections, space::page);
+    column->setSpacing(space::items);
     auto *spinner = new PellorinSpinner(34, 3);
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     m_title = roleLabel(title, QStringLiteral("loadingTitle"));
@@ -275,8 +279,8 @@ void PreconstructionWorkflowRow::rebuild(bool wide) {
     if (wide) {
         setFixedHeight(64);
         setMinimumHeight(64);
-        row->setContentsMargins(12, 0, 12, 0);
-        row->setSpacing(12);
+        row->setContentsMargins(space::items, space::none, space::items, space::none);
+        row->setSpacing(space::items);
         row->addWidget(m_options.ready ? new IconTile(QStringLiteral("check"), QStringLiteral("success"), 38)
                                        : new IconTile(m_options.icon, QStringLiteral("accent"), 38));
         row->addWidget(roleLabel(numberText(), QStringLiteral("note"), false));
@@ -300,7 +304,7 @@ void PreconstructionWorkflowRow::rebuild(bool wide) {
     } else {
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
-        row->setContentsMargins(8, 6, 8, 6);
+        row->setContentsMargins(insets::chip);
         row->addWidget(new IconTile(m_options.icon, QStringLiteral("accent"), 38), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         auto *title = roleLabel(titleLine(), QStringLiteral("title"));
@@ -339,7 +343,7 @@ QPixmap PellorinLogo::render(int width, bool dark, qreal devicePixelRatio) {
     p.lineTo(5.6 * u, 2.4 * u);
     p.cubicTo(7.6 * u, 2.4 * u, 7.6 * u, 5.6 * u, 5.6 * u, 5.6 * u);
     p.lineTo(3.2 * u, 5.6 * u);
-    painter.setPen(QPen(Qt::white, 1.1 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(QColor::fromRgba(kitRole::inkOnDark), 1.1 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(p);
     QFont font(QStringLiteral("Inter"));
@@ -347,7 +351,7 @@ QPixmap PellorinLogo::render(int width, bool dark, qreal devicePixelRatio) {
     font.setWeight(QFont::Black);
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     painter.setFont(font);
-    painter.setPen(dark ? QColor(0xFF111827) : QColor(Qt::white));
+    painter.setPen(QColor::fromRgba(dark ? kitRole::inkOnLight : kitRole::inkOnDark));
     painter.drawText(QRectF(height * 1.25, 0, width - height * 1.25, height), Qt::AlignVCenter | Qt::AlignLeft,
                      QStringLiteral("Pellorin"));
     return pixmap;
@@ -375,8 +379,8 @@ PellorinLogo::PellorinLogo(int width, bool dark, QWidget *parent) : QLabel(paren
 PellorinAmbientBackground::PellorinAmbientBackground(QWidget *child, QColor colour, bool subtle, QWidget *parent)
     : QWidget(parent), m_child(child), m_colour(colour), m_subtle(subtle) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::none);
     if (child) {
         layout->addWidget(child);
     }
@@ -401,7 +405,7 @@ void PellorinAmbientBackground::paintEvent(QPaintEvent *) {
     const qreal opacity = m_subtle ? 0.09 : 0.12;
     const QPointF centre(width() / 2.0 * (1 + ax), height() / 2.0 * (1 + ay));
     QRadialGradient glow(centre, radius);
-    QColor cyan = QColor::fromRgba(0xFF20C7F4);
+    QColor cyan = QColor::fromRgba(kitRole::ambientGlow);
     cyan.setAlphaF(opacity);
     QColor clear = m_colour;
     clear.setAlphaF(0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include "core/theme/kit_palette.h"
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -151,7 +152,7 @@ private:
 // The 24-pixel square guide grid of the photo markup canvases.
 struct SketchGridGuidePainter {
     static constexpr int pitch = 24;
-    static constexpr QRgb lineColour = 0x1864748B;
+    static constexpr QRgb lineColour = kitRole::sketchGridLine;
     static void paint(QPainter &painter, const QSizeF &size);
     static bool shouldRepaint() { return false; }
 };

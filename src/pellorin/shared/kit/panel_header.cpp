@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -34,11 +35,11 @@ void IconTile::paintEvent(QPaintEvent *) {
 PanelHeader::PanelHeader(const QString &symbol, const QString &title, const QString &subtitle, QWidget *parent)
     : QWidget(parent), m_title(headingLabel(title)), m_subtitle(roleLabel(subtitle, QStringLiteral("muted"))) {
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     layout->addWidget(new IconTile(symbol), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());

@@ -1,9 +1,21 @@
 #pragma once
 
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
 #include <QLabel>
 #include <QString>
 
 namespace pellorin {
+
+// A text shown as written where Qt would read a single "&" as the mark of a shortcut letter (buttons,
+// tabs, group boxes, menu actions): each "&" doubled, so a name from data or a fixed text such as
+// "Filters & export" shows its "&". The app gives none of its texts a shortcut letter; every such
+// text passes through here once, in the kit.
+QString literalText(const QString &text);
+// The text a button shows, as written: what literalText doubled, read back ("&&" as "&"). Tests and
+// anything that reports a button's text read it here, not from text(), which holds the doubled form.
+QString writtenText(const QAbstractButton *button);
 
 // A panel's or dialog's heading: the body font, bold and two points larger, in the title colour.
 QLabel *headingLabel(const QString &text);
@@ -14,18 +26,39 @@ QLabel *wrappedLabel(const QString &text);
 // Text in one of the theme's text roles ("muted", "caption", "section", "note", "error", ...; see
 // PellorinTheme), wrapping unless told otherwise.
 QLabel *roleLabel(const QString &text, const QString &role, bool wrap = true);
+// Text at a type size and weight of its own (the larger type of the touch density), coloured by one
+// of the theme's text roles: "primary" (the surface's main text), "secondary" (supporting lines),
+// "muted" (hints and captions), ... The sheet gives the colour; the size and weight stay as given.
+QLabel *sizedLabel(const QString &text, int points, QFont::Weight weight, const QString &role, bool wrap = true);
+// The same in a colour that carries a meaning of its own (a status's or a screen's hue, a role of
+// core/theme), for the few texts whose colour is their message.
+QLabel *tintedLabel(const QString &text, int points, QFont::Weight weight, const QColor &colour, bool wrap = true);
 // Wrapping text the user can select and copy; body text, or the given role.
 QLabel *selectableLabel(const QString &text, const QString &role = {});
 // A form control with its caption (the "caption" role) above it; the caption's buddy is the control.
 QWidget *captionedControl(const QString &caption, QWidget *control);
 
-// A small rounded label in one of the theme's pill tones ("neutral", "accent", "success", ...).
+// A small, fully rounded label. In one of the theme's pill tones ("neutral", "accent", "success",
+// ...), the sheet draws it (with more room in the touch density); in a hue of its own (a status's
+// colour on a dark card, from core/theme's roles) it paints the fill and border around its text, the
+// text in the ink, at a type size and weight of its own.
 class Pill : public QLabel {
     Q_OBJECT
 
 public:
     explicit Pill(const QString &text, const QString &tone = QStringLiteral("neutral"), QWidget *parent = nullptr);
+    Pill(const QString &text, QColor fill, QColor border, QColor ink, int points, QFont::Weight weight,
+         QWidget *parent = nullptr);
     QString pillText() const { return text(); }
+    // The painted fill; invalid for a pill in a tone.
+    QColor fill() const { return m_fill; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_fill;
+    QColor m_border;
 };
 
 } // namespace pellorin

@@ -1,4 +1,5 @@
 #include "shared/kit/transient_message.h"
+#include "core/theme/kit_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/material_symbols.h"
@@ -6,6 +7,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QTimer>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -74,7 +76,7 @@ TransientMessage *TransientMessage::showWithAction(QWidget *screen, const QStrin
     auto *message = new TransientMessage(host, screen, text);
     message->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     auto *row = new QHBoxLayout(message);
-    row->setContentsMargins(0, 0, 10, 0);
+    row->setContentsMargins(space::none, space::none, space::related, space::none);
     row->addStretch(1);
     message->m_action = new QPushButton(actionLabel, message);
     message->m_action->setObjectName(QStringLiteral("transientMessageAction"));
@@ -82,13 +84,13 @@ TransientMessage *TransientMessage::showWithAction(QWidget *screen, const QStrin
     message->m_dismiss = new QPushButton(message);
     message->m_dismiss->setObjectName(QStringLiteral("transientMessageDismiss"));
     message->m_dismiss->setToolTip(QStringLiteral("Dismiss"));
-    message->m_dismiss->setIcon(materialIcon(u"close", QColor(Qt::white), 18));
+    message->m_dismiss->setIcon(materialIcon(u"close", QColor::fromRgba(kitRole::inkOnDark), 18));
     setStyleRole(message->m_dismiss, "variant", QStringLiteral("snackAction"));
     row->addWidget(message->m_action, 0, Qt::AlignVCenter);
     row->addWidget(message->m_dismiss, 0, Qt::AlignVCenter);
     // Room on the right for the two buttons beside the text.
     const int buttons = message->m_action->sizeHint().width() + message->m_dismiss->sizeHint().width() + 24;
-    message->setContentsMargins(0, 0, buttons, 0);
+    message->setContentsMargins(space::none, space::none, buttons, space::none);
     QObject::connect(message->m_action, &QPushButton::clicked, message, [message, action = std::move(action)] {
         const auto run = action;
         message->dismiss();

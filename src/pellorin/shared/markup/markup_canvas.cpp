@@ -1,5 +1,6 @@
 #include "shared/markup/markup_canvas.h"
 
+#include "core/theme/portal_palette.h"
 #include "shared/kit/kit_views.h"
 
 #include <QMouseEvent>
@@ -176,7 +177,7 @@ void MarkupCanvas::resizeEvent(QResizeEvent *) {
 void MarkupCanvas::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     painter.setClipRect(event->rect());
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), QColor::fromRgba(overlaypalette::imageBackdrop));
     if (!m_fittedPhoto.isNull()) {
         painter.drawPixmap(markup::fittedImageRect(m_photo.size(), size()).topLeft(), m_fittedPhoto);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/series_palette.h"
 #include "shared/markup/markup_engine.h"
 
 #include <QImage>
@@ -78,7 +79,7 @@ private:
 
     QImage m_photo;
     markup::MarkupModel m_model;
-    QRgb m_colour = 0xFFE11D48;
+    QRgb m_colour = seriesRgb(SeriesHue::Rose);
     qreal m_width = 5;
     markup::MarkupMode m_mode = markup::MarkupMode::freehand;
     bool m_drawingEnabled = true;

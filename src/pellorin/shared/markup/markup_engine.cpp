@@ -1,5 +1,7 @@
 #include "shared/markup/markup_engine.h"
 
+#include "core/theme/portal_palette.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -221,7 +223,8 @@ void drawDimensionLabel(QPainter &painter, QPointF start, QPointF end, const QSt
     painter.setBrush(colour);
     painter.drawRoundedRect(QRectF(middle.x() - w / 2 - 8, middle.y() - h / 2 - 5, w + 16, h + 10), 8, 8);
     painter.setFont(font);
-    painter.setPen(dimensionLabelTextIsBlack(colour) ? QColor(Qt::black) : QColor(Qt::white));
+    painter.setPen(dimensionLabelTextIsBlack(colour) ? QColor::fromRgba(overlaypalette::offColour)
+                                                     : QColor::fromRgba(overlaypalette::onColour));
     painter.drawText(QRectF(middle.x() - w / 2, middle.y() - h / 2, w, h), Qt::AlignCenter | Qt::TextSingleLine, label);
     painter.restore();
 }
@@ -244,7 +247,7 @@ QImage renderMarkup(const QImage &photo, QSizeF canvasSize, const QList<MarkupSt
     if (image.isNull()) {
         return {};
     }
-    image.fill(Qt::white);
+    image.fill(QColor::fromRgba(overlaypalette::imageBackdrop));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.scale(pixelRatio, pixelRatio);
@@ -274,7 +277,7 @@ std::optional<QString> pngDataUrl(const QImage &image) {
 QString blankSketchDataUrl() {
     static const QString page = [] {
         QImage white(1400, 1000, QImage::Format_RGB888);
-        white.fill(Qt::white);
+        white.fill(QColor::fromRgba(overlaypalette::imageBackdrop));
         return pngDataUrl(white).value_or(QString());
     }();
     return page;

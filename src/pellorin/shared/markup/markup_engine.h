@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/series_palette.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -26,7 +28,7 @@ enum class MarkupMode { freehand, highlighter, line, arrow, dimension };
 
 struct MarkupStroke {
     QList<QPointF> points;
-    QRgb colour = 0xFFE11D48;
+    QRgb colour = seriesRgb(SeriesHue::Rose);
     qreal width = 5;
     MarkupMode mode = MarkupMode::freehand;
     std::optional<QString> label; // dimensions only: trimmed, never blank

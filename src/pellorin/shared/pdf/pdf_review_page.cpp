@@ -27,6 +27,7 @@
 #include <poppler-qt6.h>
 
 #include <stdexcept>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -81,13 +82,13 @@ PdfReviewPage::PdfReviewPage(PdfPreviewRequest request, QWidget *parent)
     setModal(true);
 
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    root->setContentsMargins(insets::flush);
+    root->setSpacing(space::none);
 
     auto *bar = new QWidget;
     setStyleRole(bar, "surface", QStringLiteral("sidebar"));
     auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(12, 8, 12, 8);
+    barLayout->setContentsMargins(insets::row);
     auto *close = symbolButton(QStringLiteral("close"), QStringLiteral("Close PDF preview"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     barLayout->addWidget(close);
@@ -118,7 +119,7 @@ PdfReviewPage::PdfReviewPage(PdfPreviewRequest request, QWidget *parent)
     root->addWidget(m_progress);
 
     auto *body = new QVBoxLayout;
-    body->setContentsMargins(16, 8, 16, 8);
+    body->setContentsMargins(space::groups, space::related, space::groups, space::related);
     m_error = wrappedLabel(QString(), "error");
     body->addWidget(m_error);
 
@@ -140,7 +141,7 @@ PdfReviewPage::PdfReviewPage(PdfPreviewRequest request, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_pagesColumn = new QWidget;
     m_pagesLayout = new QVBoxLayout(m_pagesColumn);
-    m_pagesLayout->setSpacing(16);
+    m_pagesLayout->setSpacing(space::groups);
     m_pagesLayout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setWidget(m_pagesColumn);
     m_stack->addWidget(m_scroll);
@@ -373,7 +374,7 @@ QCoro::Task<std::optional<QString>> saveOver(QPointer<PdfOutputPreviewScope> sco
 
 PdfOutputPreviewScope::PdfOutputPreviewScope(QWidget *child, QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     setChild(child);
     QPointer<PdfOutputPreviewScope> guard(this);
     PdfOutput::registerPreview(

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -24,13 +25,13 @@ DesktopPortalShell::DesktopPortalShell(Options options, QWidget *child, QWidget 
         PellorinTheme::applyTo(this, PellorinTheme::dark());
     }
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     auto *content = new QWidget;
     m_background = new PellorinAmbientBackground(content, PortalTheme::pageBackground(this), false);
     outer->addWidget(m_background);
     auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::none);
     if (m_options.showProjectSidebar && m_options.projectId) {
         m_sidebar = new PortalSidebar(m_options.currentRoute, *m_options.projectId, m_options.projectName, this);
         connect(m_sidebar, &PortalSidebar::homeRequested, this, [this] {
@@ -46,8 +47,8 @@ DesktopPortalShell::DesktopPortalShell(Options options, QWidget *child, QWidget 
         row->addWidget(m_sidebar);
     }
     auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::none);
     column->addWidget(buildTopBar());
     if (m_options.scrollable) {
         m_scroll = new QScrollArea;

@@ -1,5 +1,6 @@
 #include "shared/portal/portal_panel.h"
 
+#include "core/theme/pellorin_theme.h"
 #include "shared/portal/portal_theme.h"
 
 #include <QPainter>
@@ -17,6 +18,12 @@ constexpr int kShadowBottom = 16;
 
 PortalPanel::PortalPanel(QWidget *child, std::optional<QMargins> padding, bool forceLight, QWidget *parent)
     : QWidget(parent), m_child(child), m_forceLight(forceLight) {
+    // A light panel is light inside too: its texts, pills and controls take the light look's
+    // colours, never the dark app's white text on the panel's white.
+    if (forceLight) {
+        PellorinTheme::applyTo(this, PellorinTheme::light());
+        setStyleRole(this, "surface", QStringLiteral("lightPanel"));
+    }
     auto *layout = new QVBoxLayout(this);
     const QMargins inner = padding.value_or(QMargins());
     layout->setContentsMargins(inner.left() + kShadowSide, inner.top() + 1, inner.right() + kShadowSide,

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -33,7 +34,7 @@ PortalSidebar::PortalSidebar(QString currentRoute, QString projectId, std::optio
     setAttribute(Qt::WA_StyledBackground);
     setStyleRole(this, "surface", QStringLiteral("sidebar"));
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -41,8 +42,8 @@ PortalSidebar::PortalSidebar(QString currentRoute, QString projectId, std::optio
     setStyleRole(scroll, "surface", QStringLiteral("clear"));
     auto *list = new QWidget;
     m_entries = new QVBoxLayout(list);
-    m_entries->setContentsMargins(18, 20, 18, 20);
-    m_entries->setSpacing(4);
+    m_entries->setContentsMargins(insets::panel);
+    m_entries->setSpacing(space::tight);
     scroll->setWidget(list);
     outer->addWidget(scroll);
     rebuildEntries();
@@ -75,7 +76,7 @@ void PortalSidebar::rebuildEntries() {
     m_entries->addSpacing(16);
 
     auto addEntry = [this](const QString &label, const QString &route) {
-        auto *button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        auto *button = new QPushButton(literalText(label));
         const bool active = isEntryActive(route, m_currentRoute);
         button->setProperty("active", active);
         setStyleRole(button, "variant", QStringLiteral("navigation"));
@@ -86,7 +87,7 @@ void PortalSidebar::rebuildEntries() {
     };
     auto addCaption = [this](const QString &text) {
         auto *caption = roleLabel(text, QStringLiteral("sidebarCaption"), false);
-        caption->setContentsMargins(0, 14, 0, 0);
+        caption->setContentsMargins(space::none, space::items, space::none, space::none);
         m_entries->addWidget(caption);
     };
 
@@ -138,7 +139,7 @@ void PortalSidebar::rebuildEntries() {
     }
     auto *footer = roleLabel(QStringLiteral("Desktop portal for planning, commercial control and site feedback."),
                              QStringLiteral("sidebarCaption"));
-    footer->setContentsMargins(0, 18, 0, 0);
+    footer->setContentsMargins(space::none, space::groups, space::none, space::none);
     m_entries->addWidget(footer);
     m_entries->addStretch();
 }

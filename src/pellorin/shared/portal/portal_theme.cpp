@@ -1,39 +1,34 @@
 #include "shared/portal/portal_theme.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/portal_palette.h"
 
 namespace pellorin {
 
 bool PortalTheme::isDark(const QWidget *context) { return PellorinTheme::of(context).isDark; }
 
-QColor PortalTheme::pageBackground(const QWidget *context) {
-    return isDark(context) ? QColor(0xFF070B1F) : QColor(0xFFF4F6FA);
-}
+QColor PortalTheme::pageBackground(const QWidget *context) { return portalPalette(isDark(context)).pageBackground; }
 
 QColor PortalTheme::panelBackground(const QWidget *context, bool forceLight) {
-    return !forceLight && isDark(context) ? QColor(0xFF111832) : QColor(Qt::white);
+    return portalPalette(!forceLight && isDark(context)).panelBackground;
 }
 
 QColor PortalTheme::divider(const QWidget *context, bool forceLight) {
-    return !forceLight && isDark(context) ? QColor(0xFF283251) : QColor(0xFFE1E5EE);
+    return portalPalette(!forceLight && isDark(context)).divider;
 }
 
 QColor PortalTheme::titleText(const QWidget *context, bool forceLight) {
-    return !forceLight && isDark(context) ? QColor(Qt::white) : QColor(0xFF111827);
+    return portalPalette(!forceLight && isDark(context)).titleText;
 }
 
 QColor PortalTheme::bodyText(const QWidget *context, bool forceLight) {
-    return !forceLight && isDark(context) ? QColor(Qt::white) : QColor(Qt::black);
+    return portalPalette(!forceLight && isDark(context)).bodyText;
 }
 
 QColor PortalTheme::mutedText(const QWidget *context) { return bodyText(context); }
 
-QColor PortalTheme::softSurface(const QWidget *context) {
-    return isDark(context) ? QColor(0xFF151D37) : QColor(0xFFF8FAFC);
-}
+QColor PortalTheme::softSurface(const QWidget *context) { return portalPalette(isDark(context)).softSurface; }
 
-QColor PortalTheme::hoverSurface(const QWidget *context) {
-    return isDark(context) ? QColor(0xFF1A2442) : QColor(0xFFF8FAFC);
-}
+QColor PortalTheme::hoverSurface(const QWidget *context) { return portalPalette(isDark(context)).hoverSurface; }
 
 } // namespace pellorin

@@ -1,6 +1,7 @@
 #include "shared/portal/portal_top_bar.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/portal_palette.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -30,11 +32,11 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     m_topGrid = new QGridLayout(this);
     const int vertical = compact ? 10 : 13;
     m_topGrid->setContentsMargins(kBarSidePadding, vertical, kBarSidePadding, vertical);
-    m_topGrid->setHorizontalSpacing(16);
-    m_topGrid->setVerticalSpacing(10);
+    m_topGrid->setHorizontalSpacing(space::groups);
+    m_topGrid->setVerticalSpacing(space::related);
 
     auto *leading = new QHBoxLayout;
-    leading->setSpacing(12);
+    leading->setSpacing(space::items);
     if (m_setup.showLogo) {
         const int logoWidth = dashboard ? 144 : compact ? 142 : 160;
         auto *logo = new QToolButton;
@@ -68,8 +70,8 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     auto *titleColumn = new QWidget;
     titleColumn->setMinimumWidth(dashboard ? 180 : 260);
     auto *titles = new QVBoxLayout(titleColumn);
-    titles->setContentsMargins(0, 0, 0, 0);
-    titles->setSpacing(2);
+    titles->setContentsMargins(insets::flush);
+    titles->setSpacing(space::hairline);
     auto *title = new QLabel;
     title->setObjectName(QStringLiteral("portalTitle"));
     QFont titleFont = title->font();
@@ -175,19 +177,22 @@ void PortalTopBar::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     const bool dark = PortalTheme::isDark(this);
     const bool dashboard = m_setup.dashboard;
-    const QColor background = !dark ? QColor(Qt::white) : (dashboard ? QColor(0xFF0C1226) : QColor(0xFF070B1F));
+    const QColor background = !dark       ? portalPalette(false).panelBackground
+                              : dashboard ? QColor::fromRgba(topbarpalette::dashboardBackground)
+                                          : portalPalette(true).pageBackground;
     painter.fillRect(rect(), background);
     if (dark && !dashboard) {
         QLinearGradient sweep(rect().topLeft(), rect().topRight());
         QColor clear = background;
-        QColor cyan = QColor::fromRgba(0xFF20C7F4);
+        QColor cyan = QColor::fromRgba(topbarpalette::sweep);
         cyan.setAlphaF(0.09);
         sweep.setColorAt(0, background);
         sweep.setColorAt(0.68, clear);
         sweep.setColorAt(1, cyan);
         painter.fillRect(rect(), sweep);
     }
-    painter.fillRect(QRect(0, height() - 1, width(), 1), dark ? QColor(0xFF202844) : QColor(0xFFE1E5EE));
+    painter.fillRect(QRect(0, height() - 1, width(), 1),
+                     dark ? QColor::fromRgba(topbarpalette::darkRule) : portalPalette(false).divider);
 }
 
 // The actions' place depends on the width the bar gets, known only once it is laid out.

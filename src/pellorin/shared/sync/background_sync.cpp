@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <vector>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -110,7 +111,7 @@ void BackgroundSyncScope::advance(const state::StateProvider<int> &pulse) {
 
 BackgroundSyncScope::BackgroundSyncScope(QWidget *child, QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     setChild(child);
     // No pulse at creation: the first comes one full period later.
     m_timer.setInterval(period());

@@ -10,12 +10,13 @@
 
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 ProjectDataSyncScope::ProjectDataSyncScope(QWidget *child, QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     setChild(child);
     BackgroundSync::registerRefresher(this, [this] { return refresh(); });
 }

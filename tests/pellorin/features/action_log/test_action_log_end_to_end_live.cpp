@@ -205,7 +205,7 @@ private Q_SLOTS:
                  }));
         const auto buttonNamed = [page](const QString &text) -> QPushButton * {
             for (QPushButton *button : page->findChildren<QPushButton *>()) {
-                if (button->text() == text) {
+                if (QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == text) {
                     return button;
                 }
             }

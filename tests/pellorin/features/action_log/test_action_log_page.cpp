@@ -115,7 +115,7 @@ bool showsText(const QWidget *page, const QString &text) {
 
 QPushButton *pageButton(const QWidget *page, const QString &text) {
     for (QPushButton *button : page->findChildren<QPushButton *>()) {
-        if (button->text() == text) {
+        if (QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) == text) {
             return button;
         }
     }
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(!showsText(page, QStringLiteral("Lift pit survey")));
         // A search on Alpha's name keeps all of Alpha's rows and only Bravo's row that mentions it.
         page->findChild<QLineEdit *>()->setText(QStringLiteral("alpha"));
-        QTRY_VERIFY(showsText(page, QStringLiteral("1 projects · 2 actions")));
+        QTRY_VERIFY(showsText(page, QStringLiteral("1 project · 2 actions")));
         page->findChild<QLineEdit *>()->setText(QStringLiteral("grid"));
         QTRY_VERIFY(showsText(page, QStringLiteral("0 projects · 0 actions")));
         QVERIFY(showsText(page, QStringLiteral("No matching actions.")));
@@ -241,7 +241,7 @@ private Q_SLOTS:
     void projectModeShowsOneProject() {
         LogPageFixture f;
         auto *page = f.open(QStringLiteral("p-b"));
-        QTRY_VERIFY(showsText(page, QStringLiteral("1 projects · 1 actions")));
+        QTRY_VERIFY(showsText(page, QStringLiteral("1 project · 1 action")));
         QTRY_VERIFY(showsText(page, QStringLiteral("Lift pit survey")));
         QVERIFY(f.portfolioLoads.isEmpty());
     }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <QApplication>
@@ -118,6 +119,66 @@ private Q_SLOTS:
         QVERIFY(frame.isWideLayout());
         QVERIFY(frame.brandScroll()->widget()->height() >= AuthFrame::brandPanelMinimumHeight);
         QVERIFY(frame.brandScroll()->verticalScrollBar()->maximum() > 0);
+    }
+
+    // The card keeps its place when its error appears and when it goes: a click aimed at the password
+    // field must not land in the e-mail field because the card re-centred under the pointer.
+    void errorKeepsTheFieldsInPlace_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("wide, card beside the brand panel") << QSize(1600, 900);
+        QTest::newRow("narrow, card under the statement") << QSize(900, 640);
+    }
+    void errorKeepsTheFieldsInPlace() {
+        QFETCH(QSize, window);
+        LoginFixture f;
+        f.host.resize(window);
+        f.page->resize(window);
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        const auto places = [&f] {
+            // Each layout that settles asks its parent's again: let the request climb to the window.
+            for (int level = 0; level < 12; ++level) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            }
+            QList<QRect> rects;
+            for (QWidget *w :
+                 {static_cast<QWidget *>(f.page->emailField()), static_cast<QWidget *>(f.page->passwordField()),
+                  static_cast<QWidget *>(f.page->signInButton())}) {
+                rects << QRect(w->mapTo(&f.host, QPoint()), w->size());
+            }
+            return rects;
+        };
+        const QList<QRect> before = places();
+        QVERIFY(f.signIn()); // empty fields: the form's own error
+        QVERIFY(f.page->errorText());
+        QCOMPARE(places(), before);
+        QTest::keyClicks(f.page->emailField(), "a");
+        QCOMPARE(f.page->errorText(), std::nullopt);
+        QCOMPARE(places(), before);
+    }
+
+    // The brand panel's example position gives the programme one figure, in its bar and its tile.
+    void previewShowsOneProgrammeFigure() {
+        LoginFixture f;
+        f.host.resize(1600, 900);
+        f.page->resize(1600, 900);
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        QSet<QString> figures;
+        int places = 0;
+        for (QLabel *label : f.page->findChildren<QLabel *>()) {
+            if (label->text() != "Programme" || !label->isVisible()) {
+                continue;
+            }
+            for (QLabel *beside : label->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+                if (beside->text().endsWith('%')) {
+                    figures << beside->text();
+                    ++places;
+                }
+            }
+        }
+        QVERIFY2(places >= 2, "the preview shows the programme in a bar and a tile");
+        QCOMPARE(figures.size(), 1);
     }
 
     void routeAfterAuth_data() {

@@ -382,7 +382,7 @@ private Q_SLOTS:
         QFETCH(QRgb, colour);
         const QDate today(2026, 3, 27); // the clocks change two days later
         const std::optional<QDate> date = daysAhead == 9999 ? std::nullopt : std::optional(today.addDays(daysAhead));
-        QCOMPARE(procurementCriticalColour(date, placed, today).rgba(), colour);
+        QCOMPARE(statusToneDeepRgb(procurementCriticalTone(date, placed, today)), colour);
     }
 
     void typedMoney_data() {

@@ -213,6 +213,16 @@ private Q_SLOTS:
         QCOMPARE(f.content.statusBar()->chips().first()->text(), QStringLiteral("All projects 3"));
         f.content.statusBar()->chips().first()->tap();
         QVERIFY(!f.content.statusFilter());
+
+        // A refresh that changes no count keeps the chips where they were painted; a new count
+        // makes them again.
+        const QPointer<DashboardStatusChip> first = f.content.statusBar()->chips().first();
+        f.apply();
+        QCOMPARE(f.content.statusBar()->chips().first(), first.data());
+        f.inputs.projects << contentProject("D", ProjectStatus::active);
+        f.apply();
+        QTRY_VERIFY(!first);
+        QCOMPARE(f.content.statusBar()->chips().first()->text(), QStringLiteral("All projects 4"));
     }
 
     void heroListsKeepTheirExpansion() {
@@ -246,6 +256,47 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("Current agreed")), QStringLiteral("Not set"));
         QCOMPARE(value(QStringLiteral("Agreed variations")), QStringLiteral("GBP 0.00"));
         QCOMPARE(value(QStringLiteral("Pending variations · excluded")), QStringLiteral("GBP 0.00"));
+    }
+
+    // The hero's fixed texts and figures are shown whole at every width the app is tried at: card
+    // titles wrap, and the overview's figures take fewer columns rather than cut a label or a value.
+    // Only names from data (a project's, a tender's) may end in an ellipsis.
+    void heroShowsWholeTitlesAndFigures_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("small window") << 860;
+        QTest::newRow("laptop") << 1220;
+        QTest::newRow("large") << 1560;
+    }
+    void heroShowsWholeTitlesAndFigures() {
+        QFETCH(int, width);
+        ContentFixture f;
+        const QDate today = QDate::currentDate();
+        f.inputs.maySeePreconstruction = true;
+        f.inputs.tenders = {contentTender("Return", 3)};
+        f.inputs.projects = {contentProject("Starter", ProjectStatus::planned, today.addDays(2)),
+                             contentProject("Finisher", ProjectStatus::active, std::nullopt, today.addDays(5))};
+        f.content.resize(width, 2400);
+        f.apply();
+        PortfolioHero *hero = f.content.hero();
+        QVERIFY(!shownIn(hero, QStringLiteral("financialOverviewCard")).isEmpty());
+        QStringList cut;
+        const auto whole = [&] {
+            cut.clear();
+            for (auto *label : shownIn<dashboardview::ElidingLabel>(hero, QString())) {
+                if (label->objectName() != QLatin1String("lineName") && label->text() != label->fullText()) {
+                    cut << label->fullText() + " shown as " + label->text();
+                }
+            }
+            for (auto *title : shownIn<QLabel>(hero, QStringLiteral("cardTitle"))) {
+                if (title->height() < title->heightForWidth(title->width()) ||
+                    (!title->wordWrap() && title->width() < title->sizeHint().width())) {
+                    cut << title->text() + " needs more room";
+                }
+            }
+            return cut.isEmpty();
+        };
+        QTest::qWaitFor(whole, 2000);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
     }
 
     void heroRemakesOnlyTheCardsThatChange() {

@@ -21,6 +21,8 @@
 
 #include "test_registry.h"
 
+#include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -249,6 +251,62 @@ private Q_SLOTS:
         if (shown == "error") {
             QTest::mouseClick(f.page->errorPanel()->retryButton(), Qt::LeftButton);
             QCOMPARE(f.data->calls, QStringList{"retry all"});
+        }
+    }
+
+    // The header keeps to one row beside the title: in a small window the page links fold into one
+    // menu (listing the same entries) and the notifications entry shows its symbol alone, named by
+    // its tooltip; nothing wraps below the title or runs off the right edge.
+    void headerKeepsToOneRow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("folded");
+        QTest::newRow("900x640") << QSize(900, 640) << true;
+        QTest::newRow("1280x800") << QSize(1280, 800) << true;
+        QTest::newRow("1600x1000") << QSize(1600, 1000) << false;
+    }
+    void headerKeepsToOneRow() {
+        QFETCH(QSize, window);
+        QFETCH(bool, folded);
+        PageFixture f;
+        f.data->set(loadedSnapshot(CompanyRole::companyAdmin));
+        f.page->resize(window);
+        QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+        QTRY_COMPARE(f.page->navigationIsCompact(), folded);
+        testing::runQueuedWork();
+        for (int level = 0; level < 12; ++level) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        auto *title = f.page->findChild<QLabel *>(QStringLiteral("portalTitle"));
+        QVERIFY(title);
+        const int titleBottom = title->mapTo(f.page.get(), QPoint(0, title->height())).y();
+        QList<QWidget *> entries{f.page->addProjectButton(), f.page->settingsButton(), f.page->notificationsEntry()};
+        entries << (folded ? static_cast<QWidget *>(f.page->moreLinksButton())
+                           : static_cast<QWidget *>(f.page->portfolioReviewButton()));
+        for (QWidget *entry : entries) {
+            QVERIFY2(entry->isVisible(), qPrintable(entry->objectName()));
+            const QRect place(entry->mapTo(f.page.get(), QPoint()), entry->size());
+            QVERIFY2(place.top() < titleBottom, qPrintable(entry->objectName() + " is below the title's row"));
+            QVERIFY2(place.right() <= window.width(), qPrintable(entry->objectName() + " runs off the right edge"));
+        }
+        QCOMPARE(f.page->portfolioReviewButton()->isVisible(), !folded);
+        if (folded) {
+            // The menu lists the links the member is offered, by their names.
+            QMenu *menu = f.page->moreLinksButton()->menu();
+            QVERIFY(menu);
+            QMetaObject::invokeMethod(menu, "aboutToShow");
+            QStringList names;
+            for (QAction *action : menu->actions()) {
+                names << action->text();
+            }
+            QCOMPARE(names,
+                     QStringList({"Portfolio Review & Actions", "Master Programme", "Team Plan", "Team Access"}));
+            auto *notifications = f.page->notificationsEntry()->findChild<PellorinButton *>();
+            if (!notifications) {
+                notifications = qobject_cast<PellorinButton *>(f.page->notificationsEntry());
+            }
+            QVERIFY(notifications);
+            QVERIFY(notifications->text().isEmpty());
+            QCOMPARE(notifications->toolTip(), QStringLiteral("Notifications"));
         }
     }
 

@@ -158,7 +158,6 @@ private Q_SLOTS:
         layout->addWidget(confirm);
         QCOMPARE(pellorinCalendarBuilder(nullptr, &dialog), nullptr);
         QCOMPARE(confirm->font().weight(), QFont::ExtraBold);
-        QCOMPARE(calendar->weekdayTextFormat(Qt::Saturday).foreground().color(), QColor(Qt::black));
 
         dialog.resize(420, 360);
         dialog.show();

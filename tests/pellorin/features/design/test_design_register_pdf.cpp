@@ -139,12 +139,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QRgb>("colour");
         using St = DesignRecordStatus;
-        QTest::newRow("open, due yesterday") << St::open << -1 << "Open - Overdue" << designcolours::red;
-        QTest::newRow("open, due today") << St::open << 0 << "Open" << designcolours::amber;
-        QTest::newRow("withdrawn, due yesterday") << St::withdrawn << -1 << "Withdrawn" << designcolours::red;
-        QTest::newRow("complete, long overdue") << St::complete << -40 << "Complete" << designcolours::green;
-        QTest::newRow("not applicable") << St::notApplicable << -40 << "N/A" << designcolours::grey;
-        QTest::newRow("revise, not due") << St::revise << 3 << "Revise" << designcolours::red;
+        QTest::newRow("open, due yesterday") << St::open << -1 << "Open - Overdue" << docpalette::design::ragRed;
+        QTest::newRow("open, due today") << St::open << 0 << "Open" << docpalette::design::ragAmber;
+        QTest::newRow("withdrawn, due yesterday") << St::withdrawn << -1 << "Withdrawn" << docpalette::design::ragRed;
+        QTest::newRow("complete, long overdue") << St::complete << -40 << "Complete" << docpalette::design::ragGreen;
+        QTest::newRow("not applicable") << St::notApplicable << -40 << "N/A" << docpalette::design::grey;
+        QTest::newRow("revise, not due") << St::revise << 3 << "Revise" << docpalette::design::ragRed;
     }
     void statusTexts() {
         QFETCH(DesignRecordStatus, status);

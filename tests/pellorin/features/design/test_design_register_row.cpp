@@ -1,6 +1,7 @@
 // The design register row: its RAG status, status menu, unsaved-work rules, saving and the way it
 // follows a refreshed record.
 
+#include "core/theme/document_palette.h"
 #include "design_test_types.h"
 #include "event_turns.h"
 #include "features/design/presentation/design_register_row.h"
@@ -132,14 +133,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         using St = DesignRecordStatus;
         const QString overdue = QString::fromUtf8(" \u00b7 Overdue");
-        QTest::newRow("open, due today") << St::open << 0 << designcolours::amber << "Open";
-        QTest::newRow("open, due yesterday") << St::open << -1 << designcolours::red << "Open" + overdue;
-        QTest::newRow("in review, undated") << St::inReview << 99 << designcolours::amber << "In review";
-        QTest::newRow("revise, not due") << St::revise << 5 << designcolours::red << "Revise";
-        QTest::newRow("withdrawn, overdue") << St::withdrawn << -9 << designcolours::red << "Withdrawn";
-        QTest::newRow("not applicable, overdue") << St::notApplicable << -9 << designcolours::grey << "N/A";
-        QTest::newRow("issued, overdue") << St::issued << -9 << designcolours::green << "Issued for construction";
-        QTest::newRow("complete") << St::complete << 99 << designcolours::green << "Complete";
+        QTest::newRow("open, due today") << St::open << 0 << docpalette::design::ragAmber << "Open";
+        QTest::newRow("open, due yesterday") << St::open << -1 << docpalette::design::ragRed << "Open" + overdue;
+        QTest::newRow("in review, undated") << St::inReview << 99 << docpalette::design::ragAmber << "In review";
+        QTest::newRow("revise, not due") << St::revise << 5 << docpalette::design::ragRed << "Revise";
+        QTest::newRow("withdrawn, overdue") << St::withdrawn << -9 << docpalette::design::ragRed << "Withdrawn";
+        QTest::newRow("not applicable, overdue") << St::notApplicable << -9 << docpalette::design::grey << "N/A";
+        QTest::newRow("issued, overdue") << St::issued << -9 << docpalette::design::ragGreen
+                                         << "Issued for construction";
+        QTest::newRow("complete") << St::complete << 99 << docpalette::design::ragGreen << "Complete";
     }
     void ragStatus() {
         QFETCH(DesignRecordStatus, status);
@@ -148,7 +150,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const auto due = dueInDays == 99 ? std::nullopt : std::optional(rowNow.date().addDays(dueInDays));
         const DesignRag rag = designRecordRag(rowRecord(DesignRecordKind::brief, status, due), rowNow);
-        QCOMPARE(rag.colour.rgba(), colour);
+        QCOMPARE(docpalette::design::statusRgb(rag.tone), colour);
         QCOMPARE(rag.text, text);
         RowFixture f(rowRecord(DesignRecordKind::brief, status, due));
         QCOMPARE(f.row->statusPill()->markText(), text);

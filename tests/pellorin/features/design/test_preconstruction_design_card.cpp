@@ -297,7 +297,7 @@ private Q_SLOTS:
                                        << "Unavailable";
         QTest::newRow("empty register") << 0 << QList<S>{} << " \u00B7 Not started"
                                         << "To complete";
-        QTest::newRow("one record") << 1 << QList<S>{S::approved} << " \u00B7 1 records \u00B7 0 open / in review"
+        QTest::newRow("one record") << 1 << QList<S>{S::approved} << " \u00B7 1 record \u00B7 0 open / in review"
                                     << "View records";
         QTest::newRow("open, in review and revise count")
             << 5 << QList<S>{S::open, S::inReview, S::revise, S::issued, S::notApplicable}
@@ -364,7 +364,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.window.findChild<TenderDesignSteps *>() &&
                     !f.window.findChild<TenderDesignSteps *>()->rows().isEmpty() &&
                     f.window.findChild<TenderDesignSteps *>()->rows().first()->state().description.endsWith(
-                        "1 records \u00B7 1 open / in review"));
+                        "1 record \u00B7 1 open / in review"));
         TenderDesignSteps *steps = f.window.findChild<TenderDesignSteps *>();
         QCOMPARE(steps->rows().first()->state().statusText, QString("View records"));
         QCOMPARE(f.workspacesOpened.size(), 0);

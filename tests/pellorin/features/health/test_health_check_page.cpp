@@ -15,6 +15,7 @@
 #include "features/health/presentation/project_health_check_page.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
+#include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "state/container.h"
 #include "state/provider_scope.h"
@@ -201,7 +202,7 @@ private Q_SLOTS:
         PellorinButton *startButton = buttonNamed(page, "startHealthStandard");
         QCOMPARE(startButton->isVisibleTo(page), !start.isEmpty());
         if (!start.isEmpty()) {
-            QCOMPARE(startButton->text(), start);
+            QCOMPARE(writtenText(startButton), start);
         }
         QCOMPARE(page->findChild<CompanyChecklistTemplates *>() != nullptr, !start.isEmpty());
         QCOMPARE(!shownTexts(page, "^Choose Traditional or Design & Build").isEmpty(),

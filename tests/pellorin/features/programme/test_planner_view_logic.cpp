@@ -182,20 +182,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("actual");
         QTest::addColumn<int>("planned");
         QTest::addColumn<QString>("label");
-        QTest::newRow("six behind") << false << 44 << 50 << QStringLiteral("Behind");
-        QTest::newRow("five behind") << false << 45 << 50 << QStringLiteral("On plan");
-        QTest::newRow("five ahead") << false << 55 << 50 << QStringLiteral("On plan");
-        QTest::newRow("six ahead") << false << 56 << 50 << QStringLiteral("Ahead");
-        QTest::newRow("section five behind") << true << 35 << 40 << QStringLiteral("Live");
-        QTest::newRow("section six behind") << true << 34 << 40 << QStringLiteral("Behind");
-        QTest::newRow("section far ahead") << true << 90 << 40 << QStringLiteral("Live");
+        QTest::addColumn<StatusTone>("tone");
+        QTest::newRow("six behind") << false << 44 << 50 << QStringLiteral("Behind") << StatusTone::Danger;
+        QTest::newRow("five behind") << false << 45 << 50 << QStringLiteral("On plan") << StatusTone::Accent;
+        QTest::newRow("five ahead") << false << 55 << 50 << QStringLiteral("On plan") << StatusTone::Accent;
+        QTest::newRow("six ahead") << false << 56 << 50 << QStringLiteral("Ahead") << StatusTone::Success;
+        QTest::newRow("section five behind") << true << 35 << 40 << QStringLiteral("Live") << StatusTone::Success;
+        QTest::newRow("section six behind") << true << 34 << 40 << QStringLiteral("Behind") << StatusTone::Danger;
+        QTest::newRow("section far ahead") << true << 90 << 40 << QStringLiteral("Live") << StatusTone::Success;
     }
     void statusAgainstPlan() {
         QFETCH(bool, section);
         QFETCH(int, actual);
         QFETCH(int, planned);
         QFETCH(QString, label);
-        QCOMPARE(programmeStatusFor(section, actual, planned).label, label);
+        QFETCH(StatusTone, tone);
+        const ProgrammeStatus status = programmeStatusFor(section, actual, planned);
+        QCOMPARE(status.label, label);
+        QCOMPARE(status.tone, tone);
     }
 
     void dueSoonAndStatusFigures() {

@@ -340,17 +340,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("photos");
         QTest::addColumn<bool>("overdue");
         QTest::addColumn<bool>("ready");
-        QTest::addColumn<QRgb>("colour");
+        QTest::addColumn<StatusTone>("tone");
         QTest::newRow("signed off") << "Closed"
-                                    << " signed OFF " << true << true << false << snagSignedOffColour;
+                                    << " signed OFF " << true << true << false << StatusTone::Success;
         QTest::newRow("closed with photos, pending") << "Closed"
-                                                     << "Pending" << true << false << true << snagReadyColour;
+                                                     << "Pending" << true << false << true << StatusTone::Info;
         QTest::newRow("open with photos, overdue") << "Open"
-                                                   << "Pending" << true << true << true << snagOverdueColour;
+                                                   << "Pending" << true << true << true << StatusTone::Danger;
         QTest::newRow("open with photos") << "Open"
-                                          << "Pending" << true << false << true << snagOpenColour;
+                                          << "Pending" << true << false << true << StatusTone::Warning;
         QTest::newRow("open without photos") << "Open"
-                                             << "Pending" << false << false << false << snagOpenColour;
+                                             << "Pending" << false << false << false << StatusTone::Warning;
     }
     void snagColours() {
         QFETCH(QString, status);
@@ -358,13 +358,13 @@ private Q_SLOTS:
         QFETCH(bool, photos);
         QFETCH(bool, overdue);
         QFETCH(bool, ready);
-        QFETCH(QRgb, colour);
+        QFETCH(StatusTone, tone);
         ProjectActionItem item = snag("s");
         item.status = status;
         item.clientStatus = clientStatus;
         item.clientJournal = {metaWithPhotos(photos ? QStringList{"data:image/jpeg;base64,AA"} : QStringList())};
         item.dueAt = at(overdue ? "2026-03-01" : "2026-03-20");
-        QCOMPARE(clientSnagStatusColour(item, QDate(2026, 3, 10)), colour);
+        QCOMPARE(clientSnagStatusTone(item, QDate(2026, 3, 10)), tone);
         QCOMPARE(snagReadyForClientSignOff(item), ready);
     }
 

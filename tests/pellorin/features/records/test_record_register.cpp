@@ -213,7 +213,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(QRgb, colour);
         QCOMPARE(actionDisplayStatus(item), status);
-        QCOMPARE(actionStatusColour(status), colour);
+        QCOMPARE(statusToneRgb(actionStatusTone(status)), colour);
     }
 
     // The stored words: exact, whatever their case and surrounding spaces; a text that merely holds a
@@ -251,18 +251,18 @@ private Q_SLOTS:
         ProjectActionItem item = record("s");
         item.status = stored;
         QCOMPARE(actionDisplayStatus(item), shown);
-        QCOMPARE(actionStatusColour(stored), colour);
+        QCOMPARE(statusToneRgb(actionStatusTone(stored)), colour);
     }
 
     void colourTablesMatchExactly() {
-        QCOMPARE(riskColour(QStringLiteral("Contractor risk")), QRgb(0xFFF97316));
-        QCOMPARE(riskColour(QStringLiteral("contractor risk")), QRgb(0xFF38BDF8));
-        QCOMPARE(riskColour(QStringLiteral("Record only")), QRgb(0xFF38BDF8));
-        QCOMPARE(categoryColour(QStringLiteral("RFI")), QRgb(0xFF38BDF8));
-        QCOMPARE(categoryColour(QStringLiteral("rfi")), QRgb(0xFF6C63FF));
+        QCOMPARE(seriesRgb(riskHue(QStringLiteral("Contractor risk"))), QRgb(0xFFF97316));
+        QCOMPARE(riskHue(QStringLiteral("contractor risk")), SeriesHue::Sky);
+        QCOMPARE(riskHue(QStringLiteral("Record only")), SeriesHue::Sky);
+        QCOMPARE(seriesRgb(categoryHue(QStringLiteral("RFI"))), QRgb(0xFF38BDF8));
+        QCOMPARE(categoryHue(QStringLiteral("rfi")), SeriesHue::Violet);
         QCOMPARE(categoryIcon(QStringLiteral("rfi")), categoryIcon(QStringLiteral("Action")));
-        QCOMPARE(ragColour(QStringLiteral(" high ")), QRgb(0xFFEF4444));
-        QCOMPARE(ragColour(QStringLiteral("Green")), QRgb(0xFF22C55E));
+        QCOMPARE(ragTone(QStringLiteral(" high ")), StatusTone::Danger);
+        QCOMPARE(ragTone(QStringLiteral("Green")), StatusTone::Success);
     }
 
     void recordDateTexts() {

@@ -4,6 +4,7 @@
 
 #include "features/reports/domain/lessons_analysis.h"
 
+#include "core/theme/document_palette.h"
 #include "features/projects/domain/project.h"
 
 #include <QJsonDocument>
@@ -464,9 +465,10 @@ private Q_SLOTS:
         for (const QString &day : diaryDays) {
             diaries << closeOutRecord("d", "Daily site diary", day);
         }
+        QFETCH(QColor, colour);
         const DiaryCoverage coverage = lessons::diaryCoverage(project, analysisOf(diaries));
         QTEST(coverage.text, "text");
-        QTEST(coverage.colour, "colour");
+        QCOMPARE(QColor::fromRgba(docpalette::closeOut::toneRgb(coverage.tone)), colour);
     }
 
     void keptForTheProjectOnly() {
@@ -498,7 +500,8 @@ private Q_SLOTS:
 
     void turnaroundColour() {
         QFETCH(double, average);
-        QTEST(lessons::turnaroundColour(average < 0 ? std::nullopt : std::optional(average)), "expected");
+        const StatusTone tone = lessons::turnaroundTone(average < 0 ? std::nullopt : std::optional(average));
+        QTEST(QColor::fromRgba(docpalette::closeOut::toneRgb(tone)), "expected");
     }
 };
 

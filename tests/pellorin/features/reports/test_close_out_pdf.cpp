@@ -193,7 +193,7 @@ private Q_SLOTS:
         p.defectsEndDate = QDate(2027, 9, 4);
         const LessonsReportContent c = closeOutContent(p, {});
         QCOMPARE(fieldValue(c.closeOutPosition, label), expected);
-        QCOMPARE(fieldValue(c.closeOutPosition, "Defects liability"), "1 months");
+        QCOMPARE(fieldValue(c.closeOutPosition, "Defects liability"), "1 month");
         QCOMPARE(fieldValue(c.closeOutPosition, "Defects period"), "- - 04 Sep 2027");
     }
 

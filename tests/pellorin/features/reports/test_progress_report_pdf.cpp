@@ -741,7 +741,7 @@ private Q_SLOTS:
         ProgressPdf pdf(buildReport(pack));
         const QString all = pdf.all();
         for (const char *phrase :
-             {"RFI-1 Door schedule Open 21 Mar 2026 1 days To be reviewed",
+             {"RFI-1 Door schedule Open 21 Mar 2026 1 day To be reviewed",
               "RFI-2 Lintels Open 20 Feb 2026 30 days Engineer chasing", "RFI-3 Cills Open 22 Mar 2026 - Roof at risk",
               "Two RFIs are past due. One carried forward. Ref Item Status Due Overdue Handover Risk",
               "2 outstanding variations require review. No commercial values are shown", "VO-7 Extra drainage Pending",

@@ -121,18 +121,18 @@ private Q_SLOTS:
         const QList<WeatherReportTableRow> rows = weatherReportTableRows(
             {saturday, gusty, frosty, plainOdd, shutdown, reportDay(QDate(2026, 3, 13)), reportDay(QDate(2026, 3, 16))},
             WeatherThresholds{3, 3, 23}, calendar);
-        QCOMPARE(rows[0].fill, QColor(0xFFB0BEC5));
+        QCOMPARE(rows[0].shade, WeatherRowShade::NonWorking);
         QVERIFY(rows[0].nonWorking && !rows[0].rainfallRed);
         QCOMPARE(rows[0].conditions, "Programme non-working day\nOvercast");
-        QCOMPARE(rows[1].fill, QColor(0xFFFFE4E6));
+        QCOMPARE(rows[1].shade, WeatherRowShade::Reached);
         QVERIFY(rows[1].windRed && !rows[1].rainfallRed && !rows[1].temperatureRed);
         QVERIFY(rows[2].temperatureRed);
         QCOMPARE(rows[2].conditions, "Ground frost\nSite note: Slab covered");
-        QCOMPARE(rows[3].fill, QColor(0xFFECEFF1)); // position 3 counts the rows before it
+        QCOMPARE(rows[3].shade, WeatherRowShade::Odd); // position 3 counts the rows before it
         QCOMPARE(rows[4].conditions, "Crane hire\nConditions not recorded");
         QVERIFY(!rows[4].rainfallRed);
-        QCOMPARE(rows[5].fill, QColor(0xFFECEFF1));
-        QCOMPARE(rows[6].fill, QColor(Qt::white));
+        QCOMPARE(rows[5].shade, WeatherRowShade::Odd);
+        QCOMPARE(rows[6].shade, WeatherRowShade::Even);
         QCOMPARE(rows[6].date, "16/03/2026");
     }
 

@@ -5,6 +5,7 @@
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_layout_views.h"
 #include "features/site/presentation/site_offline_banner.h"
+#include "features/site/presentation/site_report_list.h"
 #include "features/site/presentation/site_retained_records.h"
 #include "features/site/presentation/site_sheet.h"
 
@@ -24,8 +25,12 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+
+#include <memory>
 
 #include "composed_app.h"
 #include "test_registry.h"
@@ -444,6 +449,63 @@ private Q_SLOTS:
         QTRY_VERIFY(header->findChild<QToolButton *>(QStringLiteral("fakeBell")));
         openTeamPlan(QDate(2026, 3, 9));
         QCOMPARE(noticed, QList<QDate>{QDate(2026, 3, 9)});
+    }
+    // The one report-list screen: the parts in their order above the reports, the empty state only
+    // when there are none (and gone, not hidden, when there are), the add action pinned outside the
+    // scrolling page.
+    void reportListLaysOutItsParts_data() {
+        QTest::addColumn<int>("reports");
+        QTest::newRow("no reports") << 0;
+        QTest::newRow("one report") << 1;
+        QTest::newRow("several reports") << 3;
+    }
+    void reportListLaysOutItsParts() {
+        QFETCH(int, reports);
+        const auto named = [](const QString &name) {
+            auto *widget = new QLabel(name);
+            widget->setObjectName(name);
+            return widget;
+        };
+        sitecapture::ReportList list;
+        list.topBar = named(QStringLiteral("bar"));
+        list.projectName = QStringLiteral("Riverside & Quay Phase 2");
+        list.above = {named(QStringLiteral("drawings"))};
+        list.countLine = named(QStringLiteral("count"));
+        for (int i = 0; i < reports; ++i) {
+            list.reports.append(named(QStringLiteral("report%1").arg(i)));
+        }
+        QPointer<QWidget> empty = named(QStringLiteral("empty"));
+        list.emptyState = empty;
+        list.below = {named(QStringLiteral("older"))};
+        auto *add = new QPushButton(QStringLiteral("Add Diary Report"));
+        list.addButton = add;
+        std::unique_ptr<QWidget> screen(sitecapture::reportListScreen(list));
+        screen->resize(600, 900);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+
+        QStringList order{QStringLiteral("bar"), QStringLiteral("drawings"), QStringLiteral("count")};
+        for (int i = 0; i < reports; ++i) {
+            order << QStringLiteral("report%1").arg(i);
+        }
+        if (reports == 0) {
+            order << QStringLiteral("empty");
+        }
+        order << QStringLiteral("older");
+        int above = -1;
+        for (const QString &name : order) {
+            auto *part = screen->findChild<QLabel *>(name);
+            QVERIFY2(part && part->isVisible(), qPrintable(name));
+            const int top = part->mapTo(screen.get(), QPoint()).y();
+            QVERIFY2(top > above, qPrintable(name));
+            above = top;
+        }
+        QCOMPARE(bool(empty), reports == 0);
+        QVERIFY(showsLabel(screen.get(), QStringLiteral("Riverside & Quay Phase 2")));
+        auto *scroll = screen->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QVERIFY(!scroll->widget()->isAncestorOf(add));
+        QVERIFY(add->mapTo(screen.get(), QPoint()).y() >= scroll->geometry().bottom());
     }
 };
 

@@ -123,11 +123,11 @@ private Q_SLOTS:
 
     void panelDecoration() {
         const PanelDecoration plain = mobilePanelDecoration();
-        QCOMPARE(plain.fill, QColor::fromRgba(palette::panel));
+        QCOMPARE(plain.fill, QColor::fromRgba(siteRole::panel));
         QCOMPARE(plain.border, withOpacity(Qt::white, 0.08));
         QCOMPARE(plain.radius, 18);
         const PanelDecoration bordered = mobilePanelDecoration(std::nullopt, QColor(Qt::red));
-        QCOMPARE(bordered.fill, QColor::fromRgba(palette::panel));
+        QCOMPARE(bordered.fill, QColor::fromRgba(siteRole::panel));
         QCOMPARE(bordered.border, QColor(Qt::red));
     }
 

@@ -71,7 +71,7 @@ private Q_SLOTS:
         sheet.findChild<QPushButton *>("drawingPagesClear")->click();
         QVERIFY(!sheet.addEnabled());
         sheet.setPageSelected(3, true);
-        QCOMPARE(sheet.addButtonText(), QStringLiteral("Add 1 pages"));
+        QCOMPARE(sheet.addButtonText(), QStringLiteral("Add 1 page"));
     }
 
     // Pages ticked in any order come back sorted; the real pack's previews are rendered by poppler.

@@ -1,5 +1,6 @@
 #include "features/action_log/data/portfolio_review_pdf.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
 #include "core/values/en_gb_format.h"
@@ -186,11 +187,11 @@ QList<pdfkit::Block> peopleSection(const QList<designpdf::RegisterRow> &register
                      pdfkit::TableColumn::flex(1.3), pdfkit::TableColumn::flex(3.0)};
     table.style = pdfkit::TableStyle::ruled(0.4, designpdf::colours::rule);
     table.style.text = pdfStyle(8, false, designpdf::colours::navy);
-    table.style.headerText = pdfStyle(8, true, Qt::white);
+    table.style.headerText = pdfStyle(8, true, QColor::fromRgba(docpalette::reverseInk));
     table.style.headerBackground = designpdf::colours::grey;
     table.headerRows << pdfkit::TableRow(
         QList<pdfkit::TableCell>{"PROJECT", "ACTION", "DUE", "STATUS", "CURRENT UPDATE"});
-    const pdfkit::TextStyle bandText = pdfStyle(8, true, Qt::white);
+    const pdfkit::TextStyle bandText = pdfStyle(8, true, QColor::fromRgba(docpalette::reverseInk));
     QString person;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Entry &entry = entries.at(i);
@@ -207,14 +208,13 @@ QList<pdfkit::Block> peopleSection(const QList<designpdf::RegisterRow> &register
         const QList<QStringList> pieces{
             designpdf::cellPieces(designpdf::printable(entry.project)),
             designpdf::cellPieces(designpdf::printable(entry.row.title)),
-            designpdf::cellPieces(entry.row.dueDate ? entry.row.dueDate->toString(QStringLiteral("dd/MM/yyyy"))
-                                                    : QStringLiteral("-")),
+            designpdf::cellPieces(entry.row.dueDate ? formatDateNumericFull(*entry.row.dueDate) : QStringLiteral("-")),
             designpdf::cellPieces(designpdf::printable(status)), designpdf::cellPieces(designpdf::printable(update))};
         qsizetype lines = 1;
         for (const QStringList &cell : pieces) {
             lines = std::max(lines, cell.size());
         }
-        const QColor background = i % 2 ? designpdf::colours::alternateRow : QColor(Qt::white);
+        const QColor background = i % 2 ? designpdf::colours::alternateRow : QColor::fromRgba(docpalette::paper);
         for (qsizetype k = 0; k < lines; ++k) {
             QList<pdfkit::TableCell> cells;
             for (qsizetype column = 0; column < pieces.size(); ++column) {
@@ -235,7 +235,7 @@ QString portfolioClosureText(const std::optional<ActionClosure> &closing, const 
         return QStringLiteral("Completion date / person: not recorded");
     }
     const QString when = closing->recorded ? formatDateTimePattern(closing->closedAt, u"dd MMM yyyy HH:mm")
-                                           : formatDatePattern(closing->closedAt.date(), u"dd MMM yyyy");
+                                           : formatDateMediumPadded(closing->closedAt.date());
     QString text = QStringLiteral("Closed: ") + when + QStringLiteral("\nBy: ") + closing->closedBy +
                    QStringLiteral("\nWas: ") + closing->previousStatus + QStringLiteral(" | Now: ") + statusLabel;
     if (!closing->comment.isEmpty()) {

@@ -2,6 +2,7 @@
 #include "features/action_log/data/action_log_logging.h"
 #include "async/detach.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"
@@ -68,7 +69,7 @@ void ActionAssignmentDialog::setDueDate(std::optional<QDate> date) {
 }
 
 void ActionAssignmentDialog::refresh() {
-    m_due->setText(m_dueDate ? formatDatePattern(*m_dueDate, u"dd MMM yyyy") : QStringLiteral("Set due date"));
+    m_due->setText(m_dueDate ? formatDateMediumPadded(*m_dueDate) : QStringLiteral("Set due date"));
     for (QWidget *control : std::initializer_list<QWidget *>{m_members, m_owner, m_due, m_clearDue, m_cancel, m_save}) {
         if (control) {
             control->setEnabled(!m_saving);

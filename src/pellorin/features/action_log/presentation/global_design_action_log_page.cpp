@@ -1,9 +1,11 @@
 #include "features/action_log/presentation/global_design_action_log_page.h"
 #include "async/detach.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/file_download.h"
+#include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
 #include "core/widgets/clear_layout.h"
 #include "features/action_log/data/action_log_logging.h"
@@ -38,6 +40,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -65,8 +68,8 @@ QString closingNote(const std::optional<ActionClosure> &closing) {
     if (!closing) {
         return QStringLiteral("Closed · date not recorded");
     }
-    return QStringLiteral("Closed ") + formatDatePattern(closing->closedAt.date(), u"dd MMM yyyy") +
-           QStringLiteral(" · ") + closing->closedBy;
+    return QStringLiteral("Closed ") + formatDateMediumPadded(closing->closedAt.date()) + QStringLiteral(" · ") +
+           closing->closedBy;
 }
 
 QString closingTooltip(const std::optional<ActionClosure> &closing) {
@@ -140,7 +143,7 @@ GlobalDesignActionLogPage::GlobalDesignActionLogPage(std::optional<QString> proj
 
     m_content = new QWidget;
     auto *content = new QVBoxLayout(m_content);
-    content->setContentsMargins(0, 0, 0, 0);
+    content->setContentsMargins(insets::flush);
     body->addWidget(m_content);
     body->addStretch(1);
     content->addWidget(headingLabel(QStringLiteral("Portfolio overview")));
@@ -333,11 +336,14 @@ void GlobalDesignActionLogPage::rebuild() {
         m_expanded.insert(m_view.groups.first().project.id);
         m_firstCardOpened = true;
     }
-    m_reviewed->setText(QStringLiteral("%1 projects with actions · %2 projects reviewed")
-                            .arg(m_view.groups.size())
-                            .arg(m_view.reviewedProjects));
+    m_reviewed->setText(countText(m_view.groups.size(), QStringLiteral("project"), QStringLiteral("projects")) +
+                        QStringLiteral(" with actions · ") +
+                        countText(m_view.reviewedProjects, QStringLiteral("project"), QStringLiteral("projects")) +
+                        QStringLiteral(" reviewed"));
     rebuildFilters();
-    m_counts->setText(QStringLiteral("%1 projects · %2 actions").arg(m_view.groups.size()).arg(m_view.rowCount));
+    m_counts->setText(countText(m_view.groups.size(), QStringLiteral("project"), QStringLiteral("projects")) +
+                      QStringLiteral(" · ") +
+                      countText(m_view.rowCount, QStringLiteral("action"), QStringLiteral("actions")));
     m_empty->setVisible(m_view.groups.isEmpty());
     m_export->setText(m_exporting ? QStringLiteral("Preparing PDF…") : QStringLiteral("Export this view"));
     m_export->setEnabled(!m_exporting && !m_view.groups.isEmpty());
@@ -543,7 +549,7 @@ QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const Des
         options.evidence = [details, route]() -> QWidget * {
             auto *box = new QWidget;
             auto *layout = new QVBoxLayout(box);
-            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setContentsMargins(insets::flush);
             layout->addWidget(selectableLabel(details));
             auto *link = textButton(QStringLiteral("Open original project record section"));
             QObject::connect(link, &QPushButton::clicked, link, [route] {

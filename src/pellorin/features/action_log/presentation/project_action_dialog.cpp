@@ -2,6 +2,7 @@
 #include "features/action_log/data/action_log_logging.h"
 #include "async/detach.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/text_labels.h"
@@ -15,6 +16,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -77,7 +79,7 @@ ProjectActionDialog::ProjectActionDialog(QWidget *parent, QList<DesignActionGrou
     });
     auto *actionColumn = new QWidget;
     auto *actionLayout = new QVBoxLayout(actionColumn);
-    actionLayout->setContentsMargins(0, 0, 0, 0);
+    actionLayout->setContentsMargins(insets::flush);
     actionLayout->addWidget(m_action);
     actionLayout->addWidget(actionCounter, 0, Qt::AlignRight);
     layout->addWidget(dialogField(QStringLiteral("Action"), actionColumn));
@@ -89,7 +91,7 @@ ProjectActionDialog::ProjectActionDialog(QWidget *parent, QList<DesignActionGrou
 
     auto *dueRow = new QWidget;
     auto *dueLayout = new QHBoxLayout(dueRow);
-    dueLayout->setContentsMargins(0, 0, 0, 0);
+    dueLayout->setContentsMargins(insets::flush);
     m_due = outlinedButton(QStringLiteral("Choose a date (optional)"), QStringLiteral("event"));
     connect(m_due, &QPushButton::clicked, this, [this] { async::detach(chooseDueDate(), this, lcActionLog); });
     m_clearDue = symbolButton(QStringLiteral("close"), QStringLiteral("Clear due date"));
@@ -117,7 +119,7 @@ ProjectActionDialog::ProjectActionDialog(QWidget *parent, QList<DesignActionGrou
     });
     auto *updateColumn = new QWidget;
     auto *updateLayout = new QVBoxLayout(updateColumn);
-    updateLayout->setContentsMargins(0, 0, 0, 0);
+    updateLayout->setContentsMargins(insets::flush);
     updateLayout->addWidget(m_update);
     updateLayout->addWidget(m_updateCounter, 0, Qt::AlignRight);
     layout->addWidget(dialogField(QStringLiteral("Current update"), updateColumn));
@@ -175,8 +177,7 @@ void ProjectActionDialog::refresh() {
     }
     m_sectionRow->setVisible(chosen && !lead && m_area == QLatin1String("Design"));
     m_assigneeRow->setVisible(!lead);
-    m_due->setText(m_dueDate ? formatDatePattern(*m_dueDate, u"dd MMM yyyy")
-                             : QStringLiteral("Choose a date (optional)"));
+    m_due->setText(m_dueDate ? formatDateMediumPadded(*m_dueDate) : QStringLiteral("Choose a date (optional)"));
     m_clearDue->setVisible(m_dueDate.has_value());
     for (QWidget *input : std::initializer_list<QWidget *>{m_groupBox, m_areaBox, m_sectionBox, m_action, m_assignee,
                                                            m_due, m_clearDue, m_update, m_cancel, m_add}) {

@@ -7,6 +7,7 @@
 #include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QTimer>
@@ -16,6 +17,9 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
+
+#include <algorithm>
 
 namespace pellorin {
 
@@ -74,8 +78,8 @@ QLabel *symbolLabel(const QString &symbol, QRgb colour, int size) {
 QWidget *progressRow(const QString &name, int percent, const QString &tone) {
     auto *row = new QWidget;
     auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::tight);
     auto *head = new QHBoxLayout;
     head->addWidget(roleLabel(name, QStringLiteral("brandTitle"), false));
     head->addStretch();
@@ -94,7 +98,7 @@ QWidget *progressRow(const QString &name, int percent, const QString &tone) {
 QWidget *metricTile(const QString &name, const QString &value, QRgb dot) {
     auto *tile = surface(QStringLiteral("metricTile"), QStringLiteral("brandTile"));
     auto *layout = new QVBoxLayout(tile);
-    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setContentsMargins(space::items, space::items, space::items, space::items);
     auto *head = new QHBoxLayout;
     head->addWidget(new BrandMarks({dot}, QSize(8, 8), 0), 0, Qt::AlignVCenter);
     head->addWidget(roleLabel(name, QStringLiteral("brandMuted")), 1);
@@ -103,16 +107,19 @@ QWidget *metricTile(const QString &name, const QString &value, QRgb dot) {
     return tile;
 }
 
+// The example programme figure the preview shows, in its bar and in its tile.
+constexpr int previewProgramme = 48;
+
 // The static portal preview of the brand panel: fixed example content, nothing in it reads data.
 QWidget *portalPreview() {
     auto *preview = surface(QStringLiteral("portalPreview"), QStringLiteral("brandPreview"));
     preview->setMinimumHeight(320);
     auto *layout = new QVBoxLayout(preview);
-    layout->setContentsMargins(18, 18, 18, 18);
-    layout->setSpacing(14);
+    layout->setContentsMargins(insets::panel);
+    layout->setSpacing(space::items);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(space::items);
     header->addWidget(new IconTile(QStringLiteral("dashboard"), QStringLiteral("accent"), 36), 0, Qt::AlignTop);
     auto *headings = new QVBoxLayout;
     headings->addWidget(roleLabel(QStringLiteral("Live project command view"), QStringLiteral("brandTitle")));
@@ -123,19 +130,19 @@ QWidget *portalPreview() {
     layout->addLayout(header);
 
     auto *body = new QHBoxLayout;
-    body->setSpacing(14);
+    body->setSpacing(space::items);
     auto *card = surface(QStringLiteral("previewCard"), QStringLiteral("brandTile"));
     auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(16, 16, 16, 16);
-    cardLayout->setSpacing(10);
+    cardLayout->setContentsMargins(insets::panel);
+    cardLayout->setSpacing(space::related);
     cardLayout->addWidget(roleLabel(QStringLiteral("Live project preview"), QStringLiteral("brandTitle")));
     cardLayout->addWidget(roleLabel(QStringLiteral("Example dashboard position"), QStringLiteral("brandMuted")));
-    cardLayout->addWidget(progressRow(QStringLiteral("Programme"), 48, QStringLiteral("accent")));
+    cardLayout->addWidget(progressRow(QStringLiteral("Programme"), previewProgramme, QStringLiteral("accent")));
     cardLayout->addWidget(progressRow(QStringLiteral("Commercial"), 72, QStringLiteral("success")));
     cardLayout->addWidget(progressRow(QStringLiteral("Project Events"), 28, QStringLiteral("danger")));
     auto *pillBox = new QWidget;
     auto *pills = new FlowLayout(pillBox, 6);
-    pills->setContentsMargins(0, 0, 0, 0);
+    pills->setContentsMargins(insets::flush);
     for (const char *text : {"A3 programme", "Client review", "Site notes"}) {
         pills->addWidget(new Pill(QString::fromLatin1(text), QStringLiteral("brand")));
     }
@@ -144,8 +151,10 @@ QWidget *portalPreview() {
     body->addWidget(card, 3);
 
     auto *tiles = new QVBoxLayout;
-    tiles->setSpacing(10);
-    tiles->addWidget(metricTile(QStringLiteral("Programme"), QStringLiteral("36%"), PellorinTheme::accent));
+    tiles->setSpacing(space::related);
+    // The tile repeats the programme bar's figure: one example position, one number for it.
+    tiles->addWidget(
+        metricTile(QStringLiteral("Programme"), QStringLiteral("%1%").arg(previewProgramme), PellorinTheme::accent));
     tiles->addWidget(metricTile(QStringLiteral("Commercial"), QStringLiteral("\u00A31.0m"), 0xFF22C55E));
     tiles->addWidget(metricTile(QStringLiteral("Actions"), QStringLiteral("4 due"), 0xFFF59E0B));
     body->addLayout(tiles, 2);
@@ -156,7 +165,7 @@ QWidget *portalPreview() {
 QWidget *brandLogoRow(int logoWidth) {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(new PellorinLogo(logoWidth, false));
     layout->addStretch();
     layout->addWidget(new Pill(QStringLiteral("Portal"), QStringLiteral("brand")), 0, Qt::AlignVCenter);
@@ -208,18 +217,23 @@ AuthFrame::AuthFrame(Options options, QWidget *parent)
     m_wideRow->addWidget(m_brandScroll, 7);
     m_cardScroll = transparentScroll(m_widePage);
     auto *cardColumnHost = new QWidget;
-    auto *cardColumn = new QVBoxLayout(cardColumnHost);
-    cardColumn->setContentsMargins(0, 0, 0, 0);
-    // Centred by stretches, not by alignment: an aligned item would be measured for height at the
-    // column's width but laid out at its own, and its wrapping texts would lose their last lines.
+    m_wideCardColumn = new QVBoxLayout(cardColumnHost);
+    m_wideCardColumn->setContentsMargins(insets::flush);
+    m_wideCardColumn->setSpacing(space::none);
+    // Centred by stretches and a top gap, not by alignment: an aligned item would be measured for
+    // height at the column's width but laid out at its own, and its wrapping texts would lose their
+    // last lines. The top gap is set from the column's height (placeWideCard), not by a stretch, so
+    // the card keeps its place while its content grows.
     m_wideCardRow = new QHBoxLayout;
-    m_wideCardRow->setContentsMargins(0, 0, 0, 0);
+    m_wideCardRow->setContentsMargins(insets::flush);
     m_wideCardRow->addStretch();
     m_wideCardRow->addStretch();
-    cardColumn->addStretch();
-    cardColumn->addLayout(m_wideCardRow);
-    cardColumn->addStretch();
+    m_wideCardTop = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_wideCardColumn->addItem(m_wideCardTop);
+    m_wideCardColumn->addLayout(m_wideCardRow);
+    m_wideCardColumn->addStretch();
     m_cardScroll->setWidget(cardColumnHost);
+    m_cardScroll->viewport()->installEventFilter(this);
     m_wideRow->addWidget(m_cardScroll, 4);
     m_stack->addWidget(m_widePage);
 
@@ -227,13 +241,15 @@ AuthFrame::AuthFrame(Options options, QWidget *parent)
     m_narrowScroll = transparentScroll(this);
     auto *narrowHost = new QWidget;
     auto *narrowOuter = new QHBoxLayout(narrowHost);
-    narrowOuter->setContentsMargins(16, 18, 16, 22);
+    narrowOuter->setContentsMargins(space::groups, space::groups, space::groups, space::sections);
     auto *column = new QWidget;
     column->setMaximumWidth(560);
     m_narrowColumn = new QVBoxLayout(column);
-    m_narrowColumn->setContentsMargins(0, 0, 0, 0);
-    m_narrowColumn->setSpacing(14);
+    m_narrowColumn->setContentsMargins(insets::flush);
+    m_narrowColumn->setSpacing(space::items);
     m_narrowColumn->addWidget(buildStatementPanel());
+    // Spare height stays below the card, so the card's fields keep their place as it grows.
+    m_narrowColumn->addStretch();
     narrowOuter->addStretch();
     narrowOuter->addWidget(column, 1);
     narrowOuter->addStretch();
@@ -253,21 +269,21 @@ QWidget *AuthFrame::buildCard(const Options &options) {
     shadow->setBlurRadius(34);
     card->setGraphicsEffect(shadow);
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(0);
+    layout->setContentsMargins(space::hairline, space::hairline, space::hairline, space::hairline);
+    layout->setSpacing(space::none);
 
     // The brand strip; the narrow layout's statement panel carries the logo there instead.
     m_strip = new QWidget;
     auto *stripLayout = new QHBoxLayout(m_strip);
-    stripLayout->setContentsMargins(24, 18, 24, 18);
+    stripLayout->setContentsMargins(space::sections, space::groups, space::sections, space::groups);
     stripLayout->addWidget(brandLogoRow(230));
     layout->addWidget(m_strip);
 
     auto *body = surface(QStringLiteral("authCardBody"), QStringLiteral("authCardBody"));
     PellorinTheme::applyTo(body, PellorinTheme::light()); // a light card on any page
     auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(32, 28, 32, 30);
-    bodyLayout->setSpacing(6);
+    bodyLayout->setContentsMargins(space::page, space::sections, space::page, space::page);
+    bodyLayout->setSpacing(space::tight);
     m_title = roleLabel(options.title, QStringLiteral("cardTitle"));
     m_subtitle = roleLabel(options.subtitle, QStringLiteral("cardSubtitle"));
     bodyLayout->addWidget(m_title);
@@ -289,7 +305,7 @@ QWidget *AuthFrame::buildBrandPanel() {
     panel->setMinimumHeight(brandPanelMinimumHeight);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(36, 36, 36, 28);
-    layout->setSpacing(14);
+    layout->setSpacing(space::items);
     layout->addWidget(roleLabel(QStringLiteral("Programme. Progress. Profit."), QStringLiteral("brandHeadline")));
     layout->addWidget(new BrandMarks({PellorinTheme::accent, 0xFF3D7CFF, 0xFF20C7F4}, QSize(34, 5), 6));
     layout->addWidget(roleLabel(QStringLiteral("A live project position for contractors who need programme, commercial "
@@ -297,7 +313,7 @@ QWidget *AuthFrame::buildBrandPanel() {
                                 QStringLiteral("brandLead")));
     layout->addWidget(portalPreview(), 1);
     auto *footer = new QHBoxLayout;
-    footer->setSpacing(8);
+    footer->setSpacing(space::related);
     const QList<std::pair<QString, QString>> captions = {{QStringLiteral("view_timeline"), QStringLiteral("Programme")},
                                                          {QStringLiteral("trending_up"), QStringLiteral("Progress")},
                                                          {QStringLiteral("currency_pound"), QStringLiteral("Profit")}};
@@ -314,7 +330,7 @@ QWidget *AuthFrame::buildBrandPanel() {
 QWidget *AuthFrame::buildStatementPanel() {
     auto *panel = surface(QStringLiteral("statementPanel"), QStringLiteral("statementPanel"));
     auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(18, 18, 18, 18);
+    layout->setContentsMargins(insets::panel);
     layout->addWidget(brandLogoRow(190));
     auto *headline = roleLabel(QStringLiteral("Programme. Progress. Profit."), QStringLiteral("brandTitle"));
     QFont font = headline->font();
@@ -345,6 +361,30 @@ void AuthFrame::resizeEvent(QResizeEvent *event) {
     applyLayout(event->size().width());
 }
 
+bool AuthFrame::eventFilter(QObject *watched, QEvent *event) {
+    // A scroll bar that comes or goes changes the width only: the card stays where it is.
+    if (event->type() == QEvent::Resize && watched == m_cardScroll->viewport() &&
+        static_cast<QResizeEvent *>(event)->size().height() != static_cast<QResizeEvent *>(event)->oldSize().height()) {
+        placeWideCard();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AuthFrame::placeWideCard() {
+    if (!m_wide) {
+        return;
+    }
+    const QWidget *viewport = m_cardScroll->viewport();
+    const int cardWidth = std::min(viewport->width(), m_card->maximumWidth());
+    const int cardHeight =
+        m_card->hasHeightForWidth() ? m_card->heightForWidth(cardWidth) : m_card->sizeHint().height();
+    const int top = std::max(0, (viewport->height() - cardHeight) / 2);
+    if (m_wideCardTop->sizeHint().height() != top) {
+        m_wideCardTop->changeSize(0, top, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        m_wideCardColumn->invalidate();
+    }
+}
+
 void AuthFrame::applyLayout(int width) {
     const bool wide = usesWideLayout(width, m_compact);
     const int padding = paddingForWidth(width);
@@ -364,8 +404,9 @@ void AuthFrame::applyLayout(int width) {
     if (wide) {
         m_wideCardRow->insertWidget(1, m_card, 100);
         m_stack->setCurrentWidget(m_widePage);
+        placeWideCard();
     } else {
-        m_narrowColumn->addWidget(m_card);
+        m_narrowColumn->insertWidget(1, m_card);
         m_stack->setCurrentWidget(m_narrowPage);
     }
 }

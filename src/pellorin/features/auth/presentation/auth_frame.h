@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QScrollArea;
+class QSpacerItem;
 class QStackedLayout;
 class QVBoxLayout;
 class QHBoxLayout;
@@ -71,9 +72,14 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyLayout(int width);
+    // Centres the wide card in its column for the column's height. Only a change of the window
+    // moves the card: a message that appears inside it grows it downwards, so the fields above the
+    // message stay where the pointer is aimed.
+    void placeWideCard();
     QWidget *buildCard(const Options &options);
     QWidget *buildBrandPanel();
     QWidget *buildStatementPanel();
@@ -87,6 +93,8 @@ private:
     QWidget *m_widePage = nullptr;
     QHBoxLayout *m_wideRow = nullptr;
     QHBoxLayout *m_wideCardRow = nullptr;
+    QVBoxLayout *m_wideCardColumn = nullptr;
+    QSpacerItem *m_wideCardTop = nullptr;
     QWidget *m_narrowPage = nullptr;
     QVBoxLayout *m_narrowColumn = nullptr;
     QScrollArea *m_brandScroll = nullptr;

@@ -12,13 +12,14 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include "core/theme/metrics.h"
 
 namespace pellorin::authpages {
 
 QWidget *footerLine(const QString &question, const QString &linkText, std::function<void()> onClick) {
     auto *footer = new QWidget;
     auto *layout = new QHBoxLayout(footer);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addStretch();
     layout->addWidget(new QLabel(question));
     auto *link = textButton(linkText);

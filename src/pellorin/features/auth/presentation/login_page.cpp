@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -68,7 +69,7 @@ LoginPage::LoginPage(std::optional<QString> from, bool siteMode, QWidget *parent
     options.initialFocus = m_email;
     m_frame = new AuthFrame(options, this);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(m_frame);
 }
 
@@ -77,7 +78,7 @@ QWidget *LoginPage::buildSiteNotice() {
     notice->setObjectName(QStringLiteral("siteNotice"));
     setStyleRole(notice, "surface", QStringLiteral("infoNotice"));
     auto *layout = new QVBoxLayout(notice);
-    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setContentsMargins(insets::panel);
     auto *heading = roleLabel(QStringLiteral("Companion to Pellorin Desktop"), QStringLiteral("title"));
     layout->addWidget(heading);
     layout->addWidget(wrappedLabel(QStringLiteral("This is not a standalone app. It extends Pellorin Desktop for site "
@@ -95,8 +96,8 @@ QWidget *LoginPage::buildSiteNotice() {
 QWidget *LoginPage::buildForm() {
     auto *form = new QWidget;
     auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     if (m_siteMode) {
         layout->addWidget(buildSiteNotice());
     }

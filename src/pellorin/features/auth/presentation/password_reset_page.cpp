@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -56,7 +57,7 @@ ResetPasswordPage::ResetPasswordPage(QWidget *parent) : QWidget(parent) {
     // messages take the height their width needs.
     m_forms = new QWidget;
     auto *forms = new QVBoxLayout(m_forms);
-    forms->setContentsMargins(0, 0, 0, 0);
+    forms->setContentsMargins(insets::flush);
     m_requestForm = buildRequestForm();
     m_newPasswordForm = buildNewPasswordForm();
     m_expiredNotice = buildExpiredNotice();
@@ -69,7 +70,7 @@ ResetPasswordPage::ResetPasswordPage(QWidget *parent) : QWidget(parent) {
     options.footer = buildFooter();
     m_frame = new AuthFrame(options, this);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(m_frame);
     attachToProviderScope(this, [this](state::ProviderContainer &container) {
         followAuthState(container);
@@ -81,8 +82,8 @@ ResetPasswordPage::ResetPasswordPage(QWidget *parent) : QWidget(parent) {
 QWidget *ResetPasswordPage::buildRequestForm() {
     auto *form = new QWidget;
     auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     m_email = new QLineEdit;
     m_email->setPlaceholderText(QStringLiteral("Email address"));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
@@ -108,8 +109,8 @@ QWidget *ResetPasswordPage::buildRequestForm() {
 QWidget *ResetPasswordPage::buildNewPasswordForm() {
     auto *form = new QWidget;
     auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     m_newPassword = passwordField(QStringLiteral("New password"), QStringLiteral("lock"), &m_newVisibility);
     m_confirm =
         passwordField(QStringLiteral("Confirm new password"), QStringLiteral("lock_reset"), &m_confirmVisibility);
@@ -152,7 +153,7 @@ QWidget *ResetPasswordPage::buildExpiredNotice() {
 QWidget *ResetPasswordPage::buildFooter() {
     auto *footer = new QWidget;
     auto *layout = new QHBoxLayout(footer);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     m_back = textButton(QStringLiteral("Back to sign in"));
     connect(m_back, &QPushButton::clicked, this, [this] { async::detach(backToSignIn(), this, lcAuth); });
     layout->addWidget(m_back, 0, Qt::AlignHCenter);

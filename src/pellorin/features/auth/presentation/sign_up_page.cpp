@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -100,15 +101,15 @@ SignUpPage::SignUpPage(QWidget *parent) : QWidget(parent) {
     options.initialFocus = m_fullName;
     m_frame = new AuthFrame(options, this);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(m_frame);
 }
 
 QWidget *SignUpPage::buildForm() {
     auto *form = new QWidget;
     auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     m_fullName = field(QStringLiteral("Full name"));
     m_company = field(QStringLiteral("Your company name"));
     m_email = field(QStringLiteral("Email address"));
@@ -135,19 +136,19 @@ QWidget *SignUpPage::buildForm() {
     // The acceptance box, ticked by the box or by its text.
     auto *legal = new QWidget;
     auto *legalRow = new QHBoxLayout(legal);
-    legalRow->setContentsMargins(0, 4, 0, 0);
-    legalRow->setSpacing(10);
+    legalRow->setContentsMargins(space::none, space::tight, space::none, space::none);
+    legalRow->setSpacing(space::related);
     m_accept = new QCheckBox;
     m_accept->setAccessibleName(QStringLiteral("Accept the Terms and Conditions and the Privacy Notice"));
     legalRow->addWidget(m_accept, 0, Qt::AlignTop);
     auto *legalColumn = new QVBoxLayout;
-    legalColumn->setSpacing(2);
+    legalColumn->setSpacing(space::hairline);
     m_acceptText = new AcceptanceText(
         QStringLiteral("I agree to the Pellorin Terms and Conditions and acknowledge the Privacy Notice."), m_accept);
     legalColumn->addWidget(m_acceptText);
     auto *linkBox = new QWidget;
     auto *links = new FlowLayout(linkBox, 4);
-    links->setContentsMargins(0, 0, 0, 0);
+    links->setContentsMargins(insets::flush);
     auto *terms = textButton(QStringLiteral("Read Terms"), QStringLiteral("open_in_new"));
     auto *privacy = textButton(QStringLiteral("Read Privacy Notice"), QStringLiteral("open_in_new"));
     connect(terms, &QPushButton::clicked, this, [this] { openLegalPage(true); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/document_palette.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -50,7 +52,7 @@ struct CommercialFinancialXlsxData {
     QList<CommercialXlsxLine> provisionalSums;
     QList<CommercialXlsxLine> variations;
     QList<CommercialXlsxValuation> valuations;
-    quint32 accentColour = 0xFF0F766E; // no part of this workbook depends on it
+    quint32 accentColour = docpalette::workbookAccent; // no part of this workbook depends on it
     std::optional<QByteArray> logoBytes;
 };
 

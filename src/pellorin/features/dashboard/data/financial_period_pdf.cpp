@@ -1,5 +1,6 @@
 #include "features/dashboard/data/financial_period_pdf.h"
 
+#include "core/values/date_forms.h"
 #include "core/pdf/pdf_output.h"
 #include "core/values/en_gb_format.h"
 #include "pdfkit/pdfkit.h"
@@ -34,7 +35,7 @@ TextStyle periodStyle(qreal size, bool bold = false, QColor colour = periodInk) 
     return s;
 }
 
-QString periodDayText(const QDate &day) { return formatDatePattern(day, u"dd/MM/yyyy"); }
+QString periodDayText(const QDate &day) { return formatDateNumericFull(day); }
 
 bool decodes(const QByteArray &bytes) { return !bytes.isEmpty() && !QImage::fromData(bytes).isNull(); }
 

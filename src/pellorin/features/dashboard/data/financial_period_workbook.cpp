@@ -1,5 +1,6 @@
 #include "features/dashboard/data/financial_period_workbook.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
 #include "features/projects/domain/project_status.h"
@@ -51,7 +52,7 @@ QString orTbc(const std::optional<QString> &text) {
     return trimmed.isEmpty() ? QStringLiteral("TBC") : trimmed;
 }
 
-QString sheetDate(const QDate &day) { return formatDatePattern(day, u"dd/MM/yyyy"); }
+QString sheetDate(const QDate &day) { return formatDateNumericFull(day); }
 
 } // namespace
 

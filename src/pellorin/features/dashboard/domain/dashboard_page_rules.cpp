@@ -1,5 +1,6 @@
 #include "features/dashboard/domain/dashboard_page_rules.h"
 
+#include "core/values/date_forms.h"
 #include "async/timeout.h"
 #include "backend/errors.h"
 #include "core/errors/app_error.h"
@@ -366,8 +367,7 @@ QString periodRangeText(const std::optional<DashboardReportingPeriod> &period, c
     if (!period) {
         return none;
     }
-    return formatDatePattern(period->start, u"d MMM yyyy") + QStringLiteral(" – ") +
-           formatDatePattern(period->end, u"d MMM yyyy");
+    return formatDateMedium(period->start) + QStringLiteral(" – ") + formatDateMedium(period->end);
 }
 
 QString portfolioPeriodLine(const std::optional<DashboardReportingPeriod> &period, int rowCount) {
@@ -494,7 +494,7 @@ QString tenderReturnLineDetail(const PreconstructionTenderSummary &tender) {
         day = tender.returnDate->timeSpec() == Qt::LocalTime ? tender.returnDate->date()
                                                              : tender.returnDate->toUTC().date();
     }
-    parts << (day ? formatDatePattern(*day, u"d MMM yyyy") : QStringLiteral("Not set"));
+    parts << (day ? formatDateMedium(*day) : QStringLiteral("Not set"));
     const QString estimator = tender.estimator.value_or(QString()).trimmed();
     if (!estimator.isEmpty()) {
         parts << estimator;

@@ -1,5 +1,6 @@
 #include "features/dashboard/domain/financial_period.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 
 #include <algorithm>
@@ -94,8 +95,7 @@ QString projectCount(qsizetype count) {
 }
 
 QString periodRange(const DashboardReportingPeriod &period) {
-    return formatDatePattern(period.start, u"d MMM yyyy") + QStringLiteral(" – ") +
-           formatDatePattern(period.end, u"d MMM yyyy");
+    return formatDateMedium(period.start) + QStringLiteral(" – ") + formatDateMedium(period.end);
 }
 
 QString panelPeriodLabel(const std::optional<DashboardReportingPeriod> &period) {

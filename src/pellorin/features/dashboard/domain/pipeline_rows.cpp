@@ -1,6 +1,8 @@
 #include "features/dashboard/domain/pipeline_rows.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
+#include "core/values/money_forms.h"
 #include "features/dashboard/domain/dashboard_page_rules.h"
 #include "features/dashboard/domain/project_portfolio.h"
 
@@ -14,15 +16,13 @@ namespace pellorin::dashboardpipeline {
 
 namespace {
 
-QString dayText(const QDateTime &moment) { return formatDatePattern(dashboardpage::localDay(moment), u"d MMM yyyy"); }
+QString dayText(const QDateTime &moment) { return formatDateMedium(dashboardpage::localDay(moment)); }
 
 QString daysText(qint64 days) {
     return QString::number(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
 }
 
-QString groupMoney(double amount) {
-    return amount == 0 ? QStringLiteral("Not set") : formatMoney(amount, 2, QStringLiteral("GBP "));
-}
+QString groupMoney(double amount) { return amount == 0 ? QStringLiteral("Not set") : formatMoneyGbp(amount); }
 
 QString isoUtc(const QDateTime &moment) { return moment.toUTC().toString(Qt::ISODateWithMs); }
 

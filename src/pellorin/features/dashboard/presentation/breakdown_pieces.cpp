@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include "core/theme/metrics.h"
 
 namespace pellorin::breakdownview {
 
@@ -25,8 +26,8 @@ QWidget *breakdownHeaderRow(const QList<HeaderColumn> &columns) {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("breakdownHeaderRow"));
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 0, 12, 0);
-    layout->setSpacing(10);
+    layout->setContentsMargins(space::items, space::none, space::items, space::none);
+    layout->setSpacing(space::related);
     for (const HeaderColumn &column : columns) {
         layout->addWidget(breakdownHeaderCell(column.label), column.flex);
     }
@@ -39,8 +40,8 @@ BreakdownStatusHeader::BreakdownStatusHeader(ProjectStatus status, qsizetype cou
       m_count(roleLabel(projectcontrols::projectCount(count), QStringLiteral("caption"), false)) {
     setObjectName(QStringLiteral("breakdownStatusHeader"));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 6);
-    layout->setSpacing(8);
+    layout->setContentsMargins(space::items, space::related, space::items, space::tight);
+    layout->setSpacing(space::related);
     auto *dot = new QLabel;
     const QColor colour = projectstatus::color(status);
     dot->setPixmap(dotIcon(colour, 10, 8).pixmap(10, 10));

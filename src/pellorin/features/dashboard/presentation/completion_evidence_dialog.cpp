@@ -2,6 +2,7 @@
 #include "features/dashboard/data/dashboard_logging.h"
 #include "async/detach.h"
 
+#include "core/values/date_forms.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"
@@ -118,7 +119,7 @@ CompletionEvidenceDialog::CompletionEvidenceDialog(QWidget *parent, std::optiona
 }
 
 void CompletionEvidenceDialog::refresh() {
-    m_date->setText(m_documentDate ? QStringLiteral("Document date: ") + m_documentDate->toString(u"dd/MM/yyyy")
+    m_date->setText(m_documentDate ? QStringLiteral("Document date: ") + formatDateNumericFull(*m_documentDate)
                                    : QStringLiteral("Add document date (optional)"));
     m_file->setText(m_pdf ? m_pdf->name : QStringLiteral("Choose document PDF"));
     m_upload->setEnabled(m_pdf.has_value());

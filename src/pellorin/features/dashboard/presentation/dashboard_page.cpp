@@ -23,11 +23,13 @@
 #include "state/subscription.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -88,7 +90,7 @@ bool dashboardIsCurrent() {
 // room than one line needs: it asks for no more width than its parent has.
 class DashboardNavigationStrip : public QWidget {
 public:
-    DashboardNavigationStrip() : m_flow(new FlowLayout(this, 8)) { m_flow->setContentsMargins(0, 0, 0, 0); }
+    DashboardNavigationStrip() : m_flow(new FlowLayout(this, 8)) { m_flow->setContentsMargins(insets::flush); }
     FlowLayout *flow() const { return m_flow; }
     QSize sizeHint() const override {
         const QSize natural = m_flow->sizeHint();
@@ -119,8 +121,17 @@ private:
     FlowLayout *m_flow;
 };
 
+// The share of the header row the actions may take beside the logo and title.
+constexpr double actionsShare = 0.72;
+
+// The entry's name, kept while its label is hidden.
+constexpr auto entryNameProperty = "navigationName";
+
 PellorinButton *navigationButton(const QString &text, const QString &symbol, const QString &location) {
     PellorinButton *button = outlinedButton(text, symbol);
+    button->setProperty(entryNameProperty, text);
+    button->setToolTip(text);
+    button->setAccessibleName(text);
     if (!location.isEmpty()) {
         QObject::connect(button, &QPushButton::clicked, button, [location] { dashboardGo(location); });
     }
@@ -160,16 +171,41 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
     m_navigation = navigation;
     m_navigation->setObjectName(QStringLiteral("dashboardNavigation"));
     FlowLayout *strip = navigation->flow();
+    // The page links stand together; where the header has no room for them they fold into one
+    // "more" menu that lists the same entries.
+    m_links = new QWidget;
+    m_links->setObjectName(QStringLiteral("dashboardLinks"));
+    auto *links = new QHBoxLayout(m_links);
+    links->setContentsMargins(insets::flush);
+    links->setSpacing(space::related);
     m_review = navigationButton(QStringLiteral("Portfolio Review & Actions"), QStringLiteral("checklist"),
                                 QStringLiteral("/project-action-log"));
     m_teamAccess =
         navigationButton(QStringLiteral("Team Access"), QStringLiteral("group"), QStringLiteral("/team-access"));
-    strip->addWidget(m_review);
-    strip->addWidget(navigationButton(QStringLiteral("Master Programme"), QStringLiteral("view_timeline"),
+    links->addWidget(m_review);
+    links->addWidget(navigationButton(QStringLiteral("Master Programme"), QStringLiteral("view_timeline"),
                                       QStringLiteral("/master-programme")));
-    strip->addWidget(navigationButton(QStringLiteral("Team Plan"), QStringLiteral("supervisor_account"),
+    links->addWidget(navigationButton(QStringLiteral("Team Plan"), QStringLiteral("supervisor_account"),
                                       QStringLiteral("/master-programme/site-deployment-plan?from=dashboard")));
-    strip->addWidget(m_teamAccess);
+    links->addWidget(m_teamAccess);
+    strip->addWidget(m_links);
+    m_more = symbolButton(QStringLiteral("expand_more"), QStringLiteral("More pages"));
+    m_more->setObjectName(QStringLiteral("dashboardMoreLinks"));
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    auto *moreMenu = new QMenu(m_more);
+    connect(moreMenu, &QMenu::aboutToShow, this, [this, moreMenu] {
+        moreMenu->clear();
+        for (PellorinButton *link : m_links->findChildren<PellorinButton *>()) {
+            if (!link->isHidden()) {
+                QAction *action =
+                    moreMenu->addAction(link->property(entryNameProperty).toString(), link, [link] { link->click(); });
+                action->setEnabled(link->isEnabled());
+            }
+        }
+    });
+    m_more->setMenu(moreMenu);
+    m_more->hide();
+    strip->addWidget(m_more);
 
     m_admin = navigationButton(QStringLiteral("Pellorin Admin"), QStringLiteral("admin_panel_settings"),
                                QStringLiteral("/admin"));
@@ -201,13 +237,13 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
     m_content = new PortalDashboardContent(DashboardContentParts{standardDashboardPanels()});
     m_main = new QWidget;
     auto *mainLayout = new QVBoxLayout(m_main);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setSpacing(18);
+    mainLayout->setContentsMargins(insets::flush);
+    mainLayout->setSpacing(space::groups);
     mainLayout->addWidget(m_support);
     mainLayout->addWidget(m_content);
     auto *body = new QWidget;
     auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setContentsMargins(insets::flush);
     bodyLayout->addWidget(m_error);
     bodyLayout->addWidget(m_loading);
     bodyLayout->addWidget(m_main);
@@ -220,13 +256,14 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
     options.showProjectSidebar = false;
     options.compactHeader = false;
     options.forceDarkTheme = false;
-    options.actionsWidthFactor = 0.72;
-    options.actionsWrapWidth = 1400;
+    // One header row at every width: the navigation folds to its symbols instead of wrapping.
+    options.actionsWidthFactor = actionsShare;
+    options.actionsWrapWidth = 0;
     options.scrollable = true;
     options.actions = {m_navigation, m_admin, m_settings, m_addProject};
     m_shell = new DesktopPortalShell(options, body);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(m_shell);
 
     attachToProviderScope(this, [this](state::ProviderContainer &container) {
@@ -304,6 +341,7 @@ void DashboardPage::renderHeader(bool loading) {
     m_addProject->setSymbol(m_openingForm ? QStringLiteral("hourglass_empty") : QStringLiteral("add"));
     renderNotifications(m_snapshot.workspaceId());
     refreshAlerts();
+    fitHeader();
 }
 
 void DashboardPage::renderNotifications(const std::optional<QString> &workspaceId) {
@@ -339,6 +377,15 @@ void DashboardPage::renderNotifications(const std::optional<QString> &workspaceI
         entry = disabled;
     }
     entry->setObjectName(QStringLiteral("dashboardNotifications"));
+    QList<PellorinButton *> buttons = entry->findChildren<PellorinButton *>();
+    buttons << qobject_cast<PellorinButton *>(entry);
+    for (PellorinButton *button : std::as_const(buttons)) {
+        if (button && !button->property(entryNameProperty).isValid()) {
+            button->setProperty(entryNameProperty, button->text());
+            button->setToolTip(button->text());
+            button->setAccessibleName(button->text());
+        }
+    }
     auto *strip = static_cast<FlowLayout *>(m_navigation->layout());
     if (m_notifications) {
         strip->removeWidget(m_notifications);
@@ -354,6 +401,76 @@ void DashboardPage::renderNotifications(const std::optional<QString> &workspaceI
     for (QLayoutItem *item : rest) {
         strip->addItem(item);
     }
+    m_navigationCompact = false; // the new entry is labelled: measure again
+    m_labelledWidths.clear();
+    fitHeader();
+}
+
+bool DashboardPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_headerBar && event->type() == QEvent::Resize) {
+        fitHeader();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DashboardPage::fitHeader() {
+    QWidget *box = m_navigation ? m_navigation->parentWidget() : nullptr;
+    QWidget *bar = box ? box->parentWidget() : nullptr;
+    auto *grid = bar ? qobject_cast<QGridLayout *>(bar->layout()) : nullptr;
+    if (!grid || !box->layout()) {
+        return;
+    }
+    if (m_headerBar != bar) {
+        // The bar's width is known once it is laid out: measure again whenever it changes.
+        m_headerBar = bar;
+        bar->installEventFilter(this);
+    }
+    QList<PellorinButton *> entries;
+    for (PellorinButton *button : m_navigation->findChildren<PellorinButton *>()) {
+        // A new entry is hidden until its layout shows it: only one hidden on purpose is left out.
+        const bool hiddenOnPurpose = button->isHidden() && button->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        if (button->property(entryNameProperty).isValid() && !hiddenOnPurpose) {
+            entries << button;
+        }
+    }
+    // What each entry needs with its label, measured while it shows it.
+    if (!m_navigationCompact) {
+        for (PellorinButton *button : std::as_const(entries)) {
+            button->ensurePolished();
+            m_labelledWidths[button] = button->sizeHint().width();
+        }
+    }
+    // The row's room for the actions: what the bar leaves beside its logo and title, within the
+    // share the page gives them, less the other actions.
+    const QMargins margins = grid->contentsMargins();
+    const int inner = std::max(0, bar->width() - margins.left() - margins.right());
+    QLayoutItem *leading = grid->itemAtPosition(0, 0);
+    const int besideLeading = inner - (leading ? leading->minimumSize().width() + grid->horizontalSpacing() : 0);
+    int room = std::min(int(inner * actionsShare), besideLeading);
+    const int gap = box->layout()->spacing();
+    for (QWidget *action : box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (action != m_navigation && !action->isHidden()) {
+            room -= action->sizeHint().width() + gap;
+        }
+    }
+    int labelled = 0;
+    for (PellorinButton *button : std::as_const(entries)) {
+        labelled += m_labelledWidths.value(button, button->sizeHint().width()) + gap;
+    }
+    const bool compact = labelled > room;
+    if (compact == m_navigationCompact) {
+        return;
+    }
+    m_navigationCompact = compact;
+    // Folded: the notifications entry shows its symbol alone, the page links wait in the menu.
+    for (PellorinButton *button : std::as_const(entries)) {
+        if (!m_links->isAncestorOf(button)) {
+            button->setText(compact ? QString() : button->property(entryNameProperty).toString());
+        }
+    }
+    m_links->setVisible(!compact);
+    m_more->setVisible(compact);
+    m_navigation->updateGeometry();
 }
 
 void DashboardPage::scheduleBreakdown() {

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -122,6 +123,11 @@ public:
     PellorinButton *adminButton() const { return m_admin; }
     QToolButton *settingsButton() const { return m_settings; }
     QWidget *notificationsEntry() const { return m_notifications; }
+    // The navigation entries show their symbols alone (named by their tooltips) where the header
+    // has no room for every label on its one row.
+    bool navigationIsCompact() const { return m_navigationCompact; }
+    QWidget *navigationStrip() const { return m_navigation; }
+    QToolButton *moreLinksButton() const { return m_more; }
     const DashboardMemberFlags &flags() const { return m_flags; }
     bool isOpeningProjectForm() const { return m_openingForm; }
     // The sources as the page last read them.
@@ -130,7 +136,12 @@ public:
     void setOpeningProjectForm(bool opening);
     void showMessage(const QString &text);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Labels the navigation entries, or shows their symbols alone, by the room the header row has.
+    void fitHeader();
     void attachData(std::shared_ptr<DashboardPageData> data);
     void render();
     void renderHeader(bool loading);
@@ -168,6 +179,11 @@ private:
     PellorinButton *m_admin = nullptr;
     QToolButton *m_settings = nullptr;
     PellorinButton *m_addProject = nullptr;
+    bool m_navigationCompact = false;
+    QWidget *m_links = nullptr;                          // the page links, beside the notifications entry
+    QToolButton *m_more = nullptr;                       // the same links as a menu, where the row has no room for them
+    QPointer<QWidget> m_headerBar;                       // followed for its width
+    QHash<const PellorinButton *, int> m_labelledWidths; // each entry's width with its label
     DashboardLoadingState *m_loading = nullptr;
     DashboardError *m_error = nullptr;
     QWidget *m_main = nullptr;

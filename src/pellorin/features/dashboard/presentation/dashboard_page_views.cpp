@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -33,7 +34,7 @@ QLabel *dashboardSymbol(const QString &symbol, const QColor &colour, int size) {
 
 DashboardCardGrid::DashboardCardGrid(Columns columnsFor, int spacing, QWidget *parent)
     : QWidget(parent), m_columnsFor(std::move(columnsFor)), m_grid(new QGridLayout(this)) {
-    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setContentsMargins(insets::flush);
     m_grid->setSpacing(spacing);
 }
 
@@ -107,12 +108,12 @@ DashboardLoadingState::DashboardLoadingState(QWidget *parent)
     setObjectName(QStringLiteral("dashboardLoadingState"));
     setAccessibleName(QStringLiteral("Loading dashboard"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::groups);
     layout->addWidget(new DashboardSkeletonPanel(84));
     layout->addWidget(new DashboardSkeletonPanel(260));
     m_pair = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_pair->setSpacing(16);
+    m_pair->setSpacing(space::groups);
     m_pair->addWidget(m_left);
     m_pair->addWidget(m_right);
     layout->addLayout(m_pair);
@@ -142,7 +143,7 @@ DashboardError::DashboardError(std::function<void()> retry, QWidget *parent)
     setObjectName(QStringLiteral("dashboardError"));
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setSpacing(10);
+    layout->setSpacing(space::related);
     layout->addWidget(dashboardSymbol(QStringLiteral("cloud_off"), PortalTheme::mutedText(this), 36), 0,
                       Qt::AlignHCenter);
     QLabel *title = headingLabel(QStringLiteral("The dashboard could not be loaded"));
@@ -160,7 +161,7 @@ DashboardError::DashboardError(std::function<void()> retry, QWidget *parent)
         }
     });
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(body, QMargins(24, 28, 24, 28)));
 }
 
@@ -171,10 +172,10 @@ DashboardSupplementaryDataBanner::DashboardSupplementaryDataBanner(bool commerci
     setObjectName(QStringLiteral("dashboardSupplementaryBanner"));
     auto *body = new QWidget;
     m_row = new QBoxLayout(QBoxLayout::LeftToRight, body);
-    m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(12);
+    m_row->setContentsMargins(insets::flush);
+    m_row->setSpacing(space::items);
     auto *lead = new QHBoxLayout;
-    lead->setSpacing(10);
+    lead->setSpacing(space::related);
     lead->addWidget(dashboardSymbol(QStringLiteral("warning"), QColor(0xFFF79009), 22), 0, Qt::AlignTop);
     lead->addWidget(m_text, 1);
     m_row->addLayout(lead, 1);
@@ -185,7 +186,7 @@ DashboardSupplementaryDataBanner::DashboardSupplementaryDataBanner(bool commerci
         }
     });
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(body, QMargins(16, 14, 16, 14)));
     setFailures(commercialFailed, featureFailed);
 }
@@ -209,12 +210,12 @@ SupportViewBanner::SupportViewBanner(const QString &companyName, std::function<v
     setObjectName(QStringLiteral("supportViewBanner"));
     auto *body = new QWidget;
     auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::items);
     row->addWidget(dashboardSymbol(QStringLiteral("manage_accounts"), PortalTheme::titleText(this), 26), 0,
                    Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     texts->addWidget(headingLabel(QStringLiteral("Viewing subscriber company as Pellorin support")));
     texts->addWidget(m_company);
     row->addLayout(texts, 1);
@@ -225,7 +226,7 @@ SupportViewBanner::SupportViewBanner(const QString &companyName, std::function<v
         }
     });
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(body, QMargins(16, 14, 16, 14)));
 }
 

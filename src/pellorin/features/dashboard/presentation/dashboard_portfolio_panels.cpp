@@ -20,11 +20,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -50,7 +53,7 @@ void openTender(const QString &id, bool encoded) {
 QWidget *columnOf(const QList<QWidget *> &children, int spacing) {
     auto *host = new QWidget;
     auto *layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->setSpacing(spacing);
     for (QWidget *child : children) {
         layout->addWidget(child);
@@ -63,12 +66,14 @@ QWidget *cardFrame(const QString &objectName, const QString &symbol, const QStri
                    const QString &badge, QWidget *content, int minimumHeight = 0) {
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    head->setSpacing(space::related);
     head->addWidget(cardTitleIcon(symbol, accent), 0, Qt::AlignVCenter);
-    auto *titleLabel = new ElidingLabel(title);
+    // The title wraps rather than cut: a narrow card shows "in next 14 days" on a second line.
+    auto *titleLabel = new QLabel(title);
+    titleLabel->setWordWrap(true);
     titleLabel->setObjectName(QStringLiteral("cardTitle"));
     setStyleRole(titleLabel, "textRole", QStringLiteral("title"));
     head->addWidget(titleLabel, 1);
@@ -92,11 +97,11 @@ QWidget *nothingDue(const QColor &accent, const QString &message) {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("nothingDue"));
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::related);
     row->addWidget(portfolioClearIcon(accent), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     texts->addWidget(roleLabel(QStringLiteral("Nothing due"), QStringLiteral("section")));
     QLabel *text = roleLabel(message, QStringLiteral("muted"));
     text->setObjectName(QStringLiteral("emptyMessage"));
@@ -111,8 +116,8 @@ QWidget *dateLine(const QString &objectName, const QColor &accent, const QString
     auto *line = new DashboardLinkRow(std::move(open));
     line->setObjectName(objectName);
     auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(10);
+    row->setContentsMargins(space::none, space::tight, space::none, space::tight);
+    row->setSpacing(space::related);
     auto *bar = new QFrame;
     bar->setFixedWidth(4);
     bar->setAutoFillBackground(true);
@@ -121,7 +126,7 @@ QWidget *dateLine(const QString &objectName, const QColor &accent, const QString
     bar->setPalette(palette);
     row->addWidget(bar);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     auto *title = new ElidingLabel(name);
     title->setObjectName(QStringLiteral("lineName"));
     texts->addWidget(title);
@@ -258,8 +263,8 @@ DashboardStatusFilterBar::DashboardStatusFilterBar(QWidget *parent)
     setObjectName(QStringLiteral("dashboardStatusFilterBar"));
     m_headline->setObjectName(QStringLiteral("statusHeadline"));
     auto *rowLayout = new QHBoxLayout(m_row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(8);
+    rowLayout->setContentsMargins(insets::flush);
+    rowLayout->setSpacing(space::related);
     auto *scroll = new QScrollArea;
     scroll->setWidget(m_row);
     scroll->setWidgetResizable(true);
@@ -269,8 +274,8 @@ DashboardStatusFilterBar::DashboardStatusFilterBar(QWidget *parent)
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setStyleRole(scroll, "surface", QStringLiteral("clear"));
     m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(12);
+    m_layout->setContentsMargins(insets::flush);
+    m_layout->setSpacing(space::items);
     m_layout->addWidget(m_headline);
     m_layout->addWidget(scroll, 1);
 }
@@ -278,6 +283,20 @@ DashboardStatusFilterBar::DashboardStatusFilterBar(QWidget *parent)
 void DashboardStatusFilterBar::setChips(const QList<DashboardStatusChipModel> &chips, const QString &headline,
                                         std::function<void(const DashboardStatusChipModel &)> tap) {
     m_headline->setText(headline);
+    m_tap = std::move(tap);
+    // The same chips again (a refresh that changed no count) keep their widgets: made anew, they
+    // would be laid out anew after the row was painted.
+    const auto same = [](const DashboardStatusChipModel &a, const DashboardStatusChipModel &b) {
+        return a.label == b.label && a.count == b.count && a.colour == b.colour && a.selected == b.selected &&
+               a.status == b.status && a.pipeline == b.pipeline;
+    };
+    if (m_chips.size() == chips.size() &&
+        std::equal(chips.cbegin(), chips.cend(), m_chips.cbegin(),
+                   [&same](const DashboardStatusChipModel &model, const DashboardStatusChip *chip) {
+                       return same(model, chip->model());
+                   })) {
+        return;
+    }
     qDeleteAll(m_chips);
     m_chips.clear();
     auto *rowLayout = static_cast<QHBoxLayout *>(m_row->layout());
@@ -286,7 +305,13 @@ void DashboardStatusFilterBar::setChips(const QList<DashboardStatusChipModel> &c
     }
     rowLayout->addStretch();
     for (const DashboardStatusChipModel &model : chips) {
-        auto *chip = new DashboardStatusChip(model, [tap, model] { tap(model); });
+        auto *chip = new DashboardStatusChip(model, [this, model] {
+            // A copy: the call may set new chips, and with them a new m_tap, while it runs.
+            const auto tap = m_tap;
+            if (tap) {
+                tap(model);
+            }
+        });
         rowLayout->addWidget(chip);
         m_chips << chip;
     }
@@ -326,7 +351,7 @@ TenderReturnsPortfolioCard::TenderReturnsPortfolioCard(const QList<Preconstructi
     QWidget *content = columnOf(rows, 6);
     qobject_cast<QVBoxLayout *>(content->layout())->addStretch();
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(cardFrame(QStringLiteral("tenderReturnsFrame"), QStringLiteral("event"),
                                 QStringLiteral("Tender returns in next 14 days"), returnsAmber,
                                 tenders.isEmpty() ? QStringLiteral("All clear")
@@ -337,8 +362,8 @@ TenderReturnsPortfolioCard::TenderReturnsPortfolioCard(const QList<Preconstructi
 PortfolioHero::PortfolioHero(std::function<void()> clearPeriod, std::function<void()> pickPeriod, QWidget *parent)
     : QWidget(parent), m_clearPeriod(std::move(clearPeriod)), m_pickPeriod(std::move(pickPeriod)),
       m_layout(new QVBoxLayout), m_cards(new DashboardCardGrid(
-                                     [](int width) {
-                                         if (width >= oneRowWidth) {
+                                     [this](int width) {
+                                         if (width >= oneRowWidth && financialFitsOneRow(width)) {
                                              return 99;
                                          }
                                          return width >= twoColumnWidth ? 2 : 1;
@@ -347,11 +372,11 @@ PortfolioHero::PortfolioHero(std::function<void()> clearPeriod, std::function<vo
     setObjectName(QStringLiteral("portfolioHero"));
     auto *body = new QWidget;
     body->setLayout(m_layout);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(14);
+    m_layout->setContentsMargins(insets::flush);
+    m_layout->setSpacing(space::items);
     m_layout->addWidget(m_cards);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(body, QMargins(18, 18, 18, 18)));
     rebuild();
 }
@@ -454,11 +479,26 @@ void PortfolioHero::rebuild() {
     m_cards->setCards(cards, shares);
 }
 
+bool PortfolioHero::financialFitsOneRow(int width) const {
+    if (!m_financial.widget || !m_shownCards.contains(m_financial.widget)) {
+        return true;
+    }
+    // In one row the overview card gets its share (3 of the cards' shares): enough for one column
+    // of whole figures, or the cards go two to a row.
+    int widest = 0;
+    for (const auto *metric : m_financial.widget->findChildren<PortfolioSummaryMetric *>()) {
+        widest = std::max(widest, metric->naturalWidth());
+    }
+    const int shares = 3 + 4 * int(m_shownCards.size() - 1);
+    const int card = (width - 14 * int(m_shownCards.size() - 1)) * 3 / shares;
+    return card >= widest + 2 * space::groups;
+}
+
 QWidget *PortfolioHero::financialCard(const QStringList &shown) {
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::related);
     auto *head = new QHBoxLayout;
     head->addWidget(headingLabel(QStringLiteral("Portfolio financial overview")), 1);
     if (m_inputs.period) {
@@ -476,7 +516,6 @@ QWidget *PortfolioHero::financialCard(const QStringList &shown) {
     QLabel *line = roleLabel(shown.at(1), QStringLiteral("muted"));
     line->setObjectName(QStringLiteral("periodLine"));
     layout->addWidget(line);
-    auto *grid = new DashboardCardGrid([](int) { return 3; }, 8);
     // The values stand in `shown` after the period flag and line, in this order.
     const QList<std::tuple<QString, QColor, QString>> figures{
         {QStringLiteral("Current agreed"), QColor(0xFF20C7F4), QStringLiteral("assignment")},
@@ -486,19 +525,33 @@ QWidget *PortfolioHero::financialCard(const QStringList &shown) {
         {QStringLiteral("Pending variations · excluded"), QColor(0xFFF59E0B), QStringLiteral("hourglass_empty")},
         {QStringLiteral("Retention owed"), QColor(0xFF8B5CF6), QStringLiteral("account_balance")}};
     QList<QWidget *> tiles;
+    QList<QPointer<PortfolioSummaryMetric>> metrics;
     qsizetype at = 2;
     for (const auto &[label, colour, symbol] : figures) {
         auto *tile = new PortfolioSummaryMetric(label, shown.at(at++), colour, symbol, false);
         tile->setObjectName(QStringLiteral("metric:") + label);
         tiles << tile;
+        metrics << tile;
     }
+    // Three figures a row where each shows its whole label and value, fewer where they would be cut.
+    auto *grid = new DashboardCardGrid(
+        [metrics](int width) {
+            int widest = 1;
+            for (const QPointer<PortfolioSummaryMetric> &metric : metrics) {
+                if (metric) {
+                    widest = std::max(widest, metric->naturalWidth());
+                }
+            }
+            return std::clamp((width + space::related) / (widest + space::related), 1, 3);
+        },
+        space::related);
     grid->setCards(tiles);
     layout->addWidget(grid);
     layout->addStretch();
     auto *frame = new PortfolioSummaryFrame;
     frame->setObjectName(QStringLiteral("financialOverviewCard"));
     auto *frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->setContentsMargins(insets::flush);
     frameLayout->addWidget(body);
     return frame;
 }
@@ -557,12 +610,12 @@ PreconstructionOverviewPanel::PreconstructionOverviewPanel(QWidget *parent)
     : QWidget(parent), m_cards(new DashboardCardGrid([](int width) { return width >= wideWidth ? 4 : 1; }, 12)),
       m_extras(new QWidget), m_extrasLayout(new QVBoxLayout(m_extras)) {
     setObjectName(QStringLiteral("preconstructionOverview"));
-    m_extrasLayout->setContentsMargins(0, 0, 0, 0);
-    m_extrasLayout->setSpacing(12);
+    m_extrasLayout->setContentsMargins(insets::flush);
+    m_extrasLayout->setSpacing(space::items);
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     auto *head = new QHBoxLayout;
     head->addWidget(new PanelHeader(QStringLiteral("Pre-construction overview"),
                                     QStringLiteral("Current tender pipeline, returns due in 14 days and overall bid "
@@ -576,7 +629,7 @@ PreconstructionOverviewPanel::PreconstructionOverviewPanel(QWidget *parent)
     layout->addWidget(m_cards);
     layout->addWidget(m_extras);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(body, QMargins(18, 18, 18, 18)));
     rebuild();
 }
@@ -618,7 +671,7 @@ void PreconstructionOverviewPanel::rebuild() {
     if (f.due.isEmpty()) {
         auto *empty = new QWidget;
         auto *row = new QHBoxLayout(empty);
-        row->setContentsMargins(0, 0, 0, 0);
+        row->setContentsMargins(insets::flush);
         row->addWidget(dashboardSymbol(QStringLiteral("calendar_month"), PortalTheme::mutedText(this), 20));
         QLabel *text =
             roleLabel(QStringLiteral("No tender returns are due in the next 14 days."), QStringLiteral("muted"));
@@ -679,7 +732,7 @@ void PreconstructionOverviewPanel::rebuild() {
         auto *strip = new QWidget;
         strip->setObjectName(QStringLiteral("overdueStrip"));
         auto *stripLayout = new QVBoxLayout(strip);
-        stripLayout->setContentsMargins(0, 0, 0, 0);
+        stripLayout->setContentsMargins(insets::flush);
         auto *heading = new QHBoxLayout;
         heading->addWidget(dashboardSymbol(QStringLiteral("warning"), QColor(0xFFD92D20), 20));
         QLabel *title = roleLabel(dashboardpage::overdueHeading(int(f.overdue.size())), QStringLiteral("section"));
@@ -688,7 +741,7 @@ void PreconstructionOverviewPanel::rebuild() {
         stripLayout->addLayout(heading);
         auto *chips = new QWidget;
         auto *chipRow = new QHBoxLayout(chips);
-        chipRow->setContentsMargins(0, 0, 0, 0);
+        chipRow->setContentsMargins(insets::flush);
         for (const PreconstructionTenderSummary &tender : f.overdue) {
             PellorinButton *chip = outlinedButton(tender.name);
             chip->setObjectName(QStringLiteral("overdueChip"));
@@ -712,8 +765,8 @@ void PreconstructionOverviewPanel::rebuild() {
             auto *box = new QWidget;
             box->setObjectName(objectName);
             auto *boxLayout = new QVBoxLayout(box);
-            boxLayout->setContentsMargins(0, 0, 0, 0);
-            boxLayout->setSpacing(6);
+            boxLayout->setContentsMargins(insets::flush);
+            boxLayout->setSpacing(space::tight);
             boxLayout->addWidget(headingLabel(title));
             for (const TenderWinGroup &group : dashboardpage::winBreakdown(f.decided, key)) {
                 auto *row = new QHBoxLayout;
@@ -749,15 +802,15 @@ AdminPortfolioPerformanceSummary::AdminPortfolioPerformanceSummary(QWidget *pare
     connect(m_open, &QPushButton::clicked, this, [] { dashboardGo(QStringLiteral("/portfolio-performance")); });
     auto *frame = new PortfolioSummaryFrame;
     auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     m_headerRow = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_headerRow->setSpacing(12);
+    m_headerRow->setSpacing(space::items);
     auto *title = new QHBoxLayout;
-    title->setSpacing(10);
+    title->setSpacing(space::related);
     title->addWidget(cardTitleIcon(QStringLiteral("insights"), QColor(0xFF6C63FF)), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     texts->addWidget(headingLabel(QStringLiteral("Portfolio Performance")));
     texts->addWidget(m_period);
     title->addLayout(texts, 1);
@@ -766,7 +819,7 @@ AdminPortfolioPerformanceSummary::AdminPortfolioPerformanceSummary(QWidget *pare
     layout->addLayout(m_headerRow);
     layout->addWidget(m_tiles);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(frame);
     setInputs({}, {}, std::nullopt);
 }

@@ -83,6 +83,7 @@ private:
     QLabel *m_headline;
     QWidget *m_row;
     QList<DashboardStatusChip *> m_chips;
+    std::function<void(const DashboardStatusChipModel &)> m_tap; // the latest, for every chip
 };
 
 // The card of live tender returns due in the next fourteen days, placed by the hero.
@@ -139,6 +140,8 @@ private:
     QVBoxLayout *m_layout;
     dashboardview::PanelHeader *m_header = nullptr;
     DashboardCardGrid *m_cards;
+    // Whether the overview card, sharing one row with the others at `width`, shows its figures whole.
+    bool financialFitsOneRow(int width) const;
     KeptCard m_financial;
     KeptCard m_lists[4];
     QList<QWidget *> m_shownCards;

@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -100,11 +101,11 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(title);
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(14, 10, 14, 10);
-        layout->setSpacing(12);
+        layout->setContentsMargins(insets::row);
+        layout->setSpacing(space::items);
         layout->addWidget(lead, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         QLabel *titleLabel = headingLabel(title);
         titleLabel->setObjectName(QStringLiteral("chooserTitle"));
         texts->addWidget(titleLabel);

@@ -1,5 +1,8 @@
 #include "features/dashboard/presentation/dashboard_texts.h"
 
+#include "core/values/date_forms.h"
+#include "core/values/money_forms.h"
+
 #include "core/values/en_gb_format.h"
 #include "features/dashboard/domain/financial_period.h"
 
@@ -24,7 +27,7 @@ bool isWhole(double value) { return std::isfinite(value) && value == std::round(
 
 } // namespace
 
-QString moneyExact(double amount) { return formatMoney(amount, 2, QStringLiteral("GBP ")); }
+QString moneyExact(double amount) { return formatMoneyGbp(amount); }
 
 QString money(double amount) { return amount == 0 ? QStringLiteral("Not set") : moneyExact(amount); }
 
@@ -35,9 +38,7 @@ QString moneySigned(double amount) {
     return (amount > 0 ? QStringLiteral("+") : QStringLiteral("-")) + money(std::abs(amount));
 }
 
-QString date(const std::optional<QDate> &day) {
-    return day && day->isValid() ? formatDatePattern(*day, u"d MMM yyyy") : QStringLiteral("Not set");
-}
+QString date(const std::optional<QDate> &day) { return dateTextOr(day, formatDateMedium, QStringLiteral("Not set")); }
 
 QString number(double value) {
     return isWhole(value) ? QString::number(qint64(value)) : formatDecimal(value, 2, false);

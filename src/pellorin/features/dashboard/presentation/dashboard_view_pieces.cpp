@@ -22,6 +22,7 @@
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin::dashboardview {
 
@@ -93,8 +94,8 @@ PanelHeader::PanelHeader(const QString &title, const QString &subtitle, QWidget 
     : QWidget(parent), m_title(roleLabel(title, QStringLiteral("title"))),
       m_subtitle(roleLabel(subtitle, QStringLiteral("note"))) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::tight);
     layout->addWidget(m_title);
     layout->addWidget(m_subtitle);
     layout->addSpacing(8);
@@ -107,8 +108,8 @@ DashboardEmptyState::DashboardEmptyState(const QString &symbol, const QString &t
     : QWidget(parent) {
     setMaximumWidth(maximumBlockWidth);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(10);
+    layout->setContentsMargins(insets::page);
+    layout->setSpacing(space::related);
     layout->addWidget(new IconTile(symbol, QStringLiteral("accent"), 56), 0, Qt::AlignHCenter);
     auto *titleLabel = roleLabel(title, QStringLiteral("title"));
     titleLabel->setAlignment(Qt::AlignHCenter);
@@ -230,11 +231,11 @@ PortfolioSummaryMetric::PortfolioSummaryMetric(const QString &label, const QStri
     if (prominent) {
         setMinimumHeight(prominentMinimumHeight);
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(12, 10, 12, 10);
-        layout->setSpacing(12);
+        layout->setContentsMargins(insets::row);
+        layout->setSpacing(space::items);
         layout->addWidget(portfolioMetricIcon(symbol, colour), 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         texts->addStretch();
         texts->addWidget(m_label);
         texts->addWidget(m_value);
@@ -243,10 +244,10 @@ PortfolioSummaryMetric::PortfolioSummaryMetric(const QString &label, const QStri
         return;
     }
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 6, 8, 6);
-    layout->setSpacing(4);
+    layout->setContentsMargins(insets::chip);
+    layout->setSpacing(space::tight);
     auto *top = new QHBoxLayout;
-    top->setSpacing(6);
+    top->setSpacing(space::tight);
     auto *dot = new QLabel;
     dot->setObjectName(QStringLiteral("metricDot"));
     dot->setPixmap(dotIcon(colour, 10, 8).pixmap(10, 10));
@@ -255,6 +256,23 @@ PortfolioSummaryMetric::PortfolioSummaryMetric(const QString &label, const QStri
     top->addWidget(m_label, 1);
     layout->addLayout(top);
     layout->addWidget(m_value);
+}
+
+int PortfolioSummaryMetric::naturalWidth() const {
+    m_label->ensurePolished();
+    m_value->ensurePolished();
+    const auto whole = [](const ElidingLabel *text) {
+        const QMargins m = text->contentsMargins();
+        return text->fontMetrics().horizontalAdvance(text->fullText()) + m.left() + m.right() + 2 * text->margin();
+    };
+    const QMargins m = layout()->contentsMargins();
+    int line = whole(m_value);
+    if (auto *dot = findChild<QLabel *>(QStringLiteral("metricDot"))) {
+        line = std::max(line, dot->width() + layout()->spacing() + whole(m_label));
+    } else {
+        line = std::max(line, whole(m_label));
+    }
+    return m.left() + m.right() + line + 2; // the labels' own rounding
 }
 
 FittedValue::FittedValue(const QString &text, QWidget *parent) : QWidget(parent), m_text(text) {
@@ -307,8 +325,8 @@ void FittedValue::paintEvent(QPaintEvent *) {
 SmallStack::SmallStack(const QString &label, const QString &value, QWidget *parent)
     : QWidget(parent), m_value(new FittedValue(value)) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::hairline);
     layout->addWidget(roleLabel(label, QStringLiteral("caption"), false));
     layout->addWidget(m_value);
 }
@@ -348,25 +366,8 @@ QDialog *pellorinCalendarBuilder(QWidget *, QDialog *dialog) {
     if (!dialog) {
         return nullptr;
     }
-    const QColor accent(PellorinTheme::accent);
+    // The calendar takes the app's one calendar look; the dashboard adds the ring around today.
     if (auto *calendar = dialog->findChild<QCalendarWidget *>()) {
-        calendar->setStyleSheet(
-            QStringLiteral("QWidget#qt_calendar_navigationbar { background: #111832; }"
-                           "QWidget#qt_calendar_navigationbar QToolButton { color: white; background: transparent; "
-                           "font-weight: 800; }"
-                           "QAbstractItemView { color: black; selection-background-color: %1; selection-color: white; }"
-                           "QAbstractItemView:disabled { color: rgba(0, 0, 0, 97); }")
-                .arg(accent.name()));
-        QTextCharFormat days;
-        days.setForeground(Qt::black);
-        for (const Qt::DayOfWeek day :
-             {Qt::Monday, Qt::Tuesday, Qt::Wednesday, Qt::Thursday, Qt::Friday, Qt::Saturday, Qt::Sunday}) {
-            calendar->setWeekdayTextFormat(day, days);
-        }
-        QTextCharFormat header;
-        header.setForeground(Qt::black);
-        header.setBackground(Qt::white);
-        calendar->setHeaderTextFormat(header);
         if (auto *view = calendar->findChild<QAbstractItemView *>()) {
             view->setItemDelegate(new TodayRingDelegate(calendar, view->itemDelegate(), view));
         }

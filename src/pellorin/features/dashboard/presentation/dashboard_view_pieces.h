@@ -103,6 +103,8 @@ public:
                            bool prominent, QWidget *parent = nullptr);
     ElidingLabel *labelText() const { return m_label; }
     ElidingLabel *valueText() const { return m_value; }
+    // The width that shows the whole label and value on their lines, in the type they are drawn in.
+    int naturalWidth() const;
 
 private:
     ElidingLabel *m_label;

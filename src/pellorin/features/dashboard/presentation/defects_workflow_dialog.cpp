@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/defects_workflow_dialog.h"
 #include "async/detach.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
 #include "core/session/auth_state.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -133,8 +135,8 @@ DefectsWorkflowDialog::DefectsWorkflowDialog(QWidget *parent, QString projectId,
     content()->addLayout(heading);
     m_noDocuments->setObjectName(QStringLiteral("noHandoverDocuments"));
     content()->addWidget(m_noDocuments);
-    m_documentLayout->setContentsMargins(0, 0, 0, 0);
-    m_documentLayout->setSpacing(8);
+    m_documentLayout->setContentsMargins(insets::flush);
+    m_documentLayout->setSpacing(space::related);
     content()->addWidget(m_documentList);
     m_closeOut->setObjectName(QStringLiteral("defectsCloseOut"));
     m_closeOut->setWordWrap(true);
@@ -173,7 +175,7 @@ void DefectsWorkflowDialog::setStage(DefectsWorkflowStage stage) {
 void DefectsWorkflowDialog::refresh() {
     const bool dated = defectsstage::isDatedStage(m_stage);
     m_date->setVisible(dated);
-    m_date->setText(m_scheduled ? m_scheduled->toString(u"dd/MM/yyyy") : QStringLiteral("Select scheduled date"));
+    m_date->setText(m_scheduled ? formatDateNumericFull(*m_scheduled) : QStringLiteral("Select scheduled date"));
     m_add->setEnabled(!m_uploading);
     m_add->setSymbol(m_uploading ? QString() : QStringLiteral("upload_file"));
     m_spinner->setVisible(m_uploading);
@@ -199,9 +201,9 @@ void DefectsWorkflowDialog::rebuildDocuments() {
         auto *card = new QWidget;
         card->setObjectName(QStringLiteral("handoverDocument"));
         auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(12, 10, 12, 10);
+        row->setContentsMargins(insets::row);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         texts->addWidget(roleLabel(QStringLiteral("Completion / Handover Document"), QStringLiteral("caption"), false));
         QLabel *type = roleLabel(completionevidence::typeLabel(document.type), QStringLiteral("title"), false);
         type->setObjectName(QStringLiteral("documentType"));

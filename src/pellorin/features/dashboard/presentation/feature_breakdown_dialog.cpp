@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -47,8 +48,8 @@ public:
         setFlat(true);
         setAccessibleName(label);
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(4, 2, 4, 2);
-        layout->setSpacing(6);
+        layout->setContentsMargins(space::tight, space::hairline, space::tight, space::hairline);
+        layout->setSpacing(space::tight);
         layout->addWidget(dashboardSymbol(QStringLiteral("edit"), QColor(PellorinTheme::accent), 16), 0, Qt::AlignTop);
         m_label = new QLabel(label);
         m_label->setWordWrap(true);
@@ -195,8 +196,8 @@ void FeatureBreakdownDialog::rebuild() {
     m_list = new QWidget;
     m_list->setObjectName(QStringLiteral("breakdownList"));
     m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(0);
+    m_listLayout->setContentsMargins(insets::flush);
+    m_listLayout->setSpacing(space::none);
     const QList<DashboardFeatureProjectRow> &source = m_live ? m_live->rows() : m_summary.rows();
     const QList<const DashboardFeatureProjectRow *> rows = projectcontrols::breakdownRows(source, m_kind);
     if (rows.isEmpty()) {
@@ -253,8 +254,8 @@ QWidget *FeatureBreakdownDialog::rowFor(const DashboardFeatureProjectRow &row,
     line->setObjectName(QStringLiteral("breakdownRow"));
     line->setAccessibleName(row.project.projectName);
     auto *layout = new QHBoxLayout(line);
-    layout->setContentsMargins(12, 8, 12, 8);
-    layout->setSpacing(10);
+    layout->setContentsMargins(insets::row);
+    layout->setSpacing(space::related);
     auto *name = new dashboardview::ElidingLabel(row.project.projectName);
     name->setObjectName(QStringLiteral("breakdownProject"));
     setStyleRole(name, "textRole", QStringLiteral("title"));

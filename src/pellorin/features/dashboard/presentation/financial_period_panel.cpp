@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -31,11 +32,11 @@ const QColor periodOutgoingsBlue(0xFF2563EB);
 FinancialPeriodPanel::FinancialPeriodPanel(QWidget *parent) : DashboardSlotPanel(parent) {
     setObjectName(QStringLiteral("financialPeriodPanel"));
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     m_content = new QWidget;
     m_layout = new QVBoxLayout(m_content);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(14);
+    m_layout->setContentsMargins(insets::flush);
+    m_layout->setSpacing(space::items);
     outer->addWidget(new PortalPanel(m_content, QMargins(18, 18, 18, 18)));
     rebuild();
 }
@@ -69,12 +70,12 @@ void FinancialPeriodPanel::rebuild() {
 
     auto *top = new QWidget;
     m_top = new QBoxLayout(QBoxLayout::LeftToRight, top);
-    m_top->setContentsMargins(0, 0, 0, 0);
-    m_top->setSpacing(14);
+    m_top->setContentsMargins(insets::flush);
+    m_top->setSpacing(space::items);
     auto *heading = new QWidget;
     auto *headingLayout = new QVBoxLayout(heading);
-    headingLayout->setContentsMargins(0, 0, 0, 0);
-    headingLayout->setSpacing(4);
+    headingLayout->setContentsMargins(insets::flush);
+    headingLayout->setSpacing(space::tight);
     headingLayout->addWidget(roleLabel(QStringLiteral("Financial Period"), QStringLiteral("title")));
     headingLayout->addWidget(
         roleLabel(QStringLiteral("Income, forecast costs and commercial performance."), QStringLiteral("muted")));
@@ -95,8 +96,8 @@ void FinancialPeriodPanel::rebuild() {
     // One row of buttons: a wrapping layout would make the whole dashboard column size by
     // height-for-width, and the column's other panels then get less height than they need.
     auto *flow = new QHBoxLayout(m_actions);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setSpacing(8);
+    flow->setContentsMargins(insets::flush);
+    flow->setSpacing(space::related);
     flow->addStretch(1);
     m_breakdown = outlinedButton(QStringLiteral("Project breakdown"), QStringLiteral("checklist"));
     connect(m_breakdown, &QPushButton::clicked, this,

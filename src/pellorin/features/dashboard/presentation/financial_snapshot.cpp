@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -60,15 +61,15 @@ FinancialBridgeChart::FinancialBridgeChart(double contract, double approved, dou
     : QWidget(parent), m_painter(new FinancialBridgePainter) {
     setObjectName(QStringLiteral("financialBridgeChart"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::related);
     auto *head = new QHBoxLayout;
     head->addWidget(roleLabel(QStringLiteral("Commercial value bridge"), QStringLiteral("section"), false), 1);
     head->addWidget(roleLabel(QStringLiteral("movement excl. VAT"), QStringLiteral("caption"), false));
     layout->addLayout(head);
     layout->addWidget(m_painter);
     auto *columns = new QHBoxLayout;
-    columns->setSpacing(6);
+    columns->setSpacing(space::tight);
     const QStringList labels{QStringLiteral("Contract / PO"), QStringLiteral("Approved move"),
                              QStringLiteral("Pending move"), QStringLiteral("Potential final")};
     for (int i = 0; i < 4; ++i) {
@@ -76,8 +77,8 @@ FinancialBridgeChart::FinancialBridgeChart(double contract, double approved, dou
         auto *box = new QFrame;
         box->setObjectName(movement ? QStringLiteral("bridgeMovementColumn") : QStringLiteral("bridgeColumn"));
         auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(6, 6, 6, 6);
-        column->setSpacing(3);
+        column->setContentsMargins(space::tight, space::tight, space::tight, space::tight);
+        column->setSpacing(space::hairline);
         Column parts;
         parts.marker = new QFrame;
         parts.marker->setFixedSize(movement ? 22 : 12, 4);
@@ -149,8 +150,8 @@ FinancialBarLine::FinancialBarLine(const QString &label, double value, double sc
     : QWidget(parent), m_colour(colour), m_label(new dashboardview::ElidingLabel(label)), m_value(new QLabel) {
     setObjectName(QStringLiteral("financialBarLine"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 14);
-    layout->setSpacing(6);
+    layout->setContentsMargins(space::none, space::none, space::none, space::items);
+    layout->setSpacing(space::tight);
     auto *line = new QHBoxLayout;
     setStyleRole(m_label, "textRole", QStringLiteral("caption"));
     line->addWidget(m_label, 1);
@@ -189,10 +190,10 @@ FinancialStatementSnapshot::FinancialStatementSnapshot(OpenBreakdown open, QWidg
     setObjectName(QStringLiteral("financialStatementSnapshot"));
     setAccessibleName(QStringLiteral("Financial statement"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(10);
+    layout->setContentsMargins(insets::card);
+    layout->setSpacing(space::related);
     auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    head->setSpacing(space::related);
     head->addWidget(
         dashboardview::cardTitleIcon(QStringLiteral("account_balance"), QColor(commercialpanels::contractColour)), 0,
         Qt::AlignVCenter);
@@ -268,7 +269,7 @@ FinancialBreakdownDialog::FinancialBreakdownDialog(QWidget *parent, QList<Commer
         potential += summary.potentialFinalAccount();
     }
     auto *pills = new QHBoxLayout;
-    pills->setSpacing(8);
+    pills->setSpacing(space::related);
     const QList<std::pair<QString, double>> totals{{QStringLiteral("Contract"), contract},
                                                    {QStringLiteral("Approved"), approved},
                                                    {QStringLiteral("Pending"), pending},
@@ -303,8 +304,8 @@ FinancialBreakdownDialog::FinancialBreakdownDialog(QWidget *parent, QList<Commer
     }
     auto *list = new QWidget;
     auto *listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
+    listLayout->setContentsMargins(insets::flush);
+    listLayout->setSpacing(space::none);
     for (const FinancialStatusBucket &bucket : dashboardcommercial::financialRowsByStatus(summaries)) {
         listLayout->addWidget(new breakdownview::BreakdownStatusHeader(bucket.status, bucket.summaries.size()));
         for (const CommercialStatementSummary &summary : bucket.summaries) {
@@ -317,8 +318,8 @@ FinancialBreakdownDialog::FinancialBreakdownDialog(QWidget *parent, QList<Commer
             row->setObjectName(QStringLiteral("financialBreakdownRow"));
             row->setAccessibleName(summary.projectName);
             auto *cells = new QHBoxLayout(row);
-            cells->setContentsMargins(12, 8, 12, 8);
-            cells->setSpacing(10);
+            cells->setContentsMargins(insets::row);
+            cells->setSpacing(space::related);
             auto *name = new dashboardview::ElidingLabel(summary.projectName);
             name->setObjectName(QStringLiteral("breakdownProject"));
             setStyleRole(name, "textRole", QStringLiteral("title"));
@@ -331,8 +332,8 @@ FinancialBreakdownDialog::FinancialBreakdownDialog(QWidget *parent, QList<Commer
             source->setObjectName(QStringLiteral("breakdownSource"));
             source->setFixedWidth(sourceWidth);
             auto *sourceLayout = new QHBoxLayout(source);
-            sourceLayout->setContentsMargins(0, 0, 0, 0);
-            sourceLayout->setSpacing(6);
+            sourceLayout->setContentsMargins(insets::flush);
+            sourceLayout->setSpacing(space::tight);
             sourceLayout->addWidget(dotLabel(sourceColour(summary.hasStatement), 10), 0, Qt::AlignVCenter);
             auto *sourceLabel = new QLabel(sourceText(summary.hasStatement));
             sourceLabel->setObjectName(QStringLiteral("breakdownSourceText"));

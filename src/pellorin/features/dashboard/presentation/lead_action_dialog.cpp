@@ -2,6 +2,7 @@
 #include "features/dashboard/data/dashboard_logging.h"
 #include "async/detach.h"
 
+#include "core/values/date_forms.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
 #include "features/dashboard/presentation/dashboard_texts.h"
@@ -85,7 +86,7 @@ void LeadActionUpdateDialog::showEvent(QShowEvent *event) {
 void LeadActionUpdateDialog::refresh() {
     m_save->setEnabled(!m_action->toPlainText().trimmed().isEmpty());
     m_contactField->setVisible(m_contacted->isChecked());
-    m_followUp->setText(m_next ? QStringLiteral("Next follow-up · ") + formatDatePattern(*m_next, u"d MMM yyyy")
+    m_followUp->setText(m_next ? QStringLiteral("Next follow-up · ") + formatDateMedium(*m_next)
                                : QStringLiteral("Set next follow-up date"));
 }
 

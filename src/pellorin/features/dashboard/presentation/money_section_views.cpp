@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -72,8 +73,8 @@ FinancialFlowHeading::FinancialFlowHeading(const QString &title, const QString &
       m_subtitle(roleLabel(subtitle, QStringLiteral("muted"))) {
     setObjectName(QStringLiteral("financialFlowHeading"));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::related);
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("financialFlowBar"));
     bar->setFixedSize(4, 30);
@@ -83,7 +84,7 @@ FinancialFlowHeading::FinancialFlowHeading(const QString &title, const QString &
     bar->setPalette(barPalette);
     layout->addWidget(bar, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     layout->addLayout(texts, 1);
@@ -104,11 +105,11 @@ FinancialHeadlineTile::FinancialHeadlineTile(const QString &label, const QString
     big.setBold(true);
     m_value->setFont(big);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(12);
+    layout->setContentsMargins(space::items, space::items, space::items, space::items);
+    layout->setSpacing(space::items);
     layout->addWidget(dashboardview::portfolioMetricIcon(symbol, m_accent), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     texts->addWidget(m_label);
     texts->addWidget(m_value);
     layout->addLayout(texts, 1);
@@ -129,12 +130,12 @@ PeriodMetricTile::PeriodMetricTile(const QString &label, const QString &value, c
     // These tiles keep the light look on the dark theme too.
     PellorinTheme::applyTo(this, PellorinTheme::light());
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(12);
+    layout->setContentsMargins(space::items, space::items, space::items, space::items);
+    layout->setSpacing(space::items);
     layout->addWidget(dashboardview::portfolioMetricIcon(symbol, QColor(moneysection::incomeAccent)), 0,
                       Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     texts->addWidget(m_label);
     texts->addWidget(m_value);
     layout->addLayout(texts, 1);
@@ -155,7 +156,7 @@ FinancialFlowMetrics::FinancialFlowMetrics(bool headline, const QList<FinancialF
     m_grid = new DashboardCardGrid([count](int width) { return moneysection::flowColumns(width, count); },
                                    moneysection::flowSpacing);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(m_grid);
     for (const FinancialFlowItem &item : items) {
         if (headline) {
@@ -184,7 +185,7 @@ FinancialOutgoingsTable::FinancialOutgoingsTable(const QList<PeriodCvrSectionTot
     : QWidget(parent) {
     setObjectName(QStringLiteral("financialOutgoingsTable"));
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     if (sections.isEmpty()) {
         QLabel *none =
             roleLabel(QStringLiteral("No CVR outgoings are available in this period yet."), QStringLiteral("muted"));
@@ -200,12 +201,12 @@ FinancialOutgoingsTable::FinancialOutgoingsTable(const QList<PeriodCvrSectionTot
     header->setPalette(dark);
     auto *body = new QWidget;
     auto *grid = new QGridLayout(body);
-    grid->setContentsMargins(12, 0, 12, 6);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(8);
+    grid->setContentsMargins(space::items, space::none, space::items, space::tight);
+    grid->setHorizontalSpacing(space::items);
+    grid->setVerticalSpacing(space::related);
     auto *headerGrid = new QGridLayout(header);
-    headerGrid->setContentsMargins(12, 8, 12, 8);
-    headerGrid->setHorizontalSpacing(12);
+    headerGrid->setContentsMargins(insets::row);
+    headerGrid->setHorizontalSpacing(space::items);
     const QStringList headings{QStringLiteral("CVR summary"), QStringLiteral("Paid / costs entered"),
                                QStringLiteral("Pending / remaining"), QStringLiteral("Forecast outgoing")};
     for (int column = 0; column < 4; ++column) {
@@ -244,7 +245,7 @@ FinancialOutgoingsTable::FinancialOutgoingsTable(const QList<PeriodCvrSectionTot
     addRow({QStringLiteral("Total forecast costs"), dashboardtext::money(paid), dashboardtext::money(pending),
             dashboardtext::money(forecast)},
            true);
-    outer->setSpacing(8);
+    outer->setSpacing(space::related);
     outer->addWidget(header);
     outer->addWidget(body);
 }

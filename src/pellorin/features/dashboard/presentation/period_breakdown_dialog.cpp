@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -52,8 +53,8 @@ int periodDialogHeight(QWidget *parent) {
 
 QHBoxLayout *periodRowLayout(QWidget *row) {
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 8, 12, 8);
-    layout->setSpacing(10);
+    layout->setContentsMargins(insets::row);
+    layout->setSpacing(space::related);
     return layout;
 }
 
@@ -108,8 +109,8 @@ PeriodFinancialBreakdownDialog::PeriodFinancialBreakdownDialog(QWidget *parent, 
     table->setObjectName(QStringLiteral("periodBreakdownTable"));
     table->setFixedWidth(tableWidth);
     auto *tableLayout = new QVBoxLayout(table);
-    tableLayout->setContentsMargins(0, 0, 0, 0);
-    tableLayout->setSpacing(0);
+    tableLayout->setContentsMargins(insets::flush);
+    tableLayout->setSpacing(space::none);
     tableLayout->addWidget(periodHeaderBand());
     bool first = true;
     for (const PeriodCommercialRow &row : dashboardfinance::rowsByStartDate(std::move(rows))) {
@@ -143,8 +144,8 @@ QWidget *PeriodFinancialBreakdownDialog::lineFor(const FinancialPeriodLine &line
 
     auto *project = new QWidget;
     auto *projectLayout = new QVBoxLayout(project);
-    projectLayout->setContentsMargins(0, 0, 0, 0);
-    projectLayout->setSpacing(2);
+    projectLayout->setContentsMargins(insets::flush);
+    projectLayout->setSpacing(space::hairline);
     QLabel *name = roleLabel(line.projectName, QStringLiteral("title"));
     name->setWordWrap(true);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);

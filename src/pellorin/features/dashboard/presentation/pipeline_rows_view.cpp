@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -41,8 +42,8 @@ QLabel *textLine(const QString &text, const QString &role, const QString &name, 
 QWidget *rowColumn(const QList<QWidget *> &children, int width) {
     auto *host = new QWidget;
     auto *layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::hairline);
     for (QWidget *child : children) {
         layout->addWidget(child);
     }
@@ -164,8 +165,8 @@ PreconstructionTenderRow::PreconstructionTenderRow(PreconstructionTenderSummary 
     setCursor(Qt::PointingHandCursor);
     const bool submitted = dashboardportfolio::isSubmittedOrWon(m_tender);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(14, 8, 14, 8);
-    layout->setSpacing(14);
+    layout->setContentsMargins(insets::row);
+    layout->setSpacing(space::items);
     layout->addWidget(
         new ProjectSectorBadge(m_accent, m_tender.name, m_tender.client, std::nullopt, m_tender.workstream, 40, 10), 0,
         Qt::AlignVCenter);
@@ -223,7 +224,7 @@ PreconstructionTenderRow::PreconstructionTenderRow(PreconstructionTenderSummary 
         });
         auto *buttons = new QWidget;
         auto *buttonRow = new QHBoxLayout(buttons);
-        buttonRow->setContentsMargins(0, 0, 0, 0);
+        buttonRow->setContentsMargins(insets::flush);
         buttonRow->addWidget(m_update);
         buttonRow->addWidget(m_journal);
         buttonRow->addStretch(1);
@@ -288,12 +289,12 @@ PotentialLeadProjectRow::PotentialLeadProjectRow(PotentialLeadSummary lead, std:
     setAccessibleName(m_lead.name);
     setCursor(Qt::PointingHandCursor);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(14, 8, 14, 8);
-    layout->setSpacing(14);
+    layout->setContentsMargins(insets::row);
+    layout->setSpacing(space::items);
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(10);
+    headerRow->setContentsMargins(insets::flush);
+    headerRow->setSpacing(space::related);
     headerRow->addWidget(new ProjectSectorBadge(dashboardpipeline::leadsAccent, m_lead.name, m_lead.client,
                                                 std::nullopt, m_lead.workstream, 40, 10),
                          0, Qt::AlignTop);
@@ -316,8 +317,8 @@ PotentialLeadProjectRow::PotentialLeadProjectRow(PotentialLeadSummary lead, std:
     }
     auto *followUp = new QWidget;
     auto *followColumn = new QVBoxLayout(followUp);
-    followColumn->setContentsMargins(0, 0, 0, 0);
-    followColumn->setSpacing(2);
+    followColumn->setContentsMargins(insets::flush);
+    followColumn->setSpacing(space::hairline);
     followColumn->addWidget(
         textLine(dashboardpipeline::latestFollowUpSummary(m_lead), QString(), QStringLiteral("latestSummary"), 4));
     const QString contact = dashboardpipeline::contactLine(m_lead.latestActionContactName);
@@ -365,8 +366,8 @@ LeadActionJournalLine::LeadActionJournalLine(const LeadActionJournalEntry &entry
                         QStringLiteral("journalDetail"), 2)) {
     setObjectName(QStringLiteral("leadActionJournalLine"));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 6, 0, 6);
-    layout->setSpacing(10);
+    layout->setContentsMargins(space::none, space::tight, space::none, space::tight);
+    layout->setSpacing(space::related);
     layout->addWidget(dashboardSymbol(QStringLiteral("timeline"), PortalTheme::mutedText(this), 20), 0, Qt::AlignTop);
     layout->addWidget(rowColumn({m_summary, m_detail}, 0), 1);
 }

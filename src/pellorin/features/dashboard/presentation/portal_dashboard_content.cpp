@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -78,8 +79,8 @@ PortalDashboardContent::PortalDashboardContent(DashboardContentParts parts, QWid
       m_statusBar(new DashboardStatusFilterBar), m_performance(new AdminPortfolioPerformanceSummary),
       m_overview(new PreconstructionOverviewPanel), m_pickDate(std::move(parts.pickDate)) {
     setObjectName(QStringLiteral("portalDashboardContent"));
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(18);
+    m_layout->setContentsMargins(insets::flush);
+    m_layout->setSpacing(space::groups);
     m_statusPanel = new PortalPanel(m_statusBar, QMargins(16, 12, 16, 12));
     m_statusPanel->setObjectName(QStringLiteral("statusFilterPanel"));
     const auto slot = [this, &parts](DashboardPanelSlot which) -> QWidget * {

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -71,8 +72,8 @@ public:
     RingsCard(QWidget *first, QWidget *second) {
         setObjectName(QStringLiteral("insightRings"));
         auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(14);
+        layout->setContentsMargins(insets::flush);
+        layout->setSpacing(space::items);
         layout->addWidget(first);
         layout->addWidget(second);
         layout->addStretch();
@@ -89,8 +90,8 @@ DonutLegendLine::DonutLegendLine(const DonutSegment &segment, const Formatter &f
       m_value(new QLabel(formatter ? formatter(segment.value) : dashboardtext::compactNumber(segment.value))) {
     setObjectName(QStringLiteral("donutLegendLine"));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::related);
     auto *dot = new QLabel;
     dot->setPixmap(dotIcon(segment.color, 10, 8).pixmap(10, 10));
     dot->setFixedSize(10, 10);
@@ -118,18 +119,18 @@ DonutChartBlock::DonutChartBlock(const QString &title, const QString &unit, cons
     setObjectName(QStringLiteral("donutChartBlock"));
     setAccessibleName(title);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(10);
+    layout->setContentsMargins(insets::card);
+    layout->setSpacing(space::related);
     auto *row = new QHBoxLayout;
-    row->setSpacing(16);
+    row->setSpacing(space::groups);
     auto *ringCell = new QWidget;
     ringCell->setFixedSize(ringSize, ringSize);
     auto *ringGrid = new QGridLayout(ringCell);
-    ringGrid->setContentsMargins(0, 0, 0, 0);
+    ringGrid->setContentsMargins(insets::flush);
     m_ring->setFixedSize(ringSize, ringSize);
     ringGrid->addWidget(m_ring, 0, 0);
     auto *centre = new QVBoxLayout;
-    centre->setSpacing(0);
+    centre->setSpacing(space::none);
     centre->addStretch();
     m_centre->setObjectName(QStringLiteral("donutCentre"));
     m_centre->setAlignment(Qt::AlignHCenter);
@@ -142,9 +143,9 @@ DonutChartBlock::DonutChartBlock(const QString &title, const QString &unit, cons
     ringGrid->addLayout(centre, 0, 0);
     row->addWidget(ringCell, 0, Qt::AlignTop);
     auto *side = new QVBoxLayout;
-    side->setSpacing(8);
+    side->setSpacing(space::related);
     auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
+    titleRow->setSpacing(space::related);
     auto *bar = new QFrame;
     bar->setFixedSize(4, 18);
     bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(m_accent.name()));
@@ -153,7 +154,7 @@ DonutChartBlock::DonutChartBlock(const QString &title, const QString &unit, cons
     titleLabel->setObjectName(QStringLiteral("donutTitle"));
     titleRow->addWidget(titleLabel, 1);
     side->addLayout(titleRow);
-    m_legendLayout->setSpacing(6);
+    m_legendLayout->setSpacing(space::tight);
     side->addLayout(m_legendLayout);
     m_empty->setObjectName(QStringLiteral("donutEmpty"));
     side->addWidget(m_empty);
@@ -217,10 +218,10 @@ ClientConcentrationBlock::ClientConcentrationBlock(OpenBreakdown open, QWidget *
     setObjectName(QStringLiteral("clientConcentrationBlock"));
     setAccessibleName(QStringLiteral("Client concentration"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(10);
+    layout->setContentsMargins(insets::card);
+    layout->setSpacing(space::related);
     auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    head->setSpacing(space::related);
     head->addWidget(dashboardview::cardTitleIcon(QStringLiteral("group"), QColor(statusAccent)), 0, Qt::AlignVCenter);
     head->addWidget(roleLabel(QStringLiteral("Client concentration"), QStringLiteral("title"), false), 1);
     m_pill->setObjectName(QStringLiteral("clientCountPill"));
@@ -228,15 +229,15 @@ ClientConcentrationBlock::ClientConcentrationBlock(OpenBreakdown open, QWidget *
     layout->addLayout(head);
     m_line->setObjectName(QStringLiteral("clientConcentrationLine"));
     layout->addWidget(m_line);
-    m_bars->setSpacing(10);
+    m_bars->setSpacing(space::related);
     layout->addLayout(m_bars);
     m_empty->setObjectName(QStringLiteral("clientConcentrationEmpty"));
     layout->addWidget(m_empty);
     layout->addStretch();
     m_link = new QWidget;
     auto *link = new QVBoxLayout(m_link);
-    link->setContentsMargins(0, 0, 0, 0);
-    link->setSpacing(8);
+    link->setContentsMargins(insets::flush);
+    link->setSpacing(space::related);
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     link->addWidget(divider);
@@ -266,8 +267,8 @@ void ClientConcentrationBlock::setData(const QList<Project> &projects, qsizetype
         auto *bar = new QWidget;
         bar->setObjectName(QStringLiteral("clientBar"));
         auto *barLayout = new QVBoxLayout(bar);
-        barLayout->setContentsMargins(0, 0, 0, 0);
-        barLayout->setSpacing(4);
+        barLayout->setContentsMargins(insets::flush);
+        barLayout->setSpacing(space::tight);
         auto *texts = new QHBoxLayout;
         texts->addWidget(new dashboardview::ElidingLabel(segment.label), 1);
         texts->addWidget(roleLabel(count, QStringLiteral("caption"), false));
@@ -296,7 +297,7 @@ void ClientConcentrationBlock::paintEvent(QPaintEvent *) { paintBlockCard(this, 
 ClientBreakdownDialog::ClientBreakdownDialog(QWidget *parent, const QList<Project> &projects)
     : CappedDialogFrame(parent, QStringLiteral("Client breakdown"), 900, 720) {
     setObjectName(QStringLiteral("clientBreakdownDialog"));
-    content()->setSpacing(8);
+    content()->setSpacing(space::related);
     QLabel *subtitle =
         roleLabel(QStringLiteral("Expand a client to see every project in its portfolio."), QStringLiteral("muted"));
     subtitle->setObjectName(QStringLiteral("clientBreakdownSubtitle"));
@@ -306,7 +307,7 @@ ClientBreakdownDialog::ClientBreakdownDialog(QWidget *parent, const QList<Projec
 
     const QList<ClientProjectBucket> buckets = commercialpanels::projectsByClient(projects);
     auto *pills = new QHBoxLayout;
-    pills->setSpacing(8);
+    pills->setSpacing(space::related);
     for (const auto &[label, value] : {std::pair{QStringLiteral("Clients"), buckets.size()},
                                        std::pair{QStringLiteral("Projects"), projects.size()}}) {
         // The summary pill: its label, ": " and its value.
@@ -324,15 +325,15 @@ ClientBreakdownDialog::ClientBreakdownDialog(QWidget *parent, const QList<Projec
         card->setObjectName(QStringLiteral("clientCard"));
         card->setFrameShape(QFrame::StyledPanel);
         auto *cardLayout = new QVBoxLayout(card);
-        cardLayout->setContentsMargins(12, 8, 12, 8);
-        cardLayout->setSpacing(6);
+        cardLayout->setContentsMargins(insets::row);
+        cardLayout->setSpacing(space::tight);
         auto *head = new DashboardLinkRow([this, index] { setExpanded(index, !expanded(index)); });
         head->setObjectName(QStringLiteral("clientCardHead"));
         head->setAccessibleName(bucket.client);
         auto *headLayout = new QHBoxLayout(head);
-        headLayout->setContentsMargins(0, 0, 0, 0);
+        headLayout->setContentsMargins(insets::flush);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         auto *title = new dashboardview::ElidingLabel(bucket.client);
         setStyleRole(title, "textRole", QStringLiteral("title"));
         texts->addWidget(title);
@@ -345,8 +346,8 @@ ClientBreakdownDialog::ClientBreakdownDialog(QWidget *parent, const QList<Projec
         auto *body = new QWidget;
         body->setObjectName(QStringLiteral("clientCardBody"));
         auto *bodyLayout = new QVBoxLayout(body);
-        bodyLayout->setContentsMargins(0, 0, 0, 0);
-        bodyLayout->setSpacing(4);
+        bodyLayout->setContentsMargins(insets::flush);
+        bodyLayout->setSpacing(space::tight);
         body->hide();
         cardLayout->addWidget(body);
         content()->addWidget(card);
@@ -365,13 +366,13 @@ void ClientBreakdownDialog::buildBody(Card &card) {
         line->setObjectName(QStringLiteral("clientProjectLine"));
         line->setAccessibleName(project.projectName);
         auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(4, 6, 4, 6);
-        row->setSpacing(10);
+        row->setContentsMargins(space::tight, space::tight, space::tight, space::tight);
+        row->setSpacing(space::related);
         row->addWidget(new ProjectSectorBadge(projectstatus::color(project.status), project.projectName,
                                               project.clientName, std::nullopt, std::nullopt, 36, 10),
                        0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         auto *name = new dashboardview::ElidingLabel(project.projectName);
         name->setObjectName(QStringLiteral("clientProjectName"));
         setStyleRole(name, "textRole", QStringLiteral("title"));
@@ -468,14 +469,14 @@ PortfolioInsightPanel::PortfolioInsightPanel(ClientConcentrationBlock::OpenBreak
     setObjectName(QStringLiteral("portfolioInsightPanel"));
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     layout->addWidget(new dashboardview::PanelHeader(
         QStringLiteral("Portfolio Performance"),
         QStringLiteral("A visual summary of project status, client concentration and commercial movement.")));
     layout->addWidget(m_blocks);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(body, QMargins(18, 18, 18, 18)));
     m_blocks->setCards({new RingsCard(m_status, m_value), m_clients, m_snapshot});
 }

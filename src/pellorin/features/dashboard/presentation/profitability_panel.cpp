@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <iterator>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -50,12 +51,12 @@ DashboardProfitabilityPanel::DashboardProfitabilityPanel(OpenBreakdown open, QWi
     setObjectName(QStringLiteral("profitabilityPanel"));
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     auto *head = new QHBoxLayout;
-    head->setSpacing(12);
+    head->setSpacing(space::items);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(space::tight);
     texts->addWidget(headingLabel(QStringLiteral("CVR profitability")));
     texts->addWidget(roleLabel(QStringLiteral("Latest full-project forecasts for projects included by the current "
                                               "dashboard filters. Pending variations remain excluded."),
@@ -72,11 +73,11 @@ DashboardProfitabilityPanel::DashboardProfitabilityPanel(OpenBreakdown open, QWi
     emptyBox->setObjectName(QStringLiteral("profitabilityEmptyBox"));
     emptyBox->setFrameShape(QFrame::StyledPanel);
     auto *emptyLayout = new QVBoxLayout(emptyBox);
-    emptyLayout->setContentsMargins(14, 12, 14, 12);
+    emptyLayout->setContentsMargins(space::items, space::items, space::items, space::items);
     emptyLayout->addWidget(m_empty);
     layout->addWidget(emptyBox);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(body, QMargins(18, 18, 18, 18)));
     setRows({});
 }
@@ -153,8 +154,8 @@ CvrPortfolioDialog::CvrPortfolioDialog(QWidget *parent, const QList<PeriodCommer
     addRejectButton(QStringLiteral("Close"));
     auto *list = new QWidget;
     auto *listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
+    listLayout->setContentsMargins(insets::flush);
+    listLayout->setSpacing(space::none);
     for (qsizetype i = 0; i < reportingRows.size(); ++i) {
         const CommercialStatementSummary &summary = reportingRows.at(i).fullSummary;
         const QString projectId = summary.projectId.isEmpty() ? reportingRows.at(i).project.id : summary.projectId;
@@ -167,8 +168,8 @@ CvrPortfolioDialog::CvrPortfolioDialog(QWidget *parent, const QList<PeriodCommer
         line->setObjectName(QStringLiteral("cvrPortfolioLine"));
         line->setAccessibleName(summary.projectName);
         auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(8, 10, 8, 10);
-        row->setSpacing(12);
+        row->setContentsMargins(space::related, space::related, space::related, space::related);
+        row->setSpacing(space::items);
         auto *dot = new QLabel;
         dot->setObjectName(QStringLiteral("marginDot"));
         dot->setPixmap(dotIcon(colour, 12, 10).pixmap(12, 12));
@@ -176,7 +177,7 @@ CvrPortfolioDialog::CvrPortfolioDialog(QWidget *parent, const QList<PeriodCommer
         dot->setProperty("marginColour", colour);
         row->addWidget(dot, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         auto *title = new dashboardview::ElidingLabel(summary.projectName);
         title->setObjectName(QStringLiteral("cvrLineTitle"));
         setStyleRole(title, "textRole", QStringLiteral("title"));

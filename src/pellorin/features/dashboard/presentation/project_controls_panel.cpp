@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -24,10 +25,10 @@ FeatureSummaryCard::FeatureSummaryCard(const projectcontrols::FeatureCard &card,
     setObjectName(QStringLiteral("featureCard"));
     setAccessibleName(card.title);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(6);
+    layout->setContentsMargins(insets::card);
+    layout->setSpacing(space::tight);
     auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    head->setSpacing(space::related);
     head->addWidget(dashboardview::cardTitleIcon(card.symbol, card.accent), 0, Qt::AlignVCenter);
     auto *title = new dashboardview::ElidingLabel(card.title);
     title->setObjectName(QStringLiteral("featureCardTitle"));
@@ -47,7 +48,7 @@ FeatureSummaryCard::FeatureSummaryCard(const projectcontrols::FeatureCard &card,
     layout->addWidget(m_caption);
     for (int i = 0; i < 4; ++i) {
         auto *line = new QHBoxLayout;
-        line->setSpacing(8);
+        line->setSpacing(space::related);
         auto *dot = new QLabel;
         dot->setPixmap(dotIcon(card.accent, 8, 6).pixmap(8, 8));
         dot->setFixedSize(8, 8);
@@ -106,14 +107,14 @@ ProjectControlsPanel::ProjectControlsPanel(OpenBreakdown open, QWidget *parent)
     setObjectName(QStringLiteral("projectControlsPanel"));
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     layout->addWidget(new dashboardview::PanelHeader(
         QStringLiteral("Project Controls"),
         QStringLiteral("Select a card to see the project-by-project detail behind each live total.")));
     layout->addWidget(m_grid);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(body, QMargins(18, 18, 18, 18)));
 
     QList<QWidget *> cards;

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -88,7 +89,7 @@ QWidget *statusBadgeFor(const Project &project, const std::function<void()> &cha
     auto *column = new QWidget;
     column->setFixedWidth(projectrowcells::statusBadgeWidth);
     auto *layout = new QHBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(badge, 0, Qt::AlignLeft | Qt::AlignVCenter);
     return column;
 }
@@ -327,15 +328,15 @@ PortfolioGroup::PortfolioGroup(const QString &symbol, const QColor &accent, cons
       m_rows(std::move(rows)), m_toggled(std::move(toggled)) {
     setObjectName(QStringLiteral("portfolioGroup"));
     setAccessibleName(title);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(8);
+    m_layout->setContentsMargins(insets::flush);
+    m_layout->setSpacing(space::related);
     m_header->setObjectName(QStringLiteral("portfolioGroupHeader"));
     auto *head = new QHBoxLayout(m_header);
-    head->setContentsMargins(12, 10, 12, 10);
-    head->setSpacing(12);
+    head->setContentsMargins(insets::row);
+    head->setSpacing(space::items);
     head->addWidget(dashboardview::cardTitleIcon(symbol, accent), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     m_title->setObjectName(QStringLiteral("groupTitle"));
     setStyleRole(m_title, "textRole", QStringLiteral("title"));
     m_line->setObjectName(QStringLiteral("groupLine"));
@@ -489,7 +490,7 @@ DashboardProjectRow::DashboardProjectRow(DashboardProjectRowInputs inputs, QWidg
     divider->setFrameShape(QFrame::VLine);
     layout->addWidget(divider);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(0);
+    lines->setSpacing(space::none);
     for (qsizetype i = 0; i < m_statements.size(); ++i) {
         const CommercialNamedStatementSummary &statement = m_statements.at(i);
         if (i > 0) {
@@ -501,7 +502,7 @@ DashboardProjectRow::DashboardProjectRow(DashboardProjectRowInputs inputs, QWidg
         line->setObjectName(QStringLiteral("financialStatementRow"));
         line->setFixedHeight(projectrowcells::statementRowHeight - (i > 0 ? 1 : 0));
         auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
+        row->setContentsMargins(insets::flush);
         row->setSpacing(rowSpacing);
         QList<projectrowcells::RowCell> cells{
             {QStringLiteral("Financial statement"), {{QString(), statement.name}}, projectrowcells::statementNameWidth},
@@ -523,13 +524,13 @@ QWidget *DashboardProjectRow::identity(bool multi) {
     auto *block = new QWidget;
     block->setObjectName(QStringLiteral("projectIdentity"));
     auto *layout = new QHBoxLayout(block);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(12);
+    layout->setContentsMargins(space::none, space::related, space::none, space::related);
+    layout->setSpacing(space::items);
     auto *badge = new ProjectSectorBadge(projectstatus::color(project.status), project.projectName, project.clientName,
                                          std::nullopt, std::nullopt, 40, 10);
     layout->addWidget(badge, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     auto *name = new QLabel(project.projectName);
     name->setObjectName(QStringLiteral("projectName"));
     name->setWordWrap(true);
@@ -645,8 +646,8 @@ ProjectPortfolioPanel::ProjectPortfolioPanel(PortfolioPipelineActions actions, Q
     setObjectName(QStringLiteral("projectPortfolioPanel"));
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     column->addWidget(new dashboardview::PanelHeader(
         QStringLiteral("Projects"), QStringLiteral("Follow projects from leads and tendering through pre-start, "
                                                    "delivery, defects and completion. Use the filters to focus on a "
@@ -664,21 +665,21 @@ ProjectPortfolioPanel::ProjectPortfolioPanel(PortfolioPipelineActions actions, Q
     column->addWidget(divider);
 
     auto *content = new QVBoxLayout(m_content);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(12);
+    content->setContentsMargins(insets::flush);
+    content->setSpacing(space::items);
     m_search->setObjectName(QStringLiteral("portfolioSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search clients or projects"));
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { setSearch(text); });
     content->addWidget(m_search);
-    m_groupLayout->setContentsMargins(0, 0, 0, 0);
-    m_groupLayout->setSpacing(12);
+    m_groupLayout->setContentsMargins(insets::flush);
+    m_groupLayout->setSpacing(space::items);
     content->addWidget(m_scroll);
     m_noMatch->setObjectName(QStringLiteral("portfolioNoMatch"));
     content->addWidget(m_noMatch);
     column->addWidget(m_content);
     auto *panel = new PortalPanel(body, QMargins(18, 18, 18, 18));
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setContentsMargins(insets::flush);
     m_layout->addWidget(panel);
     m_emptyHost = column;
 }

@@ -2,6 +2,7 @@
 #include "features/dashboard/data/dashboard_logging.h"
 #include "async/detach.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
@@ -22,13 +23,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 namespace tenderfollowup {
 
-QString followUpDay(const QDateTime &moment) { return formatDatePattern(moment.date(), u"d MMM yyyy"); }
+QString followUpDay(const QDateTime &moment) { return formatDateMedium(moment.date()); }
 
 std::shared_ptr<PreconstructionRepository> tenderRepositoryAbove(const QPointer<QWidget> &context) {
     state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr;
@@ -107,12 +109,12 @@ TenderFollowUpDialog::TenderFollowUpDialog(QWidget *parent, const Preconstructio
     m_time->addAction(materialIcon(u"today", PellorinTheme::light().mutedText), QLineEdit::LeadingPosition);
     auto *timeColumn = new QWidget;
     auto *timeLayout = new QVBoxLayout(timeColumn);
-    timeLayout->setContentsMargins(0, 0, 0, 0);
-    timeLayout->setSpacing(2);
+    timeLayout->setContentsMargins(insets::flush);
+    timeLayout->setSpacing(space::hairline);
     timeLayout->addWidget(captionedControl(QStringLiteral("Tender return time *"), m_time));
     timeLayout->addWidget(roleLabel(QStringLiteral("24-hour time"), QStringLiteral("note")));
     auto *returnRow = new QHBoxLayout;
-    returnRow->setSpacing(12);
+    returnRow->setSpacing(space::items);
     returnRow->addWidget(m_returnButton, 1, Qt::AlignBottom);
     returnRow->addWidget(timeColumn, 1);
     content()->addLayout(returnRow);
@@ -134,7 +136,7 @@ TenderFollowUpDialog::TenderFollowUpDialog(QWidget *parent, const Preconstructio
     }
     auto *likelihoodRow = new QWidget;
     auto *likelihoodLayout = new QHBoxLayout(likelihoodRow);
-    likelihoodLayout->setContentsMargins(0, 0, 0, 0);
+    likelihoodLayout->setContentsMargins(insets::flush);
     likelihoodLayout->addWidget(m_likelihood, 1);
     likelihoodLayout->addWidget(new QLabel(QStringLiteral("%")));
     content()->addWidget(captionedControl(QStringLiteral("Likelihood of securing"), likelihoodRow));
@@ -146,7 +148,7 @@ TenderFollowUpDialog::TenderFollowUpDialog(QWidget *parent, const Preconstructio
     connect(m_nextButton, &QPushButton::clicked, this,
             [this] { async::detach(pickNextFollowUp(), this, lcDashboard); });
     auto *dates = new QHBoxLayout;
-    dates->setSpacing(12);
+    dates->setSpacing(space::items);
     dates->addWidget(m_contactedButton, 1);
     dates->addWidget(m_nextButton, 1);
     content()->addLayout(dates);
@@ -312,12 +314,12 @@ QCoro::Task<> viewTenderJournal(QWidget *row, PreconstructionTenderSummary tende
         auto *entry = new QWidget;
         entry->setObjectName(QStringLiteral("journalEntry"));
         auto *layout = new QHBoxLayout(entry);
-        layout->setContentsMargins(0, 4, 0, 4);
-        layout->setSpacing(10);
+        layout->setContentsMargins(space::none, space::tight, space::none, space::tight);
+        layout->setSpacing(space::related);
         layout->addWidget(dashboardSymbol(QStringLiteral("timeline"), PellorinTheme::light().mutedText, 20), 0,
                           Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         QLabel *summary = headingLabel(event.summary);
         summary->setObjectName(QStringLiteral("journalSummary"));
         summary->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "features/design/data/design_register_pdf_layout.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 
 namespace pellorin::designpdf {
@@ -38,7 +39,7 @@ Block pageHeader(const RegisterContent &c) {
     }
     const QList<Block> right{
         text(c.companyName, style(10, true, colours::navy).withAlign(TextAlign::Right)),
-        text(QStringLiteral("Exported ") + formatDatePattern(c.now.date(), u"dd MMM yyyy"),
+        text(QStringLiteral("Exported ") + formatDateMediumPadded(c.now.date()),
              style(8, false, colours::grey).withAlign(TextAlign::Right)),
         text(c.viewLine, style(8, false, colours::grey).withAlign(TextAlign::Right)),
     };
@@ -80,9 +81,9 @@ Block registerTable(const RegisterContent &c) {
                      TableColumn::flex(1.0), TableColumn::flex(1.2), TableColumn::flex(2.8)};
     table.style = TableStyle::ruled(0.4, colours::rule);
     table.style.text = style(8, false, colours::navy);
-    table.style.headerText = style(8, true, Qt::white);
+    table.style.headerText = style(8, true, QColor::fromRgba(docpalette::reverseInk));
     table.style.headerBackground = colours::grey;
-    const TextStyle bandText = style(8, true, Qt::white);
+    const TextStyle bandText = style(8, true, QColor::fromRgba(docpalette::reverseInk));
     if (c.columnHeader) {
         table.headerRows << TableRow(QList<TableCell>{"NO.", c.titleHeading, "ASSIGNED TO", "REFERENCE / REV.", "DUE",
                                                       "STATUS", "CURRENT UPDATE"});
@@ -101,7 +102,7 @@ Block registerTable(const RegisterContent &c) {
             table.rows << TableRow(cells).withBackground(band.colour);
         }
         const DesignRecord &r = row.record;
-        const QString due = r.dueDate ? r.dueDate->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-");
+        const QString due = r.dueDate ? formatDateNumericFull(*r.dueDate) : QStringLiteral("-");
         const QList<QStringList> pieces{
             cellPieces(QString::number(i + 1)),
             cellPieces(cellText(row.titleCell)),
@@ -115,7 +116,7 @@ Block registerTable(const RegisterContent &c) {
         for (const QStringList &cell : pieces) {
             lines = std::max(lines, cell.size());
         }
-        const QColor background = i % 2 ? colours::alternateRow : QColor(Qt::white);
+        const QColor background = i % 2 ? colours::alternateRow : QColor::fromRgba(docpalette::paper);
         const TextStyle statusStyle = style(8, true, row.statusColour);
         for (qsizetype k = 0; k < lines; ++k) {
             QList<TableCell> cells;
@@ -145,7 +146,7 @@ void appendLongUpdates(QList<Block> &body, const RegisterContent &c) {
         }
         const Block band =
             box(text(printable(QStringLiteral("ACTION %1 | %2\n%3").arg(i + 1).arg(row.projectName, row.record.title)),
-                     style(10, true, Qt::white)),
+                     style(10, true, QColor::fromRgba(docpalette::reverseInk))),
                 BoxStyle().withBackground(colours::grey).withPadding(6));
         const QString owner = row.record.owner.isEmpty() ? QStringLiteral("Unassigned") : row.record.owner;
         const QStringList pieces = paragraphPieces(row.fullUpdate);
@@ -319,7 +320,8 @@ bool isLongUpdate(const QString &update) { return update.size() > 500 || update.
 
 std::pair<QString, QColor> statusCell(const DesignRecord &record, const QDateTime &now) {
     const DesignStatusMark mark = designStatusMark(record, now);
-    return {mark.overdueMark ? mark.label + QStringLiteral(" - Overdue") : mark.label, mark.colour};
+    return {mark.overdueMark ? mark.label + QStringLiteral(" - Overdue") : mark.label,
+            QColor::fromRgba(docpalette::design::statusRgb(mark.tone))};
 }
 
 Document registerDocument(const RegisterContent &content) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/document_palette.h"
 #include "features/design/domain/design_record.h"
 #include "features/design/domain/design_record_rag.h"
 #include "pdfkit/pdfkit.h"
@@ -20,12 +21,12 @@
 namespace pellorin::designpdf {
 
 namespace colours {
-inline const QColor navy{0x17, 0x20, 0x33};
-inline const QColor grey{0x64, 0x74, 0x8B};
-inline const QColor purple{0x6C, 0x63, 0xFF};
-inline const QColor alternateRow{0xF6, 0xF8, 0xFB};
-inline const QColor rule{0xD7, 0xDE, 0xE9};
-inline const QColor panel{0xF1, 0xF4, 0xFA};
+inline const QColor navy = QColor::fromRgba(docpalette::design::navy);
+inline const QColor grey = QColor::fromRgba(docpalette::design::grey);
+inline const QColor purple = QColor::fromRgba(docpalette::design::purple);
+inline const QColor alternateRow = QColor::fromRgba(docpalette::design::alternateRow);
+inline const QColor rule = QColor::fromRgba(docpalette::design::rule);
+inline const QColor panel = QColor::fromRgba(docpalette::design::panel);
 } // namespace colours
 
 // A coloured heading row spanning the table before a register row (a group, a stage, a project).

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -188,7 +189,7 @@ TenderWorkflowRow::TenderWorkflowRow(Options options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("tenderWorkflowRow"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     present(TenderWorkflow());
     attachToProviderScope(this, [this](state::ProviderContainer &container) {
         container.listen(

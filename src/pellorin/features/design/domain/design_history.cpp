@@ -1,5 +1,6 @@
 #include "features/design/domain/design_history.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/calendar.h"
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
@@ -123,8 +124,7 @@ QString historyValue(const QString &key, const QJsonValue &value) {
     }
     if (key == QLatin1String("due_date")) {
         const std::optional<QDate> date = value.isString() ? parseDateOnly(text) : std::nullopt;
-        return date ? QLocale(QLocale::English, QLocale::UnitedKingdom).toString(*date, QStringLiteral("d MMM yyyy"))
-                    : text;
+        return date ? formatDateMedium(*date) : text;
     }
     if (key == QLatin1String("procurement_route") && value.isString()) {
         if (text == QLatin1String("designBuild")) {

@@ -1,5 +1,7 @@
 #include "features/design/domain/tender_design_steps.h"
 
+#include "core/values/count_text.h"
+
 namespace pellorin {
 
 bool designApplies(ProcurementRoute route, bool contractorDesign) {
@@ -69,7 +71,9 @@ QString tenderDesignStepDescription(DesignRecordKind kind, const std::optional<Q
             ++open;
         }
     }
-    return base + QStringLiteral(" \u00B7 %1 records \u00B7 %2 open / in review").arg(records->size()).arg(open);
+    return base + QStringLiteral(" \u00B7 ") +
+           countText(records->size(), QStringLiteral("record"), QStringLiteral("records")) +
+           QStringLiteral(" \u00B7 %1 open / in review").arg(open);
 }
 
 QString tenderDesignStepStatusText(const std::optional<QList<DesignRecord>> &records) {

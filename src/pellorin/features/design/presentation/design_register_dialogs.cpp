@@ -19,6 +19,7 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -224,13 +225,13 @@ SuggestedDesignChecklistDialog::SuggestedDesignChecklistDialog(QWidget *parent, 
         }
         auto *line = new QWidget;
         auto *lineLayout = new QVBoxLayout(line);
-        lineLayout->setContentsMargins(0, 0, 0, 0);
-        lineLayout->setSpacing(0);
+        lineLayout->setContentsMargins(insets::flush);
+        lineLayout->setSpacing(space::none);
         auto *check = new QCheckBox(candidate.title);
         check->setObjectName(candidate.id);
         lineLayout->addWidget(check);
         auto *kind = roleLabel(designKindDisplayLabel(candidate.kind), QStringLiteral("caption"));
-        kind->setContentsMargins(26, 0, 0, 0);
+        kind->setContentsMargins(space::sections, space::none, space::none, space::none);
         lineLayout->addWidget(kind);
         column->addWidget(line);
         m_boxes.insert(candidate.id, check);
@@ -334,7 +335,7 @@ DesignHistoryCard::DesignHistoryCard(DesignHistoryEntry entry, QString author, Q
     setAttribute(Qt::WA_StyledBackground);
     setStyleRole(this, "surface", QStringLiteral("projectCard"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
     const DesignHistoryEntry::Change change = entry.change();
     QString tone = QStringLiteral("accent");
     switch (change) {
@@ -378,7 +379,7 @@ DesignHistoryCard::DesignHistoryCard(DesignHistoryEntry entry, QString author, Q
         auto *block = new QWidget;
         block->setObjectName(QStringLiteral("field:") + key);
         auto *blockLayout = new QVBoxLayout(block);
-        blockLayout->setContentsMargins(0, 4, 0, 4);
+        blockLayout->setContentsMargins(space::none, space::tight, space::none, space::tight);
         blockLayout->addWidget(roleLabel(designHistoryFieldLabel(key), QStringLiteral("section")));
         if (change != DesignHistoryEntry::Change::updated) {
             blockLayout->addWidget(selectableLabel(historyValue(key, entry.current.value(key))));

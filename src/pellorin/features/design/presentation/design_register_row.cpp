@@ -1,7 +1,9 @@
 #include "features/design/presentation/design_register_row.h"
 
 #include "async/detach.h"
+#include "core/theme/document_palette.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/portal_palette.h"
 #include "core/values/calendar.h"
 #include "features/design/data/design_logging.h"
 #include "shared/kit/buttons.h"
@@ -26,6 +28,7 @@
 #include <QStyleOption>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -104,7 +107,7 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     // Kind line and title block.
     m_kindLine = new QWidget(this);
     auto *kindRow = new QHBoxLayout(m_kindLine);
-    kindRow->setContentsMargins(0, 0, 0, 0);
+    kindRow->setContentsMargins(insets::flush);
     m_kindLabel = rowCaption(QString());
     kindRow->addWidget(m_kindLabel);
     m_kindLine->setVisible(m_options.showKind);
@@ -126,7 +129,7 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     if (inlineMode()) {
         m_documentFields = new QWidget(this);
         auto *fields = new QHBoxLayout(m_documentFields);
-        fields->setContentsMargins(0, 0, 0, 0);
+        fields->setContentsMargins(insets::flush);
         fields->addWidget(labelled(QStringLiteral("REFERENCE"), makeField(QStringLiteral("reference"), "REFERENCE")));
         fields->addWidget(labelled(QStringLiteral("REVISION"), makeField(QStringLiteral("revision"), "REVISION")));
     } else {
@@ -137,8 +140,8 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     // DUE, with the linked line under it.
     auto *dueValue = new QWidget(m_main);
     auto *dueRow = new QHBoxLayout(dueValue);
-    dueRow->setContentsMargins(0, 0, 0, 0);
-    dueRow->setSpacing(4);
+    dueRow->setContentsMargins(insets::flush);
+    dueRow->setSpacing(space::tight);
     if (inlineMode()) {
         m_dueButton = outlinedButton(QString(), QStringLiteral("calendar_today"));
         connect(m_dueButton, &QPushButton::clicked, this, [this] { async::detach(pickDueDate(), this, lcDesign); });
@@ -157,8 +160,8 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     dueRow->addStretch(1);
     auto *dueColumn = new QWidget(m_main);
     auto *dueStack = new QVBoxLayout(dueColumn);
-    dueStack->setContentsMargins(0, 0, 0, 0);
-    dueStack->setSpacing(2);
+    dueStack->setContentsMargins(insets::flush);
+    dueStack->setSpacing(space::hairline);
     dueStack->addWidget(dueValue);
     if (m_options.linkedText) {
         m_linked = roleLabel(*m_options.linkedText, QStringLiteral("caption"));
@@ -171,8 +174,8 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     // The update column.
     m_updateColumn = new QWidget(this);
     auto *update = new QVBoxLayout(m_updateColumn);
-    update->setContentsMargins(0, 0, 0, 0);
-    update->setSpacing(4);
+    update->setContentsMargins(insets::flush);
+    update->setSpacing(space::tight);
     if (m_options.programmePosition && !m_options.programmePosition->isEmpty()) {
         update->addWidget(rowCaption(QStringLiteral("PROGRAMME POSITION")));
         update->addWidget(roleLabel(*m_options.programmePosition, QStringLiteral("note")));
@@ -230,8 +233,8 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     // The buttons.
     m_buttons = new QWidget(this);
     auto *buttons = new QHBoxLayout(m_buttons);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(4);
+    buttons->setContentsMargins(insets::flush);
+    buttons->setSpacing(space::tight);
     if (m_options.onEdit) {
         m_edit = textButton(QStringLiteral("Edit / review"), QStringLiteral("edit"));
         connect(m_edit, &QPushButton::clicked, this, [this] { m_options.onEdit(); });
@@ -252,8 +255,8 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     // The details panel.
     m_details = new QWidget(this);
     auto *details = new QVBoxLayout(m_details);
-    details->setContentsMargins(0, 8, 0, 0);
-    details->setSpacing(6);
+    details->setContentsMargins(space::none, space::related, space::none, space::none);
+    details->setSpacing(space::tight);
     auto *rule = new QWidget;
     setStyleRole(rule, "surface", QStringLiteral("divider"));
     rule->setFixedHeight(1);
@@ -267,7 +270,7 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     details->addWidget(m_detailsOwner);
     m_detailsDocument = new QWidget;
     auto *document = new QVBoxLayout(m_detailsDocument);
-    document->setContentsMargins(0, 0, 0, 0);
+    document->setContentsMargins(insets::flush);
     document->addWidget(rowCaption(QStringLiteral("DOCUMENT DETAILS (OPTIONAL)")));
     if (m_documentFields) {
         document->addWidget(m_documentFields);
@@ -285,8 +288,8 @@ DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptio
     details->addStretch(1);
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(14, 12, 14, 12);
-    outer->setSpacing(0);
+    outer->setContentsMargins(space::items, space::items, space::items, space::items);
+    outer->setSpacing(space::none);
     outer->addWidget(m_main);
     outer->addWidget(m_details);
 
@@ -350,8 +353,8 @@ QLineEdit *DesignRegisterRow::makeField(const QString &key, const QString &label
 QWidget *DesignRegisterRow::labelled(const QString &label, QWidget *value) {
     auto *cell = new QWidget(m_main);
     auto *column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::hairline);
     auto *caption = rowCaption(label);
     caption->setBuddy(value);
     column->addWidget(caption);
@@ -363,8 +366,8 @@ QWidget *DesignRegisterRow::labelled(const QString &label, QWidget *value) {
 QWidget *DesignRegisterRow::buildTitleBlock() {
     auto *block = new QWidget(this);
     auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
     if (!inlineMode()) {
         m_titleLabel = roleLabel(QString(), QStringLiteral("cardTitle"));
         m_titleLabel->setMaximumHeight(QFontMetrics(m_titleLabel->font()).lineSpacing() * 2 + 4);
@@ -544,7 +547,8 @@ void DesignRegisterRow::refresh() {
     m_errorLabel->setVisible(m_error.has_value());
 
     const DesignRag rag = designRecordRag(r, m_options.now());
-    m_pill->setMark(rag.colour, m_options.statusLabel.value_or(rag.text), m_statusSaving);
+    m_pill->setMark(QColor::fromRgba(docpalette::design::statusRgb(rag.tone)), m_options.statusLabel.value_or(rag.text),
+                    m_statusSaving);
     if (m_menu) {
         rebuildMenu();
         m_pill->setEnabled(!m_statusSaving && !busy);
@@ -561,7 +565,7 @@ void DesignRegisterRow::refresh() {
     if (m_toggle->toolTip() != toggleText) {
         m_toggle->setToolTip(toggleText);
         m_toggle->setAccessibleName(toggleText);
-        const QColor ink = PellorinTheme::of(this).isDark ? QColor(Qt::white) : QColor(0xFF111827);
+        const QColor ink = portalPalette(PellorinTheme::of(this).isDark).titleText;
         const QIcon icon =
             materialIcon(m_expanded ? u"expand_less" : u"expand_more", ink, m_toggle->iconSize().height());
         if (!icon.isNull()) {
@@ -607,7 +611,7 @@ void DesignRegisterRow::relayout(bool wide) {
     delete m_main->layout(); // the pieces stay; only their arrangement is rebuilt
 
     auto *titleColumn = new QVBoxLayout;
-    titleColumn->setSpacing(4);
+    titleColumn->setSpacing(space::tight);
     titleColumn->addWidget(m_kindLine);
     titleColumn->addWidget(m_titleBlock);
     titleColumn->addStretch(1);
@@ -618,8 +622,8 @@ void DesignRegisterRow::relayout(bool wide) {
 
     if (wide) {
         auto *line = new QHBoxLayout(m_main);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(12);
+        line->setContentsMargins(insets::flush);
+        line->setSpacing(space::items);
         line->addLayout(titleColumn, compact ? 32 : 27);
         line->addWidget(m_assignedCell, 13);
         if (m_referenceCell && !compact) {
@@ -635,8 +639,8 @@ void DesignRegisterRow::relayout(bool wide) {
         return;
     }
     auto *stack = new QVBoxLayout(m_main);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
+    stack->setContentsMargins(insets::flush);
+    stack->setSpacing(space::related);
     auto *first = new QHBoxLayout;
     first->addLayout(titleColumn, 1);
     first->addWidget(m_buttons, 0, Qt::AlignTop);
@@ -667,9 +671,9 @@ void DesignRegisterRow::paintEvent(QPaintEvent *event) {
         return;
     }
     const DesignRag rag = designRecordRag(m_record, m_options.now());
-    QColor fill = rag.colour;
+    QColor fill = QColor::fromRgba(docpalette::design::statusRgb(rag.tone));
     fill.setAlphaF(0.06);
-    QColor border = rag.colour;
+    QColor border = fill;
     border.setAlphaF(0.45);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(border, 1));

@@ -42,6 +42,7 @@
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -143,11 +144,11 @@ DesignWorkspacePage::~DesignWorkspacePage() = default;
 
 void DesignWorkspacePage::build() {
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    root->setContentsMargins(insets::flush);
+    root->setSpacing(space::none);
 
     auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(16, 10, 12, 10);
+    bar->setContentsMargins(space::groups, space::related, space::items, space::related);
     m_title = roleLabel(pageTitleText, QStringLiteral("title"));
     m_title->setObjectName(QStringLiteral("designPageTitle"));
     m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 8);
@@ -187,8 +188,8 @@ void DesignWorkspacePage::build() {
     auto *body = new QWidget;
     setStyleRole(body, "surface", QStringLiteral("clear"));
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 8, 16, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(space::groups, space::related, space::groups, space::sections);
+    column->setSpacing(space::items);
     m_scroll->setWidget(body);
     root->addWidget(m_scroll, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -206,7 +207,7 @@ void DesignWorkspacePage::build() {
     card->setAttribute(Qt::WA_StyledBackground);
     setStyleRole(card, "surface", QStringLiteral("projectCard"));
     auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(16, 14, 16, 14);
+    cardColumn->setContentsMargins(insets::card);
     cardColumn->addWidget(roleLabel(QStringLiteral("PROJECT"), QStringLiteral("caption")));
     m_projectName = roleLabel(QString(), QStringLiteral("cardTitle"));
     m_projectName->setObjectName(QStringLiteral("designProjectName"));
@@ -349,7 +350,7 @@ void DesignWorkspacePage::build() {
     m_empty->setObjectName(QStringLiteral("designEmpty"));
     column->addWidget(m_empty);
     m_list = new QVBoxLayout;
-    m_list->setSpacing(8);
+    m_list->setSpacing(space::related);
     column->addLayout(m_list);
     column->addStretch(1);
 }
@@ -1020,7 +1021,7 @@ QCoro::Task<> pushDesignWorkspacePage(QWidget *context, DesignWorkspaceOpening o
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWindowTitle(pageTitleText);
     auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(new DesignWorkspacePage(std::move(opening)));
     if (top) {
         frame->setGeometry(top->geometry());

@@ -31,6 +31,7 @@
 
 #include <memory>
 #include <utility>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -137,8 +138,8 @@ TenderDesignSteps::TenderDesignSteps(Options options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("tenderDesignSteps"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     if (!m_options.hideHeader) {
         auto *heading = headingLabel(m_options.route == ProcurementRoute::designBuild
                                          ? QStringLiteral("Design & Build \u2014 design workflow")
@@ -152,8 +153,8 @@ TenderDesignSteps::TenderDesignSteps(Options options, QWidget *parent)
             QStringLiteral("note")));
     }
     m_body = new QVBoxLayout;
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(8);
+    m_body->setContentsMargins(insets::flush);
+    m_body->setSpacing(space::related);
     column->addLayout(m_body);
     if (!m_options.planningProjectId) {
         present(state::AsyncValue<QList<DesignRecord>>::data({}));
@@ -233,8 +234,8 @@ PreconstructionDesignCard::PreconstructionDesignCard(Options options, QWidget *p
     : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("preconstructionDesignCard"));
     m_body = new QVBoxLayout(this);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(10);
+    m_body->setContentsMargins(insets::flush);
+    m_body->setSpacing(space::related);
     // The section is built once the card sits under the app's providers, and follows the route row.
     attachToProviderScope(this, [this](state::ProviderContainer &container) {
         container.listen(
@@ -277,7 +278,7 @@ void PreconstructionDesignCard::present(const state::AsyncValue<std::optional<Pr
     m_body->addWidget(routeLine);
 
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(space::related);
     auto *change = outlinedButton(QStringLiteral("Change route"));
     change->setObjectName(QStringLiteral("changeRoute"));
     connect(change, &QPushButton::clicked, this, [this] { async::detach(changeRoute(), this, lcDesign); });

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -16,8 +17,8 @@ ProcurementRouteFields::ProcurementRouteFields(ProcurementRoute route, bool cont
     : QWidget(parent), m_onRouteChanged(std::move(onRouteChanged)),
       m_onContractorDesignChanged(std::move(onContractorDesignChanged)) {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
 
     auto *routeLabel = roleLabel(QStringLiteral("Procurement route"), QStringLiteral("caption"), false);
     m_route = new QComboBox;
@@ -37,8 +38,8 @@ ProcurementRouteFields::ProcurementRouteFields(ProcurementRoute route, bool cont
 
     m_contractorDesignBlock = new QWidget;
     auto *flagColumn = new QVBoxLayout(m_contractorDesignBlock);
-    flagColumn->setContentsMargins(0, 0, 0, 0);
-    flagColumn->setSpacing(2);
+    flagColumn->setContentsMargins(insets::flush);
+    flagColumn->setSpacing(space::hairline);
     m_contractorDesign = new QCheckBox(QStringLiteral("Contractor-designed packages"));
     flagColumn->addWidget(m_contractorDesign);
     flagColumn->addWidget(roleLabel(

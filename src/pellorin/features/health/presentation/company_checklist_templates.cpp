@@ -18,6 +18,7 @@
 #include <QPointer>
 
 #include <coroutine>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -104,7 +105,7 @@ QCoro::Task<bool> showSaveCompanyTemplateDialog(QWidget *parent, int count, bool
 CompanyChecklistTemplates::CompanyChecklistTemplates(Options options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)) {
     m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setContentsMargins(insets::flush);
     m_save = outlinedButton(QStringLiteral("Save company template"), QStringLiteral("save"));
     m_save->setObjectName(QStringLiteral("saveCompanyTemplate"));
     m_apply = outlinedButton(QStringLiteral("Apply company template"), QStringLiteral("download"));

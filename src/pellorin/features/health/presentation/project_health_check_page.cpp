@@ -2,6 +2,7 @@
 #include "features/health/data/health_logging.h"
 #include "async/detach.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/navigation/page_registry.h"
@@ -39,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -51,8 +53,8 @@ const char *const healthNotSavedMessage =
 QWidget *healthField(const QString &caption, QWidget *control) {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::tight);
     auto *label = roleLabel(caption, QStringLiteral("caption"), false);
     label->setBuddy(control);
     layout->addWidget(label);
@@ -151,7 +153,7 @@ QCoro::Task<std::optional<QList<QJsonObject>>> showHealthStandardDialog(QWidget 
 ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultStage, QWidget *parent)
     : QWidget(parent), m_projectId(std::move(projectId)), m_givenStage(defaultStage) {
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -159,8 +161,8 @@ ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultSta
     auto *content = new QWidget;
     scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 16, 24, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(space::sections, space::groups, space::sections, space::sections);
+    column->setSpacing(space::items);
 
     auto *titleBar = new QHBoxLayout;
     titleBar->addWidget(headingLabel(QStringLiteral("Project Health Check")));
@@ -175,8 +177,8 @@ ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultSta
 
     m_body = new QWidget;
     auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(12);
+    body->setContentsMargins(insets::flush);
+    body->setSpacing(space::items);
     column->addWidget(m_body);
     column->addStretch();
 
@@ -252,7 +254,7 @@ ProjectHealthCheckPage::ProjectHealthCheckPage(QString projectId, int defaultSta
     connect(m_retry, &QPushButton::clicked, this, [this] { refresh(); });
     body->addWidget(m_retry);
     m_list = new QVBoxLayout;
-    m_list->setSpacing(8);
+    m_list->setSpacing(space::related);
     body->addLayout(m_list);
 
     m_project = state::AsyncValue<Project>::loading();
@@ -408,8 +410,8 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
     auto *row = new QFrame;
     row->setProperty("role", QStringLiteral("panel"));
     auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(12, 8, 12, 8);
-    layout->setSpacing(4);
+    layout->setContentsMargins(insets::row);
+    layout->setSpacing(space::tight);
     layout->addWidget(roleLabel(check.title, QStringLiteral("strong")));
     const QString role = healthTag(check, QStringLiteral("role"));
     layout->addWidget(roleLabel(QStringLiteral("RESPONSIBLE ROLE: ") + (role.isEmpty() ? QStringLiteral("—") : role) +
@@ -431,8 +433,8 @@ QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectA
             }
         });
         details->addWidget(owner, 1);
-        const QString dueText = check.dueAt ? check.dueAt->calendarDate().toString(QStringLiteral("dd/MM/yyyy"))
-                                            : QStringLiteral("Set due date");
+        const QString dueText =
+            check.dueAt ? formatDateNumericFull(check.dueAt->calendarDate()) : QStringLiteral("Set due date");
         auto *due = textButton(dueText, QStringLiteral("event"));
         due->setObjectName(QStringLiteral("healthCheckDue"));
         due->setEnabled(editable);
@@ -803,7 +805,7 @@ QCoro::Task<> ProjectHealthCheckPage::openDesignWorkspace(QString projectId) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Design management"));
     auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(designs);
     if (QWidget *top = window()) {
         dialog->resize(top->size() * 0.9);

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -47,7 +48,7 @@ QWidget *notificationRow(const AppNotification &notification) {
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setContentsMargins(space::related, space::related, space::related, space::related);
     auto *icon = new QLabel(materialSymbol(notification.isFilingDeadline() ? u"event" : u"group"));
     icon->setProperty("symbol", true);
     setStyleRole(icon, "textRole", notification.read ? QStringLiteral("muted") : QStringLiteral("title"));
@@ -83,7 +84,7 @@ public:
         setObjectName(QStringLiteral("notificationsInbox"));
         m_body = new QWidget;
         m_rows = new QVBoxLayout(m_body);
-        m_rows->setContentsMargins(0, 0, 0, 0);
+        m_rows->setContentsMargins(insets::flush);
         content()->addWidget(m_body);
         auto *markAll = addButton(PellorinButton::Kind::outlined, QStringLiteral("Mark all read"));
         addRejectButton(QStringLiteral("Close"));
@@ -220,7 +221,7 @@ void AppNotificationsButton::setCount(qint64 count) {
 
 AppNotificationBadgeScope::AppNotificationBadgeScope(QWidget *child, QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     setChild(child);
     attachToProviderScope(this, [this](state::ProviderContainer &container) {
         container.listen(

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -49,10 +50,10 @@ QPushButton *inboxRow(QWidget *context, const QString &objectName, QLabel *icon,
     row->setCursor(Qt::PointingHandCursor);
     row->setProperty("unread", unread);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setContentsMargins(insets::row);
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     for (QLabel *line : lines) {
         line->setWordWrap(true);
         texts->addWidget(line);
@@ -155,7 +156,7 @@ QWidget *BidApprovalInboxDialog::header(bool anythingUnread) {
     auto *box = new QWidget;
     box->setObjectName(narrow ? QStringLiteral("narrowInboxHeader") : QStringLiteral("wideInboxHeader"));
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setContentsMargins(space::none, space::none, space::none, space::related);
     QToolButton *close = symbolButton(QStringLiteral("close"),
                                       narrow ? QStringLiteral("Close actions") : QStringLiteral("Close notifications"));
     close->setObjectName(QStringLiteral("closeInbox"));
@@ -258,7 +259,7 @@ void BidApprovalInboxDialog::rebuild() {
     }
     m_page = new QWidget;
     auto *layout = new QVBoxLayout(m_page);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(header(anythingUnread));
     if (m_approvals.hasError() && !m_approvals.isLoading()) {
         QLabel *failure = roleLabel(QStringLiteral("Notifications could not be loaded.\n") + m_approvals.errorMessage(),
@@ -394,7 +395,7 @@ BidApprovalNotificationButton::BidApprovalNotificationButton(QString workspaceId
     m_button = outlinedButton(QStringLiteral("Notifications"), QStringLiteral("notifications_none"));
     m_badge = new HeaderCountBadge(0, m_button);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(m_badge);
     connect(m_button, &QPushButton::clicked, this, [this] { async::detach(open(), this, lcNotifications); });
     updateCount();

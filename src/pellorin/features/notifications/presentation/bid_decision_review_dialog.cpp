@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -51,8 +52,8 @@ QWidget *packFact(const QString &label, const QString &value) {
     box->setObjectName(QStringLiteral("bidFact"));
     box->setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(4);
+    layout->setContentsMargins(insets::row);
+    layout->setSpacing(space::tight);
     layout->addWidget(roleLabel(label.toUpper(), QStringLiteral("caption")));
     QLabel *text = roleLabel(value, QStringLiteral("section"));
     text->setObjectName(QStringLiteral("bidFactValue"));
@@ -66,7 +67,7 @@ QWidget *outcomePanel(const BidApprovalNotification &notification) {
     panel->setObjectName(QStringLiteral("bidOutcomePanel"));
     panel->setFrameShape(QFrame::StyledPanel);
     auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setContentsMargins(insets::card);
     QLabel *heading =
         roleLabel(bidapproval::decisionLabel(*notification.decisionOutcome) + QStringLiteral(" DECISION RECORDED"),
                   QStringLiteral("title"));
@@ -170,7 +171,7 @@ BidDecisionReviewDialog::BidDecisionReviewDialog(QWidget *parent, QString worksp
         auto *box = new QWidget;
         box->setObjectName(QStringLiteral("bidPackSection"));
         auto *layout = new QVBoxLayout(box);
-        layout->setContentsMargins(0, 8, 0, 0);
+        layout->setContentsMargins(space::none, space::related, space::none, space::none);
         layout->addWidget(roleLabel(QString::fromUtf8(section.title).toUpper(), QStringLiteral("caption")));
         layout->addWidget(wrappedLabel(text));
         content()->addWidget(box);
@@ -193,10 +194,10 @@ QWidget *BidDecisionReviewDialog::decisionControls() {
     auto *area = new QWidget;
     area->setObjectName(QStringLiteral("bidDecisionArea"));
     auto *layout = new QVBoxLayout(area);
-    layout->setContentsMargins(0, 12, 0, 0);
+    layout->setContentsMargins(space::none, space::items, space::none, space::none);
     layout->addWidget(roleLabel(QStringLiteral("DIRECTOR DECISION"), QStringLiteral("caption")));
     auto *segments = new QHBoxLayout;
-    segments->setSpacing(0);
+    segments->setSpacing(space::none);
     m_choices = new QButtonGroup(area);
     m_choices->setExclusive(true);
     for (const char *decision : bidapproval::decisions) {

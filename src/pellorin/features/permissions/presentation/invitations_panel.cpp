@@ -1,5 +1,6 @@
 #include "features/permissions/presentation/invitations_panel.h"
 
+#include "core/values/count_text.h"
 #include "features/permissions/domain/team_rules.h"
 #include "features/permissions/presentation/team_panel_kit.h"
 #include "shared/kit/buttons.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin::teamaccess::detail {
 
@@ -18,10 +20,11 @@ InvitationsPanel::InvitationsPanel(const QList<WorkspaceInvitation> &invitations
     const QList<WorkspaceInvitation> listed = listedInvitations(invitations);
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     m_header = new PanelHeader(QStringLiteral("mail"), QStringLiteral("Pending invitations"),
-                               QString::number(listed.size()) + QStringLiteral(" invitations recorded."));
+                               countText(listed.size(), QStringLiteral("invitation"), QStringLiteral("invitations")) +
+                                   QStringLiteral(" recorded."));
     layout->addWidget(m_header);
     if (listed.isEmpty()) {
         layout->addWidget(emptyState(QStringLiteral("No pending invitations.")));
@@ -30,8 +33,8 @@ InvitationsPanel::InvitationsPanel(const QList<WorkspaceInvitation> &invitations
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("invitationRow"));
         auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 6, 0, 6);
-        rowLayout->setSpacing(12);
+        rowLayout->setContentsMargins(space::none, space::tight, space::none, space::tight);
+        rowLayout->setSpacing(space::items);
         rowLayout->addWidget(new IconTile(QStringLiteral("mail")), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         auto *name = roleLabel(invitation.displayLabel(), QStringLiteral("title"));
@@ -39,7 +42,7 @@ InvitationsPanel::InvitationsPanel(const QList<WorkspaceInvitation> &invitations
         texts->addWidget(name);
         auto *pillBox = new QWidget;
         auto *pills = new FlowLayout(pillBox, 6);
-        pills->setContentsMargins(0, 0, 0, 0);
+        pills->setContentsMargins(insets::flush);
         for (const QString &text : invitationPills(invitation)) {
             pills->addWidget(new Pill(text));
         }
@@ -55,7 +58,7 @@ InvitationsPanel::InvitationsPanel(const QList<WorkspaceInvitation> &invitations
         m_rows.append(row);
     }
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(teamPanel(content));
 }
 

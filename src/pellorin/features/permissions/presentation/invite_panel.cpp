@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin::teamaccess::detail {
 
@@ -47,19 +48,19 @@ InvitePanel::InvitePanel(QWidget *parent) : QWidget(parent) {
     connect(m_role, &QComboBox::currentIndexChanged, this, &InvitePanel::draftChanged);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(18);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::groups);
     layout->addWidget(new PanelHeader(QStringLiteral("person_add"), QStringLiteral("Invite team member"),
                                       QStringLiteral("Add their details and choose their company access and project "
                                                      "functions.")));
 
     m_personSection = new QWidget;
     auto *person = new QVBoxLayout(m_personSection);
-    person->setContentsMargins(0, 0, 0, 0);
+    person->setContentsMargins(insets::flush);
     person->addWidget(sectionTitle(QStringLiteral("PERSON & ACCESS")));
     m_controlGrid = new QGridLayout;
-    m_controlGrid->setHorizontalSpacing(14);
-    m_controlGrid->setVerticalSpacing(10);
+    m_controlGrid->setHorizontalSpacing(space::items);
+    m_controlGrid->setVerticalSpacing(space::related);
     person->addLayout(m_controlGrid);
     person->addStretch();
     m_controlBlocks = {fieldBlock(QStringLiteral("Name"), m_name), fieldBlock(QStringLiteral("Email address"), m_email),
@@ -69,11 +70,11 @@ InvitePanel::InvitePanel(QWidget *parent) : QWidget(parent) {
 
     m_functionSection = new QWidget;
     auto *functions = new QVBoxLayout(m_functionSection);
-    functions->setContentsMargins(0, 0, 0, 0);
+    functions->setContentsMargins(insets::flush);
     functions->addWidget(sectionTitle(QStringLiteral("PROJECT FUNCTIONS")));
     functions->addWidget(roleLabel(QStringLiteral("Select all that apply."), QStringLiteral("muted")));
     m_functionGrid = new QGridLayout;
-    m_functionGrid->setSpacing(8);
+    m_functionGrid->setSpacing(space::related);
     functions->addLayout(m_functionGrid);
     functions->addStretch();
     for (TeamSpecialism specialism : allSpecialisms()) {
@@ -85,7 +86,7 @@ InvitePanel::InvitePanel(QWidget *parent) : QWidget(parent) {
     }
 
     m_sections = new QBoxLayout(QBoxLayout::TopToBottom);
-    m_sections->setSpacing(24);
+    m_sections->setSpacing(space::sections);
     m_sections->addWidget(m_personSection, 6);
     m_sections->addWidget(m_functionSection, 5);
     layout->addLayout(m_sections);
@@ -96,7 +97,7 @@ InvitePanel::InvitePanel(QWidget *parent) : QWidget(parent) {
     m_save = primaryButton(QStringLiteral("Save invitation"), QStringLiteral("send"));
     // While sending, a small progress indicator stands where the icon was.
     auto *saveLayout = new QHBoxLayout(m_save);
-    saveLayout->setContentsMargins(10, 0, 0, 0);
+    saveLayout->setContentsMargins(space::related, space::none, space::none, space::none);
     m_spinner = new PellorinSpinner(16, 2);
     m_spinner->hide();
     saveLayout->addWidget(m_spinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -111,8 +112,8 @@ InvitePanel::InvitePanel(QWidget *parent) : QWidget(parent) {
 QWidget *InvitePanel::fieldBlock(const QString &title, QWidget *field) {
     auto *block = new QWidget;
     auto *layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::tight);
     auto *caption = roleLabel(title, QStringLiteral("caption"), false);
     caption->setBuddy(field);
     layout->addWidget(caption);

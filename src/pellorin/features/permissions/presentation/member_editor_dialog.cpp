@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin::teamaccess::detail {
 
@@ -40,7 +41,7 @@ MemberEditorDialog::MemberEditorDialog(const WorkspaceMember &member, const std:
       m_values(MemberEditorValues::startFor(member, viewer)) {
     setObjectName(QStringLiteral("memberEditorDialog"));
     QVBoxLayout *layout = content();
-    layout->setSpacing(8);
+    layout->setSpacing(space::related);
 
     m_role = companyRolePicker();
     setAdminChoosable(m_role, m_values.viewerIsAdmin);
@@ -81,7 +82,7 @@ MemberEditorDialog::MemberEditorDialog(const WorkspaceMember &member, const std:
     layout->addSpacing(6);
     layout->addWidget(roleLabel(QStringLiteral("Project functions"), QStringLiteral("title"), false));
     auto *chips = new QGridLayout;
-    chips->setSpacing(8);
+    chips->setSpacing(space::related);
     for (TeamSpecialism specialism : allSpecialisms()) {
         auto *chip = new QPushButton(
             materialIcon(symbol(specialism), PellorinTheme::of(parent).tone(QStringLiteral("neutral")).ink, 18),

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin::teamaccess::detail {
 
@@ -37,8 +38,8 @@ MembersPanel::MembersPanel(const QList<WorkspaceMember> &members, const std::opt
     : QWidget(parent) {
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::related);
     m_header =
         new PanelHeader(QStringLiteral("group"), QStringLiteral("Company team"),
                         QString::number(members.size()) + QStringLiteral(" active or invited workspace members."));
@@ -50,12 +51,12 @@ MembersPanel::MembersPanel(const QList<WorkspaceMember> &members, const std::opt
     for (const WorkspaceMember &member : members) {
         auto *row = new QWidget;
         auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 6, 0, 6);
-        rowLayout->setSpacing(12);
+        rowLayout->setContentsMargins(space::none, space::tight, space::none, space::tight);
+        rowLayout->setSpacing(space::items);
         rowLayout->addWidget(new IconTile(roleSymbol(member)), 0, Qt::AlignTop);
 
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         auto *name = roleLabel(member.displayName(), QStringLiteral("title"));
         name->setObjectName(QStringLiteral("memberName"));
         texts->addWidget(name);
@@ -81,7 +82,7 @@ MembersPanel::MembersPanel(const QList<WorkspaceMember> &members, const std::opt
         m_rows.append(row);
     }
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(teamPanel(content));
 }
 

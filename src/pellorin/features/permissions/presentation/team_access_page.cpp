@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -61,7 +62,7 @@ void replaceContent(QWidget *holder, QWidget *content) {
 QWidget *holderWidget() {
     auto *holder = new QWidget;
     auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     return holder;
 }
 
@@ -82,18 +83,18 @@ QString failureText(TeamChange change) {
 TeamAccessPage::TeamAccessPage(QWidget *parent) : QWidget(parent) {
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setContentsMargins(insets::flush);
     m_gate = holderWidget();
     contentLayout->addWidget(m_gate);
 
     m_body = new QWidget;
     auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(18);
+    body->setContentsMargins(insets::flush);
+    body->setSpacing(space::groups);
 
     auto *overview = new QWidget;
     auto *overviewLayout = new QHBoxLayout(overview);
-    overviewLayout->setContentsMargins(0, 0, 0, 0);
+    overviewLayout->setContentsMargins(insets::flush);
     overviewLayout->addWidget(new PanelHeader(QStringLiteral("admin_panel_settings"),
                                               QStringLiteral("Contractor company admin area"),
                                               QStringLiteral("Use this for contractor users only. The private Pellorin "
@@ -121,7 +122,7 @@ TeamAccessPage::TeamAccessPage(QWidget *parent) : QWidget(parent) {
     options.showProjectSidebar = false;
     m_shell = new DesktopPortalShell(options, content);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(m_shell);
 
     // Unsent invitation input holds background refreshes back, so a reload never wipes it.

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin::teamaccess::detail {
 
@@ -49,7 +50,7 @@ QCoro::Task<int> dialogOutcome(QDialog *dialog) {
 
 QLabel *emptyState(const QString &text) {
     auto *label = roleLabel(text, QStringLiteral("muted"));
-    label->setContentsMargins(0, 12, 0, 12);
+    label->setContentsMargins(space::none, space::items, space::none, space::items);
     return label;
 }
 
@@ -60,14 +61,14 @@ LoadingPanel::LoadingPanel(QWidget *parent) : QWidget(parent) {
     inner->addWidget(new PellorinSpinner(30));
     inner->addStretch();
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(teamPanel(content));
 }
 
 MessagePanel::MessagePanel(const QString &symbol, const QString &title, const QString &message, QWidget *parent)
     : QWidget(parent), m_title(title), m_message(message) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(teamPanel(new PanelHeader(symbol, title, message)));
 }
 

@@ -3,6 +3,12 @@
 #include "core/values/calendar.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"
+#include "core/errors/app_error.h"
+#include "core/theme/board_palette.h"
+#include "core/values/json_value_text.h"
+#include "core/values/money_forms.h"
+#include "core/values/row_reader.h"
+#include "core/values/tolerant_json.h"
 
 #include <QSet>
 
@@ -252,9 +258,14 @@ int unallocatedTenderCountForWeek(const QList<PreconstructionProgrammeRow> &rows
 }
 
 const std::array<QColor, estimatorPaletteSize> &estimatorPalette() {
-    static const std::array<QColor, estimatorPaletteSize> palette{
-        QColor(0xFF667085), QColor(0xFF6C63FF), QColor(0xFF0E9384), QColor(0xFFD92D20), QColor(0xFFDC6803),
-        QColor(0xFF1570EF), QColor(0xFF7A5AF8), QColor(0xFFDD2590), QColor(0xFF039855)};
+    static const std::array<QColor, estimatorPaletteSize> palette = [] {
+        static_assert(boardpalette::estimators.size() == estimatorPaletteSize);
+        std::array<QColor, estimatorPaletteSize> colours;
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            colours[i] = QColor::fromRgba(boardpalette::estimators[i]);
+        }
+        return colours;
+    }();
     return palette;
 }
 
@@ -413,15 +424,6 @@ QString programmeMoney(double value) {
     return formatMoney(value, 0);
 }
 
-QString programmePrintMoney(double value) {
-    const QString gbp = QStringLiteral("GBP ");
-    if (value >= 1000000) {
-        return gbp + formatDecimal(value / 1000000, 1, false) + QStringLiteral("m");
-    }
-    if (value >= 1000) {
-        return gbp + formatDecimal(value / 1000, 0, false) + QStringLiteral("k");
-    }
-    return gbp + formatDecimal(value, 0, false);
-}
+QString programmePrintMoney(double value) { return formatMoneyCompact(value); }
 
 } // namespace pellorin

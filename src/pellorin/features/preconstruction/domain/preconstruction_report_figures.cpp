@@ -1,5 +1,6 @@
 #include "features/preconstruction/domain/preconstruction_report_figures.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 
 #include <QHash>
@@ -260,7 +261,7 @@ QString preconstructionCoverage(int count, int total) {
 QString preconstructionPipelineControl(const FigureTender &tender, const QDateTime &periodEnd) {
     if (tender.nextFollowUpAt) {
         const QDateTime next = tender.nextFollowUpAt->toLocalTime();
-        const QString day = formatDatePattern(next.date(), u"d MMM yyyy");
+        const QString day = formatDateMedium(next.date());
         return next < startOfDay(reportCalendarDay(periodEnd)) ? QStringLiteral("Follow-up overdue ") + day
                                                                : QStringLiteral("Follow-up ") + day;
     }
@@ -281,8 +282,7 @@ QString preconstructionLatestControl(const FigureTender &tender) {
         return status;
     }
     if (tender.nextFollowUpAt) {
-        return QStringLiteral("Follow-up ") +
-               formatDatePattern(tender.nextFollowUpAt->toLocalTime().date(), u"d MMM yyyy");
+        return QStringLiteral("Follow-up ") + formatDateMedium(tender.nextFollowUpAt->toLocalTime().date());
     }
     return QStringLiteral("-");
 }

@@ -1,5 +1,6 @@
 #include "features/preconstruction/domain/programme_row_actions.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/calendar.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"
@@ -19,7 +20,7 @@ bool isPlaceholderScope(const QString &scope) {
 }
 
 QString eventDate(const std::optional<QDate> &date) {
-    return date ? formatDatePattern(*date, u"d MMM yyyy") : QStringLiteral("not set");
+    return date ? formatDateMedium(*date) : QStringLiteral("not set");
 }
 
 QJsonValue dateColumn(const std::optional<QDate> &date) {
@@ -150,7 +151,7 @@ std::variant<QString, EditProgrammeWrite> checkProgrammeEdit(const Preconstructi
     write.eventType = QStringLiteral("preconstruction_programme_updated");
     write.summary = QStringLiteral("Pre-construction programme updated. ") +
                     (estimator ? estimatorName : QStringLiteral("Estimator unallocated")) +
-                    QStringLiteral("; tender return ") + formatDatePattern(entry.returnAt.date(), u"d MMM yyyy") +
+                    QStringLiteral("; tender return ") + formatDateMedium(entry.returnAt.date()) +
                     QStringLiteral("; duration ") + QString::number(weeks) + QStringLiteral(" weeks; proposed SOS ") +
                     eventDate(entry.start) + QStringLiteral("; proposed H/O ") + eventDate(entry.handover) +
                     QStringLiteral(".");

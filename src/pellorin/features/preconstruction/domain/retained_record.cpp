@@ -1,5 +1,6 @@
 #include "features/preconstruction/domain/retained_record.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/json_value_text.h"
 #include "features/labour/domain/project_labour_model.h"
@@ -144,7 +145,7 @@ RetainedProgramme retainedProgramme(const RetainedPreconstructionRecord &record)
         return a.startDate.value_or(undated) < b.startDate.value_or(undated);
     });
     const auto dateText = [](const std::optional<QDate> &date) {
-        return date ? formatDatePattern(*date, u"d MMM yyyy") : QStringLiteral("Not recorded");
+        return date ? formatDateMedium(*date) : QStringLiteral("Not recorded");
     };
     programme.rows.reserve(tasks.size());
     for (const ProgrammeTask &task : tasks) {
@@ -178,7 +179,7 @@ QString retainedRecordMoney(const std::optional<double> &value) {
 }
 
 QString retainedRecordDate(const std::optional<QDateTime> &value) {
-    return value ? formatDatePattern(value->toLocalTime().date(), u"d MMM yyyy") : QStringLiteral("Not recorded");
+    return value ? formatDateMedium(value->toLocalTime().date()) : QStringLiteral("Not recorded");
 }
 
 QString retainedRecordMargin(const std::optional<double> &percent) {

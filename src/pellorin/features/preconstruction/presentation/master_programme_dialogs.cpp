@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -51,8 +52,8 @@ QPlainTextEdit *notesField(const QString &hint, const QString &name) {
 QWidget *sideBySide(QWidget *a, QWidget *b) {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     layout->addWidget(a, 1);
     layout->addWidget(b, 1);
     return row;
@@ -158,7 +159,7 @@ QCoro::Task<std::optional<EditProgrammeEntry>> showEditProgrammeDialog(QWidget *
 
     auto *estimatorColumn = new QWidget;
     auto *estimatorLayout = new QVBoxLayout(estimatorColumn);
-    estimatorLayout->setContentsMargins(0, 0, 0, 0);
+    estimatorLayout->setContentsMargins(insets::flush);
     estimatorLayout->addWidget(roleLabel(QStringLiteral("Lead estimator"), QStringLiteral("caption"), false));
     auto *estimator = new QComboBox;
     estimator->setObjectName(QStringLiteral("leadEstimator"));
@@ -176,7 +177,7 @@ QCoro::Task<std::optional<EditProgrammeEntry>> showEditProgrammeDialog(QWidget *
     auto *durationColumn = new QWidget;
     durationColumn->setFixedWidth(170);
     auto *durationLayout = new QVBoxLayout(durationColumn);
-    durationLayout->setContentsMargins(0, 0, 0, 0);
+    durationLayout->setContentsMargins(insets::flush);
     durationLayout->addWidget(roleLabel(QStringLiteral("Tender duration"), QStringLiteral("caption"), false));
     auto *durationRow = new QHBoxLayout;
     auto *duration = new QLineEdit(initial.duration);
@@ -192,8 +193,8 @@ QCoro::Task<std::optional<EditProgrammeEntry>> showEditProgrammeDialog(QWidget *
                                         QStringLiteral("caption")));
     auto *pair = new QWidget;
     auto *pairLayout = new QHBoxLayout(pair);
-    pairLayout->setContentsMargins(0, 0, 0, 0);
-    pairLayout->setSpacing(12);
+    pairLayout->setContentsMargins(insets::flush);
+    pairLayout->setSpacing(space::items);
     pairLayout->addWidget(estimatorColumn, 1);
     pairLayout->addWidget(durationColumn, 0, Qt::AlignTop);
     layout->addWidget(pair);

@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include "async/detach.h"
 
+#include "core/values/date_forms.h"
+#include "core/theme/board_palette.h"
 #include "features/preconstruction/data/preconstruction_logging.h"
 
 #include "core/errors/app_error.h"
@@ -35,6 +37,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -46,7 +49,7 @@ QWidget *lightPanel(QWidget *child) { return new PortalPanel(child, QMargins(18,
 QWidget *column(const QList<QWidget *> &children, int spacing = 12) {
     auto *host = new QWidget;
     auto *layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->setSpacing(spacing);
     for (QWidget *child : children) {
         layout->addWidget(child);
@@ -91,7 +94,7 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
     m_failure = new QLabel;
     m_failure->setWordWrap(true);
     QPalette red = m_failure->palette();
-    red.setColor(QPalette::WindowText, QColor(0xFFB42318));
+    red.setColor(QPalette::WindowText, QColor::fromRgba(boardpalette::error));
     m_failure->setPalette(red);
     m_failurePanel = lightPanel(m_failure);
 
@@ -117,7 +120,7 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("programmeSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search project, scope, status or owner"));
-    m_search->addAction(materialIcon(u"search", QColor(0xFF667085)), QLineEdit::LeadingPosition);
+    m_search->addAction(materialIcon(u"search", QColor::fromRgba(boardpalette::faintIcon)), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_searchText = text;
         renderContent();
@@ -136,7 +139,7 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
             [this] { setWindowStart(preconstructionWeekStart(QDateTime::currentDateTime())); });
     auto *controls = new QWidget;
     auto *controlsLayout = new QHBoxLayout(controls);
-    controlsLayout->setContentsMargins(0, 0, 0, 0);
+    controlsLayout->setContentsMargins(insets::flush);
     controlsLayout->addWidget(m_search, 1);
     controlsLayout->addSpacing(12);
     controlsLayout->addWidget(previous);
@@ -180,7 +183,7 @@ PreconstructionMasterProgrammePage::PreconstructionMasterProgrammePage(QWidget *
     options.actions = {m_add, m_teamAccess, m_pdf, m_refresh};
     m_shell = new DesktopPortalShell(options, body);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(m_shell);
 
     attachToProviderScope(this, [this](state::ProviderContainer &container) { attach(container); });
@@ -268,7 +271,7 @@ void PreconstructionMasterProgrammePage::render() {
 
 void PreconstructionMasterProgrammePage::renderContent() {
     const QList<PreconstructionProgrammeRow> rows = allRows();
-    m_from->setText(QStringLiteral("From ") + formatDatePattern(m_windowStart.date(), u"d MMM yyyy"));
+    m_from->setText(QStringLiteral("From ") + formatDateMedium(m_windowStart.date()));
     m_summary->setSummary(programmeSummary(rows, QDate::currentDate()));
     m_workload->setRows(rows, m_windowStart);
     const QList<PreconstructionProgrammeRow> visible = programmeRowsMatching(rows, m_searchText);

@@ -3,6 +3,8 @@
 #include "features/preconstruction/data/preconstruction_logging.h"
 #include "async/detach.h"
 
+#include "core/values/date_forms.h"
+#include "core/theme/board_palette.h"
 #include "core/values/en_gb_format.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
@@ -21,20 +23,21 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 namespace programmeviews {
 
-const QColor ink(0xFF101828);
-const QColor muted(0xFF475467);
-const QColor border(0xFFD0D5DD);
-const QColor softBorder(0xFFEAECF0);
-const QColor headerFill(0xFF101828);
-const QColor evenWeek(0xFFF9FAFB);
-const QColor oddWeek(0xFFF2F4F7);
-const QColor amber(0xFFB54708);
+const QColor ink = QColor::fromRgba(boardpalette::ink);
+const QColor muted = QColor::fromRgba(boardpalette::muted);
+const QColor border = QColor::fromRgba(boardpalette::border);
+const QColor softBorder = QColor::fromRgba(boardpalette::softBorder);
+const QColor headerFill = QColor::fromRgba(boardpalette::headerFill);
+const QColor evenWeek = QColor::fromRgba(boardpalette::evenWeek);
+const QColor oddWeek = QColor::fromRgba(boardpalette::oddWeek);
+const QColor amber = QColor::fromRgba(boardpalette::warning);
 
 constexpr int workloadNameWidth = 200;
 constexpr int workloadWeekWidth = 76;
@@ -63,7 +66,7 @@ QFont sizedFont(const QFont &base, int pixelSize, bool bold) {
 }
 
 QString weekDayMonth(const QDate &day) { return formatDatePattern(day, u"d MMM"); }
-QString fullDate(const QDate &day) { return formatDatePattern(day, u"d MMM yyyy"); }
+QString fullDate(const QDate &day) { return formatDateMedium(day); }
 
 void drawProgrammeSymbol(QPainter &painter, const QRectF &box, QStringView name, const QColor &colour, int pixelSize) {
     const QString glyph = materialSymbol(name);
@@ -81,7 +84,7 @@ void drawProgrammeSymbol(QPainter &painter, const QRectF &box, QStringView name,
 void drawChip(QPainter &painter, const QRect &box, QStringView symbol, const QString &text, const QColor &colour) {
     painter.save();
     painter.setPen(QPen(softBorder, 1));
-    painter.setBrush(QColor(0xFFF9FAFB));
+    painter.setBrush(QColor::fromRgba(boardpalette::chipFill));
     painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     drawProgrammeSymbol(painter, QRectF(box.left() + 4, box.top(), 18, box.height()), symbol, colour, 14);
     const QRect textBox = box.adjusted(24, 0, -6, 0);
@@ -98,15 +101,15 @@ using namespace programmeviews;
 
 QColor programmeStatusColour(const QString &label) {
     if (label == QLatin1String("Tender submitted")) {
-        return QColor(0xFF027A48);
+        return QColor::fromRgba(boardpalette::stageSubmitted);
     }
     if (label == QLatin1String("Internal review")) {
-        return QColor(0xFF6941C6);
+        return QColor::fromRgba(boardpalette::stageInternalReview);
     }
     if (label == QLatin1String("Estimating")) {
-        return QColor(0xFFB54708);
+        return QColor::fromRgba(boardpalette::stageEstimating);
     }
-    return QColor(0xFF175CD3);
+    return QColor::fromRgba(boardpalette::stageOther);
 }
 
 // Date button -------------------------------------------------------------------------------------
@@ -114,8 +117,8 @@ QColor programmeStatusColour(const QString &label) {
 ProgrammeDateButton::ProgrammeDateButton(QString label, std::optional<QDate> date, QString symbol, QWidget *parent)
     : QWidget(parent), m_label(std::move(label)), m_date(date) {
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::tight);
     m_button = outlinedButton(QString(), symbol);
     m_button->setObjectName(QStringLiteral("programmeDateButton"));
     m_clear = symbolButton(QStringLiteral("close"), QStringLiteral("Clear ") + m_label);
@@ -163,8 +166,8 @@ public:
     SummaryTile(const QString &label, QColor accent, QLabel *value) : m_accent(accent) {
         setAttribute(Qt::WA_StyledBackground, false);
         auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(16, 14, 16, 18);
-        layout->setSpacing(4);
+        layout->setContentsMargins(space::groups, space::items, space::groups, space::groups);
+        layout->setSpacing(space::tight);
         auto *caption = new QLabel(label);
         caption->setObjectName(QStringLiteral("summaryLabel"));
         QPalette palette = caption->palette();
@@ -185,7 +188,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(softBorder, 1));
-        painter.setBrush(Qt::white);
+        painter.setBrush(QColor::fromRgba(boardpalette::surface));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_accent);
@@ -201,12 +204,13 @@ private:
 
 ProgrammeSummaryTiles::ProgrammeSummaryTiles(QWidget *parent) : QWidget(parent) {
     m_grid = new QGridLayout(this);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(12);
-    const QList<QPair<QString, QColor>> tiles{{QStringLiteral("Live tenders"), QColor(0xFF6C63FF)},
-                                              {QStringLiteral("Due in 14 days"), QColor(0xFFF79009)},
-                                              {QStringLiteral("Projected tender pipeline value"), QColor(0xFF12B76A)},
-                                              {QStringLiteral("Estimator unallocated"), QColor(0xFF2E90FA)}};
+    m_grid->setContentsMargins(insets::flush);
+    m_grid->setSpacing(space::items);
+    const QList<QPair<QString, QColor>> tiles{
+        {QStringLiteral("Live tenders"), QColor::fromRgba(boardpalette::liveTenders)},
+        {QStringLiteral("Due in 14 days"), QColor::fromRgba(boardpalette::dueSoon)},
+        {QStringLiteral("Projected tender pipeline value"), QColor::fromRgba(boardpalette::pipelineValue)},
+        {QStringLiteral("Estimator unallocated"), QColor::fromRgba(boardpalette::unallocated)}};
     for (const auto &[label, accent] : tiles) {
         auto *value = new QLabel(QStringLiteral("0"));
         m_values.append(value);
@@ -292,7 +296,7 @@ void EstimatorWorkloadTable::paintEvent(QPaintEvent *) {
     const int weekWidth = std::max(workloadWeekWidth, (width() - workloadNameWidth) / programmeWeekCount);
     painter.fillRect(QRect(0, 0, width(), workloadHeader), headerFill);
     painter.setFont(sizedFont(font(), 12, true));
-    painter.setPen(Qt::white);
+    painter.setPen(QColor::fromRgba(boardpalette::onBar));
     painter.drawText(QRect(12, 0, workloadNameWidth - 12, workloadHeader), Qt::AlignVCenter | Qt::AlignLeft,
                      QStringLiteral("Estimator"));
     for (int w = 0; w < m_weeks.size(); ++w) {
@@ -304,7 +308,8 @@ void EstimatorWorkloadTable::paintEvent(QPaintEvent *) {
         const int top = workloadHeader + line * workloadLine;
         const bool unallocated = m_unallocatedLast && line == m_names.size() - 1;
         const QColor colour = unallocated ? estimatorPalette().at(0) : colours.colour(m_names.at(line));
-        painter.fillRect(QRect(0, top, width(), workloadLine), line % 2 == 0 ? Qt::white : evenWeek);
+        painter.fillRect(QRect(0, top, width(), workloadLine),
+                         line % 2 == 0 ? QColor::fromRgba(boardpalette::surface) : evenWeek);
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
         painter.drawEllipse(QRectF(12, top + workloadLine / 2.0 - 4, 8, 8));
@@ -319,7 +324,7 @@ void EstimatorWorkloadTable::paintEvent(QPaintEvent *) {
                               workloadLine - 10);
             if (value == 0) {
                 painter.setPen(QPen(border, 1));
-                painter.setBrush(Qt::white);
+                painter.setBrush(QColor::fromRgba(boardpalette::surface));
             } else {
                 painter.setPen(QPen(withAlpha(colour, 0.72), 1));
                 painter.setBrush(tint(colour, 0.16));
@@ -400,7 +405,7 @@ void ProgrammeTableView::paintEvent(QPaintEvent *event) {
     if (exposed.top() < headerHeight) {
         const int left = int(width() * 0.3);
         painter.fillRect(QRect(0, 0, width(), headerHeight), headerFill);
-        painter.setPen(Qt::white);
+        painter.setPen(QColor::fromRgba(boardpalette::onBar));
         painter.setFont(sizedFont(font(), 12, true));
         painter.drawText(QRect(12, 0, left - 12, headerHeight), Qt::AlignVCenter | Qt::AlignLeft,
                          QStringLiteral("Tender details"));
@@ -425,7 +430,7 @@ void ProgrammeTableView::paintCard(QPainter &painter, int index) const {
     const QRect card = cardRect(index);
     painter.save();
     painter.setPen(QPen(softBorder, 1));
-    painter.setBrush(Qt::white);
+    painter.setBrush(QColor::fromRgba(boardpalette::surface));
     painter.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 
     const int left = int(width() * 0.3);
@@ -509,7 +514,7 @@ void ProgrammeTableView::paintBar(QPainter &painter, int index) const {
         fill.setColorAt(1, shadedToBlack(colour, 0.18));
         painter.setBrush(fill);
         painter.drawRoundedRect(*bar, 9, 9);
-        painter.setPen(Qt::white);
+        painter.setPen(QColor::fromRgba(boardpalette::onBar));
         if (bar->width() >= 120) {
             painter.setFont(sizedFont(painter.font(), 11, true));
             const QRectF label = bar->adjusted(10, 0, -24, 0);
@@ -519,7 +524,8 @@ void ProgrammeTableView::paintBar(QPainter &painter, int index) const {
                                      QString::number(row.durationWeeks) + QStringLiteral("w"),
                                  Qt::ElideRight, int(label.width())));
         }
-        drawProgrammeSymbol(painter, QRectF(bar->right() - 20, bar->top(), 18, bar->height()), u"flag", Qt::white, 14);
+        drawProgrammeSymbol(painter, QRectF(bar->right() - 20, bar->top(), 18, bar->height()), u"flag",
+                            QColor::fromRgba(boardpalette::onBar), 14);
     }
     painter.restore();
 }

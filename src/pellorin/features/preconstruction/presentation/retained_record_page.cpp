@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -32,7 +33,7 @@ QWidget *recordPanel(QWidget *child) { return new PortalPanel(child, QMargins(20
 QWidget *stack(const QList<QWidget *> &children, int spacing) {
     auto *host = new QWidget;
     auto *layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->setSpacing(spacing);
     for (QWidget *child : children) {
         layout->addWidget(child);
@@ -65,8 +66,8 @@ QWidget *fact(const QString &label, const QString &value) {
 QWidget *titledPanel(const QString &symbol, const QString &title, QWidget *content) {
     auto *head = new QWidget;
     auto *headLayout = new QHBoxLayout(head);
-    headLayout->setContentsMargins(0, 0, 0, 0);
-    headLayout->setSpacing(10);
+    headLayout->setContentsMargins(insets::flush);
+    headLayout->setSpacing(space::related);
     headLayout->addWidget(new IconTile(symbol, QStringLiteral("accent"), 32));
     headLayout->addWidget(headingLabel(title), 1);
     auto *panel = recordPanel(stack({head, content}, 14));
@@ -84,7 +85,7 @@ QWidget *emptyBaseline(const QString &text) {
 QWidget *cellLine(const QString &first, int firstShare, const QList<QWidget *> &others) {
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
+    line->setContentsMargins(insets::flush);
     auto *lead = new QLabel(first);
     QFont bold = lead->font();
     bold.setBold(true);
@@ -102,8 +103,8 @@ QWidget *dividedLines(const QString &name, const QList<QWidget *> &lines) {
     auto *host = new QWidget;
     host->setObjectName(name);
     auto *layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::related);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0) {
             layout->addWidget(recordDivider());
@@ -152,8 +153,8 @@ RetainedPreconstructionRecordPage::RetainedPreconstructionRecordPage(QString pro
 
     m_body = new QWidget;
     m_bodyLayout = new QVBoxLayout(m_body);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_bodyLayout->setSpacing(16);
+    m_bodyLayout->setContentsMargins(insets::flush);
+    m_bodyLayout->setSpacing(space::groups);
 
     DesktopPortalShell::Options options;
     options.title = QStringLiteral("Pre-construction record");
@@ -167,7 +168,7 @@ RetainedPreconstructionRecordPage::RetainedPreconstructionRecordPage(QString pro
     options.actions = {workspace};
     m_shell = new DesktopPortalShell(options, m_body);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(m_shell);
 
     attachToProviderScope(this, [this](state::ProviderContainer &container) { attach(container); });
@@ -236,7 +237,7 @@ void RetainedPreconstructionRecordPage::showMessage(const QString &symbol, const
     // wrapped texts lose their height.
     auto *centred = new QWidget;
     auto *row = new QHBoxLayout(centred);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(insets::flush);
     row->addStretch(1);
     row->addWidget(panel, 100);
     row->addStretch(1);
@@ -273,8 +274,8 @@ void RetainedPreconstructionRecordPage::showRecord(const RetainedPreconstruction
     }
     auto *heading = new QWidget;
     auto *headingLayout = new QHBoxLayout(heading);
-    headingLayout->setContentsMargins(0, 0, 0, 0);
-    headingLayout->setSpacing(16);
+    headingLayout->setContentsMargins(insets::flush);
+    headingLayout->setSpacing(space::groups);
     headingLayout->addWidget(new IconTile(QStringLiteral("lock_clock"), QStringLiteral("accent"), 48), 0, Qt::AlignTop);
     QWidget *texts = stack(headingParts, 6);
     texts->layout()->setAlignment(headingParts.last(), Qt::AlignLeft);

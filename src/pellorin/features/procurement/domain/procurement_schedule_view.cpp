@@ -1,6 +1,7 @@
 #include "features/procurement/domain/procurement_schedule_view.h"
 
 #include "core/values/en_gb_format.h"
+#include "core/values/money_forms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,29 +72,29 @@ QList<qsizetype> visibleProcurementRows(const QList<ProcurementScheduleRow> &row
     return out;
 }
 
-QColor procurementCriticalColour(const std::optional<QDate> &date, bool placed, const QDate &today) {
+StatusTone procurementCriticalTone(const std::optional<QDate> &date, bool placed, const QDate &today) {
     if (placed) {
-        return QColor(0xFF16A34A);
+        return StatusTone::Success;
     }
     if (!date) {
-        return QColor(0xFF64748B);
+        return StatusTone::Neutral;
     }
     const qint64 ahead = today.daysTo(*date);
     if (ahead < 0) {
-        return QColor(0xFFDC2626);
+        return StatusTone::Danger;
     }
-    return ahead <= 7 ? QColor(0xFFD97706) : QColor(0xFF16A34A);
+    return ahead <= 7 ? StatusTone::Warning : StatusTone::Success;
 }
 
-QColor procurementStatusColour(ProcurementQuoteStatus status) {
+SeriesHue procurementStatusHue(ProcurementQuoteStatus status) {
     switch (status) {
-    case ProcurementQuoteStatus::outstanding: return QColor(0xFFEF4444);
-    case ProcurementQuoteStatus::contacted: return QColor(0xFFF97316);
-    case ProcurementQuoteStatus::awaitingQuote: return QColor(0xFFF59E0B);
-    case ProcurementQuoteStatus::quoteReceived: return QColor(0xFF3B82F6);
-    case ProcurementQuoteStatus::orderPlaced: return QColor(0xFF22C55E);
+    case ProcurementQuoteStatus::outstanding: return SeriesHue::Red;
+    case ProcurementQuoteStatus::contacted: return SeriesHue::Orange;
+    case ProcurementQuoteStatus::awaitingQuote: return SeriesHue::Amber;
+    case ProcurementQuoteStatus::quoteReceived: return SeriesHue::Cornflower;
+    case ProcurementQuoteStatus::orderPlaced: return SeriesHue::Green;
     }
-    return QColor(0xFFEF4444);
+    return SeriesHue::Red;
 }
 
 std::optional<double> procurementMoneyFromText(const QString &text) {
@@ -105,7 +106,7 @@ std::optional<double> procurementMoneyFromText(const QString &text) {
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
-QString procurementMoneyText(double pounds) { return formatMoney(pounds, 2, QStringLiteral("GBP ")); }
+QString procurementMoneyText(double pounds) { return formatMoneyGbp(pounds); }
 
 QString procurementMoneyFieldText(const std::optional<double> &pounds) {
     return pounds ? QString::number(*pounds, 'f', 2) : QString();

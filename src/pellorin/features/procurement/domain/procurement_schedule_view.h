@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/series_palette.h"
+#include "core/theme/status_tones.h"
 #include "features/commercial/domain/procurement_schedule.h"
 
 #include <QColor>
@@ -33,10 +35,11 @@ ProcurementOverview procurementOverview(const QList<ProcurementScheduleRow> &row
 QList<qsizetype> visibleProcurementRows(const QList<ProcurementScheduleRow> &rows,
                                         const std::optional<QString> &tradeFilter, ProcurementSort sort, bool tender);
 
-// The colour of a critical order date: green when placed, slate without a date, red when past,
-// amber up to 7 days ahead, green beyond.
-QColor procurementCriticalColour(const std::optional<QDate> &date, bool placed, const QDate &today);
-QColor procurementStatusColour(ProcurementQuoteStatus status);
+// The tone of a critical order date: success when placed, neutral without a date, danger when past,
+// warning up to 7 days ahead, success beyond.
+StatusTone procurementCriticalTone(const std::optional<QDate> &date, bool placed, const QDate &today);
+// Each quote status keeps its own hue, from red (outstanding) to green (order placed).
+SeriesHue procurementStatusHue(ProcurementQuoteStatus status);
 
 // A typed amount: "," and "GBP" removed and the rest trimmed; none when that is not a number.
 std::optional<double> procurementMoneyFromText(const QString &text);

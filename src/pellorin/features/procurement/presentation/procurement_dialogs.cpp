@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -60,7 +61,7 @@ void fillHiddenPackageLines(QVBoxLayout *lines, const QStringList &keys, const s
     for (const QString &key : std::as_const(sorted)) {
         auto *line = new QWidget;
         auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
+        row->setContentsMargins(insets::flush);
         auto *label = new QLabel(procurementTradeLabel(key), line);
         label->setWordWrap(true);
         auto *button = new PellorinButton(PellorinButton::Kind::outlined, QStringLiteral("Restore"), {}, line);
@@ -86,7 +87,7 @@ QCoro::Task<> showHiddenProcurementPackagesDialog(QWidget *parent, QStringList h
     dialog->content()->addWidget(intro);
     auto *linesHost = new QWidget(dialog);
     auto *lines = new QVBoxLayout(linesHost);
-    lines->setContentsMargins(0, 8, 0, 0);
+    lines->setContentsMargins(space::none, space::related, space::none, space::none);
     dialog->content()->addWidget(linesHost);
     dialog->addRejectButton(QStringLiteral("Close"));
 

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -74,7 +75,7 @@ ProcurementSchedulePage::ProcurementSchedulePage(Options options, Services servi
         m_services.today = [] { return QDate::currentDate(); };
     }
     m_host = new QVBoxLayout(this);
-    m_host->setContentsMargins(0, 0, 0, 0);
+    m_host->setContentsMargins(insets::flush);
     rebuild();
     attachToProviderScope(this, [this](state::ProviderContainer &container) { attach(container); });
 }
@@ -234,14 +235,14 @@ QWidget *ProcurementSchedulePage::shell(QWidget *body, const std::optional<Proje
 QWidget *ProcurementSchedulePage::overviewCard() {
     auto *card = new QWidget;
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::items);
     auto *icon = new QLabel;
     icon->setPixmap(materialIcon(u"inventory_2", QColor(PellorinTheme::accent), 32).pixmap(32, 32));
     row->addWidget(icon, 0, Qt::AlignTop);
 
     auto *text = new QVBoxLayout;
-    text->setSpacing(4);
+    text->setSpacing(space::tight);
     auto *title = pspWrapped(isTender() ? QStringLiteral("Tender Quotation Schedule")
                                         : QStringLiteral("Subcontract Procurement Control"),
                              QStringLiteral("section"));
@@ -275,8 +276,8 @@ QWidget *ProcurementSchedulePage::overviewCard() {
         box->setProperty("wide", wide);
         box->setFixedWidth(wide ? 170 : 105);
         auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(10, 8, 10, 8);
-        column->setSpacing(2);
+        column->setContentsMargins(space::related, space::related, space::related, space::related);
+        column->setSpacing(space::hairline);
         auto *label = new QLabel(labels[i]);
         label->setWordWrap(true); // "QUOTES RECEIVED" takes two lines in a narrow figure
         column->addWidget(label);
@@ -324,8 +325,8 @@ void ProcurementSchedulePage::refreshFigures() {
 QWidget *ProcurementSchedulePage::toolbar() {
     auto *bar = new QWidget;
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::related);
 
     const ProcurementOverview overview = procurementOverview(m_session->rows(), isTender(), today());
     auto *filter = new QComboBox;
@@ -391,8 +392,8 @@ QWidget *ProcurementSchedulePage::toolbar() {
 QWidget *ProcurementSchedulePage::scheduleBody() {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     column->addWidget(overviewCard());
     if (m_session->loadFailure()) {
         auto *message = pspWrapped(*m_session->loadFailure());

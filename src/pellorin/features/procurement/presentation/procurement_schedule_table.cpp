@@ -3,6 +3,7 @@
 #include "features/procurement/data/procurement_logging.h"
 #include "async/detach.h"
 
+#include "core/values/date_forms.h"
 #include "core/theme/pellorin_theme.h"
 #include "features/procurement/domain/procurement_schedule_view.h"
 #include "shared/kit/buttons.h"
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -88,8 +90,7 @@ constexpr int ptGap = 8;
 constexpr int ptMargin = 12;
 
 QString ptDateText(const std::optional<QDate> &date, const QString &none) {
-    return date ? QLocale(QLocale::English, QLocale::UnitedKingdom).toString(*date, QStringLiteral("d MMM yyyy"))
-                : none;
+    return date ? formatDateMedium(*date) : none;
 }
 
 // Lays its cells side by side in proportion to their weights, each cell followed by a gap.
@@ -218,7 +219,7 @@ private:
                            std::function<void(ProcurementScheduleRow &, QDate)> store) {
         auto *button = new QPushButton(ptDateText(value, QStringLiteral("Select date")));
         button->setObjectName(keyPrefix + u'-' + m_id);
-        button->setIcon(materialIcon(u"calendar_today", QColor(0xFF475467), 16));
+        button->setIcon(materialIcon(u"calendar_today", seriesColour(SeriesHue::Graphite), 16));
         setStyleRole(button, "variant", QStringLiteral("outlined"));
         QObject::connect(button, &QPushButton::clicked, button, [this, button, helpText, value, store] {
             async::detach(pick(button, helpText, value, store), QCoreApplication::instance(), lcProcurement);
@@ -306,8 +307,8 @@ private:
         case PtColumn::leadTime: {
             auto *box = new QWidget;
             auto *layout = new QHBoxLayout(box);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(6);
+            layout->setContentsMargins(insets::flush);
+            layout->setSpacing(space::tight);
             auto *number = new QLineEdit(row.leadTime == 0 ? QString() : QString::number(row.leadTime));
             number->setObjectName(QStringLiteral("leadTime-") + m_id);
             number->setPlaceholderText(QStringLiteral("0"));
@@ -343,8 +344,8 @@ private:
                 if (m_tender && value == ProcurementQuoteStatus::orderPlaced && !row.isPlaced()) {
                     continue;
                 }
-                status->addItem(dotIcon(procurementStatusColour(value), 12, 8), procurementstatus::label(value),
-                                int(value));
+                status->addItem(dotIcon(seriesColour(procurementStatusHue(value)), 12, 8),
+                                procurementstatus::label(value), int(value));
             }
             status->setCurrentIndex(status->findData(int(row.status)));
             const ProcurementQuoteStatus shown = row.status;
@@ -361,8 +362,8 @@ private:
         case PtColumn::actions: {
             auto *box = new QWidget;
             auto *layout = new QHBoxLayout(box);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(4);
+            layout->setContentsMargins(insets::flush);
+            layout->setSpacing(space::tight);
             QToolButton *add = symbolButton(QStringLiteral("add"),
                                             QStringLiteral("Add another ") + row.trade + QStringLiteral(" supplier"));
             add->setObjectName(QStringLiteral("addSupplier-") + m_id);
@@ -398,7 +399,7 @@ private:
         if (const ProcurementScheduleRow *row = target()) {
             const std::optional<QDate> date = row->criticalOrderDate();
             m_critical->set(ptDateText(date, QStringLiteral("Not set")),
-                            procurementCriticalColour(date, row->isPlaced(), m_options.today));
+                            statusToneDeepColour(procurementCriticalTone(date, row->isPlaced(), m_options.today)));
         }
     }
 
@@ -416,8 +417,8 @@ QWidget *ptFrozenCell(const ProcurementScheduleRow &row) {
     cell->setProperty("placed", row.isPlaced());
     cell->setFixedHeight(ProcurementScheduleTable::rowHeight);
     auto *layout = new QVBoxLayout(cell);
-    layout->setContentsMargins(12, 8, 8, 8);
-    layout->setSpacing(2);
+    layout->setContentsMargins(space::items, space::related, space::related, space::related);
+    layout->setSpacing(space::hairline);
     auto *trade = new QLabel(cell);
     trade->setWordWrap(true);
     QFont bold = trade->font();
@@ -450,8 +451,8 @@ ProcurementScheduleTable::ProcurementScheduleTable(Options options, QWidget *par
     : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("procurementScheduleTable"));
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::none);
 
     // The row flags come from the whole schedule, not the rows on show.
     QHash<QString, int> countByKey;
@@ -463,16 +464,16 @@ ProcurementScheduleTable::ProcurementScheduleTable(Options options, QWidget *par
     frozen->setObjectName(QStringLiteral("procurement-frozen-trades"));
     frozen->setFixedWidth(frozenWidth);
     auto *frozenLayout = new QVBoxLayout(frozen);
-    frozenLayout->setContentsMargins(0, 0, 0, 0);
-    frozenLayout->setSpacing(0);
+    frozenLayout->setContentsMargins(insets::flush);
+    frozenLayout->setSpacing(space::none);
     auto *frozenHeader = new QWidget(frozen);
     frozenHeader->setAttribute(Qt::WA_StyledBackground);
     setStyleRole(frozenHeader, "surface", QStringLiteral("procurementHeader"));
     frozenHeader->setFixedHeight(headerHeight);
     auto *frozenHeaderLayout = new QHBoxLayout(frozenHeader);
-    frozenHeaderLayout->setContentsMargins(12, 0, 8, 0);
+    frozenHeaderLayout->setContentsMargins(space::items, space::none, space::related, space::none);
     auto *pin = new QLabel(frozenHeader);
-    pin->setPixmap(materialIcon(u"view_column", QColor(0xFF475467), 14).pixmap(14, 14));
+    pin->setPixmap(materialIcon(u"view_column", seriesColour(SeriesHue::Graphite), 14).pixmap(14, 14));
     frozenHeaderLayout->addWidget(pin);
     frozenHeaderLayout->addWidget(new QLabel(QStringLiteral("TRADE / PACKAGE"), frozenHeader), 1);
     frozenLayout->addWidget(frozenHeader);
@@ -481,8 +482,8 @@ ProcurementScheduleTable::ProcurementScheduleTable(Options options, QWidget *par
     bandBody->setObjectName(QStringLiteral("procurement-scrollable-fields"));
     bandBody->setMinimumWidth((m_options.tender ? 2220 : 2680) - frozenWidth);
     auto *bandLayout = new QVBoxLayout(bandBody);
-    bandLayout->setContentsMargins(0, 0, 0, 0);
-    bandLayout->setSpacing(0);
+    bandLayout->setContentsMargins(insets::flush);
+    bandLayout->setSpacing(space::none);
     auto *header = new PtColumnsRow(headerHeight, headerHeight, bandBody);
     setStyleRole(header, "surface", QStringLiteral("procurementHeader"));
     for (const PtColumnInfo &info : ptColumnsOf(m_options.tender)) {

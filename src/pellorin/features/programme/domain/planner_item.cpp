@@ -1,5 +1,7 @@
 #include "features/programme/domain/planner_item.h"
 
+#include "core/values/date_forms.h"
+
 namespace pellorin {
 
 PlannerItem PlannerItem::make(qint64 id, const QString &name, const QString &trade, ItemType type, const QDate &start,
@@ -74,6 +76,6 @@ qsizetype plannerItemIndex(const QList<PlannerItem> &rows, qint64 id) {
     return -1;
 }
 
-QString plannerDateText(const QDate &date) { return date.toString(QStringLiteral("dd/MM/yy")); }
+QString plannerDateText(const QDate &date) { return formatDateShortNumeric(date); }
 
 } // namespace pellorin

@@ -1,5 +1,6 @@
 #include "features/programme/domain/planner_sources.h"
 
+#include "core/theme/gantt_palette.h"
 #include "features/programme/domain/planner_anchor.h"
 #include "features/programme/domain/planner_apply.h"
 #include "features/programme/domain/planner_trades.h"
@@ -14,9 +15,7 @@ namespace pellorin {
 
 namespace {
 
-constexpr std::array<quint32, 12> sectionPastelPalette{0xFFDBEAFE, 0xFFE0E7FF, 0xFFF3E8FF, 0xFFFCE7F3,
-                                                       0xFFFFE4E6, 0xFFFFEDD5, 0xFFFEF3C7, 0xFFDCFCE7,
-                                                       0xFFCCFBF1, 0xFFE0F2FE, 0xFFE2E8F0, 0xFFF5F3FF};
+constexpr const auto &sectionPastelPalette = ganttpalette::sectionPastels;
 
 QDate starterDay(int month, int day) { return QDate(2026, month, day); }
 
@@ -222,10 +221,10 @@ bool isImportedSectionTask(const ProgrammeTask &task) {
 quint32 sectionPastelColor(qint64 index) { return sectionPastelPalette.at(size_t(((index % 12) + 12) % 12)); }
 
 QList<PlannerItem> blankProgrammeItems(const QDate &date) {
-    PlannerItem section =
-        PlannerItem::make(1, QString(), QStringLiteral("Summary"), ItemType::section, date, date, 0, 0, 0xFFDBEAFE);
-    PlannerItem task =
-        PlannerItem::make(2, QString(), QStringLiteral("Preliminaries"), ItemType::task, date, date, 0, 1, 0xFF6C63FF);
+    PlannerItem section = PlannerItem::make(1, QString(), QStringLiteral("Summary"), ItemType::section, date, date, 0,
+                                            0, ganttpalette::sectionPastels[0]);
+    PlannerItem task = PlannerItem::make(2, QString(), QStringLiteral("Preliminaries"), ItemType::task, date, date, 0,
+                                         1, ganttpalette::accent);
     task.sectionId = 1;
     return {section, task};
 }

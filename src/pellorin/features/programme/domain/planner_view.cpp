@@ -266,16 +266,16 @@ bool isPlannerRowDueSoon(const PlannerItem &row, const QDate &today) {
 ProgrammeStatus programmeStatusFor(bool section, int actual, int planned) {
     const int delta = actual - planned;
     if (section) {
-        return delta >= -5 ? ProgrammeStatus{QStringLiteral("Live"), 0xFF22C55E}
-                           : ProgrammeStatus{QStringLiteral("Behind"), 0xFFEF4444};
+        return delta >= -5 ? ProgrammeStatus{QStringLiteral("Live"), StatusTone::Success}
+                           : ProgrammeStatus{QStringLiteral("Behind"), StatusTone::Danger};
     }
     if (delta <= -6) {
-        return {QStringLiteral("Behind"), 0xFFEF4444};
+        return {QStringLiteral("Behind"), StatusTone::Danger};
     }
     if (delta >= 6) {
-        return {QStringLiteral("Ahead"), 0xFF16A34A};
+        return {QStringLiteral("Ahead"), StatusTone::Success};
     }
-    return {QStringLiteral("On plan"), 0xFF6C63FF};
+    return {QStringLiteral("On plan"), StatusTone::Accent};
 }
 
 void selectPlannerItem(PlannerProgramme &programme, std::optional<qint64> &selectedItemId, const PlannerItem &row) {

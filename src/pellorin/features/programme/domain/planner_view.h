@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/status_tones.h"
 #include "features/programme/domain/planner_document.h"
 #include "features/programme/domain/planner_item.h"
 
@@ -65,7 +66,7 @@ int roundedAverage(const QList<int> &values);
 // Row status against planned progress.
 struct ProgrammeStatus {
     QString label;
-    quint32 color = 0;
+    StatusTone tone = StatusTone::Accent;
 };
 ProgrammeStatus programmeStatusFor(bool section, int actual, int planned);
 
@@ -150,7 +151,7 @@ struct SiteFocusColumns {
 };
 SiteFocusColumns siteFocusColumns(const QList<PlannerItem> &rows, const QDate &today);
 
-// "#6c63ff": red, green and blue, alpha dropped.
+// "#rrggbb" in lower case: red, green and blue, alpha dropped.
 QString plannerHexColor(quint32 color);
 
 } // namespace pellorin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/series_palette.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QRgb>
@@ -26,7 +28,7 @@ public:
 // The Pellorin logo is never shown on a company's documents, so it is a constant, not a field.
 struct ProgrammeTitleDefaults {
     static constexpr bool showPellorinLogo = false;
-    static constexpr QRgb defaultAccentColour = 0xFF6C63FF;
+    static constexpr QRgb defaultAccentColour = seriesRgb(SeriesHue::Violet);
 
     QString companyName = QStringLiteral("Pellorin");
     QString subtitle = QStringLiteral("Programme of Works"); // the document title

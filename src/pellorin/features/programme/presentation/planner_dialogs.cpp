@@ -34,6 +34,7 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -75,7 +76,7 @@ protected:
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor::fromRgba(plannerlook::accent));
             painter.drawRoundedRect(block, 6, 6);
-            painter.setPen(Qt::white);
+            painter.setPen(QColor::fromRgba(plannerlook::onBar));
             painter.drawText(block, Qt::AlignCenter, QString::number(i + 1));
         }
     }
@@ -112,7 +113,7 @@ private:
         const Controls &c = m_controls;
         if (stacked) {
             auto *column = new QVBoxLayout(this);
-            column->setContentsMargins(0, 0, 0, 0);
+            column->setContentsMargins(insets::flush);
             auto *top = new QHBoxLayout;
             top->addWidget(c.heading, 1);
             top->addWidget(c.remove);
@@ -125,7 +126,7 @@ private:
             column->addWidget(c.label);
         } else {
             auto *row = new QHBoxLayout(this);
-            row->setContentsMargins(0, 0, 0, 0);
+            row->setContentsMargins(insets::flush);
             for (QWidget *control : {c.heading, c.start, c.days, c.finish}) {
                 row->addWidget(control);
             }
@@ -229,7 +230,7 @@ DependencyTimingDialog::DependencyTimingDialog(const QString &predecessorName, c
     auto side = [](const QString &caption, const QString &name) {
         auto *box = new QWidget;
         auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
+        column->setContentsMargins(insets::flush);
         column->addWidget(roleLabel(caption, QStringLiteral("caption")));
         column->addWidget(roleLabel(name, QStringLiteral("title")));
         return box;
@@ -348,7 +349,7 @@ TaskDependenciesDialog::TaskDependenciesDialog(const PlannerItem &row, const QLi
         QStringLiteral("Untick a predecessor to delete that dependency, or change its link type and lead/lag days.")));
     auto *list = new QWidget;
     m_rows = new QVBoxLayout(list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setContentsMargins(insets::flush);
     content()->addWidget(list);
     addRejectButton(QStringLiteral("Cancel"));
     addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Save links"));
@@ -466,7 +467,7 @@ SplitTaskDialog::SplitTaskDialog(const PlannerItem &task, const PlannerCalendar 
     content()->addWidget(m_strip);
     auto *bars = new QWidget;
     m_bars = new QVBoxLayout(bars);
-    m_bars->setContentsMargins(0, 0, 0, 0);
+    m_bars->setContentsMargins(insets::flush);
     content()->addWidget(bars);
     m_validation = roleLabel(QString(), QStringLiteral("error"));
     m_validation->setObjectName(QStringLiteral("split-bar-validation"));

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -478,14 +479,15 @@ void PlannerGanttChart::paintBar(QPainter &painter, const PlannerItem &row, doub
     const ProgrammeStatus status = programmeStatusFor(section, row.actual, planned);
     const QColor outline = m_content.showCritical && row.critical ? QColor::fromRgba(criticalRed)
                            : section                              ? sectionAccent(row.color)
-                                                                  : QColor::fromRgba(status.color);
-    const QColor strip = section ? withAlpha(sectionAccent(row.color), 0.72) : withAlpha(Qt::white, 0.82);
+                                                                  : statusToneColour(status.tone);
+    const QColor strip =
+        section ? withAlpha(sectionAccent(row.color), 0.72) : withAlpha(QColor::fromRgba(plannerlook::onBar), 0.82);
     for (const RenderedTaskSegment &piece : renderedSegments(row, m_content.dayWidth, width)) {
         const QRectF box(left + piece.left, bandTop, piece.width, bandHeight);
         const double radius = section ? 3 : bandHeight / 2;
         QPainterPath shape;
         shape.addRoundedRect(box, radius, radius);
-        painter.fillPath(shape, section ? over(colour, 0.54, Qt::white) : colour);
+        painter.fillPath(shape, section ? over(colour, 0.54, QColor::fromRgba(plannerlook::onBar)) : colour);
         if (row.pattern != BarPattern::solid) {
             painter.setBrushOrigin(box.topLeft());
             painter.fillPath(shape, patternBrush(row.color, row.pattern));
@@ -537,10 +539,10 @@ void PlannerGanttChart::paintHandles(QPainter &painter, const PlannerItem &row, 
             // Chosen: accent fill, thick white ring and letter; otherwise the reverse, thinner.
             const double chosen = handleSelection(point);
             const QColor accentColour = QColor::fromRgba(accent);
-            const QColor letter = over(Qt::white, chosen, accentColour);
+            const QColor letter = over(QColor::fromRgba(plannerlook::onBar), chosen, accentColour);
             const QRectF circle = handleRect(x, hitTop);
             painter.setPen(QPen(letter, 2 + chosen));
-            painter.setBrush(over(accentColour, chosen, Qt::white));
+            painter.setBrush(over(accentColour, chosen, QColor::fromRgba(plannerlook::onBar)));
             painter.drawEllipse(circle);
             painter.setPen(letter);
             painter.drawText(circle, Qt::AlignCenter,
@@ -816,12 +818,12 @@ void GanttHorizontalScrollbar::sliderChange(SliderChange change) {
 PlannerGanttPanel::PlannerGanttPanel(ProgrammePlannerPage *page, QWidget *parent) : QWidget(parent), m_page(page) {
     setObjectName(QStringLiteral("ganttPanel"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
 
     auto *titleBox = new QWidget;
     auto *titles = new QVBoxLayout(titleBox);
-    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setContentsMargins(insets::flush);
     m_title = roleLabel(QString(), QStringLiteral("title"));
     m_subtitle = roleLabel(QString(), QStringLiteral("muted"), false);
     titles->addWidget(m_title);
@@ -837,7 +839,7 @@ PlannerGanttPanel::PlannerGanttPanel(ProgrammePlannerPage *page, QWidget *parent
     m_today->setIconSize(mark.size());
     connect(m_today, &QPushButton::clicked, this, [this]() { jumpToToday(); });
     m_header = new QBoxLayout(QBoxLayout::LeftToRight);
-    m_header->setSpacing(8);
+    m_header->setSpacing(space::related);
     m_header->addWidget(titleBox, 1);
     m_header->addWidget(m_modePill);
     m_header->addWidget(m_today);
@@ -859,7 +861,7 @@ PlannerGanttPanel::PlannerGanttPanel(ProgrammePlannerPage *page, QWidget *parent
     column->addWidget(m_clampNotice);
 
     auto *body = new QHBoxLayout;
-    body->setSpacing(0);
+    body->setSpacing(space::none);
     m_grid = new PlannerGrid(page);
     m_chart = new PlannerGanttChart(page);
     m_vbar = new QScrollBar(Qt::Vertical);
@@ -870,10 +872,10 @@ PlannerGanttPanel::PlannerGanttPanel(ProgrammePlannerPage *page, QWidget *parent
     column->addLayout(body, 1);
 
     auto *footer = new QHBoxLayout;
-    footer->setSpacing(0);
+    footer->setSpacing(space::none);
     m_footerButtons = new QWidget;
     auto *buttons = new QHBoxLayout(m_footerButtons);
-    buttons->setContentsMargins(8, 8, 8, 8);
+    buttons->setContentsMargins(space::related, space::related, space::related, space::related);
     auto *addRow = primaryButton(QStringLiteral("Add row"), QStringLiteral("add"));
     addRow->setObjectName(QStringLiteral("footerAddRow"));
     auto *addSummary = outlinedButton(QStringLiteral("Summary"), QStringLiteral("vertical_split"));

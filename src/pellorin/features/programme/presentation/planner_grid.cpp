@@ -384,7 +384,7 @@ void PlannerGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     case PlannerColumn::status:
         if (!section) {
             const ProgrammeStatus status = programmeStatusFor(false, row.actual, m_page->plannedProgressOf(row));
-            const QColor colour = QColor::fromRgba(status.color);
+            const QColor colour = statusToneColour(status.tone);
             const int width = painter->fontMetrics().horizontalAdvance(status.label) + 18;
             const QRectF pill(text.left(), cell.center().y() - 12, width, 24);
             painter->setPen(QPen(withAlpha(colour, 0.35), 1));

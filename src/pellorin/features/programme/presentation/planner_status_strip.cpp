@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -69,11 +70,11 @@ PlannerStatusStrip::PlannerStatusStrip(QWidget *parent) : QWidget(parent) {
     row->addLayout(titles, 1);
     m_metrics = new QWidget;
     auto *metrics = new QHBoxLayout(m_metrics);
-    metrics->setContentsMargins(0, 0, 0, 0);
-    metrics->setSpacing(8);
+    metrics->setContentsMargins(insets::flush);
+    metrics->setSpacing(space::related);
     row->addWidget(m_metrics);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(body, QMargins(14, 10, 14, 10)));
 }
 
@@ -120,9 +121,9 @@ SiteFocusPanel::SiteFocusPanel(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("siteFocusPanel"));
     m_columns = new QWidget;
     auto *row = new QHBoxLayout(m_columns);
-    row->setSpacing(16);
+    row->setSpacing(space::groups);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(m_columns, QMargins(14, 12, 14, 12)));
 }
 
@@ -145,7 +146,7 @@ void SiteFocusPanel::show(const QList<PlannerItem> &rows, const QDate &today,
         auto *box = new QWidget;
         box->setObjectName(QStringLiteral("focus-") + column.title);
         auto *lines = new QVBoxLayout(box);
-        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setContentsMargins(insets::flush);
         auto *heading = new QHBoxLayout;
         heading->addWidget(roleLabel(column.title, QStringLiteral("cardTitle")), 1);
         auto *count = roleLabel(QString::number(column.rows.size()), QStringLiteral("cardTitle"));

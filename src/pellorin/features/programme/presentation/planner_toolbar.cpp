@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -68,8 +69,8 @@ QWidget *ribbonGroup(const QString &caption, QList<QWidget *> controls) {
     auto *box = new QWidget;
     box->setObjectName(caption);
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 12, 0);
-    column->setSpacing(4);
+    column->setContentsMargins(space::none, space::none, space::items, space::none);
+    column->setSpacing(space::tight);
     column->addWidget(roleLabel(caption, QStringLiteral("section")));
     auto *holder = new QWidget;
     auto *flow = new FlowLayout(holder, 4);
@@ -85,7 +86,7 @@ QWidget *ribbonGroup(const QString &caption, QList<QWidget *> controls) {
 PlannerToolbar::PlannerToolbar(ProgrammePlannerPage *page, QWidget *parent) : QWidget(parent), m_page(page) {
     setObjectName(QStringLiteral("plannerToolbar"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     refresh();
 }
 
@@ -111,7 +112,7 @@ void PlannerToolbar::refresh() {
     }
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setSpacing(8);
+    column->setSpacing(space::related);
 
     // The top line: mode switch and add buttons on the left, tools switches on the right.
     auto *buildMode =

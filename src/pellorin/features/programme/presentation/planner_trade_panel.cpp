@@ -6,6 +6,7 @@
 #include "features/programme/presentation/planner_trade_panel.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/series_palette.h"
 #include "features/programme/presentation/planner_dialog_run.h"
 #include "features/programme/presentation/planner_look.h"
 #include "features/programme/presentation/planner_painters.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -40,7 +42,7 @@ public:
         setObjectName(QStringLiteral("trade-chip-") + trade.name);
         setStyleRole(this, "variant", QStringLiteral("outlined"));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 4, 10, 4);
+        row->setContentsMargins(insets::chip);
         row->addWidget(new TradeStylePreview(trade.color, trade.pattern, QSize(28, 14)));
         row->addWidget(new QLabel(trade.name));
         row->addWidget(new QLabel(QStringLiteral("✎")));
@@ -55,12 +57,19 @@ private:
 } // namespace
 
 const QList<quint32> &tradeColourPalette() {
-    static const QList<quint32> palette{
-        0xFF6C63FF, 0xFF4F46E5, 0xFF2563EB, 0xFF1D4ED8, 0xFF0EA5E9, 0xFF38BDF8, 0xFF0284C7, 0xFF06B6D4,
-        0xFF14B8A6, 0xFF0D9488, 0xFF10B981, 0xFF22C55E, 0xFF4D7C0F, 0xFF84CC16, 0xFFA3E635, 0xFFFACC15,
-        0xFFF59E0B, 0xFFEA580C, 0xFFF97316, 0xFFB7791F, 0xFFC0842D, 0xFFEF4444, 0xFFDC2626, 0xFFE11D48,
-        0xFFEC4899, 0xFFDB2777, 0xFF8B5CF6, 0xFF7C3AED, 0xFFA855F7, 0xFFD946EF, 0xFF7C2D12, 0xFF78350F,
-        0xFF92400E, 0xFF78716C, 0xFF475467, 0xFF334155, 0xFF111827};
+    using H = SeriesHue;
+    static const QList<quint32> palette = [] {
+        QList<quint32> rgbs;
+        for (const SeriesHue hue :
+             {H::Violet, H::Indigo,    H::Blue,     H::Royal,    H::Ocean,  H::Sky,     H::Azure,      H::Cyan,
+              H::Teal,   H::Lagoon,    H::Emerald,  H::Green,    H::Olive,  H::Lime,    H::Chartreuse, H::Yellow,
+              H::Amber,  H::Ember,     H::Orange,   H::Oak,      H::Pine,   H::Red,     H::Crimson,    H::Rose,
+              H::Pink,   H::Raspberry, H::Purple,   H::Grape,    H::Orchid, H::Magenta, H::Mahogany,   H::Umber,
+              H::Rust,   H::Stone,     H::Graphite, H::Charcoal, H::Ink}) {
+            rgbs << seriesRgb(hue);
+        }
+        return rgbs;
+    }();
     return palette;
 }
 
@@ -150,7 +159,7 @@ void ColourSwatch::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double ring = isChecked() ? 3 : 2;
-    painter.setPen(QPen(isChecked() ? QColor::fromRgba(plannerlook::ink) : QColor(Qt::white), ring));
+    painter.setPen(QPen(isChecked() ? QColor::fromRgba(plannerlook::ink) : QColor::fromRgba(plannerlook::onBar), ring));
     painter.setBrush(QColor::fromRgba(m_color));
     painter.drawEllipse(QRectF(rect()).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
     if (isChecked()) {
@@ -357,15 +366,15 @@ PlannerTradePanel::PlannerTradePanel(ProgrammePlannerPage *page, QWidget *parent
     setObjectName(QStringLiteral("tradeKeyPanel"));
     auto *body = new QWidget;
     auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::groups);
     m_chips = new QWidget;
     new FlowLayout(m_chips, 6);
     row->addWidget(m_chips, 1);
     auto *side = new QWidget;
     side->setFixedWidth(420);
     auto *column = new QVBoxLayout(side);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     auto *addRow = new QHBoxLayout;
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("addTradeName"));
@@ -398,7 +407,7 @@ PlannerTradePanel::PlannerTradePanel(ProgrammePlannerPage *page, QWidget *parent
     column->addLayout(buttons);
     row->addWidget(side);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(body, QMargins(16, 14, 16, 14)));
 
     QPointer<ProgrammePlannerPage> guard = page;

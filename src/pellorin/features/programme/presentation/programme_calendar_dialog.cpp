@@ -3,6 +3,7 @@
 #include "features/programme/data/programme_logging.h"
 #include "async/detach.h"
 
+#include "core/values/date_forms.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/widgets/clear_layout.h"
 #include "features/programme/presentation/planner_dialog_run.h"
@@ -21,14 +22,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
-QString longDate(const QDate &date) {
-    return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(date, QStringLiteral("d MMM yyyy"));
-}
+QString longDate(const QDate &date) { return formatDateMedium(date); }
 
 } // namespace
 
@@ -48,7 +48,7 @@ NonWorkingDaysDialog::NonWorkingDaysDialog(QList<NonWorkingPeriod> periods, QDat
                                                      "dates will be excluded from programme calculations.")));
     auto *list = new QWidget;
     m_list = new QVBoxLayout(list);
-    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setContentsMargins(insets::flush);
     auto *scroll = new QScrollArea;
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);

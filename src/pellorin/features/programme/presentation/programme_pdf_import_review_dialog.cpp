@@ -1,6 +1,8 @@
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 
 #include "core/platform/dialog_result.h"
+#include "core/values/date_forms.h"
+#include "core/values/count_text.h"
 #include "shared/kit/text_labels.h"
 
 #include <QLabel>
@@ -10,14 +12,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
-QString reviewDate(const std::optional<QDate> &date) {
-    return date ? date->toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
+QString reviewDate(const std::optional<QDate> &date) { return date ? formatDateNumericFull(*date) : QString(); }
 
 // The tallest the task list grows before it scrolls.
 constexpr int reviewListMaxHeight = 340;
@@ -25,8 +26,8 @@ constexpr int reviewListMaxHeight = 340;
 QWidget *reviewRow(const ProgrammeTask &task) {
     auto *row = new QWidget;
     auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(2);
+    column->setContentsMargins(space::none, space::related, space::none, space::related);
+    column->setSpacing(space::hairline);
     column->addWidget(roleLabel(task.taskName, QStringLiteral("title")));
     column->addWidget(roleLabel(ProgrammePdfImportReviewDialog::detailLine(task), QStringLiteral("muted")));
     return row;
@@ -55,8 +56,9 @@ ProgrammePdfImportReviewDialog::ProgrammePdfImportReviewDialog(const QString &fi
             last = task.endDate;
         }
     }
-    m_summary = fileName + QLatin1Char('\n') + QString::number(tasks.size()) + QStringLiteral(" activities found · ") +
-                reviewDate(first) + QStringLiteral(" to ") + reviewDate(last);
+    m_summary = fileName + QLatin1Char('\n') +
+                countText(tasks.size(), QStringLiteral("activity"), QStringLiteral("activities")) +
+                QStringLiteral(" found · ") + reviewDate(first) + QStringLiteral(" to ") + reviewDate(last);
     content()->addWidget(wrappedLabel(m_summary));
     content()->addWidget(roleLabel(QStringLiteral("Actual progress starts at 0%. Review names, trades and dates in the "
                                                   "planner. PDF imports only retain dependencies explicitly written "
@@ -65,8 +67,8 @@ ProgrammePdfImportReviewDialog::ProgrammePdfImportReviewDialog(const QString &fi
 
     auto *rows = new QWidget;
     auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 12, 0);
-    column->setSpacing(0);
+    column->setContentsMargins(space::none, space::none, space::items, space::none);
+    column->setSpacing(space::none);
     for (const ProgrammeTask &task : tasks) {
         if (!m_listed.isEmpty()) {
             auto *divider = new QFrame;

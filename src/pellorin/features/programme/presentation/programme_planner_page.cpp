@@ -33,6 +33,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -138,7 +139,7 @@ ProgrammePlannerPage::ProgrammePlannerPage(ProgrammePlannerInputs inputs, Progra
     : QWidget(parent), m_inputs(std::move(inputs)), m_services(std::move(services)) {
     setObjectName(QStringLiteral("programmePlanner"));
     m_host = new QVBoxLayout(this);
-    m_host->setContentsMargins(0, 0, 0, 0);
+    m_host->setContentsMargins(insets::flush);
     const Project &project = m_inputs.project;
     m_session = std::make_unique<ProgrammePlannerSession>(
         PlannerSessionProject{project.id, project.workspaceId.value_or(QString()), project.projectName,
@@ -259,8 +260,8 @@ void ProgrammePlannerPage::render() {
         }
         m_body = new QWidget;
         auto *column = new QVBoxLayout(m_body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
+        column->setContentsMargins(insets::flush);
+        column->setSpacing(space::items);
         m_statusStrip = new PlannerStatusStrip;
         m_toolbar = new PlannerToolbar(this);
         m_toolsBar = collapsedToolsBar();

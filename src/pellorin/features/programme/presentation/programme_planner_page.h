@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ports/port.h"
+#include "core/theme/gantt_palette.h"
 #include "features/programme/data/planner_session.h"
 #include "features/programme/domain/planner_commands.h"
 #include "features/programme/domain/planner_view.h"
@@ -202,7 +203,7 @@ private:
     bool m_showTradeKey = false;
     bool m_dependencyLinking = false;
     std::optional<DependencyLinkPoint> m_pendingLinkPoint;
-    quint32 m_newTradeColor = 0xFF6C63FF;
+    quint32 m_newTradeColor = ganttpalette::accent;
     BarPattern m_newTradePattern = BarPattern::solid;
     bool m_renderQueued = false;
     bool m_anchorChooserOffered = false;

@@ -30,6 +30,7 @@
 #include <QResizeEvent>
 #include <QTextLayout>
 #include <QVariant>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -45,8 +46,8 @@ class SetupCardRow : public QWidget {
 public:
     SetupCardRow(QList<QWidget *> cards, int minCardWidth) : m_cards(std::move(cards)), m_minCardWidth(minCardWidth) {
         m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        m_layout->setSpacing(16);
+        m_layout->setContentsMargins(insets::flush);
+        m_layout->setSpacing(space::groups);
         m_layout->setSizeConstraint(QLayout::SetNoConstraint);
         for (QWidget *card : m_cards) {
             m_layout->addWidget(card, 1);
@@ -154,8 +155,8 @@ QWidget *setupCard(const QString &symbol, const QString &title, const QString &d
                    int minHeight = 0) {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     column->addWidget(new IconTile(symbol, QStringLiteral("accent"), 40), 0, Qt::AlignLeft);
     column->addWidget(headingLabel(title));
     column->addWidget(roleLabel(description, QStringLiteral("muted")));
@@ -174,7 +175,7 @@ QWidget *setupCard(const QString &symbol, const QString &title, const QString &d
 QWidget *failurePanelBody(const QString &message) {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     column->addWidget(new PortalPanel(roleLabel(message, QStringLiteral("error")), QMargins(18, 14, 18, 14)));
     column->addStretch();
     return body;
@@ -225,7 +226,7 @@ ProjectModuleSetupPage::ProjectModuleSetupPage(Options options, QWidget *parent)
 ProjectModuleSetupPage::ProjectModuleSetupPage(Options options, Services services, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)), m_services(std::move(services)) {
     m_host = new QVBoxLayout(this);
-    m_host->setContentsMargins(0, 0, 0, 0);
+    m_host->setContentsMargins(insets::flush);
     if (m_options.project) {
         m_project = state::AsyncValue<Project>::data(*m_options.project);
     }
@@ -493,8 +494,8 @@ QWidget *ProjectModuleSetupPage::sourceDropDown(const QString &label, bool withS
 
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
     column->addWidget(roleLabel(label, QStringLiteral("caption")));
     column->addWidget(box);
     return holder;
@@ -503,14 +504,14 @@ QWidget *ProjectModuleSetupPage::sourceDropDown(const QString &label, bool withS
 QWidget *ProjectModuleSetupPage::programmeWorkbench(const Project &project) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(14);
+    header->setSpacing(space::items);
     header->addWidget(new IconTile(QStringLiteral("timeline"), QStringLiteral("accent"), 44), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(space::tight);
     titles->addWidget(headingLabel(QStringLiteral("Create programme")));
     auto *lead = new ClampedLinesLabel(
         project.projectName + QStringLiteral(" will pull through project name, address and title page defaults "
@@ -587,7 +588,7 @@ QWidget *ProjectModuleSetupPage::programmeWorkbench(const Project &project) {
 
     auto *body = new QWidget;
     auto *outer = new QVBoxLayout(body);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(content, QMargins(20, 20, 20, 20)));
     outer->addStretch();
     return body;
@@ -597,18 +598,18 @@ QWidget *ProjectModuleSetupPage::choiceCards(const Project &project) {
     const ProjectModuleTexts &texts = projectmodule::texts(m_options.module);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
 
     auto *status = new QWidget;
     auto *statusRow = new QHBoxLayout(status);
-    statusRow->setContentsMargins(0, 0, 0, 0);
-    statusRow->setSpacing(14);
+    statusRow->setContentsMargins(insets::flush);
+    statusRow->setSpacing(space::items);
     statusRow->addWidget(
         new IconTile(texts.statusIcon, m_choiceMade ? QStringLiteral("success") : QStringLiteral("warning"), 44), 0,
         Qt::AlignTop);
     auto *statusText = new QVBoxLayout;
-    statusText->setSpacing(4);
+    statusText->setSpacing(space::tight);
     m_statusTitle = headingLabel(statusTitle());
     statusText->addWidget(m_statusTitle);
     statusText->addWidget(
@@ -642,8 +643,8 @@ QWidget *ProjectModuleSetupPage::choiceCards(const Project &project) {
 
     auto *next = new QWidget;
     auto *nextRow = new QHBoxLayout(next);
-    nextRow->setContentsMargins(0, 0, 0, 0);
-    nextRow->setSpacing(12);
+    nextRow->setContentsMargins(insets::flush);
+    nextRow->setSpacing(space::items);
     nextRow->addWidget(new IconTile(QStringLiteral("info"), QStringLiteral("neutral"), 36), 0, Qt::AlignTop);
     nextRow->addWidget(roleLabel(texts.nextSteps, QStringLiteral("muted")), 1);
     column->addWidget(new PortalPanel(next, QMargins(18, 14, 18, 14)));

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -95,7 +96,7 @@ ProjectProgrammeBuilderPage::ProjectProgrammeBuilderPage(Options options, QWidge
     : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("projectProgrammeBuilder"));
     m_host = new QVBoxLayout(this);
-    m_host->setContentsMargins(0, 0, 0, 0);
+    m_host->setContentsMargins(insets::flush);
     if (m_options.project) {
         m_project = state::AsyncValue<Project>::data(*m_options.project);
     }

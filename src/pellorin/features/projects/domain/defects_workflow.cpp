@@ -1,5 +1,6 @@
 #include "features/projects/domain/defects_workflow.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/calendar.h"
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
@@ -221,7 +222,7 @@ QString DefectsWorkflowState::displayLabel() const {
     const bool dated =
         stage == DefectsWorkflowStage::meetingScheduled || stage == DefectsWorkflowStage::snaggingArranged;
     if (dated && scheduledDate) {
-        label += QStringLiteral(" for ") + scheduledDate->toString(QStringLiteral("dd/MM/yyyy"));
+        label += QStringLiteral(" for ") + formatDateNumericFull(*scheduledDate);
     }
     return label;
 }

@@ -1,5 +1,6 @@
 #include "features/projects/domain/project_form_rules.h"
 
+#include "core/values/date_forms.h"
 #include "async/timeout.h"
 #include "backend/errors.h"
 #include "core/errors/app_error.h"
@@ -124,7 +125,7 @@ QList<QPair<int, QString>> defectsPeriodMenu() {
 }
 
 QString summaryDate(const std::optional<QDate> &date) {
-    return date && date->isValid() ? formatDatePattern(*date, u"dd/MM/yyyy") : QStringLiteral("Not set");
+    return date && date->isValid() ? formatDateNumericFull(*date) : QStringLiteral("Not set");
 }
 
 QString retentionText(const std::optional<double> &percentage) {
@@ -140,8 +141,7 @@ RetentionReleaseLines retentionReleaseLines(const std::optional<QDate> &basis, c
     if (!hasDefectsPeriod) {
         return {QStringLiteral("No defects period"), QStringLiteral("No release date will be scheduled")};
     }
-    const QString value =
-        release ? formatDatePattern(*release, u"dd MMM yyyy") : QStringLiteral("Awaiting programme handover");
+    const QString value = release ? formatDateMediumPadded(*release) : QStringLiteral("Awaiting programme handover");
     if (!basis) {
         return {value, QStringLiteral("Set automatically from the programme")};
     }
@@ -239,7 +239,7 @@ QString pipelineNotes(const QString &notes, const QString &jobNumber, const QStr
     add(QStringLiteral("Job Number: "), jobNumber);
     add(QStringLiteral("Client Address: "), clientAddress);
     if (handover) {
-        lines << QStringLiteral("Proposed Handover: ") + formatDatePattern(*handover, u"d MMM yyyy");
+        lines << QStringLiteral("Proposed Handover: ") + formatDateMedium(*handover);
     }
     add(QStringLiteral("Retention (%): "), retention);
     return lines.join(QLatin1Char('\n'));

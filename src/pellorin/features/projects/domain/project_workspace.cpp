@@ -1,5 +1,8 @@
 #include "features/projects/domain/project_workspace.h"
 
+#include "core/values/date_forms.h"
+#include "core/values/money_forms.h"
+
 #include "core/values/en_gb_format.h"
 
 #include <cmath>
@@ -10,15 +13,7 @@ QString money(const std::optional<double> &amount) {
     if (!amount || *amount == 0.0) {
         return QStringLiteral("Not set");
     }
-    const double value = *amount;
-    const QString prefix = QStringLiteral("GBP ");
-    if (value >= 1000000.0) {
-        return prefix + formatDecimal(value / 1000000.0, 1, false) + QLatin1Char('m');
-    }
-    if (value >= 1000.0) {
-        return prefix + formatDecimal(value / 1000.0, 0, false) + QLatin1Char('k');
-    }
-    return prefix + formatDecimal(value, 0, false);
+    return formatMoneyCompact(*amount);
 }
 
 std::optional<double> contractFigure(const Project &project) {
@@ -32,7 +27,7 @@ std::optional<double> contractFigure(const Project &project) {
 }
 
 QString dateText(const std::optional<QDate> &date) {
-    return date && date->isValid() ? formatDatePattern(*date, u"d MMM yyyy") : QStringLiteral("Not set");
+    return dateTextOr(date, formatDateMedium, QStringLiteral("Not set"));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -45,11 +46,11 @@ DesignWorkspaceLink::DesignWorkspaceLink(Project project, QWidget *parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleRole(this, "surface", QStringLiteral("projectCard"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     row->addWidget(new IconTile(QStringLiteral("architecture"), QStringLiteral("accent"), 36));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     texts->addWidget(roleLabel(m_title, QStringLiteral("title"), false));
     texts->addWidget(roleLabel(m_subtitle, QStringLiteral("muted")));
     row->addLayout(texts, 1);

@@ -2,6 +2,7 @@
 
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
+#include "core/values/money_forms.h"
 #include "features/projects/domain/project_form_rules.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/flow_layout.h"
@@ -19,6 +20,7 @@
 #include <QResizeEvent>
 
 #include <cmath>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -120,7 +122,7 @@ DefectsPeriodSummaryView::DefectsPeriodSummaryView(QWidget *parent) : QWidget(pa
     setAttribute(Qt::WA_StyledBackground);
     setStyleRole(this, "surface", QStringLiteral("projectCard"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
+    row->setContentsMargins(insets::row);
     row->addWidget(new IconTile(QStringLiteral("checklist"), QStringLiteral("accent"), 30), 0, Qt::AlignTop);
     auto *flowHost = new QWidget;
     auto *flow = new FlowLayout(flowHost, 16);
@@ -157,10 +159,10 @@ RetentionReleasePreview::RetentionReleasePreview(QWidget *parent) : QWidget(pare
     setStyleRole(this, "surface", QStringLiteral("projectCard"));
     setMinimumHeight(58);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
+    row->setContentsMargins(insets::row);
     row->addWidget(new IconTile(QStringLiteral("event"), QStringLiteral("accent"), 30));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    texts->setSpacing(space::hairline);
     texts->addWidget(roleLabel(QStringLiteral("Retention release date"), QStringLiteral("caption"), false));
     m_value = roleLabel(QString(), QStringLiteral("title"), false);
     m_caption = roleLabel(QString(), QStringLiteral("note"));
@@ -184,8 +186,8 @@ QString RetentionReleasePreview::captionText() const { return m_caption->text();
 ProjectFormResponsiveRow::ProjectFormResponsiveRow(QList<QPair<QWidget *, int>> children, QWidget *parent)
     : QWidget(parent), m_children(std::move(children)) {
     m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(8);
+    m_layout->setContentsMargins(insets::flush);
+    m_layout->setSpacing(space::related);
     for (const auto &[child, stretch] : std::as_const(m_children)) {
         m_layout->addWidget(child, stretch);
     }
@@ -226,8 +228,7 @@ AuthorisedValueDialog::AuthorisedValueDialog(bool purchaseOrder, std::optional<d
         label = QStringLiteral("PO value excl. VAT");
     } else {
         prompt = QStringLiteral("Enter the net PO value excluding the existing LOI of ") +
-                 formatMoney(*letterOfIntent, 2, QStringLiteral("GBP ")) +
-                 QStringLiteral(". Pellorin will add both authorisations together.");
+                 formatMoneyGbp(*letterOfIntent) + QStringLiteral(". Pellorin will add both authorisations together.");
         label = QStringLiteral("PO value excl. VAT and LOI");
     }
     m_prompt = wrappedLabel(prompt);

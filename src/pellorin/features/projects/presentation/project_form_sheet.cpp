@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include "async/detach.h"
 
+#include "core/values/date_forms.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
@@ -39,6 +40,7 @@
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -154,13 +156,13 @@ ProjectFormSheet::ProjectFormSheet(ProjectFormOptions options, Services services
       m_form(ProjectFormSetup::open(m_options.project, m_options.initialStatus)), m_requestId(newUuidV4()) {
     setObjectName(QStringLiteral("projectFormSheet"));
     QVBoxLayout *layout = content();
-    layout->setSpacing(14);
+    layout->setSpacing(space::items);
 
     // Header: what the form feeds, the training lesson and the close button.
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(10);
+    headerRow->setContentsMargins(insets::flush);
+    headerRow->setSpacing(space::related);
     headerRow->addWidget(new IconTile(QStringLiteral("folder"), QStringLiteral("accent"), 36));
     auto *titles = new QVBoxLayout;
     titles->addWidget(headingLabel(windowTitle()));
@@ -273,8 +275,8 @@ QLineEdit *ProjectFormSheet::addField(QLayout *into, const QString &label, QStri
     m_fields.insert(label, edit);
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
+    line->setContentsMargins(insets::flush);
+    line->setSpacing(space::tight);
     line->addWidget(edit, 1);
     if (voice) {
         line->addWidget(new VoiceInputButton(edit));
@@ -286,8 +288,8 @@ QLineEdit *ProjectFormSheet::addField(QLayout *into, const QString &label, QStri
 QWidget *ProjectFormSheet::section(const QString &icon, const QString &title, QWidget *content) {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     auto *head = new QHBoxLayout;
     head->addWidget(new IconTile(icon, QStringLiteral("accent"), 30));
     head->addWidget(roleLabel(title, QStringLiteral("section"), false), 1);
@@ -317,15 +319,15 @@ QWidget *ProjectFormSheet::section(const QString &icon, const QString &title, QW
 QWidget *ProjectFormSheet::identitySection() {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     auto *nameHost = new QWidget;
     auto *nameLayout = new QVBoxLayout(nameHost);
-    nameLayout->setContentsMargins(0, 0, 0, 0);
+    nameLayout->setContentsMargins(insets::flush);
     addField(nameLayout, QStringLiteral("Project Name"), &m_form.name);
     auto *jobHost = new QWidget;
     auto *jobLayout = new QVBoxLayout(jobHost);
-    jobLayout->setContentsMargins(0, 0, 0, 0);
+    jobLayout->setContentsMargins(insets::flush);
     addField(jobLayout, QStringLiteral("Job Number"), &m_form.jobNumber);
     column->addWidget(new ProjectFormResponsiveRow({{nameHost, 2}, {jobHost, 1}}));
     m_authorisedNote =
@@ -355,7 +357,7 @@ QWidget *ProjectFormSheet::identitySection() {
     });
     m_durationRow = new QWidget;
     auto *durationLine = new QHBoxLayout(m_durationRow);
-    durationLine->setContentsMargins(0, 0, 0, 0);
+    durationLine->setContentsMargins(insets::flush);
     auto *duration = new QLineEdit;
     duration->setPlaceholderText(QStringLiteral("Duration"));
     duration->setAccessibleName(QStringLiteral("Duration"));
@@ -392,8 +394,8 @@ QWidget *ProjectFormSheet::identitySection() {
 QWidget *ProjectFormSheet::clientSection() {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     m_clientName = addField(column, QStringLiteral("Client Company / Name"), nullptr);
     m_clientName->setText(m_form.clientName);
     // The popup shows each client's name over its details; the field takes the name alone.
@@ -424,11 +426,11 @@ QWidget *ProjectFormSheet::clientSection() {
     addField(column, QStringLiteral("Client Address"), &m_form.clientAddress);
     auto *contactHost = new QWidget;
     auto *contactLayout = new QVBoxLayout(contactHost);
-    contactLayout->setContentsMargins(0, 0, 0, 0);
+    contactLayout->setContentsMargins(insets::flush);
     addField(contactLayout, QStringLiteral("Client Contact"), &m_form.clientContactName);
     auto *phoneHost = new QWidget;
     auto *phoneLayout = new QVBoxLayout(phoneHost);
-    phoneLayout->setContentsMargins(0, 0, 0, 0);
+    phoneLayout->setContentsMargins(insets::flush);
     addField(phoneLayout, QStringLiteral("Client Phone"), &m_form.clientPhone);
     column->addWidget(new ProjectFormResponsiveRow({{contactHost, 1}, {phoneHost, 1}}));
     addField(column, QStringLiteral("Client Email"), &m_form.clientEmail);
@@ -438,8 +440,8 @@ QWidget *ProjectFormSheet::clientSection() {
 QWidget *ProjectFormSheet::backgroundSectionView() {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     for (const QString &key : projectform::setupDetailKeys()) {
         if (key == QLatin1String("Notes")) {
             m_notes = new QPlainTextEdit(m_form.setupDetails.value(key));
@@ -490,16 +492,16 @@ QWidget *ProjectFormSheet::backgroundSectionView() {
 QWidget *ProjectFormSheet::commercialSection() {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     if (!m_options.pipeline()) {
         m_orderReceived = orderReceivedPicker(m_form.orderReceivedStatus, [this](const QString &status) {
             async::detach(pickOrderReceived(status), QCoreApplication::instance(), lcProjects);
         });
         auto *contractHost = new QWidget;
         auto *contractLayout = new QVBoxLayout(contractHost);
-        contractLayout->setContentsMargins(0, 0, 0, 0);
-        contractLayout->setSpacing(2);
+        contractLayout->setContentsMargins(insets::flush);
+        contractLayout->setSpacing(space::hairline);
         m_contractLabel = roleLabel(QString(), QStringLiteral("caption"), false);
         contractLayout->addWidget(m_contractLabel);
         m_contract = new QLineEdit(m_form.contractValue);
@@ -555,7 +557,7 @@ QWidget *ProjectFormSheet::commercialSection() {
     }
     m_customRow = new QWidget;
     auto *customLayout = new QHBoxLayout(m_customRow);
-    customLayout->setContentsMargins(0, 0, 0, 0);
+    customLayout->setContentsMargins(insets::flush);
     auto *months = new QLineEdit(m_form.defectsLiabilityMonths);
     months->setPlaceholderText(QStringLiteral("Custom defects / retention period"));
     months->setAccessibleName(QStringLiteral("Custom defects / retention period"));
@@ -570,7 +572,7 @@ QWidget *ProjectFormSheet::commercialSection() {
 
     auto *retentionHost = new QWidget;
     auto *retentionLayout = new QHBoxLayout(retentionHost);
-    retentionLayout->setContentsMargins(0, 0, 0, 0);
+    retentionLayout->setContentsMargins(insets::flush);
     m_retention = new QLineEdit(m_form.retentionPercentage);
     m_retention->setPlaceholderText(QStringLiteral("Retention held"));
     m_retention->setAccessibleName(QStringLiteral("Retention held"));
@@ -586,8 +588,8 @@ QWidget *ProjectFormSheet::commercialSection() {
 
     m_defectsBlock = new QWidget;
     auto *defects = new QVBoxLayout(m_defectsBlock);
-    defects->setContentsMargins(0, 0, 0, 0);
-    defects->setSpacing(8);
+    defects->setContentsMargins(insets::flush);
+    defects->setSpacing(space::related);
     m_summary = new DefectsPeriodSummaryView;
     defects->addWidget(m_summary);
     m_defectsStartButton = formDateButton(QString());
@@ -608,8 +610,8 @@ QWidget *ProjectFormSheet::commercialSection() {
 QWidget *ProjectFormSheet::weatherSection() {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
     const QList<std::tuple<QString, QString, QString *, QString>> rows{
         {QStringLiteral("Inclement weather rainfall threshold"), QStringLiteral("mm"),
          &m_form.inclementWeatherRainfallThreshold,
@@ -758,8 +760,7 @@ void ProjectFormSheet::refresh() {
 }
 
 QString ProjectFormSheet::pipelineDateLabel(const QString &label, const std::optional<QDate> &date) const {
-    return label + QStringLiteral(": ") +
-           (date ? formatDatePattern(*date, u"d MMM yyyy") : QStringLiteral("Select date"));
+    return label + QStringLiteral(": ") + (date ? formatDateMedium(*date) : QStringLiteral("Select date"));
 }
 
 void ProjectFormSheet::updateSuggestions() {

@@ -4,6 +4,7 @@
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"
+#include "core/theme/portal_palette.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "shared/kit/badges.h"
@@ -16,6 +17,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -44,7 +46,7 @@ protected:
         path.addRoundedRect(box, 10, 10);
         painter.fillPath(path, fill);
         if (m_current) {
-            painter.setPen(QPen(Qt::white, 2));
+            painter.setPen(QPen(QColor::fromRgba(overlaypalette::onColour), 2));
             painter.drawPath(path);
         }
         painter.setPen(StatusBadge::labelColourFor(m_colour));
@@ -75,7 +77,7 @@ ProjectStatusSheet::ProjectStatusSheet(ProjectStatus current, QString projectId,
       m_verbalDialog(std::move(verbalDialog)) {
     setObjectName(QStringLiteral("projectStatusSheet"));
     QVBoxLayout *layout = content();
-    layout->setSpacing(10);
+    layout->setSpacing(space::related);
     m_error = roleLabel(QString(), QStringLiteral("error"));
     m_error->hide();
     layout->addWidget(m_error);

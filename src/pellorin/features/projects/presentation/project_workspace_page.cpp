@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -74,7 +75,7 @@ public:
         row->setSpacing(dense ? 10 : 14);
         row->addWidget(new IconTile(m_card.icon, m_card.tone, dense ? 32 : 40));
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         QLabel *title = roleLabel(m_card.title, QStringLiteral("title"), false);
         texts->addWidget(title);
         texts->addWidget(new ElidedLine(m_card.description, QStringLiteral("muted")));
@@ -107,8 +108,8 @@ private:
 QWidget *groupHeader(const QString &symbol, const QString &tone, const QString &name) {
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::related);
     row->addWidget(new IconTile(symbol, tone, 30));
     row->addWidget(roleLabel(name, QStringLiteral("section"), false), 1);
     return header;
@@ -119,11 +120,11 @@ QWidget *metricPanel(const QString &symbol, const QString &tone, const QString &
                      QWidget *badge) {
     auto *body = new QWidget;
     auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::items);
     row->addWidget(new IconTile(symbol, tone, 38));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     texts->addWidget(new ElidedLine(label, QStringLiteral("caption")));
     texts->addWidget(new ElidedLine(value, QStringLiteral("title")));
     row->addLayout(texts, 1);
@@ -154,8 +155,8 @@ ProjectModuleLauncher::ProjectModuleLauncher(const QString &projectId,
                                              std::function<void(const ProjectModuleCard &)> open, QWidget *parent)
     : QWidget(parent), m_projectId(projectId), m_open(std::move(open)) {
     m_body = new QVBoxLayout(this);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(14);
+    m_body->setContentsMargins(insets::flush);
+    m_body->setSpacing(space::items);
     m_body->addWidget(new PanelHeader(QStringLiteral("construction"), QStringLiteral("Project Modules"),
                                       QStringLiteral("Open each feature from this project workspace.")));
     layOut(false);
@@ -188,12 +189,12 @@ void ProjectModuleLauncher::layOut(bool twoColumns) {
     };
     if (twoColumns) {
         auto *row = new QHBoxLayout(m_groups);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(18);
+        row->setContentsMargins(insets::flush);
+        row->setSpacing(space::groups);
         auto *left = new QVBoxLayout;
         auto *right = new QVBoxLayout;
-        left->setSpacing(8);
-        right->setSpacing(8);
+        left->setSpacing(space::related);
+        right->setSpacing(space::related);
         column(left, QStringLiteral("construction"), QStringLiteral("accent"), QStringLiteral("Operations"),
                projectworkspace::operationsCards(m_projectId));
         column(right, QStringLiteral("payments"), QStringLiteral("success"), QStringLiteral("Commercial"),
@@ -208,8 +209,8 @@ void ProjectModuleLauncher::layOut(bool twoColumns) {
         row->addLayout(right, 1);
     } else {
         auto *stack = new QVBoxLayout(m_groups);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(10);
+        stack->setContentsMargins(insets::flush);
+        stack->setSpacing(space::related);
         column(stack, QStringLiteral("construction"), QStringLiteral("accent"), QStringLiteral("Operations"),
                projectworkspace::operationsCards(m_projectId));
         stack->addSpacing(8);
@@ -243,7 +244,7 @@ ProjectWorkspacePage::ProjectWorkspacePage(QString projectId, std::optional<Proj
       m_services(std::move(services)) {
     setObjectName(QStringLiteral("projectWorkspacePage"));
     m_host = new QVBoxLayout(this);
-    m_host->setContentsMargins(0, 0, 0, 0);
+    m_host->setContentsMargins(insets::flush);
     rebuild();
     attachToProviderScope(this, [this](state::ProviderContainer &container) { follow(container); });
 }
@@ -310,11 +311,11 @@ QWidget *ProjectWorkspacePage::loadingFrame() {
 QWidget *ProjectWorkspacePage::errorFrame() {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     auto *inner = new QWidget;
     auto *panelColumn = new QVBoxLayout(inner);
-    panelColumn->setContentsMargins(0, 0, 0, 0);
-    panelColumn->setSpacing(12);
+    panelColumn->setContentsMargins(insets::flush);
+    panelColumn->setSpacing(space::items);
     panelColumn->addWidget(wrappedLabel(QStringLiteral("We couldn’t load this project. Check your connection and try "
                                                        "again.")));
     m_retry = outlinedButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
@@ -337,8 +338,8 @@ QWidget *ProjectWorkspacePage::errorFrame() {
 QWidget *ProjectWorkspacePage::metricRow(const Project &project) {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     const QString status = projectstatus::label(project.status);
     const QString start = projectworkspace::dateText(project.projectStartDate);
     const QString handover = projectworkspace::dateText(project.proposedHandoverDate);
@@ -363,18 +364,18 @@ QWidget *ProjectWorkspacePage::metricRow(const Project &project) {
 QWidget *ProjectWorkspacePage::workspaceFrame(const Project &project) {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
 
     // Hero: sector badge, name and site.
     auto *hero = new QWidget;
     auto *heroRow = new QHBoxLayout(hero);
-    heroRow->setContentsMargins(0, 0, 0, 0);
-    heroRow->setSpacing(14);
+    heroRow->setContentsMargins(insets::flush);
+    heroRow->setSpacing(space::items);
     heroRow->addWidget(
         new ProjectSectorBadge(projectstatus::color(project.status), project.projectName, project.clientName));
     auto *heroTexts = new QVBoxLayout;
-    heroTexts->setSpacing(2);
+    heroTexts->setSpacing(space::hairline);
     heroTexts->addWidget(new ElidedLine(project.projectName, QStringLiteral("title")));
     const QString site = project.siteAddress && !project.siteAddress->trimmed().isEmpty()
                              ? *project.siteAddress

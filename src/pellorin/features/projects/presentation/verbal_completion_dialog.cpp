@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -175,8 +176,8 @@ QCoro::Task<bool> showVerbalCompletionDialog(QWidget *context, QString projectId
 ProjectCompletionSignoffHistory::ProjectCompletionSignoffHistory(QString projectId, QWidget *parent)
     : QWidget(parent), m_projectId(std::move(projectId)) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::tight);
     setVisible(false);
     attachToProviderScope(this, [this](state::ProviderContainer &container) {
         container.listen(

@@ -1,6 +1,7 @@
 #include "features/records/data/drawing_file.h"
 
 #include "core/errors/app_error.h"
+#include "core/theme/document_palette.h"
 #include "features/records/domain/drawing_register.h"
 
 #include <QBuffer>
@@ -21,7 +22,7 @@ std::optional<QByteArray> renderPdfFirstPagePng(const QByteArray &pdf) {
     }
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
-    document->setPaperColor(Qt::white);
+    document->setPaperColor(QColor(docpalette::paper));
     const std::unique_ptr<Poppler::Page> page(document->page(0));
     if (!page) {
         return std::nullopt;

@@ -326,17 +326,17 @@ bool snagReadyForClientSignOff(const ProjectActionItem &record) {
     return !clientSignedOffSnag(record) && !snagCompletionPhotos(record).isEmpty();
 }
 
-QRgb clientSnagStatusColour(const ProjectActionItem &record, const QDate &today) {
+StatusTone clientSnagStatusTone(const ProjectActionItem &record, const QDate &today) {
     if (clientSignedOffSnag(record)) {
-        return snagSignedOffColour;
+        return StatusTone::Success;
     }
     if (desktopSnagReadyForSignOff(record)) {
-        return snagReadyColour;
+        return StatusTone::Info;
     }
     if (record.isOverdue(today)) {
-        return snagOverdueColour;
+        return StatusTone::Danger;
     }
-    return snagOpenColour;
+    return StatusTone::Warning;
 }
 
 bool clientSnagPrioritySortsBefore(const ProjectActionItem &a, const ProjectActionItem &b) {

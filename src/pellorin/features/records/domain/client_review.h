@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/status_tones.h"
 #include "features/records/domain/project_action_item.h"
 #include "features/records/domain/record_journal.h"
 
@@ -107,15 +108,10 @@ QList<ProjectActionItem> clientReviewCopyRecords(const QList<ProjectActionItem> 
 
 // --- Cards and snag groups -----------------------------------------------------------------------
 
-inline constexpr QRgb snagSignedOffColour = 0xFF16A34A;
-inline constexpr QRgb snagReadyColour = 0xFF1D4ED8;
-inline constexpr QRgb snagOverdueColour = 0xFFDC2626;
-inline constexpr QRgb snagOpenColour = 0xFFF59E0B;
-
 // Not signed off and with completion photos, closed or not.
 bool snagReadyForClientSignOff(const ProjectActionItem &record);
-// Green signed off, blue ready (closed with completion photos), red overdue, else amber.
-QRgb clientSnagStatusColour(const ProjectActionItem &record, const QDate &today = QDate::currentDate());
+// Success signed off, info ready (closed with completion photos), danger overdue, else warning.
+StatusTone clientSnagStatusTone(const ProjectActionItem &record, const QDate &today = QDate::currentDate());
 // Ready first, then due date (undated last), then display reference by character codes.
 bool clientSnagPrioritySortsBefore(const ProjectActionItem &a, const ProjectActionItem &b);
 

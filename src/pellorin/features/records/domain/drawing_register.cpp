@@ -1,5 +1,6 @@
 #include "features/records/domain/drawing_register.h"
 
+#include "core/values/date_forms.h"
 #include "features/records/domain/drawing_identity.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_kinds.h"
@@ -244,7 +245,7 @@ QList<SiteSurveyReportGroup> siteSurveyReportGroups(const QList<ProjectActionIte
 }
 
 QString siteSurveyReportDisplayLabel(const SiteSurveyReportGroup &group) {
-    return group.title + QStringLiteral(" - ") + group.date.toString(QStringLiteral("dd.MM.yyyy"));
+    return group.title + QStringLiteral(" - ") + formatDateDotted(group.date);
 }
 
 std::optional<SiteSurveyReportGroup> openSiteSurveyReport(const QList<SiteSurveyReportGroup> &groups,

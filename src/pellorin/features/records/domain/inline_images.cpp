@@ -1,5 +1,6 @@
 #include "features/records/domain/inline_images.h"
 
+#include "core/theme/document_palette.h"
 #include "features/records/domain/bounded_memo.h"
 
 #include <QBuffer>
@@ -294,7 +295,7 @@ QImage cutWindow(const QImage &image, const CropWindow &window, const PlanCropSe
         if (settings.linearResize) {
             // One bilinear pass, as a painter draws it; QImage's smooth scaling averages areas instead.
             QImage resized(window.target, QImage::Format_RGB32);
-            resized.fill(Qt::white);
+            resized.fill(QColor::fromRgba(docpalette::paper));
             QPainter painter(&resized);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(QRect(QPoint(0, 0), window.target), cut);

@@ -1,5 +1,6 @@
 #include "features/records/domain/photo_evidence.h"
 
+#include "core/values/count_text.h"
 #include "features/records/domain/record_kinds.h"
 
 #include <QSet>
@@ -62,8 +63,6 @@ QList<ProjectActionItem> photoEvidenceRecords(const PhotoEvidenceGroup &group) {
     return out;
 }
 
-QString photoCountText(qsizetype count) {
-    return count == 1 ? QStringLiteral("1 photo") : QString::number(count) + QStringLiteral(" photos");
-}
+QString photoCountText(qsizetype count) { return countText(count, QStringLiteral("photo"), QStringLiteral("photos")); }
 
 } // namespace pellorin::records

@@ -1,5 +1,6 @@
 #include "features/records/domain/record_pdf_rules.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/json_value_text.h"
 #include "features/records/domain/daily_diary.h"
 #include "features/records/domain/inline_images.h"
@@ -85,28 +86,28 @@ QString headingSiteAddress(const Project &project) {
     return rest.isEmpty() ? none : rest;
 }
 
-QRgb statusColour(const QString &status) {
+StatusTone documentStatusTone(const QString &status) {
     switch (records::parseRegisterStatus(status)) {
     case records::RegisterStatus::closed:
-    case records::RegisterStatus::noActionRequired: return colour::green;
-    case records::RegisterStatus::open: return colour::red;
+    case records::RegisterStatus::noActionRequired: return StatusTone::Success;
+    case records::RegisterStatus::open: return StatusTone::Danger;
     case records::RegisterStatus::awaitingResponse:
     case records::RegisterStatus::inReview:
     case records::RegisterStatus::issued:
     case records::RegisterStatus::approved:
     case records::RegisterStatus::unknown: break;
     }
-    return colour::amber;
+    return StatusTone::Warning;
 }
 
-QRgb categoryColour(const QString &category) {
-    static const QHash<QString, QRgb> colours{
-        {QStringLiteral("RFI"), colour::cyan},          {QStringLiteral("Client decision"), colour::amber},
-        {QStringLiteral("Delay risk"), colour::red},    {QStringLiteral("Variation"), colour::teal},
-        {QStringLiteral("Weather"), colour::lightBlue}, {QStringLiteral("Photo evidence"), colour::purple},
-        {QStringLiteral("Site survey"), colour::teal},  {QStringLiteral("Site survey drawing"), colour::teal},
-        {QStringLiteral("H&S"), colour::pink},          {QStringLiteral("Site note"), colour::green}};
-    return colours.value(category, colour::indigo);
+SeriesHue documentCategoryHue(const QString &category) {
+    static const QHash<QString, SeriesHue> hues{
+        {QStringLiteral("RFI"), SeriesHue::Sky},          {QStringLiteral("Client decision"), SeriesHue::Amber},
+        {QStringLiteral("Delay risk"), SeriesHue::Red},   {QStringLiteral("Variation"), SeriesHue::Teal},
+        {QStringLiteral("Weather"), SeriesHue::Ocean},    {QStringLiteral("Photo evidence"), SeriesHue::Purple},
+        {QStringLiteral("Site survey"), SeriesHue::Teal}, {QStringLiteral("Site survey drawing"), SeriesHue::Teal},
+        {QStringLiteral("H&S"), SeriesHue::Pink},         {QStringLiteral("Site note"), SeriesHue::Green}};
+    return hues.value(category, SeriesHue::Indigo);
 }
 
 QString normalisedRag(const QString &priority) {
@@ -120,21 +121,23 @@ QString normalisedRag(const QString &priority) {
     return QStringLiteral("Amber");
 }
 
-QRgb ragColour(const QString &priority) {
+StatusTone documentRagTone(const QString &priority) {
     const QString rag = normalisedRag(priority);
-    return rag == QLatin1String("Green") ? colour::green : rag == QLatin1String("Red") ? colour::red : colour::amber;
+    return rag == QLatin1String("Green") ? StatusTone::Success
+           : rag == QLatin1String("Red") ? StatusTone::Danger
+                                         : StatusTone::Warning;
 }
 
-QRgb clientStatusColour(const QString &clientStatus) {
+StatusTone clientStatusTone(const QString &clientStatus) {
     switch (records::parseRecordClientStatus(clientStatus)) {
     case records::RecordClientStatus::approved:
     case records::RecordClientStatus::approvedWithComments:
     case records::RecordClientStatus::partApproved:
     case records::RecordClientStatus::agreed:
     case records::RecordClientStatus::notAgreed:
-    case records::RecordClientStatus::noted: return colour::green;
+    case records::RecordClientStatus::noted: return StatusTone::Success;
     case records::RecordClientStatus::rejected:
-    case records::RecordClientStatus::disputed: return colour::red;
+    case records::RecordClientStatus::disputed: return StatusTone::Danger;
     case records::RecordClientStatus::pending:
     case records::RecordClientStatus::moreInformationRequired:
     case records::RecordClientStatus::furtherActionRequired:
@@ -143,7 +146,7 @@ QRgb clientStatusColour(const QString &clientStatus) {
     case records::RecordClientStatus::signedOff:
     case records::RecordClientStatus::unknown: break;
     }
-    return colour::amber;
+    return StatusTone::Warning;
 }
 
 SnagState snagState(const ProjectActionItem &snag, const QDate &today) {
@@ -159,14 +162,14 @@ SnagState snagState(const ProjectActionItem &snag, const QDate &today) {
     return SnagState::Open;
 }
 
-QRgb snagStateColour(SnagState state) {
+StatusTone snagStateTone(SnagState state) {
     switch (state) {
-    case SnagState::SignedOff: return colour::green;
-    case SnagState::Overdue: return colour::red;
-    case SnagState::ReadyForSignOff: return colour::blue;
+    case SnagState::SignedOff: return StatusTone::Success;
+    case SnagState::Overdue: return StatusTone::Danger;
+    case SnagState::ReadyForSignOff: return StatusTone::Info;
     case SnagState::Open: break;
     }
-    return colour::amber;
+    return StatusTone::Warning;
 }
 
 QString snagDecisionLabel(const ProjectActionItem &snag, const QDate &today) {
@@ -226,7 +229,7 @@ QString dueText(const ProjectActionItem &record, const QDate &today) {
     if (!record.dueAt) {
         return weather ? QStringLiteral("No weather date") : QStringLiteral("No due date");
     }
-    QString text = record.dueAt->calendarDate().toString(QStringLiteral("dd.MM.yy"));
+    QString text = formatDateDottedShort(record.dueAt->calendarDate());
     if (!weather && record.isOverdue(today)) {
         text += QStringLiteral(" (") + QString::number(record.daysOverdue(today)) + QStringLiteral("d late)");
     }
@@ -342,6 +345,8 @@ QString rfiEvidenceLabel(const QCborMap &entry) {
     return parts.join(QStringLiteral(" | "));
 }
 
+// The amount after the symbol, so a negative one reads "GBP -500.00": the record PDF's own form,
+// unlike the screens' "-GBP 500.00".
 QString moneyText(double amount) {
     static const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
     return QStringLiteral("GBP ") + uk.toString(amount, 'f', 2);
@@ -442,7 +447,7 @@ QList<SurveyReportGroup> surveyReportGroups(const QList<ProjectActionItem> &surv
 }
 
 QString surveyReportLabel(const SurveyReportGroup &group) {
-    return group.title + QStringLiteral(" - ") + group.date.toString(QStringLiteral("dd.MM.yyyy"));
+    return group.title + QStringLiteral(" - ") + formatDateDotted(group.date);
 }
 
 const QList<DiaryQuestion> &diaryQuestions() {
@@ -728,7 +733,7 @@ QString progressMeetingTitle(const std::optional<ProjectActionItem> &report) {
     if (!report) {
         return QStringLiteral("Progress meeting");
     }
-    const QString date = report->raisedAt.calendarDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString date = formatDateNumericFull(report->raisedAt.calendarDate());
     if (const auto week = meetingWeekNumber(*report)) {
         return QStringLiteral("Progress meeting\nWeek %1 - %2").arg(*week).arg(date);
     }
@@ -754,9 +759,9 @@ QStringList meetingRecordMetadata(const ProjectActionItem &record) {
         }
     };
     add(QStringLiteral("Raised by: "), record.raisedBy);
-    parts << QStringLiteral("Raised: ") + record.raisedAt.calendarDate().toString(QStringLiteral("dd.MM.yyyy"));
+    parts << QStringLiteral("Raised: ") + formatDateDotted(record.raisedAt.calendarDate());
     if (record.dueAt) {
-        parts << QStringLiteral("Due: ") + record.dueAt->calendarDate().toString(QStringLiteral("dd.MM.yyyy"));
+        parts << QStringLiteral("Due: ") + formatDateDotted(record.dueAt->calendarDate());
     }
     add(QStringLiteral("Source: "), record.source);
     add(QStringLiteral("Priority: "), record.priority);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/document_palette.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
 
@@ -18,53 +19,31 @@
 namespace pellorin::recordpdf {
 
 // The colours that carry meaning in the record documents.
-namespace colour {
-inline constexpr QRgb green = 0xFF43A047;
-inline constexpr QRgb red = 0xFFE53935;
-inline constexpr QRgb amber = 0xFFF57C00;
-inline constexpr QRgb blue = 0xFF1976D2;
-inline constexpr QRgb sketchBlue = 0xFF1E88E5;
-inline constexpr QRgb cyan = 0xFF00ACC1;
-inline constexpr QRgb teal = 0xFF00897B;
-inline constexpr QRgb lightBlue = 0xFF039BE5;
-inline constexpr QRgb purple = 0xFF673AB7;
-inline constexpr QRgb pink = 0xFFD81B60;
-inline constexpr QRgb indigo = 0xFF3F51B5;
-inline constexpr QRgb navy = 0xFF070B1F;
-inline constexpr QRgb slate = 0xFF263238;
-inline constexpr QRgb labelGrey = 0xFF546E7A;
-inline constexpr QRgb muted = 0xFF607D8B;
-inline constexpr QRgb outline = 0xFFCFD8DC;
-inline constexpr QRgb strongOutline = 0xFFB0BEC5;
-inline constexpr QRgb panelFill = 0xFFF5F5F5;
-inline constexpr QRgb noteFill = 0xFFFAFAFA;
-inline constexpr QRgb closedFill = 0xFFECEFF1;
-inline constexpr QRgb overdueOutline = 0xFFE57373;
-// A record's key marker when it has no place on the plan: a pale disc that reads as "not placed".
-inline constexpr QRgb unplacedMarker = 0xFFE0E0E0;
-} // namespace colour
+namespace colour = docpalette::record;
 
 // The line under the project name: the site address without a leading copy of the project name
 // ("Mill Lane, 4 High Street" of project "Mill Lane" prints "4 High Street"), or "Site address not
 // recorded".
 QString headingSiteAddress(const Project &project);
 
-// A register status as the register parser reads it: green once closed or needing no action, red
-// while open (reopened included), amber for the statuses between and any other text.
-QRgb statusColour(const QString &status);
-QRgb categoryColour(const QString &category);
-QRgb ragColour(const QString &priority);
-// A client's answer as the client-status parser reads it: green for the answers that accept or note
-// the record ("Not agreed" among them, as registers have always shown it), red for a rejection or a
-// dispute, amber while the client has not settled it and for any other text.
-QRgb clientStatusColour(const QString &clientStatus);
+// What the documents mark a record with: its status, category, RAG and client response, each as
+// a role the document palette prints (docpalette::record::toneRgb and hueRgb). The status as the
+// register parser reads it: success once closed or needing no action, danger while open (reopened
+// included), warning for the statuses between and any other text. The client's answer as the
+// client-status parser reads it: success for the answers that accept or note the record ("Not
+// agreed" among them, as registers have always shown it), danger for a rejection or a dispute,
+// warning while the client has not settled it and for any other text.
+StatusTone documentStatusTone(const QString &status);
+SeriesHue documentCategoryHue(const QString &category);
+StatusTone documentRagTone(const QString &priority);
+StatusTone clientStatusTone(const QString &clientStatus);
 // "Green", "Amber" or "Red".
 QString normalisedRag(const QString &priority);
 
 // A snag falls in exactly one of these, tested in this order.
 enum class SnagState { SignedOff, Overdue, ReadyForSignOff, Open };
 SnagState snagState(const ProjectActionItem &snag, const QDate &today = QDate::currentDate());
-QRgb snagStateColour(SnagState state);
+StatusTone snagStateTone(SnagState state);
 // "Client signed off", "Further action required", "Ready for client sign-off", "Overdue" or "Open".
 QString snagDecisionLabel(const ProjectActionItem &snag, const QDate &today = QDate::currentDate());
 // "Signed off by S on behalf of R", "Signed off by X", or none.

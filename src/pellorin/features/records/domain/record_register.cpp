@@ -143,71 +143,73 @@ QString actionDisplayStatus(const ProjectActionItem &record) {
     return registerStatusText(parseRegisterStatus(record.status));
 }
 
-QRgb actionStatusColour(const QString &status) {
+StatusTone actionStatusTone(const QString &status) {
     switch (parseRegisterStatus(status)) {
     case RegisterStatus::closed:
-    case RegisterStatus::noActionRequired: return 0xFF22C55E;
+    case RegisterStatus::noActionRequired: return StatusTone::Success;
     case RegisterStatus::open:
-    case RegisterStatus::unknown: return 0xFFEF4444;
+    case RegisterStatus::unknown: return StatusTone::Danger;
     case RegisterStatus::awaitingResponse:
     case RegisterStatus::inReview:
     case RegisterStatus::issued:
     case RegisterStatus::approved: break;
     }
-    return 0xFFF59E0B;
+    return StatusTone::Warning;
 }
 
-QRgb ragColour(const QString &priority) {
+StatusTone ragTone(const QString &priority) {
     const QString rag = normalisedRag(priority);
     if (rag == QLatin1String("Green")) {
-        return 0xFF22C55E;
+        return StatusTone::Success;
     }
     if (rag == QLatin1String("Red")) {
-        return 0xFFEF4444;
+        return StatusTone::Danger;
     }
-    return 0xFFF59E0B;
+    return StatusTone::Warning;
 }
 
-QRgb riskColour(const QString &allocation) {
-    static const QHash<QString, QRgb> colours{
-        {QStringLiteral("Contractor risk"), 0xFFF97316},   {QStringLiteral("Client risk"), 0xFFEF4444},
-        {QStringLiteral("Design team risk"), 0xFFF59E0B},  {QStringLiteral("Shared / mitigation required"), 0xFF8B5CF6},
-        {QStringLiteral("No programme risk"), 0xFF22C55E},
+SeriesHue riskHue(const QString &allocation) {
+    static const QHash<QString, SeriesHue> hues{
+        {QStringLiteral("Contractor risk"), SeriesHue::Orange},
+        {QStringLiteral("Client risk"), SeriesHue::Red},
+        {QStringLiteral("Design team risk"), SeriesHue::Amber},
+        {QStringLiteral("Shared / mitigation required"), SeriesHue::Purple},
+        {QStringLiteral("No programme risk"), SeriesHue::Green},
     };
-    return colours.value(allocation, 0xFF38BDF8);
+    return hues.value(allocation, SeriesHue::Sky);
 }
 
 namespace {
 
 struct CategoryLook {
     const char *icon;
-    QRgb colour;
+    SeriesHue hue;
 };
 
 const QHash<QString, CategoryLook> &categoryLooks() {
     static const QHash<QString, CategoryLook> looks{
-        {QStringLiteral("RFI"), {"help", 0xFF38BDF8}},
-        {QStringLiteral("Client decision"), {"record_voice_over", 0xFFF59E0B}},
-        {QStringLiteral("Delay risk"), {"warning", 0xFFEF4444}},
-        {QStringLiteral("Early warning"), {"notification_important", 0xFFFFB020}},
-        {QStringLiteral("Variation"), {"request_quote", 0xFF14B8A6}},
-        {QStringLiteral("Daily site diary"), {"menu_book", 0xFF38BDF8}},
-        {QStringLiteral("Weather"), {"water_drop", 0xFF0EA5E9}},
-        {QStringLiteral("Photo evidence"), {"photo_camera", 0xFF8B5CF6}},
-        {QStringLiteral("Site survey"), {"straighten", 0xFF14B8A6}},
-        {QStringLiteral("Site survey drawing"), {"map", 0xFF14B8A6}},
-        {QStringLiteral("Snag"), {"assignment_late", 0xFFE11D48}},
-        {QStringLiteral("H&S"), {"health_and_safety", 0xFFEC4899}},
-        {QStringLiteral("Site note"), {"notes", 0xFF22C55E}},
+        {QStringLiteral("RFI"), {"help", SeriesHue::Sky}},
+        {QStringLiteral("Client decision"), {"record_voice_over", SeriesHue::Amber}},
+        {QStringLiteral("Delay risk"), {"warning", SeriesHue::Red}},
+        {QStringLiteral("Early warning"), {"notification_important", SeriesHue::Gold}},
+        {QStringLiteral("Variation"), {"request_quote", SeriesHue::Teal}},
+        {QStringLiteral("Daily site diary"), {"menu_book", SeriesHue::Sky}},
+        {QStringLiteral("Weather"), {"water_drop", SeriesHue::Ocean}},
+        {QStringLiteral("Photo evidence"), {"photo_camera", SeriesHue::Purple}},
+        {QStringLiteral("Site survey"), {"straighten", SeriesHue::Teal}},
+        {QStringLiteral("Site survey drawing"), {"map", SeriesHue::Teal}},
+        {QStringLiteral("Snag"), {"assignment_late", SeriesHue::Rose}},
+        {QStringLiteral("H&S"), {"health_and_safety", SeriesHue::Pink}},
+        {QStringLiteral("Site note"), {"notes", SeriesHue::Green}},
     };
     return looks;
 }
 
 } // namespace
 
-QRgb categoryColour(const QString &category) {
+SeriesHue categoryHue(const QString &category) {
     const auto found = categoryLooks().constFind(category);
-    return found == categoryLooks().cend() ? 0xFF6C63FF : found->colour;
+    return found == categoryLooks().cend() ? SeriesHue::Violet : found->hue;
 }
 
 QString categoryIcon(const QString &category) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/series_palette.h"
+#include "core/theme/status_tones.h"
 #include "features/records/domain/project_action_item.h"
 #include "features/records/domain/record_sections.h"
 
@@ -48,12 +50,14 @@ const QStringList &registerStatuses();
 // in the register's words, when it is one of the register statuses (see parseRegisterStatus);
 // otherwise "Open".
 QString actionDisplayStatus(const ProjectActionItem &record);
-// Green for closed or no action required; red for open (and any text that is no register status,
-// shown as open); amber for the rest.
-QRgb actionStatusColour(const QString &status);
-QRgb ragColour(const QString &priority);
-QRgb riskColour(const QString &allocation);
-QRgb categoryColour(const QString &category);
+// Success for closed or no action required; danger for open (and any text that is no register
+// status, shown as open); warning for the rest.
+StatusTone actionStatusTone(const QString &status);
+StatusTone ragTone(const QString &priority);
+// Each programme risk allocation keeps its own hue; anything else reads as sky.
+SeriesHue riskHue(const QString &allocation);
+// Each known category (matched exactly) keeps its own hue; any other reads as the accent violet.
+SeriesHue categoryHue(const QString &category);
 // The icon symbol of a category (matched exactly).
 QString categoryIcon(const QString &category);
 // "No due date" (or "No weather date"), else the due date in `pattern`, after "Weather date " for

@@ -14,13 +14,13 @@ const QStringList &fullRegisterCategories() {
     return categories;
 }
 
-RecordSection section(const char *label, const char *title, const char *description, const char *icon, QRgb colour,
+RecordSection section(const char *label, const char *title, const char *description, const char *icon, SeriesHue hue,
                       QStringList categories) {
     return RecordSection{QString::fromUtf8(label),
                          QString::fromUtf8(title),
                          QString::fromUtf8(description),
                          QString::fromUtf8(icon),
-                         colour,
+                         hue,
                          std::move(categories)};
 }
 
@@ -77,37 +77,37 @@ const QList<RecordSection> &recordSections() {
     static const QList<RecordSection> sections{
         section("All", "Full register",
                 "Daily Site Diary entries, meeting notes, RFIs, actions and evidence in one searchable record set.",
-                "dashboard_customize", 0xFF8B83FF, {}),
+                "dashboard_customize", SeriesHue::Lavender, {}),
         section("Daily Site Diary", "Daily progress record",
                 "Prompted daily records of work, labour, deliveries, weather impact, issues, decisions and evidence.",
-                "menu_book", 0xFF38BDF8, {QStringLiteral("Daily site diary")}),
+                "menu_book", SeriesHue::Sky, {QStringLiteral("Daily site diary")}),
         section("Meeting Notes", "Minutes and site notes",
-                "Site meeting minutes, observations, agreements and general project notes.", "notes", 0xFF22C55E,
+                "Site meeting minutes, observations, agreements and general project notes.", "notes", SeriesHue::Green,
                 {QStringLiteral("Site note")}),
         section("RFIs", "Formal queries",
                 "Requests for information, design queries and items needing a formal response.", "help_outline",
-                0xFF38BDF8, {QStringLiteral("RFI")}),
+                SeriesHue::Sky, {QStringLiteral("RFI")}),
         section("Actions", "Owners and due dates",
-                "Meeting actions and tasks with owners, RAG status and close-out tracking.", "task_alt", 0xFF6C63FF,
-                {QStringLiteral("Action")}),
+                "Meeting actions and tasks with owners, RAG status and close-out tracking.", "task_alt",
+                SeriesHue::Violet, {QStringLiteral("Action")}),
         section("Variations", "Variation requests",
                 "Variation requests captured in Site Notes and their current client review status.", "request_quote",
-                0xFF14B8A6, {QStringLiteral("Variation")}),
+                SeriesHue::Teal, {QStringLiteral("Variation")}),
         section("Early Warnings", "Risk / early warning",
                 "Risks and early warnings raised from site for formal review and follow-up.", "notification_important",
-                0xFFF59E0B, {QStringLiteral("Early warning")}),
+                SeriesHue::Amber, {QStringLiteral("Early warning")}),
         section("Snag List", "Rooms and close-out",
                 "Snag, defect and completion items with photos, owners, due dates and client sign-off.",
-                "assignment_late", 0xFFE11D48, {QStringLiteral("Snag")}),
+                "assignment_late", SeriesHue::Rose, {QStringLiteral("Snag")}),
         section("Site Survey", "Pre-start survey",
                 "Survey photographs, dimensions / quantities and plan locations captured before works start.",
-                "straighten", 0xFF14B8A6, {QStringLiteral("Site survey")}),
+                "straighten", SeriesHue::Teal, {QStringLiteral("Site survey")}),
         section("Photo Evidence", "Photos by date",
                 "All project photo evidence grouped by date, including photos attached to other record categories.",
-                "photo_camera", 0xFF8B5CF6, {QStringLiteral("Photo evidence")}),
+                "photo_camera", SeriesHue::Purple, {QStringLiteral("Photo evidence")}),
         section("H&S", "Safety / incident records",
                 "Health and safety observations, accidents, injuries, inspection scores and close-out records.",
-                "health_and_safety", 0xFFEC4899, {QStringLiteral("H&S")}),
+                "health_and_safety", SeriesHue::Pink, {QStringLiteral("H&S")}),
     };
     return sections;
 }
@@ -116,7 +116,7 @@ const RecordSection &siteNotesRegister() {
     static const RecordSection notes =
         section("All", "Site notes register",
                 "Daily Site Diary entries, meeting notes, actions, RFIs and H&S records in one searchable register.",
-                "dashboard_customize", 0xFF8B83FF,
+                "dashboard_customize", SeriesHue::Lavender,
                 {QStringLiteral("Daily site diary"), QStringLiteral("Site note"), QStringLiteral("Action"),
                  QStringLiteral("RFI"), QStringLiteral("H&S")});
     return notes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/series_palette.h"
 #include "features/records/domain/project_action_item.h"
 
 #include <QDate>
@@ -20,7 +21,7 @@ struct RecordSection {
     QString title;
     QString description;
     QString icon;
-    QRgb colour = 0;
+    SeriesHue hue = SeriesHue::Violet;
     QStringList categories; // empty for the full register
 
     // Whether the record belongs to the section. Drawings belong to none.

@@ -1,6 +1,7 @@
 #include "features/records/domain/register_exports.h"
 #include "features/records/domain/record_link_stamp.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/canonical_json.h"
 #include "features/records/domain/drawing_identity.h"
 #include "features/records/domain/inline_images.h"
@@ -48,7 +49,7 @@ private:
     QHash<QString, qsizetype> m_places;
 };
 
-QString issueDay(const QDate &today) { return today.toString(QStringLiteral("dd.MM.yyyy")); }
+QString issueDay(const QDate &today) { return formatDateDotted(today); }
 
 } // namespace exportrules
 } // namespace
@@ -173,7 +174,7 @@ std::optional<QString> dayExportTitle(const QString &exportSection) {
 }
 
 QString exportLogReference(const QString &title, const QDate &today) {
-    return title + QStringLiteral(" - ") + today.toString(QStringLiteral("dd/MM/yyyy"));
+    return title + QStringLiteral(" - ") + formatDateNumericFull(today);
 }
 
 QList<ProjectActionItem> collatableDiaryEntries(const QList<ProjectActionItem> &allRecords) {

@@ -1,5 +1,6 @@
 #include "features/records/domain/site_snag_record.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/json_value_text.h"
 #include "core/values/lowered_text.h"
@@ -259,7 +260,7 @@ QList<MobileSnagListGroup> mobileSnagListGroups(const QList<ProjectActionItem> &
 }
 
 QString mobileSnagReportTitle(const MobileSnagListGroup &group) {
-    return group.title + QStringLiteral(" - ") + group.date.toString(QStringLiteral("dd.MM.yy"));
+    return group.title + QStringLiteral(" - ") + formatDateDottedShort(group.date);
 }
 
 bool mobileSnagClientSignedOff(const ProjectActionItem &snag) {

@@ -6,6 +6,8 @@
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/session/auth_state.h"
+#include "core/theme/series_palette.h"
+#include "core/theme/status_tones.h"
 #include "features/records/data/commercial_breakdown_attachments.h"
 #include "features/records/data/records_logging.h"
 #include "features/records/domain/inline_images.h"
@@ -43,12 +45,13 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
-constexpr QRgb surveyMarkerTeal = 0xFF14B8A6;
+constexpr QRgb surveyMarkerTeal = seriesRgb(SeriesHue::Teal);
 constexpr auto evidenceFilter = "Evidence files (*.pdf *.eml *.msg *.doc *.docx *.xls *.xlsx *.jpg *.jpeg *.png "
                                 "*.PDF *.EML *.MSG *.DOC *.DOCX *.XLS *.XLSX *.JPG *.JPEG *.PNG)";
 
@@ -65,8 +68,8 @@ QLabel *captionOver(const QString &text) {
 QWidget *formLabelled(const QString &label, QWidget *field, const QString &helper = {}) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
     column->addWidget(captionOver(label));
     column->addWidget(field);
     if (!helper.isEmpty()) {
@@ -113,8 +116,8 @@ QComboBox *selectField(const QString &name, const QString &value, const QStringL
 QWidget *row(std::initializer_list<std::pair<QWidget *, int>> items) {
     auto *host = new QWidget;
     auto *layout = new QHBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     for (const auto &[widget, stretch] : items) {
         layout->addWidget(widget, stretch, Qt::AlignTop);
     }
@@ -136,8 +139,8 @@ QWidget *formSection(const QString &name, const QString &icon, const QString &ti
     frame->setProperty("panel", QStringLiteral("form-section"));
     frame->setFrameShape(QFrame::StyledPanel);
     auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::panel);
+    column->setSpacing(space::items);
     auto *header = new PanelHeader(icon, title, subtitle);
     QFont font = header->titleLabel()->font();
     font.setWeight(QFont::ExtraBold);
@@ -227,14 +230,14 @@ ActionEditDialog::ActionEditDialog(QWidget *parent, ProjectActionItem item, QLis
     setAutoFillBackground(true);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 18);
-    column->setSpacing(14);
+    column->setContentsMargins(insets::panel);
+    column->setSpacing(space::items);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(space::items);
     header->addWidget(new IconTile(QStringLiteral("checklist")), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(space::hairline);
     auto *heading = headingLabel(m_item.displayReference());
     heading->setObjectName(QStringLiteral("edit-heading"));
     titles->addWidget(heading);
@@ -253,7 +256,7 @@ ActionEditDialog::ActionEditDialog(QWidget *parent, ProjectActionItem item, QLis
     column->addWidget(m_scroll, 1);
 
     auto *footer = new QHBoxLayout;
-    footer->setSpacing(12);
+    footer->setSpacing(space::items);
     PellorinButton *remove = destructiveButton(QStringLiteral("Delete"), QStringLiteral("delete"));
     remove->setObjectName(QStringLiteral("edit-delete"));
     remove->setFixedWidth(150);
@@ -300,8 +303,8 @@ QWidget *ActionEditDialog::buildBody() {
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("edit-body"));
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 8, 0);
-    column->setSpacing(14);
+    column->setContentsMargins(space::none, space::none, space::related, space::none);
+    column->setSpacing(space::items);
 
     column->addWidget(formLabelled(QStringLiteral("Title"), lineField(QStringLiteral("edit-title"), m_state.title,
                                                                       [this](QString text) { m_state.title = text; })));
@@ -338,11 +341,11 @@ QWidget *ActionEditDialog::buildBody() {
 }
 
 QWidget *ActionEditDialog::buildClientCard() {
-    auto *card = new TintedBox(QColor(0xFFF59E0B), 0.10, 0.35, 10);
+    auto *card = new TintedBox(statusToneColour(StatusTone::Warning), 0.10, 0.35, 10);
     card->setObjectName(QStringLiteral("edit-client-card"));
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     auto *title = captionOver(QStringLiteral("Client response"));
     column->addWidget(title);
     column->addWidget(wrappedLabel(
@@ -444,8 +447,8 @@ QWidget *ActionEditDialog::buildDetailsSection() {
     cost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto *costBox = new QWidget;
     auto *costRow = new QHBoxLayout(costBox);
-    costRow->setContentsMargins(0, 0, 0, 0);
-    costRow->setSpacing(4);
+    costRow->setContentsMargins(insets::flush);
+    costRow->setSpacing(space::tight);
     costRow->addWidget(new QLabel(QStringLiteral("GBP ")));
     costRow->addWidget(cost, 1);
     auto *claimed =
@@ -501,8 +504,8 @@ QWidget *ActionEditDialog::buildSurveyFields() {
     auto *host = new QWidget;
     host->setObjectName(QStringLiteral("edit-survey-fields"));
     auto *column = new QVBoxLayout(host);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     PellorinButton *reportDate = dateButton(QStringLiteral("edit-survey-date"), QStringLiteral("Report date"),
                                             dateText(m_state.surveyReportDate, QString()));
     connect(reportDate, &QPushButton::clicked, this,
@@ -549,8 +552,8 @@ QWidget *ActionEditDialog::buildRfiEvidencePanel() {
     panel->setObjectName(QStringLiteral("edit-rfi-evidence"));
     panel->setFrameShape(QFrame::StyledPanel);
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->addWidget(captionOver(QStringLiteral("Client response evidence")));
@@ -576,9 +579,9 @@ QWidget *ActionEditDialog::buildRfiEvidencePanel() {
         auto *line = new QWidget;
         line->setObjectName(QStringLiteral("edit-evidence-entry"));
         auto *lineLayout = new QHBoxLayout(line);
-        lineLayout->setContentsMargins(0, 0, 0, 0);
+        lineLayout->setContentsMargins(insets::flush);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
+        texts->setSpacing(space::none);
         const QString name = entry.value(QStringLiteral("file_name")).toString().trimmed();
         auto *nameLabel = captionOver(name.isEmpty() ? QStringLiteral("RFI evidence") : name);
         nameLabel->setObjectName(QStringLiteral("edit-evidence-name"));
@@ -609,11 +612,11 @@ QWidget *ActionEditDialog::buildSketchPanel() {
     auto *host = new QWidget;
     host->setObjectName(QStringLiteral("edit-sketch"));
     auto *column = new QVBoxLayout(host);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     const bool hasSketch = m_state.surveySketch.has_value();
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(space::related);
     PellorinButton *edit = outlinedButton(hasSketch ? QStringLiteral("Edit sketch") : QStringLiteral("Create sketch"),
                                           QStringLiteral("draw"));
     edit->setObjectName(QStringLiteral("edit-sketch-draw"));

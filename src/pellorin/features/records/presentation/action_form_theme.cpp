@@ -1,5 +1,6 @@
 #include "features/records/presentation/action_form_theme.h"
 
+#include "core/theme/portal_palette.h"
 #include "shared/portal/portal_theme.h"
 
 #include <QPalette>
@@ -8,12 +9,8 @@
 namespace pellorin {
 
 ActionFormColours actionFormColours(bool dark) {
-    if (dark) {
-        return ActionFormColours{QColor(0xFF0B122B), QColor(0xFF8B83FF), QColor(0xFF33405F), QColor(Qt::white),
-                                 QColor(0xFFC4CADB)};
-    }
-    return ActionFormColours{QColor(Qt::white), QColor(0xFF6C63FF), QColor(0xFFD6DCE8), QColor(0xFF101828),
-                             QColor(Qt::black)};
+    const RecordFormPalette &look = recordFormPalette(dark);
+    return ActionFormColours{look.fill, look.accent, look.idleBorder, look.bodyText, look.labelText};
 }
 
 bool actionFormIsDark(const QWidget *context, bool forceLight) { return !forceLight && PortalTheme::isDark(context); }

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include "async/detach.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/values/tolerant_json.h"
 #include "features/records/data/records_logging.h"
@@ -28,13 +29,14 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
 constexpr int reviewMargin = 24;
-constexpr QRgb reviewPageBackground = 0xFF0B1220;
+constexpr QRgb reviewPageBackground = reviewpalette::frame;
 const char *const noProjectMessage = "This action review link is not available.";
 
 QColor tone(QRgb value) { return QColor::fromRgba(value); }
@@ -50,7 +52,7 @@ records::ReviewLoadFailure friendlyKind(ReviewLoadFailureKind kind) {
 
 // A framed dark panel of the review frame.
 ReviewBox *darkPanel() {
-    auto *panel = new ReviewBox(tone(reviewcolours::darkPanel), tone(reviewcolours::darkPanelBorder), 14);
+    auto *panel = new ReviewBox(tone(reviewpalette::darkPanel), tone(reviewpalette::darkPanelBorder), 14);
     return panel;
 }
 
@@ -58,8 +60,8 @@ QWidget *darkPanelWithText(const QString &text, const QString &objectName) {
     ReviewBox *panel = darkPanel();
     panel->setObjectName(objectName);
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(18, 18, 18, 18);
-    QLabel *label = reviewLabel(text, 15, true, tone(reviewcolours::darkInk));
+    column->setContentsMargins(insets::panel);
+    QLabel *label = reviewLabel(text, 15, true, tone(reviewpalette::darkInk));
     label->setObjectName(objectName + QStringLiteral("-text"));
     column->addWidget(label);
     return panel;
@@ -69,8 +71,8 @@ QWidget *darkPanelWithText(const QString &text, const QString &objectName) {
 QWidget *captioned(const QString &caption, QWidget *control, QColor captionColour) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
     column->addWidget(reviewLabel(caption, 12, true, captionColour, false));
     column->addWidget(control);
     control->show();
@@ -86,7 +88,7 @@ void setLineRange(QPlainTextEdit *edit, int fewest, int most) {
 
 // The header's logo: the company logo fitted inside 210 x 74, or the empty frame.
 QWidget *clientLogo(const ProgrammeTitleDefaults &defaults) {
-    auto *frame = new ReviewBox(tone(reviewcolours::card), tone(reviewcolours::border), 8);
+    auto *frame = new ReviewBox(tone(reviewpalette::card), tone(reviewpalette::border), 8);
     frame->setObjectName(QStringLiteral("client-logo"));
     frame->setFixedSize(210, 74);
     if (const std::optional<QByteArray> bytes = defaults.companyLogoBytes()) {
@@ -105,15 +107,15 @@ QWidget *clientLogo(const ProgrammeTitleDefaults &defaults) {
 
 // A figure tile: the label over the value.
 QWidget *clientMetric(const QString &label, int value) {
-    auto *tile = new ReviewBox(tone(0xFF1F2937), tone(0xFF374151), 10);
+    auto *tile = new ReviewBox(tone(reviewpalette::frameTile), tone(reviewpalette::frameTileBorder), 10);
     tile->setObjectName(QStringLiteral("client-metric"));
     tile->setProperty("metricLabel", label);
     tile->setProperty("metricValue", value);
     auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(2);
-    column->addWidget(reviewLabel(label, 12, true, tone(reviewcolours::darkMuted), false));
-    column->addWidget(reviewLabel(QString::number(value), 22, true, tone(reviewcolours::darkInk), false));
+    column->setContentsMargins(insets::row);
+    column->setSpacing(space::hairline);
+    column->addWidget(reviewLabel(label, 12, true, tone(reviewpalette::darkMuted), false));
+    column->addWidget(reviewLabel(QString::number(value), 22, true, tone(reviewpalette::darkInk), false));
     return tile;
 }
 
@@ -432,8 +434,7 @@ QCoro::Task<bool> ProjectActionsClientReviewPage::downloadPdf() {
         entry.fileName = fileName;
         entry.issuedTo = project.clientName;
         entry.projectId = project.id;
-        entry.reference =
-            title + QStringLiteral(" - ") + now.toUtc().toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+        entry.reference = title + QStringLiteral(" - ") + formatDateNumericFull(now.toUtc().toLocalTime().date());
         entry.reportType = title;
         entry.title = title;
         // Without a signed-in user the entry stays on this computer.
@@ -600,7 +601,7 @@ void ProjectActionsClientReviewPage::rebuild() {
     applyActionFormTheme(content, true);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(reviewMargin, reviewMargin, reviewMargin, reviewMargin);
-    column->setSpacing(16);
+    column->setSpacing(space::groups);
     if (m_loading) {
         auto *loading = new QWidget;
         loading->setObjectName(QStringLiteral("client-review-loading"));
@@ -625,8 +626,8 @@ QWidget *ProjectActionsClientReviewPage::buildReview() {
     }
     auto *review = new QWidget;
     auto *column = new QVBoxLayout(review);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
     column->addWidget(buildHeader());
     column->addWidget(buildRespondentPanel());
     const bool trade = records::isTradeSnagReview(m_kind);
@@ -665,24 +666,24 @@ QWidget *ProjectActionsClientReviewPage::buildHeader() {
     ReviewBox *header = darkPanel();
     header->setObjectName(QStringLiteral("client-review-header"));
     auto *column = new QVBoxLayout(header);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
+    column->setContentsMargins(insets::panel);
+    column->setSpacing(space::items);
     auto *top = new ResponsiveRow(860, 16);
     top->setObjectName(QStringLiteral("client-review-header-row"));
     top->addPart(clientLogo(m_defaults), 0);
     auto *titles = new QWidget;
     auto *titleColumn = new QVBoxLayout(titles);
-    titleColumn->setContentsMargins(0, 0, 0, 0);
-    titleColumn->setSpacing(4);
-    QLabel *kindTitle = reviewLabel(records::clientReviewPdfTitle(m_kind), 24, true, tone(reviewcolours::darkInk));
+    titleColumn->setContentsMargins(insets::flush);
+    titleColumn->setSpacing(space::tight);
+    QLabel *kindTitle = reviewLabel(records::clientReviewPdfTitle(m_kind), 24, true, tone(reviewpalette::darkInk));
     kindTitle->setObjectName(QStringLiteral("client-review-title"));
     titleColumn->addWidget(kindTitle);
-    QLabel *projectName = reviewLabel(m_project->projectName, 16, true, tone(reviewcolours::darkInk));
+    QLabel *projectName = reviewLabel(m_project->projectName, 16, true, tone(reviewpalette::darkInk));
     projectName->setObjectName(QStringLiteral("client-review-project"));
     titleColumn->addWidget(projectName);
     QLabel *address =
         reviewLabel(records::fallbackText(m_project->siteAddress, QStringLiteral("No site address recorded")), 13,
-                    false, tone(reviewcolours::darkMuted));
+                    false, tone(reviewpalette::darkMuted));
     address->setObjectName(QStringLiteral("client-review-address"));
     titleColumn->addWidget(address);
     top->addPart(titles, 1);
@@ -709,15 +710,15 @@ QWidget *ProjectActionsClientReviewPage::buildRespondentPanel() {
     ReviewBox *panel = darkPanel();
     panel->setObjectName(QStringLiteral("client-review-respondent"));
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(18, 18, 18, 18);
+    column->setContentsMargins(insets::panel);
     const bool trade = records::isTradeSnagReview(m_kind);
     auto *row = new ResponsiveRow(760, 12);
     row->addPart(captioned(trade ? QStringLiteral("Trade / company") : QStringLiteral("Company / client organisation"),
-                           m_organisation, tone(reviewcolours::darkMuted)),
+                           m_organisation, tone(reviewpalette::darkMuted)),
                  1);
     row->addPart(
         captioned(trade ? QStringLiteral("Person completing update") : QStringLiteral("Client name / signatory"),
-                  m_signatory, tone(reviewcolours::darkMuted)),
+                  m_signatory, tone(reviewpalette::darkMuted)),
         1);
     column->addWidget(row);
     return panel;
@@ -727,19 +728,19 @@ QWidget *ProjectActionsClientReviewPage::buildTradeFilter() {
     ReviewBox *panel = darkPanel();
     panel->setObjectName(QStringLiteral("trade-snag-filter"));
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(18, 18, 18, 18);
+    column->setContentsMargins(insets::panel);
     auto *row = new ResponsiveRow(720, 12);
     auto *texts = new QWidget;
     auto *textRow = new QHBoxLayout(texts);
-    textRow->setContentsMargins(0, 0, 0, 0);
+    textRow->setContentsMargins(insets::flush);
     auto *icon = new QLabel;
-    icon->setPixmap(materialPixmap(u"engineering", tone(reviewcolours::darkInk), 24));
+    icon->setPixmap(materialPixmap(u"engineering", tone(reviewpalette::darkInk), 24));
     textRow->addWidget(icon, 0, Qt::AlignTop);
     auto *textColumn = new QVBoxLayout;
-    textColumn->addWidget(reviewLabel(QStringLiteral("Trade snagging"), 16, true, tone(reviewcolours::darkInk)));
+    textColumn->addWidget(reviewLabel(QStringLiteral("Trade snagging"), 16, true, tone(reviewpalette::darkInk)));
     textColumn->addWidget(reviewLabel(QStringLiteral("Filter the list to your trade, then upload completion photos or "
                                                      "add a reason where an item cannot be completed."),
-                                      12, false, tone(reviewcolours::darkMuted)));
+                                      12, false, tone(reviewpalette::darkMuted)));
     textRow->addLayout(textColumn, 1);
     row->addPart(texts, 1);
     auto *choice = new QComboBox;
@@ -760,7 +761,7 @@ QWidget *ProjectActionsClientReviewPage::buildTradeFilter() {
     choice->setCurrentIndex(current < 0 ? 0 : current);
     connect(choice, &QComboBox::activated, this,
             [this, choice](int index) { setTradeFilter(choice->itemData(index).toString()); });
-    row->addPart(captioned(QStringLiteral("Show snags for"), choice, tone(reviewcolours::darkMuted)), 0);
+    row->addPart(captioned(QStringLiteral("Show snags for"), choice, tone(reviewpalette::darkMuted)), 0);
     column->addWidget(row);
     return panel;
 }
@@ -769,22 +770,22 @@ QWidget *ProjectActionsClientReviewPage::buildSnagGroups(const QList<ProjectActi
                                                          const QHash<QString, int> &numbers) {
     auto *groupsView = new QWidget;
     auto *column = new QVBoxLayout(groupsView);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
     for (const records::ClientSnagDrawingGroup &group : records::clientSnagDrawingGroups(shown, m_allRecords)) {
         ReviewBox *panel = darkPanel();
         panel->setObjectName(QStringLiteral("client-snag-group"));
         panel->setProperty("groupTitle", group.title);
         auto *groupColumn = new QVBoxLayout(panel);
-        groupColumn->setContentsMargins(18, 18, 18, 18);
-        groupColumn->setSpacing(12);
+        groupColumn->setContentsMargins(insets::panel);
+        groupColumn->setSpacing(space::items);
         auto *header = new QHBoxLayout;
         auto *icon = new QLabel;
-        icon->setPixmap(materialPixmap(u"map", tone(reviewcolours::darkInk), 24));
+        icon->setPixmap(materialPixmap(u"map", tone(reviewpalette::darkInk), 24));
         header->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(reviewLabel(group.title, 18, true, tone(reviewcolours::darkInk)));
-        QLabel *summary = reviewLabel(records::snagGroupSummary(group.snags), 12, true, tone(reviewcolours::darkMuted));
+        texts->addWidget(reviewLabel(group.title, 18, true, tone(reviewpalette::darkInk)));
+        QLabel *summary = reviewLabel(records::snagGroupSummary(group.snags), 12, true, tone(reviewpalette::darkMuted));
         summary->setObjectName(QStringLiteral("client-snag-group-summary"));
         texts->addWidget(summary);
         header->addLayout(texts, 1);
@@ -793,11 +794,11 @@ QWidget *ProjectActionsClientReviewPage::buildSnagGroups(const QList<ProjectActi
             groupColumn->addWidget(new ClientSnagFullPlan(*group.drawing, group.snags));
         }
         for (const records::SnagAreaGroup &area : records::snagAreaGroups(group.snags)) {
-            auto *bar = new ReviewBox(tone(0xFF1F2937), tone(0xFF374151), 8);
+            auto *bar = new ReviewBox(tone(reviewpalette::frameTile), tone(reviewpalette::frameTileBorder), 8);
             bar->setObjectName(QStringLiteral("client-snag-area"));
             auto *barRow = new QHBoxLayout(bar);
-            barRow->setContentsMargins(12, 8, 12, 8);
-            barRow->addWidget(reviewLabel(area.area, 14, true, tone(reviewcolours::darkInk)));
+            barRow->setContentsMargins(insets::row);
+            barRow->addWidget(reviewLabel(area.area, 14, true, tone(reviewpalette::darkInk)));
             groupColumn->addWidget(bar);
             for (const ProjectActionItem &snag : area.snags) {
                 groupColumn->addWidget(buildCard(snag, numbers));
@@ -811,33 +812,33 @@ QWidget *ProjectActionsClientReviewPage::buildSnagGroups(const QList<ProjectActi
 QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &record,
                                                    const QHash<QString, int> &numbers) {
     const bool snags = records::isSnagReview(m_kind);
-    auto *card = new ReviewBox(tone(reviewcolours::card), tone(reviewcolours::border), 12);
+    auto *card = new ReviewBox(tone(reviewpalette::card), tone(reviewpalette::border), 12);
     card->setObjectName(QStringLiteral("client-record-card"));
     card->setProperty("recordId", record.id);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::panel);
+    column->setSpacing(space::items);
 
     auto *strip = new QHBoxLayout;
-    strip->setSpacing(12);
+    strip->setSpacing(space::items);
     const int number = snags ? records::snagNumberIn(numbers, record) : 0;
-    strip->addWidget(
-        snags ? clientRefBlock(record, QString::number(number), tone(records::clientSnagStatusColour(record)))
-              : clientRefBlock(record, record.displayReference(), std::nullopt),
-        0, Qt::AlignTop);
+    strip->addWidget(snags ? clientRefBlock(record, QString::number(number),
+                                            tone(statusToneDeepRgb(records::clientSnagStatusTone(record))))
+                           : clientRefBlock(record, record.displayReference(), std::nullopt),
+                     0, Qt::AlignTop);
     auto *heading = new QVBoxLayout;
-    QLabel *title = reviewLabel(record.title, 17, true, tone(reviewcolours::ink));
+    QLabel *title = reviewLabel(record.title, 17, true, tone(reviewpalette::ink));
     title->setObjectName(QStringLiteral("client-record-title"));
     heading->addWidget(title);
     auto *chips = new QWidget;
     auto *chipFlow = new FlowLayout(chips, 6);
-    chipFlow->setContentsMargins(0, 0, 0, 0);
+    chipFlow->setContentsMargins(insets::flush);
     if (const std::optional<QString> owner = records::text(record.ownerName)) {
         chipFlow->addWidget(clientMetaChip(QStringLiteral("person"), QStringLiteral("Owner"), *owner));
     }
     if (record.dueAt) {
         chipFlow->addWidget(clientMetaChip(QStringLiteral("event"), QStringLiteral("Due"),
-                                           record.dueAt->calendarDate().toString(QStringLiteral("dd.MM.yy"))));
+                                           formatDateDottedShort(record.dueAt->calendarDate())));
     }
     if (!snags) {
         chipFlow->addWidget(
@@ -863,8 +864,8 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
     auto *body = new ResponsiveRow(980, 16);
     auto *left = new QWidget;
     auto *leftColumn = new QVBoxLayout(left);
-    leftColumn->setContentsMargins(0, 0, 0, 0);
-    leftColumn->setSpacing(10);
+    leftColumn->setContentsMargins(insets::flush);
+    leftColumn->setSpacing(space::related);
     leftColumn->addWidget(clientReviewSectionHeader(QStringLiteral("help"), QStringLiteral("Request"),
                                                     QStringLiteral("The information requiring your review.")));
     leftColumn->addWidget(
@@ -881,8 +882,8 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
     body->addPart(left, 3);
     auto *right = new QWidget;
     auto *rightColumn = new QVBoxLayout(right);
-    rightColumn->setContentsMargins(0, 0, 0, 0);
-    rightColumn->setSpacing(10);
+    rightColumn->setContentsMargins(insets::flush);
+    rightColumn->setSpacing(space::related);
     rightColumn->addWidget(clientReviewSectionHeader(QStringLiteral("photo_library"), QStringLiteral("Evidence"),
                                                      QStringLiteral("Open a photo to inspect it in detail.")));
     rightColumn->addWidget(new ClientEvidencePanel(records::clientRecordPhotos(record)));
@@ -890,11 +891,11 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
     body->addPart(right, 2);
     column->addWidget(body);
 
-    auto *response = new ReviewBox(tone(reviewcolours::panelFill), tone(reviewcolours::border), 10);
+    auto *response = new ReviewBox(tone(reviewpalette::panelFill), tone(reviewpalette::border), 10);
     response->setObjectName(QStringLiteral("client-your-response"));
     auto *responseColumn = new QVBoxLayout(response);
-    responseColumn->setContentsMargins(14, 14, 14, 14);
-    responseColumn->setSpacing(10);
+    responseColumn->setContentsMargins(space::items, space::items, space::items, space::items);
+    responseColumn->setSpacing(space::related);
     responseColumn->addWidget(
         clientReviewSectionHeader(QStringLiteral("edit_note"), QStringLiteral("Your response"),
                                   QStringLiteral("Add your reply and select the current outcome for this RFI.")));
@@ -904,13 +905,13 @@ QWidget *ProjectActionsClientReviewPage::buildCard(const ProjectActionItem &reco
 }
 
 QWidget *ProjectActionsClientReviewPage::buildResponseControls(const ProjectActionItem &record) {
-    const QColor captionColour = tone(reviewcolours::muted);
+    const QColor captionColour = tone(reviewpalette::muted);
     QPlainTextEdit *comment = m_comments.value(record.id);
     if (records::isTradeSnagReview(m_kind)) {
         auto *controls = new QWidget;
         auto *column = new QVBoxLayout(controls);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
+        column->setContentsMargins(insets::flush);
+        column->setSpacing(space::related);
         const QString id = record.id;
         column->addWidget(new TradeCompletionUploadPanel(
             m_tradePhotos.value(id, records::snagCompletionPhotos(record)),
@@ -923,10 +924,10 @@ QWidget *ProjectActionsClientReviewPage::buildResponseControls(const ProjectActi
         return controls;
     }
     const bool snag = m_kind == records::ClientReviewKind::Snag;
-    auto *box = new ReviewBox(tone(reviewcolours::card), tone(reviewcolours::border), 10);
+    auto *box = new ReviewBox(tone(reviewpalette::card), tone(reviewpalette::border), 10);
     box->setObjectName(QStringLiteral("client-response-controls"));
     auto *boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(12, 12, 12, 12);
+    boxColumn->setContentsMargins(space::items, space::items, space::items, space::items);
     auto *row = new ResponsiveRow(720, 12);
     if (comment) {
         setLineRange(comment, 3, 6);

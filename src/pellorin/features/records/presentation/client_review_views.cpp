@@ -27,6 +27,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -56,12 +57,12 @@ QWidget *accentBar(QColor colour, int height = 20) {
 QWidget *panelHeading(QColor colour, const QString &title, const QString &second = QString()) {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::related);
     layout->addWidget(accentBar(colour));
-    layout->addWidget(reviewLabel(title, 16, true, rgb(reviewcolours::ink), false));
+    layout->addWidget(reviewLabel(title, 16, true, rgb(reviewpalette::ink), false));
     if (!second.isEmpty()) {
-        QLabel *tail = reviewLabel(second, 13, false, rgb(reviewcolours::muted), false);
+        QLabel *tail = reviewLabel(second, 13, false, rgb(reviewpalette::muted), false);
         tail->setObjectName(QStringLiteral("panel-heading-second"));
         tail->setMinimumWidth(0);
         tail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -75,9 +76,9 @@ QWidget *panelHeading(QColor colour, const QString &title, const QString &second
 
 QPixmap brokenPicture(QSize size) {
     QPixmap picture(size);
-    picture.fill(rgb(reviewcolours::brokenFill));
+    picture.fill(rgb(reviewpalette::brokenFill));
     QPainter painter(&picture);
-    const QPixmap icon = materialPixmap(u"broken_image", rgb(reviewcolours::muted), 28);
+    const QPixmap icon = materialPixmap(u"broken_image", rgb(reviewpalette::muted), 28);
     painter.drawPixmap((size.width() - icon.width()) / 2, (size.height() - icon.height()) / 2, icon);
     return picture;
 }
@@ -97,16 +98,16 @@ void paintMarker(QPainter &painter, const QPointF &centre, int diameter, QColor 
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal radius = diameter / 2.0;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 60));
+    painter.setBrush(QColor::fromRgba(overlaypalette::markerShadow));
     painter.drawEllipse(centre + QPointF(0, 1.5), radius + 1, radius + 1);
     painter.setBrush(colour);
-    painter.setPen(QPen(Qt::white, 2));
+    painter.setPen(QPen(rgb(overlaypalette::onColour), 2));
     painter.drawEllipse(centre, radius - 1, radius - 1);
     QFont font = painter.font();
     font.setPixelSize(textSize);
     font.setWeight(QFont::Black);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(rgb(overlaypalette::onColour));
     painter.drawText(QRectF(centre.x() - radius, centre.y() - radius, diameter, diameter), Qt::AlignCenter,
                      QString::number(number));
     painter.restore();
@@ -125,16 +126,16 @@ QStringList usablePhotos(const QStringList &entries) {
 // An evidence tile: a title strip in the colour over the photo tile, or the empty text.
 QWidget *clientEvidenceTile(const QString &title, const std::optional<QByteArray> &bytes, const QString &emptyText,
                             QColor colour) {
-    auto *tile = new ReviewBox(rgb(reviewcolours::card), rgb(reviewcolours::border));
+    auto *tile = new ReviewBox(rgb(reviewpalette::card), rgb(reviewpalette::border));
     tile->setObjectName(QStringLiteral("client-evidence-tile"));
     auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
+    column->setContentsMargins(space::hairline, space::hairline, space::hairline, space::hairline);
+    column->setSpacing(space::none);
     QColor strip = colour;
     strip.setAlphaF(0.08);
     auto *titleStrip = new ReviewBox(strip, strip, 8);
     auto *stripRow = new QHBoxLayout(titleStrip);
-    stripRow->setContentsMargins(10, 6, 10, 6);
+    stripRow->setContentsMargins(insets::chip);
     stripRow->addWidget(reviewLabel(title, 12, true, colour, false));
     column->addWidget(titleStrip);
     if (bytes) {
@@ -146,7 +147,7 @@ QWidget *clientEvidenceTile(const QString &title, const std::optional<QByteArray
         auto *empty = new QWidget;
         empty->setFixedHeight(176);
         auto *centre = new QVBoxLayout(empty);
-        QLabel *text = reviewLabel(emptyText, 13, true, rgb(reviewcolours::muted));
+        QLabel *text = reviewLabel(emptyText, 13, true, rgb(reviewpalette::muted));
         text->setAlignment(Qt::AlignCenter);
         centre->addWidget(text);
         column->addWidget(empty);
@@ -314,11 +315,11 @@ QLabel *reviewLabel(const QString &text, int pixelSize, bool heavy, QColor colou
 // --- Plan inset ----------------------------------------------------------------------------------
 
 ClientSnagPlanInset::ClientSnagPlanInset(const records::SnagPlanInset &inset, QColor colour, QWidget *parent)
-    : ReviewBox(rgb(reviewcolours::panelFill), rgb(reviewcolours::border), 8, parent) {
+    : ReviewBox(rgb(reviewpalette::panelFill), rgb(reviewpalette::border), 8, parent) {
     setObjectName(QStringLiteral("client-plan-inset"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     column->addWidget(panelHeading(colour, QStringLiteral("Plan location"), inset.title));
     m_cutOut = new InsetCutOut(inset.shownCrop ? ShownPicture(*inset.shownCrop) : ShownPicture(inset.imageBytes),
                                inset.marker, inset.number, colour);
@@ -336,24 +337,24 @@ QRectF ClientSnagPlanInset::pictureRect() const { return static_cast<InsetCutOut
 
 ClientSnagStackedEvidencePanel::ClientSnagStackedEvidencePanel(const QStringList &photos,
                                                                const QStringList &completionPhotos, QWidget *parent)
-    : ReviewBox(rgb(reviewcolours::panelFill), rgb(reviewcolours::border), 8, parent) {
+    : ReviewBox(rgb(reviewpalette::panelFill), rgb(reviewpalette::border), 8, parent) {
     setObjectName(QStringLiteral("client-snag-evidence"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
-    column->addWidget(reviewLabel(QStringLiteral("Snag evidence"), 16, true, rgb(reviewcolours::ink)));
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
+    column->addWidget(reviewLabel(QStringLiteral("Snag evidence"), 16, true, rgb(reviewpalette::ink)));
     const QStringList original = usablePhotos(photos);
     const QStringList completion = usablePhotos(completionPhotos);
     const std::optional<QByteArray> first =
         original.isEmpty() ? std::nullopt : records::safeInlineImageBytes(original.first());
     column->addWidget(clientEvidenceTile(QStringLiteral("Original snag photo"), first,
                                          QStringLiteral("No original snag photo attached."),
-                                         rgb(reviewcolours::originalPhoto)));
+                                         rgb(reviewpalette::originalPhoto)));
     m_titles.append(QStringLiteral("Original snag photo"));
     if (!completion.isEmpty()) {
         column->addWidget(clientEvidenceTile(QStringLiteral("Completion photo"),
                                              records::safeInlineImageBytes(completion.first()), QString(),
-                                             rgb(reviewcolours::completionPhoto)));
+                                             rgb(reviewpalette::completionPhoto)));
         m_titles.append(QStringLiteral("Completion photo"));
     }
     column->addStretch(1);
@@ -361,30 +362,30 @@ ClientSnagStackedEvidencePanel::ClientSnagStackedEvidencePanel(const QStringList
 
 ClientSnagReviewDetailPanel::ClientSnagReviewDetailPanel(const ProjectActionItem &record, bool includeTradeComments,
                                                          QWidget *parent)
-    : ReviewBox(rgb(reviewcolours::panelFill), rgb(reviewcolours::border), 8, parent) {
+    : ReviewBox(rgb(reviewpalette::panelFill), rgb(reviewpalette::border), 8, parent) {
     setObjectName(QStringLiteral("client-snag-details"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(6);
-    const QColor ink = rgb(reviewcolours::ink);
-    column->addWidget(reviewLabel(QStringLiteral("Trade / owner"), 12, true, rgb(reviewcolours::muted)));
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::tight);
+    const QColor ink = rgb(reviewpalette::ink);
+    column->addWidget(reviewLabel(QStringLiteral("Trade / owner"), 12, true, rgb(reviewpalette::muted)));
     column->addWidget(reviewLabel(records::fallbackText(record.ownerName, record.ownerType), 22, true, ink));
     column->addSpacing(6);
-    column->addWidget(reviewLabel(QStringLiteral("Snag instruction"), 12, true, rgb(reviewcolours::muted)));
+    column->addWidget(reviewLabel(QStringLiteral("Snag instruction"), 12, true, rgb(reviewpalette::muted)));
     column->addWidget(reviewLabel(
         records::fallbackText(record.details, QStringLiteral("No snag instruction recorded.")), 18, true, ink));
     if (const std::optional<QString> note = records::text(record.evidenceNote)) {
         column->addSpacing(6);
-        column->addWidget(reviewLabel(QStringLiteral("Evidence note"), 12, true, rgb(reviewcolours::muted)));
+        column->addWidget(reviewLabel(QStringLiteral("Evidence note"), 12, true, rgb(reviewpalette::muted)));
         column->addWidget(reviewLabel(*note, 13, false, ink));
     }
     const QString journal = records::formatActionJournal(record, includeTradeComments);
     if (!journal.trimmed().isEmpty()) {
         column->addSpacing(6);
-        column->addWidget(reviewLabel(QStringLiteral("Journal log"), 12, true, rgb(reviewcolours::muted)));
-        auto *box = new ReviewBox(rgb(reviewcolours::card), rgb(reviewcolours::border));
+        column->addWidget(reviewLabel(QStringLiteral("Journal log"), 12, true, rgb(reviewpalette::muted)));
+        auto *box = new ReviewBox(rgb(reviewpalette::card), rgb(reviewpalette::border));
         auto *inner = new QVBoxLayout(box);
-        inner->setContentsMargins(10, 8, 10, 8);
+        inner->setContentsMargins(space::related, space::related, space::related, space::related);
         QLabel *log = reviewLabel(journal, 12, false, ink);
         log->setObjectName(QStringLiteral("client-snag-journal"));
         inner->addWidget(log);
@@ -395,7 +396,7 @@ ClientSnagReviewDetailPanel::ClientSnagReviewDetailPanel(const ProjectActionItem
 
 ResponsiveRow::ResponsiveRow(int threshold, int spacing, QWidget *parent) : QWidget(parent), m_threshold(threshold) {
     m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setContentsMargins(insets::flush);
     m_layout->setSpacing(spacing);
 }
 
@@ -434,21 +435,21 @@ ClientSnagReviewEvidenceGrid::ClientSnagReviewEvidenceGrid(const ProjectActionIt
     : ResponsiveRow(stackedBelow, 12, parent) {
     setObjectName(QStringLiteral("client-snag-evidence-grid"));
     if (inset) {
-        addPart(new ClientSnagPlanInset(*inset, rgb(records::clientSnagStatusColour(record))), 3);
+        addPart(new ClientSnagPlanInset(*inset, rgb(statusToneDeepRgb(records::clientSnagStatusTone(record)))), 3);
     }
     addPart(new ClientSnagStackedEvidencePanel(photos, completionPhotos), 3);
     addPart(new ClientSnagReviewDetailPanel(record, includeTradeComments), 4);
 }
 
 ClientPhotoTile::ClientPhotoTile(const QByteArray &bytes, const QString &label, QWidget *parent)
-    : ReviewBox(rgb(reviewcolours::card), rgb(reviewcolours::border), 8, parent), m_bytes(bytes), m_label(label) {
+    : ReviewBox(rgb(reviewpalette::card), rgb(reviewpalette::border), 8, parent), m_bytes(bytes), m_label(label) {
     setObjectName(QStringLiteral("client-photo-tile"));
     setFixedWidth(178);
     setCursor(Qt::PointingHandCursor);
     m_picture = records::decodeCoverTile(bytes, QSize(352, 224));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 8);
-    column->setSpacing(6);
+    column->setContentsMargins(space::hairline, space::hairline, space::hairline, space::related);
+    column->setSpacing(space::tight);
     auto *picture = new QLabel;
     picture->setObjectName(QStringLiteral("client-photo-picture"));
     picture->setFixedHeight(112);
@@ -465,14 +466,14 @@ ClientPhotoTile::ClientPhotoTile(const QByteArray &bytes, const QString &label, 
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         drawCovering(painter, QRectF(0, 0, 176, 112), m_picture, 8);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(16, 24, 40, 190));
+        painter.setBrush(QColor::fromRgba(overlaypalette::badgeScrim));
         painter.drawRoundedRect(QRectF(176 - 30, 6, 24, 24), 6, 6);
-        painter.drawPixmap(176 - 26, 10, materialPixmap(u"open_in_full", Qt::white, 16));
+        painter.drawPixmap(176 - 26, 10, materialPixmap(u"open_in_full", rgb(overlaypalette::onColour), 16));
     }
     picture->setPixmap(shown);
     column->addWidget(picture);
-    QLabel *caption = reviewLabel(label + QStringLiteral(" - click to enlarge"), 12, true, rgb(reviewcolours::ink));
-    caption->setContentsMargins(8, 0, 8, 0);
+    QLabel *caption = reviewLabel(label + QStringLiteral(" - click to enlarge"), 12, true, rgb(reviewpalette::ink));
+    caption->setContentsMargins(space::related, space::none, space::related, space::none);
     caption->setObjectName(QStringLiteral("client-photo-caption"));
     column->addWidget(caption);
 }
@@ -485,7 +486,7 @@ void ClientPhotoTile::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 ClientEvidencePanel::ClientEvidencePanel(const QStringList &entries, QWidget *parent)
-    : ReviewBox(rgb(reviewcolours::panelFill), rgb(reviewcolours::border), 8, parent) {
+    : ReviewBox(rgb(reviewpalette::panelFill), rgb(reviewpalette::border), 8, parent) {
     setObjectName(QStringLiteral("client-evidence-panel"));
     QList<QByteArray> photos;
     for (const QString &entry : entries) {
@@ -502,24 +503,24 @@ ClientEvidencePanel::ClientEvidencePanel(const QStringList &entries, QWidget *pa
                           (m_photos == 1 ? QStringLiteral(" photo") : QStringLiteral(" photos")) +
                           QStringLiteral(" attached");
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
-    column->addWidget(panelHeading(rgb(reviewcolours::evidence), QStringLiteral("Photo evidence"), m_summary));
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
+    column->addWidget(panelHeading(rgb(reviewpalette::evidence), QStringLiteral("Photo evidence"), m_summary));
     if (photos.isEmpty() && m_references.isEmpty()) {
-        auto *empty = new ReviewBox(rgb(reviewcolours::card), rgb(reviewcolours::border));
+        auto *empty = new ReviewBox(rgb(reviewpalette::card), rgb(reviewpalette::border));
         empty->setObjectName(QStringLiteral("client-evidence-empty"));
         auto *row = new QHBoxLayout(empty);
-        row->setContentsMargins(12, 12, 12, 12);
-        row->addWidget(iconLabel(QStringLiteral("photo_library"), rgb(reviewcolours::muted), 20));
+        row->setContentsMargins(space::items, space::items, space::items, space::items);
+        row->addWidget(iconLabel(QStringLiteral("photo_library"), rgb(reviewpalette::muted), 20));
         row->addWidget(reviewLabel(QStringLiteral("No photos or evidence references have been attached to this item."),
-                                   13, false, rgb(reviewcolours::muted)),
+                                   13, false, rgb(reviewpalette::muted)),
                        1);
         column->addWidget(empty);
     }
     if (!photos.isEmpty()) {
         auto *tiles = new QWidget;
         auto *flow = new FlowLayout(tiles, 10);
-        flow->setContentsMargins(0, 0, 0, 0);
+        flow->setContentsMargins(insets::flush);
         for (qsizetype i = 0; i < photos.size(); ++i) {
             flow->addWidget(new ClientPhotoTile(photos.at(i), QStringLiteral("Photo ") + QString::number(i + 1)));
         }
@@ -527,7 +528,7 @@ ClientEvidencePanel::ClientEvidencePanel(const QStringList &entries, QWidget *pa
     }
     for (qsizetype i = 0; i < m_references.size(); ++i) {
         QLabel *line = reviewLabel(QString::number(i + 1) + QStringLiteral(". ") + m_references.at(i), 12, true,
-                                   rgb(reviewcolours::referenceInk));
+                                   rgb(reviewpalette::referenceInk));
         line->setObjectName(QStringLiteral("client-evidence-reference"));
         column->addWidget(line);
     }
@@ -567,7 +568,7 @@ ClientSnagFullPlan::ClientSnagFullPlan(const ProjectActionItem &drawing, const Q
     QList<FullPlanBox::Marker> markers;
     for (const ProjectActionItem &snag : sorted) {
         const int number = records::snagNumberIn(numbers, snag);
-        const QColor colour = rgb(records::clientSnagStatusColour(snag));
+        const QColor colour = rgb(statusToneDeepRgb(records::clientSnagStatusTone(snag)));
         if (const std::optional<QPointF> location = records::snagMetaForAction(snag).location) {
             markers.append({number, colour, *location});
         }
@@ -578,41 +579,42 @@ ClientSnagFullPlan::ClientSnagFullPlan(const ProjectActionItem &drawing, const Q
         m_keyRows.append(row);
     }
 
-    auto *canvas = new ReviewBox(rgb(reviewcolours::card), rgb(reviewcolours::border));
+    auto *canvas = new ReviewBox(rgb(reviewpalette::card), rgb(reviewpalette::border));
     canvas->setObjectName(QStringLiteral("client-full-plan-canvas"));
     auto *canvasColumn = new QVBoxLayout(canvas);
-    canvasColumn->setContentsMargins(1, 10, 1, 1);
-    canvasColumn->setSpacing(8);
-    QWidget *heading = panelHeading(rgb(reviewcolours::locationPlan), QStringLiteral("Location plan"), drawing.title);
-    heading->setContentsMargins(10, 0, 10, 0);
+    canvasColumn->setContentsMargins(space::hairline, space::related, space::hairline, space::hairline);
+    canvasColumn->setSpacing(space::related);
+    QWidget *heading = panelHeading(rgb(reviewpalette::locationPlan), QStringLiteral("Location plan"), drawing.title);
+    heading->setContentsMargins(space::related, space::none, space::related, space::none);
     canvasColumn->addWidget(heading);
     auto *box = new FullPlanBox(*bytes, markers);
     box->setFixedHeight(260);
     canvasColumn->addWidget(box);
     m_canvas = canvas;
 
-    auto *key = new ReviewBox(rgb(reviewcolours::card), rgb(reviewcolours::border));
+    auto *key = new ReviewBox(rgb(reviewpalette::card), rgb(reviewpalette::border));
     key->setObjectName(QStringLiteral("client-plan-key"));
     auto *keyColumn = new QVBoxLayout(key);
-    keyColumn->setContentsMargins(12, 12, 12, 12);
-    keyColumn->setSpacing(8);
-    keyColumn->addWidget(reviewLabel(QStringLiteral("Plan key"), 16, true, rgb(reviewcolours::ink)));
+    keyColumn->setContentsMargins(space::items, space::items, space::items, space::items);
+    keyColumn->setSpacing(space::related);
+    keyColumn->addWidget(reviewLabel(QStringLiteral("Plan key"), 16, true, rgb(reviewpalette::ink)));
     for (const ProjectActionItem &snag : sorted) {
         const int number = records::snagNumberIn(numbers, snag);
         auto *row = new QWidget;
         auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->addWidget(new ClientSnagPlanMarker(number, rgb(records::clientSnagStatusColour(snag))), 0,
-                             Qt::AlignTop);
+        rowLayout->setContentsMargins(insets::flush);
+        rowLayout->addWidget(
+            new ClientSnagPlanMarker(number, rgb(statusToneDeepRgb(records::clientSnagStatusTone(snag)))), 0,
+            Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(space::hairline);
         texts->addWidget(
-            reviewLabel(QStringLiteral("Item ") + QString::number(number), 12, true, rgb(reviewcolours::ink), false));
-        QLabel *title = reviewLabel(snag.title, 12, false, rgb(reviewcolours::ink));
+            reviewLabel(QStringLiteral("Item ") + QString::number(number), 12, true, rgb(reviewpalette::ink), false));
+        QLabel *title = reviewLabel(snag.title, 12, false, rgb(reviewpalette::ink));
         title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(title);
         if (const std::optional<QString> owner = records::text(snag.ownerName)) {
-            QLabel *ownerLabel = reviewLabel(*owner, 11, false, rgb(reviewcolours::muted), false);
+            QLabel *ownerLabel = reviewLabel(*owner, 11, false, rgb(reviewpalette::muted), false);
             ownerLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             texts->addWidget(ownerLabel);
         }
@@ -623,8 +625,8 @@ ClientSnagFullPlan::ClientSnagFullPlan(const ProjectActionItem &drawing, const Q
     m_key = key;
 
     m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(12);
+    m_layout->setContentsMargins(insets::flush);
+    m_layout->setSpacing(space::items);
     arrange(true);
 }
 
@@ -665,20 +667,20 @@ QRectF ClientSnagFullPlan::planPictureRect() const {
 
 TradeCompletionUploadPanel::TradeCompletionUploadPanel(const QStringList &photos, std::function<void()> onAdd,
                                                        std::function<void(int)> onRemove, QWidget *parent)
-    : ReviewBox(rgb(reviewcolours::panelFill), rgb(reviewcolours::border), 8, parent), m_onAdd(std::move(onAdd)),
+    : ReviewBox(rgb(reviewpalette::panelFill), rgb(reviewpalette::border), 8, parent), m_onAdd(std::move(onAdd)),
       m_onRemove(std::move(onRemove)) {
     setObjectName(QStringLiteral("trade-completion-panel"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(10);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     auto *header = new QHBoxLayout;
-    header->addWidget(iconLabel(QStringLiteral("add_a_photo"), rgb(reviewcolours::addPhoto), 22), 0, Qt::AlignTop);
+    header->addWidget(iconLabel(QStringLiteral("add_a_photo"), rgb(reviewpalette::addPhoto), 22), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(reviewLabel(QStringLiteral("Completion photos"), 16, true, rgb(reviewcolours::ink)));
+    texts->addWidget(reviewLabel(QStringLiteral("Completion photos"), 16, true, rgb(reviewpalette::ink)));
     texts->addWidget(reviewLabel(
         QStringLiteral("Take a photo or choose from your library, then submit the trade update to attach it to this "
                        "snag. If work cannot be completed, explain why in the comment box."),
-        12, false, rgb(reviewcolours::muted)));
+        12, false, rgb(reviewpalette::muted)));
     header->addLayout(texts, 1);
     column->addLayout(header);
     PellorinButton *add = primaryButton(QStringLiteral("Take / add photos"), QStringLiteral("add_a_photo"));
@@ -704,7 +706,7 @@ TradeCompletionUploadPanel::TradeCompletionUploadPanel(const QStringList &photos
     }
     auto *tiles = new QWidget;
     auto *flow = new FlowLayout(tiles, 10);
-    flow->setContentsMargins(0, 8, 8, 0);
+    flow->setContentsMargins(space::none, space::related, space::related, space::none);
     const QSize thumb(112, 86);
     for (qsizetype index = 0; index < m_positions.size(); ++index) {
         auto *holder = new QWidget;
@@ -728,10 +730,10 @@ TradeCompletionUploadPanel::TradeCompletionUploadPanel(const QStringList &photos
         auto *close = new QToolButton(holder);
         close->setObjectName(QStringLiteral("trade-completion-remove"));
         close->setToolTip(QStringLiteral("Remove photo"));
-        close->setIcon(materialIcon(u"close", Qt::white, 14));
+        close->setIcon(materialIcon(u"close", rgb(overlaypalette::onColour), 14));
         close->setFixedSize(22, 22);
         close->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 11px; border: none; }")
-                                 .arg(QColor::fromRgba(reviewcolours::ink).name()));
+                                 .arg(QColor::fromRgba(reviewpalette::ink).name()));
         close->move(thumb.width() + 8 - 22, 0);
         connect(close, &QToolButton::clicked, this, [this, index] { removeThumbnail(int(index)); });
         flow->addWidget(holder);
@@ -762,27 +764,27 @@ QWidget *actionResponseHistoryPanel(const QList<records::ActionJournalDisplayEnt
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("client-response-history"));
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     column->addWidget(clientReviewSectionHeader(QStringLiteral("forum"), QStringLiteral("Response history"),
                                                 QStringLiteral("Previous replies and decisions for this RFI.")));
     for (const records::ActionJournalDisplayEntry &entry : entries) {
-        const QColor accent = rgb(entry.contractorSide ? reviewcolours::contractorAccent : reviewcolours::evidence);
-        auto *view = new ReviewBox(rgb(entry.contractorSide ? reviewcolours::contractorFill : reviewcolours::card),
-                                   rgb(reviewcolours::border));
+        const QColor accent = rgb(entry.contractorSide ? reviewpalette::contractorAccent : reviewpalette::evidence);
+        auto *view = new ReviewBox(rgb(entry.contractorSide ? reviewpalette::contractorFill : reviewpalette::card),
+                                   rgb(reviewpalette::border));
         view->setObjectName(QStringLiteral("client-response-entry"));
         auto *row = new QHBoxLayout(view);
-        row->setContentsMargins(8, 8, 10, 8);
+        row->setContentsMargins(space::related, space::related, space::related, space::related);
         row->addWidget(accentBar(accent, 36), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         QString heading = entry.label;
         if (entry.dateText && !entry.dateText->trimmed().isEmpty()) {
             heading += QStringLiteral("  ") + *entry.dateText;
         }
-        texts->addWidget(reviewLabel(heading, 13, true, rgb(reviewcolours::ink)));
+        texts->addWidget(reviewLabel(heading, 13, true, rgb(reviewpalette::ink)));
         auto *pills = new QWidget;
         auto *flow = new FlowLayout(pills, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
+        flow->setContentsMargins(insets::flush);
         const auto pill = [&](const QString &label, const QString &value, QColor colour) {
             if (!value.trimmed().isEmpty()) {
                 flow->addWidget(reviewLabel(label + QStringLiteral(": ") + value, 11, true, colour, false));
@@ -790,12 +792,12 @@ QWidget *actionResponseHistoryPanel(const QList<records::ActionJournalDisplayEnt
         };
         pill(QStringLiteral("Status"), entry.status, accent);
         pill(entry.contractorSide ? QStringLiteral("By") : QStringLiteral("Organisation"), entry.responder,
-             rgb(reviewcolours::referenceInk));
-        pill(QStringLiteral("Signed by"), entry.signature, rgb(reviewcolours::referenceInk));
+             rgb(reviewpalette::referenceInk));
+        pill(QStringLiteral("Signed by"), entry.signature, rgb(reviewpalette::referenceInk));
         texts->addWidget(pills);
         if (!entry.comment.trimmed().isEmpty()) {
-            texts->addWidget(reviewLabel(QStringLiteral("Comment"), 11, true, rgb(reviewcolours::muted)));
-            texts->addWidget(reviewLabel(entry.comment, 12, false, rgb(reviewcolours::ink)));
+            texts->addWidget(reviewLabel(QStringLiteral("Comment"), 11, true, rgb(reviewpalette::muted)));
+            texts->addWidget(reviewLabel(entry.comment, 12, false, rgb(reviewpalette::ink)));
         }
         row->addLayout(texts, 1);
         column->addWidget(view);
@@ -806,53 +808,53 @@ QWidget *actionResponseHistoryPanel(const QList<records::ActionJournalDisplayEnt
 QWidget *clientReviewSectionHeader(const QString &icon, const QString &title, const QString &subtitle) {
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    auto *tile = new ReviewBox(rgb(0xFFEEF2FF), rgb(0xFFE0E7FF), 8);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::related);
+    auto *tile = new ReviewBox(rgb(reviewpalette::noteFill), rgb(reviewpalette::noteBorder), 8);
     tile->setFixedSize(34, 34);
     auto *tileLayout = new QVBoxLayout(tile);
-    tileLayout->setContentsMargins(7, 7, 7, 7);
-    tileLayout->addWidget(iconLabel(icon, rgb(reviewcolours::locationPlan), 20));
+    tileLayout->setContentsMargins(space::related, space::related, space::related, space::related);
+    tileLayout->addWidget(iconLabel(icon, rgb(reviewpalette::locationPlan), 20));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(reviewLabel(title, 15, true, rgb(reviewcolours::ink)));
-    texts->addWidget(reviewLabel(subtitle, 12, false, rgb(reviewcolours::muted)));
+    texts->setSpacing(space::hairline);
+    texts->addWidget(reviewLabel(title, 15, true, rgb(reviewpalette::ink)));
+    texts->addWidget(reviewLabel(subtitle, 12, false, rgb(reviewpalette::muted)));
     row->addLayout(texts, 1);
     return header;
 }
 
 QWidget *clientNote(const QString &label, const QString &text) {
-    auto *note = new ReviewBox(rgb(reviewcolours::panelFill), rgb(reviewcolours::border));
+    auto *note = new ReviewBox(rgb(reviewpalette::panelFill), rgb(reviewpalette::border));
     note->setObjectName(QStringLiteral("client-note"));
     auto *column = new QVBoxLayout(note);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(4);
-    column->addWidget(reviewLabel(label, 11, true, rgb(reviewcolours::muted)));
-    QLabel *body = reviewLabel(text, 13, false, rgb(reviewcolours::ink));
+    column->setContentsMargins(insets::row);
+    column->setSpacing(space::tight);
+    column->addWidget(reviewLabel(label, 11, true, rgb(reviewpalette::muted)));
+    QLabel *body = reviewLabel(text, 13, false, rgb(reviewpalette::ink));
     body->setObjectName(QStringLiteral("client-note-text"));
     column->addWidget(body);
     return note;
 }
 
 QWidget *clientMetaChip(const QString &icon, const QString &label, const QString &value) {
-    auto *chip = new ReviewBox(rgb(reviewcolours::panelFill), rgb(reviewcolours::border), 14);
+    auto *chip = new ReviewBox(rgb(reviewpalette::panelFill), rgb(reviewpalette::border), 14);
     chip->setObjectName(QStringLiteral("client-meta-chip"));
     auto *row = new QHBoxLayout(chip);
-    row->setContentsMargins(8, 4, 10, 4);
-    row->setSpacing(4);
+    row->setContentsMargins(insets::chip);
+    row->setSpacing(space::tight);
     if (!icon.isEmpty()) {
-        row->addWidget(iconLabel(icon, rgb(reviewcolours::muted), 14));
+        row->addWidget(iconLabel(icon, rgb(reviewpalette::muted), 14));
     }
     QLabel *textLabel =
-        reviewLabel(label + QStringLiteral(": ") + value, 12, true, rgb(reviewcolours::referenceInk), false);
+        reviewLabel(label + QStringLiteral(": ") + value, 12, true, rgb(reviewpalette::referenceInk), false);
     textLabel->setObjectName(QStringLiteral("client-meta-chip-text"));
     row->addWidget(textLabel);
     return chip;
 }
 
 QWidget *clientRefBlock(const ProjectActionItem &record, const QString &label, std::optional<QColor> colour) {
-    const QColor tint = colour.value_or(rgb(records::categoryColour(record.category)));
+    const QColor tint = colour.value_or(seriesColour(records::categoryHue(record.category)));
     QColor fill = tint;
     fill.setAlphaF(0.1);
     auto *block = new ReviewBox(fill, tint, 8);
@@ -860,8 +862,8 @@ QWidget *clientRefBlock(const ProjectActionItem &record, const QString &label, s
     block->setProperty("tint", tint);
     block->setMinimumWidth(64);
     auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(8, 6, 8, 6);
-    column->setSpacing(2);
+    column->setContentsMargins(insets::chip);
+    column->setSpacing(space::hairline);
     column->addWidget(iconLabel(records::categoryIcon(record.category), tint, 18), 0, Qt::AlignHCenter);
     QLabel *text = reviewLabel(label, 13, true, tint, false);
     text->setObjectName(QStringLiteral("client-ref-label"));

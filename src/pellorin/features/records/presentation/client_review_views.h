@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/portal_palette.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/project_action_item.h"
 #include "features/records/domain/record_journal.h"
@@ -22,28 +23,6 @@ namespace pellorin {
 // The read-only views of the client review page: where a snag is on its drawing, what evidence a
 // record carries, and the completion photos a trade contractor adds. They draw only inline images
 // that decode, each decoded once at the size it is shown; they fetch and store nothing.
-
-// The page's own fixed colours (a light page of cards on the dark review frame).
-namespace reviewcolours {
-inline constexpr QRgb panelFill = 0xFFF8FAFC;
-inline constexpr QRgb border = 0xFFD8DEEA;
-inline constexpr QRgb card = 0xFFFFFFFF;
-inline constexpr QRgb ink = 0xFF101828;
-inline constexpr QRgb muted = 0xFF667085;
-inline constexpr QRgb referenceInk = 0xFF344054;
-inline constexpr QRgb brokenFill = 0xFFEFF3FA;
-inline constexpr QRgb originalPhoto = 0xFFE11D48;
-inline constexpr QRgb completionPhoto = 0xFF16A34A;
-inline constexpr QRgb evidence = 0xFF0EA5E9;
-inline constexpr QRgb locationPlan = 0xFF4F46E5;
-inline constexpr QRgb addPhoto = 0xFF1D4ED8;
-inline constexpr QRgb contractorAccent = 0xFFF59E0B;
-inline constexpr QRgb contractorFill = 0xFFFFFBEB;
-inline constexpr QRgb darkPanel = 0xFF111827;
-inline constexpr QRgb darkPanelBorder = 0xFF1F2937;
-inline constexpr QRgb darkInk = 0xFFF9FAFB;
-inline constexpr QRgb darkMuted = 0xFF9CA3AF;
-} // namespace reviewcolours
 
 // A rounded box with a fill and a one-pixel border.
 class ReviewBox : public QFrame {

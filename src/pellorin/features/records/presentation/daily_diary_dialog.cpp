@@ -3,17 +3,21 @@
 #include "features/records/data/records_logging.h"
 #include "async/detach.h"
 
+#include "core/theme/portal_palette.h"
+#include "core/theme/series_palette.h"
+#include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
 #include "features/records/presentation/record_row_card.h"
 #include "features/records/presentation/record_view_parts.h"
-#include "shared/portal/portal_theme.h"
 #include "shared/input/site_photo_picker.h"
+#include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
+#include "shared/portal/portal_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -34,8 +39,8 @@ QCoro::Task<std::optional<QDate>> pickRecordDate(QWidget *context, QDate initial
 DailyDiaryDialog::DailyDiaryDialog(records::DailyDiaryDraft draft, Pickers pickers, QWidget *parent)
     : QWidget(parent), m_draft(std::move(draft)), m_pickers(std::move(pickers)) {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
 
     auto *reportName = new QLineEdit(m_draft.reportName);
     reportName->setReadOnly(true);
@@ -103,7 +108,8 @@ QString DailyDiaryDialog::photoButtonText() const {
     if (count == 0) {
         return QStringLiteral("10. Add photos / evidence");
     }
-    return QStringLiteral("10. %1 photo%2 selected").arg(count).arg(count == 1 ? "" : "s");
+    return QStringLiteral("10. ") + countText(count, QStringLiteral("photo"), QStringLiteral("photos")) +
+           QStringLiteral(" selected");
 }
 
 void DailyDiaryDialog::refresh() {
@@ -161,11 +167,11 @@ DailyDiaryDesktopCard::DailyDiaryDesktopCard(const ProjectActionItem &record,
     : QFrame(parent) {
     setObjectName(QStringLiteral("diary-card-") + record.id);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(14);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     row->addWidget(recordReferenceBadge(record), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
-    column->setSpacing(6);
+    column->setSpacing(space::tight);
     auto *top = new QHBoxLayout;
     top->addWidget(headingLabel(QStringLiteral("Daily Site Diary")), 1);
     QToolButton *edit = symbolButton(QStringLiteral("edit"), QStringLiteral("Edit diary"));
@@ -194,13 +200,14 @@ DailyDiaryDesktopCard::DailyDiaryDesktopCard(const ProjectActionItem &record,
         question->setFixedWidth(230);
         question->setWordWrap(true);
         QPalette questionPalette = question->palette();
-        questionPalette.setColor(QPalette::WindowText, QColor(0xFF334155));
+        questionPalette.setColor(QPalette::WindowText, seriesColour(SeriesHue::Charcoal));
         question->setPalette(questionPalette);
         const QString answer = answers.value(prompts[i].key).trimmed();
         auto *shown = new QLabel(answer.isEmpty() ? QStringLiteral("Nothing recorded") : answer);
         shown->setWordWrap(true);
         QPalette answerPalette = shown->palette();
-        answerPalette.setColor(QPalette::WindowText, QColor(answer.isEmpty() ? 0xFF64748B : 0xFF0F172A));
+        answerPalette.setColor(QPalette::WindowText, answer.isEmpty() ? seriesColour(SeriesHue::Slate)
+                                                                      : QColor::fromRgba(reviewpalette::ink));
         shown->setPalette(answerPalette);
         answerRow->addWidget(question, 0, Qt::AlignTop);
         answerRow->addWidget(shown, 1);

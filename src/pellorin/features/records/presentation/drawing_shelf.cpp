@@ -4,6 +4,8 @@
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/portal_palette.h"
+#include "core/theme/series_palette.h"
 #include "features/records/data/drawing_file.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/inline_images.h"
@@ -35,13 +37,14 @@
 
 #include <algorithm>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 namespace drawingshelf {
 
-constexpr quint32 mapBlue = 0xFF2563EB;
+constexpr quint32 mapBlue = seriesRgb(SeriesHue::Blue);
 
 std::shared_ptr<ProjectActionItemsRepository> drawingRepository(const QPointer<QWidget> &context) {
     state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr;
@@ -119,11 +122,11 @@ QToolButton *tileButton(const QString &name, const QString &label, const QString
     button->setToolTip(label);
     button->setAccessibleName(label);
     button->setFixedSize(34, 34);
-    button->setIcon(materialIcon(symbol, Qt::white, 20));
+    button->setIcon(materialIcon(symbol, QColor::fromRgba(overlaypalette::onColour), 20));
     button->setIconSize(QSize(20, 20));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(2, 6, 23, 184); border: none; "
-                                         "border-radius: 8px; }"));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }")
+                              .arg(overlaypalette::overlayCss(overlaypalette::toolScrim)));
     return button;
 }
 
@@ -272,8 +275,8 @@ DrawingTile::DrawingTile(const ProjectActionItem &drawing, std::function<void()>
     setObjectName(QStringLiteral("drawing-tile-") + drawing.id);
     setFixedWidth(226);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
 
     auto *image = new QToolButton;
     image->setObjectName(QStringLiteral("drawing-image"));
@@ -307,8 +310,8 @@ DrawingTile::DrawingTile(const ProjectActionItem &drawing, std::function<void()>
         image->setIconSize(QSize(40, 40));
     }
     auto *corner = new QHBoxLayout(image);
-    corner->setContentsMargins(8, 8, 8, 8);
-    corner->setSpacing(6);
+    corner->setContentsMargins(space::related, space::related, space::related, space::related);
+    corner->setSpacing(space::tight);
     corner->addStretch(1);
     if (m_hasImage) {
         QToolButton *enlarge = tileButton(QStringLiteral("drawing-enlarge"), QStringLiteral("Enlarge drawing"),
@@ -359,8 +362,8 @@ DrawingShelfPanel::DrawingShelfPanel(records::DrawingShelf shelf, QList<ProjectA
     setObjectName(QStringLiteral("drawing-shelf-panel"));
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::items);
     row->addWidget(registerSymbol(QStringLiteral("map"), QColor::fromRgba(mapBlue), 26), 0, Qt::AlignTop);
     auto *texts_ = new QVBoxLayout;
     auto *title = new QLabel(texts.title);
@@ -378,7 +381,7 @@ DrawingShelfPanel::DrawingShelfPanel(records::DrawingShelf shelf, QList<ProjectA
     connect(open, &QPushButton::clicked, this, [this] { showDrawings(); });
     row->addWidget(open, 0, Qt::AlignVCenter);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(new PortalPanel(box, QMargins(18, 18, 18, 18), true));
 }
 
@@ -405,8 +408,8 @@ DrawingShelfDialog::DrawingShelfDialog(records::DrawingShelf shelf, QList<Projec
     const records::DrawingShelfTexts texts = records::drawingShelfTexts(shelf);
     setObjectName(QStringLiteral("drawing-shelf-content"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     auto *head = new QHBoxLayout;
     head->addWidget(registerSymbol(QStringLiteral("map"), QColor::fromRgba(mapBlue), 24));
     head->addWidget(wrappedLabel(texts.dialogText), 1);
@@ -421,7 +424,7 @@ DrawingShelfDialog::DrawingShelfDialog(records::DrawingShelf shelf, QList<Projec
     line->addWidget(add);
     column->addLayout(line);
     m_tiles = new QVBoxLayout;
-    m_tiles->setContentsMargins(0, 0, 0, 0);
+    m_tiles->setContentsMargins(insets::flush);
     column->addLayout(m_tiles);
     redraw();
 }

@@ -4,6 +4,8 @@
 #include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/portal_palette.h"
+#include "core/theme/series_palette.h"
 #include "features/records/domain/cover_tile.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_register.h"
@@ -27,13 +29,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
-constexpr QRgb brokenPictureFill = 0xFFEFF3FA;
-constexpr QRgb brokenPictureInk = 0xFF667085;
+constexpr QRgb brokenPictureFill = reviewpalette::brokenFill;
+constexpr QRgb brokenPictureInk = reviewpalette::muted;
 
 QImage decodeEvidencePhoto(const QString &photo) {
     const std::optional<QByteArray> bytes = records::inlineImageBytes(photo);
@@ -78,8 +81,8 @@ PhotoEvidenceTile::PhotoEvidenceTile(records::PhotoEvidenceItem item, QWidget *p
     setObjectName(QStringLiteral("photo-evidence-tile"));
     setFixedWidth(pictureSize.width());
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
     m_picture = new QLabel;
     m_picture->setObjectName(QStringLiteral("photo-evidence-picture"));
     m_picture->setFixedSize(pictureSize);
@@ -103,7 +106,7 @@ PhotoEvidenceTile::PhotoEvidenceTile(records::PhotoEvidenceItem item, QWidget *p
     category->setObjectName(QStringLiteral("photo-evidence-category"));
     category->setText(QFontMetrics(category->font()).elidedText(record.category, Qt::ElideRight, pictureSize.width()));
     QPalette palette = category->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(records::categoryColour(record.category)));
+    palette.setColor(QPalette::WindowText, seriesColour(records::categoryHue(record.category)));
     category->setPalette(palette);
     column->addWidget(category);
 
@@ -124,15 +127,15 @@ PhotoEvidenceDateGroup::PhotoEvidenceDateGroup(
     QWidget *parent)
     : QWidget(parent), m_group(std::move(group)) {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     m_header = new QPushButton;
     m_header->setObjectName(QStringLiteral("photo-day-") + m_group.date.toString(QStringLiteral("yyyy-MM-dd")));
     m_header->setFlat(true);
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->setMinimumHeight(44);
     auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(12, 6, 12, 6);
+    row->setContentsMargins(space::items, space::tight, space::items, space::tight);
     row->addWidget(registerSymbol(QStringLiteral("calendar_today"), PortalTheme::bodyText(this, true), 18));
     row->addWidget(headingLabel(records::recordDateHeading(m_group.date)), 1);
     auto *count = new QLabel(records::photoCountText(m_group.items.size()));
@@ -168,7 +171,7 @@ void PhotoEvidenceDateGroup::setExpanded(bool open) {
     m_tiles = new QWidget;
     m_tiles->setObjectName(QStringLiteral("photo-day-tiles"));
     auto *flow = new FlowLayout(m_tiles, 12);
-    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setContentsMargins(insets::flush);
     for (const records::PhotoEvidenceItem &item : m_group.items) {
         flow->addWidget(new PhotoEvidenceTile(item));
     }
@@ -184,7 +187,7 @@ PhotoEvidenceGallery::PhotoEvidenceGallery(Inputs inputs, QWidget *parent) : QWi
     setObjectName(QStringLiteral("photo-evidence-gallery"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setSpacing(14);
+    column->setSpacing(space::items);
     column->addWidget(new PanelHeader(QStringLiteral("photo_camera"), QStringLiteral("Photo Evidence"),
                                       QStringLiteral("All record photos grouped by the date they were uploaded.")));
     const QList<records::PhotoEvidenceGroup> groups = records::photoEvidenceGroups(inputs.records);
@@ -207,7 +210,7 @@ PhotoEvidenceGallery::PhotoEvidenceGallery(Inputs inputs, QWidget *parent) : QWi
         column->addWidget(more, 0, Qt::AlignHCenter);
     }
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(content, QMargins(18, 18, 18, 18), true));
     PellorinTheme::applyTo(this, PellorinTheme::light());
 }

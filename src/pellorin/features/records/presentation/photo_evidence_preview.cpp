@@ -3,6 +3,7 @@
 #include "features/records/data/records_logging.h"
 #include "async/detach.h"
 
+#include "core/theme/portal_palette.h"
 #include "features/records/domain/inline_images.h"
 #include "shared/kit/buttons.h"
 #include "core/platform/dialog_result.h"
@@ -24,13 +25,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
 constexpr QSize evidenceTile(108, 74);
-constexpr QRgb brokenTileFill = 0xFFEFF3FA;
+constexpr QRgb brokenTileFill = reviewpalette::brokenFill;
 
 // The picture fitted whole inside a margin, zoomed about the centre by the wheel within its limits
 // and moved by dragging once it is larger than the view.
@@ -142,7 +144,7 @@ QDialog *openPicturePreview(QWidget *context, const QImage &image, const QString
 
 QToolButton *roundBadge(const QString &symbol, const QString &tooltip, QWidget *parent) {
     auto *badge = new QToolButton(parent);
-    badge->setIcon(materialIcon(symbol, Qt::white, 14));
+    badge->setIcon(materialIcon(symbol, QColor::fromRgba(overlaypalette::onColour), 14));
     badge->setToolTip(tooltip);
     badge->setFixedSize(22, 22);
     badge->setAutoRaise(true);
@@ -170,7 +172,7 @@ PhotoEvidencePreview::PhotoEvidencePreview(QStringList photos, Actions actions, 
     : QWidget(parent), m_photos(std::move(photos)), m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("photo-evidence-preview"));
     auto *flow = new FlowLayout(this, 10);
-    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setContentsMargins(insets::flush);
     for (int index = 0; index < m_photos.size(); ++index) {
         const std::optional<QByteArray> bytes = records::inlineImageBytes(m_photos[index]);
         const QImage image = bytes ? QImage::fromData(*bytes) : QImage();
@@ -179,7 +181,7 @@ PhotoEvidencePreview::PhotoEvidencePreview(QStringList photos, Actions actions, 
             picture = QPixmap(evidenceTile);
             picture.fill(QColor::fromRgba(brokenTileFill));
             QPainter painter(&picture);
-            const QPixmap icon = materialPixmap(u"broken_image", QColor(0xFF667085), 28);
+            const QPixmap icon = materialPixmap(u"broken_image", QColor::fromRgba(reviewpalette::muted), 28);
             painter.drawPixmap((evidenceTile.width() - icon.width()) / 2, (evidenceTile.height() - icon.height()) / 2,
                                icon);
         } else {
@@ -189,7 +191,7 @@ PhotoEvidencePreview::PhotoEvidencePreview(QStringList photos, Actions actions, 
         tile->setObjectName(QStringLiteral("evidence-thumbnail"));
         connect(tile, &QAbstractButton::clicked, this, [this, index] { preview(index); });
         auto *expand = new QLabel(tile);
-        expand->setPixmap(materialPixmap(u"open_in_full", Qt::white, 14));
+        expand->setPixmap(materialPixmap(u"open_in_full", QColor::fromRgba(overlaypalette::onColour), 14));
         expand->move(4, 4);
         QToolButton *pen = roundBadge(QStringLiteral("edit"), QStringLiteral("Mark up"), tile);
         pen->setObjectName(QStringLiteral("evidence-markup"));
@@ -236,8 +238,14 @@ QCoro::Task<> showActionImagePreview(QWidget *context, QByteArray bytes, QString
     if (image.isNull()) {
         co_return;
     }
-    const PicturePreviewLook look{
-        QStringLiteral("action-image-preview"), QSize(980, 760), 28, 0.7, 4.0, 0, Qt::white, false};
+    const PicturePreviewLook look{QStringLiteral("action-image-preview"),
+                                  QSize(980, 760),
+                                  28,
+                                  0.7,
+                                  4.0,
+                                  0,
+                                  QColor::fromRgba(overlaypalette::imageBackdrop),
+                                  false};
     QDialog *dialog = openPicturePreview(context, image, title, look);
     DialogResult finished(dialog);
     co_await finished;

@@ -3,6 +3,8 @@
 #include "features/records/data/records_logging.h"
 #include "async/detach.h"
 
+#include "core/theme/portal_palette.h"
+#include "core/theme/series_palette.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/presentation/action_form_theme.h"
 #include "shared/kit/buttons.h"
@@ -23,16 +25,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
-constexpr QRgb dialogBackground = 0xFFF8FAFC;
-constexpr QRgb selectedRing = 0xFF6C63FF;
-constexpr QRgb idleRing = 0xFFD0D5DD;
-constexpr QRgb modeFill = 0xFF6C63FF;
-constexpr QRgb modeText = 0xFF4F46E5;
+constexpr QRgb dialogBackground = reviewpalette::panelFill;
+constexpr QRgb selectedRing = seriesRgb(SeriesHue::Violet);
+constexpr QRgb idleRing = reviewpalette::idleRing;
+constexpr QRgb modeFill = seriesRgb(SeriesHue::Violet);
+constexpr QRgb modeText = seriesRgb(SeriesHue::Indigo);
 
 QIcon colourDisc(QRgb colour, bool current) {
     QPixmap pixmap(34, 34);
@@ -98,8 +101,8 @@ DesktopPhotoMarkupDialog::DesktopPhotoMarkupDialog(QWidget *parent, QString imag
     setAutoFillBackground(true);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 16, 18, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::panel);
+    column->setSpacing(space::items);
 
     auto *header = new QHBoxLayout;
     auto *pen = new QLabel;
@@ -135,7 +138,7 @@ DesktopPhotoMarkupDialog::DesktopPhotoMarkupDialog(QWidget *parent, QString imag
         auto *broken = new QLabel;
         broken->setObjectName(QStringLiteral("markup-broken-image"));
         broken->setAlignment(Qt::AlignCenter);
-        broken->setPixmap(materialPixmap(u"broken_image", QColor(0xFF98A2B3), 48));
+        broken->setPixmap(materialPixmap(u"broken_image", QColor::fromRgba(reviewpalette::faint), 48));
         broken->setMinimumHeight(std::min(canvasHeight, 240));
         column->addWidget(broken, 1);
     }
@@ -146,7 +149,7 @@ DesktopPhotoMarkupDialog::DesktopPhotoMarkupDialog(QWidget *parent, QString imag
     auto *toolColumn = new QVBoxLayout(toolbar);
     auto *firstRowHost = new QWidget;
     auto *firstRow = new FlowLayout(firstRowHost, 6);
-    firstRow->setContentsMargins(0, 0, 0, 0);
+    firstRow->setContentsMargins(insets::flush);
     m_grid = toolButton(QStringLiteral("markup-grid"), QStringLiteral("grid_off"), QStringLiteral("Hide drawing grid"));
     connect(m_grid, &QToolButton::clicked, this, &DesktopPhotoMarkupDialog::toggleGrid);
     firstRow->addWidget(m_grid);
@@ -269,10 +272,10 @@ void DesktopPhotoMarkupDialog::refreshControls() {
         QToolButton *button = m_modeButtons[index];
         button->setChecked(current);
         button->setIcon(materialIcon(QString::fromLatin1(modeEntries[index].icon),
-                                     current ? QColor(Qt::white) : QColor(modeText), 18));
+                                     current ? QColor::fromRgba(overlaypalette::onColour) : QColor(modeText), 18));
         QPalette colours = button->palette();
-        colours.setColor(QPalette::Button, current ? QColor(modeFill) : QColor(Qt::white));
-        colours.setColor(QPalette::ButtonText, current ? QColor(Qt::white) : QColor(modeText));
+        colours.setColor(QPalette::Button, current ? QColor(modeFill) : QColor::fromRgba(overlaypalette::onColour));
+        colours.setColor(QPalette::ButtonText, current ? QColor::fromRgba(overlaypalette::onColour) : QColor(modeText));
         button->setPalette(colours);
     }
     const bool hasStrokes = m_canvas && m_canvas->model().canUndo();

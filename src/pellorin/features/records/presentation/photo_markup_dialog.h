@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/series_palette.h"
 #include "shared/markup/markup_engine.h"
 
 #include <QCoroTask>
@@ -19,7 +20,9 @@ class MarkupCanvas;
 class PellorinButton;
 
 // The colours of the markup toolbar, in its order: rose, orange, green, blue, black, white.
-inline constexpr QRgb markupPalette[] = {0xFFE11D48, 0xFFF97316, 0xFF22C55E, 0xFF2563EB, 0xFF000000, 0xFFFFFFFF};
+inline constexpr QRgb markupPalette[] = {seriesRgb(SeriesHue::Rose),  seriesRgb(SeriesHue::Orange),
+                                         seriesRgb(SeriesHue::Green), seriesRgb(SeriesHue::Blue),
+                                         seriesRgb(SeriesHue::Black), seriesRgb(SeriesHue::White)};
 
 struct DesktopPhotoMarkupOptions {
     // Asks for a dimension's label; none when dismissed. The app's prompt when empty.

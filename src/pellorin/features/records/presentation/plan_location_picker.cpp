@@ -1,5 +1,6 @@
 #include "features/records/presentation/plan_location_picker.h"
 
+#include "core/theme/portal_palette.h"
 #include "features/records/domain/inline_images.h"
 #include "shared/kit/buttons.h"
 #include "core/platform/dialog_result.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -79,16 +81,16 @@ void PlanLocationArea::paintEvent(QPaintEvent *) {
     }
     const QPointF centre(box.left() + m_point->x() * box.width(), box.top() + m_point->y() * box.height());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 60));
+    painter.setBrush(QColor::fromRgba(overlaypalette::markerShadow));
     painter.drawEllipse(centre + QPointF(0, 2), 15, 15);
     painter.setBrush(m_marker);
-    painter.setPen(QPen(Qt::white, 2));
+    painter.setPen(QPen(QColor::fromRgba(overlaypalette::onColour), 2));
     painter.drawEllipse(centre, 13, 13);
     QFont font = painter.font();
     font.setPixelSize(12);
     font.setWeight(QFont::Black);
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(QColor::fromRgba(overlaypalette::onColour));
     painter.drawText(QRectF(centre - QPointF(14, 14), QSizeF(28, 28)), Qt::AlignCenter, QStringLiteral("1"));
 }
 
@@ -108,7 +110,7 @@ PlanLocationPickerDialog::PlanLocationPickerDialog(QWidget *parent, const Projec
     setWindowModality(Qt::WindowModal);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setSpacing(12);
+    column->setSpacing(space::items);
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     auto *heading = new QLabel(QStringLiteral("Mark survey location"));
@@ -158,7 +160,7 @@ PlanLocationPickerDialog::PlanLocationPickerDialog(QWidget *parent, const Projec
     column->addLayout(buttons);
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(content, QMargins(20, 18, 20, 18), true));
     const QWidget *window = parent ? parent->window() : nullptr;
     const int width = window ? std::max(360, std::min(980, window->width() - 56)) : 980;

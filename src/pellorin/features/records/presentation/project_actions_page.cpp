@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -114,7 +115,7 @@ ProjectActionsPage::ProjectActionsPage(Options options, Services services, QWidg
         m_project = state::AsyncValue<Project>::data(*m_options.project);
     }
     m_host = new QVBoxLayout(this);
-    m_host->setContentsMargins(0, 0, 0, 0);
+    m_host->setContentsMargins(insets::flush);
     rebuild();
     attachToProviderScope(this, [this](state::ProviderContainer &container) { follow(container); });
 }
@@ -449,8 +450,8 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
     content->setObjectName(QStringLiteral("records-content"));
     applyActionFormTheme(content);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
 
     if (m_services.checklistControl.create) {
         const QString sheetKey = QStringLiteral("records:") + section.label;

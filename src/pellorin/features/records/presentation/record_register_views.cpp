@@ -1,5 +1,7 @@
 #include "features/records/presentation/record_register_views.h"
 
+#include "core/theme/series_palette.h"
+#include "core/theme/status_tones.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/presentation/daily_diary_dialog.h"
 #include "features/records/presentation/record_view_parts.h"
@@ -15,12 +17,13 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
-constexpr QRgb registerAccent = 0xFF6C63FF;
+constexpr QRgb registerAccent = seriesRgb(SeriesHue::Violet);
 
 QLabel *titleLabel(const QString &text, int pointDelta) {
     auto *label = new QLabel(text);
@@ -40,10 +43,10 @@ QString recordCountText(qsizetype count) {
 QWidget *actionCommandBar(const QString &projectName, const records::ActionMetrics &metrics) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     auto *row = new QHBoxLayout;
-    row->setSpacing(14);
+    row->setSpacing(space::items);
     column->addLayout(row);
     // The tiles wrap below the title where the page is narrow.
     auto *tileRow = new QWidget;
@@ -52,7 +55,8 @@ QWidget *actionCommandBar(const QString &projectName, const records::ActionMetri
     auto *tile = new TintedBox(QColor(registerAccent), 0.16, 0.0, 10);
     tile->setFixedSize(48, 48);
     auto *tileLayout = new QVBoxLayout(tile);
-    tileLayout->addWidget(registerSymbol(QStringLiteral("checklist"), QColor(0xFF8B83FF), 24), 0, Qt::AlignCenter);
+    tileLayout->addWidget(registerSymbol(QStringLiteral("checklist"), seriesColour(SeriesHue::Lavender), 24), 0,
+                          Qt::AlignCenter);
     row->addWidget(tile);
     auto *titles = new QVBoxLayout;
     titles->addWidget(titleLabel(QStringLiteral("Project Records"), 8));
@@ -65,10 +69,10 @@ QWidget *actionCommandBar(const QString &projectName, const records::ActionMetri
     titles->addWidget(line);
     row->addLayout(titles, 1);
     const std::pair<const char *, std::pair<int, QRgb>> tiles[] = {
-        {"Open", {metrics.open, 0xFF38BDF8}},
-        {"Overdue", {metrics.overdue, 0xFFEF4444}},
-        {"Due / 7d", {metrics.dueSoon, 0xFFF59E0B}},
-        {"RFIs", {metrics.rfis, 0xFF22C55E}},
+        {"Open", {metrics.open, statusToneRgb(StatusTone::Info)}},
+        {"Overdue", {metrics.overdue, statusToneRgb(StatusTone::Danger)}},
+        {"Due / 7d", {metrics.dueSoon, statusToneRgb(StatusTone::Warning)}},
+        {"RFIs", {metrics.rfis, seriesRgb(SeriesHue::Green)}},
     };
     for (const auto &[label, value] : tiles) {
         QWidget *metric =
@@ -86,13 +90,13 @@ RecordSectionTabs::RecordSectionTabs(const QList<records::RecordSection> &sectio
                                      std::function<void(const records::RecordSection &)> onSelect, QWidget *parent)
     : QWidget(parent) {
     m_grid = new QGridLayout(this);
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setSpacing(8);
+    m_grid->setContentsMargins(insets::flush);
+    m_grid->setSpacing(space::related);
     const QList<int> counts = records::sectionCounts(records, sections);
     for (qsizetype i = 0; i < sections.size(); ++i) {
         const records::RecordSection &section = sections[i];
         const bool selected = section.label == currentLabel;
-        const QColor colour(section.colour);
+        const QColor colour = seriesColour(section.hue);
         auto *tab = new QPushButton;
         tab->setObjectName(QStringLiteral("record-tab-") + section.label);
         tab->setCheckable(true);
@@ -101,7 +105,7 @@ RecordSectionTabs::RecordSectionTabs(const QList<records::RecordSection> &sectio
         tab->setToolTip(section.description);
         tab->setAccessibleName(section.label);
         auto *layout = new QHBoxLayout(tab);
-        layout->setContentsMargins(12, 6, 12, 6);
+        layout->setContentsMargins(space::items, space::tight, space::items, space::tight);
         layout->addWidget(registerSymbol(section.icon, selected ? colour : PortalTheme::bodyText(this, true), 20));
         auto *label = new QLabel(section.label);
         label->setAlignment(Qt::AlignCenter);
@@ -158,7 +162,7 @@ QWidget *registerFilterBar(const records::RecordSection &section, const QString 
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("register-filter-bar"));
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 10, 10, 10);
+    row->setContentsMargins(space::related, space::related, space::related, space::related);
     auto *chipsHost = new QWidget;
     auto *chips = new FlowLayout(chipsHost, 8);
     for (const QString &value : records::workflowFilters()) {
@@ -174,10 +178,10 @@ QWidget *registerFilterBar(const records::RecordSection &section, const QString 
         chips->addWidget(chip);
     }
     row->addWidget(chipsHost, 1);
-    auto *badge = new TintedBox(QColor(section.colour), 0.12, 0.32, 8);
+    auto *badge = new TintedBox(seriesColour(section.hue), 0.12, 0.32, 8);
     badge->setFixedWidth(220);
     auto *badgeRow = new QHBoxLayout(badge);
-    badgeRow->addWidget(registerSymbol(section.icon, QColor(section.colour), 18));
+    badgeRow->addWidget(registerSymbol(section.icon, seriesColour(section.hue), 18));
     badgeRow->addWidget(new QLabel(section.label), 1);
     row->addWidget(badge);
     return bar;
@@ -187,15 +191,15 @@ RecordDateGroupSection::RecordDateGroupSection(records::ProjectRecordDateGroup g
                                                RecordRowCommands commands, RecordDayExport exportDay, QWidget *parent)
     : QWidget(parent), m_group(std::move(group)), m_dateFormat(std::move(dateFormat)), m_commands(std::move(commands)) {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     m_header = new QPushButton;
     m_header->setObjectName(QStringLiteral("record-day-") + m_group.date.toString(QStringLiteral("yyyy-MM-dd")));
     m_header->setFlat(true);
     m_header->setCursor(Qt::PointingHandCursor);
     m_header->setMinimumHeight(44);
     auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(12, 6, 12, 6);
+    row->setContentsMargins(space::items, space::tight, space::items, space::tight);
     auto *bar = new TintedBox(accent, 1.0, 1.0, 2.5);
     bar->setFixedSize(5, 18);
     row->addWidget(bar);
@@ -236,8 +240,8 @@ void RecordDateGroupSection::setExpanded(bool expanded) {
     }
     m_cards = new QWidget;
     auto *cards = new QVBoxLayout(m_cards);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(10);
+    cards->setContentsMargins(insets::flush);
+    cards->setSpacing(space::related);
     for (const ProjectActionItem &record : m_group.records) {
         if (records::isDailyDiaryItem(record)) {
             cards->addWidget(new DailyDiaryDesktopCard(record, m_commands.edit, m_commands.remove));
@@ -251,7 +255,7 @@ void RecordDateGroupSection::setExpanded(bool expanded) {
 ActionRegister::ActionRegister(Inputs inputs, QWidget *parent) : QWidget(parent) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setSpacing(14);
+    column->setSpacing(space::items);
     const records::RecordSection &section = inputs.section;
     const bool all = section.label == QLatin1String("All");
     auto *header = new QHBoxLayout;
@@ -264,13 +268,14 @@ ActionRegister::ActionRegister(Inputs inputs, QWidget *parent) : QWidget(parent)
     description->setWordWrap(true);
     titles->addWidget(description);
     header->addLayout(titles, 1);
-    const QColor colour(section.colour);
+    const QColor colour = seriesColour(section.hue);
     if (section.usesWorkflowFilters()) {
         const auto overdue = std::count_if(inputs.records.cbegin(), inputs.records.cend(),
                                            [](const ProjectActionItem &record) { return record.isOverdue(); });
         m_counts << new RecordPill(QString::number(inputs.records.size()) + QStringLiteral(" total"),
-                                   QColor(0xFF38BDF8))
-                 << new RecordPill(QString::number(overdue) + QStringLiteral(" overdue"), QColor(0xFFEF4444));
+                                   statusToneColour(StatusTone::Info))
+                 << new RecordPill(QString::number(overdue) + QStringLiteral(" overdue"),
+                                   statusToneColour(StatusTone::Danger));
     } else {
         m_counts << new RecordPill(QString::number(inputs.records.size()) + QStringLiteral(" total"), colour);
     }
@@ -298,7 +303,7 @@ ActionRegister::ActionRegister(Inputs inputs, QWidget *parent) : QWidget(parent)
         }
     }
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(content, QMargins(18, 18, 18, 18), true));
 }
 
@@ -336,7 +341,7 @@ QWidget *emptyActions(const records::RecordSection &section) {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("empty-actions"));
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 24, 0, 24);
+    column->setContentsMargins(space::none, space::sections, space::none, space::sections);
     column->addWidget(registerSymbol(QString::fromUtf8(empty.icon), PortalTheme::mutedText(box), 40), 0,
                       Qt::AlignCenter);
     auto *title = titleLabel(QString::fromUtf8(empty.title), 4);

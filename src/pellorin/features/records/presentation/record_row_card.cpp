@@ -3,16 +3,21 @@
 #include "features/records/data/records_logging.h"
 #include "async/detach.h"
 
+#include "core/theme/portal_palette.h"
+#include "core/theme/series_palette.h"
+#include "core/theme/status_tones.h"
+#include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
+#include "core/values/money_forms.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_journal.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_text.h"
-#include "features/records/presentation/record_view_parts.h"
 #include "features/records/presentation/photo_evidence_preview.h"
-#include "shared/kit/material_symbols.h"
+#include "features/records/presentation/record_view_parts.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
+#include "shared/kit/material_symbols.h"
 #include "shared/kit/picture_button.h"
 #include "shared/portal/portal_theme.h"
 
@@ -22,13 +27,14 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
-constexpr QRgb overdueRed = 0xFFEF4444;
-constexpr QRgb dueSoonAmber = 0xFFF59E0B;
+constexpr QRgb overdueRed = statusToneRgb(StatusTone::Danger);
+constexpr QRgb dueSoonAmber = statusToneRgb(StatusTone::Warning);
 
 QLabel *boldLabel(const QString &text, int pointDelta = 0) {
     auto *label = new QLabel(text);
@@ -52,14 +58,14 @@ double recordCostImpact(const ProjectActionItem &record) {
 ActionPhotoStrip::ActionPhotoStrip(const QStringList &photos, int maxCount, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("action-photo-strip"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 8, 8, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(space::related, space::related, space::related, space::related);
+    row->setSpacing(space::related);
     auto *icon = new QLabel;
-    icon->setPixmap(materialPixmap(u"photo_library", QColor(0xFF667085), 20));
+    icon->setPixmap(materialPixmap(u"photo_library", QColor::fromRgba(reviewpalette::muted), 20));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *thumbs = new QWidget;
     auto *flow = new FlowLayout(thumbs, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setContentsMargins(insets::flush);
     row->addWidget(thumbs, 1);
     constexpr QSize tile(92, 58);
     for (const QString &photo : photos) {
@@ -80,7 +86,7 @@ ActionPhotoStrip::ActionPhotoStrip(const QStringList &photos, int maxCount, QWid
         thumb->setObjectName(QStringLiteral("photo-strip-thumbnail"));
         thumb->setToolTip(label);
         auto *badge = new QLabel(thumb);
-        badge->setPixmap(materialPixmap(u"open_in_full", Qt::white, 14));
+        badge->setPixmap(materialPixmap(u"open_in_full", QColor::fromRgba(overlaypalette::onColour), 14));
         badge->move(tile.width() - 18, 4);
         auto *caption = new QLabel(label, thumb);
         caption->setObjectName(QStringLiteral("photo-strip-label"));
@@ -111,12 +117,12 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
     }
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(14);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     row->addWidget(recordReferenceBadge(record), 0, Qt::AlignTop);
 
     auto *main = new QVBoxLayout;
-    main->setSpacing(6);
+    main->setSpacing(space::tight);
     main->addWidget(recordCategoryPill(record.category), 0, Qt::AlignLeft);
     auto *title = boldLabel(record.title, 3);
     title->setWordWrap(true);
@@ -131,7 +137,7 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
     if (!survey && records::hasClientActionResponse(record)) {
         auto *box = new TintedBox(QColor(dueSoonAmber), 0.08, 0.28, 8);
         auto *boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(10, 8, 10, 8);
+        boxLayout->setContentsMargins(space::related, space::related, space::related, space::related);
         auto *journal = new QLabel(records::formatActionJournal(record));
         journal->setObjectName(QStringLiteral("record-journal"));
         journal->setWordWrap(true);
@@ -143,12 +149,12 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
     auto *meta = new FlowLayout(metaHost, 12);
     meta->addWidget(recordMetaItem(QStringLiteral("person"), QStringLiteral("Owner"),
                                    records::fallbackText(record.ownerName, QStringLiteral("Unassigned")),
-                                   QColor(0xFF38BDF8)));
+                                   statusToneColour(StatusTone::Info)));
     if (!survey) {
         meta->addWidget(recordMetaItem(QStringLiteral("shield"), QStringLiteral("Risk"), record.riskAllocation,
-                                       QColor(records::riskColour(record.riskAllocation))));
+                                       seriesColour(records::riskHue(record.riskAllocation))));
         meta->addWidget(recordMetaItem(QStringLiteral("flag"), QStringLiteral("RAG"), rag,
-                                       QColor(records::ragColour(record.priority))));
+                                       statusToneColour(records::ragTone(record.priority))));
         if (record.requiresClientResponse) {
             meta->addWidget(recordMetaItem(QStringLiteral("forum"), QStringLiteral("Client"),
                                            QStringLiteral("Response required"), QColor(dueSoonAmber)));
@@ -167,11 +173,11 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
         evidence->setObjectName(QStringLiteral("record-evidence"));
         evidence->setFixedWidth(images == 1 ? 134 : 236);
         auto *column = new QVBoxLayout(evidence);
-        column->setContentsMargins(0, 0, 0, 0);
+        column->setContentsMargins(insets::flush);
         column->addWidget(boldLabel(QStringLiteral("Evidence")));
         column->addWidget(new ActionPhotoStrip(record.photoUrls, 2));
-        auto *count = new QLabel(QString::number(images) + (images == 1 ? QStringLiteral(" photo attached")
-                                                                        : QStringLiteral(" photos attached")));
+        auto *count = new QLabel(countText(images, QStringLiteral("photo"), QStringLiteral("photos")) +
+                                 QStringLiteral(" attached"));
         count->setObjectName(QStringLiteral("record-photo-count"));
         column->addWidget(count);
         column->addStretch(1);
@@ -203,7 +209,7 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
 
     auto *right = new QWidget;
     auto *rightColumn = new QVBoxLayout(right);
-    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setContentsMargins(insets::flush);
     if (survey) {
         right->setFixedWidth(150);
         rightColumn->addStretch(1);
@@ -240,7 +246,7 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
     if (record.delayDaysClaimed > 0 || record.delayDaysAgreed > 0 || cost > 0) {
         auto *figures = new QLabel(QString::number(record.delayDaysClaimed) + QStringLiteral("d claimed / ") +
                                    QString::number(record.delayDaysAgreed) + QStringLiteral("d agreed \u2022 ") +
-                                   formatMoney(cost, 2, QStringLiteral("GBP ")));
+                                   formatMoneyGbp(cost));
         figures->setObjectName(QStringLiteral("record-figures"));
         rightColumn->addWidget(figures);
     }

@@ -1,5 +1,8 @@
 #include "features/records/presentation/record_view_parts.h"
 
+#include "core/theme/document_palette.h"
+#include "core/theme/series_palette.h"
+#include "core/theme/status_tones.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/register_status.h"
 #include "shared/kit/material_symbols.h"
@@ -9,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -62,23 +66,27 @@ void TintedBox::paintEvent(QPaintEvent *) {
 RecordPill::RecordPill(const QString &text, QColor colour, bool blackText, QWidget *parent)
     : TintedBox(colour, 0.10, 0.28, 999, parent) {
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(9, 3, 9, 3);
+    layout->setContentsMargins(space::related, space::hairline, space::related, space::hairline);
     m_label = heavyLabel(text, -2);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, blackText ? QColor(Qt::black) : PortalTheme::titleText(this));
-    m_label->setPalette(palette);
+    // The text follows the look of the surface the pill is placed on (white on a dark panel, dark on
+    // a light one), known only once placed; black when asked for.
+    if (blackText) {
+        QPalette palette = m_label->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(docpalette::ink));
+        m_label->setPalette(palette);
+    }
     layout->addWidget(m_label);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 QWidget *recordReferenceBadge(const ProjectActionItem &record) {
-    const QColor colour(records::categoryColour(record.category));
+    const QColor colour(seriesColour(records::categoryHue(record.category)));
     auto *badge = new TintedBox(colour, 0.12, 0.35, 10);
     badge->setObjectName(QStringLiteral("record-reference"));
     badge->setFixedWidth(78);
     auto *column = new QVBoxLayout(badge);
-    column->setContentsMargins(6, 10, 6, 10);
-    column->setSpacing(4);
+    column->setContentsMargins(space::tight, space::related, space::tight, space::related);
+    column->setSpacing(space::tight);
     auto *icon = new QLabel;
     icon->setPixmap(materialPixmap(records::categoryIcon(record.category), colour, 20));
     icon->setAlignment(Qt::AlignCenter);
@@ -92,14 +100,14 @@ QWidget *recordReferenceBadge(const ProjectActionItem &record) {
 }
 
 RecordPill *recordCategoryPill(const QString &category) {
-    return new RecordPill(category, QColor(records::categoryColour(category)));
+    return new RecordPill(category, seriesColour(records::categoryHue(category)));
 }
 
 QWidget *recordMetaItem(const QString &icon, const QString &label, const QString &value, QColor colour) {
     auto *item = new QWidget;
     auto *row = new QHBoxLayout(item);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(5);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::tight);
     auto *glyph = new QLabel;
     glyph->setPixmap(materialPixmap(icon, colour, 15));
     auto *text = new QLabel(label + QStringLiteral(": "));
@@ -117,10 +125,10 @@ QWidget *actionMetricTile(const QString &label, const QString &value, QColor col
     tile->setFixedWidth(116);
     tile->setAccessibleName(label + QStringLiteral(" ") + value);
     auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     auto *top = new QHBoxLayout;
-    top->setSpacing(6);
+    top->setSpacing(space::tight);
     auto *marker = new QLabel;
     marker->setPixmap(dot(colour, 7));
     auto *name = new QLabel(label);
@@ -145,7 +153,7 @@ ActionStatusSelectField::ActionStatusSelectField(const QString &status, std::fun
     setMinimumContentsLength(7);
     setAccessibleName(QStringLiteral("Status"));
     for (const QString &option : records::registerStatuses()) {
-        addItem(QIcon(dot(QColor(records::actionStatusColour(option)), 9)), option);
+        addItem(QIcon(dot(statusToneColour(records::actionStatusTone(option)), 9)), option);
     }
     const QString shown = records::registerStatusText(records::parseRegisterStatus(status));
     setCurrentText(shown);

@@ -1,5 +1,7 @@
 #include "features/records/presentation/site_survey_overview.h"
 
+#include "core/theme/series_palette.h"
+#include "core/values/date_forms.h"
 #include "features/records/domain/record_sections.h"
 #include "features/records/domain/snag_overview.h"
 #include "features/records/presentation/overview_labels.h"
@@ -14,16 +16,17 @@
 #include <QVBoxLayout>
 
 #include <tuple>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 namespace surveyoverview {
 
-constexpr quint32 surveyTeal = 0xFF14B8A6;
-constexpr quint32 dimensionIndigo = 0xFF4F46E5;
-constexpr quint32 locationOrange = 0xFFF97316;
-constexpr quint32 pictureGreen = 0xFF16A34A;
+constexpr quint32 surveyTeal = seriesRgb(SeriesHue::Teal);
+constexpr quint32 dimensionIndigo = seriesRgb(SeriesHue::Indigo);
+constexpr quint32 locationOrange = seriesRgb(SeriesHue::Orange);
+constexpr quint32 pictureGreen = seriesRgb(SeriesHue::Forest);
 
 void bindReport(PellorinButton *button, const DesktopSiteSurveyOverview::ReportCommand &command,
                 const records::SiteSurveyReportGroup &group) {
@@ -37,8 +40,8 @@ void bindReport(PellorinButton *button, const DesktopSiteSurveyOverview::ReportC
 QWidget *surveyHeader(const records::SiteSurveyCounts &counts) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     column->addWidget(overviewlabels::boldLabel(QStringLiteral("Site Survey"), 4));
     column->addWidget(
         overviewlabels::plainLabel(QStringLiteral("Review pre-start survey photos, quantities, drawings and "
@@ -68,14 +71,13 @@ QWidget *desktopSurveyReportCard(const records::SiteSurveyReportGroup &group,
     card->setObjectName(QStringLiteral("survey-report-card-") + group.key);
     card->setFixedWidth(340);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     QLabel *title = overviewlabels::boldLabel(group.title, 1);
     title->setObjectName(QStringLiteral("survey-report-title"));
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     column->addWidget(title);
-    column->addWidget(
-        overviewlabels::plainLabel(QStringLiteral("Created ") + group.date.toString(QStringLiteral("dd MMM yyyy"))));
+    column->addWidget(overviewlabels::plainLabel(QStringLiteral("Created ") + formatDateMediumPadded(group.date)));
     auto *pills = new QWidget;
     auto *flow = new FlowLayout(pills, 6);
     flow->addWidget(
@@ -88,7 +90,7 @@ QWidget *desktopSurveyReportCard(const records::SiteSurveyReportGroup &group,
                                    QColor::fromRgba(pictureGreen)));
     column->addWidget(pills);
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
+    buttons->setSpacing(space::tight);
     PellorinButton *pdf = overviewlabels::commandButton(QStringLiteral("survey-report-pdf"), QStringLiteral("PDF"));
     bindReport(pdf, inputs.pdf, group);
     PellorinButton *open =
@@ -111,8 +113,8 @@ QWidget *reportChooser(const QList<records::SiteSurveyReportGroup> &groups,
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("survey-report-chooser"));
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     auto *title = new QHBoxLayout;
     title->addWidget(overviewlabels::boldLabel(QStringLiteral("Site Survey reports"), 2), 1);
     title->addWidget(new RecordPill(records::countedNoun(int(groups.size()), QStringLiteral("report")),
@@ -134,8 +136,8 @@ QWidget *reportDetailHeader(const records::SiteSurveyReportGroup &group,
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("survey-report-detail"));
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     PellorinButton *back = outlinedButton(QStringLiteral("Survey reports"), QStringLiteral("arrow_back"));
     back->setObjectName(QStringLiteral("survey-report-close"));
     const std::function<void()> closeReport = inputs.closeReport;
@@ -171,8 +173,8 @@ DesktopSiteSurveyOverview::DesktopSiteSurveyOverview(Inputs inputs, QWidget *par
     using namespace surveyoverview;
     setObjectName(QStringLiteral("survey-overview"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
     column->addWidget(surveyHeader(records::siteSurveyCounts(inputs.surveys)));
     const QList<records::SiteSurveyReportGroup> groups = records::siteSurveyReportGroups(inputs.surveys);
     m_open = records::openSiteSurveyReport(groups, inputs.selectedKey);

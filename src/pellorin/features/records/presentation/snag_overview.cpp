@@ -1,5 +1,7 @@
 #include "features/records/presentation/snag_overview.h"
 
+#include "core/theme/series_palette.h"
+#include "core/values/date_forms.h"
 #include "features/records/domain/snag_overview.h"
 #include "features/records/presentation/overview_labels.h"
 #include "features/records/presentation/record_view_parts.h"
@@ -12,17 +14,18 @@
 #include <QVBoxLayout>
 
 #include <tuple>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 namespace snagoverview {
 
-constexpr quint32 snagRed = 0xFFE11D48;
-constexpr quint32 readyGreen = 0xFF16A34A;
-constexpr quint32 openBlue = 0xFF38BDF8;
-constexpr quint32 signedViolet = 0xFF8B83FF;
-constexpr quint32 evidenceAmber = 0xFFF59E0B;
+constexpr quint32 snagRed = seriesRgb(SeriesHue::Rose);
+constexpr quint32 readyGreen = seriesRgb(SeriesHue::Forest);
+constexpr quint32 openBlue = seriesRgb(SeriesHue::Sky);
+constexpr quint32 signedViolet = seriesRgb(SeriesHue::Lavender);
+constexpr quint32 evidenceAmber = seriesRgb(SeriesHue::Amber);
 
 void bind(PellorinButton *button, const DesktopSnagOverview::GroupCommand &command,
           const records::DesktopSnagListGroup &group) {
@@ -36,10 +39,10 @@ void bind(PellorinButton *button, const DesktopSnagOverview::GroupCommand &comma
 QWidget *overviewHeader(const records::DesktopSnagCounts &counts) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     auto *title = new QHBoxLayout;
-    title->setSpacing(10);
+    title->setSpacing(space::related);
     title->addWidget(registerSymbol(QStringLiteral("task_alt"), QColor::fromRgba(snagRed), 26));
     title->addWidget(overviewlabels::boldLabel(QStringLiteral("Snag close-out"), 4), 1);
     column->addLayout(title);
@@ -70,16 +73,15 @@ QWidget *listCard(const records::DesktopSnagListGroup &group, const DesktopSnagO
     card->setObjectName(QStringLiteral("snag-list-card-") + group.key);
     card->setFixedWidth(340);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     auto *title = new QHBoxLayout;
     title->addWidget(registerSymbol(QStringLiteral("checklist"), QColor::fromRgba(snagRed), 20));
     QLabel *name = overviewlabels::boldLabel(group.title, 1);
     name->setObjectName(QStringLiteral("snag-list-title"));
     title->addWidget(name, 1);
     column->addLayout(title);
-    column->addWidget(
-        overviewlabels::plainLabel(QStringLiteral("Created ") + group.date.toString(QStringLiteral("dd MMM yyyy"))));
+    column->addWidget(overviewlabels::plainLabel(QStringLiteral("Created ") + formatDateMediumPadded(group.date)));
     auto *pills = new QWidget;
     auto *flow = new FlowLayout(pills, 6);
     flow->addWidget(
@@ -93,7 +95,7 @@ QWidget *listCard(const records::DesktopSnagListGroup &group, const DesktopSnagO
                        QColor::fromRgba(evidenceAmber)));
     column->addWidget(pills);
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
+    buttons->setSpacing(space::tight);
     PellorinButton *pdf = overviewlabels::commandButton(QStringLiteral("snag-list-pdf"), QStringLiteral("PDF"));
     PellorinButton *client =
         overviewlabels::commandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"));
@@ -124,8 +126,8 @@ QWidget *snagListChooser(const QList<records::DesktopSnagListGroup> &groups,
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("snag-list-chooser"));
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     auto *title = new QHBoxLayout;
     title->addWidget(overviewlabels::boldLabel(QStringLiteral("Snag lists"), 2), 1);
     title->addWidget(
@@ -150,8 +152,8 @@ QWidget *detailHeader(const records::DesktopSnagListGroup &group, const DesktopS
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("snag-list-detail"));
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     PellorinButton *back = outlinedButton(QStringLiteral("Snag lists"), QStringLiteral("arrow_back"));
     back->setObjectName(QStringLiteral("snag-list-close"));
     const std::function<void()> closeList = inputs.closeList;
@@ -190,10 +192,10 @@ QWidget *groupPanel(const QString &name, const QString &title, const QString &su
     auto *box = new QWidget;
     box->setObjectName(name);
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     auto *head = new QHBoxLayout;
-    head->setSpacing(10);
+    head->setSpacing(space::related);
     head->addWidget(registerSymbol(QStringLiteral("task_alt"), QColor::fromRgba(colour), 22));
     auto *texts = new QVBoxLayout;
     texts->addWidget(overviewlabels::boldLabel(title, 1));
@@ -216,8 +218,8 @@ DesktopSnagOverview::DesktopSnagOverview(Inputs inputs, QWidget *parent) : QWidg
     using namespace snagoverview;
     setObjectName(QStringLiteral("snag-overview"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
     column->addWidget(overviewHeader(records::desktopSnagCounts(inputs.snags)));
     const QList<records::DesktopSnagListGroup> groups = records::desktopSnagListGroups(inputs.snags);
     m_open = records::openSnagList(groups, inputs.selectedKey);

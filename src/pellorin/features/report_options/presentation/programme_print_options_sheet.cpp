@@ -6,6 +6,7 @@
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/values/date_forms.h"
 #include "features/programme/data/print/programme_pdf_geometry.h"
 #include "features/report_options/data/logo_file_picker_native.h"
 #include "core/platform/dialog_result.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -52,7 +54,7 @@ const std::array<ProgrammePageOrientation, 2> orientationChoices{ProgrammePageOr
                                                                  ProgrammePageOrientation::portrait};
 
 QString printDateText(const std::optional<QDate> &date) {
-    return date ? date->toString(QStringLiteral("dd/MM/yy")) : QStringLiteral("Not set");
+    return dateTextOr(date, formatDateShortNumeric, QStringLiteral("Not set"));
 }
 
 QLineEdit *sheetField(const QString &objectName, const QString &value) {
@@ -88,7 +90,7 @@ ProgrammePrintOptionsSheet::ProgrammePrintOptionsSheet(QWidget *parent, Programm
     m_companyLogo = defaults.companyLogoBytes();
 
     QVBoxLayout *column = content();
-    column->setSpacing(12);
+    column->setSpacing(space::items);
 
     auto *banner = new QWidget;
     setStyleRole(banner, "surface", QStringLiteral("infoNotice"));
@@ -234,8 +236,8 @@ ProgrammePrintOptionsSheet::ProgrammePrintOptionsSheet(QWidget *parent, Programm
 QWidget *ProgrammePrintOptionsSheet::contactSection(const QString &title, const QList<std::optional<QString>> &values) {
     auto *section = new QWidget;
     auto *layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::tight);
     layout->addWidget(sectionHeading(title));
     const QStringList captions{QStringLiteral("Name"), QStringLiteral("Phone"), QStringLiteral("Email")};
     auto *row = new QHBoxLayout;
@@ -248,8 +250,8 @@ QWidget *ProgrammePrintOptionsSheet::contactSection(const QString &title, const 
         m_contactFields.append(field);
         auto *box = new QWidget;
         auto *boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(0, 0, 0, 0);
-        boxLayout->setSpacing(4);
+        boxLayout->setContentsMargins(insets::flush);
+        boxLayout->setSpacing(space::tight);
         boxLayout->addWidget(captionedControl(captions[index], field));
         boxLayout->addWidget(roleLabel(QStringLiteral("Managed in Master Programme"), QStringLiteral("muted")));
         row->addWidget(box);

@@ -1,6 +1,7 @@
 #include "features/reports/data/lessons_learned_pdf_service.h"
 
 #include "core/pdf/pdf_output.h"
+#include "core/theme/document_palette.h"
 #include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/domain/project.h"
 #include "features/reports/domain/lessons_report_content.h"
@@ -13,17 +14,17 @@ namespace pellorin {
 namespace {
 namespace lessonspdf {
 
-const QColor closeOutInk(0xFF101828);
-const QColor closeOutMuted(0xFF667085);
-const QColor closeOutFrame(0xFFD7DEE9);
-const QColor panel(0xFFF4F6FA);
-const QColor band(0xFF090D22);
-const QColor bandMuted(0xFFB8C0D9);
-const QColor closeOutViolet(0xFF6C63FF);
-const QColor tableHeader(0xFF090D22);
-const QColor zebraShade(0xFFF7F9FC);
-const QColor chipAmber(0xFFFFF4DB);
-const QColor chipAmberInk(0xFF7A4B00);
+const QColor closeOutInk = QColor::fromRgba(docpalette::closeOut::ink);
+const QColor closeOutMuted = QColor::fromRgba(docpalette::closeOut::muted);
+const QColor closeOutFrame = QColor::fromRgba(docpalette::closeOut::frame);
+const QColor panel = QColor::fromRgba(docpalette::closeOut::panel);
+const QColor band = QColor::fromRgba(docpalette::closeOut::band);
+const QColor bandMuted = QColor::fromRgba(docpalette::closeOut::bandMuted);
+const QColor closeOutViolet = QColor::fromRgba(docpalette::closeOut::violet);
+const QColor tableHeader = QColor::fromRgba(docpalette::closeOut::tableHeader);
+const QColor zebraShade = QColor::fromRgba(docpalette::closeOut::zebraShade);
+const QColor chipAmber = QColor::fromRgba(docpalette::closeOut::chipAmber);
+const QColor chipAmberInk = QColor::fromRgba(docpalette::closeOut::chipAmberInk);
 
 const QMarginsF closeOutPageMargins(26, 26, 26, 34);
 constexpr qreal tileSpacing = 8;
@@ -108,15 +109,20 @@ pdfkit::Block closeOutTitleBlock(const ProgrammeTitleDefaults &defaults, const L
         pdfkit::ImageOptions fit;
         fit.width = 118 - 12;
         fit.height = 62 - 12;
-        pdfkit::BoxStyle white =
-            pdfkit::BoxStyle{}.withBackground(Qt::white).withWidth(118).withHeight(62).withPadding(6);
+        pdfkit::BoxStyle white = pdfkit::BoxStyle{}
+                                     .withBackground(QColor::fromRgba(docpalette::paper))
+                                     .withWidth(118)
+                                     .withHeight(62)
+                                     .withPadding(6);
         white.radius = 4;
         cells << pdfkit::box(pdfkit::image(*logo, fit), white);
     }
     QList<pdfkit::Block> lines{
-        pdfkit::text(QStringLiteral("Project Close-Out Review"), closeOutStyle(25, true, Qt::white)),
+        pdfkit::text(QStringLiteral("Project Close-Out Review"),
+                     closeOutStyle(25, true, QColor::fromRgba(docpalette::reverseInk))),
         pdfkit::text(QStringLiteral("Performance analysis and lessons learned"), closeOutStyle(10, false, bandMuted)),
-        pdfkit::vspace(4), pdfkit::text(c.projectName, closeOutStyle(16, true, Qt::white))};
+        pdfkit::vspace(4),
+        pdfkit::text(c.projectName, closeOutStyle(16, true, QColor::fromRgba(docpalette::reverseInk)))};
     if (!c.siteAddress.isEmpty()) {
         lines << pdfkit::text(c.siteAddress, closeOutStyle(9, false, bandMuted));
     }
@@ -128,7 +134,8 @@ pdfkit::Block closeOutTitleBlock(const ProgrammeTitleDefaults &defaults, const L
         pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.6, bandMuted}).withPadding(8).withWidth(150);
     issuedBox.radius = 4;
     cells << pdfkit::box(
-        closeOutStack({pdfkit::text(lessons::safe(defaults.companyName.trimmed()), closeOutStyle(9.5, true, Qt::white)),
+        closeOutStack({pdfkit::text(lessons::safe(defaults.companyName.trimmed()),
+                                    closeOutStyle(9.5, true, QColor::fromRgba(docpalette::reverseInk))),
                        pdfkit::text(QStringLiteral("Issued ") + c.reportDate, closeOutStyle(8.5, false, bandMuted))},
                       3),
         issuedBox);
@@ -146,7 +153,10 @@ pdfkit::Block purposePanel() {
 }
 
 pdfkit::Block glanceTile(const LessonsTile &tile) {
-    pdfkit::BoxStyle marker = pdfkit::BoxStyle{}.withBackground(tile.colour).withWidth(26).withHeight(4);
+    pdfkit::BoxStyle marker = pdfkit::BoxStyle{}
+                                  .withBackground(QColor::fromRgba(docpalette::closeOut::toneRgb(tile.tone)))
+                                  .withWidth(26)
+                                  .withHeight(4);
     marker.radius = 2;
     const qreal valueSize = tile.value.size() < longTileValue ? 13 : 10.5;
     pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.6, closeOutFrame}).withPadding(9);
@@ -168,7 +178,7 @@ pdfkit::Block glanceSection(const LessonsReportContent &c) {
 }
 
 pdfkit::Block fieldTile(const LessonsField &field, int maxLines) {
-    pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBackground(Qt::white).withPadding(7);
+    pdfkit::BoxStyle b = pdfkit::BoxStyle{}.withBackground(QColor::fromRgba(docpalette::paper)).withPadding(7);
     b.radius = 4;
     return pdfkit::box(closeOutStack({pdfkit::text(field.label, closeOutStyle(7, false, closeOutMuted)),
                                       pdfkit::text(field.value, closeOutStyle(9, true).withMaxLines(maxLines))},
@@ -209,9 +219,10 @@ pdfkit::Block findingsSection(const QStringList &findings) {
         pdfkit::TextStyle body = closeOutStyle(9);
         body.lineSpacing = 1.2;
         items << pdfkit::row(
-            {pdfkit::box(pdfkit::text(QString::number(i + 1),
-                                      closeOutStyle(9, true, Qt::white).withAlign(pdfkit::TextAlign::Center)),
-                         badge),
+            {pdfkit::box(
+                 pdfkit::text(QString::number(i + 1), closeOutStyle(9, true, QColor::fromRgba(docpalette::reverseInk))
+                                                          .withAlign(pdfkit::TextAlign::Center)),
+                 badge),
              pdfkit::expanded(pdfkit::padding(pdfkit::text(findings[i], body), QMarginsF(0, 3, 0, 0)))},
             pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start, 10});
     }
@@ -226,9 +237,9 @@ pdfkit::Block tableBlock(const LessonsTable &source) {
     }
     t.style = pdfkit::TableStyle::ruled(0.5, closeOutFrame);
     t.style.text = closeOutStyle(7.2);
-    t.style.headerText = closeOutStyle(7.2, true, Qt::white);
+    t.style.headerText = closeOutStyle(7.2, true, QColor::fromRgba(docpalette::reverseInk));
     t.style.headerBackground = tableHeader;
-    t.style.zebra = {Qt::white, zebraShade};
+    t.style.zebra = {QColor::fromRgba(docpalette::paper), zebraShade};
     t.style.cellPadding = QMarginsF(4, 3.5, 4, 3.5);
     QList<pdfkit::TableCell> header;
     for (const QString &title : source.headers) {
@@ -292,7 +303,8 @@ pdfkit::Block closeOutDelaySection(const LessonsReportContent &c) {
 pdfkit::Block coverageSection(const LessonsReportContent &c) {
     QList<pdfkit::Block> chips;
     for (const LessonsField &field : c.coverage) {
-        chips << closeOutChip(field.label + QStringLiteral(": ") + field.value, Qt::white, closeOutInk);
+        chips << closeOutChip(field.label + QStringLiteral(": ") + field.value, QColor::fromRgba(docpalette::paper),
+                              closeOutInk);
     }
     pdfkit::TextStyle note = closeOutStyle(7.5, false, closeOutMuted);
     note.lineSpacing = 1.4;

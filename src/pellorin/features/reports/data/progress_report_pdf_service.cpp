@@ -1,6 +1,9 @@
 #include "features/reports/data/progress_report_pdf_service.h"
 
+#include "core/values/date_forms.h"
 #include "core/pdf/pdf_output.h"
+#include "core/theme/document_palette.h"
+#include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
 #include "pdfkit/pdfkit.h"
 
@@ -27,22 +30,22 @@ namespace progresspdf {
 
 using namespace pdfkit;
 
-const QColor progressInk(0xFF111827);
-const QColor progressNavy(0xFF070B1F);
-const QColor progressMuted(0xFF667085);
-const QColor progressBorder(0xFFD8DEEA);
-const QColor softBlue(0xFFEEF4FF);
-const QColor progressViolet(0xFF6C63FF);
-const QColor progressGreen(0xFF22C55E);
-const QColor progressRed(0xFFEF4444);
-const QColor progressBlue(0xFF0EA5E9);
-const QColor orange(0xFFF59E0B);
-const QColor oddRowFill(0xFFF8FAFC);
-const QColor redRowFill(0xFFFEE2E2);
-const QColor greyRowFill(0xFFE2E8F0);
-const QColor emptyPanelFill(0xFFF8FAFC);
-const QColor noteFill(0xFFFFFBEB);
-const QColor noteOutline(0xFFFDE68A);
+const QColor progressInk = QColor::fromRgba(docpalette::progress::ink);
+const QColor progressNavy = QColor::fromRgba(docpalette::progress::navy);
+const QColor progressMuted = QColor::fromRgba(docpalette::progress::muted);
+const QColor progressBorder = QColor::fromRgba(docpalette::progress::border);
+const QColor softBlue = QColor::fromRgba(docpalette::progress::softBlue);
+const QColor progressViolet = QColor::fromRgba(docpalette::progress::violet);
+const QColor progressGreen = QColor::fromRgba(docpalette::progress::green);
+const QColor progressRed = QColor::fromRgba(docpalette::progress::red);
+const QColor progressBlue = QColor::fromRgba(docpalette::progress::blue);
+const QColor orange = QColor::fromRgba(docpalette::progress::orange);
+const QColor oddRowFill = QColor::fromRgba(docpalette::progress::oddRowFill);
+const QColor redRowFill = QColor::fromRgba(docpalette::progress::redRowFill);
+const QColor greyRowFill = QColor::fromRgba(docpalette::progress::greyRowFill);
+const QColor emptyPanelFill = QColor::fromRgba(docpalette::progress::emptyPanelFill);
+const QColor noteFill = QColor::fromRgba(docpalette::progress::noteFill);
+const QColor noteOutline = QColor::fromRgba(docpalette::progress::noteOutline);
 
 constexpr qreal coverMargin = 34;
 const QMarginsF bodyMargins(34, 34, 34, 42);
@@ -75,7 +78,7 @@ QString orFallback(const QString &text, const QString &fallback) {
     return hasProgressText(text) ? text.trimmed() : fallback;
 }
 
-QString dateText(const QDate &date) { return formatDatePattern(date, u"d MMM yyyy"); }
+QString dateText(const QDate &date) { return formatDateMedium(date); }
 QString dateText(const std::optional<QDate> &date, const QString &fallback) {
     return date && date->isValid() ? dateText(*date) : fallback;
 }
@@ -139,7 +142,7 @@ Block progressTable(const TableSpec &spec) {
     }
     t.style = TableStyle::ruled(0.5, progressBorder);
     t.style.text = progressStyle(8);
-    t.style.headerText = progressStyle(8, true, Qt::white);
+    t.style.headerText = progressStyle(8, true, QColor::fromRgba(docpalette::reverseInk));
     t.style.headerBackground = progressNavy;
     t.style.cellPadding = QMarginsF(5, 3.5, 5, 3.5);
     QList<TableCell> header;
@@ -154,7 +157,7 @@ Block progressTable(const TableSpec &spec) {
             cells << pellorin::detail::progressReportTextChunks(cell);
             printed = std::max(printed, cells.last().size());
         }
-        QColor fill = Qt::white;
+        QColor fill = QColor::fromRgba(docpalette::paper);
         if (spec.greyRows.contains(i)) {
             fill = greyRowFill;
         } else if (spec.redRows.contains(i)) {
@@ -250,7 +253,7 @@ Block coverBullet(const QString &label, const QString &body) {
 
 Block coverBand(const ProgressReportPack &pack, const QString &issuer) {
     const bool withLogo = pack.companyLogo && !pack.companyLogo->isEmpty();
-    const QColor accent = withLogo ? progressNavy : QColor(Qt::white);
+    const QColor accent = withLogo ? progressNavy : QColor::fromRgba(docpalette::reverseInk);
     Block left;
     if (withLogo) {
         ImageOptions fit;
@@ -258,7 +261,7 @@ Block coverBand(const ProgressReportPack &pack, const QString &issuer) {
         fit.height = 58 - 8;
         fit.fit = ImageFit::Contain;
         left = box(image(*pack.companyLogo, fit), BoxStyle{}
-                                                      .withBackground(Qt::white)
+                                                      .withBackground(QColor::fromRgba(docpalette::paper))
                                                       .withBorder(Border{0.5, progressBorder})
                                                       .withPadding(4)
                                                       .withWidth(170)
@@ -271,15 +274,17 @@ Block coverBand(const ProgressReportPack &pack, const QString &issuer) {
     labelBox.padding = QMarginsF(8, 4, 8, 4);
     labelBox.radius = 3;
     const Block label = box(text(QStringLiteral("Client Issue"), progressStyle(9, true, accent)), labelBox);
-    BoxStyle band = BoxStyle{}.withBackground(withLogo ? QColor(Qt::white) : progressNavy);
+    BoxStyle band = BoxStyle{}.withBackground(withLogo ? QColor::fromRgba(docpalette::paper) : progressNavy);
     band.padding = QMarginsF(18, 14, 18, 14);
     return box(row({left, label}, FlexOptions{MainAlign::SpaceBetween, CrossAlign::Center, 0}), band);
 }
 
 Block coverExecutivePanel(const ProgressReportPack &pack) {
     const auto signal = [](const QString &label, const QString &value) {
-        return box(labelledValue(label, value, 12),
-                   BoxStyle{}.withBackground(Qt::white).withBorder(Border{0.6, progressBorder}).withPadding(8));
+        return box(labelledValue(label, value, 12), BoxStyle{}
+                                                        .withBackground(QColor::fromRgba(docpalette::paper))
+                                                        .withBorder(Border{0.6, progressBorder})
+                                                        .withPadding(8));
     };
     const int clientItems = int(pack.openRfiItems().size() + pack.openActionItems().size());
     QList<Block> lines{
@@ -348,9 +353,12 @@ Block progressPageFooter(const QString &issuer, const PageInfo &page) {
 
 Block metric(const QString &label, const QString &value, QColor accent) {
     const Block bar = box(Block(), BoxStyle{}.withBackground(accent).withWidth(3).withHeight(30));
-    return box(
-        row({bar, labelledValue(label, value, 17)}, FlexOptions{MainAlign::Start, CrossAlign::Center, 8}),
-        BoxStyle{}.withBackground(Qt::white).withBorder(Border{0.6, progressBorder}).withPadding(9).withWidth(162));
+    return box(row({bar, labelledValue(label, value, 17)}, FlexOptions{MainAlign::Start, CrossAlign::Center, 8}),
+               BoxStyle{}
+                   .withBackground(QColor::fromRgba(docpalette::paper))
+                   .withBorder(Border{0.6, progressBorder})
+                   .withPadding(9)
+                   .withWidth(162));
 }
 
 Block progressMetricGrid(const ProgressReportPack &pack) {
@@ -382,7 +390,8 @@ Block supportingReportsSection(const ProgressReportPack &pack) {
         if (hasProgressText(report.note)) {
             entry << text(report.note->trimmed(), progressStyle(8, false, progressMuted));
         }
-        lines << box(column(entry, FlexOptions{{}, {}, 3}), outlined(QColor(Qt::white), progressBorder, 8));
+        lines << box(column(entry, FlexOptions{{}, {}, 3}),
+                     outlined(QColor::fromRgba(docpalette::paper), progressBorder, 8));
     }
     return box(column(lines, FlexOptions{{}, {}, 6}), outlined(softBlue));
 }
@@ -707,7 +716,8 @@ QList<Block> textItemSection(const QString &title, const QList<ProgressReportTex
                                  item.title,
                                  orFallback(item.status, QStringLiteral("Open")),
                                  dateText(item.dueDate, QStringLiteral("-")),
-                                 overdue > 0 ? QString::number(overdue) + QStringLiteral(" days") : QStringLiteral("-"),
+                                 overdue > 0 ? countText(overdue, QStringLiteral("day"), QStringLiteral("days"))
+                                             : QStringLiteral("-"),
                                  orFallback(risk, QStringLiteral("To be reviewed"))};
     }
     blocks << progressTable(spec);

@@ -1,6 +1,7 @@
 #include "features/reports/data/project_event_record_pdf_service.h"
 
 #include "core/pdf/pdf_output.h"
+#include "core/theme/document_palette.h"
 #include "core/values/en_gb_format.h"
 #include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/domain/project.h"
@@ -14,12 +15,12 @@ namespace pellorin {
 namespace {
 namespace recordpdf {
 
-const QColor recordInk(0xFF101828);
-const QColor recordMuted(0xFF667085);
-const QColor recordFrame(0xFFD0D5DD);
-const QColor recordShade(0xFFF4F6FA);
-const QColor recordStatusTint(0xFFEEF2FF);
-const QColor recordStatusInk(0xFF3538CD);
+const QColor recordInk = QColor::fromRgba(docpalette::eventRecord::ink);
+const QColor recordMuted = QColor::fromRgba(docpalette::eventRecord::muted);
+const QColor recordFrame = QColor::fromRgba(docpalette::eventRecord::frame);
+const QColor recordShade = QColor::fromRgba(docpalette::eventRecord::shade);
+const QColor recordStatusTint = QColor::fromRgba(docpalette::eventRecord::statusTint);
+const QColor recordStatusInk = QColor::fromRgba(docpalette::eventRecord::statusInk);
 
 const QMarginsF recordPageMargins(34, 28, 34, 32);
 constexpr qreal logoWidth = 110;

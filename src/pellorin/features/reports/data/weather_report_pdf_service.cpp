@@ -1,6 +1,8 @@
 #include "features/reports/data/weather_report_pdf_service.h"
 
+#include "core/values/date_forms.h"
 #include "core/pdf/pdf_output.h"
+#include "core/theme/document_palette.h"
 #include "core/values/en_gb_format.h"
 #include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/domain/project.h"
@@ -14,16 +16,26 @@ namespace pellorin {
 namespace {
 namespace weatherpdf {
 
-const QColor weatherInk(0xFF1F2933);
-const QColor weatherMuted(0xFF5F6B7A);
-const QColor weatherRule(0xFFB0BEC5);
-const QColor weatherShade(0xFFECEFF1);
-const QColor weatherHeader(0xFF263238);
-const QColor weatherRed(0xFFDC2626);
-const QColor weatherGreen(0xFF22C55E);
-const QColor weatherAmber(0xFFF59E0B);
-const QColor weatherViolet(0xFF6C63FF);
-const QColor weatherBlue(0xFF0284C7);
+const QColor weatherInk = QColor::fromRgba(docpalette::weather::ink);
+const QColor weatherMuted = QColor::fromRgba(docpalette::weather::muted);
+const QColor weatherRule = QColor::fromRgba(docpalette::weather::rule);
+const QColor weatherShade = QColor::fromRgba(docpalette::weather::shade);
+const QColor weatherHeader = QColor::fromRgba(docpalette::weather::header);
+const QColor weatherRed = QColor::fromRgba(docpalette::weather::red);
+const QColor weatherGreen = QColor::fromRgba(docpalette::weather::green);
+const QColor weatherAmber = QColor::fromRgba(docpalette::weather::amber);
+const QColor weatherViolet = QColor::fromRgba(docpalette::weather::violet);
+const QColor weatherBlue = QColor::fromRgba(docpalette::weather::blue);
+
+QColor weatherRowFill(WeatherRowShade shade) {
+    switch (shade) {
+    case WeatherRowShade::NonWorking: return QColor::fromRgba(docpalette::weather::nonWorkingRow);
+    case WeatherRowShade::Reached: return QColor::fromRgba(docpalette::weather::reachedRow);
+    case WeatherRowShade::Odd: return weatherShade;
+    case WeatherRowShade::Even: break;
+    }
+    return QColor::fromRgba(docpalette::paper);
+}
 
 const QMarginsF weatherMargins(34, 34, 34, 38);
 
@@ -42,7 +54,7 @@ pdfkit::TextStyle weatherStyle(qreal size, bool bold = false, QColor colour = we
     return s;
 }
 
-QString weatherDate(const QDate &date) { return formatDatePattern(date, u"dd MMM yyyy"); }
+QString weatherDate(const QDate &date) { return formatDateMediumPadded(date); }
 
 // A logo that does not decode is left out rather than failing the report.
 std::optional<QByteArray> weatherLogo(const ProgrammeTitleDefaults &defaults) {
@@ -107,7 +119,7 @@ pdfkit::Block dayTable(const QList<WeatherReportTableRow> &lines) {
                  pdfkit::TableColumn::flex(1.0),  pdfkit::TableColumn::flex(0.8), pdfkit::TableColumn::flex(1.55)};
     t.style = pdfkit::TableStyle::ruled(0.5, weatherRule);
     t.style.text = weatherStyle(7.5);
-    t.style.headerText = weatherStyle(7.5, true, Qt::white);
+    t.style.headerText = weatherStyle(7.5, true, QColor::fromRgba(docpalette::reverseInk));
     t.style.headerBackground = weatherHeader;
     t.style.cellPadding = QMarginsF(4, 3, 4, 3);
     t.headerRows << pdfkit::TableRow({"Date", "Conditions", "Rainfall", "Temperature", "Wind / peak gust", "Source"});
@@ -120,7 +132,7 @@ pdfkit::Block dayTable(const QList<WeatherReportTableRow> &lines) {
                                     pdfkit::TableCell(line.temperature, line.temperatureRed ? red : plain),
                                     pdfkit::TableCell(line.wind, line.windRed ? red : plain),
                                     pdfkit::TableCell(line.source, plain)})
-                      .withBackground(line.fill);
+                      .withBackground(weatherRowFill(line.shade));
     }
     return pdfkit::table(std::move(t));
 }

@@ -18,10 +18,6 @@ namespace pellorin {
 namespace {
 
 const QDate lessonsEarliest(1900, 1, 1);
-const QColor lessonsGrey(0xFF78909C);
-const QColor lessonsGreen(0xFF22C55E);
-const QColor lessonsAmber(0xFFF59E0B);
-const QColor lessonsRed(0xFFEF4444);
 
 QString lessonKind(const QString &text) { return text.trimmed().toLower(); }
 
@@ -384,7 +380,7 @@ int weekdayCount(const QDate &start, const QDate &end) {
 
 DiaryCoverage diaryCoverage(const Project &project, const LessonsAnalysis &analysis) {
     if (!project.projectStartDate) {
-        return {QStringLiteral("Start date not set"), lessonsGrey};
+        return {QStringLiteral("Start date not set"), StatusTone::Neutral};
     }
     const QDate start = *project.projectStartDate;
     const QDate today = analysis.reportTime.date();
@@ -394,7 +390,7 @@ DiaryCoverage diaryCoverage(const Project &project, const LessonsAnalysis &analy
     }
     const int n = weekdayCount(start, end);
     if (n == 0) {
-        return {QStringLiteral("No elapsed weekdays"), lessonsGrey};
+        return {QStringLiteral("No elapsed weekdays"), StatusTone::Neutral};
     }
     // Only Monday-to-Friday diary dates count, matching the weekday denominator.
     QSet<QDate> dates;
@@ -406,8 +402,8 @@ DiaryCoverage diaryCoverage(const Project &project, const LessonsAnalysis &analy
     }
     const int d = int(dates.size());
     const int p = roundedAway(double(d) / n * 100);
-    const QColor colour = p >= 90 ? lessonsGreen : p >= 70 ? lessonsAmber : lessonsRed;
-    return {QStringLiteral("%1 / %2 days (%3%)").arg(d).arg(n).arg(p), colour};
+    const StatusTone tone = p >= 90 ? StatusTone::Success : p >= 70 ? StatusTone::Warning : StatusTone::Danger;
+    return {QStringLiteral("%1 / %2 days (%3%)").arg(d).arg(n).arg(p), tone};
 }
 
 QString handoverVariance(const QDate &proposed, const QDate &forecast) {
@@ -471,11 +467,11 @@ int snagCompletionPhotoCount(const ProjectActionItem &record) {
     return 0;
 }
 
-QColor turnaroundColour(const std::optional<double> &averageDays) {
+StatusTone turnaroundTone(const std::optional<double> &averageDays) {
     if (!averageDays) {
-        return lessonsGrey;
+        return StatusTone::Neutral;
     }
-    return *averageDays <= 7 ? lessonsGreen : *averageDays <= 14 ? lessonsAmber : lessonsRed;
+    return *averageDays <= 7 ? StatusTone::Success : *averageDays <= 14 ? StatusTone::Warning : StatusTone::Danger;
 }
 
 } // namespace lessons

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/status_tones.h"
 #include "core/values/instant.h"
 #include "features/programme/domain/programme_movement.h"
 #include "features/programme/domain/programme_task.h"
@@ -90,7 +91,7 @@ struct ThemeCount {
 
 struct DiaryCoverage {
     QString text;
-    QColor colour;
+    StatusTone tone = StatusTone::Neutral;
 };
 
 // What the close-out review derives from a project's delivery records. Lists are sorted as
@@ -140,7 +141,7 @@ DiaryCoverage diaryCoverage(const Project &project, const LessonsAnalysis &analy
 QString handoverVariance(const QDate &proposed, const QDate &forecast);
 std::optional<QString> themeLabel(const std::optional<QString> &text);
 int snagCompletionPhotoCount(const ProjectActionItem &record);
-QColor turnaroundColour(const std::optional<double> &averageDays);
+StatusTone turnaroundTone(const std::optional<double> &averageDays);
 
 } // namespace lessons
 

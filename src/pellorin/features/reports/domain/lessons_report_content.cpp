@@ -1,6 +1,9 @@
 #include "features/reports/domain/lessons_report_content.h"
 
+#include "core/values/date_forms.h"
+#include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
+#include "core/values/money_forms.h"
 #include "features/projects/domain/project.h"
 #include "features/reports/domain/report_dates.h"
 
@@ -14,9 +17,9 @@ namespace pellorin {
 namespace {
 namespace closeout {
 
-const QColor tileRed(0xFFEF4444);
-const QColor tileAmber(0xFFF59E0B);
-const QColor tileGreen(0xFF22C55E);
+constexpr StatusTone tileRed = StatusTone::Danger;
+constexpr StatusTone tileAmber = StatusTone::Warning;
+constexpr StatusTone tileGreen = StatusTone::Success;
 
 bool lessonsHasText(const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); }
 QString lessonsTextOr(const std::optional<QString> &text, const char *fallback) {
@@ -75,15 +78,15 @@ QList<LessonsTile> glanceTiles(const Project &project, const LessonsAnalysis &a)
     const auto submission = a.averageVariationSubmissionDays();
     tiles << LessonsTile{QStringLiteral("Average cost submission"),
                          submission ? lessons::days(submission) : QStringLiteral("No linked records"),
-                         lessons::turnaroundColour(submission)};
+                         lessons::turnaroundTone(submission)};
     const auto approval = a.averageVariationApprovalDays();
     tiles << LessonsTile{QStringLiteral("Average client approval"),
                          approval ? lessons::days(approval) : QStringLiteral("No dated decisions"),
-                         lessons::turnaroundColour(approval)};
+                         lessons::turnaroundTone(approval)};
     const auto rfiClose = a.averageRfiCloseDays();
     tiles << LessonsTile{QStringLiteral("Average RFI close-out"),
                          averageOr(rfiClose, !a.rfis.isEmpty(), "No closed RFIs", "No RFIs recorded"),
-                         lessons::turnaroundColour(rfiClose)};
+                         lessons::turnaroundTone(rfiClose)};
     const int overdueRfis = a.overdueRfis();
     tiles << LessonsTile{QStringLiteral("Open / overdue RFIs"),
                          QStringLiteral("%1 / %2").arg(a.openRfis()).arg(overdueRfis),
@@ -91,7 +94,7 @@ QList<LessonsTile> glanceTiles(const Project &project, const LessonsAnalysis &a)
     const auto actionClose = a.averageActionCloseDays();
     tiles << LessonsTile{QStringLiteral("Average action close-out"),
                          averageOr(actionClose, !a.actions.isEmpty(), "No closed actions", "No actions recorded"),
-                         lessons::turnaroundColour(actionClose)};
+                         lessons::turnaroundTone(actionClose)};
     const int openDelays = a.openDelays();
     tiles << LessonsTile{QStringLiteral("Open delay records"), QString::number(openDelays),
                          openDelays > 0 ? tileAmber : tileGreen};
@@ -105,7 +108,7 @@ QList<LessonsTile> glanceTiles(const Project &project, const LessonsAnalysis &a)
     const auto snagClose = a.averageSnagCloseDays();
     tiles << LessonsTile{QStringLiteral("Average snag close-out"),
                          averageOr(snagClose, !a.snags.isEmpty(), "No closed snags", "No snags recorded"),
-                         lessons::turnaroundColour(snagClose)};
+                         lessons::turnaroundTone(snagClose)};
     const int evidenced = a.snagsWithCompletionEvidence();
     const int snagCount = int(a.snags.size());
     tiles << LessonsTile{QStringLiteral("Completion photo coverage"),
@@ -113,7 +116,7 @@ QList<LessonsTile> glanceTiles(const Project &project, const LessonsAnalysis &a)
                                         : QStringLiteral("%1 / %2").arg(evidenced).arg(snagCount),
                          snagCount > 0 && evidenced < snagCount ? tileAmber : tileGreen};
     const DiaryCoverage diary = lessons::diaryCoverage(project, a);
-    tiles << LessonsTile{QStringLiteral("Diary weekday coverage"), diary.text, diary.colour};
+    tiles << LessonsTile{QStringLiteral("Diary weekday coverage"), diary.text, diary.tone};
     return tiles;
 }
 
@@ -142,11 +145,13 @@ QList<LessonsField> closeOutFields(const Project &project, const LessonsLearnedI
                                                                        lessons::dateOrDash(project.defectsEndDate)};
     fields << LessonsField{QStringLiteral("Defects inspection"), lessons::dateOrDash(project.defectsInspectionDate)};
     fields << LessonsField{QStringLiteral("Defects liability"),
-                           project.defectsLiabilityMonths
-                               ? QString::number(*project.defectsLiabilityMonths) + QStringLiteral(" months")
-                               : QStringLiteral("Not recorded")};
+                           project.defectsLiabilityMonths ? countText(*project.defectsLiabilityMonths,
+                                                                      QStringLiteral("month"), QStringLiteral("months"))
+                                                          : QStringLiteral("Not recorded")};
     fields << LessonsField{QStringLiteral("Open project records"),
-                           QStringLiteral("%1 RFIs | %2 actions").arg(a.openRfis()).arg(a.openActions())};
+                           countText(a.openRfis(), QStringLiteral("RFI"), QStringLiteral("RFIs")) +
+                               QStringLiteral(" | ") +
+                               countText(a.openActions(), QStringLiteral("action"), QStringLiteral("actions"))};
     fields << LessonsField{QStringLiteral("Commercial decisions"),
                            QString::number(a.pendingVariations()) + QStringLiteral(" pending")};
     qsizetype photos = 0;
@@ -154,7 +159,9 @@ QList<LessonsField> closeOutFields(const Project &project, const LessonsLearnedI
         photos += visit.photos.size();
     }
     fields << LessonsField{QStringLiteral("Evidence captured"),
-                           QStringLiteral("%1 visits | %2 photos").arg(kept.siteVisits.size()).arg(photos)};
+                           countText(kept.siteVisits.size(), QStringLiteral("visit"), QStringLiteral("visits")) +
+                               QStringLiteral(" | ") +
+                               countText(photos, QStringLiteral("photo"), QStringLiteral("photos"))};
     for (LessonsField &field : fields) {
         field.value = lessons::safe(field.value);
     }
@@ -441,7 +448,7 @@ QString safe(const QString &text) {
     return out;
 }
 
-QString money(double pounds) { return formatMoney(pounds, 2, QStringLiteral("GBP ")); }
+QString money(double pounds) { return formatMoneyGbp(pounds); }
 
 QString signedMoney(double pounds) {
     const QString size = money(std::abs(pounds));
@@ -485,7 +492,7 @@ QString joinParts(const QStringList &parts) {
     return kept.isEmpty() ? QStringLiteral("-") : kept.join(QStringLiteral(" - "));
 }
 
-QString date(const QDate &day) { return formatDatePattern(day, u"dd MMM yyyy"); }
+QString date(const QDate &day) { return formatDateMediumPadded(day); }
 QString dateOrDash(const std::optional<QDate> &day) { return day && day->isValid() ? date(*day) : QStringLiteral("-"); }
 
 } // namespace lessons

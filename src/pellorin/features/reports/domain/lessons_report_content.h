@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/status_tones.h"
 #include "features/reports/domain/lessons_analysis.h"
 
 #include <QColor>
@@ -38,7 +39,7 @@ QString dateOrDash(const std::optional<QDate> &date);
 struct LessonsTile {
     QString label;
     QString value;
-    QColor colour;
+    StatusTone tone = StatusTone::Neutral;
 };
 
 struct LessonsField {

@@ -1,5 +1,6 @@
 #include "features/reports/domain/project_event_record.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/json_value_text.h"
@@ -43,7 +44,7 @@ QString dateTime(const Instant &time) {
 }
 
 QString dateOnly(const std::optional<QDate> &date) {
-    return date && date->isValid() ? formatDatePattern(*date, u"dd MMM yyyy") : QStringLiteral("Not recorded");
+    return date && date->isValid() ? formatDateMediumPadded(*date) : QStringLiteral("Not recorded");
 }
 
 QString potentialEventStatus(const QString &status) {

@@ -1,5 +1,6 @@
 #include "features/reports/domain/weather_report_table.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 #include "features/programme/domain/programme_working_calendar.h"
 
@@ -7,11 +8,6 @@ namespace pellorin {
 
 namespace {
 namespace weathertable {
-
-const QColor nonWorkingGrey(0xFFB0BEC5);
-const QColor reachedPink(0xFFFFE4E6);
-const QColor evenWhite(0xFFFFFFFF);
-const QColor oddShade(0xFFECEFF1);
 
 QString weatherTextOr(const std::optional<QString> &text, const char *fallback) {
     const QString trimmed = text.value_or(QString()).trimmed();
@@ -70,7 +66,7 @@ QList<WeatherReportTableRow> weatherReportTableRows(const QList<ProjectWeatherDa
         const ProjectWeatherDay &day = rows[i];
         const QDate date = day.day();
         WeatherReportTableRow line;
-        line.date = formatDatePattern(date, u"dd/MM/yyyy");
+        line.date = formatDateNumericFull(date);
         line.nonWorking = calendar.isNonWorkingDay(date);
         QString conditions = weatherTextOr(day.conditions, "Conditions not recorded");
         if (const QString note = day.notes.value_or(QString()).trimmed(); !note.isEmpty()) {
@@ -90,10 +86,10 @@ QList<WeatherReportTableRow> weatherReportTableRows(const QList<ProjectWeatherDa
             line.temperatureRed = weatherthreshold::isColdWeatherThresholdReached(day, t.coldC);
             line.windRed = weatherthreshold::isWindThresholdReached(day, t.windMph);
         }
-        line.fill = line.nonWorking                                             ? nonWorkingGrey
-                    : (line.rainfallRed || line.temperatureRed || line.windRed) ? reachedPink
-                    : i % 2 == 0                                                ? evenWhite
-                                                                                : oddShade;
+        line.shade = line.nonWorking                                             ? WeatherRowShade::NonWorking
+                     : (line.rainfallRed || line.temperatureRed || line.windRed) ? WeatherRowShade::Reached
+                     : i % 2 == 0                                                ? WeatherRowShade::Even
+                                                                                 : WeatherRowShade::Odd;
         table << line;
     }
     return table;

@@ -12,6 +12,10 @@ struct ProgrammeWorkingCalendar;
 
 // One printed line of the weather report's day table: its cell texts, its fill and which
 // measurement cells print red. Non-working days are grey, bold and never red.
+// How a row of the weather table is shaded: a programme non-working day, a day that reached a
+// threshold, else banded by position.
+enum class WeatherRowShade { NonWorking, Reached, Even, Odd };
+
 struct WeatherReportTableRow {
     QString date;       // "dd/MM/yyyy"
     QString conditions; // with the non-working label and the site note on lines of their own
@@ -19,7 +23,7 @@ struct WeatherReportTableRow {
     QString temperature;
     QString wind;
     QString source;
-    QColor fill;
+    WeatherRowShade shade = WeatherRowShade::Even;
     bool nonWorking = false;
     bool rainfallRed = false;
     bool temperatureRed = false;

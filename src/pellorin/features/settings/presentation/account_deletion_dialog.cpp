@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -41,7 +42,7 @@ QCoro::Task<std::optional<AccountDeletionChoice>> showAccountDeletionDialog(QWid
         auto *line = roleLabel(
             QStringLiteral("Choose this only if you are authorised to close the company workspace for every user."),
             QStringLiteral("note"));
-        line->setContentsMargins(28, 0, 0, 0);
+        line->setContentsMargins(space::sections, space::none, space::none, space::none);
         layout->addWidget(line);
     }
 

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -16,11 +17,10 @@ const QString deletionText = QStringLiteral("Request account deletion");
 AccountLegalPanel::AccountLegalPanel(QWidget *parent) : QWidget(parent) {
     auto *buttons = new QWidget;
     auto *row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(insets::flush);
     row->addStretch();
     m_privacy = outlinedButton(QStringLiteral("Privacy Notice"), QStringLiteral("policy"));
-    // "&&" shows one ampersand (a single one would mark a shortcut letter).
-    m_terms = outlinedButton(QStringLiteral("Terms && Conditions"), QStringLiteral("gavel"));
+    m_terms = outlinedButton(QStringLiteral("Terms & Conditions"), QStringLiteral("gavel"));
     m_deletion = destructiveButton(deletionText, QStringLiteral("delete"));
     m_deletion->setObjectName(QStringLiteral("requestDeletion"));
     for (QPushButton *button : {m_privacy, m_terms, m_deletion}) {
@@ -31,7 +31,7 @@ AccountLegalPanel::AccountLegalPanel(QWidget *parent) : QWidget(parent) {
     connect(m_deletion, &QPushButton::clicked, this, &AccountLegalPanel::deletionRequested);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(settingsPanel(
         QStringLiteral("shield"), QStringLiteral("Account, Privacy And Legal"),
         QStringLiteral("Review Pellorin legal information or request deletion of your personal account and associated "

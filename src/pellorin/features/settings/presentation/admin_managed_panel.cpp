@@ -6,16 +6,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 AdminManagedPanel::AdminManagedPanel(QWidget *panel, QWidget *parent) : QWidget(parent), m_panel(panel) {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     m_notice = new QWidget;
     auto *noticeRow = new QHBoxLayout(m_notice);
-    noticeRow->setContentsMargins(4, 0, 4, 0);
+    noticeRow->setContentsMargins(space::tight, space::none, space::tight, space::none);
     auto *lock = new IconTile(QStringLiteral("lock"), QStringLiteral("warning"), 28);
     lock->setObjectName(QStringLiteral("lockIcon"));
     noticeRow->addWidget(lock, 0, Qt::AlignTop);

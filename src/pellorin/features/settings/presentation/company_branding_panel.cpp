@@ -10,19 +10,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 CompanyBrandingPanel::CompanyBrandingPanel(QWidget *parent) : QWidget(parent) {
     auto *content = new QWidget;
     auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(20);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::groups);
     m_preview = new LogoPreview;
     row->addWidget(m_preview, 0, Qt::AlignTop);
 
     auto *column = new QVBoxLayout;
-    column->setSpacing(8);
+    column->setSpacing(space::related);
     m_companyName = new QLineEdit;
     m_companyName->setObjectName(QStringLiteral("companyName"));
     column->addWidget(
@@ -50,7 +51,7 @@ CompanyBrandingPanel::CompanyBrandingPanel(QWidget *parent) : QWidget(parent) {
     connect(m_remove, &QPushButton::clicked, this, &CompanyBrandingPanel::removeLogoRequested);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(settingsPanel(
         QStringLiteral("image"), QStringLiteral("Company Branding"),
         QStringLiteral("This logo and company name will carry through to new programmes and progress reports."),

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -36,8 +37,8 @@ QProgressBar *busyBar() {
 ProcurementSettings::ProcurementSettings(QWidget *parent) : QWidget(parent) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
 
     auto *title = headingLabel(QStringLiteral("Company project workflow"));
     column->addWidget(title);
@@ -61,8 +62,8 @@ ProcurementSettings::ProcurementSettings(QWidget *parent) : QWidget(parent) {
 
     m_modeRow = new QWidget;
     auto *modeColumn = new QVBoxLayout(m_modeRow);
-    modeColumn->setContentsMargins(0, 0, 0, 0);
-    modeColumn->setSpacing(4);
+    modeColumn->setContentsMargins(insets::flush);
+    modeColumn->setSpacing(space::tight);
     auto *modeLabel = roleLabel(QStringLiteral("Default procurement route"), QStringLiteral("caption"), false);
     m_modeBox = new QComboBox;
     for (const CompanyProcurementMode mode : companyprocurement::allModes()) {
@@ -86,7 +87,7 @@ ProcurementSettings::ProcurementSettings(QWidget *parent) : QWidget(parent) {
     column->addWidget(m_modeRow);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(new PortalPanel(content, QMargins(20, 18, 20, 18)));
 
     m_retry->hide();

@@ -7,14 +7,15 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 ReportDefaultsPanel::ReportDefaultsPanel(QWidget *parent) : QWidget(parent) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     m_programmeTitle = new QLineEdit;
     m_programmeTitle->setObjectName(QStringLiteral("programmeTitle"));
     column->addWidget(settingsField(m_programmeTitle, QStringLiteral("Default programme PDF title"),
@@ -23,7 +24,7 @@ ReportDefaultsPanel::ReportDefaultsPanel(QWidget *parent) : QWidget(parent) {
                                                   "are set on the individual project programme.")));
 
     auto *contacts = new QHBoxLayout;
-    contacts->setSpacing(16);
+    contacts->setSpacing(space::groups);
     m_projectManagerTitle = new QLineEdit;
     m_projectManagerTitle->setObjectName(QStringLiteral("projectManagerTitle"));
     m_siteManagerTitle = new QLineEdit;
@@ -55,7 +56,7 @@ ReportDefaultsPanel::ReportDefaultsPanel(QWidget *parent) : QWidget(parent) {
     }
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(settingsPanel(
         QStringLiteral("description"), QStringLiteral("Report And Programme Defaults"),
         QStringLiteral("These defaults are applied automatically when you issue a programme or progress report."),

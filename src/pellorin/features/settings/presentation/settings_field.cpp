@@ -5,14 +5,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 QWidget *settingsField(QLineEdit *edit, const QString &label, const QString &hint) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
     auto *caption = new QLabel(label);
     QFont font = caption->font();
     font.setBold(true);

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -73,8 +74,8 @@ SettingsPage::SettingsPage(QWidget *parent) : SettingsPage(Services::standard(),
 SettingsPage::SettingsPage(Services services, QWidget *parent) : QWidget(parent), m_services(std::move(services)) {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(18);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
 
     m_procurement = new ProcurementSettings;
     column->addWidget(m_procurement);
@@ -123,7 +124,7 @@ SettingsPage::SettingsPage(Services services, QWidget *parent) : QWidget(parent)
     options.currentRoute = QStringLiteral("/settings");
     options.showProjectSidebar = false;
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(new DesktopPortalShell(options, body));
     attachToProviderScope(this, [this](state::ProviderContainer &container) { follow(container); });
 }

@@ -4,14 +4,15 @@
 #include "shared/portal/portal_panel.h"
 
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 QWidget *settingsPanel(const QString &symbol, const QString &title, const QString &text, QWidget *content) {
     auto *inner = new QWidget;
     auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
     column->addWidget(new PanelHeader(symbol, title, text));
     column->addWidget(content);
     return new PortalPanel(inner, QMargins(22, 20, 22, 22));

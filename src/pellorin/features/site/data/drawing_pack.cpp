@@ -1,4 +1,5 @@
 #include "features/site/data/drawing_pack.h"
+#include "core/theme/site_palette.h"
 
 #include "features/site/domain/site_drawings.h"
 
@@ -21,7 +22,7 @@ std::unique_ptr<Poppler::Document> openPack(const QByteArray &pdf) {
     }
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
-    document->setPaperColor(Qt::white);
+    document->setPaperColor(siteColour(siteRole::documentPaper));
     return document;
 }
 

@@ -1,4 +1,5 @@
 #include "features/site/data/photo_log_pdf.h"
+#include "core/theme/site_palette.h"
 
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
@@ -22,10 +23,10 @@ namespace pellorin {
 namespace {
 namespace photologpdf {
 
-const QColor photoInk(0xFF101828);
-const QColor photoMutedInk(0xFF667085);
-const QColor photoFrame(0xFFD0D5DD);
-const QColor photoShade(0xFFF4F6FA);
+const QColor photoInk(siteRole::documentInk);
+const QColor photoMutedInk = siteColour(siteRole::documentMutedInk);
+const QColor photoFrame = siteColour(siteRole::documentFrame);
+const QColor photoShade = siteColour(siteRole::documentShade);
 constexpr qreal photoGap = 12;
 
 pdfkit::TextStyle photoStyle(qreal size, bool bold = false, QColor colour = photoInk) {

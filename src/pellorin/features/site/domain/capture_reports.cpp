@@ -1,5 +1,6 @@
 #include "features/site/domain/capture_reports.h"
 
+#include "core/values/date_forms.h"
 #include "features/site/domain/site_pdf_names.h"
 
 #include <QHash>
@@ -28,7 +29,7 @@ groupCaptureRecords(const QList<ProjectActionItem> &records,
 }
 
 QString captureReportTitle(const QString &title, const QDate &date) {
-    return title + QStringLiteral(" - ") + date.toString(QStringLiteral("dd.MM.yy"));
+    return title + QStringLiteral(" - ") + formatDateDottedShort(date);
 }
 
 QString countedWord(qsizetype count, const QString &word, const QString &plural) {

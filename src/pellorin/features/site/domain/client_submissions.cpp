@@ -1,5 +1,7 @@
 #include "features/site/domain/client_submissions.h"
+#include "core/theme/site_palette.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/json_value_text.h"
 #include "core/values/tolerant_json.h"
 #include "features/commercial/domain/commercial_line_status.h"
@@ -74,8 +76,7 @@ QString clientSubmissionReviewKey(const QString &projectId, const ClientSubmissi
 
 QString clientSubmissionTitle(const ProjectActionItem &record, const SnagListNames &snagNames) {
     if (records::isSnagItem(record)) {
-        return snagNames.title(record) + QStringLiteral(" - ") +
-               snagNames.date(record).toString(QStringLiteral("dd.MM.yy"));
+        return snagNames.title(record) + QStringLiteral(" - ") + formatDateDottedShort(snagNames.date(record));
     }
     if (records::isRfiSubmission(record)) {
         return QStringLiteral("RFI review returned");
@@ -278,10 +279,10 @@ QList<ClientSubmission> hubClientSubmissions(const QString &projectId, QList<Cli
 }
 
 quint32 clientSubmissionStatusColor(const QString &status) {
-    constexpr quint32 settled = 0xFF22C55E;
-    constexpr quint32 refused = 0xFFEF4444;
-    constexpr quint32 asked = 0xFFFACC15;
-    constexpr quint32 open = 0xFF20C7F4;
+    constexpr quint32 settled = siteRole::success;
+    constexpr quint32 refused = siteRole::alert;
+    constexpr quint32 asked = siteRole::pending;
+    constexpr quint32 open = siteRole::information;
     // A submission's status is a record's client answer or a statement line's status.
     switch (records::parseRecordClientStatus(status)) {
     case records::RecordClientStatus::approved:

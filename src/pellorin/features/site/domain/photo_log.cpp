@@ -1,5 +1,6 @@
 #include "features/site/domain/photo_log.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/json_value_text.h"
 #include "features/records/domain/record_annotations.h"
 #include "features/records/domain/record_kinds.h"
@@ -280,7 +281,7 @@ QList<PhotoReportGroup> photoDateGroupsWithoutReport(const QList<ProjectActionIt
     QList<PhotoReportGroup> groups;
     for (auto &[day, dayEntries] : byDay) {
         sortByCreation(dayEntries, false);
-        groups.append(PhotoReportGroup{QStringLiteral("Photo log - ") + day.toString(QStringLiteral("dd.MM.yyyy")),
+        groups.append(PhotoReportGroup{QStringLiteral("Photo log - ") + formatDateDotted(day),
                                        QStringLiteral("Photos not linked to a site visit report"), dayEntries,
                                        std::nullopt});
     }
@@ -293,8 +294,7 @@ QList<PhotoReportGroup> photoReportGroups(const QList<ProjectActionItem> &report
     for (const ProjectActionItem &report : reports) {
         QList<PhotoLogEntry> belonging = photoEntriesForReport(report, entries, reports);
         if (!belonging.isEmpty()) {
-            groups.append(PhotoReportGroup{report.title,
-                                           report.raisedAt.calendarDate().toString(QStringLiteral("dd.MM.yyyy")),
+            groups.append(PhotoReportGroup{report.title, formatDateDotted(report.raisedAt.calendarDate()),
                                            std::move(belonging), report});
         }
     }

@@ -1,5 +1,6 @@
 #include "features/site/domain/report_pack.h"
 
+#include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "features/programme/domain/programme_movement.h"
 #include "features/programme/domain/programme_progress.h"
@@ -384,7 +385,7 @@ ProgressReportPack fullProgressReportPack(const FullProgressReportInputs &in) {
         pack.progressPhotos.append(photo);
     }
 
-    const QString endText = period.end.toString(QStringLiteral("dd/MM/yy"));
+    const QString endText = formatDateShortNumeric(period.end);
     struct Supporting {
         const char *key;
         const char *title;
@@ -405,7 +406,7 @@ ProgressReportPack fullProgressReportPack(const FullProgressReportInputs &in) {
     pack.reportEndDate = period.end;
     pack.reportDate = in.generatedAt;
     pack.projectStartDate = in.project.projectStartDate;
-    pack.reportReference = QStringLiteral("PR - ") + period.end.toString(QStringLiteral("dd/MM/yyyy"));
+    pack.reportReference = QStringLiteral("PR - ") + formatDateNumericFull(period.end);
     pack.revision = QStringLiteral("Draft");
     pack.preparedBy =
         in.visit.raisedBy ? *in.visit.raisedBy : in.project.projectManagerName.value_or(in.defaults.companyName);
@@ -415,7 +416,7 @@ ProgressReportPack fullProgressReportPack(const FullProgressReportInputs &in) {
     pack.siteManagerTitle = in.defaults.siteManagerTitle;
     pack.companyLogo = in.defaults.companyLogoBytes();
     if (in.visit.category != QLatin1String(progressDraftCategory)) {
-        pack.siteVisitDates = in.visit.raisedAt.calendarDate().toString(QStringLiteral("dd/MM/yyyy"));
+        pack.siteVisitDates = formatDateNumericFull(in.visit.raisedAt.calendarDate());
     }
     pack.additionalProjectNotes = in.visit.details;
     pack.includeProgramme = !pack.programmeTasks.isEmpty();
@@ -469,7 +470,7 @@ ReportPackOptionInfo captureGroupReportPackOption(const Project &project, const 
                                                   const QString &keyPrefix, const QString &groupKey,
                                                   const QString &title, const QDate &date, const QString &subtitle) {
     return {keyPrefix + sitePdfSlug(groupKey),
-            title + QStringLiteral(" - ") + date.toString(QStringLiteral("dd.MM.yy")),
+            title + QStringLiteral(" - ") + formatDateDottedShort(date),
             subtitle,
             clientReportFileName(project, visit, title, date),
             true,
@@ -560,7 +561,7 @@ QString reportPackWeekLabel(const ProjectActionItem &visit) {
 }
 
 QString reportPackExportReference(const ProjectActionItem &visit) {
-    const QString date = visit.raisedAt.calendarDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString date = formatDateNumericFull(visit.raisedAt.calendarDate());
     const std::optional<qint64> week = siteReportWeekNumber(visit);
     return week ? QStringLiteral("Week ") + QString::number(*week) + QStringLiteral(" - ") + date : date;
 }

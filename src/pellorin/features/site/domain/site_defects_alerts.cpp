@@ -1,4 +1,5 @@
 #include "features/site/domain/site_defects_alerts.h"
+#include "core/theme/site_palette.h"
 
 #include "core/values/en_gb_format.h"
 #include "core/session/roles.h"
@@ -9,9 +10,9 @@ namespace pellorin::site {
 namespace {
 
 constexpr qint64 reviewWindowDays = 21;
-constexpr QRgb alertBlue = 0xFF20C7F4;
-constexpr QRgb alertYellow = 0xFFFACC15;
-constexpr QRgb alertRed = 0xFFEF4444;
+constexpr QRgb alertBlue = siteRole::information;
+constexpr QRgb alertYellow = siteRole::pending;
+constexpr QRgb alertRed = siteRole::alert;
 
 } // namespace
 
@@ -61,12 +62,12 @@ std::optional<QString> defectsAlertLabel(const Project &project, const QDate &to
 
 QColor defectsStageColour(DefectsWorkflowStage stage) {
     switch (stage) {
-    case DefectsWorkflowStage::arrangeMeeting: return QColor::fromRgba(0xFFF59E0B);
-    case DefectsWorkflowStage::meetingScheduled: return QColor::fromRgba(0xFF8B7CFF);
-    case DefectsWorkflowStage::snaggingArranged: return QColor::fromRgba(0xFF2DD4BF);
-    case DefectsWorkflowStage::completed: return QColor::fromRgba(0xFF22C55E);
+    case DefectsWorkflowStage::arrangeMeeting: return siteColour(siteRole::arrangeMeetingStage);
+    case DefectsWorkflowStage::meetingScheduled: return siteColour(siteRole::meetingScheduledStage);
+    case DefectsWorkflowStage::snaggingArranged: return siteColour(siteRole::snaggingArrangedStage);
+    case DefectsWorkflowStage::completed: return siteColour(siteRole::success);
     }
-    return QColor::fromRgba(0xFFF59E0B);
+    return siteColour(siteRole::arrangeMeetingStage);
 }
 
 bool showsDefectsReviewNotification(const std::optional<QString> &memberStatus, const Project &project,

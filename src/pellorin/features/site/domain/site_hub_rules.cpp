@@ -1,4 +1,5 @@
 #include "features/site/domain/site_hub_rules.h"
+#include "core/theme/site_palette.h"
 
 #include "features/projects/domain/project_status.h"
 #include "features/site/domain/site_values.h"
@@ -13,31 +14,31 @@ namespace pellorin::site {
 QList<SiteWorkflowCard> siteWorkflowCards(const Project &project) {
     if (project.isTenderWorkspace) {
         return {{QStringLiteral("Initial Site Survey"), QStringLiteral("Tender site visit, photos and quantities"),
-                 QStringLiteral("assignment"), 0xFF2DD4BF, SiteScreen::siteSurvey}};
+                 QStringLiteral("assignment"), siteRole::surveyTile, SiteScreen::siteSurvey}};
     }
     if (project.status == ProjectStatus::defectsPeriod) {
         return {{QStringLiteral("Site Meeting Notes"), QStringLiteral("Actions, RFIs and variations"),
-                 QStringLiteral("edit_note"), 0xFF38BDF8, SiteScreen::siteNotes},
+                 QStringLiteral("edit_note"), siteRole::notesTile, SiteScreen::siteNotes},
                 {QStringLiteral("Snag List"), QStringLiteral("Defects close-out and client sign-off"),
-                 QStringLiteral("checklist"), 0xFFFBBF24, SiteScreen::snagList}};
+                 QStringLiteral("checklist"), siteRole::snagTile, SiteScreen::snagList}};
     }
     return {
         {QStringLiteral("Initial Site Survey"), QStringLiteral("Photos, plans and quantities"),
-         QStringLiteral("assignment"), 0xFF2DD4BF, SiteScreen::siteSurvey},
+         QStringLiteral("assignment"), siteRole::surveyTile, SiteScreen::siteSurvey},
         {QStringLiteral("Programme & Resources"), QStringLiteral("Progress, labour and team allocation"),
-         QStringLiteral("calendar_month"), 0xFF4ADE80, SiteScreen::programme},
+         QStringLiteral("calendar_month"), siteRole::programmeTile, SiteScreen::programme},
         {QStringLiteral("Daily Site Diary"), QStringLiteral("Daily progress and site impact"), QStringLiteral("book"),
-         0xFF5B7CFA, SiteScreen::dailyDiary},
+         siteRole::diaryTile, SiteScreen::dailyDiary},
         {QStringLiteral("Site Meeting Notes"), QStringLiteral("Notes, actions, RFIs and routed records"),
-         QStringLiteral("edit_note"), 0xFF38BDF8, SiteScreen::siteNotes},
-        {QStringLiteral("Photo Log"), QStringLiteral("Progress photos"), QStringLiteral("photo_library"), 0xFFA78BFA,
-         SiteScreen::photoLog},
-        {QStringLiteral("Snag List"), QStringLiteral("Snags and sign-off"), QStringLiteral("checklist"), 0xFFFBBF24,
-         SiteScreen::snagList},
+         QStringLiteral("edit_note"), siteRole::notesTile, SiteScreen::siteNotes},
+        {QStringLiteral("Photo Log"), QStringLiteral("Progress photos"), QStringLiteral("photo_library"),
+         siteRole::photoLogTile, SiteScreen::photoLog},
+        {QStringLiteral("Snag List"), QStringLiteral("Snags and sign-off"), QStringLiteral("checklist"),
+         siteRole::snagTile, SiteScreen::snagList},
         {QStringLiteral("Change Control"), QStringLiteral("Check approval before proceeding"),
-         QStringLiteral("change_circle"), 0xFFF472B6, SiteScreen::variations},
-        {QStringLiteral("Progress Reports"), QStringLiteral("PDF exports"), QStringLiteral("description"), 0xFFFB7185,
-         SiteScreen::reports},
+         QStringLiteral("change_circle"), siteRole::variationsTile, SiteScreen::variations},
+        {QStringLiteral("Progress Reports"), QStringLiteral("PDF exports"), QStringLiteral("description"),
+         siteRole::reportsTile, SiteScreen::reports},
     };
 }
 

@@ -1,4 +1,5 @@
 #include "features/site/domain/site_layout.h"
+#include "core/theme/site_palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +70,7 @@ double relativeLuminance(const QColor &colour) {
 }
 
 QColor primaryButtonInk(const QColor &accent) {
-    return relativeLuminance(accent) > 0.58 ? QColor::fromRgba(0xFF071126) : QColor(Qt::white);
+    return relativeLuminance(accent) > 0.58 ? siteColour(siteRole::inkOnLight) : siteColour(siteRole::onSurface);
 }
 
 int wideSheetMaximumHeight(int windowHeight, int keyboardInset) {
@@ -90,8 +91,8 @@ QColor withOpacity(const QColor &colour, double opacity) {
 }
 
 PanelDecoration mobilePanelDecoration(std::optional<QColor> colour, std::optional<QColor> borderColour) {
-    return PanelDecoration{colour.value_or(QColor::fromRgba(palette::panel)),
-                           borderColour.value_or(withOpacity(Qt::white, 0.08)), 18};
+    return PanelDecoration{colour.value_or(QColor::fromRgba(siteRole::panel)),
+                           borderColour.value_or(siteColour(siteRole::onSurface, 0.08)), 18};
 }
 
 } // namespace pellorin::site

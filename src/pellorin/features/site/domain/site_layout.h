@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/theme/panel_look.h"
+#include "core/theme/site_palette.h"
+
 #include <QColor>
 #include <QMargins>
 #include <QSize>
@@ -63,34 +66,12 @@ inline constexpr int sheetMaximumWidth = 780;
 int wideSheetMaximumHeight(int windowHeight, int keyboardInset = 0);
 int sheetTitlePoints(bool wide, bool hasFooter);
 
-// The site app's dark palette.
-namespace palette {
-inline constexpr QRgb sheetBackground = 0xFF0B1228;
-inline constexpr QRgb panel = 0xFF151D36;
-inline constexpr QRgb accent = 0xFF6C63FF;
-inline constexpr QRgb mutedText = 0xFFA8B3CF;
-inline constexpr QRgb warningStrip = 0xFFFFF4D6;
-inline constexpr QRgb warningInk = 0xFF3D2E00;
-inline constexpr QRgb inlineErrorFill = 0xFF4B1F2D;
-inline constexpr QRgb inlineErrorBorder = 0xFFFF718B;
-inline constexpr QRgb inlineErrorIcon = 0xFFFFA3B4;
-inline constexpr QRgb recordLabel = 0xFF8EA5FF;
-inline constexpr QRgb syncingBanner = 0xFF0F766E;
-inline constexpr QRgb waitingBanner = 0xFFB45309;
-inline constexpr QRgb destructive = 0xFFB91C1C;
-} // namespace palette
-
 // A colour at a fraction of its opacity.
 QColor withOpacity(const QColor &colour, double opacity);
 
 // The rounded dark panel of the site app's cards and sheets: corner radius 18, the panel fill and a
 // one-pixel white border at 8 % unless other colours are given.
-struct PanelDecoration {
-    QColor fill;
-    QColor border;
-    int radius = 18;
-    bool operator==(const PanelDecoration &) const = default;
-};
+using PanelDecoration = PanelLook;
 PanelDecoration mobilePanelDecoration(std::optional<QColor> colour = std::nullopt,
                                       std::optional<QColor> borderColour = std::nullopt);
 

@@ -1,4 +1,5 @@
 #include "features/site/domain/site_notes.h"
+#include "core/theme/site_palette.h"
 
 #include "core/values/json_value_text.h"
 #include "features/records/domain/record_annotations.h"
@@ -27,45 +28,47 @@ struct CategoryRow {
 const QList<CategoryRow> &categoryRows() {
     static const QList<CategoryRow> rows{
         {"Site note",
-         {QStringLiteral("Site note"), 0xFF22C55E, QStringLiteral("notes"), QStringLiteral("Short note title"),
+         {QStringLiteral("Site note"), siteRole::success, QStringLiteral("notes"), QStringLiteral("Short note title"),
           QStringLiteral("Say the site note in one sentence."), QStringLiteral("Owner / trade"),
           QStringLiteral("Action due by")}},
         {"Action",
-         {QStringLiteral("Action"), 0xFF6C63FF, QStringLiteral("task_alt"), QStringLiteral("Action required"),
+         {QStringLiteral("Action"), siteRole::accent, QStringLiteral("task_alt"), QStringLiteral("Action required"),
           QStringLiteral("Say the action, location and what needs doing."), QStringLiteral("Owner / trade"),
           QStringLiteral("Action due by")}},
         {"RFI",
-         {QStringLiteral("RFI"), 0xFF20C7F4, QStringLiteral("help"), QStringLiteral("Information needed"),
+         {QStringLiteral("RFI"), siteRole::information, QStringLiteral("help"), QStringLiteral("Information needed"),
           QStringLiteral("Say the question and who needs to answer."), QStringLiteral("Responder"),
           QStringLiteral("Response required by")}},
         {"Variation",
-         {QStringLiteral("Variation"), 0xFF14B8A6, QStringLiteral("request_quote"), QStringLiteral("Variation summary"),
+         {QStringLiteral("Variation"), siteRole::variationKind, QStringLiteral("request_quote"),
+          QStringLiteral("Variation summary"),
           QStringLiteral("Say what changed, who requested it and the instruction."), QStringLiteral("Requested by"),
           QStringLiteral("Approval required by")}},
         {nullptr,
-         {QStringLiteral("Potential event"), 0xFFFACC15, QStringLiteral("notification_important"),
+         {QStringLiteral("Potential event"), siteRole::pending, QStringLiteral("notification_important"),
           QStringLiteral("Potential event summary"),
           QStringLiteral("Record the event or risk, potential impact and action taken."),
           QStringLiteral("Client / contract contact"), QStringLiteral("Review / response due")}},
         {"H&S",
-         {QStringLiteral("H&S / incident"), 0xFFEC4899, QStringLiteral("health_and_safety"),
+         {QStringLiteral("H&S / incident"), siteRole::healthAndSafetyKind, QStringLiteral("health_and_safety"),
           QStringLiteral("H&S observation / incident / inspection"),
           QStringLiteral("Say if this is an observation, accident/injury or inspection score, plus action taken."),
           QStringLiteral("Assessor / incident reporter"), QStringLiteral("Close-out required by")}},
         {"Weather",
-         {QStringLiteral("Weather impact"), 0xFF20C7F4, QStringLiteral("water_drop"), QStringLiteral("Affected works"),
+         {QStringLiteral("Weather impact"), siteRole::information, QStringLiteral("water_drop"),
+          QStringLiteral("Affected works"),
           QStringLiteral("Say the weather condition, what work was affected and the impact."),
           QStringLiteral("Owner / trade"), QStringLiteral("Weather date")}},
         {"Photo evidence",
-         {QString(), 0xFF6C63FF, QStringLiteral("photo_camera"), QStringLiteral("Photo title"),
+         {QString(), siteRole::accent, QStringLiteral("photo_camera"), QStringLiteral("Photo title"),
           QStringLiteral("Say what happened on site."), QStringLiteral("Owner / trade"),
           QStringLiteral("Action due by")}},
         {"Site survey",
-         {QString(), 0xFF14B8A6, QStringLiteral("straighten"), QStringLiteral("Survey item title"),
+         {QString(), siteRole::variationKind, QStringLiteral("straighten"), QStringLiteral("Survey item title"),
           QStringLiteral("Say what happened on site."), QStringLiteral("Owner / trade"),
           QStringLiteral("Action due by")}},
         {"Site survey drawing",
-         {QString(), 0xFF14B8A6, QStringLiteral("map"), QStringLiteral("Title"),
+         {QString(), siteRole::variationKind, QStringLiteral("map"), QStringLiteral("Title"),
           QStringLiteral("Say what happened on site."), QStringLiteral("Owner / trade"),
           QStringLiteral("Action due by")}},
     };
@@ -91,7 +94,7 @@ SiteCategoryStyle siteCategoryStyle(const QString &category) {
         }
     }
     return {category,
-            0xFF6C63FF,
+            siteRole::accent,
             QStringLiteral("task_alt"),
             QStringLiteral("Title"),
             QStringLiteral("Say what happened on site."),
@@ -477,12 +480,12 @@ QString siteStatusChipText(const ProjectActionItem &record, const QDate &today) 
 
 QRgb siteStatusChipColour(const ProjectActionItem &record, const QDate &today) {
     if (record.isOverdue(today)) {
-        return 0xFFFF4D4F;
+        return siteRole::overdue;
     }
     if (record.isClosed() || isResolvedForCarryForward(record)) {
-        return 0xFF22C55E;
+        return siteRole::success;
     }
-    return 0xFFFACC15;
+    return siteRole::pending;
 }
 
 int openRfiCount(const QList<ProjectActionItem> &records) { return int(openRfiSubmissions(records).size()); }

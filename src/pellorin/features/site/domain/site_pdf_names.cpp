@@ -1,5 +1,6 @@
 #include "features/site/domain/site_pdf_names.h"
 
+#include "core/values/date_forms.h"
 #include "features/site/domain/site_reports.h"
 
 #include <QRegularExpression>
@@ -62,7 +63,7 @@ QString siteNotesPdfFileName(const Project &project) {
 
 QString sitePdfLogReference(const std::optional<QString> &reference, const QDate &today) {
     const QString trimmed = reference.value_or(QString()).trimmed();
-    return trimmed.isEmpty() ? today.toString(QStringLiteral("dd/MM/yyyy")) : trimmed;
+    return trimmed.isEmpty() ? formatDateNumericFull(today) : trimmed;
 }
 
 } // namespace pellorin::site

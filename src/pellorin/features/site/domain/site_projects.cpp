@@ -1,4 +1,5 @@
 #include "features/site/domain/site_projects.h"
+#include "core/theme/site_palette.h"
 
 #include "core/values/tolerant_json.h"
 #include "features/projects/domain/project_status.h"
@@ -63,10 +64,10 @@ QString siteFilterLabel(SiteProjectFilter filter) {
 
 QColor siteFilterColour(SiteProjectFilter filter) {
     switch (filter) {
-    case SiteProjectFilter::all: return QColor::fromRgba(0xFFB9C6FF);
-    case SiteProjectFilter::active: return QColor::fromRgba(0xFF22C55E);
-    case SiteProjectFilter::defects: return QColor::fromRgba(0xFF20C7F4);
-    case SiteProjectFilter::planned: return QColor::fromRgba(0xFF8278FF);
+    case SiteProjectFilter::all: return siteColour(siteRole::allProjects);
+    case SiteProjectFilter::active: return siteColour(siteRole::success);
+    case SiteProjectFilter::defects: return siteColour(siteRole::information);
+    case SiteProjectFilter::planned: return siteColour(siteRole::plannedProjects);
     }
     return QColor();
 }

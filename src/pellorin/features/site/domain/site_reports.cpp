@@ -1,5 +1,6 @@
 #include "features/site/domain/site_reports.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/json_value_text.h"
 #include "features/records/domain/record_annotations.h"
 #include "features/records/domain/record_kinds.h"
@@ -206,7 +207,7 @@ QString siteReportSubline(const ProjectActionItem &report) {
         QString title = report.title;
         return title.remove(weekPart);
     }
-    return report.raisedAt.calendarDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return formatDateDotted(report.raisedAt.calendarDate());
 }
 
 QString noteCountText(int count) {
@@ -279,7 +280,7 @@ QString siteReportTitle(const SiteReportSetup &setup) {
     }
     const QString summary = setup.notes.trimmed();
     parts.append(summary.isEmpty() ? QStringLiteral("Progress meeting") : summary);
-    parts.append(setup.reportDate.toString(QStringLiteral("dd/MM/yyyy")));
+    parts.append(formatDateNumericFull(setup.reportDate));
     return parts.join(QStringLiteral(" - "));
 }
 
@@ -331,7 +332,7 @@ ProjectActionItem siteMeetingReportRecord(const Project &project, const QList<Pr
 }
 
 QString siteVisitTitle(const QString &name, const QDate &visitDate) {
-    return name.trimmed() + QStringLiteral(" - Site visit - ") + visitDate.toString(QStringLiteral("dd/MM/yyyy"));
+    return name.trimmed() + QStringLiteral(" - Site visit - ") + formatDateNumericFull(visitDate);
 }
 
 ProjectActionItem siteVisitRecord(const Project &project, const QList<ProjectActionItem> &records, const QString &name,

@@ -1,6 +1,8 @@
 #include "features/site/domain/snag_lists.h"
 #include "features/records/domain/record_link_stamp.h"
+#include "core/theme/site_palette.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/canonical_json.h"
 #include "core/values/en_gb_format.h"
 #include "features/records/domain/record_kinds.h"
@@ -66,15 +68,15 @@ QStringList snagCountPillTexts(const SnagCounts &counts) {
 
 SnagTileStatus snagTileStatus(const ProjectActionItem &snag, const QDate &today) {
     if (records::mobileSnagClientSignedOff(snag)) {
-        return {QStringLiteral("Client signed off"), QColor::fromRgba(0xFF22C55E)};
+        return {QStringLiteral("Client signed off"), siteColour(siteRole::success)};
     }
     if (records::mobileSnagReadyForSignOff(snag)) {
-        return {QStringLiteral("Ready for sign-off"), QColor::fromRgba(0xFF2563EB)};
+        return {QStringLiteral("Ready for sign-off"), siteColour(siteRole::readyForSignOff)};
     }
     if (snag.isOverdue(today)) {
-        return {QStringLiteral("Overdue"), QColor::fromRgba(0xFFFF4B55)};
+        return {QStringLiteral("Overdue"), siteColour(siteRole::urgent)};
     }
-    return {QStringLiteral("Open"), QColor::fromRgba(0xFFFACC15)};
+    return {QStringLiteral("Open"), siteColour(siteRole::pending)};
 }
 
 QString snagTileDetail(const ProjectActionItem &snag) {
@@ -142,7 +144,7 @@ QString snagReviewType(SnagLinkKind kind) {
 }
 
 QString snagLinkSubject(const Project &project, const records::MobileSnagListGroup &group) {
-    return project.projectName + QStringLiteral(" - Snag List - ") + formatDatePattern(group.date, u"dd MMM yyyy");
+    return project.projectName + QStringLiteral(" - Snag List - ") + formatDateMediumPadded(group.date);
 }
 
 QString snagLinkText(SnagLinkKind kind, const QString &subject, const QUrl &link) {

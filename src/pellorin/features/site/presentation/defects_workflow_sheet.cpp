@@ -1,4 +1,5 @@
 #include "features/site/presentation/defects_workflow_sheet.h"
+#include "shared/kit/text_labels.h"
 
 #include "async/detach.h"
 #include "core/errors/app_error.h"
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -92,9 +94,10 @@ MobileDefectsWorkflowSheet::MobileDefectsWorkflowSheet(DefectsWorkflowState stat
         return showPellorinDatePicker(context, initial, first, last);
     };
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(mobileText(QStringLiteral("Select the current stage"), 14, QFont::Bold, Qt::white));
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
+    column->addWidget(
+        sizedLabel(QStringLiteral("Select the current stage"), 14, QFont::Bold, QStringLiteral("primary")));
     for (DefectsWorkflowStage stage : defectsSheetStages) {
         auto *choice = new QPushButton(defectsStageLabel(stage));
         choice->setObjectName(QStringLiteral("defectsStageChoice"));
@@ -109,8 +112,8 @@ MobileDefectsWorkflowSheet::MobileDefectsWorkflowSheet(DefectsWorkflowState stat
     m_dateButton->setMinimumHeight(48);
     connect(m_dateButton, &QPushButton::clicked, this, [this] { async::detach(pickDate(), this, lcSite); });
     column->addWidget(m_dateButton);
-    m_note = mobileText(QStringLiteral("Completing this stage closes the project and removes this notification."), 13,
-                        QFont::Normal, QColor::fromRgba(site::palette::mutedText));
+    m_note = sizedLabel(QStringLiteral("Completing this stage closes the project and removes this notification."), 13,
+                        QFont::Normal, QStringLiteral("muted"));
     column->addWidget(m_note);
     m_save = new MobilePrimaryButton(QStringLiteral("Save defects stage"), QStringLiteral("save"), [this] { save(); });
     m_save->setObjectName(QStringLiteral("defectsStageSave"));
@@ -150,7 +153,7 @@ void MobileDefectsWorkflowSheet::refresh() {
         QPushButton *choice = m_choices.at(i);
         choice->setChecked(chosen);
         const QColor mark =
-            chosen ? site::defectsStageColour(defectsSheetStages.at(i)) : QColor::fromRgba(site::palette::mutedText);
+            chosen ? site::defectsStageColour(defectsSheetStages.at(i)) : QColor::fromRgba(siteRole::mutedText);
         choice->setIcon(
             materialIcon(chosen ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"), mark, 20));
     }

@@ -2,6 +2,9 @@
 #include <QCoreApplication>
 #include "async/detach.h"
 
+#include "core/theme/density.h"
+#include "core/theme/site_palette.h"
+
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
@@ -21,6 +24,7 @@
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
+#include "shared/kit/text_labels.h"
 
 #include <QGuiApplication>
 #include <QGridLayout>
@@ -34,14 +38,15 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
 QPushButton *navigationRow(const QString &symbol, const QString &text, bool selected) {
-    auto *row = new QPushButton(text);
-    row->setIcon(materialIcon(symbol, Qt::white, 20));
+    auto *row = new QPushButton(literalText(text)); // a project's name shows as written
+    row->setIcon(materialIcon(symbol, siteColour(siteRole::onSurface), 20));
     row->setCheckable(true);
     row->setChecked(selected);
     setStyleRole(row, "variant", QStringLiteral("navigation"));
@@ -71,18 +76,20 @@ MobileSiteAppPage::MobileSiteAppPage(std::optional<QString> id, Services service
     : QWidget(parent), m_selectedProjectId(std::move(id)), m_services(std::move(services)) {
     setObjectName(QStringLiteral("mobileSiteAppPage"));
     PellorinTheme::applyTo(this, PellorinTheme::dark());
+    // Used on site with a finger: the whole app, its sheets included, lays out at the touch density.
+    setDensity(this, Density::touch);
     auto *inner = new QWidget;
     m_column = new QVBoxLayout(inner);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column->setContentsMargins(insets::flush);
+    m_column->setSpacing(space::none);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new PellorinAmbientBackground(inner, QColor::fromRgba(site::palette::sheetBackground), true));
+    outer->setContentsMargins(insets::flush);
+    outer->addWidget(new PellorinAmbientBackground(inner, QColor::fromRgba(siteRole::sheet), true));
 
     m_topBar = new QWidget;
     m_topBar->setObjectName(QStringLiteral("mobileTopBar"));
     auto *bar = new QHBoxLayout(m_topBar);
-    bar->setContentsMargins(16, 10, 12, 6);
+    bar->setContentsMargins(space::groups, space::related, space::items, space::tight);
     bar->addWidget(new PellorinLogo(162));
     bar->addStretch();
     auto *signOutButton = textButton(QStringLiteral("Log out"), QStringLiteral("logout"));
@@ -94,9 +101,10 @@ MobileSiteAppPage::MobileSiteAppPage(std::optional<QString> id, Services service
     m_photoBanner = new QWidget;
     m_photoBanner->setObjectName(QStringLiteral("mobilePhotoBanner"));
     auto *photoRow = new QHBoxLayout(m_photoBanner);
-    photoRow->setContentsMargins(16, 6, 12, 6);
-    photoRow->addWidget(
-        mobileText(QStringLiteral("Some photos are temporarily unavailable."), 13, QFont::Bold, Qt::white), 1);
+    photoRow->setContentsMargins(space::groups, space::tight, space::items, space::tight);
+    photoRow->addWidget(sizedLabel(QStringLiteral("Some photos are temporarily unavailable."), 13, QFont::Bold,
+                                   QStringLiteral("primary")),
+                        1);
     auto *retryPhotos = textButton(QStringLiteral("Retry photos"));
     retryPhotos->setObjectName(QStringLiteral("mobileRetryPhotos"));
     connect(retryPhotos, &QPushButton::clicked, this, [this] {
@@ -208,17 +216,18 @@ void MobileSiteAppPage::render() {
         m_navigation = new QWidget;
         m_navigation->setObjectName(QStringLiteral("mobileNavigation"));
         auto *navColumn = new QVBoxLayout(m_navigation);
-        navColumn->setContentsMargins(14, 14, 14, 14);
-        navColumn->setSpacing(10);
+        navColumn->setContentsMargins(space::items, space::items, space::items, space::items);
+        navColumn->setSpacing(space::related);
         m_navTop = new QWidget;
         new QVBoxLayout(m_navTop);
-        m_navTop->layout()->setContentsMargins(0, 0, 0, 0);
+        m_navTop->layout()->setContentsMargins(insets::flush);
         m_search = new QLineEdit;
         m_search->setObjectName(QStringLiteral("tablet-project-search"));
         m_search->setPlaceholderText(QStringLiteral("Search projects or job no."));
-        m_search->addAction(materialIcon(QStringLiteral("search"), Qt::white, 18), QLineEdit::LeadingPosition);
-        auto *clear =
-            m_search->addAction(materialIcon(QStringLiteral("close"), Qt::white, 18), QLineEdit::TrailingPosition);
+        m_search->addAction(materialIcon(QStringLiteral("search"), siteColour(siteRole::onSurface), 18),
+                            QLineEdit::LeadingPosition);
+        auto *clear = m_search->addAction(materialIcon(QStringLiteral("close"), siteColour(siteRole::onSurface), 18),
+                                          QLineEdit::TrailingPosition);
         clear->setToolTip(QStringLiteral("Clear project search"));
         clear->setObjectName(QStringLiteral("clearProjectSearch"));
         clear->setVisible(false);
@@ -230,7 +239,7 @@ void MobileSiteAppPage::render() {
         });
         m_navBottom = new QWidget;
         new QVBoxLayout(m_navBottom);
-        m_navBottom->layout()->setContentsMargins(0, 0, 0, 0);
+        m_navBottom->layout()->setContentsMargins(insets::flush);
         navColumn->addWidget(m_navTop);
         navColumn->addWidget(m_search);
         navColumn->addWidget(m_navBottom);
@@ -375,11 +384,10 @@ void MobileSiteAppPage::buildSimpleNavigation(QVBoxLayout *top, QVBoxLayout *bot
 
 void MobileSiteAppPage::buildTabletNavigation(QVBoxLayout *top, QVBoxLayout *bottom, const QList<Project> &navigation) {
     top->addWidget(new PellorinLogo(160));
-    top->addWidget(
-        mobileText(QStringLiteral("PROJECT"), 10, QFont::Black, QColor::fromRgba(site::palette::mutedText), false));
+    top->addWidget(sizedLabel(QStringLiteral("PROJECT"), 10, QFont::Black, QStringLiteral("muted"), false));
 
     auto *filters = new QGridLayout;
-    filters->setSpacing(8);
+    filters->setSpacing(space::related);
     const auto filterButton = [this](site::SiteProjectFilter filter) {
         auto *button = new QPushButton(site::siteFilterLabel(filter));
         button->setObjectName(QStringLiteral("tablet-filter-") + site::siteFilterName(filter));
@@ -398,8 +406,8 @@ void MobileSiteAppPage::buildTabletNavigation(QVBoxLayout *top, QVBoxLayout *bot
 
     const QString query = m_search->text();
     const QList<Project> matching = site::matchingSiteProjects(navigation, m_filter, query);
-    m_countLine = mobileText(site::projectCountLine(int(matching.size()), !query.trimmed().isEmpty()), 12, QFont::Bold,
-                             QColor::fromRgba(site::palette::mutedText), false);
+    m_countLine = sizedLabel(site::projectCountLine(int(matching.size()), !query.trimmed().isEmpty()), 12, QFont::Bold,
+                             QStringLiteral("muted"), false);
     m_countLine->setObjectName(QStringLiteral("tabletProjectCount"));
     bottom->addWidget(m_countLine);
 
@@ -412,7 +420,8 @@ void MobileSiteAppPage::buildTabletNavigation(QVBoxLayout *top, QVBoxLayout *bot
             bottom->addWidget(back, 0, Qt::AlignLeft);
         }
         if (matching.isEmpty()) {
-            bottom->addWidget(mobileText(QStringLiteral("No matching projects"), 13, QFont::Bold, Qt::white));
+            bottom->addWidget(
+                sizedLabel(QStringLiteral("No matching projects"), 13, QFont::Bold, QStringLiteral("primary")));
         }
         for (const Project &project : matching) {
             QString text = project.projectName;

@@ -1,6 +1,7 @@
 #include "features/site/presentation/site_account.h"
 #include <QCoreApplication>
 #include "async/detach.h"
+#include "core/theme/site_palette.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -30,6 +31,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -209,7 +211,7 @@ void MobileDashboardStat::paintEvent(QPaintEvent *) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QLinearGradient fill(box.topLeft(), box.bottomRight());
     fill.setColorAt(0, site::withOpacity(m_colour, 0.14));
-    fill.setColorAt(1, QColor::fromRgba(site::palette::panel));
+    fill.setColorAt(1, QColor::fromRgba(siteRole::panel));
     painter.setPen(QPen(site::withOpacity(m_colour, 0.28), 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, 16, 16);
@@ -225,7 +227,7 @@ void MobileDashboardStat::paintEvent(QPaintEvent *) {
         small.setPointSize(small.pointSize() - 1);
     }
     painter.setFont(small);
-    painter.setPen(Qt::white);
+    painter.setPen(siteColour(siteRole::onSurface));
     painter.drawText(QRect(24, 10, room, 24), Qt::AlignVCenter | Qt::AlignLeft, m_label);
     QFont large = font();
     large.setPointSize(24);
@@ -239,16 +241,16 @@ MobileDashboardHeader::MobileDashboardHeader(std::function<void()> onAddProject,
                                              QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("mobileDashboardHeader"));
-    auto *card = new MobilePanel;
+    auto *card = new PanelFrame(site::mobilePanelDecoration());
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
+    column->setContentsMargins(insets::panel);
+    column->setSpacing(space::items);
 
     auto *tools = new QHBoxLayout;
-    tools->setSpacing(10);
+    tools->setSpacing(space::related);
     tools->addStretch();
     // The bell comes from the container the header is placed in, first among the tools.
     QPointer<MobileDashboardHeader> self(this);
@@ -267,7 +269,7 @@ MobileDashboardHeader::MobileDashboardHeader(std::function<void()> onAddProject,
     auto *account = new QToolButton;
     account->setObjectName(QStringLiteral("mobileAccountMenu"));
     account->setToolTip(QStringLiteral("Account, privacy and sign out"));
-    account->setIcon(materialIcon(QStringLiteral("account_circle"), Qt::white, 26));
+    account->setIcon(materialIcon(QStringLiteral("account_circle"), siteColour(siteRole::onSurface), 26));
     account->setFixedSize(48, 48);
     account->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(account);
@@ -287,7 +289,7 @@ MobileDashboardHeader::MobileDashboardHeader(std::function<void()> onAddProject,
         auto *add = new QToolButton;
         add->setObjectName(QStringLiteral("mobileAddProject"));
         add->setToolTip(QStringLiteral("Add Project"));
-        add->setIcon(materialIcon(QStringLiteral("add"), Qt::white, 26));
+        add->setIcon(materialIcon(QStringLiteral("add"), siteColour(siteRole::onSurface), 26));
         add->setFixedSize(48, 48);
         setStyleRole(add, "variant", QStringLiteral("filled"));
         connect(add, &QToolButton::clicked, this, [onAddProject] { onAddProject(); });
@@ -297,12 +299,12 @@ MobileDashboardHeader::MobileDashboardHeader(std::function<void()> onAddProject,
     tools->addStretch();
     column->addLayout(tools);
 
-    auto *title = mobileText(QStringLiteral("Welcome to Pellorin"), 26, QFont::Black, Qt::white, false);
+    auto *title = sizedLabel(QStringLiteral("Welcome to Pellorin"), 26, QFont::Black, QStringLiteral("primary"), false);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
 
     auto *tiles = new QHBoxLayout;
-    tiles->setSpacing(10);
+    tiles->setSpacing(space::related);
     const auto tile = [&](const QString &label, int count, QRgb colour, site::SiteProjectFilter filter) {
         auto *stat =
             new MobileDashboardStat(label, QString::number(count), QColor::fromRgba(colour), [onFilter, filter] {
@@ -313,9 +315,9 @@ MobileDashboardHeader::MobileDashboardHeader(std::function<void()> onAddProject,
         tiles->addWidget(stat, 1);
         m_stats.append(stat);
     };
-    tile(QStringLiteral("Planned"), plannedCount, 0xFF8278FF, site::SiteProjectFilter::planned);
-    tile(QStringLiteral("Active"), activeCount, 0xFF35C987, site::SiteProjectFilter::active);
-    tile(QStringLiteral("Defects"), defectsCount, 0xFF45A9C5, site::SiteProjectFilter::defects);
+    tile(QStringLiteral("Planned"), plannedCount, siteRole::plannedProjects, site::SiteProjectFilter::planned);
+    tile(QStringLiteral("Active"), activeCount, siteRole::activeTile, site::SiteProjectFilter::active);
+    tile(QStringLiteral("Defects"), defectsCount, siteRole::defectsTile, site::SiteProjectFilter::defects);
     column->addLayout(tiles);
 }
 

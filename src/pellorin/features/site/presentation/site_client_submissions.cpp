@@ -1,4 +1,6 @@
 #include "features/site/presentation/site_client_submissions.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/errors/app_error.h"
 #include "features/site/domain/site_layout.h"
@@ -9,12 +11,13 @@
 #include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
-const QColor submissionMuted = QColor::fromRgba(site::palette::mutedText);
+const QColor submissionMuted = QColor::fromRgba(siteRole::mutedText);
 
 } // namespace
 
@@ -23,23 +26,23 @@ MobileClientSubmissionRow::MobileClientSubmissionRow(const site::ClientSubmissio
     : MobileTapRow(parent) {
     const QColor status = QColor::fromRgba(site::clientSubmissionStatusColor(submission.status));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(10);
+    row->setContentsMargins(space::related, space::related, space::related, space::related);
+    row->setSpacing(space::related);
     row->addWidget(new MobileSmallIconBadge(submission.icon, status, 38, 20), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(space::hairline);
     auto *first = new QHBoxLayout;
-    auto *kind = mobileText(submission.kindLabel, 12, QFont::Bold, status, false);
+    auto *kind = tintedLabel(submission.kindLabel, 12, QFont::Bold, status, false);
     kind->setObjectName(QStringLiteral("clientSubmissionKind"));
     first->addWidget(kind);
     first->addStretch();
-    first->addWidget(mobileText(submission.timeLabel(), 11, QFont::Normal, submissionMuted, false));
+    first->addWidget(sizedLabel(submission.timeLabel(), 11, QFont::Normal, QStringLiteral("muted"), false));
     texts->addLayout(first);
-    auto *title = mobileText(submission.title, 14, QFont::Bold, Qt::white);
+    auto *title = sizedLabel(submission.title, 14, QFont::Bold, QStringLiteral("primary"));
     title->setObjectName(QStringLiteral("clientSubmissionTitle"));
     texts->addWidget(title);
-    auto *by =
-        mobileText(QStringLiteral("Returned by ") + submission.responder, 12, QFont::Normal, submissionMuted, false);
+    auto *by = sizedLabel(QStringLiteral("Returned by ") + submission.responder, 12, QFont::Normal,
+                          QStringLiteral("muted"), false);
     by->setObjectName(QStringLiteral("clientSubmissionResponder"));
     texts->addWidget(by);
     row->addLayout(texts, 1);
@@ -54,19 +57,20 @@ MobileClientSubmissionRow::MobileClientSubmissionRow(const site::ClientSubmissio
 MobileClientSubmissionsPanel::MobileClientSubmissionsPanel(const QList<site::ClientSubmission> &submissions,
                                                            std::function<void(const site::ClientSubmission &)> onOpen,
                                                            QWidget *parent)
-    : MobilePanel(site::mobilePanelDecoration(), parent) {
+    : PanelFrame(site::mobilePanelDecoration(), parent) {
     setObjectName(QStringLiteral("clientSubmissionsPanel"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     auto *heading = new QHBoxLayout;
     heading->addWidget(
-        new MobileSmallIconBadge(QStringLiteral("mark_email_read"), QColor::fromRgba(0xFF20C7F4), 40, 22));
+        new MobileSmallIconBadge(QStringLiteral("mark_email_read"), siteColour(siteRole::information), 40, 22));
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->addWidget(mobileText(QStringLiteral("Client submissions"), 16, QFont::Black, Qt::white, false));
-    auto *count = mobileText(QString::number(submissions.size()) + QStringLiteral(" returned for review"), 12,
-                             QFont::Normal, submissionMuted, false);
+    titles->setSpacing(space::none);
+    titles->addWidget(
+        sizedLabel(QStringLiteral("Client submissions"), 16, QFont::Black, QStringLiteral("primary"), false));
+    auto *count = sizedLabel(QString::number(submissions.size()) + QStringLiteral(" returned for review"), 12,
+                             QFont::Normal, QStringLiteral("muted"), false);
     count->setObjectName(QStringLiteral("clientSubmissionsCount"));
     titles->addWidget(count);
     heading->addLayout(titles, 1);

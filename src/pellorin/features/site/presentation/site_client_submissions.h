@@ -24,7 +24,7 @@ public:
 };
 
 // "Client submissions": how many came back for review and one row each, in the given order.
-class MobileClientSubmissionsPanel : public MobilePanel {
+class MobileClientSubmissionsPanel : public PanelFrame {
     Q_OBJECT
 
 public:

@@ -1,4 +1,7 @@
 #include "features/site/presentation/site_daily_diary.h"
+#include "features/site/presentation/site_report_list.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "async/detach.h"
 #include "async/timeout.h"
@@ -34,6 +37,7 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -41,16 +45,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSiteDiary, "pellorin.site.diary")
 
-const QColor diaryAccent(0xFF34D399);
-const QColor diaryMuted(0xFFB8C0D4);
-
-QWidget *diaryColumn(QVBoxLayout **layout, int spacing = 12) {
-    auto *box = new QWidget;
-    *layout = new QVBoxLayout(box);
-    (*layout)->setContentsMargins(0, 0, 0, 0);
-    (*layout)->setSpacing(spacing);
-    return box;
-}
+const QColor diaryAccent(siteRole::diaryAccent);
+const QColor diaryMuted(siteRole::supportingText);
 
 QCoro::Task<QStringList> appPickCapturePhotos(QWidget *context, bool allowMultiple) {
     return pickSitePhotoDataUrls(context, allowMultiple);
@@ -71,7 +67,7 @@ public:
         }
         if (m_image.isNull()) {
             auto *layout = new QVBoxLayout(this);
-            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setContentsMargins(insets::flush);
             layout->addWidget(new MobileSmallIconBadge(QStringLiteral("edit_note"), diaryAccent, 66, 30));
         }
     }
@@ -112,25 +108,7 @@ QCoro::Task<> chooseDiaryDay(QPointer<QWidget> at, QPointer<QLabel> label, std::
 
 namespace sitecapture {
 
-constexpr double capturePageWidth = 820;
-
 // A page of the screen: the scrolling content in the page frame, and the bottom button under it.
-QWidget *capturePage(QWidget *content, QWidget *bottom) {
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *scrolling = new QWidget;
-    mobileScrollingScreen(scrolling, new MobilePageFrame(content, capturePageWidth));
-    column->addWidget(scrolling, 1);
-    auto *foot = new QWidget;
-    auto *footRow = new QVBoxLayout(foot);
-    footRow->setContentsMargins(16, 8, 16, 16);
-    footRow->addWidget(new MobilePageFrame(bottom, capturePageWidth));
-    column->addWidget(foot);
-    return page;
-}
-
 QCoro::Task<bool> confirmCaptureDelete(QWidget *context, QString title, QString text, QString objectName) {
     QPointer<DialogFrame> dialog = new DialogFrame(context, title, 400);
     dialog->setObjectName(objectName);
@@ -206,15 +184,15 @@ MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices ser
         m_photos = m_existing->photoUrls;
     }
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::related);
 
-    auto *datePanel = new MobilePanel;
+    auto *datePanel = new PanelFrame(site::mobilePanelDecoration());
     auto *dateRow = new QHBoxLayout(datePanel);
-    dateRow->setContentsMargins(14, 12, 14, 12);
+    dateRow->setContentsMargins(space::items, space::items, space::items, space::items);
     dateRow->addWidget(mobileSymbol(QStringLiteral("calendar_today"), diaryAccent, 20));
-    auto *dateText =
-        mobileText(site::englishDate(m_preset.date, QStringLiteral("dddd d MMMM yyyy")), 15, QFont::Bold, Qt::white);
+    auto *dateText = sizedLabel(site::englishDate(m_preset.date, QStringLiteral("dddd d MMMM yyyy")), 15, QFont::Bold,
+                                QStringLiteral("primary"));
     dateText->setObjectName(QStringLiteral("dailyDiaryEditorDate"));
     dateRow->addWidget(dateText, 1);
     layout->addWidget(datePanel);
@@ -229,7 +207,7 @@ MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices ser
         if (prompt.key == QLatin1String("photos")) {
             m_photoHolder = new QWidget;
             auto *holderColumn = new QVBoxLayout(m_photoHolder);
-            holderColumn->setContentsMargins(0, 0, 0, 0);
+            holderColumn->setContentsMargins(insets::flush);
             layout->addWidget(m_photoHolder);
         }
         auto *field = new MobileSnagTextField(prompt.hint, prompt.symbol, 1, 5, true);
@@ -241,8 +219,8 @@ MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices ser
 
     m_footer = new QWidget;
     auto *footRow = new QHBoxLayout(m_footer);
-    footRow->setContentsMargins(0, 0, 0, 0);
-    footRow->setSpacing(8);
+    footRow->setContentsMargins(insets::flush);
+    footRow->setSpacing(space::related);
     if (m_existing) {
         m_delete = outlinedButton(QStringLiteral("Delete Diary Report"), QStringLiteral("delete"));
         m_delete->setObjectName(QStringLiteral("dailyDiaryDelete"));
@@ -452,10 +430,10 @@ showMobileDailyDiaryStartSheet(QWidget *context, SiteCaptureServices services) {
     auto *tile = new MobileTapRow;
     tile->setObjectName(QStringLiteral("dailyDiaryDateTile"));
     auto *tileRow = new QHBoxLayout(tile);
-    tileRow->setContentsMargins(12, 10, 12, 10);
+    tileRow->setContentsMargins(insets::row);
     tileRow->addWidget(mobileSymbol(QStringLiteral("calendar_today"), diaryAccent, 20));
     auto *tileTexts = new QVBoxLayout;
-    tileTexts->setSpacing(2);
+    tileTexts->setSpacing(space::hairline);
     tileTexts->addWidget(new QLabel(QStringLiteral("Diary date")));
     QPointer<QLabel> dateLabel = new QLabel(site::englishDate(*chosen, QStringLiteral("dddd dd MMMM yyyy")));
     dateLabel->setObjectName(QStringLiteral("dailyDiaryStartDate"));
@@ -550,27 +528,29 @@ QWidget *diaryReportCard(const site::CaptureReportGroup &report, std::function<v
     card->setObjectName(QStringLiteral("dailyDiaryReportCard"));
     card->setProperty("reportKey", report.key);
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     row->addWidget(new MobileSmallIconBadge(QStringLiteral("menu_book"), diaryAccent, 44, 22), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    texts->addWidget(
-        mobileText(site::englishDate(report.date, QStringLiteral("dddd d MMMM")), 16, QFont::Black, Qt::white, false));
-    texts->addWidget(mobileText(report.date.toString(QStringLiteral("yyyy")), 12, QFont::Normal, diaryMuted, false));
+    texts->setSpacing(space::hairline);
+    texts->addWidget(sizedLabel(site::englishDate(report.date, QStringLiteral("dddd d MMMM")), 16, QFont::Black,
+                                QStringLiteral("primary"), false));
+    texts->addWidget(sizedLabel(report.date.toString(QStringLiteral("yyyy")), 12, QFont::Normal,
+                                QStringLiteral("secondary"), false));
     const site::DailyDiaryCardText cardText = site::dailyDiaryCardText(report);
     if (cardText.summary) {
-        auto *summary = mobileText(*cardText.summary, 13, QFont::Normal, Qt::white);
+        auto *summary = sizedLabel(*cardText.summary, 13, QFont::Normal, QStringLiteral("primary"));
         summary->setObjectName(QStringLiteral("dailyDiarySummary"));
         summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(summary);
     }
     if (cardText.areas) {
-        auto *areas = mobileText(QStringLiteral("Areas: ") + *cardText.areas, 12, QFont::Normal, diaryMuted, false);
+        auto *areas = sizedLabel(QStringLiteral("Areas: ") + *cardText.areas, 12, QFont::Normal,
+                                 QStringLiteral("secondary"), false);
         areas->setObjectName(QStringLiteral("dailyDiaryAreas"));
         texts->addWidget(areas);
     }
-    auto *counts = mobileText(cardText.counts, 12, QFont::Bold, diaryMuted, false);
+    auto *counts = sizedLabel(cardText.counts, 12, QFont::Bold, QStringLiteral("secondary"), false);
     counts->setObjectName(QStringLiteral("dailyDiaryCounts"));
     texts->addWidget(counts);
     row->addLayout(texts, 1);
@@ -583,15 +563,15 @@ QWidget *diaryEntryCard(const ProjectActionItem &entry, std::function<void()> on
     auto *card = new MobileTapRow;
     card->setObjectName(QStringLiteral("dailyDiaryEntryCard"));
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     row->addWidget(new DiaryEntryThumbnail(entry.photoUrls));
     const site::MobileDailyDiaryMeta meta = site::dailyDiaryMetaFor(entry);
     auto *texts = new QVBoxLayout;
     texts->addWidget(
-        mobileText(site::englishDate(site::dailyDiaryReportDateOf(entry, meta), QStringLiteral("dddd d MMMM yyyy")), 15,
-                   QFont::Black, Qt::white));
-    auto *line = mobileText(site::dailyDiaryEntryLine(entry), 12, QFont::Normal, diaryMuted);
+        sizedLabel(site::englishDate(site::dailyDiaryReportDateOf(entry, meta), QStringLiteral("dddd d MMMM yyyy")), 15,
+                   QFont::Black, QStringLiteral("primary")));
+    auto *line = sizedLabel(site::dailyDiaryEntryLine(entry), 12, QFont::Normal, QStringLiteral("secondary"));
     line->setObjectName(QStringLiteral("dailyDiaryEntryLine"));
     texts->addWidget(line);
     row->addLayout(texts, 1);
@@ -603,54 +583,43 @@ QWidget *diaryEntryCard(const ProjectActionItem &entry, std::function<void()> on
 } // namespace
 
 QWidget *MobileDailyDiaryScreen::buildList(const QList<site::CaptureReportGroup> &reports) {
-    QVBoxLayout *layout = nullptr;
-    QWidget *content = diaryColumn(&layout);
-    layout->setContentsMargins(16, 12, 16, 28);
-    layout->addWidget(diaryTopBar(this, !reports.isEmpty(), m_context.onBack));
-    layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, diaryMuted));
-    auto *label =
-        mobileSectionLabel(QStringLiteral("Diary Reports (") + QString::number(reports.size()) + QLatin1Char(')'));
-    label->setObjectName(QStringLiteral("dailyDiaryReportCount"));
-    layout->addWidget(label);
     QPointer<MobileDailyDiaryScreen> self(this);
-    if (reports.isEmpty()) {
-        auto *panel = new MobilePanel;
-        panel->setObjectName(QStringLiteral("dailyDiaryEmpty"));
-        auto *panelColumn = new QVBoxLayout(panel);
-        panelColumn->setContentsMargins(16, 16, 16, 16);
-        panelColumn->addWidget(mobileText(QStringLiteral("No Daily Site Diary reports have been started yet."), 14,
-                                          QFont::Bold, Qt::white));
-        layout->addWidget(panel);
-    }
+    sitecapture::ReportList list;
+    list.topBar = diaryTopBar(this, !reports.isEmpty(), m_context.onBack);
+    list.projectName = m_context.project.projectName;
+    list.countLine =
+        mobileSectionLabel(QStringLiteral("Diary Reports (") + QString::number(reports.size()) + QLatin1Char(')'));
+    list.countLine->setObjectName(QStringLiteral("dailyDiaryReportCount"));
+    list.emptyState = sitecapture::noReportsPanel(QStringLiteral("dailyDiaryEmpty"),
+                                                  QStringLiteral("No Daily Site Diary reports have been started yet."));
     for (const site::CaptureReportGroup &report : reports) {
         const QString key = report.key;
-        layout->addWidget(diaryReportCard(report, [self, key] {
+        list.reports.append(diaryReportCard(report, [self, key] {
             if (self) {
                 self->select(key);
             }
         }));
     }
-    layout->addStretch(1);
-    auto *add = new MobilePrimaryButton(QStringLiteral("Add Diary Report"), QStringLiteral("menu_book"), [self] {
+    list.addButton = new MobilePrimaryButton(QStringLiteral("Add Diary Report"), QStringLiteral("menu_book"), [self] {
         if (self) {
             async::detach(self->addReport(), self, lcSite);
         }
     });
-    add->setObjectName(QStringLiteral("dailyDiaryAdd"));
-    return sitecapture::capturePage(content, add);
+    list.addButton->setObjectName(QStringLiteral("dailyDiaryAdd"));
+    return sitecapture::reportListScreen(list);
 }
 
 QWidget *MobileDailyDiaryScreen::buildReport(const site::CaptureReportGroup &report) {
     QVBoxLayout *layout = nullptr;
-    QWidget *content = diaryColumn(&layout);
-    layout->setContentsMargins(16, 12, 16, 28);
+    QWidget *content = sitecapture::captureColumn(&layout, space::items);
+    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     QPointer<MobileDailyDiaryScreen> self(this);
     layout->addWidget(diaryTopBar(this, true, [self] {
         if (self) {
             self->select(std::nullopt);
         }
     }));
-    layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, diaryMuted));
+    layout->addWidget(sizedLabel(m_context.project.projectName, 12, QFont::Normal, QStringLiteral("secondary")));
     const auto edit = [self] {
         if (self) {
             async::detach(self->editSelected(), self, lcSite);
@@ -664,15 +633,15 @@ QWidget *MobileDailyDiaryScreen::buildReport(const site::CaptureReportGroup &rep
         if (answer.isEmpty()) {
             continue;
         }
-        auto *panel = new MobilePanel;
+        auto *panel = new PanelFrame(site::mobilePanelDecoration());
         panel->setObjectName(QStringLiteral("dailyDiaryAnswer-") + prompt.key);
         auto *panelColumn = new QVBoxLayout(panel);
-        panelColumn->setContentsMargins(14, 12, 14, 12);
+        panelColumn->setContentsMargins(space::items, space::items, space::items, space::items);
         auto *heading = new QHBoxLayout;
         heading->addWidget(mobileSymbol(prompt.symbol, diaryAccent, 18));
-        heading->addWidget(mobileText(prompt.question, 13, QFont::Bold, diaryMuted), 1);
+        heading->addWidget(sizedLabel(prompt.question, 13, QFont::Bold, QStringLiteral("secondary")), 1);
         panelColumn->addLayout(heading);
-        panelColumn->addWidget(mobileText(answer, 14, QFont::Normal, Qt::white));
+        panelColumn->addWidget(sizedLabel(answer, 14, QFont::Normal, QStringLiteral("primary")));
         layout->addWidget(panel);
     }
     layout->addStretch(1);

@@ -141,9 +141,6 @@ private:
 };
 
 namespace sitecapture {
-// A capture screen's page: the scrolling content in the page frame (at most 820 wide) and the
-// bottom button pinned under it.
-QWidget *capturePage(QWidget *content, QWidget *bottom);
 // Asks before deleting one capture record: the title, the text, "Cancel" and "Delete". True on
 // "Delete". The dialog is named `objectName`.
 QCoro::Task<bool> confirmCaptureDelete(QWidget *context, QString title, QString text, QString objectName);

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "core/theme/site_palette.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -255,10 +257,10 @@ MobileSnagDrawingLibrary::MobileSnagDrawingLibrary(site::DrawingLibraryKind kind
     : QWidget(parent), m_kind(kind), m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("mobileSnagDrawingLibrary"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     m_tiles = new QWidget;
     auto *tiles = new QVBoxLayout(m_tiles);
-    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setContentsMargins(insets::flush);
     column->addWidget(m_tiles);
     m_add = new MobilePrimaryButton(QStringLiteral("Add Floor Plan"), QStringLiteral("upload"), [this] {
         if (m_actions.add) {
@@ -479,8 +481,8 @@ QCoro::Task<> showMobileDrawingManager(QWidget *context, std::shared_ptr<SiteNot
     auto *library = new MobileSnagDrawingLibrary(kind, std::move(actions));
     state->library = library;
     state->refresh();
-    const QColor accent =
-        kind == site::DrawingLibraryKind::FloorPlans ? QColor::fromRgba(0xFF6C63FF) : QColor::fromRgba(0xFF14B8A6);
+    const QColor accent = kind == site::DrawingLibraryKind::FloorPlans ? siteColour(siteRole::accent)
+                                                                       : siteColour(siteRole::variationKind);
     auto *sheet =
         new MobileBottomSheetShell(context, QStringLiteral("map"), accent, site::drawingLibraryTitle(kind), library);
     sheet->setObjectName(QStringLiteral("mobileDrawingLibrarySheet"));

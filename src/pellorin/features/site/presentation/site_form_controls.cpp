@@ -2,7 +2,10 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
+#include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
 #include "features/site/domain/site_projects.h"
 #include "features/site/domain/site_values.h"
@@ -28,21 +31,22 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
-const QColor white = Qt::white;
+const QColor white = siteColour(siteRole::onSurface);
 
-QColor accentColour() { return QColor::fromRgba(site::palette::accent); }
+QColor accentColour() { return QColor::fromRgba(siteRole::accent); }
 
 QWidget *photoStrip(QStringList photos, int side, int radius, bool tile, int badgeOffset,
                     const std::function<void(QString)> &onRemove, bool gallery, QWidget *owner) {
     auto *strip = new QWidget;
     auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::related);
     for (int index = 0; index < photos.size(); ++index) {
         const QString entry = photos.at(index);
         std::function<void()> open;
@@ -79,13 +83,14 @@ QList<MobilePhotoThumbnail *> thumbnailsOf(const QWidget *panel) {
 MobileOptionalDetailsToggle::MobileOptionalDetailsToggle(bool expanded, int photoCount, bool evidenceEntered,
                                                          bool impactEntered, std::function<void()> onTap,
                                                          QWidget *parent)
-    : MobilePanel(site::mobilePanelDecoration(), parent), m_onTap(std::move(onTap)) {
+    : PanelFrame(site::mobilePanelDecoration(), parent), m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("mobileOptionalDetailsToggle"));
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 14, 16, 14);
+    row->setContentsMargins(insets::card);
     row->addWidget(mobileSymbol(QStringLiteral("add_a_photo"), accentColour(), 22));
-    m_text = mobileText(site::optionalDetailsText(photoCount, evidenceEntered, impactEntered), 14, QFont::Bold, white);
+    m_text = sizedLabel(site::optionalDetailsText(photoCount, evidenceEntered, impactEntered), 14, QFont::Bold,
+                        QStringLiteral("primary"));
     row->addWidget(m_text, 1);
     row->addWidget(mobileSymbol(expanded ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
                                 white, 22));
@@ -103,8 +108,8 @@ MobileTextField::MobileTextField(QString hint, int minLines, int maxLines, std::
                                  bool voiceInput, QWidget *parent)
     : QWidget(parent), m_multiLine(maxLines != 1) {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::tight);
     const Qt::InputMethodHints hints = keyboard.value_or(m_multiLine ? Qt::ImhMultiLine : Qt::ImhNone);
     if (m_multiLine) {
         auto *edit = new QPlainTextEdit;
@@ -155,7 +160,7 @@ MobileDateSelect::MobileDateSelect(QString label, std::optional<QDate> selected,
                                    QWidget *parent)
     : QPushButton(parent), m_selected(selected), m_onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("mobileDateSelect"));
-    setIcon(materialIcon(QStringLiteral("calendar_today"), QColor::fromRgba(0xFF101828), 20));
+    setIcon(materialIcon(QStringLiteral("calendar_today"), siteColour(siteRole::fieldIcon), 20));
     setText(label + QLatin1Char('\n') + dateText());
     setMinimumHeight(56);
     m_picker = [](QWidget *context, QDate initial, QDate first, QDate last) {
@@ -166,7 +171,7 @@ MobileDateSelect::MobileDateSelect(QString label, std::optional<QDate> selected,
 }
 
 QString MobileDateSelect::dateText() const {
-    return m_selected ? formatDatePattern(*m_selected, u"dd MMM yyyy") : QStringLiteral("Select date");
+    return m_selected ? formatDateMediumPadded(*m_selected) : QStringLiteral("Select date");
 }
 
 QCoro::Task<> MobileDateSelect::choose() {
@@ -186,7 +191,7 @@ MobileDropdown::MobileDropdown(std::optional<QVariant> selected, QList<QVariant>
                                std::optional<QString> hint, QWidget *parent)
     : QWidget(parent), m_box(new QComboBox), m_values(std::move(values)) {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->addWidget(m_box);
     m_box->setObjectName(QStringLiteral("mobileDropdown"));
     if (hint) {
@@ -208,7 +213,9 @@ MobileDropdown::MobileDropdown(std::optional<QVariant> selected, QList<QVariant>
     });
 }
 
-QLabel *mobileFieldLabel(const QString &text) { return mobileText(text, 13, QFont::Bold, Qt::white, false); }
+QLabel *mobileFieldLabel(const QString &text) {
+    return sizedLabel(text, 13, QFont::Bold, QStringLiteral("primary"), false);
+}
 
 MobilePrimaryButton::MobilePrimaryButton(QString label, QString symbol, std::function<void()> action, bool compact,
                                          QColor accent, bool tonal, QWidget *parent)
@@ -243,20 +250,20 @@ QSize MobilePrimaryButton::minimumSizeHint() const {
 
 QColor MobilePrimaryButton::ink() const {
     if (!isEnabled()) {
-        return site::withOpacity(Qt::white, 0.38);
+        return siteColour(siteRole::onSurface, 0.38);
     }
     return m_tonal ? m_accent : site::primaryButtonInk(m_accent);
 }
 
 QColor MobilePrimaryButton::fill() const {
     if (!isEnabled()) {
-        return site::withOpacity(Qt::white, 0.055);
+        return siteColour(siteRole::onSurface, 0.055);
     }
     if (!m_tonal) {
         return m_accent;
     }
     // The accent at 10 % laid over the panel colour.
-    const QColor panel = QColor::fromRgba(site::palette::panel);
+    const QColor panel = QColor::fromRgba(siteRole::panel);
     const auto mix = [](int base, int over) { return int(base * 0.9 + over * 0.1 + 0.5); };
     return QColor(mix(panel.red(), m_accent.red()), mix(panel.green(), m_accent.green()),
                   mix(panel.blue(), m_accent.blue()));
@@ -322,7 +329,7 @@ MobilePhotoThumbnail::MobilePhotoThumbnail(const QString &entry, int side, int r
     auto *badge = new QToolButton(this);
     badge->setObjectName(QStringLiteral("mobilePhotoRemove"));
     badge->setToolTip(QStringLiteral("Remove photo"));
-    badge->setIcon(materialIcon(QStringLiteral("close"), Qt::white, 14));
+    badge->setIcon(materialIcon(QStringLiteral("close"), siteColour(siteRole::onSurface), 14));
     badge->setFixedSize(22, 22);
     badge->setAutoRaise(true);
     // Inside the corner by 3 (a negative offset), or outside it by the offset.
@@ -345,7 +352,7 @@ void MobilePhotoThumbnail::paintEvent(QPaintEvent *) {
     QPainterPath clip;
     clip.addRoundedRect(box, m_radius, m_radius);
     if (m_tile) {
-        painter.fillPath(clip, site::withOpacity(Qt::white, 0.08));
+        painter.fillPath(clip, siteColour(siteRole::onSurface, 0.08));
     }
     if (!m_image.isNull()) {
         const QImage cropped = m_image.scaled(m_side, m_side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
@@ -354,14 +361,14 @@ void MobilePhotoThumbnail::paintEvent(QPaintEvent *) {
             QPointF(box.left() - (cropped.width() - m_side) / 2.0, top - (cropped.height() - m_side) / 2.0), cropped);
         painter.setClipping(false);
     } else {
-        const QPixmap broken =
-            materialPixmap(QStringLiteral("broken_image"), site::withOpacity(Qt::white, 0.6), 28, devicePixelRatioF());
+        const QPixmap broken = materialPixmap(QStringLiteral("broken_image"), siteColour(siteRole::onSurface, 0.6), 28,
+                                              devicePixelRatioF());
         if (!broken.isNull()) {
             painter.drawPixmap(int(box.center().x()) - 14, int(box.center().y()) - 14, broken);
         }
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(site::withOpacity(Qt::black, 0.54));
+    painter.setBrush(siteColour(siteRole::shade, 0.54));
     painter.drawEllipse(m_badge->geometry());
 }
 
@@ -373,14 +380,14 @@ void MobilePhotoThumbnail::mouseReleaseEvent(QMouseEvent *event) {
 
 MobilePhotoPicker::MobilePhotoPicker(QStringList photos, std::function<void()> onAdd,
                                      std::function<void(QString)> onRemove, QString addLabel, QWidget *parent)
-    : MobilePanel(site::mobilePanelDecoration(), parent) {
+    : PanelFrame(site::mobilePanelDecoration(), parent) {
     setObjectName(QStringLiteral("mobilePhotoPicker"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::card);
+    column->setSpacing(space::items);
     auto *row = new QHBoxLayout;
     row->addWidget(mobileSymbol(QStringLiteral("photo_camera"), accentColour(), 22));
-    m_summary = mobileText(site::photoSummary(int(photos.size())), 14, QFont::Bold, Qt::white, false);
+    m_summary = sizedLabel(site::photoSummary(int(photos.size())), 14, QFont::Bold, QStringLiteral("primary"), false);
     row->addWidget(m_summary, 1);
     m_add = textButton(addLabel, QStringLiteral("add_a_photo"));
     connect(m_add, &QPushButton::clicked, this, [onAdd = std::move(onAdd)] {
@@ -401,14 +408,14 @@ QList<MobilePhotoThumbnail *> MobilePhotoPicker::thumbnails() const { return thu
 
 MobileEvidencePhotoPanel::MobileEvidencePhotoPanel(QStringList photos, bool busy, std::function<void()> onAdd,
                                                    std::function<void(QString)> onRemove, QWidget *parent)
-    : MobilePanel(site::mobilePanelDecoration(), parent) {
+    : PanelFrame(site::mobilePanelDecoration(), parent) {
     setObjectName(QStringLiteral("mobileEvidencePhotoPanel"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::card);
+    column->setSpacing(space::items);
     auto *row = new QHBoxLayout;
     row->addWidget(mobileSymbol(QStringLiteral("photo_camera"), accentColour(), 22));
-    m_summary = mobileText(site::photoSummary(int(photos.size())), 14, QFont::Bold, Qt::white, false);
+    m_summary = sizedLabel(site::photoSummary(int(photos.size())), 14, QFont::Bold, QStringLiteral("primary"), false);
     row->addWidget(m_summary, 1);
     m_add = busy ? textButton(QStringLiteral("Saving"), QStringLiteral("hourglass_empty"))
                  : textButton(QStringLiteral("Add"), QStringLiteral("add_a_photo"));
@@ -432,78 +439,55 @@ QString MobileEvidencePhotoPanel::summary() const { return m_summary->text(); }
 QList<MobilePhotoThumbnail *> MobileEvidencePhotoPanel::thumbnails() const { return thumbnailsOf(this); }
 
 MobileInlineSaveMessage::MobileInlineSaveMessage(QString message, QWidget *parent)
-    : MobilePanel(site::PanelDecoration{QColor::fromRgba(site::palette::inlineErrorFill),
-                                        QColor::fromRgba(site::palette::inlineErrorBorder), 14},
-                  parent) {
+    : PanelFrame(site::PanelDecoration{QColor::fromRgba(siteRole::inlineErrorFill),
+                                       QColor::fromRgba(siteRole::inlineErrorBorder), 14},
+                 parent) {
     setObjectName(QStringLiteral("mobileInlineSaveMessage"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->addWidget(mobileSymbol(QStringLiteral("error"), QColor::fromRgba(site::palette::inlineErrorIcon), 20), 0,
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->addWidget(mobileSymbol(QStringLiteral("error"), QColor::fromRgba(siteRole::inlineErrorIcon), 20), 0,
                    Qt::AlignTop);
-    m_text = mobileText(message, 14, QFont::Bold, Qt::white);
+    m_text = sizedLabel(message, 14, QFont::Bold, QStringLiteral("primary"));
     row->addWidget(m_text, 1);
 }
 
 QString MobileInlineSaveMessage::message() const { return m_text->text(); }
 
-MobilePill::MobilePill(QString text, QColor fill, QColor border, QColor ink, int points, QFont::Weight weight,
-                       QWidget *parent)
-    : QLabel(std::move(text), parent), m_fill(std::move(fill)), m_border(std::move(border)) {
-    QFont font = this->font();
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    setFont(font);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, ink);
-    setPalette(palette);
-    setContentsMargins(10, 3, 10, 3);
-}
-
-void MobilePill::paintEvent(QPaintEvent *event) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(m_border, 1));
-    painter.setBrush(m_fill);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.end();
-    QLabel::paintEvent(event);
-}
-
-MobilePill *mobileMiniChip(const QString &text, const QColor &colour) {
-    auto *pill = new MobilePill(text, site::withOpacity(colour, 0.12), site::withOpacity(colour, 0.32), colour, 11,
-                                QFont::Black);
+Pill *mobileMiniChip(const QString &text, const QColor &colour) {
+    auto *pill =
+        new Pill(text, site::withOpacity(colour, 0.12), site::withOpacity(colour, 0.32), colour, 11, QFont::Black);
     QFont font = pill->font();
     font.setPointSizeF(11.5);
     pill->setFont(font);
     return pill;
 }
 
-MobilePill *mobileMiniCountPill(const QString &text, const QColor &colour) {
-    return new MobilePill(text, site::withOpacity(colour, 0.16), site::withOpacity(colour, 0.45), colour, 11,
-                          QFont::Black);
+Pill *mobileMiniCountPill(const QString &text, const QColor &colour) {
+    return new Pill(text, site::withOpacity(colour, 0.16), site::withOpacity(colour, 0.45), colour, 11, QFont::Black);
 }
 
-MobilePill *mobileMiniMetaChip(const QString &text) {
-    return new MobilePill(text, site::withOpacity(Qt::white, 0.055), site::withOpacity(Qt::white, 0.08), Qt::white, 11,
-                          QFont::Black);
+Pill *mobileMiniMetaChip(const QString &text) {
+    return new Pill(text, siteColour(siteRole::onSurface, 0.055), siteColour(siteRole::onSurface, 0.08),
+                    siteColour(siteRole::onSurface), 11, QFont::Black);
 }
 
-MobilePill *mobileDetailPill(const QString &text) {
-    return new MobilePill(text, site::withOpacity(Qt::white, 0.06), site::withOpacity(Qt::white, 0.10), Qt::white, 12,
-                          QFont::Bold);
+Pill *mobileDetailPill(const QString &text) {
+    return new Pill(text, siteColour(siteRole::onSurface, 0.06), siteColour(siteRole::onSurface, 0.10),
+                    siteColour(siteRole::onSurface), 12, QFont::Bold);
 }
 
 namespace {
 
-MobilePanel *labelledBlock(const QString &label, const QColor &labelColour, const QString &value, int valuePoints,
-                           QFont::Weight valueWeight, double lineHeight) {
-    auto *panel = new MobilePanel;
+// The label's colour: a record's accent, else the surface's main text.
+PanelFrame *labelledBlock(const QString &label, std::optional<QColor> labelColour, const QString &value,
+                          int valuePoints, QFont::Weight valueWeight, double lineHeight) {
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(6);
-    column->addWidget(mobileText(label, 12, QFont::Black, labelColour));
-    auto *valueLabel = mobileText(value, valuePoints, valueWeight, Qt::white);
+    column->setContentsMargins(insets::card);
+    column->setSpacing(space::tight);
+    column->addWidget(labelColour ? tintedLabel(label, 12, QFont::Black, *labelColour)
+                                  : sizedLabel(label, 12, QFont::Black, QStringLiteral("primary")));
+    auto *valueLabel = sizedLabel(value, valuePoints, valueWeight, QStringLiteral("primary"));
     valueLabel->setTextFormat(Qt::PlainText);
     // The line height travels as a property for the style; QLabel keeps the font's own spacing.
     valueLabel->setProperty("lineHeight", lineHeight);
@@ -513,12 +497,12 @@ MobilePanel *labelledBlock(const QString &label, const QColor &labelColour, cons
 
 } // namespace
 
-MobilePanel *mobileRecordDetailBlock(const QString &label, const QString &value) {
-    return labelledBlock(label, QColor::fromRgba(site::palette::recordLabel), value, 14, QFont::Normal, 1.45);
+PanelFrame *mobileRecordDetailBlock(const QString &label, const QString &value) {
+    return labelledBlock(label, QColor::fromRgba(siteRole::recordLabel), value, 14, QFont::Normal, 1.45);
 }
 
-MobilePanel *mobileDetailBlock(const QString &label, const QString &value) {
-    return labelledBlock(label, Qt::white, value, 16, QFont::Bold, 1.25);
+PanelFrame *mobileDetailBlock(const QString &label, const QString &value) {
+    return labelledBlock(label, std::nullopt, value, 16, QFont::Bold, 1.25);
 }
 
 QCoro::Task<std::optional<QString>> askMobileText(QWidget *context, QString title, QString fieldLabel,

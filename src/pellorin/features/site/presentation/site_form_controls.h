@@ -1,6 +1,8 @@
 #pragma once
 
 #include "features/site/presentation/site_status_views.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -22,7 +24,7 @@ namespace pellorin {
 
 // The row that opens and closes a capture form's optional part: "Add evidence, impact or photos", or
 // what was added ("Added 2 photos / impact").
-class MobileOptionalDetailsToggle : public MobilePanel {
+class MobileOptionalDetailsToggle : public PanelFrame {
     Q_OBJECT
 
 public:
@@ -106,7 +108,7 @@ class MobilePrimaryButton : public QPushButton {
 
 public:
     MobilePrimaryButton(QString label, QString symbol, std::function<void()> action, bool compact = false,
-                        QColor accent = QColor::fromRgba(0xFF6C63FF), bool tonal = false, QWidget *parent = nullptr);
+                        QColor accent = siteColour(siteRole::accent), bool tonal = false, QWidget *parent = nullptr);
     QColor ink() const;
     QColor fill() const;
     // A sheet whose accent follows a choice repaints its action in the new colour.
@@ -161,7 +163,7 @@ private:
 
 // The photos of a capture form: the summary, the caller's add button and a strip of 92-pixel
 // thumbnails (tap: gallery at that photo; badge: remove without asking).
-class MobilePhotoPicker : public MobilePanel {
+class MobilePhotoPicker : public PanelFrame {
     Q_OBJECT
 
 public:
@@ -178,7 +180,7 @@ private:
 
 // The photos of a stored record: the summary, "Add" (or "Saving" while busy; disabled without an add
 // action) and 78-pixel tiles whose remove badge does nothing without a remove action.
-class MobileEvidencePhotoPanel : public MobilePanel {
+class MobileEvidencePhotoPanel : public PanelFrame {
     Q_OBJECT
 
 public:
@@ -194,7 +196,7 @@ private:
 };
 
 // The error box of a sheet whose save was refused or failed.
-class MobileInlineSaveMessage : public MobilePanel {
+class MobileInlineSaveMessage : public PanelFrame {
     Q_OBJECT
 
 public:
@@ -205,35 +207,18 @@ private:
     QLabel *m_text;
 };
 
-// A fully rounded pill of text.
-class MobilePill : public QLabel {
-    Q_OBJECT
-
-public:
-    MobilePill(QString text, QColor fill, QColor border, QColor ink, int points, QFont::Weight weight,
-               QWidget *parent = nullptr);
-    QColor fill() const { return m_fill; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QColor m_fill;
-    QColor m_border;
-};
-
 // The colour at 12 % inside, 32 % round, 11.5-point heavy ink.
-MobilePill *mobileMiniChip(const QString &text, const QColor &colour);
+Pill *mobileMiniChip(const QString &text, const QColor &colour);
 // Counts: the colour at 16 % and 45 %, 11 points.
-MobilePill *mobileMiniCountPill(const QString &text, const QColor &colour);
+Pill *mobileMiniCountPill(const QString &text, const QColor &colour);
 // Record metadata: white at 5.5 % and 8 %, white 11-point heavy.
-MobilePill *mobileMiniMetaChip(const QString &text);
+Pill *mobileMiniMetaChip(const QString &text);
 // Dates, client and author lines: white at 6 % and 10 %, white 12-point bold.
-MobilePill *mobileDetailPill(const QString &text);
+Pill *mobileDetailPill(const QString &text);
 
 // A panel with a label above a long value (record texts) or a short one.
-MobilePanel *mobileRecordDetailBlock(const QString &label, const QString &value);
-MobilePanel *mobileDetailBlock(const QString &label, const QString &value);
+PanelFrame *mobileRecordDetailBlock(const QString &label, const QString &value);
+PanelFrame *mobileDetailBlock(const QString &label, const QString &value);
 
 // A one-line text prompt over `context` (an autofocused field under `fieldLabel`, "Cancel" and the
 // accepting button; Return accepts): the trimmed text, or none when cancelled or dismissed. The

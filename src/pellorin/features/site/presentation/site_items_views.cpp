@@ -1,5 +1,8 @@
 #include "features/site/presentation/site_items_views.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
+#include "core/values/date_forms.h"
 #include "core/widgets/clear_layout.h"
 #include "features/records/domain/record_text.h"
 #include "features/site/domain/site_notes.h"
@@ -14,13 +17,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
-const QColor mutedInk(0xFFB8C0D4);
-const QColor neutralChip(0xFF9FB6C9);
+const QColor mutedInk(siteRole::supportingText);
+const QColor neutralChip(siteRole::neutralChip);
 
 QColor alpha(QColor colour, double opacity) {
     colour.setAlphaF(float(opacity));
@@ -37,8 +41,8 @@ public:
         const site::SiteCategoryStyle style = site::siteCategoryStyle(record.category);
         const QColor colour = QColor::fromRgba(style.colour);
         auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        outer->setSpacing(8);
+        outer->setContentsMargins(insets::flush);
+        outer->setSpacing(space::related);
         if (divider) {
             auto *line = new QFrame;
             line->setFrameShape(QFrame::HLine);
@@ -46,20 +50,19 @@ public:
             outer->addWidget(line);
         }
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(space::items);
         row->addWidget(new MobileSmallIconBadge(style.symbol, colour, 40, 22), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        texts->addWidget(mobileText(record.title, 16, QFont::Black, Qt::white));
+        texts->setSpacing(space::tight);
+        texts->addWidget(sizedLabel(record.title, 16, QFont::Black, QStringLiteral("primary")));
         if (const std::optional<QString> details = records::text(record.details)) {
-            auto *detail = mobileText(*details, 13, QFont::Normal, mutedInk);
+            auto *detail = sizedLabel(*details, 13, QFont::Normal, QStringLiteral("secondary"));
             detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 2 + 4);
             texts->addWidget(detail);
         }
-        texts->addWidget(
-            mobileText(record.displayReference() + QStringLiteral(" · ") +
-                           record.createdAt.toDateTime().toLocalTime().toString(QStringLiteral("d MMM yyyy")),
-                       11, QFont::Normal, neutralChip));
+        texts->addWidget(tintedLabel(record.displayReference() + QStringLiteral(" · ") +
+                                         formatDateMedium(record.createdAt.toDateTime().toLocalTime().date()),
+                                     11, QFont::Normal, neutralChip));
         auto *chipBox = new QWidget;
         auto *chips = new FlowLayout(chipBox, 6);
         chips->addWidget(mobileActionStatusChip(record));
@@ -97,17 +100,17 @@ void MobileTapRow::mouseReleaseEvent(QMouseEvent *event) {
     }
 }
 
-MobilePill *mobileActionStatusChip(const ProjectActionItem &record) {
+Pill *mobileActionStatusChip(const ProjectActionItem &record) {
     const QColor colour = QColor::fromRgba(site::siteStatusChipColour(record));
-    auto *pill = new MobilePill(site::siteStatusChipText(record), alpha(colour, 0.16), alpha(colour, 0.38), colour, 11,
-                                QFont::Black);
+    auto *pill =
+        new Pill(site::siteStatusChipText(record), alpha(colour, 0.16), alpha(colour, 0.38), colour, 11, QFont::Black);
     pill->setObjectName(QStringLiteral("siteStatusChip"));
     return pill;
 }
 
-MobilePill *mobileSiteReportChip(const QString &text, std::optional<QColor> colour) {
+Pill *mobileSiteReportChip(const QString &text, std::optional<QColor> colour) {
     const QColor ink = colour.value_or(neutralChip);
-    auto *pill = new MobilePill(text, alpha(ink, 0.11), alpha(ink, 0.18), ink, 11, QFont::Bold);
+    auto *pill = new Pill(text, alpha(ink, 0.11), alpha(ink, 0.18), ink, 11, QFont::Bold);
     pill->setObjectName(QStringLiteral("siteReportChip"));
     return pill;
 }
@@ -116,7 +119,7 @@ MobileHeaderIconButton::MobileHeaderIconButton(QString symbol, std::function<voi
     : QToolButton(parent) {
     const int side = mobileIsCompactPhone(parent) ? 44 : 54;
     setFixedSize(side, side);
-    setIcon(materialIcon(symbol, Qt::white, side == 44 ? 24 : 29));
+    setIcon(materialIcon(symbol, siteColour(siteRole::onSurface), side == 44 ? 24 : 29));
     setIconSize(QSize(side / 2, side / 2));
     setProperty("variant", QStringLiteral("headerIcon"));
     setCursor(Qt::PointingHandCursor);
@@ -133,15 +136,15 @@ MobileItemsTopBar::MobileItemsTopBar(QString title, std::function<void()> onBack
     : QWidget(parent) {
     setObjectName(QStringLiteral("siteItemsTopBar"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(9, 9, 9, 9);
-    row->setSpacing(10);
+    row->setContentsMargins(space::related, space::related, space::related, space::related);
+    row->setSpacing(space::related);
     m_back = new MobileHeaderIconButton(QStringLiteral("arrow_back"), std::move(onBack));
     m_back->setObjectName(QStringLiteral("siteTopBarBack"));
     m_back->setToolTip(QStringLiteral("Back"));
     row->addWidget(m_back);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    m_title = mobileText(site::sitePdfDisplayTitle(title), 18, QFont::Black, Qt::white);
+    titles->setSpacing(space::tight);
+    m_title = sizedLabel(site::sitePdfDisplayTitle(title), 18, QFont::Black, QStringLiteral("primary"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setObjectName(QStringLiteral("siteTopBarTitle"));
     titles->addWidget(m_title);
@@ -171,20 +174,22 @@ MobileItemsList::MobileItemsList(const QList<ProjectActionItem> &records,
     : QWidget(parent) {
     setObjectName(QStringLiteral("siteItemsList"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     for (const site::RecordGroup &group : site::groupSiteRecords(records)) {
         const site::SiteCategoryStyle style = site::siteCategoryStyle(group.first);
         const QColor colour = QColor::fromRgba(style.colour);
-        auto *card = new MobilePanel(site::mobilePanelDecoration(QColor(0xFF121A32), alpha(Qt::white, 0.075)));
+        auto *card = new PanelFrame(
+            site::mobilePanelDecoration(siteColour(siteRole::groupCard), siteColour(siteRole::onSurface, 0.075)));
         card->setObjectName(QStringLiteral("siteCategoryCard-") + group.first);
         auto *cardColumn = new QVBoxLayout(card);
-        cardColumn->setContentsMargins(14, 14, 14, 14);
-        cardColumn->setSpacing(10);
+        cardColumn->setContentsMargins(space::items, space::items, space::items, space::items);
+        cardColumn->setSpacing(space::related);
         auto *header = new QHBoxLayout;
-        header->setSpacing(10);
+        header->setSpacing(space::related);
         header->addWidget(new MobileSmallIconBadge(style.symbol, colour, 34, 20));
-        auto *heading = mobileText(site::categoryReportHeading(group.first), 17, QFont::Black, Qt::white);
+        auto *heading =
+            sizedLabel(site::categoryReportHeading(group.first), 17, QFont::Black, QStringLiteral("primary"));
         heading->setObjectName(QStringLiteral("siteCategoryHeading"));
         header->addWidget(heading, 1);
         const qsizetype count = group.second.size();
@@ -206,18 +211,19 @@ MobileItemsList::MobileItemsList(const QList<ProjectActionItem> &records,
 }
 
 MobileActionListRow::MobileActionListRow(const ProjectActionItem &record, std::function<void()> onOpen, QWidget *parent)
-    : MobilePanel(site::mobilePanelDecoration(QColor(0xFF171F3A), alpha(Qt::white, 0.07)), parent),
+    : PanelFrame(site::mobilePanelDecoration(siteColour(siteRole::rowCard), siteColour(siteRole::onSurface, 0.07)),
+                 parent),
       m_onOpen(std::move(onOpen)) {
     setObjectName(QStringLiteral("siteActionRow-") + record.id);
     setCursor(Qt::PointingHandCursor);
     const site::SiteCategoryStyle style = site::siteCategoryStyle(record.category);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(10);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::related);
     row->addWidget(new MobileSmallIconBadge(style.symbol, QColor::fromRgba(style.colour), 42, 24));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(6);
-    texts->addWidget(mobileText(record.title, 16, QFont::Black, Qt::white, false));
+    texts->setSpacing(space::tight);
+    texts->addWidget(sizedLabel(record.title, 16, QFont::Black, QStringLiteral("primary"), false));
     auto *chipBox = new QWidget;
     auto *chips = new FlowLayout(chipBox, 6);
     chips->addWidget(mobileMiniMetaChip(record.displayReference()));
@@ -229,11 +235,11 @@ MobileActionListRow::MobileActionListRow(const ProjectActionItem &record, std::f
     }
     texts->addWidget(chipBox);
     row->addLayout(texts, 1);
-    row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), Qt::white, 22));
+    row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), siteColour(siteRole::onSurface), 22));
 }
 
 void MobileActionListRow::mouseReleaseEvent(QMouseEvent *event) {
-    MobilePanel::mouseReleaseEvent(event);
+    PanelFrame::mouseReleaseEvent(event);
     if (rect().contains(event->position().toPoint()) && m_onOpen) {
         m_onOpen();
     }
@@ -242,7 +248,7 @@ void MobileActionListRow::mouseReleaseEvent(QMouseEvent *event) {
 MobileCarriedForwardPanel::MobileCarriedForwardPanel(QList<ProjectActionItem> items,
                                                      std::function<void(const ProjectActionItem &)> onOpen,
                                                      QWidget *parent)
-    : MobilePanel(site::mobilePanelDecoration(), parent), m_items(std::move(items)), m_onOpen(std::move(onOpen)) {
+    : PanelFrame(site::mobilePanelDecoration(), parent), m_items(std::move(items)), m_onOpen(std::move(onOpen)) {
     setObjectName(QStringLiteral("siteCarriedForwardPanel"));
     new QVBoxLayout(this);
     rebuild();
@@ -256,24 +262,24 @@ void MobileCarriedForwardPanel::toggle() {
 void MobileCarriedForwardPanel::rebuild() {
     auto *column = static_cast<QVBoxLayout *>(layout());
     clearLayout(column);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(10);
-    const QColor amber(0xFFFACC15);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
+    const QColor amber(siteRole::pending);
     const int count = int(m_items.size());
     auto *header = new MobileTapRow;
     header->setObjectName(QStringLiteral("siteCarriedForwardToggle"));
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setContentsMargins(insets::flush);
     headerRow->addWidget(new MobileSmallIconBadge(QStringLiteral("assignment_late"), amber, 40, 22));
     auto *texts = new QVBoxLayout;
-    texts->addWidget(mobileText(QStringLiteral("Open items to review"), 16, QFont::Black, Qt::white));
-    auto *line = mobileText(site::carriedForwardLine(count), 12, QFont::Normal, mutedInk);
+    texts->addWidget(sizedLabel(QStringLiteral("Open items to review"), 16, QFont::Black, QStringLiteral("primary")));
+    auto *line = sizedLabel(site::carriedForwardLine(count), 12, QFont::Normal, QStringLiteral("secondary"));
     line->setObjectName(QStringLiteral("siteCarriedForwardLine"));
     texts->addWidget(line);
     headerRow->addLayout(texts, 1);
     headerRow->addWidget(mobileMiniCountPill(QString::number(count), amber), 0, Qt::AlignVCenter);
-    headerRow->addWidget(
-        mobileText(m_open ? QStringLiteral("Hide") : QStringLiteral("View"), 12, QFont::Bold, Qt::white));
+    headerRow->addWidget(sizedLabel(m_open ? QStringLiteral("Hide") : QStringLiteral("View"), 12, QFont::Bold,
+                                    QStringLiteral("primary")));
     connect(header, &MobileTapRow::clicked, this, [this] { toggle(); });
     column->addWidget(header);
 
@@ -295,12 +301,12 @@ void MobileCarriedForwardPanel::rebuild() {
     for (const site::RecordGroup &group : groups) {
         const qsizetype size = group.second.size();
         auto *ownerRow = new QHBoxLayout;
-        auto *owner = mobileText(group.first, 14, QFont::Black, Qt::white);
+        auto *owner = sizedLabel(group.first, 14, QFont::Black, QStringLiteral("primary"));
         owner->setObjectName(QStringLiteral("siteOwnerGroup"));
         ownerRow->addWidget(owner, 1);
         ownerRow->addWidget(
-            mobileText(QString::number(size) + (size == 1 ? QStringLiteral(" item") : QStringLiteral(" items")), 12,
-                       QFont::Normal, mutedInk));
+            sizedLabel(QString::number(size) + (size == 1 ? QStringLiteral(" item") : QStringLiteral(" items")), 12,
+                       QFont::Normal, QStringLiteral("secondary")));
         column->addLayout(ownerRow);
         for (const ProjectActionItem &record : group.second) {
             column->addWidget(new MobileActionListRow(record, [onOpen = m_onOpen, record] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/records/domain/project_action_item.h"
+#include "core/theme/site_palette.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_status_views.h"
 #include "shared/input/training_lessons.h"
@@ -22,9 +23,9 @@ namespace pellorin {
 // The small views of the site notes and reports screens.
 
 // A record's status pill: "Overdue" in red, green when closed or resolved, amber otherwise.
-MobilePill *mobileActionStatusChip(const ProjectActionItem &record);
-// A pill of a colour (neutral 0xFF9FB6C9 when none): fill at 11 %, border at 18 %, 11-point text.
-MobilePill *mobileSiteReportChip(const QString &text, std::optional<QColor> colour = std::nullopt);
+Pill *mobileActionStatusChip(const ProjectActionItem &record);
+// A pill of a colour (neutral siteRole::neutralChip when none): fill at 11 %, border at 18 %, 11-point text.
+Pill *mobileSiteReportChip(const QString &text, std::optional<QColor> colour = std::nullopt);
 
 // A row of views that acts as one control: a release inside it (or click()) emits clicked().
 class MobileTapRow : public QFrame {
@@ -77,7 +78,7 @@ public:
 };
 
 // One record of the carried-forward panel: icon, title and its meta chips.
-class MobileActionListRow : public MobilePanel {
+class MobileActionListRow : public PanelFrame {
     Q_OBJECT
 
 public:
@@ -91,7 +92,7 @@ private:
 };
 
 // "Open items to review": the meeting's carried-forward items grouped by owner, closed at first.
-class MobileCarriedForwardPanel : public MobilePanel {
+class MobileCarriedForwardPanel : public PanelFrame {
     Q_OBJECT
 
 public:

@@ -10,14 +10,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 MobileWorkspaceSize::MobileWorkspaceSize(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mobileWorkspaceSize"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::none);
 }
 
 void MobileWorkspaceSize::setWide(bool wide) {
@@ -45,8 +46,8 @@ MobileTwoPaneLayout::MobileTwoPaneLayout(int navigationWidth, QWidget *navigatio
       m_workspace(new MobileWorkspaceSize), m_content(content) {
     setObjectName(QStringLiteral("mobileTwoPaneLayout"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::none);
     m_divider->setFrameShape(QFrame::VLine);
     m_divider->setFixedWidth(1);
     m_divider->setObjectName(QStringLiteral("mobilePaneDivider"));

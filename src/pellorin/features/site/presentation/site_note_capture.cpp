@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "core/theme/site_palette.h"
 
 #include "core/widgets/clear_layout.h"
 #include "features/site/presentation/site_form_controls.h"
@@ -22,6 +23,7 @@
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -41,8 +43,8 @@ QList<QVariant> variantsOf(const QStringList &texts) {
 QWidget *labelledField(const QString &label, QWidget *field) {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::tight);
     column->addWidget(mobileFieldLabel(label));
     column->addWidget(field);
     return box;
@@ -60,7 +62,7 @@ void replaceIn(QWidget *holder, QWidget *replacement) {
 QWidget *holder() {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     return box;
 }
 
@@ -96,8 +98,8 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     m_draft.dueDate = site::initialDateForCategory(m_draft.category, QDateTime::currentDateTime());
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
 
     m_categoryBox = new MobileDropdown(
         QVariant(m_draft.category), variantsOf(site::siteNoteCategories()),
@@ -106,7 +108,7 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     m_categoryBox->setObjectName(QStringLiteral("siteNoteCategory"));
     column->addWidget(m_categoryBox);
 
-    m_routeNote = mobileText(QString(), 13, QFont::DemiBold, QColor(0xFFB8C0D4));
+    m_routeNote = sizedLabel(QString(), 13, QFont::DemiBold, QStringLiteral("secondary"));
     m_routeNote->setObjectName(QStringLiteral("siteNoteRouteNote"));
     column->addWidget(m_routeNote);
 
@@ -116,8 +118,8 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
 
     m_eventFields = new QWidget;
     auto *eventColumn = new QVBoxLayout(m_eventFields);
-    eventColumn->setContentsMargins(0, 0, 0, 0);
-    eventColumn->setSpacing(10);
+    eventColumn->setContentsMargins(insets::flush);
+    eventColumn->setSpacing(space::related);
     m_contractBox = new MobileDropdown(
         std::nullopt, variantsOf(site::siteContractTypes()),
         [this](QVariant value) { setContractType(value.toString()); }, {}, QStringLiteral("Choose contract type"));
@@ -133,9 +135,9 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
                            [this](QVariant value) { m_draft.communicationStatus = value.toString(); });
     m_communicationBox->setObjectName(QStringLiteral("siteNoteCommunicationStatus"));
     eventColumn->addWidget(labelledField(QStringLiteral("Client communication status"), m_communicationBox));
-    eventColumn->addWidget(mobileText(QStringLiteral("“Logged only” means the event is recorded internally and the "
+    eventColumn->addWidget(sizedLabel(QStringLiteral("“Logged only” means the event is recorded internally and the "
                                                      "client has not yet been notified."),
-                                      12, QFont::Normal, QColor(0xFFB8C0D4)));
+                                      12, QFont::Normal, QStringLiteral("secondary")));
     column->addWidget(m_eventFields);
 
     m_score = new MobileTextField(QStringLiteral("H&S score (%)"), 1, 1, Qt::ImhFormattedNumbersOnly);
@@ -148,7 +150,7 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
 
     m_resources = new QWidget;
     auto *resourceColumn = new QVBoxLayout(m_resources);
-    resourceColumn->setContentsMargins(0, 0, 0, 0);
+    resourceColumn->setContentsMargins(insets::flush);
     m_resourceNotes = new MobileTextField(QStringLiteral("Resource notes for the QS"), 2, 4, std::nullopt, true);
     m_resourceNotes->setObjectName(QStringLiteral("siteNoteResourceNotes"));
     resourceColumn->addWidget(m_resourceNotes);
@@ -156,8 +158,8 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
 
     auto *ownerRow = new QWidget;
     auto *ownerLayout = new QHBoxLayout(ownerRow);
-    ownerLayout->setContentsMargins(0, 0, 0, 0);
-    ownerLayout->setSpacing(10);
+    ownerLayout->setContentsMargins(insets::flush);
+    ownerLayout->setSpacing(space::related);
     m_priorityBox =
         new MobileDropdown(QVariant(m_draft.priority),
                            variantsOf({QStringLiteral("Green"), QStringLiteral("Amber"), QStringLiteral("Red")}),
@@ -176,12 +178,12 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
 
     m_optional = new QWidget;
     auto *optionalColumn = new QVBoxLayout(m_optional);
-    optionalColumn->setContentsMargins(0, 0, 0, 0);
-    optionalColumn->setSpacing(10);
+    optionalColumn->setContentsMargins(insets::flush);
+    optionalColumn->setSpacing(space::related);
     m_impactRow = new QWidget;
     auto *impactLayout = new QHBoxLayout(m_impactRow);
-    impactLayout->setContentsMargins(0, 0, 0, 0);
-    impactLayout->setSpacing(10);
+    impactLayout->setContentsMargins(insets::flush);
+    impactLayout->setSpacing(space::related);
     m_delayDays = new MobileTextField(QStringLiteral("Delay days"), 1, 1, Qt::ImhDigitsOnly);
     m_delayDays->setObjectName(QStringLiteral("siteNoteDelayDays"));
     m_costImpact = new MobileTextField(QStringLiteral("Cost impact"), 1, 1, Qt::ImhFormattedNumbersOnly);
@@ -412,7 +414,7 @@ QCoro::Task<> MobileCaptureSheet::save() {
 QCoro::Task<> showSiteMeetingNotesSheet(QWidget *context, std::shared_ptr<SiteNotesPort> port, Project project,
                                         QList<ProjectActionItem> records, QString siteReportId) {
     auto *form = new MobileCaptureSheet(port, project, records, siteReportId);
-    auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("notes"), QColor::fromRgba(0xFF22C55E),
+    auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("notes"), siteColour(siteRole::success),
                                              QStringLiteral("Site meeting notes"), form);
     sheet->setObjectName(QStringLiteral("siteMeetingNotesSheet"));
     QObject::connect(form, &MobileCaptureSheet::saved, sheet, &QDialog::accept);

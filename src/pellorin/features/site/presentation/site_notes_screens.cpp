@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/pdf/pdf_output.h"
 #include "core/session/auth_state.h"
@@ -31,6 +33,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -38,12 +41,12 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSiteScreens, "pellorin.site.screens")
 
-const QColor mutedText(0xFFB8C0D4);
+const QColor mutedText(siteRole::supportingText);
 
 QWidget *notesColumn(QVBoxLayout **layout, int spacing = 14) {
     auto *box = new QWidget;
     *layout = new QVBoxLayout(box);
-    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setContentsMargins(insets::flush);
     (*layout)->setSpacing(spacing);
     return box;
 }
@@ -51,7 +54,7 @@ QWidget *notesColumn(QVBoxLayout **layout, int spacing = 14) {
 QWidget *replaceableHolder() {
     auto *box = new QWidget;
     auto *inner = new QVBoxLayout(box);
-    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setContentsMargins(insets::flush);
     return box;
 }
 
@@ -85,15 +88,15 @@ public:
     MobileSiteReportStat(const QString &label, int value, QColor colour, const QString &name) {
         setObjectName(name);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
+        row->setContentsMargins(insets::flush);
         auto *bar = new QFrame;
         bar->setFixedSize(4, 34);
         bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(colour.name()));
         row->addWidget(bar);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(mobileText(label, 11, QFont::Bold, mutedText, false));
-        auto *number = mobileText(QString::number(value), 20, QFont::Black, Qt::white, false);
+        texts->setSpacing(space::hairline);
+        texts->addWidget(sizedLabel(label, 11, QFont::Bold, QStringLiteral("secondary"), false));
+        auto *number = sizedLabel(QString::number(value), 20, QFont::Black, QStringLiteral("primary"), false);
         number->setObjectName(QStringLiteral("statValue"));
         texts->addWidget(number);
         row->addLayout(texts, 1);
@@ -102,20 +105,20 @@ public:
 
 QWidget *meetingCard(const ProjectActionItem &report, int notes, int carried, std::function<void()> onOpen,
                      std::function<void()> onDelete) {
-    auto *card = new MobilePanel;
+    auto *card = new PanelFrame(site::mobilePanelDecoration());
     card->setObjectName(QStringLiteral("siteMeetingCard-") + report.id);
     auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(16, 14, 12, 14);
-    cardColumn->setSpacing(8);
+    cardColumn->setContentsMargins(space::groups, space::items, space::items, space::items);
+    cardColumn->setSpacing(space::related);
     auto *top = new QHBoxLayout;
     auto *open = new MobileTapRow;
     open->setObjectName(QStringLiteral("siteMeetingOpen"));
     auto *openColumn = new QVBoxLayout(open);
-    openColumn->setContentsMargins(0, 0, 0, 0);
-    auto *heading = mobileText(site::siteReportHeading(report), 18, QFont::Black, Qt::white, false);
+    openColumn->setContentsMargins(insets::flush);
+    auto *heading = sizedLabel(site::siteReportHeading(report), 18, QFont::Black, QStringLiteral("primary"), false);
     heading->setObjectName(QStringLiteral("siteMeetingHeading"));
     openColumn->addWidget(heading);
-    auto *subline = mobileText(site::siteReportSubline(report), 12, QFont::Normal, mutedText);
+    auto *subline = sizedLabel(site::siteReportSubline(report), 12, QFont::Normal, QStringLiteral("secondary"));
     subline->setObjectName(QStringLiteral("siteMeetingSubline"));
     openColumn->addWidget(subline);
     QObject::connect(open, &MobileTapRow::clicked, open, [onOpen] { onOpen(); });
@@ -145,7 +148,8 @@ QWidget *meetingCard(const ProjectActionItem &report, int notes, int carried, st
     }
     chips->addWidget(mobileSiteReportChip(site::noteCountText(notes)));
     if (carried > 0) {
-        chips->addWidget(mobileSiteReportChip(QString::number(carried) + QStringLiteral(" open"), QColor(0xFFFACC15)));
+        chips->addWidget(
+            mobileSiteReportChip(QString::number(carried) + QStringLiteral(" open"), siteColour(siteRole::pending)));
     }
     cardColumn->addWidget(chipBox);
     return card;
@@ -161,13 +165,14 @@ QWidget *emptyItemsState(bool wide) {
     QWidget *box = notesColumn(&layout, 10);
     box->setObjectName(QStringLiteral("siteItemsEmpty"));
     layout->addSpacing(40);
-    layout->addWidget(mobileSymbol(QStringLiteral("ballot"), QColor(255, 255, 255, 199), 112), 0, Qt::AlignHCenter);
-    auto *title = mobileText(QStringLiteral("Add Your First Record"), 22, QFont::Black, Qt::white);
+    layout->addWidget(mobileSymbol(QStringLiteral("ballot"), siteColour(siteRole::onSurface, 199 / 255.0), 112), 0,
+                      Qt::AlignHCenter);
+    auto *title = sizedLabel(QStringLiteral("Add Your First Record"), 22, QFont::Black, QStringLiteral("primary"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto *text = mobileText(QStringLiteral("You do not have any site records in this project yet. Tap Add below and "
+    auto *text = sizedLabel(QStringLiteral("You do not have any site records in this project yet. Tap Add below and "
                                            "choose the right category."),
-                            14, QFont::Normal, mutedText);
+                            14, QFont::Normal, QStringLiteral("secondary"));
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
     return box;
@@ -232,7 +237,7 @@ QCoro::Task<> openVisitReportPack(QPointer<QWidget> at, std::shared_ptr<SiteNote
 SiteRecordsScreen::SiteRecordsScreen(SiteScreenContext context, std::shared_ptr<SiteNotesPort> port, QWidget *parent)
     : QWidget(parent), m_context(std::move(context)), m_port(std::move(port)) {
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setContentsMargins(insets::flush);
     resetRetained();
     QPointer<SiteRecordsScreen> self(this);
     attachToProviderScope(this, [self](state::ProviderContainer &container) {
@@ -326,18 +331,19 @@ QWidget *MobileSiteItemsScreen::buildContent(const QList<ProjectActionItem> &rec
     }
     QVBoxLayout *layout = nullptr;
     QWidget *content = notesColumn(&layout);
-    layout->setContentsMargins(16, 12, 16, 28);
+    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     content->setObjectName(QStringLiteral("siteItemsContent"));
     QPointer<QWidget> at(content);
     layout->addWidget(new MobileItemsTopBar(
-        QStringLiteral("Site Meeting Notes"), m_context.onBack, QColor(0xFF38BDF8), QStringLiteral("picture_as_pdf"),
+        QStringLiteral("Site Meeting Notes"), m_context.onBack, siteColour(siteRole::notesTile),
+        QStringLiteral("picture_as_pdf"),
         [at] {
             if (at) {
                 showTransientMessage(at, QStringLiteral("Open a site visit below, then use its PDF button."));
             }
         },
         {trainingLesson(9)}));
-    layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, mutedText));
+    layout->addWidget(sizedLabel(m_context.project.projectName, 12, QFont::Normal, QStringLiteral("secondary")));
     const int openRfis = site::openRfiCount(records);
     if (openRfis > 0) {
         const std::shared_ptr<SiteNotesPort> linkPort = port();
@@ -354,7 +360,7 @@ QWidget *MobileSiteItemsScreen::buildContent(const QList<ProjectActionItem> &rec
                 async::detach(linkPort->shareRfiClientLink(at, records, linkProject), QCoreApplication::instance(),
                               lcSite);
             },
-            true, QColor(0xFF66AFC4), true);
+            true, siteColour(siteRole::notesAction), true);
         rfiButton->setObjectName(QStringLiteral("siteRfiLinkButton"));
         layout->addWidget(rfiButton);
     }
@@ -386,8 +392,8 @@ MobileSiteReportsList::MobileSiteReportsList(QList<ProjectActionItem> reports, Q
     : QWidget(parent), m_port(std::move(port)) {
     setObjectName(QStringLiteral("siteReportsList"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     int notes = 0;
     int carried = 0;
     QList<std::pair<int, int>> counts;
@@ -398,16 +404,16 @@ MobileSiteReportsList::MobileSiteReportsList(QList<ProjectActionItem> reports, Q
         notes += linked;
         carried += open;
     }
-    auto *overview = new MobilePanel;
+    auto *overview = new PanelFrame(site::mobilePanelDecoration());
     overview->setObjectName(QStringLiteral("siteReportsOverview"));
     auto *stats = new QHBoxLayout(overview);
-    stats->setContentsMargins(16, 12, 16, 12);
-    stats->addWidget(new MobileSiteReportStat(QStringLiteral("Visits"), int(reports.size()), QColor(0xFF22C55E),
-                                              QStringLiteral("statVisits")));
-    stats->addWidget(
-        new MobileSiteReportStat(QStringLiteral("Notes"), notes, QColor(0xFF20C7F4), QStringLiteral("statNotes")));
-    stats->addWidget(
-        new MobileSiteReportStat(QStringLiteral("Open"), carried, QColor(0xFFFACC15), QStringLiteral("statOpen")));
+    stats->setContentsMargins(insets::card);
+    stats->addWidget(new MobileSiteReportStat(QStringLiteral("Visits"), int(reports.size()),
+                                              siteColour(siteRole::success), QStringLiteral("statVisits")));
+    stats->addWidget(new MobileSiteReportStat(QStringLiteral("Notes"), notes, siteColour(siteRole::information),
+                                              QStringLiteral("statNotes")));
+    stats->addWidget(new MobileSiteReportStat(QStringLiteral("Open"), carried, siteColour(siteRole::pending),
+                                              QStringLiteral("statOpen")));
     layout->addWidget(overview);
     QPointer<MobileSiteReportsList> self(this);
     for (qsizetype index = 0; index < reports.size(); ++index) {
@@ -466,22 +472,23 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
                                           [&](const ProjectActionItem &item) { return item.isOverdue(today); }));
     QVBoxLayout *layout = nullptr;
     QWidget *content = notesColumn(&layout);
-    layout->setContentsMargins(16, 12, 16, 28);
+    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     QPointer<MobileSiteReportDetailScreen> self(this);
     layout->addWidget(new MobileItemsTopBar(
-        QStringLiteral("Site Meeting Notes"), std::move(onBack), QColor(0xFF38BDF8), QStringLiteral("picture_as_pdf"),
+        QStringLiteral("Site Meeting Notes"), std::move(onBack), siteColour(siteRole::notesTile),
+        QStringLiteral("picture_as_pdf"),
         [self] { async::detach(printFromDetail(self), QCoreApplication::instance(), lcSite); }, {trainingLesson(14)}));
 
-    auto *summary = new MobilePanel;
+    auto *summary = new PanelFrame(site::mobilePanelDecoration());
     summary->setObjectName(QStringLiteral("siteVisitSummary"));
     auto *summaryRow = new QHBoxLayout(summary);
-    summaryRow->setContentsMargins(16, 14, 16, 14);
-    summaryRow->addWidget(new MobileSmallIconBadge(QStringLiteral("event_note"), QColor(0xFF22C55E), 42, 24), 0,
-                          Qt::AlignTop);
+    summaryRow->setContentsMargins(insets::card);
+    summaryRow->addWidget(new MobileSmallIconBadge(QStringLiteral("event_note"), siteColour(siteRole::success), 42, 24),
+                          0, Qt::AlignTop);
     auto *summaryColumn = new QVBoxLayout;
-    summaryColumn->addWidget(mobileText(
+    summaryColumn->addWidget(sizedLabel(
         records::fallbackText(records::text(m_report.details), QStringLiteral("No report description recorded.")), 15,
-        QFont::Bold, Qt::white));
+        QFont::Bold, QStringLiteral("primary")));
     auto *pillBox = new QWidget;
     auto *pills = new FlowLayout(pillBox, 6);
     pills->addWidget(mobileDetailPill(m_report.raisedAt.calendarDate().toString(QStringLiteral("d MMMM yyyy"))));
@@ -497,10 +504,10 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
 
     auto *metrics = new QHBoxLayout;
     metrics->addWidget(new MobileSiteReportStat(QStringLiteral("Carried Forward"), int(carried.size()),
-                                                QColor(0xFFFACC15), QStringLiteral("metricCarried")));
-    metrics->addWidget(new MobileSiteReportStat(QStringLiteral("Notes"), int(linked.size()), QColor(0xFF20C7F4),
-                                                QStringLiteral("metricNotes")));
-    metrics->addWidget(new MobileSiteReportStat(QStringLiteral("Overdue"), overdue, QColor(0xFFFF4D4F),
+                                                siteColour(siteRole::pending), QStringLiteral("metricCarried")));
+    metrics->addWidget(new MobileSiteReportStat(QStringLiteral("Notes"), int(linked.size()),
+                                                siteColour(siteRole::information), QStringLiteral("metricNotes")));
+    metrics->addWidget(new MobileSiteReportStat(QStringLiteral("Overdue"), overdue, siteColour(siteRole::overdue),
                                                 QStringLiteral("metricOverdue")));
     layout->addLayout(metrics);
     const auto open = detailOpener(this, m_port);
@@ -508,15 +515,15 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
         layout->addWidget(new MobileCarriedForwardPanel(carried, open));
     }
     layout->addWidget(new MobileSectionHeading(QStringLiteral("Meeting Notes"), int(linked.size()),
-                                               QStringLiteral("notes"), QColor(0xFF38BDF8)));
+                                               QStringLiteral("notes"), siteColour(siteRole::notesTile)));
     if (linked.isEmpty()) {
-        auto *empty = new MobilePanel;
+        auto *empty = new PanelFrame(site::mobilePanelDecoration());
         empty->setObjectName(QStringLiteral("siteMeetingNotesEmpty"));
         auto *emptyColumn = new QVBoxLayout(empty);
-        emptyColumn->setContentsMargins(16, 14, 16, 14);
-        emptyColumn->addWidget(mobileText(
+        emptyColumn->setContentsMargins(insets::card);
+        emptyColumn->addWidget(sizedLabel(
             QStringLiteral("No meeting notes yet.\nUse Add Note to record discussions, decisions and actions."), 14,
-            QFont::Normal, mutedText));
+            QFont::Normal, QStringLiteral("secondary")));
         layout->addWidget(empty);
     } else {
         layout->addWidget(new MobileItemsList(linked, open));
@@ -538,7 +545,7 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
     layout->addWidget(addNote);
     layout->addStretch();
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(scrolled(content, 820));
 }
 
@@ -583,11 +590,11 @@ MobileReportsScreen::MobileReportsScreen(SiteScreenContext context, std::shared_
 QWidget *MobileReportsScreen::buildContent(const QList<ProjectActionItem> &records) {
     QVBoxLayout *layout = nullptr;
     QWidget *content = notesColumn(&layout);
-    layout->setContentsMargins(16, 12, 16, 28);
+    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     content->setObjectName(QStringLiteral("siteReportsContent"));
     QPointer<QWidget> at(content);
     layout->addWidget(new MobileItemsTopBar(
-        QStringLiteral("Reports"), m_context.onBack, QColor(0xFFFB7185), QStringLiteral("info"),
+        QStringLiteral("Reports"), m_context.onBack, siteColour(siteRole::reportsTile), QStringLiteral("info"),
         [at] {
             if (at) {
                 showTransientMessage(at, QStringLiteral("Create a progress report from saved project information, or "
@@ -613,14 +620,14 @@ QWidget *MobileReportsScreen::buildContent(const QList<ProjectActionItem> &recor
     layout->addWidget(progress);
     const QList<ProjectActionItem> reports = site::orderedSiteReports(records);
     if (reports.isEmpty()) {
-        auto *empty = new MobilePanel;
+        auto *empty = new PanelFrame(site::mobilePanelDecoration());
         empty->setObjectName(QStringLiteral("siteReportsEmpty"));
         auto *emptyColumn = new QVBoxLayout(empty);
-        emptyColumn->setContentsMargins(16, 14, 16, 14);
-        emptyColumn->addWidget(mobileText(QStringLiteral("No meeting reports yet. You can create a progress report "
+        emptyColumn->setContentsMargins(insets::card);
+        emptyColumn->addWidget(sizedLabel(QStringLiteral("No meeting reports yet. You can create a progress report "
                                                          "using the saved programme and other available project "
                                                          "information."),
-                                          14, QFont::Normal, mutedText));
+                                          14, QFont::Normal, QStringLiteral("secondary")));
         layout->addWidget(empty);
     }
     for (const ProjectActionItem &report : reports) {
@@ -642,8 +649,8 @@ MobileSiteReportSetupSheet::MobileSiteReportSetupSheet(std::shared_ptr<SiteNotes
       m_reportDate(QDate::currentDate()) {
     setObjectName(QStringLiteral("siteReportSetupSheet"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     auto *row = new QHBoxLayout;
     m_week = new MobileTextField(QStringLiteral("Week number"), 1, 1, Qt::ImhDigitsOnly);
     m_week->setObjectName(QStringLiteral("siteSetupWeek"));
@@ -719,11 +726,11 @@ MobileQuickSiteVisitSheet::MobileQuickSiteVisitSheet(std::shared_ptr<SiteNotesPo
       m_visitDate(QDate::currentDate()) {
     setObjectName(QStringLiteral("siteQuickVisitSheet"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(mobileText(QStringLiteral("Name your visit, choose the date, then add photos. Meeting notes can "
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
+    layout->addWidget(sizedLabel(QStringLiteral("Name your visit, choose the date, then add photos. Meeting notes can "
                                                 "be added later."),
-                                 13, QFont::Normal, mutedText));
+                                 13, QFont::Normal, QStringLiteral("secondary")));
     layout->addWidget(mobileFieldLabel(QStringLiteral("Visit Name")));
     m_name = new MobileTextField(QStringLiteral("e.g. Week 2"), 1, 1, std::nullopt, true);
     m_name->setObjectName(QStringLiteral("siteVisitName"));
@@ -739,7 +746,8 @@ MobileQuickSiteVisitSheet::MobileQuickSiteVisitSheet(std::shared_ptr<SiteNotesPo
     layout->addWidget(m_messageHolder);
     m_button = new MobilePrimaryButton(
         QStringLiteral("Create & Add Photos"), QStringLiteral("add_a_photo"),
-        [this] { async::detach(save(), QCoreApplication::instance(), lcSite); }, false, QColor(0xFF2DD4BF));
+        [this] { async::detach(save(), QCoreApplication::instance(), lcSite); }, false,
+        siteColour(siteRole::snaggingArrangedStage));
     m_button->setObjectName(QStringLiteral("siteVisitCreate"));
     refresh();
 }
@@ -788,7 +796,7 @@ QCoro::Task<> MobileQuickSiteVisitSheet::save() {
 QCoro::Task<> showSiteReportSetupSheet(QWidget *context, std::shared_ptr<SiteNotesPort> port, Project project,
                                        QList<ProjectActionItem> records) {
     auto *form = new MobileSiteReportSetupSheet(port, project, records);
-    auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("event_note"), QColor(0xFF22C55E),
+    auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("event_note"), siteColour(siteRole::success),
                                              QStringLiteral("New meeting report"), form);
     sheet->setObjectName(QStringLiteral("siteReportSetup"));
     QObject::connect(form, &MobileSiteReportSetupSheet::saved, sheet, &QDialog::accept);
@@ -804,7 +812,7 @@ QCoro::Task<std::optional<ProjectActionItem>> showQuickSiteVisitSheet(QWidget *c
                                                                       std::optional<QString> suggestedName) {
     auto *form = new MobileQuickSiteVisitSheet(port, project, records,
                                                suggestedName.value_or(site::suggestedVisitName(records)));
-    auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("event_note"), QColor(0xFF22C55E),
+    auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("event_note"), siteColour(siteRole::success),
                                              QStringLiteral("New Site Visit"), form, form->button());
     sheet->setObjectName(QStringLiteral("siteQuickVisit"));
     auto stored = std::make_shared<std::optional<ProjectActionItem>>();

@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "core/theme/site_palette.h"
+#include "shared/kit/text_labels.h"
 
 #include "core/widgets/clear_layout.h"
 #include "features/records/domain/pending_action_write.h"
@@ -21,6 +23,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -28,13 +31,13 @@ MobileOfflineSyncBanner::MobileOfflineSyncBanner(std::shared_ptr<SiteOfflineFlus
     : QFrame(parent), m_queue(std::move(queue)) {
     setObjectName(QStringLiteral("mobileOfflineSyncBanner"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 8, 14, 8);
-    row->setSpacing(10);
-    m_icon = mobileSymbol(QStringLiteral("cloud_off"), Qt::white, 20);
+    row->setContentsMargins(insets::row);
+    row->setSpacing(space::related);
+    m_icon = mobileSymbol(QStringLiteral("cloud_off"), siteColour(siteRole::onSurface), 20);
     m_spinner = new PellorinSpinner(16, 2);
-    m_text = mobileText(QString(), 13, QFont::Bold, Qt::white, false);
+    m_text = sizedLabel(QString(), 13, QFont::Bold, QStringLiteral("primary"), false);
     m_text->setObjectName(QStringLiteral("mobileOfflineSyncText"));
-    m_details = mobileText(QStringLiteral("Details"), 13, QFont::Black, Qt::white, false);
+    m_details = sizedLabel(QStringLiteral("Details"), 13, QFont::Black, QStringLiteral("primary"), false);
     row->addWidget(m_icon);
     row->addWidget(m_spinner);
     row->addWidget(m_text, 1);
@@ -77,7 +80,7 @@ void MobileOfflineSyncBanner::mouseReleaseEvent(QMouseEvent *event) {
 
 void MobileOfflineSyncBanner::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(m_syncing ? site::palette::syncingBanner : site::palette::waitingBanner));
+    painter.fillRect(rect(), QColor::fromRgba(m_syncing ? siteRole::syncingBanner : siteRole::waitingBanner));
 }
 
 namespace {
@@ -89,12 +92,12 @@ public:
         : QWidget(parent), m_queue(std::move(queue)), m_rows(new QVBoxLayout) {
         setObjectName(QStringLiteral("pendingUpdatesView"));
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
-        column->addWidget(mobileText(
+        column->setContentsMargins(insets::flush);
+        column->setSpacing(space::items);
+        column->addWidget(sizedLabel(
             QStringLiteral("These updates are kept on this device until the server confirms they have saved."), 13,
-            QFont::Normal, QColor::fromRgba(site::palette::mutedText)));
-        m_rows->setSpacing(8);
+            QFont::Normal, QStringLiteral("muted")));
+        m_rows->setSpacing(space::related);
         column->addLayout(m_rows);
         m_button = new QPushButton;
         m_button->setObjectName(QStringLiteral("retrySync"));
@@ -109,24 +112,26 @@ public:
         clearLayout(m_rows);
         const QList<PendingActionWrite> writes = m_queue->pendingWrites();
         if (writes.isEmpty()) {
-            m_rows->addWidget(mobileText(QStringLiteral("All updates synced."), 14, QFont::Bold, Qt::white));
+            m_rows->addWidget(
+                sizedLabel(QStringLiteral("All updates synced."), 14, QFont::Bold, QStringLiteral("primary")));
         }
         for (const PendingActionWrite &write : writes) {
-            auto *row = new MobilePanel;
+            auto *row = new PanelFrame(site::mobilePanelDecoration());
             row->setObjectName(QStringLiteral("pendingUpdateRow"));
             auto *layout = new QHBoxLayout(row);
-            layout->setContentsMargins(14, 10, 14, 10);
-            layout->addWidget(mobileSymbol(QStringLiteral("upload"), Qt::white, 20), 0, Qt::AlignTop);
+            layout->setContentsMargins(insets::row);
+            layout->addWidget(mobileSymbol(QStringLiteral("upload"), siteColour(siteRole::onSurface), 20), 0,
+                              Qt::AlignTop);
             auto *texts = new QVBoxLayout;
-            texts->addWidget(mobileText(write.item.title, 14, QFont::Bold, Qt::white));
-            texts->addWidget(mobileText(pendingActionSyncExplanation(write.lastFailure), 12, QFont::Normal,
-                                        QColor::fromRgba(site::palette::mutedText)));
+            texts->addWidget(sizedLabel(write.item.title, 14, QFont::Bold, QStringLiteral("primary")));
+            texts->addWidget(sizedLabel(pendingActionSyncExplanation(write.lastFailure), 12, QFont::Normal,
+                                        QStringLiteral("muted")));
             layout->addLayout(texts, 1);
             m_rows->addWidget(row);
         }
         const bool syncing = m_queue->isSyncing() || m_retrying;
         m_button->setText(syncing ? QStringLiteral("Syncing…") : QStringLiteral("Retry sync"));
-        m_button->setIcon(materialIcon(QStringLiteral("sync"), Qt::white, 20));
+        m_button->setIcon(materialIcon(QStringLiteral("sync"), siteColour(siteRole::onSurface), 20));
         m_button->setEnabled(!syncing && !writes.isEmpty());
     }
 
@@ -167,9 +172,8 @@ QCoro::Task<> showPendingMobileUpdates(QWidget *context, std::shared_ptr<SiteOff
         co_return;
     }
     auto *view = new PendingUpdatesView(queue);
-    auto *sheet =
-        new MobileBottomSheetShell(context, QStringLiteral("cloud_off"), QColor::fromRgba(site::palette::accent),
-                                   QStringLiteral("Saved updates"), view);
+    auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("cloud_off"), QColor::fromRgba(siteRole::accent),
+                                             QStringLiteral("Saved updates"), view);
     sheet->setObjectName(QStringLiteral("pendingMobileUpdatesSheet"));
     co_await openMobileSheet(sheet);
 }

@@ -2,6 +2,9 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "features/site/presentation/site_report_list.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
@@ -42,6 +45,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QtConcurrent>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -49,17 +53,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSitePhotoLog, "pellorin.site.photolog")
 
-const QColor photoAccent(0xFFA78BFA);
-const QColor photoMuted(0xFFB8C0D4);
-constexpr double photoPageWidth = 820;
-
-QWidget *photoColumnBox(QVBoxLayout **layout, int spacing = 12) {
-    auto *box = new QWidget;
-    *layout = new QVBoxLayout(box);
-    (*layout)->setContentsMargins(0, 0, 0, 0);
-    (*layout)->setSpacing(spacing);
-    return box;
-}
+const QColor photoAccent(siteRole::photoLogTile);
+const QColor photoMuted(siteRole::supportingText);
 
 QCoro::Task<QStringList> appPickPhotos(QWidget *context) { return pickSitePhotoDataUrls(context, true); }
 
@@ -77,26 +72,27 @@ void tellPhotoLogChanged(const SitePhotoLogServices &services, const QString &pr
 }
 
 QWidget *photoLoadingPanel() {
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     panel->setObjectName(QStringLiteral("photoLogLoading"));
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(18, 22, 18, 22);
+    column->setContentsMargins(space::groups, space::sections, space::groups, space::sections);
     auto *ring = new QProgressBar;
     ring->setRange(0, 0);
     ring->setTextVisible(false);
     ring->setMaximumHeight(6);
     column->addWidget(ring);
-    column->addWidget(mobileText(QStringLiteral("Loading photo thumbnails…"), 14, QFont::Bold, Qt::white));
+    column->addWidget(
+        sizedLabel(QStringLiteral("Loading photo thumbnails…"), 14, QFont::Bold, QStringLiteral("primary")));
     return panel;
 }
 
 QWidget *photoErrorPanel(std::function<void()> retry) {
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     panel->setObjectName(QStringLiteral("photoLogError"));
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->addWidget(
-        mobileText(QString::fromUtf8(MobilePhotoLogScreen::readFailedMessage), 14, QFont::Bold, Qt::white));
+    column->setContentsMargins(insets::panel);
+    column->addWidget(sizedLabel(QString::fromUtf8(MobilePhotoLogScreen::readFailedMessage), 14, QFont::Bold,
+                                 QStringLiteral("primary")));
     auto *button = outlinedButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
     button->setObjectName(QStringLiteral("photoLogRetry"));
     QObject::connect(button, &QPushButton::clicked, panel, [retry] { retry(); });
@@ -113,17 +109,17 @@ QWidget *photoEmptyState(bool wide) {
         return panel;
     }
     QVBoxLayout *layout = nullptr;
-    QWidget *box = photoColumnBox(&layout, 10);
+    QWidget *box = sitecapture::captureColumn(&layout, space::related);
     box->setObjectName(QStringLiteral("photoLogEmpty"));
-    layout->addSpacing(30);
-    layout->addWidget(mobileSymbol(QStringLiteral("photo_library"), QColor(255, 255, 255, 199), 96), 0,
-                      Qt::AlignHCenter);
-    auto *title = mobileText(QStringLiteral("No Photos Logged"), 22, QFont::Black, Qt::white);
+    layout->addSpacing(space::page);
+    layout->addWidget(mobileSymbol(QStringLiteral("photo_library"), siteColour(siteRole::onSurface, 199 / 255.0), 96),
+                      0, Qt::AlignHCenter);
+    auto *title = sizedLabel(QStringLiteral("No Photos Logged"), 22, QFont::Black, QStringLiteral("primary"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto *text = mobileText(QStringLiteral("Tap Add photos and capture as many site photos as needed. They will be "
+    auto *text = sizedLabel(QStringLiteral("Tap Add photos and capture as many site photos as needed. They will be "
                                            "grouped by date for the branded photo log report."),
-                            14, QFont::Normal, photoMuted);
+                            14, QFont::Normal, QStringLiteral("secondary"));
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
     return box;
@@ -180,7 +176,7 @@ MobilePhotoLogScreen::MobilePhotoLogScreen(SiteScreenContext context, SitePhotoL
     : QWidget(parent), m_context(std::move(context)), m_services(completedPhotoLogServices(std::move(services))) {
     setObjectName(QStringLiteral("mobilePhotoLogScreen"));
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setContentsMargins(insets::flush);
     QPointer<MobilePhotoLogScreen> self(this);
     attachToProviderScope(this, [self](state::ProviderContainer &container) {
         if (!self) {
@@ -237,27 +233,22 @@ void MobilePhotoLogScreen::rebuild() {
         m_content->deleteLater();
     }
     const QList<PhotoLogEntry> entries = this->entries();
-    QVBoxLayout *layout = nullptr;
-    QWidget *inner = photoColumnBox(&layout, 14);
-    layout->setContentsMargins(16, 12, 16, 28);
-    inner->setObjectName(QStringLiteral("photoLogContent"));
     QPointer<MobilePhotoLogScreen> self(this);
-    auto *topBar =
+    sitecapture::ReportList list;
+    list.topBar =
         new MobileItemsTopBar(QStringLiteral("Photo Log"), m_context.onBack, photoAccent,
                               m_loading ? std::nullopt : std::optional<QString>(QStringLiteral("picture_as_pdf")),
                               m_loading ? std::function<void()>() : std::function<void()>([self] {
                                   async::detach(printFromScreen(self), QCoreApplication::instance(), lcSite);
                               }),
                               {trainingLesson(8)});
-    layout->addWidget(topBar);
-    layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, photoMuted));
-    auto *count = mobileSectionLabel(site::photoSectionLabel(int(entries.size())));
-    count->setObjectName(QStringLiteral("photoLogCount"));
-    layout->addWidget(count);
+    list.projectName = m_context.project.projectName;
+    list.countLine = mobileSectionLabel(site::photoSectionLabel(int(entries.size())));
+    list.countLine->setObjectName(QStringLiteral("photoLogCount"));
     if (m_loading) {
-        layout->addWidget(photoLoadingPanel());
+        list.reports.append(photoLoadingPanel());
     } else if (m_failed) {
-        layout->addWidget(photoErrorPanel([self] {
+        list.reports.append(photoErrorPanel([self] {
             if (self) {
                 self->retry();
             }
@@ -265,38 +256,28 @@ void MobilePhotoLogScreen::rebuild() {
     } else if (!entries.isEmpty()) {
         QPointer<QWidget> at(this);
         const SitePhotoLogServices services = m_services;
-        layout->addWidget(new MobilePhotoLogList(entries, &m_expanded, [at, services](const PhotoLogEntry &entry) {
+        list.reports.append(new MobilePhotoLogList(entries, &m_expanded, [at, services](const PhotoLogEntry &entry) {
             if (at) {
                 async::detach(showPhotoDetailSheet(at, services, entry), QCoreApplication::instance(), lcSite);
             }
         }));
     } else {
-        layout->addWidget(photoEmptyState(MobileTwoPaneLayout::isWideOf(this)));
+        list.emptyState = photoEmptyState(MobileTwoPaneLayout::isWideOf(this));
     }
     if (!m_loading && site::offersOlderPhotos(int(entries.size()), m_limit)) {
         auto *older = outlinedButton(QStringLiteral("Load 200 older photos"), QStringLiteral("history"));
         older->setObjectName(QStringLiteral("photoLogOlder"));
         connect(older, &QPushButton::clicked, this, &MobilePhotoLogScreen::loadOlder);
-        layout->addWidget(older);
+        list.below.append(older);
     }
-    layout->addStretch();
-    auto *add = new MobilePrimaryButton(m_loading ? QStringLiteral("Loading photos…") : QStringLiteral("Add Photos"),
-                                        QStringLiteral("add_a_photo"),
-                                        m_loading ? std::function<void()>() : std::function<void()>([self] {
-                                            async::detach(addFromScreen(self), QCoreApplication::instance(), lcSite);
-                                        }),
-                                        false, photoAccent);
-    add->setObjectName(QStringLiteral("photoLogAdd"));
-    auto *screen = new QWidget;
-    auto *screenColumn = new QVBoxLayout(screen);
-    screenColumn->setContentsMargins(0, 0, 0, 0);
-    auto *scrolledHost = new QWidget;
-    mobileScrollingScreen(scrolledHost, new MobilePageFrame(inner, photoPageWidth));
-    screenColumn->addWidget(scrolledHost, 1);
-    auto *addRow = new QHBoxLayout;
-    addRow->setContentsMargins(16, 8, 16, 16);
-    addRow->addWidget(add);
-    screenColumn->addLayout(addRow);
+    list.addButton = new MobilePrimaryButton(
+        m_loading ? QStringLiteral("Loading photos…") : QStringLiteral("Add Photos"), QStringLiteral("add_a_photo"),
+        m_loading ? std::function<void()>() : std::function<void()>([self] {
+            async::detach(addFromScreen(self), QCoreApplication::instance(), lcSite);
+        }),
+        false, photoAccent);
+    list.addButton->setObjectName(QStringLiteral("photoLogAdd"));
+    QWidget *screen = sitecapture::reportListScreen(list);
     m_content = screen;
     m_column->addWidget(screen);
 }
@@ -344,8 +325,8 @@ MobilePhotoLogList::MobilePhotoLogList(QList<PhotoLogEntry> entries, QSet<QStrin
     : QWidget(parent), m_days(site::photoLogDays(entries)), m_expanded(expanded), m_onOpen(std::move(onOpen)) {
     setObjectName(QStringLiteral("photoLogList"));
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(12);
+    m_column->setContentsMargins(insets::flush);
+    m_column->setSpacing(space::items);
     rebuild();
 }
 
@@ -379,24 +360,24 @@ void MobilePhotoLogList::rebuild() {
     const int cellWidth = (available - (columns - 1) * 10) / columns;
     const QSize imageSize(cellWidth, int(cellWidth / ratio) - 40);
     for (const site::PhotoLogDay &day : m_days) {
-        auto *panel = new MobilePanel;
+        auto *panel = new PanelFrame(site::mobilePanelDecoration());
         panel->setObjectName(QStringLiteral("photoLogDay-") + day.key());
         auto *panelColumn = new QVBoxLayout(panel);
-        panelColumn->setContentsMargins(14, 12, 14, 12);
+        panelColumn->setContentsMargins(space::items, space::items, space::items, space::items);
         auto *header = new MobileTapRow;
         header->setObjectName(QStringLiteral("photoLogDayHeader"));
         auto *headerRow = new QHBoxLayout(header);
-        headerRow->setContentsMargins(0, 0, 0, 0);
+        headerRow->setContentsMargins(insets::flush);
         headerRow->addWidget(new MobileSmallIconBadge(QStringLiteral("photo_camera"), photoAccent, 38, 20));
-        auto *heading = mobileText(site::photoDayHeading(day.day), 14, QFont::Bold, Qt::white);
+        auto *heading = sizedLabel(site::photoDayHeading(day.day), 14, QFont::Bold, QStringLiteral("primary"));
         heading->setObjectName(QStringLiteral("photoLogDayHeading"));
         headerRow->addWidget(heading, 1);
         auto *pill = mobileMiniCountPill(site::photoCountText(int(day.entries.size())), photoAccent);
         pill->setObjectName(QStringLiteral("photoLogDayCount"));
         headerRow->addWidget(pill);
         const bool open = m_expanded->contains(day.key());
-        headerRow->addWidget(
-            mobileSymbol(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), Qt::white, 22));
+        headerRow->addWidget(mobileSymbol(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                          siteColour(siteRole::onSurface), 22));
         const QString key = day.key();
         QPointer<MobilePhotoLogList> self(this);
         connect(header, &MobileTapRow::clicked, this, [self, key] {
@@ -415,7 +396,7 @@ void MobilePhotoLogList::rebuild() {
         panelColumn->addWidget(header);
         if (open) {
             auto *grid = new QGridLayout;
-            grid->setSpacing(10);
+            grid->setSpacing(space::related);
             for (qsizetype index = 0; index < day.entries.size(); ++index) {
                 const PhotoLogEntry entry = day.entries[index];
                 auto onOpen = m_onOpen;
@@ -439,12 +420,13 @@ MobilePhotoTile::MobilePhotoTile(PhotoLogEntry entry, QSize imageSize, std::func
     setFixedHeight(imageSize.height() + 44);
     setMinimumWidth(std::min(imageSize.width(), 120));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, imageSize.height() + 4, 0, 0);
-    column->setSpacing(2);
-    auto *title = mobileText(site::photoTileTitle(m_entry.record), 12, QFont::Bold, Qt::white, false);
+    column->setContentsMargins(space::none, imageSize.height() + space::tight, space::none, space::none);
+    column->setSpacing(space::hairline);
+    auto *title = sizedLabel(site::photoTileTitle(m_entry.record), 12, QFont::Bold, QStringLiteral("primary"), false);
     title->setObjectName(QStringLiteral("photoTileTitle"));
     column->addWidget(title);
-    auto *subline = mobileText(site::photoTileSubline(m_entry.record), 11, QFont::Normal, photoMuted, false);
+    auto *subline =
+        sizedLabel(site::photoTileSubline(m_entry.record), 11, QFont::Normal, QStringLiteral("secondary"), false);
     subline->setObjectName(QStringLiteral("photoTileSubline"));
     column->addWidget(subline);
     m_image = site::cachedPhotoThumbnail(m_entry.photo, m_imageSize);
@@ -475,7 +457,7 @@ void MobilePhotoTile::paintEvent(QPaintEvent *) {
     const QRectF box(0, 0, width(), m_imageSize.height());
     QPainterPath rounded;
     rounded.addRoundedRect(box, 14, 14);
-    painter.fillPath(rounded, QColor(255, 255, 255, 18));
+    painter.fillPath(rounded, siteColour(siteRole::onSurface, 18 / 255.0));
     painter.save();
     painter.setClipPath(rounded);
     if (!m_image.isNull()) {
@@ -488,10 +470,10 @@ void MobilePhotoTile::paintEvent(QPaintEvent *) {
         painter.drawPixmap(box.center() - QPointF(16, 16), broken);
     }
     painter.restore();
-    const QPixmap edit = materialPixmap(u"edit", Qt::white, 16);
+    const QPixmap edit = materialPixmap(u"edit", siteColour(siteRole::onSurface), 16);
     const QRectF badge(box.right() - 30, 6, 24, 24);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 140));
+    painter.setBrush(siteColour(siteRole::shade, 140 / 255.0));
     painter.drawEllipse(badge);
     painter.drawPixmap(badge.center() - QPointF(8, 8), edit);
 }
@@ -510,16 +492,16 @@ MobilePhotoLogCaptureSheet::MobilePhotoLogCaptureSheet(QString suggestedName,
     : QWidget(parent), m_suggested(std::move(suggestedName)), m_pickPhotos(std::move(pickPhotos)) {
     setObjectName(QStringLiteral("photoLogCaptureSheet"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(mobileText(QStringLiteral("Choose photos, add optional notes, then save the batch."), 13,
-                                 QFont::Normal, photoMuted));
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
+    layout->addWidget(sizedLabel(QStringLiteral("Choose photos, add optional notes, then save the batch."), 13,
+                                 QFont::Normal, QStringLiteral("secondary")));
     layout->addWidget(mobileFieldLabel(QStringLiteral("Photo Log Name")));
     m_name = new MobileTextField(QStringLiteral("e.g. Week 2"), 1, 1, std::nullopt, true);
     m_name->setObjectName(QStringLiteral("photoLogName"));
     m_name->setText(m_suggested);
     layout->addWidget(m_name);
-    m_body = photoColumnBox(&m_bodyColumn, 12);
+    m_body = sitecapture::captureColumn(&m_bodyColumn, space::items);
     layout->addWidget(m_body);
     QPointer<MobilePhotoLogCaptureSheet> self(this);
     m_action = new MobilePrimaryButton(QStringLiteral("Choose Photos"), QStringLiteral("add_photo_alternate"), [self] {
@@ -574,15 +556,16 @@ void MobilePhotoLogCaptureSheet::rebuild() {
         m_bodyColumn->addWidget(mobileSectionLabel(QStringLiteral("Photo Notes")));
     }
     for (qsizetype index = 0; index < m_photos.size(); ++index) {
-        auto *card = new MobilePanel;
+        auto *card = new PanelFrame(site::mobilePanelDecoration());
         card->setObjectName(QStringLiteral("photoLogNoteCard"));
         auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(12, 10, 12, 10);
+        row->setContentsMargins(insets::row);
         row->addWidget(new MobilePhotoThumbnail(m_photos[index], 62, 12, true, 0, {}, {}), 0, Qt::AlignTop);
         auto *column = new QVBoxLayout;
-        column->addWidget(
-            mobileText(QStringLiteral("Photo ") + QString::number(index + 1), 14, QFont::Bold, Qt::white));
-        column->addWidget(mobileText(QStringLiteral("Optional note · type or dictate"), 11, QFont::Normal, photoMuted));
+        column->addWidget(sizedLabel(QStringLiteral("Photo ") + QString::number(index + 1), 14, QFont::Bold,
+                                     QStringLiteral("primary")));
+        column->addWidget(sizedLabel(QStringLiteral("Optional note · type or dictate"), 11, QFont::Normal,
+                                     QStringLiteral("secondary")));
         auto *note = new MobileTextField(QStringLiteral("Describe this photo"), 1, 4, std::nullopt, true);
         note->setObjectName(QStringLiteral("photoLogNote"));
         note->setText(m_noteTexts.value(index));
@@ -591,7 +574,7 @@ void MobilePhotoLogCaptureSheet::rebuild() {
         row->addLayout(column, 1);
         m_bodyColumn->addWidget(card);
     }
-    auto *statusLine = mobileText(status(), 12, QFont::Normal, photoMuted);
+    auto *statusLine = sizedLabel(status(), 12, QFont::Normal, QStringLiteral("secondary"));
     statusLine->setObjectName(QStringLiteral("photoLogCaptureStatus"));
     m_bodyColumn->addWidget(statusLine);
     if (!m_message.isEmpty()) {
@@ -665,8 +648,8 @@ MobilePhotoDetailSheet::MobilePhotoDetailSheet(SitePhotoLogServices services, Ph
     : QWidget(parent), m_services(completedPhotoLogServices(std::move(services))), m_entry(std::move(entry)) {
     setObjectName(QStringLiteral("photoDetailSheet"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     auto *picture = new QLabel;
     picture->setObjectName(QStringLiteral("photoDetailImage"));
     picture->setAlignment(Qt::AlignCenter);
@@ -691,7 +674,7 @@ MobilePhotoDetailSheet::MobilePhotoDetailSheet(SitePhotoLogServices services, Ph
     m_note->setText(site::photoDetailNote(m_entry));
     layout->addWidget(m_note);
     auto *holderColumn = static_cast<QVBoxLayout *>(nullptr);
-    m_messageHolder = photoColumnBox(&holderColumn, 0);
+    m_messageHolder = sitecapture::captureColumn(&holderColumn, space::none);
     layout->addWidget(m_messageHolder);
     m_markUp = new MobilePrimaryButton(
         QStringLiteral("Mark up photo"), QStringLiteral("draw"),
@@ -840,11 +823,11 @@ QCoro::Task<std::optional<ProjectActionItem>> choosePhotoLogSiteVisit(QWidget *c
     const QPointer<QWidget> at(context);
     const QList<ProjectActionItem> reports = site::orderedSiteReports(records);
     QVBoxLayout *layout = nullptr;
-    QWidget *content = photoColumnBox(&layout, 12);
+    QWidget *content = sitecapture::captureColumn(&layout, space::items);
     content->setObjectName(QStringLiteral("photoLinkContent"));
     layout->addWidget(
-        mobileText(QStringLiteral("Choose a visit for these photos to include them in the correct meeting reports."),
-                   13, QFont::Normal, photoMuted));
+        sizedLabel(QStringLiteral("Choose a visit for these photos to include them in the correct meeting reports."),
+                   13, QFont::Normal, QStringLiteral("secondary")));
     auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("link"), photoAccent,
                                              QStringLiteral("Link Photos"), content);
     sheet->setObjectName(QStringLiteral("photoLinkSheet"));
@@ -860,11 +843,12 @@ QCoro::Task<std::optional<ProjectActionItem>> choosePhotoLogSiteVisit(QWidget *c
         auto *option = new MobileTapRow;
         option->setObjectName(QStringLiteral("photoVisitOption-") + report.id);
         auto *optionColumn = new QVBoxLayout(option);
-        optionColumn->setContentsMargins(14, 10, 14, 10);
-        auto *title = mobileText(report.title, 15, QFont::Bold, Qt::white);
+        optionColumn->setContentsMargins(insets::row);
+        auto *title = sizedLabel(report.title, 15, QFont::Bold, QStringLiteral("primary"));
         title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 4);
         optionColumn->addWidget(title);
-        optionColumn->addWidget(mobileText(site::photoVisitOptionSubline(report), 12, QFont::Normal, photoMuted));
+        optionColumn->addWidget(
+            sizedLabel(site::photoVisitOptionSubline(report), 12, QFont::Normal, QStringLiteral("secondary")));
         QObject::connect(option, &MobileTapRow::clicked, sheet, [sheet, chosen, report] {
             *chosen = report;
             sheet->done(QDialog::Accepted);
@@ -981,8 +965,8 @@ QCoro::Task<> showPhotoLogVisitPicker(QWidget *context, SitePhotoLogServices ser
         auto *list = new QWidget;
         list->setObjectName(QStringLiteral("photoVisitGroups"));
         auto *column = new QVBoxLayout(list);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
+        column->setContentsMargins(insets::flush);
+        column->setSpacing(space::related);
         auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("event"), photoAccent,
                                                  QStringLiteral("Choose site visit"), list, nullptr, 560);
         sheet->setObjectName(QStringLiteral("photoVisitPicker"));
@@ -991,10 +975,11 @@ QCoro::Task<> showPhotoLogVisitPicker(QWidget *context, SitePhotoLogServices ser
             auto *row = new MobileTapRow;
             row->setObjectName(QStringLiteral("photoVisitGroup"));
             auto *rowLayout = new QHBoxLayout(row);
-            rowLayout->setContentsMargins(14, 10, 14, 10);
+            rowLayout->setContentsMargins(insets::row);
             auto *texts = new QVBoxLayout;
-            texts->addWidget(mobileText(groups[index].title, 15, QFont::Bold, Qt::white));
-            texts->addWidget(mobileText(site::photoGroupSubline(groups[index]), 12, QFont::Normal, photoMuted));
+            texts->addWidget(sizedLabel(groups[index].title, 15, QFont::Bold, QStringLiteral("primary")));
+            texts->addWidget(
+                sizedLabel(site::photoGroupSubline(groups[index]), 12, QFont::Normal, QStringLiteral("secondary")));
             rowLayout->addLayout(texts, 1);
             rowLayout->addWidget(mobileSymbol(QStringLiteral("chevron_right"), photoMuted, 22));
             QObject::connect(row, &MobileTapRow::clicked, sheet, [sheet, picked, index] {
@@ -1041,7 +1026,7 @@ void MobileZoomImage::panBy(QPointF delta) {
 
 void MobileZoomImage::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), siteColour(siteRole::lightField));
     if (m_image.isNull()) {
         return;
     }
@@ -1079,12 +1064,12 @@ void showMobileInlineImagePreview(QWidget *context, const QByteArray &imageBytes
     PellorinTheme::applyTo(dialog, PellorinTheme::dark());
     dialog->setAutoFillBackground(true);
     QPalette dark = dialog->palette();
-    dark.setColor(QPalette::Window, QColor::fromRgba(site::palette::sheetBackground));
+    dark.setColor(QPalette::Window, QColor::fromRgba(siteRole::sheet));
     dialog->setPalette(dark);
     auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(14, 12, 14, 14);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
     auto *header = new QHBoxLayout;
-    auto *heading = mobileText(title, 16, QFont::Bold, Qt::white);
+    auto *heading = sizedLabel(title, 16, QFont::Bold, QStringLiteral("primary"));
     heading->setObjectName(QStringLiteral("mobileInlineImageTitle"));
     heading->setMaximumHeight(heading->fontMetrics().lineSpacing() * 2 + 2);
     header->addWidget(heading, 1);

@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "features/site/domain/photo_markup_rules.h"
@@ -31,13 +33,14 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QtConcurrent>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
-const QColor markupAccent(0xFF8B5CF6);
-const QColor markupMuted(0xFFB8C0D4);
+const QColor markupAccent(siteRole::markupAccent);
+const QColor markupMuted(siteRole::supportingText);
 constexpr int wideDialogMargin = 12;
 
 struct MobileMarkupTool {
@@ -59,11 +62,11 @@ QIcon markupColourDisc(QRgb colour, bool selected) {
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     if (selected) {
-        painter.setPen(QPen(Qt::white, 4));
+        painter.setPen(QPen(siteColour(siteRole::onSurface), 4));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QRectF(2, 2, 32, 32));
     }
-    painter.setPen(QPen(QColor(255, 255, 255, 60), 1));
+    painter.setPen(QPen(siteColour(siteRole::onSurface, 60 / 255.0), 1));
     painter.setBrush(QColor::fromRgba(colour));
     painter.drawEllipse(selected ? QRectF(8, 8, 20, 20) : QRectF(5, 5, 26, 26));
     return QIcon(pixmap);
@@ -72,7 +75,7 @@ QIcon markupColourDisc(QRgb colour, bool selected) {
 QToolButton *markupIconButton(const QString &name, const QString &symbol, const QString &tooltip) {
     QToolButton *button = symbolButton(symbol, tooltip);
     button->setObjectName(name);
-    button->setIcon(materialIcon(symbol, Qt::white, 22));
+    button->setIcon(materialIcon(symbol, siteColour(siteRole::onSurface), 22));
     return button;
 }
 
@@ -101,7 +104,7 @@ public:
         // Placed before the editor joins: its buttons size themselves by the window they show in.
         place();
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(18, 16, 18, 16);
+        column->setContentsMargins(insets::panel);
         column->addWidget(editor);
     }
 
@@ -121,7 +124,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath panel;
         panel.addRoundedRect(QRectF(rect()), 24, 24);
-        painter.fillPath(panel, QColor::fromRgba(site::palette::sheetBackground));
+        painter.fillPath(panel, QColor::fromRgba(siteRole::sheet));
     }
 };
 
@@ -144,13 +147,13 @@ MobilePhotoMarkupSheet::MobilePhotoMarkupSheet(QString imageSource, QString titl
         m_bytes.reset();
     }
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     if (m_wide) {
         auto *header = new QHBoxLayout;
-        header->setSpacing(12);
+        header->setSpacing(space::items);
         header->addWidget(new MobileIconBadge(QStringLiteral("draw"), markupAccent));
-        header->addWidget(mobileText(title, 20, QFont::Bold, Qt::white), 1);
+        header->addWidget(sizedLabel(title, 20, QFont::Bold, QStringLiteral("primary")), 1);
         auto *close = textButton(QStringLiteral("Close"), QStringLiteral("close"));
         close->setObjectName(QStringLiteral("photoMarkupClose"));
         close->setToolTip(QStringLiteral("Close"));
@@ -178,9 +181,9 @@ MobilePhotoMarkupSheet::MobilePhotoMarkupSheet(QString imageSource, QString titl
         broken->setAlignment(Qt::AlignCenter);
         broken->setAutoFillBackground(true);
         QPalette white = broken->palette();
-        white.setColor(QPalette::Window, Qt::white);
+        white.setColor(QPalette::Window, siteColour(siteRole::lightField));
         broken->setPalette(white);
-        broken->setPixmap(materialPixmap(u"broken_image", QColor(0xFF98A2B3), 48));
+        broken->setPixmap(materialPixmap(u"broken_image", siteColour(siteRole::brokenImage), 48));
         surface = broken;
     }
     if (m_wide) {
@@ -194,14 +197,14 @@ MobilePhotoMarkupSheet::MobilePhotoMarkupSheet(QString imageSource, QString titl
     }
 
     m_body = new QBoxLayout(QBoxLayout::TopToBottom);
-    m_body->setSpacing(12);
+    m_body->setSpacing(space::items);
     m_body->addWidget(surface, 1);
     m_toolbar = buildToolbar();
     m_body->addWidget(m_toolbar);
     column->addLayout(m_body, 1);
 
     auto *saveRow = new QHBoxLayout;
-    saveRow->setSpacing(10);
+    saveRow->setSpacing(space::related);
     auto *cancel = outlinedButton(QStringLiteral("Cancel"), QStringLiteral("close"));
     cancel->setObjectName(QStringLiteral("photoMarkupCancel"));
     connect(cancel, &QPushButton::clicked, this, &MobilePhotoMarkupSheet::cancelled);
@@ -220,16 +223,16 @@ MobilePhotoMarkupSheet::MobilePhotoMarkupSheet(QString imageSource, QString titl
 }
 
 QWidget *MobilePhotoMarkupSheet::buildToolbar() {
-    auto *toolbar = new MobilePanel;
+    auto *toolbar = new PanelFrame(site::mobilePanelDecoration());
     toolbar->setObjectName(QStringLiteral("photoMarkupToolbar"));
     auto *toolColumn = new QVBoxLayout(toolbar);
-    toolColumn->setContentsMargins(12, 10, 12, 10);
-    toolColumn->setSpacing(8);
+    toolColumn->setContentsMargins(insets::row);
+    toolColumn->setSpacing(space::related);
 
     // Both rows wrap: the toolbar beside the canvas is only 280 wide.
     auto *firstRowHost = new QWidget;
     auto *firstRow = new FlowLayout(firstRowHost, 2);
-    firstRow->setContentsMargins(0, 0, 0, 0);
+    firstRow->setContentsMargins(insets::flush);
     m_grid = markupIconButton(QStringLiteral("photoMarkupGrid"), QStringLiteral("grid_on"),
                               QStringLiteral("Hide drawing grid"));
     connect(m_grid, &QToolButton::clicked, this, &MobilePhotoMarkupSheet::toggleGrid);
@@ -256,7 +259,7 @@ QWidget *MobilePhotoMarkupSheet::buildToolbar() {
 
     auto *modeRowHost = new QWidget;
     auto *modeRow = new FlowLayout(modeRowHost, 6);
-    modeRow->setContentsMargins(0, 0, 0, 0);
+    modeRow->setContentsMargins(insets::flush);
     for (const MobileMarkupTool &tool : mobileMarkupTools) {
         auto *button = new QToolButton;
         button->setObjectName(QStringLiteral("photoMarkupMode-") + QString::fromLatin1(tool.label));
@@ -370,7 +373,7 @@ void MobilePhotoMarkupSheet::refresh() {
         m_canvas->setDrawingEnabled(!busy);
     }
     const bool gridShown = m_canvas && m_canvas->gridVisible();
-    m_grid->setIcon(materialIcon(gridShown ? u"grid_off" : u"grid_on", Qt::white, 22));
+    m_grid->setIcon(materialIcon(gridShown ? u"grid_off" : u"grid_on", siteColour(siteRole::onSurface), 22));
     m_grid->setToolTip(gridShown ? QStringLiteral("Hide drawing grid") : QStringLiteral("Show drawing grid"));
     m_grid->setEnabled(m_canvas && !m_saving);
     for (qsizetype index = 0; index < m_colourButtons.size(); ++index) {
@@ -382,7 +385,7 @@ void MobilePhotoMarkupSheet::refresh() {
         QToolButton *button = m_modeButtons[index];
         button->setChecked(current);
         button->setIcon(materialIcon(QString::fromLatin1(mobileMarkupTools[index].symbol),
-                                     current ? QColor(Qt::white) : markupMuted, 18));
+                                     current ? siteColour(siteRole::onSurface) : markupMuted, 18));
     }
     const bool strokes = m_canvas && m_canvas->model().canUndo();
     m_undo->setEnabled(strokes && !busy);

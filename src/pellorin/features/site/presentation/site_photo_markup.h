@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/markup/markup_engine.h"
+#include "core/theme/site_palette.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -21,7 +22,7 @@ class MarkupCanvas;
 class MobilePrimaryButton;
 
 // The site app's mark-up colours, in toolbar order: rose, amber, green, blue, white, black.
-inline constexpr QRgb mobileMarkupPalette[] = {0xFFE11D48, 0xFFF59E0B, 0xFF22C55E, 0xFF2563EB, 0xFFFFFFFF, 0xFF000000};
+inline constexpr const auto &mobileMarkupPalette = siteRole::markupPens;
 
 struct MobilePhotoMarkupOptions {
     // Asks for a dimension's label: the trimmed text, none when cancelled. The site prompt when empty.

@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "core/session/current_member.h"
@@ -36,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -71,7 +74,7 @@ void MobileWorkflowCard::paintEvent(QPaintEvent *) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(box, 20, 20);
-    painter.fillPath(path, QColor::fromRgba(site::palette::panel));
+    painter.fillPath(path, QColor::fromRgba(siteRole::panel));
     QLinearGradient wash(box.topLeft(), box.bottomRight());
     wash.setColorAt(0, site::withOpacity(colour, isDown() ? 0.34 : 0.24));
     wash.setColorAt(1, site::withOpacity(colour, 0.04));
@@ -92,7 +95,7 @@ void MobileWorkflowCard::paintEvent(QPaintEvent *) {
     title.setPointSizeF(titlePoints * scale);
     title.setWeight(QFont::Black);
     painter.setFont(title);
-    painter.setPen(Qt::white);
+    painter.setPen(siteColour(siteRole::onSurface));
     QString titleText = m_card.title;
     if (m_form != site::WorkflowGridForm::wide && m_card.opens == site::SiteScreen::programme) {
         titleText = QStringLiteral("Programme\n& Resources");
@@ -106,7 +109,7 @@ void MobileWorkflowCard::paintEvent(QPaintEvent *) {
         QFont subtitle = font();
         subtitle.setPointSizeF(12.5 * scale * 0.75);
         painter.setFont(subtitle);
-        painter.setPen(QColor::fromRgba(site::palette::mutedText));
+        painter.setPen(QColor::fromRgba(siteRole::mutedText));
         painter.drawText(titleRect.adjusted(0, titleHeight + 4, 0, 0), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
                          m_card.subtitle);
         return;
@@ -191,28 +194,29 @@ MobileDefectsWorkflowNotification::MobileDefectsWorkflowNotification(const Defec
                                                                      std::function<void()> onReview,
                                                                      std::function<void()> onOpenSnagList,
                                                                      QWidget *parent)
-    : MobilePanel(site::mobilePanelDecoration(site::withOpacity(site::defectsStageColour(state.stage), 0.12),
-                                              site::withOpacity(site::defectsStageColour(state.stage), 0.45)),
-                  parent) {
+    : PanelFrame(site::mobilePanelDecoration(site::withOpacity(site::defectsStageColour(state.stage), 0.12),
+                                             site::withOpacity(site::defectsStageColour(state.stage), 0.45)),
+                 parent) {
     setObjectName(QStringLiteral("mobileDefectsWorkflowNotification"));
     const QColor colour = site::defectsStageColour(state.stage);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::panel);
+    column->setSpacing(space::items);
     auto *head = new QHBoxLayout;
-    head->setSpacing(12);
+    head->setSpacing(space::items);
     head->addWidget(new MobileSmallIconBadge(QStringLiteral("checklist"), colour, 44, 24), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addWidget(mobileText(QStringLiteral("Defects review required"), 16, QFont::Black, Qt::white));
-    texts->addWidget(mobileText(QStringLiteral("Review the current stage and record the next action."), 13,
-                                QFont::Normal, QColor::fromRgba(site::palette::mutedText)));
+    texts->setSpacing(space::tight);
+    texts->addWidget(
+        sizedLabel(QStringLiteral("Defects review required"), 16, QFont::Black, QStringLiteral("primary")));
+    texts->addWidget(sizedLabel(QStringLiteral("Review the current stage and record the next action."), 13,
+                                QFont::Normal, QStringLiteral("muted")));
     head->addLayout(texts, 1);
     column->addLayout(head);
     auto *strip = new QHBoxLayout;
-    strip->setSpacing(8);
+    strip->setSpacing(space::related);
     strip->addWidget(mobileSymbol(QStringLiteral("circle"), colour, 10));
-    QLabel *stage = mobileText(state.displayLabel(), 13, QFont::Bold, colour);
+    QLabel *stage = tintedLabel(state.displayLabel(), 13, QFont::Bold, colour);
     stage->setObjectName(QStringLiteral("mobileDefectsStage"));
     strip->addWidget(stage, 1);
     column->addLayout(strip);
@@ -237,12 +241,12 @@ MobileDefectsStatusSummary::MobileDefectsStatusSummary(const DefectsWorkflowStat
     setObjectName(QStringLiteral("mobileDefectsStatusSummary"));
     const QColor colour = site::defectsStageColour(state.stage);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::tight);
     row->addWidget(mobileSymbol(state.stage == DefectsWorkflowStage::completed ? QStringLiteral("check_circle")
                                                                                : QStringLiteral("event_note"),
                                 colour, 16));
-    m_text = mobileText(state.displayLabel(), 12, QFont::Bold, colour, false);
+    m_text = tintedLabel(state.displayLabel(), 12, QFont::Bold, colour, false);
     row->addWidget(m_text, 1);
 }
 
@@ -251,34 +255,34 @@ QString MobileDefectsStatusSummary::text() const { return m_text->text(); }
 MobileProjectHero::MobileProjectHero(Project project, bool compact, bool expanded, std::function<void()> onToggle,
                                      std::function<void()> onStatus, std::function<void(QUrl)> openLink,
                                      QWidget *parent)
-    : MobilePanel(site::mobilePanelDecoration(), parent), m_onToggle(std::move(onToggle)) {
+    : PanelFrame(site::mobilePanelDecoration(), parent), m_onToggle(std::move(onToggle)) {
     setObjectName(QStringLiteral("mobileProjectHero"));
     const site::ProjectContactTexts contact = site::ProjectContactTexts::of(project);
     m_tappable = contact.any();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(compact ? 14 : 20, compact ? 14 : 18, compact ? 14 : 20, compact ? 14 : 18);
-    column->setSpacing(10);
+    column->setSpacing(space::related);
 
     m_titleArea = new QWidget;
     m_titleArea->setObjectName(QStringLiteral("mobileHeroTitle"));
     auto *titleRow = new QHBoxLayout(m_titleArea);
-    titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->setSpacing(10);
-    QLabel *title = mobileText(project.projectName, compact ? 20 : 24, QFont::Black, Qt::white);
+    titleRow->setContentsMargins(insets::flush);
+    titleRow->setSpacing(space::related);
+    QLabel *title = sizedLabel(project.projectName, compact ? 20 : 24, QFont::Black, QStringLiteral("primary"));
     title->setObjectName(QStringLiteral("mobileHeroName"));
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * (compact ? 4 : 6));
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     titleRow->addWidget(title, 1);
     if (m_tappable) {
-        QLabel *chevron =
-            mobileSymbol(expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"), Qt::white, 24);
+        QLabel *chevron = mobileSymbol(expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
+                                       siteColour(siteRole::onSurface), 24);
         chevron->setObjectName(QStringLiteral("mobileHeroChevron"));
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
         titleRow->addWidget(chevron, 0, Qt::AlignTop);
         m_titleArea->setCursor(Qt::PointingHandCursor);
     }
     if (project.isTenderWorkspace) {
-        MobilePill *tender = mobileMiniChip(QStringLiteral("Tendering"), QColor::fromRgba(site::palette::accent));
+        Pill *tender = mobileMiniChip(QStringLiteral("Tendering"), QColor::fromRgba(siteRole::accent));
         tender->setObjectName(QStringLiteral("mobileHeroTendering"));
         titleRow->addWidget(tender, 0, Qt::AlignTop);
     } else {
@@ -289,10 +293,9 @@ MobileProjectHero::MobileProjectHero(Project project, bool compact, bool expande
     const QString job = project.jobNumber.value_or(QString()).trimmed();
     if (!job.isEmpty()) {
         auto *jobRow = new QHBoxLayout;
-        jobRow->setSpacing(6);
-        jobRow->addWidget(mobileSymbol(QStringLiteral("work"), QColor::fromRgba(site::palette::mutedText), 16));
-        QLabel *jobText = mobileText(QStringLiteral("Job no. ") + job, 13, QFont::Bold,
-                                     QColor::fromRgba(site::palette::mutedText), false);
+        jobRow->setSpacing(space::tight);
+        jobRow->addWidget(mobileSymbol(QStringLiteral("work"), QColor::fromRgba(siteRole::mutedText), 16));
+        QLabel *jobText = sizedLabel(QStringLiteral("Job no. ") + job, 13, QFont::Bold, QStringLiteral("muted"), false);
         jobText->setObjectName(QStringLiteral("mobileHeroJob"));
         if (!compact) {
             jobText->setMaximumWidth(210);
@@ -309,20 +312,19 @@ MobileProjectHero::MobileProjectHero(Project project, bool compact, bool expande
     auto *details = new QWidget;
     details->setObjectName(QStringLiteral("mobileProjectContactDetails"));
     auto *rows = new QVBoxLayout(details);
-    rows->setContentsMargins(0, 6, 0, 0);
-    rows->setSpacing(10);
-    rows->addWidget(mobileText(QStringLiteral("Project information"), 13, QFont::Black,
-                               QColor::fromRgba(site::palette::mutedText)));
+    rows->setContentsMargins(space::none, space::tight, space::none, space::none);
+    rows->setSpacing(space::related);
+    rows->addWidget(sizedLabel(QStringLiteral("Project information"), 13, QFont::Black, QStringLiteral("muted")));
     for (const site::ProjectContactRow &row :
          site::projectContactRows(contact, QStringLiteral(PELLORIN_BUILD_MAP_SEARCH_HOST))) {
         m_rows << row.label + QLatin1Char('=') + row.value +
                       (row.actionLabel ? QLatin1Char('>') + *row.actionLabel : QString());
         auto *line = new QHBoxLayout;
-        line->setSpacing(10);
-        line->addWidget(mobileSymbol(row.symbol, QColor::fromRgba(site::palette::mutedText), 18), 0, Qt::AlignTop);
+        line->setSpacing(space::related);
+        line->addWidget(mobileSymbol(row.symbol, QColor::fromRgba(siteRole::mutedText), 18), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(mobileText(row.label, 11, QFont::Bold, QColor::fromRgba(site::palette::mutedText)));
+        texts->setSpacing(space::hairline);
+        texts->addWidget(sizedLabel(row.label, 11, QFont::Bold, QStringLiteral("muted")));
         if (row.link) {
             auto *value = new QPushButton(row.value);
             value->setObjectName(QStringLiteral("mobileContactValue-") + row.label);
@@ -330,7 +332,7 @@ MobileProjectHero::MobileProjectHero(Project project, bool compact, bool expande
             connect(value, &QPushButton::clicked, this, [openLink, url = *row.link] { openLink(url); });
             texts->addWidget(value, 0, Qt::AlignLeft);
         } else {
-            texts->addWidget(mobileText(row.value, 14, QFont::Bold, Qt::white));
+            texts->addWidget(sizedLabel(row.value, 14, QFont::Bold, QStringLiteral("primary")));
         }
         line->addLayout(texts, 1);
         if (row.actionLabel && row.link) {
@@ -346,7 +348,7 @@ MobileProjectHero::MobileProjectHero(Project project, bool compact, bool expande
 }
 
 void MobileProjectHero::mouseReleaseEvent(QMouseEvent *event) {
-    MobilePanel::mouseReleaseEvent(event);
+    PanelFrame::mouseReleaseEvent(event);
     if (m_tappable && m_onToggle && m_titleArea->geometry().contains(event->position().toPoint())) {
         m_onToggle();
     }
@@ -416,7 +418,7 @@ MobileProjectHub::MobileProjectHub(SiteHubContext context, Services services, QW
     setObjectName(QStringLiteral("mobileProjectHub"));
     auto *inner = new QWidget;
     m_column = new QVBoxLayout(inner);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setContentsMargins(insets::flush);
     mobileScrollingScreen(this, inner);
     rebuild();
     followCurrentMember(this, [this](const std::optional<WorkspaceMember> &member) {
@@ -521,7 +523,7 @@ void MobileProjectHub::rebuild() {
     auto *back = new QToolButton;
     back->setObjectName(QStringLiteral("mobileHubBack"));
     back->setToolTip(QStringLiteral("Back"));
-    back->setIcon(materialIcon(QStringLiteral("arrow_back"), Qt::white, 24));
+    back->setIcon(materialIcon(QStringLiteral("arrow_back"), siteColour(siteRole::onSurface), 24));
     back->setFixedSize(48, 48);
     connect(back, &QToolButton::clicked, this, [onBack = m_context.onChangeProject] {
         if (onBack) {
@@ -531,7 +533,8 @@ void MobileProjectHub::rebuild() {
     top->addWidget(back);
     top->addStretch();
     if (wide) {
-        top->addWidget(mobileText(QStringLiteral("Project workspace"), 16, QFont::Black, Qt::white, false));
+        top->addWidget(
+            sizedLabel(QStringLiteral("Project workspace"), 16, QFont::Black, QStringLiteral("primary"), false));
     } else {
         top->addWidget(new PellorinLogo(140));
     }
@@ -611,7 +614,7 @@ void MobileProjectHub::rebuild() {
                 async::detach(openProjectFloorPlans(self, self->m_context.project), QCoreApplication::instance(),
                               lcSite);
             },
-            m_compact, QColor::fromRgba(0xFF38BDF8), true);
+            m_compact, siteColour(siteRole::notesTile), true);
         card->setObjectName(QStringLiteral("mobileFloorPlansCard"));
         card->setToolTip(QStringLiteral("Floor plans for marking locations"));
         m_floorPlans = card;

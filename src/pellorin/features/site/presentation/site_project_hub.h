@@ -71,7 +71,7 @@ private:
 };
 
 // The hub's notice that the defects period ends within three weeks (or has ended).
-class MobileDefectsWorkflowNotification : public MobilePanel {
+class MobileDefectsWorkflowNotification : public PanelFrame {
     Q_OBJECT
 
 public:
@@ -93,7 +93,7 @@ private:
 
 // The project's hero card: the name, the status (or "Tendering" for a tender), the job number and,
 // when any contact text is recorded, the contact details that a tap on the title opens.
-class MobileProjectHero : public MobilePanel {
+class MobileProjectHero : public PanelFrame {
     Q_OBJECT
 
 public:

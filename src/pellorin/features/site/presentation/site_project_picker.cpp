@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "core/session/current_member.h"
@@ -33,15 +35,16 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
-constexpr QRgb pickerMetaColour = 0xFFCBD5E1;
+constexpr QRgb pickerMetaColour = siteRole::metaText;
 
-MobilePill *pickerPill(const QString &text, const QColor &colour, const QString &name) {
-    MobilePill *pill = mobileMiniChip(text, colour);
+Pill *pickerPill(const QString &text, const QColor &colour, const QString &name) {
+    Pill *pill = mobileMiniChip(text, colour);
     pill->setObjectName(name);
     return pill;
 }
@@ -60,31 +63,32 @@ QPushButton *pickerFilterButton(site::SiteProjectFilter filter) {
 } // namespace
 
 MobileProjectCard::MobileProjectCard(Project project, std::function<void(const Project &)> onSelected, QWidget *parent)
-    : MobilePanel(site::mobilePanelDecoration(site::withOpacity(projectstatus::color(project.status), 0.08),
-                                              site::withOpacity(projectstatus::color(project.status), 0.45)),
-                  parent),
+    : PanelFrame(site::mobilePanelDecoration(site::withOpacity(projectstatus::color(project.status), 0.08),
+                                             site::withOpacity(projectstatus::color(project.status), 0.45)),
+                 parent),
       m_project(std::move(project)), m_onSelected(std::move(onSelected)) {
     setObjectName(QStringLiteral("mobile-project-card-") + m_project.id);
     setCursor(Qt::PointingHandCursor);
     const QColor colour = projectstatus::color(m_project.status);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     row->addWidget(new MobileSmallIconBadge(QStringLiteral("folder"), colour, 44, 24), 0, Qt::AlignTop);
     m_column = new QVBoxLayout;
-    m_column->setSpacing(6);
-    QLabel *name = mobileText(m_project.projectName, 16, QFont::Black, Qt::white);
+    m_column->setSpacing(space::tight);
+    QLabel *name = sizedLabel(m_project.projectName, 16, QFont::Black, QStringLiteral("primary"));
     name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
     m_column->addWidget(name);
     if (const std::optional<QString> line = site::pickerCardDetailLine(m_project)) {
-        m_column->addWidget(mobileText(*line, 12, QFont::Bold, QColor::fromRgba(site::palette::mutedText)));
+        m_column->addWidget(sizedLabel(*line, 12, QFont::Bold, QStringLiteral("muted")));
     }
     m_pills = new QWidget;
     new FlowLayout(m_pills, 6);
-    m_pills->layout()->setContentsMargins(0, 0, 0, 0);
+    m_pills->layout()->setContentsMargins(insets::flush);
     m_column->addWidget(m_pills);
     row->addLayout(m_column, 1);
-    row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), Qt::white, 22), 0, Qt::AlignVCenter);
+    row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), siteColour(siteRole::onSurface), 22), 0,
+                   Qt::AlignVCenter);
     rebuildPills();
 
     if (m_project.status == ProjectStatus::defectsPeriod) {
@@ -117,8 +121,8 @@ void MobileProjectCard::rebuildPills() {
     clearLayout(m_pills->layout());
     QLayout *pills = m_pills->layout();
     if (m_project.isTenderWorkspace) {
-        MobilePill *tender = pickerPill(QStringLiteral("Tendering \u00B7 site visit"),
-                                        QColor::fromRgba(pickerMetaColour), QStringLiteral("mobileProjectMetaPill"));
+        Pill *tender = pickerPill(QStringLiteral("Tendering \u00B7 site visit"), QColor::fromRgba(pickerMetaColour),
+                                  QStringLiteral("mobileProjectMetaPill"));
         pills->addWidget(tender);
     } else {
         pills->addWidget(pickerPill(projectstatus::label(m_project.status), projectstatus::color(m_project.status),
@@ -148,7 +152,7 @@ QStringList MobileProjectCard::pillTexts() const {
     QStringList texts;
     const QLayout *pills = m_pills->layout();
     for (int i = 0; i < pills->count(); ++i) {
-        if (const auto *pill = qobject_cast<const MobilePill *>(pills->itemAt(i)->widget())) {
+        if (const auto *pill = qobject_cast<const Pill *>(pills->itemAt(i)->widget())) {
             texts << pill->text();
         }
     }
@@ -161,7 +165,7 @@ QString MobileProjectCard::stageLine() const {
 }
 
 void MobileProjectCard::mouseReleaseEvent(QMouseEvent *event) {
-    MobilePanel::mouseReleaseEvent(event);
+    PanelFrame::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onSelected) {
         m_onSelected(m_project);
     }
@@ -176,25 +180,26 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
     QMargins padding = mobilePagePadding(this);
     padding.setBottom(0);
     m_column->setContentsMargins(padding);
-    m_column->setSpacing(16);
+    m_column->setSpacing(space::groups);
 
     m_headerHost = new QWidget;
     new QVBoxLayout(m_headerHost);
-    m_headerHost->layout()->setContentsMargins(0, 0, 0, 0);
+    m_headerHost->layout()->setContentsMargins(insets::flush);
     m_column->addWidget(m_headerHost);
 
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     panel->setObjectName(QStringLiteral("mobileProjectSearchAndFilter"));
     auto *panelColumn = new QVBoxLayout(panel);
-    panelColumn->setContentsMargins(14, 14, 14, 14);
-    panelColumn->setSpacing(12);
+    panelColumn->setContentsMargins(space::items, space::items, space::items, space::items);
+    panelColumn->setSpacing(space::items);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("mobileProjectSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search projects"));
     m_search->setMinimumHeight(48);
-    m_search->addAction(materialIcon(QStringLiteral("search"), Qt::white, 20), QLineEdit::LeadingPosition);
-    QAction *clear =
-        m_search->addAction(materialIcon(QStringLiteral("close"), Qt::white, 20), QLineEdit::TrailingPosition);
+    m_search->addAction(materialIcon(QStringLiteral("search"), siteColour(siteRole::onSurface), 20),
+                        QLineEdit::LeadingPosition);
+    QAction *clear = m_search->addAction(materialIcon(QStringLiteral("close"), siteColour(siteRole::onSurface), 20),
+                                         QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("mobileClearSearch"));
     clear->setToolTip(QStringLiteral("Clear search"));
     clear->setVisible(false);
@@ -207,8 +212,8 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
     panelColumn->addWidget(m_search);
     m_filterGrid = new QWidget;
     auto *grid = new QGridLayout(m_filterGrid);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(8);
+    grid->setContentsMargins(insets::flush);
+    grid->setSpacing(space::related);
     const bool fourInARow = mobileDisplaySize(this).width() - padding.left() - padding.right() >= 480;
     const site::SiteProjectFilter order[] = {site::SiteProjectFilter::all, site::SiteProjectFilter::planned,
                                              site::SiteProjectFilter::active, site::SiteProjectFilter::defects};
@@ -224,8 +229,8 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
 
     auto *listHost = new QWidget;
     m_list = new QVBoxLayout(listHost);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(12);
+    m_list->setContentsMargins(insets::flush);
+    m_list->setSpacing(space::items);
     m_column->addWidget(listHost, 1);
 
     mobileScrollingScreen(this, new MobilePageFrame(body, 820));
@@ -305,12 +310,12 @@ void MobileProjectPicker::rebuildList() {
     };
     if (m_siteProjects.isEmpty()) {
         m_list->addWidget(marked(mobileSectionLabel(QStringLiteral("No site projects"))));
-        auto *panel = new MobilePanel;
+        auto *panel = new PanelFrame(site::mobilePanelDecoration());
         auto *inner = new QVBoxLayout(panel);
-        inner->setContentsMargins(16, 16, 16, 16);
+        inner->setContentsMargins(insets::panel);
         inner->addWidget(marked(
-            mobileText(QStringLiteral("Active, Defects Period, Planned and Closed projects appear in the site app."),
-                       14, QFont::Normal, QColor::fromRgba(site::palette::mutedText))));
+            sizedLabel(QStringLiteral("Active, Defects Period, Planned and Closed projects appear in the site app."),
+                       14, QFont::Normal, QStringLiteral("muted"))));
         m_list->addWidget(panel);
         m_list->addStretch();
         return;
@@ -319,12 +324,12 @@ void MobileProjectPicker::rebuildList() {
         auto *prompt = new QWidget;
         prompt->setObjectName(QStringLiteral("mobileProjectCategoryPrompt"));
         auto *inner = new QVBoxLayout(prompt);
-        inner->setContentsMargins(0, 40, 0, 40);
-        inner->setSpacing(14);
-        inner->addWidget(mobileSymbol(QStringLiteral("folder_open"), QColor::fromRgba(site::palette::mutedText), 72), 0,
+        inner->setContentsMargins(space::none, space::page, space::none, space::page);
+        inner->setSpacing(space::items);
+        inner->addWidget(mobileSymbol(QStringLiteral("folder_open"), QColor::fromRgba(siteRole::mutedText), 72), 0,
                          Qt::AlignHCenter);
-        QLabel *text =
-            marked(mobileText(QStringLiteral("Select a category to view your projects"), 16, QFont::Bold, Qt::white));
+        QLabel *text = marked(sizedLabel(QStringLiteral("Select a category to view your projects"), 16, QFont::Bold,
+                                         QStringLiteral("primary")));
         text->setAlignment(Qt::AlignHCenter);
         inner->addWidget(text);
         m_list->addWidget(prompt, 1);
@@ -332,9 +337,9 @@ void MobileProjectPicker::rebuildList() {
     }
     const QList<Project> matches = site::pickerMatches(m_siteProjects, m_category, m_search->text());
     auto *heading = new QHBoxLayout;
-    heading->setSpacing(8);
+    heading->setSpacing(space::related);
     heading->addWidget(marked(mobileSectionLabel(QStringLiteral("Projects"))));
-    MobilePill *count = mobileMiniCountPill(QString::number(matches.size()), QColor::fromRgba(site::palette::accent));
+    Pill *count = mobileMiniCountPill(QString::number(matches.size()), QColor::fromRgba(siteRole::accent));
     count->setObjectName(QStringLiteral("mobileProjectCount"));
     count->setProperty("pickerText", true);
     heading->addWidget(count);
@@ -342,14 +347,14 @@ void MobileProjectPicker::rebuildList() {
     auto *headingHost = new QWidget;
     headingHost->setObjectName(QStringLiteral("mobileProjectListHeader"));
     headingHost->setLayout(heading);
-    heading->setContentsMargins(0, 0, 0, 0);
+    heading->setContentsMargins(insets::flush);
     m_list->addWidget(headingHost);
     if (matches.isEmpty()) {
-        auto *panel = new MobilePanel;
+        auto *panel = new PanelFrame(site::mobilePanelDecoration());
         auto *inner = new QVBoxLayout(panel);
-        inner->setContentsMargins(16, 16, 16, 16);
-        inner->addWidget(
-            marked(mobileText(QStringLiteral("No projects match that search."), 14, QFont::Bold, Qt::white)));
+        inner->setContentsMargins(insets::panel);
+        inner->addWidget(marked(
+            sizedLabel(QStringLiteral("No projects match that search."), 14, QFont::Bold, QStringLiteral("primary"))));
         m_list->addWidget(panel);
     }
     for (const Project &project : matches) {
@@ -382,19 +387,19 @@ MobileProjectCreateServices MobileProjectCreateServices::standard(QWidget *conte
 QCoro::Task<std::optional<QString>> chooseMobileProjectStage(QWidget *context) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(mobileText(QStringLiteral("Choose a project stage. Leads and tenders are saved to desktop."), 14,
-                                 QFont::Normal, QColor::fromRgba(site::palette::mutedText)));
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
+    column->addWidget(sizedLabel(QStringLiteral("Choose a project stage. Leads and tenders are saved to desktop."), 14,
+                                 QFont::Normal, QStringLiteral("muted")));
     auto *sheet =
-        new MobileBottomSheetShell(context, QStringLiteral("add_business"), QColor::fromRgba(site::palette::accent),
+        new MobileBottomSheetShell(context, QStringLiteral("add_business"), QColor::fromRgba(siteRole::accent),
                                    QStringLiteral("Add Project"), content);
     sheet->setObjectName(QStringLiteral("mobileProjectStageSheet"));
     for (int i = 0; i < int(site::siteProjectStages.size()); ++i) {
         const QString stage = QString::fromUtf8(site::siteProjectStages[size_t(i)]);
         auto *tile = new QPushButton(stage);
         tile->setObjectName(QStringLiteral("mobileStage-") + stage);
-        tile->setIcon(materialIcon(QStringLiteral("work"), Qt::white, 20));
+        tile->setIcon(materialIcon(QStringLiteral("work"), siteColour(siteRole::onSurface), 20));
         tile->setMinimumHeight(52);
         setStyleRole(tile, "variant", QStringLiteral("navigation"));
         QObject::connect(tile, &QPushButton::clicked, sheet, [sheet, i] { sheet->done(100 + i); });

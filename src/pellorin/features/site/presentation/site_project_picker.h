@@ -23,7 +23,7 @@ class MobileDashboardHeader;
 // One project in the picker: its status (or the tender pill), the defects alert while the defects
 // workflow has not moved past arranging the meeting, the key date and, once the workflow is known,
 // its stage line. A tap anywhere selects it.
-class MobileProjectCard : public MobilePanel {
+class MobileProjectCard : public PanelFrame {
     Q_OBJECT
 
 public:

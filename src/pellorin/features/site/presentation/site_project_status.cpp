@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
@@ -24,6 +26,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -44,10 +47,10 @@ public:
         setMinimumHeight(56);
         setAccessibleName(mobileProjectStatusLabel(status));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 8, 16, 8);
-        row->setSpacing(12);
+        row->setContentsMargins(space::groups, space::related, space::groups, space::related);
+        row->setSpacing(space::items);
         row->addWidget(mobileSymbol(QStringLiteral("circle"), m_colour, 14));
-        QLabel *label = mobileText(mobileProjectStatusLabel(status), 15, QFont::Bold, Qt::white, false);
+        QLabel *label = sizedLabel(mobileProjectStatusLabel(status), 15, QFont::Bold, QStringLiteral("primary"), false);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label, 1);
         if (current) {
@@ -289,12 +292,12 @@ QCoro::Task<> showMobileProjectStatusSheet(QWidget *hub, Project project, std::f
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     if (const auto history = siteProjectPortsOf(state::providerContainerOf(hub)).signoffHistory) {
         column->addWidget(history(project.id));
     }
-    auto *sheet = new MobileBottomSheetShell(hub, QStringLiteral("flag"), QColor::fromRgba(site::palette::accent),
+    auto *sheet = new MobileBottomSheetShell(hub, QStringLiteral("flag"), QColor::fromRgba(siteRole::accent),
                                              QStringLiteral("Change project status"), content);
     sheet->setObjectName(QStringLiteral("mobileProjectStatusSheet"));
     QPointer<MobileBottomSheetShell> sheetGuard(sheet);
@@ -316,10 +319,10 @@ QCoro::Task<> showMobileProjectStatusSheet(QWidget *hub, Project project, std::f
     if (mayDelete && services.confirmDelete) {
         auto *remove = new QPushButton(QStringLiteral("Delete project"));
         remove->setObjectName(QStringLiteral("mobileDeleteProject"));
-        remove->setIcon(materialIcon(QStringLiteral("delete"), QColor::fromRgba(0xFFFCA5A5), 18));
+        remove->setIcon(materialIcon(QStringLiteral("delete"), siteColour(siteRole::softDanger), 18));
         setStyleRole(remove, "variant", QStringLiteral("text"));
         QPalette palette = remove->palette();
-        palette.setColor(QPalette::ButtonText, QColor::fromRgba(0xFFFCA5A5));
+        palette.setColor(QPalette::ButtonText, siteColour(siteRole::softDanger));
         remove->setPalette(palette);
         QObject::connect(remove, &QPushButton::clicked, sheet, [sheet] { sheet->done(deleteResult); });
         column->addWidget(remove, 0, Qt::AlignLeft);

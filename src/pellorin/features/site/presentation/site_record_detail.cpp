@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/widgets/clear_layout.h"
 #include "features/records/domain/record_annotations.h"
@@ -23,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -33,7 +36,7 @@ Q_LOGGING_CATEGORY(lcSiteDetail, "pellorin.site.detail")
 QWidget *detailHolder() {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     return box;
 }
 
@@ -70,8 +73,8 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
       m_status(site::initialSiteResponseStatus(m_item)) {
     setObjectName(QStringLiteral("mobileRecordDetailSheet"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
 
     auto *pills = new QWidget;
     auto *pillRow = new FlowLayout(pills, 8);
@@ -90,9 +93,9 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
     if (const std::optional<QString> evidence = records::text(m_item.evidenceNote)) {
         column->addWidget(mobileRecordDetailBlock(QStringLiteral("Evidence"), *evidence));
     }
-    column->addWidget(mobileText(QStringLiteral("Logged ") + m_item.createdAt.toDateTime().toLocalTime().toString(
-                                                                 QStringLiteral("d MMM yyyy · HH:mm")),
-                                 11, QFont::Normal, QColor(0xFF9FB6C9)));
+    column->addWidget(tintedLabel(QStringLiteral("Logged ") + m_item.createdAt.toDateTime().toLocalTime().toString(
+                                                                  QStringLiteral("d MMM yyyy · HH:mm")),
+                                  11, QFont::Normal, siteColour(siteRole::neutralChip)));
     m_photoHolder = detailHolder();
     column->addWidget(m_photoHolder);
     if (!m_item.clientJournal.isEmpty() || records::hasText(m_item.clientComment)) {
@@ -102,14 +105,15 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
     }
 
     if (m_item.category != QLatin1String("Site note")) {
-        auto *panel = new MobilePanel;
+        auto *panel = new PanelFrame(site::mobilePanelDecoration());
         panel->setObjectName(QStringLiteral("siteResponsePanel"));
         auto *panelColumn = new QVBoxLayout(panel);
-        panelColumn->setContentsMargins(16, 16, 16, 16);
-        panelColumn->setSpacing(8);
-        panelColumn->addWidget(mobileText(QStringLiteral("Site Response"), 16, QFont::Black, Qt::white));
-        panelColumn->addWidget(mobileText(QStringLiteral("Record an answer, decision or close-out from site."), 12,
-                                          QFont::Normal, QColor(0xFFB8C0D4)));
+        panelColumn->setContentsMargins(insets::panel);
+        panelColumn->setSpacing(space::related);
+        panelColumn->addWidget(
+            sizedLabel(QStringLiteral("Site Response"), 16, QFont::Black, QStringLiteral("primary")));
+        panelColumn->addWidget(sizedLabel(QStringLiteral("Record an answer, decision or close-out from site."), 12,
+                                          QFont::Normal, QStringLiteral("secondary")));
         panelColumn->addWidget(mobileFieldLabel(QStringLiteral("Status")));
         QList<QVariant> statuses;
         for (const QString &status : site::siteResponseStatuses()) {
@@ -142,7 +146,7 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
     m_deleteButton = new QPushButton(QStringLiteral("Delete Record"));
     m_deleteButton->setObjectName(QStringLiteral("siteRecordDelete"));
     m_deleteButton->setProperty("variant", QStringLiteral("destructive"));
-    m_deleteButton->setIcon(materialIcon(u"delete", QColor::fromRgba(0xFFFF4D4F)));
+    m_deleteButton->setIcon(materialIcon(u"delete", siteColour(siteRole::overdue)));
     connect(m_deleteButton, &QPushButton::clicked, this,
             [this] { async::detach(deleteRecord(), QCoreApplication::instance(), lcSite); });
     column->addWidget(m_deleteButton);

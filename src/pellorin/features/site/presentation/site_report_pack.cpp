@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/errors/app_error.h"
 #include "features/site/domain/site_layout.h"
@@ -21,6 +23,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -28,8 +31,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcReportPackSheet, "pellorin.site.reportpack.sheet")
 
-const QColor packAccent = QColor::fromRgba(0xFFFACC15);
-const QColor packMuted = QColor::fromRgba(site::palette::mutedText);
+const QColor packAccent = siteColour(siteRole::pending);
+const QColor packMuted = QColor::fromRgba(siteRole::mutedText);
 
 QString packLongDate(const Instant &at) {
     return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(at.calendarDate(), QStringLiteral("d MMMM yyyy"));
@@ -81,19 +84,19 @@ QCoro::Task<> shareRfiLinkOfContainer(QWidget *context, QList<ProjectActionItem>
 
 MobileReportPackCheckbox::MobileReportPackCheckbox(QString title, QString subtitle, bool checked, bool enabled,
                                                    std::function<void(bool)> onChanged, QWidget *parent)
-    : MobilePanel(checkboxDecoration(checked), parent) {
+    : PanelFrame(checkboxDecoration(checked), parent) {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 14, 10);
-    row->setSpacing(10);
+    row->setContentsMargins(insets::row);
+    row->setSpacing(space::related);
     m_box = new QCheckBox;
     m_box->setChecked(checked);
     m_box->setEnabled(enabled && onChanged != nullptr);
     m_box->setAccessibleName(title);
     row->addWidget(m_box, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(mobileText(title, 15, QFont::Bold, enabled ? QColor(Qt::white) : packMuted));
-    texts->addWidget(mobileText(subtitle, 12, QFont::Normal, packMuted));
+    texts->setSpacing(space::hairline);
+    texts->addWidget(sizedLabel(title, 15, QFont::Bold, enabled ? QStringLiteral("primary") : QStringLiteral("muted")));
+    texts->addWidget(sizedLabel(subtitle, 12, QFont::Normal, QStringLiteral("muted")));
     row->addLayout(texts, 1);
     if (onChanged) {
         connect(m_box, &QCheckBox::toggled, this, [onChanged](bool on) { onChanged(on); });
@@ -111,11 +114,11 @@ MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices>
       m_selection(std::move(selection)), m_previewed(std::move(previewed)) {
     setObjectName(QStringLiteral("reportPackSheet"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::related);
     layout->addWidget(
-        mobileText(packLongDate(m_subject.visit.raisedAt) + QStringLiteral("\nChoose the reports to share."), 14,
-                   QFont::Normal, packMuted));
+        sizedLabel(packLongDate(m_subject.visit.raisedAt) + QStringLiteral("\nChoose the reports to share."), 14,
+                   QFont::Normal, QStringLiteral("muted")));
     QPointer<MobileReportPackSheet> self(this);
     for (const ReportPackOption &option : m_options) {
         const QString key = option.info.key;
@@ -142,7 +145,7 @@ MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices>
     m_preview->setObjectName(QStringLiteral("reportPackPreview"));
     layout->addWidget(m_preview);
     m_previewNote =
-        mobileText(QStringLiteral("Preview the Progress Report to enable sharing."), 13, QFont::Normal, packAccent);
+        tintedLabel(QStringLiteral("Preview the Progress Report to enable sharing."), 13, QFont::Normal, packAccent);
     m_previewNote->setObjectName(QStringLiteral("reportPackPreviewNote"));
     layout->addWidget(m_previewNote);
     m_zip = new MobilePrimaryButton(
@@ -155,7 +158,7 @@ MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices>
         false, packAccent);
     m_zip->setObjectName(QStringLiteral("reportPackZip"));
     layout->addWidget(m_zip);
-    m_errorLabel = mobileText(QString(), 13, QFont::Normal, packAccent);
+    m_errorLabel = tintedLabel(QString(), 13, QFont::Normal, packAccent);
     m_errorLabel->setObjectName(QStringLiteral("reportPackError"));
     layout->addWidget(m_errorLabel);
     if (linksAvailable) {
@@ -384,17 +387,17 @@ QCoro::Task<> showClientReportLinkDialog(QWidget *context, std::shared_ptr<Repor
                                          ReportPackSubject subject, QString link, bool copied) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    column->addWidget(mobileText(QStringLiteral("The selected PDFs are available from this public link."), 14,
-                                 QFont::Normal, Qt::white));
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
+    column->addWidget(sizedLabel(QStringLiteral("The selected PDFs are available from this public link."), 14,
+                                 QFont::Normal, QStringLiteral("primary")));
     if (copied) {
-        auto *note =
-            mobileText(QStringLiteral("The link has been copied automatically."), 13, QFont::Normal, packMuted);
+        auto *note = sizedLabel(QStringLiteral("The link has been copied automatically."), 13, QFont::Normal,
+                                QStringLiteral("muted"));
         note->setObjectName(QStringLiteral("clientReportLinkCopied"));
         column->addWidget(note);
     }
-    auto *linkText = mobileText(link, 13, QFont::Bold, packAccent);
+    auto *linkText = tintedLabel(link, 13, QFont::Bold, packAccent);
     linkText->setObjectName(QStringLiteral("clientReportLinkText"));
     linkText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(linkText);
@@ -435,32 +438,33 @@ MobileVisitReportPackCard::MobileVisitReportPackCard(const ProjectActionItem &vi
                                                      const QList<ProjectActionItem> &records,
                                                      const QList<ProjectActionItem> &reports, OpenPack open,
                                                      QWidget *parent)
-    : MobilePanel(site::mobilePanelDecoration(), parent) {
+    : PanelFrame(site::mobilePanelDecoration(), parent) {
     setObjectName(QStringLiteral("siteReportCard-") + visit.id);
     const QList<site::PhotoLogEntry> photos =
         site::photoEntriesForReport(visit, site::photoLogEntries(site::photoLogRecords(records)), reports);
     const int notes = int(site::siteReportItems(records, visit).size());
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(6);
+    column->setContentsMargins(insets::card);
+    column->setSpacing(space::tight);
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(mobileSymbol(QStringLiteral("event"), QColor::fromRgba(0xFFFB7185), 22), 0, Qt::AlignTop);
-    auto *title = mobileText(site::visitCardTitle(visit.title), 17, QFont::Black, Qt::white);
+    titleRow->addWidget(mobileSymbol(QStringLiteral("event"), siteColour(siteRole::reportsTile), 22), 0, Qt::AlignTop);
+    auto *title = sizedLabel(site::visitCardTitle(visit.title), 17, QFont::Black, QStringLiteral("primary"));
     title->setObjectName(QStringLiteral("siteReportCardTitle"));
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
-    column->addWidget(mobileText(packLongDate(visit.raisedAt), 12, QFont::Normal, packMuted));
+    column->addWidget(sizedLabel(packLongDate(visit.raisedAt), 12, QFont::Normal, QStringLiteral("muted")));
     if (const std::optional<QString> client = site::text(visit.ownerCompany)) {
-        column->addWidget(mobileText(QStringLiteral("Client: ") + *client, 12, QFont::Normal, packMuted));
+        column->addWidget(sizedLabel(QStringLiteral("Client: ") + *client, 12, QFont::Normal, QStringLiteral("muted")));
     }
     if (const std::optional<QString> author = site::text(visit.raisedBy)) {
-        column->addWidget(mobileText(QStringLiteral("Prepared by: ") + *author, 12, QFont::Normal, packMuted));
+        column->addWidget(
+            sizedLabel(QStringLiteral("Prepared by: ") + *author, 12, QFont::Normal, QStringLiteral("muted")));
     }
     auto *pillBox = new QWidget;
     auto *pills = new FlowLayout(pillBox, 6);
     const auto pill = [](const QString &text) {
-        return new MobilePill(text, site::withOpacity(Qt::white, 0.06), site::withOpacity(Qt::white, 0.12), Qt::white,
-                              11, QFont::Bold);
+        return new Pill(text, siteColour(siteRole::onSurface, 0.06), siteColour(siteRole::onSurface, 0.12),
+                        siteColour(siteRole::onSurface), 11, QFont::Bold);
     };
     pills->addWidget(pill(QString::number(notes) + (notes == 1 ? QStringLiteral(" note") : QStringLiteral(" notes"))));
     pills->addWidget(pill(QString::number(photos.size()) +

@@ -21,7 +21,7 @@ class MobilePrimaryButton;
 
 // One choice of the report pack: a checkbox row with its title and subtitle, highlighted while
 // ticked, greyed out when the option cannot be chosen.
-class MobileReportPackCheckbox : public MobilePanel {
+class MobileReportPackCheckbox : public PanelFrame {
     Q_OBJECT
 
 public:
@@ -97,7 +97,7 @@ QCoro::Task<> showClientReportLinkDialog(QWidget *context, std::shared_ptr<Repor
 
 // The visit's card on the Reports screen: title, date, client, author, note and photo counts, and the
 // button that opens the builder through `open`.
-class MobileVisitReportPackCard : public MobilePanel {
+class MobileVisitReportPackCard : public PanelFrame {
     Q_OBJECT
 
 public:

@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "core/theme/site_palette.h"
+#include "shared/kit/text_labels.h"
 
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/site_status_views.h"
@@ -13,21 +15,21 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 MobileRetainedRecordsFrame::MobileRetainedRecordsFrame(std::function<void()> retry, QWidget *parent)
-    : QWidget(parent),
-      m_strip(new MobilePanel(site::PanelDecoration{QColor::fromRgba(site::palette::warningStrip),
-                                                    QColor::fromRgba(site::palette::warningStrip), 12})),
+    : QWidget(parent), m_strip(new PanelFrame(site::PanelDecoration{QColor::fromRgba(siteRole::warningStrip),
+                                                                    QColor::fromRgba(siteRole::warningStrip), 12})),
       m_column(new QVBoxLayout(this)) {
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(10);
+    m_column->setContentsMargins(insets::flush);
+    m_column->setSpacing(space::related);
     m_strip->setObjectName(QStringLiteral("retainedRecordsStrip"));
     auto *row = new QHBoxLayout(m_strip);
-    row->setContentsMargins(14, 8, 8, 8);
-    row->addWidget(mobileText(QStringLiteral("Showing saved records. The latest refresh failed."), 13, QFont::DemiBold,
-                              QColor::fromRgba(site::palette::warningInk)),
+    row->setContentsMargins(space::items, space::related, space::related, space::related);
+    row->addWidget(tintedLabel(QStringLiteral("Showing saved records. The latest refresh failed."), 13, QFont::DemiBold,
+                               QColor::fromRgba(siteRole::warningInk)),
                    1);
     m_retryButton = textButton(QStringLiteral("Retry"));
     m_retryButton->setObjectName(QStringLiteral("retainedRecordsRetry"));
@@ -59,7 +61,7 @@ MobileReportPackButton::MobileReportPackButton(OpenAction open, QWidget *parent)
     setObjectName(QStringLiteral("mobileReportPackButton"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 0, 0, 0);
+    row->setContentsMargins(space::items, space::none, space::none, space::none);
     m_ring = new PellorinSpinner(18, 2);
     row->addWidget(m_ring, 0, Qt::AlignLeft | Qt::AlignVCenter);
     row->addStretch();
@@ -73,7 +75,7 @@ void MobileReportPackButton::setOpening(bool opening) {
     m_ring->setVisible(opening);
     setEnabled(!opening);
     setText(opening ? QStringLiteral("Opening report pack…") : QStringLiteral("Choose Reports & Share"));
-    setIcon(opening ? QIcon() : materialIcon(QStringLiteral("link"), Qt::white, 20));
+    setIcon(opening ? QIcon() : materialIcon(QStringLiteral("link"), siteColour(siteRole::onSurface), 20));
 }
 
 QCoro::Task<> MobileReportPackButton::openPack() {

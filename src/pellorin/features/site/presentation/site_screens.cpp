@@ -1,4 +1,5 @@
 #include "features/site/presentation/site_screens.h"
+#include "shared/kit/text_labels.h"
 
 #include "features/projects/domain/project_status.h"
 #include "features/site/presentation/site_form_controls.h"
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -49,8 +51,8 @@ QWidget *buildSiteScreen(site::SiteScreen screen, const SiteScreenContext &conte
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("siteScreenStandIn"));
     auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(20, 18, 20, 34);
-    column->setSpacing(16);
+    column->setContentsMargins(space::groups, space::groups, space::groups, space::page);
+    column->setSpacing(space::groups);
     auto *back = textButton(QStringLiteral("Back to project"), QStringLiteral("arrow_back"));
     QObject::connect(back, &QPushButton::clicked, inner, [onBack = context.onBack] {
         if (onBack) {
@@ -71,11 +73,11 @@ QWidget *buildSiteProjectHub(const SiteHubContext &context) {
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("siteHubStandIn"));
     auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(20, 18, 20, 34);
-    column->setSpacing(12);
-    column->addWidget(mobileText(context.project.projectName, 24, QFont::Black, Qt::white));
+    column->setContentsMargins(space::groups, space::groups, space::groups, space::page);
+    column->setSpacing(space::items);
+    column->addWidget(sizedLabel(context.project.projectName, 24, QFont::Black, QStringLiteral("primary")));
     if (context.project.siteAddress) {
-        column->addWidget(mobileText(*context.project.siteAddress, 14, QFont::Normal, Qt::white));
+        column->addWidget(sizedLabel(*context.project.siteAddress, 14, QFont::Normal, QStringLiteral("primary")));
     }
     for (const site::SiteScreen screen : site::siteScreens) {
         if (screen == site::SiteScreen::projectHub) {
@@ -88,7 +90,7 @@ QWidget *buildSiteProjectHub(const SiteHubContext &context) {
                     onOpen(screen);
                 }
             },
-            true, QColor::fromRgba(site::palette::accent), true);
+            true, QColor::fromRgba(siteRole::accent), true);
         open->setObjectName(QStringLiteral("siteHubOpen-") + site::siteScreenLabel(screen));
         column->addWidget(open);
     }
@@ -111,8 +113,8 @@ QWidget *buildSiteProjectPicker(const QList<Project> &projects, std::function<vo
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("siteProjectPickerStandIn"));
     auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(12, 10, 12, 22);
-    column->setSpacing(10);
+    column->setContentsMargins(space::items, space::related, space::items, space::sections);
+    column->setSpacing(space::related);
     column->addWidget(mobileSectionLabel(QStringLiteral("Projects")));
     for (const Project &project : site::siteNavigationProjects(projects, std::nullopt)) {
         auto *row = new MobilePrimaryButton(

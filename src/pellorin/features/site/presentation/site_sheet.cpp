@@ -1,4 +1,5 @@
 #include "features/site/presentation/site_sheet.h"
+#include "shared/kit/text_labels.h"
 
 #include "core/theme/pellorin_theme.h"
 
@@ -16,6 +17,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -32,11 +34,11 @@ MobileBottomSheetShell::MobileBottomSheetShell(QWidget *context, QString symbol,
 
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(12);
+    headerRow->setContentsMargins(insets::flush);
+    headerRow->setSpacing(space::items);
     headerRow->addWidget(new MobileIconBadge(symbol, accent));
-    m_title = mobileText(title, site::sheetTitlePoints(m_wide, footer != nullptr), m_wide ? QFont::Bold : QFont::Black,
-                         Qt::white);
+    m_title = sizedLabel(title, site::sheetTitlePoints(m_wide, footer != nullptr), m_wide ? QFont::Bold : QFont::Black,
+                         QStringLiteral("primary"));
     m_title->setObjectName(QStringLiteral("mobileSheetTitle"));
     headerRow->addWidget(m_title, 1);
     m_close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
@@ -45,12 +47,12 @@ MobileBottomSheetShell::MobileBottomSheetShell(QWidget *context, QString symbol,
     headerRow->addWidget(m_close, 0, Qt::AlignTop);
 
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(20, 20, 20, 16);
-    outer->setSpacing(0);
+    outer->setContentsMargins(insets::panel);
+    outer->setSpacing(space::none);
     auto *scrolled = new QWidget;
     auto *scrolledColumn = new QVBoxLayout(scrolled);
-    scrolledColumn->setContentsMargins(0, 0, 0, 0);
-    scrolledColumn->setSpacing(0);
+    scrolledColumn->setContentsMargins(insets::flush);
+    scrolledColumn->setSpacing(space::none);
     if (footer) {
         outer->addWidget(header);
         outer->addSpacing(18);
@@ -116,7 +118,7 @@ void MobileBottomSheetShell::paintEvent(QPaintEvent *) {
             return clip;
         }());
     }
-    painter.fillPath(path, QColor::fromRgba(site::palette::sheetBackground));
+    painter.fillPath(path, QColor::fromRgba(siteRole::sheet));
 }
 
 QCoro::Task<int> openMobileSheet(MobileBottomSheetShell *sheet) {

@@ -1,4 +1,5 @@
 #include "features/site/presentation/site_status_views.h"
+#include "shared/kit/text_labels.h"
 
 #include "core/session/current_member.h"
 #include "core/widgets/clear_layout.h"
@@ -18,6 +19,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -40,7 +42,7 @@ void paintTile(QWidget *widget, const QColor &colour, const QString &symbol, int
 
 QScrollArea *mobileScrollingScreen(QWidget *screen, QWidget *inner) {
     auto *outer = new QVBoxLayout(screen);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -50,19 +52,6 @@ QScrollArea *mobileScrollingScreen(QWidget *screen, QWidget *inner) {
     return scroll;
 }
 
-QLabel *mobileText(const QString &text, int points, QFont::Weight weight, const QColor &colour, bool wrap) {
-    auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setPointSize(points);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    label->setWordWrap(wrap);
-    return label;
-}
-
 QLabel *mobileSymbol(const QString &symbol, const QColor &colour, int size) {
     auto *label = new QLabel;
     label->setPixmap(materialPixmap(symbol, colour, size, label->devicePixelRatioF()));
@@ -70,10 +59,12 @@ QLabel *mobileSymbol(const QString &symbol, const QColor &colour, int size) {
     return label;
 }
 
-QLabel *mobileSectionLabel(const QString &text) { return mobileText(text, 14, QFont::Black, Qt::white, false); }
+QLabel *mobileSectionLabel(const QString &text) {
+    return sizedLabel(text, 14, QFont::Black, QStringLiteral("primary"), false);
+}
 
 MobileAdaptiveView::MobileAdaptiveView(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this)) {
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setContentsMargins(insets::flush);
 }
 
 void MobileAdaptiveView::refresh() {
@@ -95,22 +86,6 @@ bool MobileAdaptiveView::event(QEvent *event) {
         refresh();
     }
     return QWidget::event(event);
-}
-
-MobilePanel::MobilePanel(site::PanelDecoration decoration, QWidget *parent)
-    : QFrame(parent), m_decoration(std::move(decoration)) { }
-
-void MobilePanel::setDecoration(site::PanelDecoration decoration) {
-    m_decoration = std::move(decoration);
-    update();
-}
-
-void MobilePanel::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(m_decoration.border, 1));
-    painter.setBrush(m_decoration.fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_decoration.radius, m_decoration.radius);
 }
 
 MobileIconBadge::MobileIconBadge(QString symbol, QColor colour, QWidget *parent)
@@ -138,17 +113,17 @@ void MobileSmallIconBadge::paintEvent(QPaintEvent *) { paintTile(this, m_colour,
 TabletEmptyPanel::TabletEmptyPanel(QString symbol, QString title, QString message, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tabletEmptyPanel"));
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new MobilePanel;
+    outer->setContentsMargins(insets::flush);
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     panel->setMaximumWidth(500);
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(24, 48, 24, 48);
-    column->setSpacing(12);
-    column->addWidget(mobileSymbol(symbol, QColor::fromRgba(site::palette::accent), 32), 0, Qt::AlignHCenter);
-    auto *heading = mobileText(title, 20, QFont::Bold, Qt::white);
+    column->setContentsMargins(space::sections, space::page, space::sections, space::page);
+    column->setSpacing(space::items);
+    column->addWidget(mobileSymbol(symbol, QColor::fromRgba(siteRole::accent), 32), 0, Qt::AlignHCenter);
+    auto *heading = sizedLabel(title, 20, QFont::Bold, QStringLiteral("primary"));
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
-    auto *text = mobileText(message, 14, QFont::Normal, QColor::fromRgba(site::palette::mutedText));
+    auto *text = sizedLabel(message, 14, QFont::Normal, QStringLiteral("muted"));
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     // Centred by stretches rather than an alignment flag: an aligned widget gets its width hint and
@@ -176,10 +151,10 @@ void MobileEmpty::build(QVBoxLayout *layout, bool wide) {
     }
     layout->addStretch();
     layout->addWidget(new PellorinLogo(210), 0, Qt::AlignHCenter);
-    auto *heading = mobileText(m_title, 24, QFont::Black, Qt::white);
+    auto *heading = sizedLabel(m_title, 24, QFont::Black, QStringLiteral("primary"));
     heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(heading);
-    auto *text = mobileText(m_message, 15, QFont::Bold, Qt::white);
+    auto *text = sizedLabel(m_message, 15, QFont::Bold, QStringLiteral("primary"));
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
     layout->addStretch();
@@ -197,28 +172,28 @@ void MobileLoading::build(QVBoxLayout *layout, bool wide) {
         column->setMaximumWidth(320);
         auto *inner = new QVBoxLayout(column);
         inner->addWidget(new PellorinSpinner(24, 2.5), 0, Qt::AlignHCenter);
-        auto *heading = mobileText(QStringLiteral("Opening workspace"), 18, QFont::Bold, Qt::white);
+        auto *heading = sizedLabel(QStringLiteral("Opening workspace"), 18, QFont::Bold, QStringLiteral("primary"));
         heading->setAlignment(Qt::AlignCenter);
         inner->addWidget(heading);
-        auto *detail = mobileText(QStringLiteral("Getting the latest project records"), 13, QFont::Normal,
-                                  QColor::fromRgba(site::palette::mutedText));
+        auto *detail = sizedLabel(QStringLiteral("Getting the latest project records"), 13, QFont::Normal,
+                                  QStringLiteral("muted"));
         detail->setAlignment(Qt::AlignCenter);
         inner->addWidget(detail);
         layout->addWidget(column, 0, Qt::AlignHCenter);
     } else {
-        auto *card =
-            new MobilePanel(site::mobilePanelDecoration(std::nullopt, QColor::fromRgba(site::palette::accent)));
+        auto *card = new PanelFrame(site::mobilePanelDecoration(std::nullopt, QColor::fromRgba(siteRole::accent)));
         card->setFixedWidth(250);
         auto *inner = new QVBoxLayout(card);
-        inner->setContentsMargins(20, 24, 20, 24);
-        inner->setSpacing(14);
+        inner->setContentsMargins(space::groups, space::sections, space::groups, space::sections);
+        inner->setSpacing(space::items);
         inner->addWidget(new PellorinLogo(150), 0, Qt::AlignHCenter);
         auto *bar = new QProgressBar;
         bar->setRange(0, 0);
         bar->setTextVisible(false);
         bar->setFixedHeight(4);
         inner->addWidget(bar);
-        auto *text = mobileText(QStringLiteral("Preparing your site workspace…"), 13, QFont::DemiBold, Qt::white);
+        auto *text = sizedLabel(QStringLiteral("Preparing your site workspace…"), 13, QFont::DemiBold,
+                                QStringLiteral("primary"));
         text->setAlignment(Qt::AlignCenter);
         inner->addWidget(text);
         layout->addWidget(card, 0, Qt::AlignHCenter);
@@ -254,21 +229,21 @@ void MobileError::retry() {
 }
 
 MobileFeatureEmptyState::MobileFeatureEmptyState(QString symbol, QString title, QString message, QWidget *parent)
-    : MobilePanel(site::mobilePanelDecoration(), parent) {
+    : PanelFrame(site::mobilePanelDecoration(), parent) {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 24, 20, 24);
-    column->setSpacing(10);
-    const QColor accent = QColor::fromRgba(site::palette::accent);
+    column->setContentsMargins(space::groups, space::sections, space::groups, space::sections);
+    column->setSpacing(space::related);
+    const QColor accent = QColor::fromRgba(siteRole::accent);
     auto *tile =
-        new MobilePanel(site::PanelDecoration{site::withOpacity(accent, 0.16), site::withOpacity(accent, 0.30), 14});
+        new PanelFrame(site::PanelDecoration{site::withOpacity(accent, 0.16), site::withOpacity(accent, 0.30), 14});
     tile->setFixedSize(52, 52);
     auto *tileLayout = new QVBoxLayout(tile);
     tileLayout->addWidget(mobileSymbol(symbol, accent, 26), 0, Qt::AlignCenter);
     column->addWidget(tile, 0, Qt::AlignHCenter);
-    auto *heading = mobileText(title, 17, QFont::Black, Qt::white);
+    auto *heading = sizedLabel(title, 17, QFont::Black, QStringLiteral("primary"));
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
-    auto *text = mobileText(message, 13, QFont::Normal, QColor::fromRgba(site::palette::mutedText));
+    auto *text = sizedLabel(message, 13, QFont::Normal, QStringLiteral("muted"));
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
 }
@@ -276,16 +251,16 @@ MobileFeatureEmptyState::MobileFeatureEmptyState(QString symbol, QString title, 
 MobileSectionHeading::MobileSectionHeading(QString title, int count, QString symbol, QColor colour, QWidget *parent)
     : QWidget(parent) {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::related);
     row->addWidget(mobileSymbol(symbol, colour, 20));
-    auto *heading = mobileText(title, 16, QFont::Black, Qt::white, false);
+    auto *heading = sizedLabel(title, 16, QFont::Black, QStringLiteral("primary"), false);
     row->addWidget(heading, 1);
     auto *pill =
-        new MobilePanel(site::PanelDecoration{site::withOpacity(colour, 0.14), site::withOpacity(colour, 0.32), 12});
+        new PanelFrame(site::PanelDecoration{site::withOpacity(colour, 0.14), site::withOpacity(colour, 0.32), 12});
     auto *pillLayout = new QHBoxLayout(pill);
-    pillLayout->setContentsMargins(10, 3, 10, 3);
-    pillLayout->addWidget(mobileText(QString::number(count), 12, QFont::Black, colour, false));
+    pillLayout->setContentsMargins(space::related, space::hairline, space::related, space::hairline);
+    pillLayout->addWidget(tintedLabel(QString::number(count), 12, QFont::Black, colour, false));
     row->addWidget(pill);
 }
 

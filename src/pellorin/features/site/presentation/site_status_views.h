@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/site/domain/site_layout.h"
+#include "shared/kit/panel_frame.h"
 
 #include <QColor>
 #include <QFrame>
@@ -36,22 +37,6 @@ private:
     QVBoxLayout *m_layout;
     std::optional<bool> m_builtWide;
     QMetaObject::Connection m_follow;
-};
-
-// A rounded panel painted with the site app's panel decoration.
-class MobilePanel : public QFrame {
-    Q_OBJECT
-
-public:
-    explicit MobilePanel(site::PanelDecoration decoration = site::mobilePanelDecoration(), QWidget *parent = nullptr);
-    const site::PanelDecoration &decoration() const { return m_decoration; }
-    void setDecoration(site::PanelDecoration decoration);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    site::PanelDecoration m_decoration;
 };
 
 // A square tile with a material symbol in a colour, on the colour at 18 %: 40/22 wide, 42/23 on a
@@ -141,7 +126,7 @@ private:
 };
 
 // A full-width card with an icon tile, a title and a message, for screens with nothing set up yet.
-class MobileFeatureEmptyState : public MobilePanel {
+class MobileFeatureEmptyState : public PanelFrame {
     Q_OBJECT
 
 public:
@@ -159,8 +144,6 @@ public:
 // White heavy 14-point text.
 QLabel *mobileSectionLabel(const QString &text);
 
-// A label in one colour with a font size and weight.
-QLabel *mobileText(const QString &text, int points, QFont::Weight weight, const QColor &colour, bool wrap = true);
 // Fills `screen` with a frameless scroll area that scrolls `inner` vertically only.
 QScrollArea *mobileScrollingScreen(QWidget *screen, QWidget *inner);
 // A symbol drawn as a label.

@@ -1,6 +1,10 @@
 #include "features/site/presentation/site_survey_screen.h"
 #include <QCoreApplication>
+#include "features/site/presentation/site_report_list.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
+#include "core/values/date_forms.h"
 #include "async/detach.h"
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
@@ -43,6 +47,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -50,19 +55,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSiteSurvey, "pellorin.site.survey")
 
-const QColor surveyAccent(0xFF60A5FA);
-const QColor surveyMuted(0xFFB8C0D4);
+const QColor surveyAccent(siteRole::surveyAccent);
+const QColor surveyMuted(siteRole::supportingText);
 constexpr QSize surveyCardDecode(216, 216);
 constexpr QSize surveyTileDecode(420, 270);
 constexpr QSize surveySketchDecode(420, 420);
-
-QWidget *surveyColumn(QVBoxLayout **layout, int spacing = 12) {
-    auto *box = new QWidget;
-    *layout = new QVBoxLayout(box);
-    (*layout)->setContentsMargins(0, 0, 0, 0);
-    (*layout)->setSpacing(spacing);
-    return box;
-}
 
 void replaceSurveyHolder(QWidget *holder, QWidget *replacement) {
     auto *column = static_cast<QVBoxLayout *>(holder->layout());
@@ -75,7 +72,7 @@ void replaceSurveyHolder(QWidget *holder, QWidget *replacement) {
 QWidget *surveyHolder() {
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     return holder;
 }
 
@@ -88,13 +85,13 @@ QImage decodeSurveyImage(const QString &source, QSize size, bool whole) {
 
 // A titled panel of the editor, with an optional control at the right of its title.
 QWidget *editorSection(const QString &title, const QString &symbol, QWidget *child, QWidget *trailing = nullptr) {
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(14, 12, 14, 14);
-    column->setSpacing(10);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     auto *heading = new QHBoxLayout;
     heading->addWidget(mobileSymbol(symbol, surveyAccent, 20));
-    heading->addWidget(mobileText(title, 15, QFont::Black, Qt::white, false), 1);
+    heading->addWidget(sizedLabel(title, 15, QFont::Black, QStringLiteral("primary"), false), 1);
     if (trailing) {
         heading->addWidget(trailing);
     }
@@ -117,7 +114,7 @@ QToolButton *surveyIconButton(const QString &symbol, const QString &tooltip, con
     auto *button = new QToolButton;
     button->setObjectName(name);
     button->setToolTip(tooltip);
-    button->setIcon(materialIcon(symbol, Qt::white, 20));
+    button->setIcon(materialIcon(symbol, siteColour(siteRole::onSurface), 20));
     button->setAutoRaise(true);
     return button;
 }
@@ -126,15 +123,15 @@ QToolButton *surveyIconButton(const QString &symbol, const QString &tooltip, con
 QWidget *attachmentCard(const QString &title, const std::optional<QString> &image, bool isSketch,
                         std::function<void()> onAdd, std::function<void()> onEdit, std::function<void()> onRemove,
                         std::function<void()> onOpen) {
-    auto *card = new MobilePanel;
+    auto *card = new PanelFrame(site::mobilePanelDecoration());
     card->setObjectName(isSketch ? QStringLiteral("surveySketchCard") : QStringLiteral("surveyPhotoCard"));
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
-    column->addWidget(mobileText(title, 14, QFont::Black, Qt::white, false));
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
+    column->addWidget(sizedLabel(title, 14, QFont::Black, QStringLiteral("primary"), false));
     const bool attached = image.has_value();
-    auto *state = mobileText(attached ? QStringLiteral("1 attached") : QStringLiteral("None attached"), 12,
-                             QFont::Normal, surveyMuted, false);
+    auto *state = sizedLabel(attached ? QStringLiteral("1 attached") : QStringLiteral("None attached"), 12,
+                             QFont::Normal, QStringLiteral("secondary"), false);
     state->setObjectName(QStringLiteral("surveyAttachmentState"));
     column->addWidget(state);
     const bool decodes = attached && site::bytesFromImageSource(*image).has_value();
@@ -222,7 +219,7 @@ void SurveyImageTile::paintEvent(QPaintEvent *) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath rounded;
     rounded.addRoundedRect(rect(), 12, 12);
-    painter.fillPath(rounded, QColor(255, 255, 255, 18));
+    painter.fillPath(rounded, siteColour(siteRole::onSurface, 18 / 255.0));
     painter.setClipPath(rounded);
     if (m_image.isNull()) {
         const int side = std::min(width(), height()) / 2;
@@ -265,17 +262,17 @@ MobileSiteSurveyEditorSheet::MobileSiteSurveyEditorSheet(SiteCaptureServices ser
     m_reportDate = meta.reportDate.value_or(preset.date);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
 
-    auto *report = new MobilePanel;
+    auto *report = new PanelFrame(site::mobilePanelDecoration());
     report->setObjectName(QStringLiteral("surveyEditorReport"));
     auto *reportRow = new QHBoxLayout(report);
-    reportRow->setContentsMargins(14, 12, 14, 12);
+    reportRow->setContentsMargins(space::items, space::items, space::items, space::items);
     auto *reportTexts = new QVBoxLayout;
-    reportTexts->addWidget(mobileText(m_reportTitle, 15, QFont::Black, Qt::white));
+    reportTexts->addWidget(sizedLabel(m_reportTitle, 15, QFont::Black, QStringLiteral("primary")));
     reportTexts->addWidget(
-        mobileText(m_reportDate.toString(QStringLiteral("dd MMM yyyy")), 12, QFont::Normal, surveyMuted, false));
+        sizedLabel(formatDateMediumPadded(m_reportDate), 12, QFont::Normal, QStringLiteral("secondary"), false));
     reportRow->addLayout(reportTexts, 1);
     if (m_existing) {
         reportRow->addWidget(mobileMiniMetaChip(m_existing->displayReference()));
@@ -283,7 +280,7 @@ MobileSiteSurveyEditorSheet::MobileSiteSurveyEditorSheet(SiteCaptureServices ser
     layout->addWidget(report);
 
     QVBoxLayout *detailsLayout = nullptr;
-    QWidget *details = surveyColumn(&detailsLayout, 8);
+    QWidget *details = sitecapture::captureColumn(&detailsLayout, space::related);
     m_title = editorField(detailsLayout, QStringLiteral("Item title"), QStringLiteral("Survey item title"),
                           QStringLiteral("edit_note"), 1, QStringLiteral("surveyItemTitle"),
                           m_existing ? m_existing->title : QString());
@@ -316,8 +313,8 @@ MobileSiteSurveyEditorSheet::MobileSiteSurveyEditorSheet(SiteCaptureServices ser
 
     m_footer = new QWidget;
     auto *footColumn = new QVBoxLayout(m_footer);
-    footColumn->setContentsMargins(0, 0, 0, 0);
-    footColumn->setSpacing(8);
+    footColumn->setContentsMargins(insets::flush);
+    footColumn->setSpacing(space::related);
     m_messageHolder = surveyHolder();
     footColumn->addWidget(m_messageHolder);
     auto *buttons = new QHBoxLayout;
@@ -388,7 +385,7 @@ void MobileSiteSurveyEditorSheet::setSketch(std::optional<QString> sketch) {
 
 void MobileSiteSurveyEditorSheet::refreshPlan() {
     QVBoxLayout *layout = nullptr;
-    QWidget *box = surveyColumn(&layout, 8);
+    QWidget *box = sitecapture::captureColumn(&layout, space::related);
     const std::optional<site::MobileSnagDrawing> drawing = chosenDrawing();
     QList<QVariant> values{QString()};
     for (const site::MobileSnagDrawing &choice : m_drawings) {
@@ -423,7 +420,7 @@ void MobileSiteSurveyEditorSheet::refreshPlan() {
     chooser->setObjectName(QStringLiteral("surveyPlanChooser"));
     layout->addWidget(chooser);
     if (drawing && m_location) {
-        auto *marked = mobileText(QStringLiteral("Location marked on plan"), 12, QFont::Bold, surveyAccent, false);
+        auto *marked = tintedLabel(QStringLiteral("Location marked on plan"), 12, QFont::Bold, surveyAccent, false);
         marked->setObjectName(QStringLiteral("surveyLocationMarked"));
         layout->addWidget(marked);
     }
@@ -444,8 +441,8 @@ void MobileSiteSurveyEditorSheet::refreshPlan() {
 void MobileSiteSurveyEditorSheet::refreshAttachments() {
     auto *row = new QWidget;
     auto *cards = new QHBoxLayout(row);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(10);
+    cards->setContentsMargins(insets::flush);
+    cards->setSpacing(space::related);
     QPointer<MobileSiteSurveyEditorSheet> self(this);
     const auto run = [self](QCoro::Task<> (MobileSiteSurveyEditorSheet::*operation)()) {
         return [self, operation] {
@@ -735,8 +732,8 @@ QCoro::Task<std::optional<site::MobileSiteSurveyReportPreset>> showMobileSiteSur
     auto *form = new QWidget;
     form->setObjectName(QStringLiteral("surveyReportStart"));
     auto *layout = new QVBoxLayout(form);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::items);
     auto *name =
         new MobileSnagTextField(QStringLiteral("Survey report name"), QStringLiteral("edit_note"), 1, 1, false);
     name->setObjectName(QStringLiteral("surveyReportName"));
@@ -820,15 +817,15 @@ QWidget *surveyReportCard(const site::CaptureReportGroup &report, std::function<
     card->setObjectName(QStringLiteral("surveyReportCard"));
     card->setProperty("reportKey", report.key);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(6);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::tight);
     auto *top = new QHBoxLayout;
-    top->addWidget(mobileText(report.title, 16, QFont::Black, Qt::white), 1);
+    top->addWidget(sizedLabel(report.title, 16, QFont::Black, QStringLiteral("primary")), 1);
     top->addWidget(
-        mobileText(report.date.toString(QStringLiteral("dd MMM yyyy")), 12, QFont::Bold, surveyMuted, false));
+        sizedLabel(formatDateMediumPadded(report.date), 12, QFont::Bold, QStringLiteral("secondary"), false));
     column->addLayout(top);
     auto *counts = new QHBoxLayout;
-    counts->setSpacing(6);
+    counts->setSpacing(space::tight);
     for (const QString &count : site::surveyReportCounts(report)) {
         auto *chip = mobileMiniMetaChip(count);
         chip->setObjectName(QStringLiteral("surveyReportCount"));
@@ -846,10 +843,10 @@ QWidget *surveyItemCard(const ProjectActionItem &item, std::function<void()> onT
     card->setObjectName(QStringLiteral("surveyItemCard"));
     card->setProperty("itemId", item.id);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(space::items, space::items, space::items, space::items);
+    column->setSpacing(space::related);
     auto *top = new QHBoxLayout;
-    top->setSpacing(12);
+    top->setSpacing(space::items);
     QString picture;
     if (!item.photoUrls.isEmpty()) {
         picture = item.photoUrls.first();
@@ -872,22 +869,23 @@ QWidget *surveyItemCard(const ProjectActionItem &item, std::function<void()> onT
     });
     top->addWidget(thumbnail, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    texts->addWidget(mobileText(item.title, 15, QFont::Black, Qt::white));
-    texts->addWidget(mobileText(item.displayReference(), 12, QFont::Bold, surveyMuted, false));
+    texts->setSpacing(space::hairline);
+    texts->addWidget(sizedLabel(item.title, 15, QFont::Black, QStringLiteral("primary")));
+    texts->addWidget(sizedLabel(item.displayReference(), 12, QFont::Bold, QStringLiteral("secondary"), false));
     if (const std::optional<QString> area = site::text(item.linkedProgrammeActivity)) {
-        texts->addWidget(mobileText(QStringLiteral("Area: ") + *area, 12, QFont::Normal, surveyMuted));
+        texts->addWidget(sizedLabel(QStringLiteral("Area: ") + *area, 12, QFont::Normal, QStringLiteral("secondary")));
     }
     top->addLayout(texts, 1);
     top->addWidget(mobileSymbol(QStringLiteral("edit"), surveyAccent, 20), 0, Qt::AlignTop);
     column->addLayout(top);
     if (meta.dimensions) {
-        auto *box = new MobilePanel;
+        auto *box = new PanelFrame(site::mobilePanelDecoration());
         box->setObjectName(QStringLiteral("surveyItemDimensions"));
         auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(10, 8, 10, 8);
-        boxColumn->addWidget(mobileText(QStringLiteral("Dimensions / quantities"), 11, QFont::Bold, surveyMuted));
-        boxColumn->addWidget(mobileText(*meta.dimensions, 13, QFont::Normal, Qt::white));
+        boxColumn->setContentsMargins(space::related, space::related, space::related, space::related);
+        boxColumn->addWidget(
+            sizedLabel(QStringLiteral("Dimensions / quantities"), 11, QFont::Bold, QStringLiteral("secondary")));
+        boxColumn->addWidget(sizedLabel(*meta.dimensions, 13, QFont::Normal, QStringLiteral("primary")));
         column->addWidget(box);
     }
     auto *counts = new QHBoxLayout;
@@ -901,16 +899,16 @@ QWidget *surveyItemCard(const ProjectActionItem &item, std::function<void()> onT
 }
 
 QWidget *surveyDrawingPanel(const QList<site::MobileSnagDrawing> &drawings, std::function<void()> onManage) {
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     panel->setObjectName(QStringLiteral("surveyDrawingPanel"));
     auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(14, 12, 14, 12);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
     row->addWidget(mobileSymbol(QStringLiteral("map"), surveyAccent, 22));
     auto *texts = new QVBoxLayout;
-    texts->addWidget(mobileText(QStringLiteral("Survey drawings"), 14, QFont::Black, Qt::white, false));
-    texts->addWidget(mobileText(site::countedWord(drawings.size(), QStringLiteral("plan")) +
+    texts->addWidget(sizedLabel(QStringLiteral("Survey drawings"), 14, QFont::Black, QStringLiteral("primary"), false));
+    texts->addWidget(sizedLabel(site::countedWord(drawings.size(), QStringLiteral("plan")) +
                                     QStringLiteral(" available for pinning survey items"),
-                                12, QFont::Normal, surveyMuted));
+                                12, QFont::Normal, QStringLiteral("secondary")));
     row->addLayout(texts, 1);
     auto *manage = outlinedButton(QStringLiteral("Manage"), QStringLiteral("folder_open"));
     manage->setObjectName(QStringLiteral("surveyDrawingManage"));
@@ -923,13 +921,14 @@ QWidget *locationHeading(const site::MobileSiteSurveyLocationPlanGroup &group) {
     auto *heading = new QWidget;
     heading->setObjectName(QStringLiteral("surveyLocationHeading"));
     auto *row = new QHBoxLayout(heading);
-    row->setContentsMargins(2, 8, 2, 0);
+    row->setContentsMargins(space::hairline, space::related, space::hairline, space::none);
     row->addWidget(
         mobileSymbol(group.hasPlan ? QStringLiteral("map") : QStringLiteral("location_off"), surveyAccent, 20));
-    auto *title = mobileText(site::locationPlanHeading(group), 14, QFont::Black, Qt::white);
+    auto *title = sizedLabel(site::locationPlanHeading(group), 14, QFont::Black, QStringLiteral("primary"));
     title->setObjectName(QStringLiteral("surveyLocationTitle"));
     row->addWidget(title, 1);
-    row->addWidget(mobileText(QString::number(group.items.size()), 13, QFont::Bold, surveyMuted, false));
+    row->addWidget(
+        sizedLabel(QString::number(group.items.size()), 13, QFont::Bold, QStringLiteral("secondary"), false));
     return heading;
 }
 
@@ -958,59 +957,50 @@ QCoro::Task<> openSurveyDrawings(QPointer<QWidget> at, std::shared_ptr<SiteNotes
 } // namespace
 
 QWidget *MobileSiteSurveyScreen::buildList(const QList<site::CaptureReportGroup> &reports) {
-    QVBoxLayout *layout = nullptr;
-    QWidget *content = surveyColumn(&layout);
-    layout->setContentsMargins(16, 12, 16, 28);
-    auto *bar = new MobileItemsTopBar(QStringLiteral("Site Survey"), m_context.onBack, surveyAccent, std::nullopt, {},
-                                      {trainingLesson(8)});
-    bar->setObjectName(QStringLiteral("surveyTopBar"));
-    layout->addWidget(bar);
-    layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, surveyMuted));
     QPointer<MobileSiteSurveyScreen> self(this);
-    layout->addWidget(surveyDrawingPanel(site::mobileSelectableSiteSurveyDrawings(records()), [self] {
+    sitecapture::ReportList list;
+    list.topBar = new MobileItemsTopBar(QStringLiteral("Site Survey"), m_context.onBack, surveyAccent, std::nullopt, {},
+                                        {trainingLesson(8)});
+    list.topBar->setObjectName(QStringLiteral("surveyTopBar"));
+    list.projectName = m_context.project.projectName;
+    list.above.append(surveyDrawingPanel(site::mobileSelectableSiteSurveyDrawings(records()), [self] {
         if (self) {
             async::detach(openSurveyDrawings(QPointer<QWidget>(self.data()), self->port(), self->m_context.project,
                                              self->records()),
                           self, lcSite);
         }
     }));
-    auto *labelRow = new QHBoxLayout;
+    list.countLine = new QWidget;
+    auto *labelRow = new QHBoxLayout(list.countLine);
+    labelRow->setContentsMargins(insets::flush);
     labelRow->addWidget(mobileSectionLabel(QStringLiteral("Survey reports")), 1);
-    auto *total =
-        mobileText(QString::number(reports.size()) + QStringLiteral(" total"), 12, QFont::Bold, surveyMuted, false);
+    auto *total = sizedLabel(QString::number(reports.size()) + QStringLiteral(" total"), 12, QFont::Bold,
+                             QStringLiteral("secondary"), false);
     total->setObjectName(QStringLiteral("surveyReportTotal"));
     labelRow->addWidget(total);
-    layout->addLayout(labelRow);
-    if (reports.isEmpty()) {
-        auto *panel = new MobilePanel;
-        panel->setObjectName(QStringLiteral("surveyReportsEmpty"));
-        auto *panelColumn = new QVBoxLayout(panel);
-        panelColumn->setContentsMargins(16, 16, 16, 16);
-        panelColumn->addWidget(mobileText(QString::fromUtf8(site::surveyNoReportsMessage), 14, QFont::Bold, Qt::white));
-        layout->addWidget(panel);
-    }
+    list.emptyState = sitecapture::noReportsPanel(QStringLiteral("surveyReportsEmpty"),
+                                                  QString::fromUtf8(site::surveyNoReportsMessage));
     for (const site::CaptureReportGroup &report : reports) {
         const QString key = report.key;
-        layout->addWidget(surveyReportCard(report, [self, key] {
+        list.reports.append(surveyReportCard(report, [self, key] {
             if (self) {
                 self->open(key);
             }
         }));
     }
-    layout->addStretch(1);
-    auto *add = new MobilePrimaryButton(QStringLiteral("Add survey report"), QStringLiteral("add"), [self] {
+    list.addButton = new MobilePrimaryButton(QStringLiteral("Add survey report"), QStringLiteral("add"), [self] {
         if (self) {
             async::detach(self->addReport(), self, lcSite);
         }
     });
-    add->setObjectName(QStringLiteral("surveyAddReport"));
-    return sitecapture::capturePage(content, add);
+    list.addButton->setObjectName(QStringLiteral("surveyAddReport"));
+    return sitecapture::reportListScreen(list);
 }
 
 QWidget *MobileSiteSurveyScreen::buildReport(const site::CaptureReportGroup &report) {
     QVBoxLayout *layout = nullptr;
-    QWidget *content = surveyColumn(&layout);
-    layout->setContentsMargins(16, 12, 16, 28);
+    QWidget *content = sitecapture::captureColumn(&layout, space::items);
+    layout->setContentsMargins(space::groups, space::items, space::groups, space::sections);
     QPointer<MobileSiteSurveyScreen> self(this);
     auto *bar = new MobileItemsTopBar(
         QStringLiteral("Survey Report"),
@@ -1028,16 +1018,16 @@ QWidget *MobileSiteSurveyScreen::buildReport(const site::CaptureReportGroup &rep
         {trainingLesson(8)});
     bar->setObjectName(QStringLiteral("surveyTopBar"));
     layout->addWidget(bar);
-    layout->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, surveyMuted));
+    layout->addWidget(sizedLabel(m_context.project.projectName, 12, QFont::Normal, QStringLiteral("secondary")));
 
-    auto *header = new MobilePanel;
+    auto *header = new PanelFrame(site::mobilePanelDecoration());
     header->setObjectName(QStringLiteral("surveyReportHeader"));
     auto *headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(14, 12, 14, 12);
-    headerColumn->addWidget(mobileText(report.title, 18, QFont::Black, Qt::white));
-    auto *meta = mobileText(report.date.toString(QStringLiteral("dd MMM yyyy")) + QStringLiteral(" \u00b7 ") +
+    headerColumn->setContentsMargins(space::items, space::items, space::items, space::items);
+    headerColumn->addWidget(sizedLabel(report.title, 18, QFont::Black, QStringLiteral("primary")));
+    auto *meta = sizedLabel(formatDateMediumPadded(report.date) + QStringLiteral(" \u00b7 ") +
                                 site::surveyItemCountText(report.records.size()),
-                            12, QFont::Bold, surveyMuted, false);
+                            12, QFont::Bold, QStringLiteral("secondary"), false);
     meta->setObjectName(QStringLiteral("surveyReportMeta"));
     headerColumn->addWidget(meta);
     layout->addWidget(header);

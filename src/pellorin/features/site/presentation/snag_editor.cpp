@@ -1,6 +1,8 @@
 #include "features/site/presentation/snag_editor.h"
 #include <QCoreApplication>
 #include "async/detach.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
@@ -28,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <tuple>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -35,13 +38,13 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSnagEditor, "pellorin.site.snags")
 
-const QColor snagEditorAccent = QColor::fromRgba(0xFF6C63FF);
+const QColor snagEditorAccent = siteColour(siteRole::accent);
 
 QWidget *snagEditorHolder() {
     auto *box = new QWidget;
     auto *inner = new QVBoxLayout(box);
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(10);
+    inner->setContentsMargins(insets::flush);
+    inner->setSpacing(space::related);
     return box;
 }
 
@@ -68,12 +71,12 @@ void setSnagSwitchFace(QPushButton *button, const QString &caption, const QStrin
 // The contractor switch's state text and colour.
 std::pair<QString, QColor> snagContractorState(bool complete, bool hasCompletionPhoto) {
     if (!complete) {
-        return {QStringLiteral("Open"), QColor::fromRgba(0xFFB8BED2)};
+        return {QStringLiteral("Open"), siteColour(siteRole::openSnag)};
     }
     if (!hasCompletionPhoto) {
-        return {QStringLiteral("Complete - photo needed"), QColor::fromRgba(0xFFFACC15)};
+        return {QStringLiteral("Complete - photo needed"), siteColour(siteRole::pending)};
     }
-    return {QStringLiteral("Ready for sign-off"), QColor::fromRgba(0xFF2563EB)};
+    return {QStringLiteral("Ready for sign-off"), siteColour(siteRole::readyForSignOff)};
 }
 
 void replaceFirst(QStringList &list, const QString &from, const QString &to) {
@@ -105,7 +108,7 @@ MobileSnagClientSignOffButton::MobileSnagClientSignOffButton(bool signedOff, std
     setObjectName(QStringLiteral("mobileSnagClientSignOffButton"));
     setSnagSwitchFace(this, QStringLiteral("Client sign-off"), m_state);
     if (signedOff) {
-        setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(0xFF22C55E).name()));
+        setStyleSheet(QStringLiteral("color: %1;").arg(siteColour(siteRole::success).name()));
     }
     connect(this, &QPushButton::clicked, this, [signedOff, changed = std::move(changed)] {
         if (changed) {
@@ -121,16 +124,16 @@ MobileSnagDrawingCompactPanel::MobileSnagDrawingCompactPanel(const QList<site::M
                                                              std::function<void()> markLocation, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("mobileSnagDrawingCompactPanel"));
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(panel);
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::card);
+    column->setSpacing(space::related);
     auto *head = new QHBoxLayout;
     head->addWidget(mobileSymbol(QStringLiteral("map"), snagEditorAccent, 22));
-    head->addWidget(mobileText(QStringLiteral("Plan location"), 15, QFont::Bold, Qt::white), 1);
+    head->addWidget(sizedLabel(QStringLiteral("Plan location"), 15, QFont::Bold, QStringLiteral("primary")), 1);
     m_add =
         textButton(drawings.isEmpty() ? QStringLiteral("Add plan") : QStringLiteral("Add"), QStringLiteral("upload"));
     m_add->setObjectName(QStringLiteral("snagPlanAdd"));
@@ -155,7 +158,7 @@ MobileSnagDrawingCompactPanel::MobileSnagDrawingCompactPanel(const QList<site::M
         chip->setText(chip->fontMetrics().elidedText(drawing.record.title, Qt::ElideRight, 220));
         chip->setToolTip(drawing.record.title);
         if (chip->isChecked()) {
-            chip->setIcon(materialIcon(QStringLiteral("check"), Qt::white, 16));
+            chip->setIcon(materialIcon(QStringLiteral("check"), siteColour(siteRole::onSurface), 16));
         }
         connect(chip, &QPushButton::clicked, this, [select, id] {
             if (select) {
@@ -210,8 +213,8 @@ MobileSnagEditorSheet::MobileSnagEditorSheet(SiteSnagServices services, Project 
     m_completionPhotos = meta.completionPhotos;
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     QPointer<MobileSnagEditorSheet> self(this);
     if (m_existing) {
         m_delete = textButton(QStringLiteral("Delete snag"), QStringLiteral("delete"));
@@ -230,12 +233,12 @@ MobileSnagEditorSheet::MobileSnagEditorSheet(SiteSnagServices services, Project 
     m_sketchRow = snagEditorHolder();
     column->addWidget(m_sketchRow);
 
-    auto *details = new MobilePanel;
+    auto *details = new PanelFrame(site::mobilePanelDecoration());
     details->setObjectName(QStringLiteral("mobileSnagQuickDetails"));
     auto *detailsColumn = new QVBoxLayout(details);
-    detailsColumn->setContentsMargins(16, 14, 16, 14);
-    detailsColumn->setSpacing(10);
-    detailsColumn->addWidget(mobileText(QStringLiteral("Snag Details"), 15, QFont::Bold, Qt::white));
+    detailsColumn->setContentsMargins(insets::card);
+    detailsColumn->setSpacing(space::related);
+    detailsColumn->addWidget(sizedLabel(QStringLiteral("Snag Details"), 15, QFont::Bold, QStringLiteral("primary")));
     m_title = new MobileSnagTextField(QStringLiteral("Snag title"), QStringLiteral("edit_note"), 1, 1);
     m_note = new MobileSnagTextField(QStringLiteral("Instruction / note"), QStringLiteral("notes"), 1, 4);
     m_area = new MobileSnagTextField(QStringLiteral("Room / area"), QStringLiteral("place"), 1, 1);
@@ -249,7 +252,7 @@ MobileSnagEditorSheet::MobileSnagEditorSheet(SiteSnagServices services, Project 
     detailsColumn->addWidget(m_title);
     detailsColumn->addWidget(m_note);
     auto *pair = new QHBoxLayout;
-    pair->setSpacing(10);
+    pair->setSpacing(space::related);
     pair->addWidget(m_area, 1);
     pair->addWidget(m_owner, 1);
     detailsColumn->addLayout(pair);
@@ -382,8 +385,8 @@ void MobileSnagEditorSheet::refresh() {
     }
     auto *due = new QWidget;
     auto *dueLine = new QHBoxLayout(due);
-    dueLine->setContentsMargins(0, 0, 0, 0);
-    dueLine->setSpacing(10);
+    dueLine->setContentsMargins(insets::flush);
+    dueLine->setSpacing(space::related);
     auto *dueButton = new MobileSnagListDateButton(QStringLiteral("Due"), m_dueDate, [self](QDate date) {
         if (self) {
             self->setDueDate(date);

@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "core/theme/site_palette.h"
+#include "shared/kit/text_labels.h"
 
 #include "core/values/en_gb_format.h"
 #include "features/site/domain/site_layout.h"
@@ -19,6 +21,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -55,7 +58,7 @@ QToolButton *snagThumbButton(QWidget *owner, const QString &symbol, const QStrin
     auto *button = new QToolButton(owner);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
-    button->setIcon(materialIcon(symbol, Qt::white, 14));
+    button->setIcon(materialIcon(symbol, siteColour(siteRole::onSurface), 14));
     button->setAutoRaise(true);
     button->setFixedSize(24, 24);
     button->move(x, 4);
@@ -72,13 +75,13 @@ MobileSnagPhotoRow::MobileSnagPhotoRow(QString label, QStringList images, std::f
     : QWidget(parent), m_label(std::move(label)), m_images(std::move(images)) {
     setObjectName(QStringLiteral("mobileSnagPhotoRow"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
     auto *header = new QHBoxLayout;
     const QString count = m_images.isEmpty()
                               ? QString()
                               : QStringLiteral(" - ") + QString::number(m_images.size()) + QStringLiteral(" attached");
-    m_header = mobileText(m_label + count, 14, QFont::Bold, Qt::white);
+    m_header = sizedLabel(m_label + count, 14, QFont::Bold, QStringLiteral("primary"));
     header->addWidget(m_header, 1);
     const QString addText = m_images.isEmpty() ? QStringLiteral("Add")
                             : sketchRow        ? QStringLiteral("Edit")
@@ -134,7 +137,7 @@ MobileSnagTextField::MobileSnagTextField(QString hint, QString symbol, int minLi
                       parent) {
     setObjectName(QStringLiteral("mobileSnagTextField"));
     if (auto *row = qobject_cast<QHBoxLayout *>(layout())) {
-        row->insertWidget(0, mobileSymbol(symbol, QColor::fromRgba(site::palette::mutedText), 20));
+        row->insertWidget(0, mobileSymbol(symbol, QColor::fromRgba(siteRole::mutedText), 20));
     }
 }
 
@@ -145,19 +148,19 @@ MobileSnagListDateButton::MobileSnagListDateButton(QString label, QDate date, st
     setMinimumHeight(56);
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 8, 14, 8);
-    row->setSpacing(10);
-    row->addWidget(mobileSymbol(QStringLiteral("calendar_today"), QColor::fromRgba(site::palette::accent), 20));
+    row->setContentsMargins(insets::row);
+    row->setSpacing(space::related);
+    row->addWidget(mobileSymbol(QStringLiteral("calendar_today"), QColor::fromRgba(siteRole::accent), 20));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *caption = mobileText(m_label, 12, QFont::DemiBold, QColor::fromRgba(site::palette::mutedText), false);
+    texts->setSpacing(space::hairline);
+    auto *caption = sizedLabel(m_label, 12, QFont::DemiBold, QStringLiteral("muted"), false);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(caption);
-    m_dateLabel = mobileText(dateText(), 15, QFont::Bold, Qt::white, false);
+    m_dateLabel = sizedLabel(dateText(), 15, QFont::Bold, QStringLiteral("primary"), false);
     m_dateLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_dateLabel);
     row->addLayout(texts, 1);
-    row->addWidget(mobileSymbol(QStringLiteral("edit_calendar"), QColor::fromRgba(site::palette::mutedText), 20));
+    row->addWidget(mobileSymbol(QStringLiteral("edit_calendar"), QColor::fromRgba(siteRole::mutedText), 20));
     setAccessibleName(m_label + QLatin1Char(' ') + dateText());
     m_picker = [](QWidget *context, QDate initial, QDate first, QDate last) {
         return showPellorinDatePicker(context, initial, first, last);

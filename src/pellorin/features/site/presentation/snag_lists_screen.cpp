@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
+#include "shared/kit/text_labels.h"
+#include "core/theme/site_palette.h"
 
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
@@ -33,16 +35,17 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "core/theme/metrics.h"
 
 namespace pellorin {
 
 namespace {
 
-const QColor snagAccent = QColor::fromRgba(0xFF6C63FF);
-const QColor snagMuted = QColor::fromRgba(site::palette::mutedText);
-const QColor snagTotalColour = QColor::fromRgba(0xFF20C7F4);
-const QColor snagSignedOffColour = QColor::fromRgba(0xFF22C55E);
-const QColor snagOpenColour = QColor::fromRgba(0xFFFACC15);
+const QColor snagAccent = siteColour(siteRole::accent);
+const QColor snagMuted = QColor::fromRgba(siteRole::mutedText);
+const QColor snagTotalColour = siteColour(siteRole::information);
+const QColor snagSignedOffColour = siteColour(siteRole::success);
+const QColor snagOpenColour = siteColour(siteRole::pending);
 
 // The four count pills; `readyColour` differs between the overview (violet) and a list's detail.
 QWidget *snagCountPills(const site::SnagCounts &counts, const QColor &readyColour, QStringList *texts) {
@@ -64,20 +67,20 @@ QWidget *snagMetric(const QString &label, int value) {
     auto *cell = new QWidget;
     cell->setObjectName(QStringLiteral("snagMetric-") + label);
     auto *column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    column->addWidget(mobileText(label, 11, QFont::Bold, snagMuted, false));
-    auto *number = mobileText(QString::number(value), 24, QFont::Black, Qt::white, false);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::hairline);
+    column->addWidget(sizedLabel(label, 11, QFont::Bold, QStringLiteral("muted"), false));
+    auto *number = sizedLabel(QString::number(value), 24, QFont::Black, QStringLiteral("primary"), false);
     number->setObjectName(QStringLiteral("snagMetricValue"));
     column->addWidget(number);
     return cell;
 }
 
 QWidget *snagSummary(const site::SnagCounts &counts) {
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     panel->setObjectName(QStringLiteral("mobileSnagSummary"));
     auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(16, 14, 16, 14);
+    row->setContentsMargins(insets::card);
     row->addWidget(snagMetric(QStringLiteral("Total"), counts.total), 1);
     row->addWidget(snagMetric(QStringLiteral("Ready"), counts.ready), 1);
     row->addWidget(snagMetric(QStringLiteral("Signed off"), counts.signedOff), 1);
@@ -122,7 +125,7 @@ private:
 };
 
 QWidget *snagCameraPlaceholder() {
-    auto *box = new MobilePanel(site::mobilePanelDecoration(site::withOpacity(Qt::white, 0.06)));
+    auto *box = new PanelFrame(site::mobilePanelDecoration(siteColour(siteRole::onSurface, 0.06)));
     box->setObjectName(QStringLiteral("mobileSnagTilePlaceholder"));
     box->setFixedSize(86, 86);
     auto *layout = new QVBoxLayout(box);
@@ -156,11 +159,12 @@ MobileSnagListStartSheet::MobileSnagListStartSheet(Project project, QWidget *par
     : QWidget(parent), m_type(site::initialSnagListType(project)), m_listDate(QDateTime::currentDateTime()) {
     setObjectName(QStringLiteral("mobileSnagListStartSheet"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
     auto *headingRow = new QHBoxLayout;
     headingRow->addWidget(new MobileSmallIconBadge(QStringLiteral("checklist"), snagAccent, 40, 22));
-    m_heading = mobileText(records::defaultSnagListTitleForType(m_type), 18, QFont::Black, Qt::white, false);
+    m_heading =
+        sizedLabel(records::defaultSnagListTitleForType(m_type), 18, QFont::Black, QStringLiteral("primary"), false);
     m_heading->setObjectName(QStringLiteral("snagListStartHeading"));
     headingRow->addWidget(m_heading, 1);
     column->addLayout(headingRow);
@@ -217,22 +221,23 @@ MobileSnagListHeaderButton::MobileSnagListHeaderButton(const records::MobileSnag
     : QWidget(parent), m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("mobileSnagListHeaderButton"));
     setCursor(Qt::PointingHandCursor);
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(panel);
     auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(14, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     row->addWidget(new MobileSmallIconBadge(QStringLiteral("checklist"), snagAccent, 40, 22), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto *title = mobileText(list.title, 16, QFont::Black, Qt::white);
+    texts->setSpacing(space::tight);
+    auto *title = sizedLabel(list.title, 16, QFont::Black, QStringLiteral("primary"));
     title->setObjectName(QStringLiteral("snagListTitle"));
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(title);
-    texts->addWidget(mobileText(formatDatePattern(list.date, u"d MMMM yyyy"), 12, QFont::Normal, snagMuted, false));
-    texts->addWidget(snagCountPills(site::snagCounts(list.snags), QColor::fromRgba(0xFF6C63FF), &m_pills));
+    texts->addWidget(
+        sizedLabel(formatDatePattern(list.date, u"d MMMM yyyy"), 12, QFont::Normal, QStringLiteral("muted"), false));
+    texts->addWidget(snagCountPills(site::snagCounts(list.snags), siteColour(siteRole::accent), &m_pills));
     row->addLayout(texts, 1);
     row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), snagMuted, 18), 0, Qt::AlignVCenter);
     for (QWidget *child : findChildren<QWidget *>()) {
@@ -256,29 +261,29 @@ MobileSnagTile::MobileSnagTile(const ProjectActionItem &snag, std::function<void
     : QWidget(parent), m_onEdit(std::move(onEdit)) {
     setObjectName(QStringLiteral("mobileSnagTile"));
     setCursor(Qt::PointingHandCursor);
-    auto *panel = new MobilePanel;
+    auto *panel = new PanelFrame(site::mobilePanelDecoration());
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(insets::flush);
     outer->addWidget(panel);
     auto *row = new QHBoxLayout(panel);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(space::items, space::items, space::items, space::items);
+    row->setSpacing(space::items);
     m_thumbnail = snagPhotoDecodes(snag);
     row->addWidget(m_thumbnail ? static_cast<QWidget *>(new SnagTileThumb(snag)) : snagCameraPlaceholder(), 0,
                    Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto *title = mobileText(snag.title, 15, QFont::Black, Qt::white);
+    texts->setSpacing(space::tight);
+    auto *title = sizedLabel(snag.title, 15, QFont::Black, QStringLiteral("primary"));
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(title);
-    m_detail = mobileText(site::snagTileDetail(snag), 12, QFont::Normal, snagMuted);
+    m_detail = sizedLabel(site::snagTileDetail(snag), 12, QFont::Normal, QStringLiteral("muted"));
     m_detail->setMaximumHeight(m_detail->fontMetrics().lineSpacing() * 2 + 2);
     m_detail->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_detail);
     const site::SnagTileStatus status = site::snagTileStatus(snag);
     m_colour = status.colour;
-    m_status = mobileText(status.text, 13, QFont::Bold, status.colour, false);
+    m_status = tintedLabel(status.text, 13, QFont::Bold, status.colour, false);
     m_status->setObjectName(QStringLiteral("snagTileStatus"));
     m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_status);
@@ -526,8 +531,8 @@ QWidget *MobileSnagListScreen::buildContent(const QList<ProjectActionItem> &reco
     auto *screen = new QWidget;
     screen->setObjectName(QStringLiteral("snagListContent"));
     auto *outer = new QVBoxLayout(screen);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    outer->setContentsMargins(insets::flush);
+    outer->setSpacing(space::none);
     auto *scrolling = new QWidget;
     mobileScrollingScreen(scrolling, new MobilePageFrame(selected ? detail(*selected) : overview(snags, lists)));
     outer->addWidget(scrolling, 1);
@@ -547,7 +552,7 @@ QWidget *MobileSnagListScreen::buildContent(const QList<ProjectActionItem> &reco
     add->setObjectName(QStringLiteral("snagListAddButton"));
     auto *footer = new QWidget;
     auto *footerRow = new QVBoxLayout(footer);
-    footerRow->setContentsMargins(16, 8, 16, 16);
+    footerRow->setContentsMargins(space::groups, space::related, space::groups, space::groups);
     footerRow->addWidget(add);
     outer->addWidget(footer);
     return screen;
@@ -556,8 +561,8 @@ QWidget *MobileSnagListScreen::buildContent(const QList<ProjectActionItem> &reco
 QWidget *MobileSnagListScreen::pageColumn(QVBoxLayout **column) {
     auto *content = new QWidget;
     *column = new QVBoxLayout(content);
-    (*column)->setContentsMargins(16, 12, 16, 16);
-    (*column)->setSpacing(14);
+    (*column)->setContentsMargins(space::groups, space::items, space::groups, space::groups);
+    (*column)->setSpacing(space::items);
     QPointer<MobileSnagListScreen> self(this);
     (*column)->addWidget(new MobileItemsTopBar(QStringLiteral("Snag List"),
                                                [self] {
@@ -574,18 +579,19 @@ QWidget *MobileSnagListScreen::overview(const QList<ProjectActionItem> &snags,
     QVBoxLayout *column = nullptr;
     QWidget *content = pageColumn(&column);
     QPointer<MobileSnagListScreen> self(this);
-    column->addWidget(mobileText(m_context.project.projectName, 12, QFont::Normal, snagMuted));
+    column->addWidget(sizedLabel(m_context.project.projectName, 12, QFont::Normal, QStringLiteral("muted")));
     column->addWidget(snagSummary(site::snagCounts(snags)));
     auto *section =
         mobileSectionLabel(QStringLiteral("Snag Lists (") + QString::number(lists.size()) + QLatin1Char(')'));
     section->setObjectName(QStringLiteral("snagListsSection"));
     column->addWidget(section);
     if (snags.isEmpty()) {
-        auto *empty = new MobilePanel;
+        auto *empty = new PanelFrame(site::mobilePanelDecoration());
         empty->setObjectName(QStringLiteral("mobileSnagEmptyState"));
         auto *emptyColumn = new QVBoxLayout(empty);
-        emptyColumn->setContentsMargins(16, 18, 16, 18);
-        emptyColumn->addWidget(mobileText(QStringLiteral("No snag items recorded yet."), 14, QFont::Bold, snagMuted));
+        emptyColumn->setContentsMargins(insets::panel);
+        emptyColumn->addWidget(
+            sizedLabel(QStringLiteral("No snag items recorded yet."), 14, QFont::Bold, QStringLiteral("muted")));
         column->addWidget(empty);
     } else {
         for (const records::MobileSnagListGroup &list : lists) {
@@ -607,12 +613,13 @@ QWidget *MobileSnagListScreen::detail(const records::MobileSnagListGroup &list) 
     QPointer<MobileSnagListScreen> self(this);
     auto *head = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
-    auto *title = mobileText(list.title, 18, QFont::Black, Qt::white);
+    auto *title = sizedLabel(list.title, 18, QFont::Black, QStringLiteral("primary"));
     title->setObjectName(QStringLiteral("snagListDetailTitle"));
     texts->addWidget(title);
-    texts->addWidget(mobileText(formatDatePattern(list.date, u"d MMMM yyyy"), 12, QFont::Normal, snagMuted, false));
+    texts->addWidget(
+        sizedLabel(formatDatePattern(list.date, u"d MMMM yyyy"), 12, QFont::Normal, QStringLiteral("muted"), false));
     head->addLayout(texts, 1);
-    auto *remove = new QPushButton(materialIcon(QStringLiteral("delete"), QColor::fromRgba(0xFFFF4B55), 18),
+    auto *remove = new QPushButton(materialIcon(QStringLiteral("delete"), siteColour(siteRole::urgent), 18),
                                    QStringLiteral("Delete list"));
     remove->setObjectName(QStringLiteral("snagListDelete"));
     connect(remove, &QPushButton::clicked, this, [self] {
@@ -622,9 +629,9 @@ QWidget *MobileSnagListScreen::detail(const records::MobileSnagListGroup &list) 
     });
     head->addWidget(remove, 0, Qt::AlignTop);
     column->addLayout(head);
-    column->addWidget(snagCountPills(site::snagCounts(list.snags), QColor::fromRgba(0xFFA78BFA), nullptr));
+    column->addWidget(snagCountPills(site::snagCounts(list.snags), siteColour(siteRole::photoLogTile), nullptr));
     auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    actions->setSpacing(space::related);
     auto *pdf = new MobilePrimaryButton(
         QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"),
         [self] {

@@ -1,4 +1,5 @@
 #include "features/site/presentation/snag_location_sheet.h"
+#include "core/theme/site_palette.h"
 
 #include "features/site/domain/snag_plan_snapshot.h"
 #include "features/site/presentation/site_form_controls.h"
@@ -96,8 +97,8 @@ void MobileSnagLocationPlan::paintEvent(QPaintEvent *) {
     painter.drawImage(area, m_display);
     if (m_location) {
         const QPointF centre(m_location->x() * area.width(), m_location->y() * area.height());
-        painter.setPen(QPen(Qt::white, 2));
-        painter.setBrush(QColor::fromRgba(0xFFFF4B55));
+        painter.setPen(QPen(siteColour(siteRole::onSurface), 2));
+        painter.setBrush(siteColour(siteRole::urgent));
         painter.drawEllipse(centre, markerDiameter / 2.0, markerDiameter / 2.0);
         QFont font = painter.font();
         font.setPixelSize(13);
@@ -143,7 +144,7 @@ QCoro::Task<std::optional<QPointF>> showMobileSnagLocationSheet(QWidget *context
     use->setEnabled(location.has_value());
     QObject::connect(plan, &MobileSnagLocationPlan::locationChanged, use,
                      [use, plan] { use->setEnabled(plan->location().has_value()); });
-    auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("location_on"), QColor::fromRgba(0xFF6C63FF),
+    auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("location_on"), siteColour(siteRole::accent),
                                              QStringLiteral("Mark location"), content, use);
     sheet->setObjectName(QStringLiteral("mobileSnagLocationSheet"));
     *sheetHolder = sheet;

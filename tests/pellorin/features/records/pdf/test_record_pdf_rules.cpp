@@ -114,10 +114,10 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, text);
         QFETCH(uint, expected);
-        const QRgb actual = kind == "status"   ? statusColour(text)
-                            : kind == "client" ? clientStatusColour(text)
-                            : kind == "rag"    ? ragColour(text)
-                                               : categoryColour(text);
+        const QRgb actual = kind == "status"   ? colour::toneRgb(documentStatusTone(text))
+                            : kind == "client" ? colour::toneRgb(clientStatusTone(text))
+                            : kind == "rag"    ? colour::toneRgb(documentRagTone(text))
+                                               : colour::hueRgb(documentCategoryHue(text));
         QCOMPARE(uint(actual), expected);
     }
 

@@ -1,6 +1,8 @@
 #include "features/preconstruction/data/print/master_programme_pdf_service.h"
 
 #include "core/pdf/pdf_output.h"
+#include "core/theme/board_palette.h"
+#include "core/theme/document_palette.h"
 #include "core/values/en_gb_format.h"
 #include "pdfkit/pdfkit.h"
 
@@ -14,14 +16,14 @@ namespace pellorin {
 namespace {
 namespace programmepdf {
 
-const QColor masterInk(0xFF101828);
-const QColor grey(0xFF475467);
-const QColor footGrey(0xFF667085);
-const QColor frame(0xFFD0D5DD);
-const QColor shade(0xFFF2F4F7);
-const QColor evenColumn(0xFFFCFCFD);
-const QColor oddColumn(0xFFF9FAFB);
-const QColor gridLine(0xFFEAECF0);
+const QColor masterInk = QColor::fromRgba(docpalette::masterProgramme::ink);
+const QColor grey = QColor::fromRgba(docpalette::masterProgramme::grey);
+const QColor footGrey = QColor::fromRgba(docpalette::masterProgramme::footGrey);
+const QColor frame = QColor::fromRgba(docpalette::masterProgramme::frame);
+const QColor shade = QColor::fromRgba(docpalette::masterProgramme::shade);
+const QColor evenColumn = QColor::fromRgba(docpalette::masterProgramme::evenColumn);
+const QColor oddColumn = QColor::fromRgba(docpalette::masterProgramme::oddColumn);
+const QColor gridLine = QColor::fromRgba(docpalette::masterProgramme::gridLine);
 
 constexpr qreal pageWidth = pdfkit::PageFormat::a3Height;
 constexpr qreal pageHeight = pdfkit::PageFormat::a3Width;
@@ -117,7 +119,7 @@ pdfkit::Block countCell(int count, const QColor &colour) {
         const QRectF badge(box.center().x() - 12, box.top() + 3, 24, 16);
         if (count == 0) {
             painter.setPen(QPen(frame, 0.6));
-            painter.setBrush(Qt::white);
+            painter.setBrush(QColor::fromRgba(docpalette::paper));
         } else {
             painter.setPen(QPen(detail::programmeLightened(colour, 1.05), 0.6));
             painter.setBrush(detail::programmeLightened(colour, 1.38));

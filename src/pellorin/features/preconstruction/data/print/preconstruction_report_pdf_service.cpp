@@ -1,6 +1,8 @@
 #include "features/preconstruction/data/print/preconstruction_report_pdf_service.h"
 
+#include "core/values/date_forms.h"
 #include "core/pdf/pdf_output.h"
+#include "core/theme/document_palette.h"
 #include "core/values/en_gb_format.h"
 #include "pdfkit/pdfkit.h"
 
@@ -17,16 +19,16 @@ namespace reportpdf {
 using ReportTender = PreconstructionTenderSummary;
 using ReportTenders = QList<PreconstructionTenderSummary>;
 
-const QColor navy(0xFF0B1533);
-const QColor reportInk(0xFF101828);
-const QColor reportGrey(0xFF667085);
-const QColor rule(0xFFD0D5DD);
-const QColor reportShade(0xFFF4F6FA);
-const QColor green(0xFF16A34A);
-const QColor reportAmber(0xFFF59E0B);
-const QColor red(0xFFDC2626);
-const QColor violet(0xFF6C63FF);
-const QColor blue(0xFF1570EF);
+const QColor navy = QColor::fromRgba(docpalette::preconstruction::navy);
+const QColor reportInk = QColor::fromRgba(docpalette::preconstruction::ink);
+const QColor reportGrey = QColor::fromRgba(docpalette::preconstruction::grey);
+const QColor rule = QColor::fromRgba(docpalette::preconstruction::rule);
+const QColor reportShade = QColor::fromRgba(docpalette::preconstruction::shade);
+const QColor green = QColor::fromRgba(docpalette::preconstruction::green);
+const QColor reportAmber = QColor::fromRgba(docpalette::preconstruction::amber);
+const QColor red = QColor::fromRgba(docpalette::preconstruction::red);
+const QColor violet = QColor::fromRgba(docpalette::preconstruction::violet);
+const QColor blue = QColor::fromRgba(docpalette::preconstruction::blue);
 
 constexpr qreal a4Width = pdfkit::PageFormat::a4Width;
 constexpr qreal a4Height = pdfkit::PageFormat::a4Height;
@@ -44,7 +46,7 @@ pdfkit::TextStyle reportStyle(qreal size, bool bold = false, QColor colour = rep
 }
 
 QString reportShortDate(const std::optional<QDateTime> &time) {
-    return time ? formatDatePattern(time->toLocalTime().date(), u"d MMM yyyy") : QStringLiteral("-");
+    return time ? formatDateMedium(time->toLocalTime().date()) : QStringLiteral("-");
 }
 
 QString marginOr(const std::optional<double> &margin, const QString &fallback) {
@@ -79,7 +81,7 @@ pdfkit::Block logoOrName(const Report &report, qreal width, qreal height, const 
 
 pdfkit::Block whiteBox(pdfkit::Block child, qreal width, qreal height) {
     pdfkit::BoxStyle box;
-    box.background = QColor(Qt::white);
+    box.background = QColor::fromRgba(docpalette::paper);
     box.width = width;
     box.height = height;
     box.radius = 3;
@@ -93,11 +95,16 @@ pdfkit::Block titleBand(const Report &report, const QString &title) {
     band.background = navy;
     band.padding = QMarginsF(14, 10, 14, 10);
     band.radius = 4;
-    const pdfkit::Block brand = report.logo ? whiteBox(logoOrName(report, 84, 24, reportStyle(8, true)), 92, 30)
-                                            : pdfkit::text(report.options.companyName,
-                                                           reportStyle(8, true, QColor(0xFFC9CFDD)).withMaxLines(1));
+    const pdfkit::Block brand =
+        report.logo
+            ? whiteBox(logoOrName(report, 84, 24, reportStyle(8, true)), 92, 30)
+            : pdfkit::text(
+                  report.options.companyName,
+                  reportStyle(8, true, QColor::fromRgba(docpalette::preconstruction::bandMuted)).withMaxLines(1));
     return pdfkit::padding(
-        pdfkit::box(pdfkit::row({pdfkit::expanded(pdfkit::text(title, reportStyle(15, true, Qt::white))), brand},
+        pdfkit::box(pdfkit::row({pdfkit::expanded(pdfkit::text(
+                                     title, reportStyle(15, true, QColor::fromRgba(docpalette::reverseInk)))),
+                                 brand},
                                 pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 12}),
                     band),
         QMarginsF(0, 0, 0, 12));
@@ -105,7 +112,7 @@ pdfkit::Block titleBand(const Report &report, const QString &title) {
 
 pdfkit::Block footer(const Report &report, const pdfkit::PageInfo &page, const QString &label) {
     const QString left = report.options.companyName + QStringLiteral(" | ") + label + QStringLiteral(" | ") +
-                         formatDatePattern(report.options.periodEnd.toLocalTime().date(), u"d MMM yyyy");
+                         formatDateMedium(report.options.periodEnd.toLocalTime().date());
     const QString right = QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount);
     return pdfkit::column(
         {pdfkit::divider(0.5, rule), pdfkit::vspace(4),
@@ -206,8 +213,8 @@ pdfkit::Block table(const QStringList &headers, const QList<QStringList> &rows, 
     }
     t.style = pdfkit::TableStyle::ruled(0.4, rule);
     t.style.text = reportStyle(compact ? 7 : 8);
-    t.style.headerText = reportStyle(compact ? 7 : 8, true, Qt::white);
-    t.style.zebra = {Qt::white, reportShade};
+    t.style.headerText = reportStyle(compact ? 7 : 8, true, QColor::fromRgba(docpalette::reverseInk));
+    t.style.zebra = {QColor::fromRgba(docpalette::paper), reportShade};
     return pdfkit::padding(pdfkit::table(t), QMarginsF(0, 0, 0, 8));
 }
 
@@ -248,7 +255,8 @@ pdfkit::Block dataQualityPanel(const QList<PreconstructionCompletenessCheck> &ch
     for (const PreconstructionCompletenessCheck &check : checks) {
         const QColor colour = check.complete() ? green : reportAmber;
         pdfkit::BoxStyle box;
-        box.background = check.complete() ? QColor(0xFFEAF8EF) : QColor(0xFFFFF7E6);
+        box.background = check.complete() ? QColor::fromRgba(docpalette::preconstruction::completeFill)
+                                          : QColor::fromRgba(docpalette::preconstruction::openFill);
         box = box.withBorder(pdfkit::Border{0.8, colour});
         box.radius = 4;
         box.padding = QMarginsF(8, 7, 8, 7);
@@ -298,14 +306,17 @@ pdfkit::Block breakdownTable(const QList<PreconstructionBreakdownRow> &rows, con
 pdfkit::Block cover(const Report &report, const QDate &generated) {
     const PreconstructionReportOptions &o = report.options;
     const PreconstructionReportFigures &f = report.figures;
-    const pdfkit::Block brand = report.logo ? whiteBox(logoOrName(report, 142, 44, reportStyle(10, true)), 150, 50)
-                                            : pdfkit::text(o.companyName, reportStyle(14, true, Qt::white));
+    const pdfkit::Block brand =
+        report.logo ? whiteBox(logoOrName(report, 142, 44, reportStyle(10, true)), 150, 50)
+                    : pdfkit::text(o.companyName, reportStyle(14, true, QColor::fromRgba(docpalette::reverseInk)));
     pdfkit::BoxStyle badge;
-    badge = badge.withBorder(pdfkit::Border{0.8, QColor(0xFFC9CFDD)});
+    badge = badge.withBorder(pdfkit::Border{0.8, QColor::fromRgba(docpalette::preconstruction::bandMuted)});
     badge.radius = 10;
     badge.padding = QMarginsF(9, 4, 9, 4);
     const pdfkit::Block coverBadge =
-        pdfkit::box(pdfkit::text(QStringLiteral("MANAGEMENT REPORT"), reportStyle(7.5, true, Qt::white)), badge);
+        pdfkit::box(pdfkit::text(QStringLiteral("MANAGEMENT REPORT"),
+                                 reportStyle(7.5, true, QColor::fromRgba(docpalette::reverseInk))),
+                    badge);
     pdfkit::BoxStyle band;
     band.background = navy;
     band.padding = QMarginsF(40, 36, 40, 34);
@@ -313,10 +324,11 @@ pdfkit::Block cover(const Report &report, const QDate &generated) {
         pdfkit::column({pdfkit::row({pdfkit::expanded(brand), coverBadge},
                                     pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 12}),
                         pdfkit::vspace(60),
-                        pdfkit::text(QStringLiteral("Portfolio performance"), reportStyle(31, true, Qt::white)),
+                        pdfkit::text(QStringLiteral("Portfolio performance"),
+                                     reportStyle(31, true, QColor::fromRgba(docpalette::reverseInk))),
                         pdfkit::vspace(6),
                         pdfkit::text(QStringLiteral("Selected-period management report"),
-                                     reportStyle(19, true, QColor(0xFFC9CFDD)))}),
+                                     reportStyle(19, true, QColor::fromRgba(docpalette::preconstruction::bandMuted)))}),
         band);
     const QString period = formatDatePattern(o.periodStart.toLocalTime().date(), u"d MMMM yyyy") +
                            QStringLiteral(" - ") + formatDatePattern(o.periodEnd.toLocalTime().date(), u"d MMMM yyyy");

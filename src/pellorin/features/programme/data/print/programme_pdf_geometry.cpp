@@ -1,5 +1,7 @@
 #include "features/programme/data/print/programme_pdf_geometry.h"
 
+#include "core/values/date_forms.h"
+#include "core/theme/document_palette.h"
 #include "core/values/calendar.h"
 #include "core/values/en_gb_format.h"
 #include "features/programme/domain/bank_holidays.h"
@@ -372,7 +374,7 @@ ProgrammeTableLayout programmeTableLayout(const ProgrammePageMetrics &metrics, c
 }
 
 QString programmeDateCellText(const std::optional<QDate> &date) {
-    return date ? formatDatePattern(*date, u"dd/MM/yy") : QStringLiteral("-");
+    return date ? formatDateShortNumeric(*date) : QStringLiteral("-");
 }
 
 QString programmeDurationLabel(const std::optional<QDate> &start, const std::optional<QDate> &end) {
@@ -483,7 +485,7 @@ QStringList programmeContactLines(const ProgrammeReportOptions &options) {
 QString programmeIssueText(const ProgrammeReportOptions &options, const QDate &issued, int pageNumber, int pageCount) {
     const QString revision = options.revision.value_or(QString()).trimmed();
     return (revision.isEmpty() ? QString() : QStringLiteral("Revision ") + revision + QLatin1Char('\n')) +
-           QStringLiteral("Issued ") + formatDatePattern(issued, u"dd.MM.yyyy") +
+           QStringLiteral("Issued ") + formatDateDotted(issued) +
            QStringLiteral("\nPage %1 of %2").arg(pageNumber).arg(pageCount);
 }
 
@@ -494,9 +496,9 @@ bool usesCompactProgrammeHeader(const QSizeF &orientedSize) {
 ProgrammeVariance programmeVariance(int planned, int actual) {
     const int variance = actual - planned;
     if (variance < 0) {
-        return {QStringLiteral("%1% variance").arg(variance), QColor(0xDC, 0x26, 0x26)};
+        return {QStringLiteral("%1% variance").arg(variance), QColor::fromRgba(docpalette::programme::behind)};
     }
-    return {QStringLiteral("+%1% variance").arg(variance), QColor(0x16, 0xA3, 0x4A)};
+    return {QStringLiteral("+%1% variance").arg(variance), QColor::fromRgba(docpalette::programme::onTrack)};
 }
 
 ProgrammeFocus programmeFocus(const QList<ProgrammeTask> &tasks, const QDate &today) {
@@ -570,7 +572,7 @@ QDate inferStartOnSiteDate(const QList<ProgrammeTask> &tasks, const QDateTime &n
 QColor programmePdfColor(const std::optional<QString> &text) {
     const auto digits = hexColourDigits(text);
     if (!digits) {
-        return QColor(0x6C, 0x63, 0xFF);
+        return QColor::fromRgba(docpalette::programme::defaultBar);
     }
     return QColor::fromRgb(QRgb(0xFF000000u | digits->toUInt(nullptr, 16)));
 }
@@ -595,11 +597,12 @@ QColor withPdfAlpha(const QColor &colour, qreal alpha) {
 QColor patternContrastInk(const std::optional<QString> &text) {
     const auto digits = hexColourDigits(text);
     if (!digits) {
-        return Qt::white;
+        return QColor::fromRgba(docpalette::reverseInk);
     }
     const QColor colour = QColor::fromRgb(QRgb(0xFF000000u | digits->toUInt(nullptr, 16)));
     const qreal brightness = (0.299 * colour.red() + 0.587 * colour.green() + 0.114 * colour.blue()) / 255.0;
-    return brightness >= 0.48 ? QColor(0x11, 0x18, 0x27) : QColor(Qt::white);
+    return brightness >= 0.48 ? QColor::fromRgba(docpalette::programme::darkBarInk)
+                              : QColor::fromRgba(docpalette::reverseInk);
 }
 
 PdfPatternShapes programmePatternShapes(BarPattern pattern, qreal w, qreal h) {
@@ -767,9 +770,9 @@ QPolygonF milestoneDiamond(const QPointF &centre, qreal side) {
 QList<BackdropShade> calendarBackdrop(const ProgrammeRange &range, const ProgrammeReportOptions &options,
                                       qreal chartWidth) {
     const QSet<QDate> extra(options.extraWorkingDates.cbegin(), options.extraWorkingDates.cend());
-    const QColor extraShade(0xE4, 0xFC, 0xEF);
-    const QColor holidayShade(0xFF, 0xF3, 0xD7);
-    const QColor weekShade(0xF3, 0xF6, 0xFA);
+    const QColor extraShade = QColor::fromRgba(docpalette::programme::extraWorkingShade);
+    const QColor holidayShade = QColor::fromRgba(docpalette::programme::holidayShade);
+    const QColor weekShade = QColor::fromRgba(docpalette::programme::weekendShade);
     const qreal dayWidth = chartWidth / range.dayCount;
     QList<BackdropShade> shades;
     std::optional<QColor> previous;

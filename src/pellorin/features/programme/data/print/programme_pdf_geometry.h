@@ -154,12 +154,12 @@ QDate inferStartOnSiteDate(const QList<ProgrammeTask> &tasks, const QDateTime &n
 
 // ------------------------------------------------------------------ colours and patterns
 
-// Six hex digits with or without "#"; anything else is #6C63FF.
+// Six hex digits with or without "#"; anything else is the default bar violet.
 QColor programmePdfColor(const std::optional<QString> &text);
 QColor darkenPdfColor(const QColor &colour, qreal factor);
 QColor lightenPdfColor(const QColor &colour, qreal factor);
 QColor withPdfAlpha(const QColor &colour, qreal alpha);
-// Dark ink (#111827) on light bar colours, white on dark ones and on unreadable text.
+// Dark ink on light bar colours, white on dark ones and on unreadable text.
 QColor patternContrastInk(const std::optional<QString> &text);
 
 // What a fill pattern draws over a w × h box, in coordinates from the box's lower-left corner with y

@@ -1,6 +1,7 @@
 #include "features/programme/data/print/programme_pdf_service.h"
 
 #include "core/pdf/pdf_output.h"
+#include "core/theme/document_palette.h"
 #include "features/programme/data/print/programme_pdf_geometry.h"
 #include "features/programme/domain/planner_document.h"
 #include "features/programme/domain/programme_progress.h"
@@ -21,20 +22,20 @@ namespace {
 using namespace detail;
 
 // The print's own palette: fixed colours of the document, not of the screen theme.
-const QColor printInk(0x0F, 0x17, 0x2A);
-const QColor printMutedInk(0x47, 0x55, 0x69);
-const QColor printBorder(0xCB, 0xD5, 0xE1);
-const QColor printRule(0xE2, 0xE8, 0xF0);
-const QColor printDarkHeader(0x1E, 0x29, 0x3B);
-const QColor printPaleHeader(0xE2, 0xE8, 0xF0);
-const QColor printChartCell(0xFC, 0xFD, 0xFE);
-const QColor printPanelGrey(0xF1, 0xF5, 0xF9);
-const QColor printTodayBlue(0x25, 0x63, 0xEB);
-const QColor printConnectorRed(0xEF, 0x44, 0x44);
-const QColor printMilestoneInk(0x05, 0x0A, 0x18);
-const QColor printTradeLabelInk(0x33, 0x41, 0x55);
-const QColor printOverlayFill(0xFF, 0xE4, 0xE6);
-const QColor printOverlayGrid(0xD8, 0xDE, 0xE9);
+const QColor printInk = QColor::fromRgba(docpalette::programme::ink);
+const QColor printMutedInk = QColor::fromRgba(docpalette::programme::mutedInk);
+const QColor printBorder = QColor::fromRgba(docpalette::programme::border);
+const QColor printRule = QColor::fromRgba(docpalette::programme::rule);
+const QColor printDarkHeader = QColor::fromRgba(docpalette::programme::darkHeader);
+const QColor printPaleHeader = QColor::fromRgba(docpalette::programme::paleHeader);
+const QColor printChartCell = QColor::fromRgba(docpalette::programme::chartCell);
+const QColor printPanelGrey = QColor::fromRgba(docpalette::programme::panelGrey);
+const QColor printTodayBlue = QColor::fromRgba(docpalette::programme::todayBlue);
+const QColor printConnectorRed = QColor::fromRgba(docpalette::programme::connectorRed);
+const QColor printMilestoneInk = QColor::fromRgba(docpalette::programme::milestoneInk);
+const QColor printTradeLabelInk = QColor::fromRgba(docpalette::programme::tradeLabelInk);
+const QColor printOverlayFill = QColor::fromRgba(docpalette::programme::overlayFill);
+const QColor printOverlayGrid = QColor::fromRgba(docpalette::programme::overlayGrid);
 
 constexpr qreal headerRowHeights[3] = {18, 15, 20};
 constexpr qreal tableHeaderHeight = 18 + 15 + 20;
@@ -179,7 +180,7 @@ pdfkit::Block logoBox(const QImage &logo, qreal width, qreal height) {
         },
         size);
     return pdfkit::box(picture, pdfkit::BoxStyle()
-                                    .withBackground(Qt::white)
+                                    .withBackground(QColor(docpalette::paper))
                                     .withBorder({0.5, printBorder})
                                     .withPadding(2)
                                     .withWidth(width)
@@ -261,8 +262,9 @@ pdfkit::Block headerPanel(const ProgrammePrint &print, int pageNumber) {
         cells << pdfkit::box(pdfkit::column(right, {pdfkit::MainAlign::Start, pdfkit::CrossAlign::End, 4}),
                              pdfkit::BoxStyle().withWidth(hasClientLogo ? 108 : 78));
     }
-    return pdfkit::box(pdfkit::row(cells, {pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start}),
-                       pdfkit::BoxStyle().withBackground(Qt::white).withBorder({0.5, printBorder}).withPadding(8));
+    return pdfkit::box(
+        pdfkit::row(cells, {pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start}),
+        pdfkit::BoxStyle().withBackground(QColor(docpalette::paper)).withBorder({0.5, printBorder}).withPadding(8));
 }
 
 pdfkit::Block focusCard(const char *title, const QColor &colour, const QList<ProgrammeTask> &tasks,
@@ -288,31 +290,35 @@ pdfkit::Block focusCard(const char *title, const QColor &colour, const QList<Pro
              pdfkit::text(figures, line.withColour(printMutedInk))},
             {pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center});
     }
-    return pdfkit::box(
-        pdfkit::column(rows, {pdfkit::MainAlign::Start, std::nullopt, 3}),
-        pdfkit::BoxStyle().withBackground(Qt::white).withBorder({0.5, printRule}).withPadding(6).withHeight(70));
+    return pdfkit::box(pdfkit::column(rows, {pdfkit::MainAlign::Start, std::nullopt, 3}),
+                       pdfkit::BoxStyle()
+                           .withBackground(QColor(docpalette::paper))
+                           .withBorder({0.5, printRule})
+                           .withPadding(6)
+                           .withHeight(70));
 }
 
 pdfkit::Block focusStrip(const ProgrammePrint &print) {
     const QDateTime today = print.now;
-    return pdfkit::row({pdfkit::expanded(focusCard("Past due", QColor(0xEF, 0x44, 0x44), print.focus.pastDue,
-                                                   "Nothing overdue", today)),
-                        pdfkit::expanded(focusCard("Live now", QColor(0x22, 0xC5, 0x5E), print.focus.liveNow,
-                                                   "No live activity", today)),
-                        pdfkit::expanded(focusCard("Next 7 days", QColor(0xF5, 0x9E, 0x0B), print.focus.nextSevenDays,
-                                                   "Nothing due next week", today))},
-                       {pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start, 8});
+    return pdfkit::row(
+        {pdfkit::expanded(focusCard("Past due", QColor::fromRgba(docpalette::programme::pastDue), print.focus.pastDue,
+                                    "Nothing overdue", today)),
+         pdfkit::expanded(focusCard("Live now", QColor::fromRgba(docpalette::programme::liveNow), print.focus.liveNow,
+                                    "No live activity", today)),
+         pdfkit::expanded(focusCard("Next 7 days", QColor::fromRgba(docpalette::programme::nextSevenDays),
+                                    print.focus.nextSevenDays, "Nothing due next week", today))},
+        {pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start, 8});
 }
 
 // ------------------------------------------------------------------ trade key
 
 void paintTradeKey(QPainter &painter, PrintFonts &fonts, const ProgrammePrint &print, const QRectF &panel,
                    const TradeKeyLayout &layout, const QList<ProgrammeNonWorkingPeriod> &periods) {
-    painter.setPen(QPen(QColor(0xD8, 0xDE, 0xEA), 0.5));
-    painter.setBrush(QColor(0xF8, 0xFA, 0xFC));
+    painter.setPen(QPen(QColor::fromRgba(docpalette::programme::keyBorder), 0.5));
+    painter.setBrush(QColor::fromRgba(docpalette::programme::keyFill));
     painter.drawRect(panel);
     drawLine(painter, fonts, QRectF(panel.left() + 8, panel.top() + 5, 46, tradeKeyEntryHeight),
-             QStringLiteral("Trade key"), 7, true, QColor(0x11, 0x18, 0x27));
+             QStringLiteral("Trade key"), 7, true, QColor::fromRgba(docpalette::programme::keyInk));
     for (const TradeKeyEntryPlacement &entry : layout.entries) {
         const QRectF box = entry.box.translated(panel.topLeft());
         if (entry.itemIndex >= 0) {
@@ -322,7 +328,7 @@ void paintTradeKey(QPainter &painter, PrintFonts &fonts, const ProgrammePrint &p
                 paintDiamond(painter, swatch.center(), 5.6);
             } else {
                 const QRectF bar(swatch.left(), swatch.center().y() - 3.5, 18, 7);
-                painter.setPen(QPen(QColor(0x11, 0x18, 0x27), 0.2));
+                painter.setPen(QPen(QColor::fromRgba(docpalette::programme::keyInk), 0.2));
                 painter.setBrush(item.colour);
                 painter.drawRoundedRect(bar, 1.5, 1.5);
                 paintPattern(painter, bar, patternFromName(item.pattern), patternContrastInk(item.colourText), 1);
@@ -332,11 +338,12 @@ void paintTradeKey(QPainter &painter, PrintFonts &fonts, const ProgrammePrint &p
         } else {
             const ProgrammeNonWorkingPeriod &period = periods.at(entry.periodIndex);
             const QRectF mark(box.left(), box.center().y() - 3.5, 16, 7);
-            painter.setPen(QPen(QColor(0xE1, 0x1D, 0x48), 0.6));
+            painter.setPen(QPen(QColor::fromRgba(docpalette::programme::closedPeriodEdge), 0.6));
             painter.setBrush(printOverlayFill);
             painter.drawRect(mark);
             drawLine(painter, fonts, QRectF(box.left() + 19, box.top(), box.width() - 19, box.height()),
-                     nonWorkingPeriodKeyText(period), 5.8, true, QColor(0x88, 0x13, 0x37));
+                     nonWorkingPeriodKeyText(period), 5.8, true,
+                     QColor::fromRgba(docpalette::programme::closedPeriodInk));
         }
     }
 }
@@ -367,14 +374,14 @@ void paintTableHeader(QPainter &painter, PrintFonts &fonts, const ProgrammePrint
     const bool days = print.scale == TimelineScale::day;
     qreal top = area.top();
     const QColor fills[3] = {printDarkHeader, printPaleHeader, printDarkHeader};
-    const QColor inks[3] = {Qt::white, printInk, Qt::white};
+    const QColor inks[3] = {QColor(docpalette::reverseInk), printInk, QColor(docpalette::reverseInk)};
     const QList<TimelineSegment> *cells[3] = {&print.majorCells, &print.fullCells, &print.compactCells};
     const qreal sizes[3] = {7.4, days ? 5.9 : 6.8, days ? 6.2 : 6.8};
     for (int row = 0; row < 3; ++row) {
         const QRectF band(area.left(), top, area.width(), headerRowHeights[row]);
         painter.fillRect(band, fills[row]);
         const QRectF part(chartLeft, top, print.table.chartWidth, headerRowHeights[row]);
-        const QColor divider = row == 1 ? printBorder : QColor(0x47, 0x55, 0x69);
+        const QColor divider = row == 1 ? printBorder : printMutedInk;
         paintTimelineRow(painter, fonts, print, part, *cells[row], sizes[row], inks[row], divider);
         top += headerRowHeights[row];
     }
@@ -382,7 +389,7 @@ void paintTableHeader(QPainter &painter, PrintFonts &fonts, const ProgrammePrint
     const QRectF titles(area.left(), area.top() + 33, print.table.tableColumnsWidth, 20);
     for (const ProgrammeTableColumn &column : print.table.columns) {
         drawLine(painter, fonts, QRectF(x + 2.5, titles.top(), column.width - 4, titles.height()), column.title,
-                 headerTitleSize, true, Qt::white);
+                 headerTitleSize, true, QColor(docpalette::reverseInk));
         x += column.width;
     }
 }
@@ -435,13 +442,13 @@ void paintBar(QPainter &painter, PrintFonts &fonts, const ProgrammePrint &print,
         painter.drawRoundedRect(body, 2, 2);
         paintPattern(painter, body, pattern, ink, inkOpacity);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
+        painter.setBrush(QColor(docpalette::paper));
         const QRectF strip = progressStripRect(segment).translated(body.topLeft());
         if (segment.fillWidth > 0) {
             painter.drawRoundedRect(strip, 1.2, 1.2);
         }
         if (bar.notStarted) {
-            painter.fillRect(QRectF(strip.left(), strip.top(), 1.4, strip.height()), Qt::white);
+            painter.fillRect(QRectF(strip.left(), strip.top(), 1.4, strip.height()), QColor(docpalette::reverseInk));
         }
     }
     if (bar.showsLabel()) {
@@ -465,7 +472,8 @@ void paintTableBody(QPainter &painter, PrintFonts &fonts, const ProgrammePrint &
     for (int i = 0; i < rows.size(); ++i) {
         const ProgrammeTask &task = rows.at(i);
         const bool section = task.taskType == QLatin1String("section");
-        const QColor tint = section ? lightenPdfColor(programmePdfColor(task.barColor), 0.52) : QColor(Qt::white);
+        const QColor tint =
+            section ? lightenPdfColor(programmePdfColor(task.barColor), 0.52) : QColor(docpalette::paper);
         painter.fillRect(QRectF(body.left(), rowTop(i), print.table.tableColumnsWidth, rowHeight), tint);
         painter.fillRect(QRectF(chartLeft, rowTop(i), chartWidth, rowHeight), section ? tint : printChartCell);
     }

@@ -1,5 +1,6 @@
 #include "features/records/data/pdf/action_register_document.h"
 
+#include "core/values/date_forms.h"
 #include "features/projects/domain/project_status.h"
 #include "features/records/data/pdf/record_pdf_kit.h"
 #include "features/records/domain/record_pdf_rules.h"
@@ -60,7 +61,8 @@ Block reportHeader(const Project &project, const std::optional<QByteArray> &logo
         pdfkit::ImageOptions fit;
         fit.width = 142;
         fit.height = 46;
-        pdfkit::BoxStyle panel = pdfkit::BoxStyle{}.withBackground(Qt::white).withWidth(150).withHeight(54);
+        pdfkit::BoxStyle panel =
+            pdfkit::BoxStyle{}.withBackground(QColor(docpalette::paper)).withWidth(150).withHeight(54);
         panel.radius = 5;
         panel.padding = QMarginsF(4, 4, 4, 4);
         cells << pdfkit::box(pdfkit::image(*logo, fit), panel) << pdfkit::hspace(14);
@@ -77,12 +79,11 @@ Block reportHeader(const Project &project, const std::optional<QByteArray> &logo
     pdfkit::BoxStyle issue = panelStyle();
     issue.width = 160;
     issue.top = issue.right = issue.bottom = issue.left = pdfkit::Border{};
-    cells << pdfkit::box(
-        pdfkit::column({pdfkit::text(QStringLiteral("Issue date"), label()),
-                        pdfkit::text(today.toString(QStringLiteral("dd.MM.yyyy")), pdfkit::TextStyle{}),
-                        pdfkit::vspace(6), pdfkit::text(QStringLiteral("Project status"), label()),
-                        pdfkit::text(projectstatus::label(project.status), bold(10))}),
-        issue);
+    cells << pdfkit::box(pdfkit::column({pdfkit::text(QStringLiteral("Issue date"), label()),
+                                         pdfkit::text(formatDateDotted(today), pdfkit::TextStyle{}), pdfkit::vspace(6),
+                                         pdfkit::text(QStringLiteral("Project status"), label()),
+                                         pdfkit::text(projectstatus::label(project.status), bold(10))}),
+                         issue);
     pdfkit::BoxStyle outer = pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.8, QColor(colour::strongOutline)});
     outer.radius = 6;
     outer.padding = QMarginsF(12, 10, 12, 10);
@@ -133,7 +134,7 @@ Block quickActionList(const QList<ProjectActionItem> &records, const QDate &toda
     table.style = pdfkit::TableStyle::ruled(0.5, QColor(colour::outline));
     table.style.cellPadding = QMarginsF(5, 5, 5, 5);
     table.style.text = plain(8);
-    table.style.headerText = bold(8, Qt::white);
+    table.style.headerText = bold(8, QColor(docpalette::reverseInk));
     table.style.headerBackground = QColor(colour::navy);
     table.headerRows = {pdfkit::TableRow({QStringLiteral("Ref"), QStringLiteral("Action Required"),
                                           QStringLiteral("By Whom"), QStringLiteral("Due"), QStringLiteral("RAG")})};
@@ -333,7 +334,7 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
     const QStringList completion = snag ? trimmedPhotos(records::snagCompletionPhotos(record)) : QStringList();
     const bool hs = isHealthSafetyRecord(record);
     std::optional<records::SnagPlanInset> inset;
-    const QColor snagColour(snagStateColour(snagState(record, today)));
+    const QColor snagColour(colour::toneRgb(snagStateTone(snagState(record, today))));
     if (snag) {
         QList<ProjectActionItem> withSelf = drawings;
         withSelf << record;
@@ -349,15 +350,17 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
     chip.radius = 4;
     chip.padding = QMarginsF(3, 4, 3, 4);
     QList<Block> blocks{pdfkit::row(
-        {pdfkit::box(pdfkit::text(record.displayReference(),
-                                  bold(9, Qt::white).withAlign(pdfkit::TextAlign::Center).withMaxLines(2)),
-                     chip),
+        {pdfkit::box(
+             pdfkit::text(record.displayReference(),
+                          bold(9, QColor(docpalette::reverseInk)).withAlign(pdfkit::TextAlign::Center).withMaxLines(2)),
+             chip),
          pdfkit::hspace(9),
          pdfkit::expanded(
              pdfkit::column({pdfkit::text(record.title, bold(12)), pdfkit::vspace(3), pdfkit::text(meta, plain(8))})),
          pdfkit::hspace(6),
-         pdfkit::row({tag(record.category, QColor(categoryColour(record.category))),
-                      tag(record.status, QColor(statusColour(record.status))), tag(rag, QColor(ragColour(rag)))},
+         pdfkit::row({tag(record.category, QColor(colour::hueRgb(documentCategoryHue(record.category)))),
+                      tag(record.status, QColor(colour::toneRgb(documentStatusTone(record.status)))),
+                      tag(rag, QColor(colour::toneRgb(documentRagTone(rag))))},
                      FlexOptions{MainAlign::Start, {}, 5})})};
 
     QList<Block> cells;
@@ -399,7 +402,7 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
     const bool responded = records::hasClientActionResponse(record);
     if (responded) {
         cells << detailCell(QStringLiteral("Client status"), record.clientStatus,
-                            QColor(clientStatusColour(record.clientStatus)));
+                            QColor(colour::toneRgb(clientStatusTone(record.clientStatus))));
     }
     blocks << pdfkit::vspace(8) << wrapRow(cells, 126, cardInnerWidth, 6);
 
@@ -441,7 +444,7 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
 
     pdfkit::BoxStyle card =
         pdfkit::BoxStyle{}
-            .withBackground(record.isClosed() ? QColor(colour::noteFill) : QColor(Qt::white))
+            .withBackground(record.isClosed() ? QColor(colour::noteFill) : QColor(docpalette::paper))
             .withBorder(record.isOverdue(today) ? pdfkit::Border{0.9, QColor(colour::overdueOutline)}
                                                 : pdfkit::Border{0.55, QColor(colour::outline)});
     card.radius = 6;
@@ -535,7 +538,8 @@ Block tradeLogMarker(int number, QColor tint) {
     pdfkit::BoxStyle badge = pdfkit::BoxStyle{}.withBackground(tint).withWidth(18).withHeight(18);
     badge.radius = 4;
     return pdfkit::box(
-        pdfkit::column({pdfkit::text(QString::number(number), bold(7, Qt::white).withAlign(pdfkit::TextAlign::Center))},
+        pdfkit::column({pdfkit::text(QString::number(number),
+                                     bold(7, QColor(docpalette::reverseInk)).withAlign(pdfkit::TextAlign::Center))},
                        FlexOptions{MainAlign::Center, {}, 0}),
         badge);
 }
@@ -550,7 +554,7 @@ Block snagTradeLog(const QList<ProjectActionItem> &snags, const QHash<QString, i
                          pdfkit::TableColumn::fixed(48), pdfkit::TableColumn::fixed(74)};
         table.style = pdfkit::TableStyle::ruled(0.4, QColor(colour::outline));
         table.style.text = plain(6.6);
-        table.style.headerText = bold(7, Qt::white);
+        table.style.headerText = bold(7, QColor(docpalette::reverseInk));
         table.style.headerBackground = QColor(colour::navy);
         table.headerRows = {
             pdfkit::TableRow({QStringLiteral("No."), QStringLiteral("Action required"), QStringLiteral("Location"),
@@ -558,8 +562,8 @@ Block snagTradeLog(const QList<ProjectActionItem> &snags, const QHash<QString, i
         for (const ProjectActionItem &snag : trade.records) {
             const QString instruction = trimmed(snag.details);
             table.rows << pdfkit::TableRow(
-                {pdfkit::TableCell(
-                     tradeLogMarker(reportNumber(snag, numbers), QColor(snagStateColour(snagState(snag, today))))),
+                {pdfkit::TableCell(tradeLogMarker(reportNumber(snag, numbers),
+                                                  QColor(colour::toneRgb(snagStateTone(snagState(snag, today)))))),
                  pdfkit::TableCell(tradeLogCell(
                      snag.title + QLatin1Char('\n') +
                          (instruction.isEmpty() ? QStringLiteral("No snag instruction recorded.") : instruction),
@@ -581,7 +585,8 @@ Block snagPlanKey(const QList<ProjectActionItem> &snags, const QHash<QString, in
         const ProjectActionItem &snag = sorted[i];
         const QString instruction = trimmed(snag.details);
         blocks << pdfkit::row(
-                      {planMarker(reportNumber(snag, numbers), QColor(snagStateColour(snagState(snag, today)))),
+                      {planMarker(reportNumber(snag, numbers),
+                                  QColor(colour::toneRgb(snagStateTone(snagState(snag, today))))),
                        pdfkit::hspace(6),
                        pdfkit::expanded(pdfkit::column(
                            {pdfkit::text(reportReference(snag, numbers) + QStringLiteral(" (") +
@@ -607,8 +612,9 @@ std::optional<QByteArray> fullPlanBytes(const ProjectActionItem &drawing) {
 
 // The white frame a full plan and its key sit in.
 pdfkit::BoxStyle fullPlanFrame() {
-    pdfkit::BoxStyle frame =
-        pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(pdfkit::Border{0.7, QColor(colour::strongOutline)});
+    pdfkit::BoxStyle frame = pdfkit::BoxStyle{}
+                                 .withBackground(QColor(docpalette::paper))
+                                 .withBorder(pdfkit::Border{0.7, QColor(colour::strongOutline)});
     frame.radius = 6;
     frame.padding = QMarginsF(10, 10, 10, 10);
     return frame;
@@ -625,7 +631,7 @@ Block fullSnagPlan(const ProjectActionItem &drawing, const QHash<QString, int> &
     for (const ProjectActionItem &snag : snags) {
         if (const auto location = records::snagMetaForAction(snag).location) {
             points << PlanPoint{*location, reportNumber(snag, numbers),
-                                QColor(snagStateColour(snagState(snag, today)))};
+                                QColor(colour::toneRgb(snagStateTone(snagState(snag, today))))};
         }
     }
     return pdfkit::box(
@@ -657,7 +663,7 @@ Block clientSnagCard(const ProjectActionItem &snag, const QList<ProjectActionIte
     const QStringList originals = trimmedPhotos(snag.photoUrls);
     const QStringList completions = trimmedPhotos(records::snagCompletionPhotos(snag));
     const int number = reportNumber(snag, numbers);
-    const QColor tint(snagStateColour(snagState(snag, today)));
+    const QColor tint(colour::toneRgb(snagStateTone(snagState(snag, today))));
     QList<ProjectActionItem> withSelf = drawings;
     withSelf << snag;
     const std::optional<records::SnagPlanInset> inset = records::snagPlanInsetFor(snag, withSelf, number);
@@ -675,7 +681,9 @@ Block clientSnagCard(const ProjectActionItem &snag, const QList<ProjectActionIte
         {planMarker(number, tint), pdfkit::hspace(7),
          pdfkit::expanded(pdfkit::column({pdfkit::text(snag.title, bold(11)), pdfkit::text(line, plain(7.6))})),
          pdfkit::hspace(6),
-         pdfkit::box(pdfkit::text(snagDecisionLabel(snag, today), bold(7.5, Qt::white).withMaxLines(1)), pill)})};
+         pdfkit::box(
+             pdfkit::text(snagDecisionLabel(snag, today), bold(7.5, QColor(docpalette::reverseInk)).withMaxLines(1)),
+             pill)})};
     const QString instruction = trimmed(snag.details);
     if (!instruction.isEmpty()) {
         body << pdfkit::vspace(6)
@@ -722,8 +730,9 @@ Block clientSnagCard(const ProjectActionItem &snag, const QList<ProjectActionIte
                 << evidenceImageBox(QColor(colour::sketchBlue), records::pdfReadyInlineImageBytes(*sketch),
                                     QStringLiteral("Snagging sketch"), 170);
     }
-    pdfkit::BoxStyle card =
-        pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(pdfkit::Border{0.6, QColor(colour::outline)});
+    pdfkit::BoxStyle card = pdfkit::BoxStyle{}
+                                .withBackground(QColor(docpalette::paper))
+                                .withBorder(pdfkit::Border{0.6, QColor(colour::outline)});
     card.radius = 6;
     card.padding = QMarginsF(8, 8, 8, 8);
     return pdfkit::column({pdfkit::keepTogether(pdfkit::box(pdfkit::column(content), card)), pdfkit::vspace(8)});
@@ -889,8 +898,9 @@ Block surveyPlanPanel(const QByteArray &image, const records::SiteSurveyMeta &me
     if (meta.planMarker) {
         points << PlanPoint{*meta.planMarker, number, surveyColour};
     }
-    pdfkit::BoxStyle area =
-        pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(pdfkit::Border{0.5, QColor(colour::outline)});
+    pdfkit::BoxStyle area = pdfkit::BoxStyle{}
+                                .withBackground(QColor(docpalette::paper))
+                                .withBorder(pdfkit::Border{0.5, QColor(colour::outline)});
     area.padding = QMarginsF(2, 2, 2, 2);
     pdfkit::BoxStyle style = panelStyle();
     style.width = 176;
@@ -941,8 +951,9 @@ Block surveyCard(const ProjectActionItem &record, const QHash<QString, int> &num
         cells << surveyPlanPanel(*planImage, meta, number) << pdfkit::hspace(10);
     }
     cells << pdfkit::expanded(pdfkit::column(body));
-    pdfkit::BoxStyle card =
-        pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(pdfkit::Border{0.6, QColor(colour::outline)});
+    pdfkit::BoxStyle card = pdfkit::BoxStyle{}
+                                .withBackground(QColor(docpalette::paper))
+                                .withBorder(pdfkit::Border{0.6, QColor(colour::outline)});
     card.radius = 6;
     card.padding = QMarginsF(8, 8, 8, 8);
     return pdfkit::column({pdfkit::keepTogether(pdfkit::box(pdfkit::row(cells), card)), pdfkit::vspace(8)});
@@ -953,7 +964,8 @@ QList<Block> surveySections(const QList<ProjectActionItem> &surveys, const QList
     for (const SurveyReportGroup &group : surveyReportGroups(surveys)) {
         const QHash<QString, int> numbers = reportNumberMap(group.records);
         blocks << pdfkit::pageBreakUnlessRoom(160)
-               << pdfkit::box(pdfkit::text(surveyReportLabel(group), bold(11.5)), panelStyle(QColor(0xFFE0F2F1)))
+               << pdfkit::box(pdfkit::text(surveyReportLabel(group), bold(11.5)),
+                              panelStyle(QColor(colour::surveyHeadingFill)))
                << pdfkit::vspace(8);
         for (const RecordGroup &drawing : groupsByDrawing(group.records, drawings, true)) {
             blocks << sideCount(drawing.drawing ? drawing.drawing->title : QStringLiteral("No drawing selected"), 11,

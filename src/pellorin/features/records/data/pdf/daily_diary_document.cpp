@@ -19,7 +19,7 @@ using pdfkit::FlexOptions;
 using pdfkit::MainAlign;
 
 const QColor diaryRule(colour::outline);
-const QColor diaryTint(0xFFF1F5F9);
+const QColor diaryTint(colour::diaryTint);
 const QColor diaryAccent(colour::cyan);
 
 QString diaryLongDate(const QDate &date) {
@@ -28,7 +28,8 @@ QString diaryLongDate(const QDate &date) {
 }
 
 pdfkit::BoxStyle diaryWhiteBox(qreal padding) {
-    pdfkit::BoxStyle style = pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(pdfkit::Border{0.6, diaryRule});
+    pdfkit::BoxStyle style =
+        pdfkit::BoxStyle{}.withBackground(QColor(docpalette::paper)).withBorder(pdfkit::Border{0.6, diaryRule});
     style.radius = 5;
     style.padding = QMarginsF(padding, padding, padding, padding);
     return style;
@@ -41,7 +42,8 @@ Block fittedLogo(const std::optional<QByteArray> &logo, qreal width, qreal heigh
     pdfkit::ImageOptions fit;
     fit.width = width - 6;
     fit.height = height - 6;
-    pdfkit::BoxStyle style = pdfkit::BoxStyle{}.withBackground(Qt::white).withWidth(width).withHeight(height);
+    pdfkit::BoxStyle style =
+        pdfkit::BoxStyle{}.withBackground(QColor(docpalette::paper)).withWidth(width).withHeight(height);
     style.padding = QMarginsF(3, 3, 3, 3);
     return pdfkit::box(pdfkit::image(*logo, fit), style);
 }
@@ -83,7 +85,7 @@ Block diaryPhotoTile(const QByteArray &bytes, qreal size) {
 Block answerRow(const QString &labelText, const QString &answer, bool compact, bool shaded) {
     pdfkit::BoxStyle style = pdfkit::BoxStyle{};
     if (shaded) {
-        style.background = QColor(0xFFF5F7FA);
+        style.background = QColor(colour::diaryAnswerFill);
     }
     style.bottom = pdfkit::Border{0.4, diaryRule};
     const qreal vertical = compact ? 2.3 : 3.2;

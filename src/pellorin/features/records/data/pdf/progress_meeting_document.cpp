@@ -1,5 +1,6 @@
 #include "features/records/data/pdf/action_register_document.h"
 
+#include "core/values/date_forms.h"
 #include "features/records/domain/record_pdf_rules.h"
 #include "features/records/domain/record_annotations.h"
 #include "pdfkit/pdfkit.h"
@@ -17,17 +18,17 @@ using pdfkit::CrossAlign;
 using pdfkit::FlexOptions;
 using pdfkit::MainAlign;
 
-const QColor meetingInk(0xFF111827);
-const QColor meetingMuted(0xFF64748B);
-const QColor meetingLine(0xFFCBD5E1);
-const QColor meetingAccent(0xFF675BFF);
-const QColor meetingSuccess(0xFF16A34A);
-const QColor meetingWarning(0xFFF59E0B);
-const QColor meetingDanger(0xFFDC2626);
-const QColor meetingHeadingFill(0xFFEEF2FF);
-const QColor meetingSoftFill(0xFFF8FAFC);
+const QColor meetingInk(docpalette::meeting::ink);
+const QColor meetingMuted(docpalette::meeting::muted);
+const QColor meetingLine(docpalette::meeting::line);
+const QColor meetingAccent(docpalette::meeting::accent);
+const QColor meetingSuccess(docpalette::meeting::success);
+const QColor meetingWarning(docpalette::meeting::warning);
+const QColor meetingDanger(docpalette::meeting::danger);
+const QColor meetingHeadingFill(docpalette::meeting::headingFill);
+const QColor meetingSoftFill(docpalette::meeting::softFill);
 
-pdfkit::TextStyle meetingStyle(qreal size, QColor colour = Qt::black, bool bold = false) {
+pdfkit::TextStyle meetingStyle(qreal size, QColor colour = QColor(docpalette::ink), bool bold = false) {
     pdfkit::TextStyle style;
     style.size = size;
     style.colour = colour;
@@ -52,16 +53,17 @@ Block meetingHeader(const ProgrammeTitleDefaults &defaults, const QDateTime &iss
         fit.height = 48;
         logoContent = pdfkit::image(*logo, fit);
     } else {
-        logoContent =
-            pdfkit::text(defaults.companyName, meetingStyle(10, Qt::black, true).withAlign(pdfkit::TextAlign::Center));
+        logoContent = pdfkit::text(
+            defaults.companyName, meetingStyle(10, QColor(docpalette::ink), true).withAlign(pdfkit::TextAlign::Center));
     }
-    pdfkit::BoxStyle logoPanel = meetingOutlined(0.7, Qt::white, 5, 5);
+    pdfkit::BoxStyle logoPanel = meetingOutlined(0.7, QColor(docpalette::paper), 5, 5);
     logoPanel.width = 128;
     logoPanel.height = 58;
     const QStringList lines = title.split(QLatin1Char('\n'));
-    QList<Block> titleColumn{pdfkit::text(lines.first(), meetingStyle(22, Qt::black, true))};
+    QList<Block> titleColumn{pdfkit::text(lines.first(), meetingStyle(22, QColor(docpalette::ink), true))};
     if (lines.size() > 1) {
-        titleColumn << pdfkit::text(lines.mid(1).join(QLatin1Char(' ')), meetingStyle(16.5, Qt::black, true));
+        titleColumn << pdfkit::text(lines.mid(1).join(QLatin1Char(' ')),
+                                    meetingStyle(16.5, QColor(docpalette::ink), true));
     }
     titleColumn << pdfkit::vspace(5) << pdfkit::text(project.projectName, meetingStyle(11.5, meetingMuted, true))
                 << pdfkit::text(meetingSiteAddress(project), meetingStyle(9, meetingMuted)) << pdfkit::vspace(5)
@@ -75,8 +77,8 @@ Block meetingHeader(const ProgrammeTitleDefaults &defaults, const QDateTime &iss
         pdfkit::row({pdfkit::box(pdfkit::column({logoContent}, FlexOptions{MainAlign::Center, {}, 0}), logoPanel),
                      pdfkit::hspace(20), pdfkit::expanded(pdfkit::column(titleColumn)), pdfkit::hspace(14),
                      pdfkit::box(pdfkit::column({pdfkit::text(QStringLiteral("Issued"), meetingStyle(7, meetingMuted)),
-                                                 pdfkit::text(issuedAt.toString(QStringLiteral("dd.MM.yyyy")),
-                                                              meetingStyle(9, Qt::black, true)),
+                                                 pdfkit::text(formatDateDotted(issuedAt.date()),
+                                                              meetingStyle(9, QColor(docpalette::ink), true)),
                                                  pdfkit::text(issuedAt.toString(QStringLiteral("HH:mm")),
                                                               meetingStyle(8, meetingMuted))}),
                                  issue)}),
@@ -87,23 +89,24 @@ Block meetingSectionHeading(const QString &text) {
     pdfkit::BoxStyle band = pdfkit::BoxStyle{}.withBackground(meetingHeadingFill);
     band.left = pdfkit::Border{4, meetingAccent};
     band.padding = QMarginsF(10, 6, 10, 6);
-    return pdfkit::box(pdfkit::text(text, meetingStyle(15, Qt::black, true)), band);
+    return pdfkit::box(pdfkit::text(text, meetingStyle(15, QColor(docpalette::ink), true)), band);
 }
 
 Block statusChip(const QString &text, QColor colour) {
     pdfkit::BoxStyle chip = pdfkit::BoxStyle{}.withBackground(colour);
     chip.radius = 3;
     chip.padding = QMarginsF(6, 2.5, 6, 2.5);
-    return pdfkit::box(pdfkit::text(text, meetingStyle(7.5, Qt::white, true).withMaxLines(1)), chip);
+    return pdfkit::box(pdfkit::text(text, meetingStyle(7.5, QColor(docpalette::reverseInk), true).withMaxLines(1)),
+                       chip);
 }
 
 QString dateOr(const std::optional<Instant> &value, const QString &fallback) {
-    return value ? value->calendarDate().toString(QStringLiteral("dd.MM.yyyy")) : fallback;
+    return value ? formatDateDotted(value->calendarDate()) : fallback;
 }
 
 Block actionRow(const ProjectActionItem &record, bool carried) {
     const QColor status = record.isClosed() ? meetingSuccess : record.isOverdue() ? meetingDanger : meetingWarning;
-    QList<Block> main{pdfkit::text(record.title, meetingStyle(10.5, Qt::black, true)),
+    QList<Block> main{pdfkit::text(record.title, meetingStyle(10.5, QColor(docpalette::ink), true)),
                       pdfkit::text(record.category, meetingStyle(8.5, meetingMuted))};
     const QString details = record.details.value_or(QString()).trimmed();
     if (!details.isEmpty()) {
@@ -122,7 +125,7 @@ Block actionRow(const ProjectActionItem &record, bool carried) {
         {pdfkit::keepTogether(pdfkit::box(
              pdfkit::row(
                  {pdfkit::box(pdfkit::column({pdfkit::text(dateOr(record.dueAt, QStringLiteral("No due date")),
-                                                           meetingStyle(8.5, Qt::black, true)),
+                                                           meetingStyle(8.5, QColor(docpalette::ink), true)),
                                               pdfkit::text(record.displayReference(), meetingStyle(8, meetingMuted))}),
                               pdfkit::BoxStyle{}.withWidth(84)),
                   pdfkit::hspace(10), pdfkit::expanded(pdfkit::column(main)), pdfkit::hspace(8),
@@ -139,7 +142,8 @@ Block recordCard(const ProjectActionItem &record) {
         line += QStringLiteral(" | Owner: ") + owner;
     }
     QList<Block> blocks{
-        pdfkit::row({pdfkit::expanded(pdfkit::text(record.title, meetingStyle(11, Qt::black, true))), pdfkit::hspace(8),
+        pdfkit::row({pdfkit::expanded(pdfkit::text(record.title, meetingStyle(11, QColor(docpalette::ink), true))),
+                     pdfkit::hspace(8),
                      statusChip(record.status, record.isClosed() ? meetingSuccess : meetingWarning)}),
         pdfkit::vspace(4), pdfkit::text(line, meetingStyle(8.5, meetingMuted))};
     const QString details = record.details.value_or(QString()).trimmed();
@@ -154,9 +158,9 @@ Block recordCard(const ProjectActionItem &record) {
     if (!response.isEmpty()) {
         blocks << pdfkit::vspace(6) << pdfkit::text(response, meetingStyle(8.2, meetingMuted));
     }
-    return pdfkit::column(
-        {pdfkit::keepTogether(pdfkit::box(pdfkit::column(blocks), meetingOutlined(0.7, Qt::white, 4, 9))),
-         pdfkit::vspace(8)});
+    return pdfkit::column({pdfkit::keepTogether(pdfkit::box(pdfkit::column(blocks),
+                                                            meetingOutlined(0.7, QColor(docpalette::paper), 4, 9))),
+                           pdfkit::vspace(8)});
 }
 
 Block meetingPhotoTile(const ProjectActionItem &record, int number, const QString &source) {
@@ -176,12 +180,12 @@ Block meetingPhotoTile(const ProjectActionItem &record, int number, const QStrin
     imageBox.height = 132;
     QList<Block> blocks{pdfkit::box(picture, imageBox), pdfkit::vspace(5),
                         pdfkit::text(QStringLiteral("Photo %1 - ").arg(number) + record.displayReference(),
-                                     meetingStyle(8.5, Qt::black, true))};
+                                     meetingStyle(8.5, QColor(docpalette::ink), true))};
     const QString note = photoNoteForIndex(record.evidenceNote, number, true).trimmed();
     if (!note.isEmpty()) {
         blocks << pdfkit::vspace(3) << pdfkit::text(note, meetingStyle(7.5, meetingMuted).withMaxLines(2));
     }
-    return pdfkit::box(pdfkit::column(blocks), meetingOutlined(0.7, Qt::white, 4, 6));
+    return pdfkit::box(pdfkit::column(blocks), meetingOutlined(0.7, QColor(docpalette::paper), 4, 6));
 }
 
 QList<Block> recordElements(const ProjectActionItem &record) {
@@ -213,7 +217,8 @@ QList<Block> recordElements(const ProjectActionItem &record) {
         }
     }
     if (!notes.isEmpty()) {
-        notes.prepend(pdfkit::text(QStringLiteral("Complete photo notes"), meetingStyle(8.5, Qt::black, true)));
+        notes.prepend(
+            pdfkit::text(QStringLiteral("Complete photo notes"), meetingStyle(8.5, QColor(docpalette::ink), true)));
         blocks << pdfkit::box(pdfkit::column(notes, FlexOptions{MainAlign::Start, {}, 3}),
                               meetingOutlined(0.6, meetingSoftFill, 4, 8))
                << pdfkit::vspace(10);
@@ -287,11 +292,11 @@ pdfkit::Document progressMeetingDocument(const QList<ProjectActionItem> &allReco
         for (const RecordGroup &owner : owners) {
             document.body << pdfkit::pageBreakUnlessRoom(90)
                           << pdfkit::box(
-                                 pdfkit::row(
-                                     {pdfkit::expanded(pdfkit::text(owner.key, meetingStyle(11, Qt::black, true))),
-                                      pdfkit::text(countText(owner.records.size(), QStringLiteral("item")),
-                                                   meetingStyle(8, meetingMuted))},
-                                     FlexOptions{MainAlign::Start, CrossAlign::Center, 0}),
+                                 pdfkit::row({pdfkit::expanded(pdfkit::text(
+                                                  owner.key, meetingStyle(11, QColor(docpalette::ink), true))),
+                                              pdfkit::text(countText(owner.records.size(), QStringLiteral("item")),
+                                                           meetingStyle(8, meetingMuted))},
+                                             FlexOptions{MainAlign::Start, CrossAlign::Center, 0}),
                                  meetingOutlined(0.7, meetingSoftFill, 4, 7))
                           << pdfkit::vspace(5);
             for (const ProjectActionItem &record : owner.records) {

@@ -83,11 +83,13 @@ pdfkit::Block evidenceImageBox(QColor captionColour, const std::optional<QByteAr
                                           pdfkit::FlexOptions{pdfkit::MainAlign::Center, {}, 0}),
                            pdfkit::BoxStyle{}.withHeight(imageHeight));
     }
-    pdfkit::BoxStyle outer =
-        pdfkit::BoxStyle{}.withBackground(Qt::white).withBorder(pdfkit::Border{0.8, QColor(colour::strongOutline)});
+    pdfkit::BoxStyle outer = pdfkit::BoxStyle{}
+                                 .withBackground(QColor(docpalette::paper))
+                                 .withBorder(pdfkit::Border{0.8, QColor(colour::strongOutline)});
     outer.radius = 4;
     return pdfkit::box(
-        pdfkit::column({pdfkit::box(pdfkit::text(caption, bold(7.5, Qt::white).withMaxLines(1)), captionStyle),
+        pdfkit::column({pdfkit::box(pdfkit::text(caption, bold(7.5, QColor(docpalette::reverseInk)).withMaxLines(1)),
+                                    captionStyle),
                         pdfkit::box(area, pdfkit::BoxStyle{}.withHeight(imageHeight))}),
         outer);
 }
@@ -153,10 +155,10 @@ pdfkit::Block markedImage(const QByteArray &bytes, QSizeF size, const QList<Plan
             for (const PlanPoint &point : points) {
                 const QPointF centre(point.at.x() * size.width(), point.at.y() * size.height());
                 const QRectF circle(centre.x() - diameter / 2, centre.y() - diameter / 2, diameter, diameter);
-                painter.setPen(QPen(Qt::white, 1.2));
+                painter.setPen(QPen(QColor(docpalette::reverseInk), 1.2));
                 painter.setBrush(point.colour);
                 painter.drawEllipse(circle);
-                painter.setPen(Qt::white);
+                painter.setPen(QColor(docpalette::reverseInk));
                 painter.drawText(circle, Qt::AlignCenter, QString::number(point.number));
             }
         },
@@ -198,7 +200,7 @@ pdfkit::Block coverTile(const QByteArray &bytes, QSizeF size, const QString &chi
                 const QRectF chipRect(5, size.height() - 5 - metrics.height() - 3, metrics.horizontalAdvance(chip) + 8,
                                       metrics.height() + 3);
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(Qt::white);
+                painter.setBrush(QColor(docpalette::paper));
                 painter.drawRoundedRect(chipRect, 3, 3);
                 painter.setPen(QColor(colour::labelGrey));
                 painter.drawText(chipRect, Qt::AlignCenter, chip);

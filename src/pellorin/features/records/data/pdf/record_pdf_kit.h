@@ -32,8 +32,8 @@ pdfkit::Block longText(const QString &labelText, const QString &text);
 pdfkit::Block evidenceImageBox(QColor captionColour, const std::optional<QByteArray> &bytes, const QString &caption,
                                qreal imageHeight);
 // A numbered circle `diameter` across.
-pdfkit::Block planMarker(int number, QColor colour, qreal diameter = 18, qreal fontSize = 7, QColor ring = Qt::white,
-                         QColor ink = Qt::white);
+pdfkit::Block planMarker(int number, QColor colour, qreal diameter = 18, qreal fontSize = 7,
+                         QColor ring = QColor(docpalette::reverseInk), QColor ink = QColor(docpalette::reverseInk));
 // A coloured band heading: a bar, the text, and a count at the right.
 pdfkit::Block band(const QString &text, qreal size, const QString &right, QColor bar,
                    QColor fill = QColor(recordpdf::colour::panelFill));

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+
+namespace pellorin {
+
+// The colours the shared kit paints itself (what the style sheet cannot reach: icons drawn into
+// pixmaps, swatches, the spinner's track, the logo), by role.
+namespace kitRole {
+
+// Inks of icons and drawn text on a light face and on a dark one.
+inline constexpr QRgb inkOnLight = 0xFF111827;
+inline constexpr QRgb inkOnDark = 0xFFFFFFFF;
+// A secondary button's symbol: the outlined button's text colour in each look.
+inline constexpr QRgb secondarySymbolOnDark = 0xFFC7C9FF;
+inline constexpr QRgb secondarySymbolOnLight = 0xFF4F46E5;
+// The value-key button's palette symbol on a dark page.
+inline constexpr QRgb valueKeySymbolOnDark = 0xFFD6D8FF;
+// The date field's mode toggle on a light dialog.
+inline constexpr QRgb dialogIcon = 0xFF344054;
+
+// The fills of the value kinds (what a field's colour says about where its value comes from).
+inline constexpr QRgb manualValue = 0xFFFFFFFF;
+inline constexpr QRgb calculatedValue = 0xFFE2E8F0;
+inline constexpr QRgb linkedValue = 0xFFEAF9F0;
+inline constexpr QRgb attentionValue = 0xFFFFEBEE;
+inline constexpr QRgb lockedValue = 0xFFF1F5F9;
+inline constexpr QRgb swatchBorder = 0xFFCBD5E1;
+inline constexpr QRgb swatchSymbol = 0xFF334155;
+
+// The spinner's track, the ambient glow of dark pages and the sketch grid's lines.
+inline constexpr QRgb spinnerTrack = 0x33475569;
+inline constexpr QRgb ambientGlow = 0xFF20C7F4;
+inline constexpr QRgb sketchGridLine = 0x1864748B;
+
+} // namespace kitRole
+
+} // namespace pellorin

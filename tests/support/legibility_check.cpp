@@ -1,0 +1,503 @@
+#include "legibility_check.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QThreadPool>
+#include <QWidget>
+
+#include <cmath>
+#include <functional>
+
+namespace pellorin::testing {
+
+namespace {
+
+double channel(int value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(QRgb c) {
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+QString shortText(QString text) {
+    text = text.simplified();
+    if (text.size() > 48) {
+        text = text.left(45) + QStringLiteral("...");
+    }
+    return text;
+}
+
+QString describedWidget(const QWidget *w, const QString &text) {
+    return QStringLiteral("%1%2 \"%3\"")
+        .arg(QString::fromLatin1(w->metaObject()->className()),
+             w->objectName().isEmpty() ? QString() : QStringLiteral("#") + w->objectName(), shortText(text));
+}
+
+QString sizeText(const QSize &s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
+
+// Large text in WCAG's sense: 18 pt, or bold from 14 pt; symbols of the icon font are graphics,
+// held to the same 3:1.
+bool isLarge(const QWidget *w, const QFont &font) {
+    if (font.family().contains(QLatin1String("Material"), Qt::CaseInsensitive)) {
+        return true;
+    }
+    double points = font.pointSizeF();
+    if (points <= 0) {
+        points = font.pixelSize() * 72.0 / w->logicalDpiY();
+    }
+    return points >= 18.0 || (font.weight() >= QFont::Bold && points >= 14.0);
+}
+
+// The part of `w` that can be seen in its window, in window coordinates (empty when scrolled away
+// or clipped by an ancestor).
+QRect visibleInWindow(const QWidget *w) {
+    QRect rect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    for (const QWidget *a = w->parentWidget(); a && !a->isWindow(); a = a->parentWidget()) {
+        rect &= QRect(a->mapTo(a->window(), QPoint(0, 0)), a->size());
+    }
+    return rect & w->window()->rect();
+}
+
+// The ink of the pixels that differ between two renderings of one place, against what is behind
+// them there: the greatest contrast any changed pixel reaches (a glyph's core carries the text's
+// colour; its anti-aliased edges less).
+double inkContrast(const QImage &with, const QImage &without) {
+    double best = 1.0;
+    const int h = qMin(with.height(), without.height());
+    const int wd = qMin(with.width(), without.width());
+    for (int y = 0; y < h; ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(with.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(without.constScanLine(y));
+        for (int x = 0; x < wd; ++x) {
+            if (a[x] != b[x]) {
+                best = qMax(best, contrastRatio(a[x], b[x]));
+            }
+        }
+    }
+    return best;
+}
+
+// For a text drawn where it cannot be taken away: the commonest colour of the place is its
+// background, the pixel farthest from it its ink.
+double dominantContrast(const QImage &image) {
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[line[x] | 0xFF000000u];
+        }
+    }
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        best = qMax(best, contrastRatio(it.key(), background));
+    }
+    return best;
+}
+
+QImage grabbed(QWidget *window, const QRect &rect) {
+    return window->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A single "&" (not "&&") in a text that Qt reads for a shortcut letter.
+bool holdsLoneAmpersand(const QString &text) {
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool insideQtDialog(const QWidget *w) {
+    for (; w; w = w->parentWidget()) {
+        if (qobject_cast<const QFileDialog *>(w)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class Inspector {
+public:
+    Inspector(QWidget *root, QString where) : m_root(root), m_window(root->window()), m_where(std::move(where)) {
+        m_whole = grabbed(m_window, m_window->rect());
+    }
+
+    QStringList run() {
+        visit(m_root);
+        return m_problems;
+    }
+
+private:
+    void visit(QWidget *w) {
+        if (!w->isVisible() || visibleInWindow(w).isEmpty()) {
+            return;
+        }
+        if (w->isEnabled()) {
+            inspect(w);
+        }
+        for (QObject *child : w->children()) {
+            auto *c = qobject_cast<QWidget *>(child);
+            if (c && !c->isWindow()) {
+                visit(c);
+            }
+        }
+    }
+
+    void inspect(QWidget *w) {
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (!label->text().isEmpty()) {
+                checkMnemonic(w, label->text(), label->buddy() != nullptr && label->textFormat() != Qt::RichText);
+                checkRoom(label);
+                checkRemovable(w, label->text(), [label](const QString &t) { label->setText(t); });
+            }
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            QMenu *menu = nullptr;
+            if (auto *push = qobject_cast<QPushButton *>(w)) {
+                menu = push->menu();
+            } else if (auto *tool = qobject_cast<QToolButton *>(w)) {
+                menu = tool->menu();
+            }
+            if (menu) {
+                for (const QAction *action : menu->actions()) {
+                    checkMnemonic(w, action->text(), true);
+                }
+            }
+            if (!button->text().isEmpty()) {
+                checkMnemonic(w, button->text(), true);
+                checkRemovable(w, button->text(), [button](const QString &t) { button->setText(t); });
+            }
+        } else if (auto *box = qobject_cast<QComboBox *>(w)) {
+            if (!box->currentText().isEmpty() && !box->isEditable()) {
+                QStyleOptionComboBox option;
+                option.initFrom(box);
+                option.editable = false;
+                const QRect field =
+                    box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+                checkPlace(w, box->currentText(), box->font(), field);
+            }
+        } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+            checkMnemonic(w, group->title(), true);
+        } else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->isTabVisible(i) && tabs->isTabEnabled(i)) {
+                    checkMnemonic(w, tabs->tabText(i), true);
+                    checkPlace(w, tabs->tabText(i), tabs->font(), tabs->tabRect(i).adjusted(4, 4, -4, -4));
+                }
+            }
+        } else if (auto *header = qobject_cast<QHeaderView *>(w)) {
+            checkHeader(header);
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
+            checkCells(view);
+        }
+        for (QAction *action : w->actions()) {
+            if (qobject_cast<QMenu *>(w) || action->menu()) {
+                checkMnemonic(w, action->text(), true);
+            }
+        }
+    }
+
+    void checkMnemonic(const QWidget *w, const QString &text, bool readsShortcut) {
+        // Qt's own dialogs give their labels shortcut letters on purpose.
+        if (readsShortcut && holdsLoneAmpersand(text) && !insideQtDialog(w)) {
+            fail(w, text,
+                 QStringLiteral("holds a single \"&\", drawn as a shortcut underline with the \"&\" lost (%1)")
+                     .arg(QString(text).remove(QLatin1Char('&'))));
+        }
+        // A text written with "&&" and doubled again by the kit shows "&&".
+        if (readsShortcut && text.contains(QStringLiteral("&&&&")) && !insideQtDialog(w)) {
+            fail(w, text, QStringLiteral("shows a doubled \"&\" (its \"&\" was doubled twice)"));
+        }
+    }
+
+    // A label that does not wrap shows its whole text or ends it with an ellipsis.
+    void checkRoom(QLabel *label) {
+        if (label->wordWrap() || label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
+            return;
+        }
+        QString shown = label->text();
+        if (shown.contains(QChar(0x2026)) || shown.contains(QLatin1Char('\n'))) {
+            return;
+        }
+        if (label->buddy()) {
+            shown.remove(QLatin1Char('&'));
+        }
+        const int needed = label->fontMetrics().horizontalAdvance(shown) + 2 * label->margin() +
+                           (label->indent() > 0 ? label->indent() : 0);
+        const int room = label->contentsRect().width();
+        if (needed > room + 1) {
+            fail(label, label->text(),
+                 QStringLiteral("is cut: its text needs %1 px across and the label shows %2 (no ellipsis)")
+                     .arg(needed)
+                     .arg(room));
+        }
+    }
+
+    // The widget rendered in its place with and without its text: the pixels that change are the
+    // text's ink, what is there without it its background.
+    void checkRemovable(QWidget *w, const QString &text, const std::function<void(const QString &)> &set) {
+        const QRect place = visibleInWindow(w);
+        const QImage with = m_whole.copy(place);
+        set(QString());
+        const QImage without = grabbed(m_window, place);
+        set(text);
+        // A widget partly scrolled or cut out of view, whose text changes none of the pixels that
+        // show or shows less than a line's height, has its text (or most of it) in the hidden part:
+        // it is read once scrolled into view, not here. (A text drawn in its background's colour on
+        // a widget in full view still fails.)
+        if (place.size() != w->size() && (with == without || place.height() < w->fontMetrics().height())) {
+            return;
+        }
+        judge(w, text, w->font(), inkContrast(with, without));
+    }
+
+    // A text in a part of a widget: the part's commonest colour against the colour farthest from it.
+    void checkPlace(QWidget *w, const QString &text, const QFont &font, const QRect &local) {
+        if (text.trimmed().isEmpty()) {
+            return;
+        }
+        const QRect place = QRect(w->mapTo(m_window, local.topLeft()), local.size()) & visibleInWindow(w);
+        if (place.width() < 4 || place.height() < 4) {
+            return;
+        }
+        judge(w, text, font, dominantContrast(m_whole.copy(place)));
+    }
+
+    void checkHeader(QHeaderView *header) {
+        const auto *model = header->model();
+        if (!model || header->isHidden()) {
+            return;
+        }
+        const int count = header->count();
+        for (int logical = 0; logical < count; ++logical) {
+            if (header->isSectionHidden(logical)) {
+                continue;
+            }
+            const QString text = model->headerData(logical, header->orientation()).toString();
+            const int at = header->sectionViewportPosition(logical);
+            const int length = header->sectionSize(logical);
+            const QRect section = header->orientation() == Qt::Horizontal
+                                      ? QRect(at, 0, length, header->viewport()->height())
+                                      : QRect(0, at, header->viewport()->width(), length);
+            if (!section.intersects(header->viewport()->rect())) {
+                continue;
+            }
+            checkPlace(header->viewport(), text, header->font(), section.adjusted(3, 3, -3, -3));
+        }
+    }
+
+    void checkCells(QAbstractItemView *view) {
+        const auto *model = view->model();
+        if (!model) {
+            return;
+        }
+        const QRect shown = view->viewport()->rect();
+        const int rows = qMin(model->rowCount(view->rootIndex()), 200);
+        const int columns = qMin(model->columnCount(view->rootIndex()), 20);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                const QModelIndex index = model->index(row, column, view->rootIndex());
+                const QRect cell = view->visualRect(index);
+                if (!cell.isValid() || !shown.contains(cell)) {
+                    continue;
+                }
+                if (!(model->flags(index) & Qt::ItemIsEnabled)) {
+                    continue;
+                }
+                checkPlace(view->viewport(), index.data(Qt::DisplayRole).toString(), view->viewport()->font(),
+                           cell.adjusted(2, 2, -2, -2));
+            }
+        }
+    }
+
+    void judge(const QWidget *w, const QString &text, const QFont &font, double ratio) {
+        const bool large = isLarge(w, font);
+        const double needed = large ? 3.0 : 4.5;
+        if (ratio + 1e-6 < needed) {
+            fail(w, text,
+                 QStringLiteral("has contrast %1:1 against its background, needs %2:1 (%3 text, %4 pt%5)")
+                     .arg(ratio, 0, 'f', 2)
+                     .arg(needed, 0, 'f', 1)
+                     .arg(large ? QStringLiteral("large") : QStringLiteral("body"))
+                     .arg(font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75, 0, 'f', 1)
+                     .arg(font.weight() >= QFont::Bold ? QStringLiteral(", bold") : QString()));
+        }
+    }
+
+    void fail(const QWidget *w, const QString &text, const QString &what) {
+        m_problems << QStringLiteral("%1: %2 %3 (%4 in a %5 window)")
+                          .arg(m_where, describedWidget(w, text), what, sizeText(w->size()),
+                               sizeText(m_window->size()));
+    }
+
+    QWidget *m_root;
+    QWidget *m_window;
+    QString m_where;
+    QImage m_whole;
+    QStringList m_problems;
+};
+
+// Counts the events that carry work to the widgets (posted calls, layout requests, polish, property
+// and style changes), leaving out the ticks of timers and the repaints they ask for, which a spinner
+// keeps sending.
+class WorkEvents : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::Timer:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::Paint: break;
+        default: ++count;
+        }
+        return false;
+    }
+};
+
+bool animated(const QWidget *w) {
+    for (; w; w = w->parentWidget()) {
+        if (w->property("animated").toBool()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+double contrastRatio(QRgb a, QRgb b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QStringList legibilityProblems(QWidget *root, const QString &where) { return Inspector(root, where).run(); }
+
+void settle(QWidget *window) {
+    WorkEvents work;
+    QCoreApplication::instance()->installEventFilter(&work);
+    // A bounded number of rounds: a page that keeps posting work to itself never settles, and the
+    // comparison after the wait then shows it.
+    for (int round = 0; round < 50; ++round) {
+        work.count = 0;
+        // Work handed to other threads (decoding pictures, reading files) finishes and its result
+        // is posted back; the bound only guards against a task that never ends.
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            w->ensurePolished();
+        }
+        QCoreApplication::sendPostedEvents();
+        if (work.count == 0) {
+            break;
+        }
+    }
+    QCoreApplication::instance()->removeEventFilter(&work);
+}
+
+PaintSnapshot firstPaint(QWidget *window) {
+    QApplication::setCursorFlashTime(0); // a blinking caret is not a late style
+    settle(window);
+    PaintSnapshot snapshot{grabbed(window, window->rect()), {}};
+    for (const QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->isVisible() && !w->isWindow()) {
+            snapshot.places.insert(w, visibleInWindow(w));
+        }
+    }
+    return snapshot;
+}
+
+QStringList lateStyleProblems(QWidget *window, const PaintSnapshot &first, const QString &where) {
+    QTest::qWait(500);
+    settle(window);
+    const QImage later = grabbed(window, window->rect());
+    if (later.size() != first.image.size()) {
+        return {QStringLiteral("%1: the window was %2 at its first paint and %3 after 500 ms")
+                    .arg(where, sizeText(first.image.size()), sizeText(later.size()))};
+    }
+    const auto changed = [&](const QWidget *w) {
+        const QRect place = visibleInWindow(w);
+        const QRect before = first.places.value(w);
+        return place != before || first.image.copy(place) != later.copy(place);
+    };
+    const auto excused = [](const QWidget *w) {
+        return animated(w) || QByteArray(w->metaObject()->className()).startsWith("QLineEditIconButton");
+    };
+    // The innermost widgets that changed: a parent changes with its child and is not named again.
+    QStringList problems;
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (!w->isVisible() || w->isWindow() || !first.places.contains(w) || excused(w) ||
+            visibleInWindow(w).isEmpty() || !changed(w)) {
+            continue;
+        }
+        bool inner = false;
+        // A child that changed, or that was shown since (new content), accounts for the change.
+        for (QWidget *child : w->findChildren<QWidget *>()) {
+            if (child->isVisible() && !child->isWindow() && !visibleInWindow(child).isEmpty() &&
+                (!first.places.contains(child) || excused(child) || changed(child))) {
+                inner = true;
+                break;
+            }
+        }
+        if (inner) {
+            continue;
+        }
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            text = label->text();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            text = button->text();
+        }
+        const QRect before = first.places.value(w);
+        const QRect now = visibleInWindow(w);
+        problems << (before == now ? QStringLiteral("%1: %2 (%3) painted differently 500 ms after the first paint: "
+                                                    "a style applied late")
+                                         .arg(where, describedWidget(w, text), sizeText(w->size()))
+                                   : QStringLiteral("%1: %2 moved or resized from %3 at %4,%5 to %6 at %7,%8 in the "
+                                                    "500 ms after the first paint")
+                                         .arg(where, describedWidget(w, text), sizeText(before.size()))
+                                         .arg(before.x())
+                                         .arg(before.y())
+                                         .arg(sizeText(now.size()))
+                                         .arg(now.x())
+                                         .arg(now.y()));
+    }
+    return problems;
+}
+
+} // namespace pellorin::testing
