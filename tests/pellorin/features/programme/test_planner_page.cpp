@@ -317,8 +317,9 @@ private Q_SLOTS:
         QCOMPARE(timing->lagInput()->text(), QStringLiteral("+20"));
         QTest::keyClick(timing->lagInput(), Qt::Key_Backspace);
         QCOMPARE(timing->value(), std::optional<int>(2));
-        // Frames ends Friday 10 July: two working days' gap puts Boards on Wednesday 15 July.
-        QCOMPARE(timing->previewText(), QStringLiteral("SUCCESSOR DATES  15/07/26  →  19/07/26"));
+        // Frames ends Friday 10 July: two working days' gap puts Boards on Wednesday 15 July, its five
+        // working days running to the Tuesday after.
+        QCOMPARE(timing->previewText(), QStringLiteral("SUCCESSOR DATES  15/07/26  →  21/07/26"));
         QTest::mouseClick(timing->createButton(), Qt::LeftButton);
         QTRY_COMPARE(fixture.row(4).dependencies.size(), 1);
         QCOMPARE(fixture.row(4).dependencies.first().lagDays, 2);
