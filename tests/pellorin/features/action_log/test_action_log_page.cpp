@@ -15,6 +15,7 @@
 #include "test_registry.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
@@ -173,6 +174,22 @@ private Q_SLOTS:
         QTRY_VERIFY(showsText(page, QStringLiteral("0 projects · 0 actions")));
         QVERIFY(showsText(page, QStringLiteral("No matching actions.")));
         QVERIFY(!pageButton(page, QStringLiteral("Export this view"))->isEnabled());
+    }
+
+    // Typing a search refills no filter drop-down: their choices stay the same.
+    void typingRefillsNoFilterDropDown() {
+        LogPageFixture f;
+        auto *page = f.open();
+        QTRY_VERIFY(showsText(page, QStringLiteral("2 projects · 3 actions")));
+        const QList<QComboBox *> boxes = page->findChildren<QComboBox *>();
+        QVERIFY(boxes.size() >= 5);
+        int refills = 0;
+        for (QComboBox *box : boxes) {
+            connect(box->model(), &QAbstractItemModel::rowsRemoved, page, [&refills] { ++refills; });
+        }
+        QTest::keyClicks(page->findChild<QLineEdit *>(), QStringLiteral("alpha"));
+        QTRY_VERIFY(showsText(page, QStringLiteral("1 projects · 2 actions")));
+        QCOMPARE(refills, 0);
     }
 
     void olderCompletedLoadsAfreshAndClearsFilters() {
