@@ -1,5 +1,6 @@
 #include "features/action_log/presentation/global_design_action_log_page.h"
 
+#include "async/detach.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/file_download.h"
@@ -15,6 +16,7 @@
 #include "features/action_log/presentation/project_action_dialog.h"
 #include "features/design/data/design_providers.h"
 #include "features/design/presentation/design_register_row.h"
+#include "features/design/presentation/design_workspace_page.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/health_check.h"
@@ -456,8 +458,16 @@ QWidget *GlobalDesignActionLogPage::projectCard(const DesignActionGroup &group) 
     heading->addWidget(toggle, 1);
     if (!group.leadAction) {
         auto *openProject = outlinedButton(QStringLiteral("Open project"));
-        connect(openProject, &QPushButton::clicked, this, [id] {
-            if (AppNavigation *navigation = AppNavigation::current()) {
+        const bool preconstruction = group.preconstruction;
+        connect(openProject, &QPushButton::clicked, this, [this, id, preconstruction] {
+            if (preconstruction) {
+                // A tender's work lives in its design register: opened over the log in its section
+                // mode; the register refreshes its records when it closes.
+                DesignWorkspaceOpening opening;
+                opening.projectId = id;
+                opening.fromActionLog = true;
+                async::detach(pushDesignWorkspacePage(this, opening), this, lcActionLog);
+            } else if (AppNavigation *navigation = AppNavigation::current()) {
                 navigation->push(QStringLiteral("/projects/") + id);
             }
         });
