@@ -58,8 +58,8 @@ void openAndSchedule(PlannerProgramme &programme, const QString &text) {
     }
     for (int s = 0; s < sectionCount; ++s) {
         const qsizetype first = qsizetype(s) * (tasksPerSection + 1) + 1;
-        programme.tasks[first] =
-            shiftPlannerItemToStart(programme.tasks.at(first), programme.tasks.at(first).startDate.addDays(5));
+        programme.tasks[first] = shiftPlannerItemToStart(
+            programme.tasks.at(first), programme.tasks.at(first).startDate.addDays(5), programme.calendar());
         QSet<qint64> visited{programme.tasks.at(first).id};
         scheduler.alignSuccessors(programme.tasks.at(first).id, visited);
     }

@@ -10,6 +10,7 @@
 #include "core/platform/app_settings.h"
 #include "core/platform/host_channels.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/widgets/wheel_guard.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -48,6 +49,7 @@ void prepareApplication() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         PellorinTheme::applyToApplication(*application, PellorinTheme::dark());
+        installWheelGuard(*application);
     }
     useFailureMessageForProviders();
     registerAppPages();

@@ -65,6 +65,15 @@ QString DesktopUpdateDialog::headline() const { return m_headline->isHidden() ? 
 
 QCoro::Task<> DesktopUpdateDialog::check() {
     QPointer<DesktopUpdateDialog> guard(this);
+    if (!m_service->hasFeed()) {
+        // Said as it is rather than as a failed check that "Check again" could never mend.
+        m_loading = false;
+        m_error = noFeedText;
+        showState();
+        m_again->setVisible(false);
+        Q_EMIT checked();
+        co_return;
+    }
     m_loading = true;
     m_error.clear();
     showState();

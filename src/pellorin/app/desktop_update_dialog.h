@@ -18,6 +18,8 @@ class DesktopUpdateDialog : public DialogFrame {
 public:
     static inline const QString failureText =
         QStringLiteral("We couldn’t check for updates. Check your connection and try again.");
+    static inline const QString noFeedText =
+        QStringLiteral("This build of Pellorin does not check for updates: it was built without an update feed.");
 
     explicit DesktopUpdateDialog(QWidget *parent, std::unique_ptr<AppUpdateService> service = nullptr);
     ~DesktopUpdateDialog() override;

@@ -21,11 +21,14 @@
 #include "state/container.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QWheelEvent>
 
 #include "test_registry.h"
 
@@ -102,6 +105,40 @@ QString missingPartShown(const QWidget *app) {
                     return text;
                 }
             }
+        }
+    }
+    return {};
+}
+
+// Turns the wheel over every value control of the page that is shown and not focused, as a user
+// scrolling the page does; names the first whose value changed, empty when none did.
+QString valueChangedByWheel(QWidget *page) {
+    const auto valueOf = [](QWidget *control) {
+        if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            return combo->currentText();
+        }
+        return static_cast<QAbstractSpinBox *>(control)->text();
+    };
+    QList<QWidget *> controls;
+    for (QComboBox *combo : page->findChildren<QComboBox *>()) {
+        controls << combo;
+    }
+    for (QAbstractSpinBox *spin : page->findChildren<QAbstractSpinBox *>()) {
+        controls << spin;
+    }
+    for (QWidget *control : controls) {
+        if (!control->isVisible() || !control->isEnabled() || control->hasFocus()) {
+            continue;
+        }
+        const QString before = valueOf(control);
+        const QPointF centre = QRectF(control->rect()).center();
+        QWheelEvent wheel(centre, control->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control, &wheel);
+        if (valueOf(control) != before) {
+            return QString::fromLatin1(control->metaObject()->className()) + QLatin1Char(' ') + control->objectName() +
+                   QStringLiteral(": \"") + before + QStringLiteral("\" became \"") + valueOf(control) +
+                   QLatin1Char('"');
         }
     }
     return {};
@@ -193,6 +230,9 @@ private Q_SLOTS:
                      qPrintable(address + QStringLiteral(" (at ") + m_app->router()->currentLocation() +
                                 QStringLiteral(") shows: ") + missing));
         }
+        // Scrolling over the page changes nothing on it.
+        const QString changed = valueChangedByWheel(m_app->routerView()->currentPage());
+        QVERIFY2(changed.isEmpty(), qPrintable(address + QStringLiteral(": the mouse wheel changed ") + changed));
         // Dialogs a page opened on its own go before the next route.
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (top != m_app.get() && top->isVisible() && top->isWindow()) {

@@ -316,6 +316,22 @@ private Q_SLOTS:
         QCOMPARE(host.calls.count("appInfo"), 1);
     }
 
+    // A build without an update feed says so; it does not report a failed check or offer to retry.
+    void updateDialogWithoutAFeed() {
+        FakeDesktopHost host;
+        QWidget window;
+        window.show();
+        DesktopUpdateDialog dialog(&window, std::make_unique<AppUpdateService>(UpdateFeedSettings{}));
+        async::waitForTask(dialog.check());
+        QVERIFY(!dialog.loading());
+        QCOMPARE(dialog.findChild<QLabel *>("updateStatus")->text(), DesktopUpdateDialog::noFeedText);
+        QCOMPARE(dialog.headline(), QString());
+        for (auto *button : dialog.findChildren<QPushButton *>()) {
+            QVERIFY2(button->isHidden() || (button->text() != "Check again" && button->text() != "Download update"),
+                     qPrintable(button->text()));
+        }
+    }
+
     void aboutNamesTheHostsVersion() {
         std::optional<FakeDesktopHost> host;
         host.emplace();

@@ -66,6 +66,8 @@ struct UpdateFeedSettings {
     QStringList appleHosts;   // TestFlight and App Store
     QStringList googleHosts;  // Google Play
     static UpdateFeedSettings built();
+    // A build may leave the feed out (a local or test build): then there is nothing to check.
+    bool hasFeed() const { return !feed.isEmpty(); }
 };
 
 // The release the feed publishes for the platform, none when it publishes none; throws
@@ -89,6 +91,8 @@ public:
     // allowed host, std::runtime_error("Update service unavailable") for a status other than 200,
     // a time-out error past the limit, and the feed errors of readUpdateFeed.
     virtual QCoro::Task<UpdateCheck> check(InstalledAppVersion installed, QString platformKey);
+    // False when the build names no feed: a check could only fail.
+    bool hasFeed() const { return m_settings.hasFeed(); }
     void close();
 
 private:

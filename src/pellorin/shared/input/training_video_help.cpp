@@ -17,6 +17,7 @@
 #include "state/provider_scope.h"
 
 #include <QHBoxLayout>
+#include <QHostAddress>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -62,6 +63,19 @@ QWidget *lessonStatePage(const QString &text, const char *textName, QPushButton 
     return page;
 }
 
+// https everywhere; plain http only to this machine (a local backend), where nothing crosses a
+// network to be read or changed on the way.
+bool isSecureTrainingLink(const QUrl &link) {
+    if (link.scheme() == QLatin1String("https")) {
+        return true;
+    }
+    if (link.scheme() != QLatin1String("http")) {
+        return false;
+    }
+    const QString host = link.host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+}
+
 } // namespace
 
 std::shared_ptr<TrainingVideoLinks> makeStorageTrainingVideoLinks(backend::BackendClient &client) {
@@ -78,7 +92,7 @@ const state::FutureProviderFamily<QUrl, QString> trainingVideoUrlProvider{
             async::withTimeout(links->signedLink(videoFile, kSignedLinkSeconds), kSignedLinkLimit,
                                QStringLiteral("The training video link timed out."));
         const QUrl link = co_await std::move(signing);
-        if (link.scheme() != QLatin1String("https")) {
+        if (!isSecureTrainingLink(link)) {
             throw AppError(QString::fromLatin1(detail::trainingInsecureLinkText));
         }
         co_return link;

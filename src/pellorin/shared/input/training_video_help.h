@@ -37,7 +37,8 @@ inline const Port<std::shared_ptr<TrainingVideoLinks>> trainingVideoLinksPort =
 std::shared_ptr<TrainingVideoLinks> makeStorageTrainingVideoLinks(backend::BackendClient &client);
 
 // The signed https link of a lesson's video (valid one hour), asked for at most 15 seconds; fails
-// with "Training requires a secure video URL." for any other scheme. Kept while watched.
+// with "Training requires a secure video URL." for any other scheme, except an http link to this
+// machine (a local backend). Kept while watched.
 extern const state::FutureProviderFamily<QUrl, QString> trainingVideoUrlProvider;
 
 struct TrainingHelpButtonOptions {

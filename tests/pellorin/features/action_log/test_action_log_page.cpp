@@ -7,6 +7,7 @@
 #include "core/platform/file_download.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "features/action_log/presentation/global_design_action_log_page.h"
+#include "features/design/presentation/design_workspace_page.h"
 #include "state/container.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
@@ -14,7 +15,9 @@
 #include "composed_app.h"
 #include "test_registry.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
@@ -173,6 +176,71 @@ private Q_SLOTS:
         QTRY_VERIFY(showsText(page, QStringLiteral("0 projects · 0 actions")));
         QVERIFY(showsText(page, QStringLiteral("No matching actions.")));
         QVERIFY(!pageButton(page, QStringLiteral("Export this view"))->isEnabled());
+    }
+
+    // Typing a search refills no filter drop-down: their choices stay the same.
+    void typingRefillsNoFilterDropDown() {
+        LogPageFixture f;
+        auto *page = f.open();
+        QTRY_VERIFY(showsText(page, QStringLiteral("2 projects · 3 actions")));
+        const QList<QComboBox *> boxes = page->findChildren<QComboBox *>();
+        QVERIFY(boxes.size() >= 5);
+        int refills = 0;
+        for (QComboBox *box : boxes) {
+            connect(box->model(), &QAbstractItemModel::rowsRemoved, page, [&refills] { ++refills; });
+        }
+        QTest::keyClicks(page->findChild<QLineEdit *>(), QStringLiteral("alpha"));
+        QTRY_VERIFY(showsText(page, QStringLiteral("1 projects · 2 actions")));
+        QCOMPARE(refills, 0);
+    }
+
+    // A tender's group opens its design register over the log, in its section mode; a delivery
+    // project's group opens no register.
+    void openProjectOfATenderOpensItsDesignRegister() {
+        LogPageFixture f;
+        f.groups[0].preconstruction = true; // Bravo Works is a tender
+        auto *page = f.open();
+        QTRY_VERIFY(showsText(page, QStringLiteral("2 projects · 3 actions")));
+        const auto designWindow = [] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == QStringLiteral("designWorkspaceWindow") && top->isVisible()) {
+                    return top;
+                }
+            }
+            return static_cast<QWidget *>(nullptr);
+        };
+        // The "Open project" button on the card that names the project.
+        const auto openProjectOf = [page](const QString &name) -> QPushButton * {
+            for (QPushButton *button : page->findChildren<QPushButton *>()) {
+                if (button->text() != QStringLiteral("Open project")) {
+                    continue;
+                }
+                for (const QAbstractButton *sibling : button->parentWidget()->findChildren<QAbstractButton *>()) {
+                    if (sibling->text().contains(name)) {
+                        return button;
+                    }
+                }
+                for (const QLabel *sibling : button->parentWidget()->findChildren<QLabel *>()) {
+                    if (sibling->text().contains(name)) {
+                        return button;
+                    }
+                }
+            }
+            return nullptr;
+        };
+        QVERIFY(openProjectOf(QStringLiteral("Alpha Court")));
+        QVERIFY(openProjectOf(QStringLiteral("Bravo Works")));
+        QVERIFY(openProjectOf(QStringLiteral("Alpha Court")) != openProjectOf(QStringLiteral("Bravo Works")));
+        openProjectOf(QStringLiteral("Alpha Court"))->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!designWindow());
+        openProjectOf(QStringLiteral("Bravo Works"))->click();
+        QTRY_VERIFY(designWindow());
+        auto *register_ = designWindow()->findChild<DesignWorkspacePage *>();
+        QVERIFY(register_);
+        QVERIFY2(!register_->teamRegister(), "opened in its section mode");
+        designWindow()->close();
+        QTRY_VERIFY(!designWindow());
     }
 
     void olderCompletedLoadsAfreshAndClearsFilters() {

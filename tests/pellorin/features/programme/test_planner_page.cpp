@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 
@@ -126,6 +127,7 @@ public:
     std::shared_ptr<MemoryPlannerStorage> storage = std::make_shared<MemoryPlannerStorage>();
     std::shared_ptr<RecordingPrintService> print = std::make_shared<RecordingPrintService>();
     QStringList navigations;
+    std::optional<QDate> projectStart; // the project record's start date, from the Master Programme
     std::unique_ptr<ProgrammePlannerPage> page;
 
     void open(const PlannerProgramme &programme, const QDate &today) {
@@ -135,6 +137,7 @@ public:
         inputs.project.workspaceId = QStringLiteral("ws-1");
         inputs.project.projectName = QStringLiteral("Riverside");
         inputs.project.clientName = QStringLiteral("Harbour Trust");
+        inputs.project.projectStartDate = projectStart;
         inputs.loadSavedProgramme = true;
         ProgrammePlannerServices services;
         services.storage = storage;
@@ -317,8 +320,9 @@ private Q_SLOTS:
         QCOMPARE(timing->lagInput()->text(), QStringLiteral("+20"));
         QTest::keyClick(timing->lagInput(), Qt::Key_Backspace);
         QCOMPARE(timing->value(), std::optional<int>(2));
-        // Frames ends Friday 10 July: two working days' gap puts Boards on Wednesday 15 July.
-        QCOMPARE(timing->previewText(), QStringLiteral("SUCCESSOR DATES  15/07/26  →  19/07/26"));
+        // Frames ends Friday 10 July: two working days' gap puts Boards on Wednesday 15 July, its five
+        // working days running to the Tuesday after.
+        QCOMPARE(timing->previewText(), QStringLiteral("SUCCESSOR DATES  15/07/26  →  21/07/26"));
         QTest::mouseClick(timing->createButton(), Qt::LeftButton);
         QTRY_COMPARE(fixture.row(4).dependencies.size(), 1);
         QCOMPARE(fixture.row(4).dependencies.first().lagDays, 2);
@@ -506,6 +510,69 @@ private Q_SLOTS:
         QCOMPARE(across->value(), expected);
     }
 
+    // "Set SOS row": the chooser offers the summary and its activities with the date each gives, and
+    // moves the programme so that the chosen row starts on the chosen date.
+    void startOnSiteChooserMovesTheProgrammeToTheChosenRowAndDate_data() {
+        QTest::addColumn<bool>("fromMasterProgramme");
+        QTest::newRow("date from the Master Programme") << true;
+        QTest::newRow("no project start date") << false;
+    }
+    void startOnSiteChooserMovesTheProgrammeToTheChosenRowAndDate() {
+        QFETCH(bool, fromMasterProgramme);
+        PlannerPageFixture fixture;
+        if (fromMasterProgramme) {
+            fixture.projectStart = pageDay(7, 6);
+        }
+        fixture.open(fitOut(), pageDay(6, 1));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        QPushButton *setRow = buttonIn(fixture.page.get(), QStringLiteral("Set SOS row"));
+        QVERIFY(setRow);
+        setRow->click();
+        StartOnSiteAnchorDialog *chooser = nullptr;
+        QTRY_VERIFY((chooser = openDialog<StartOnSiteAnchorDialog>()) != nullptr);
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Choose the Start on Site row"));
+        QCOMPARE(chooser->chosenRow(), 1);
+        QCOMPARE(chooser->dateButton()->text(), QStringLiteral("Start on Site: 06/07/26"));
+        QStringList lines;
+        for (QRadioButton *mark : chooser->findChildren<QRadioButton *>()) {
+            lines << mark->text();
+        }
+        QCOMPARE(
+            lines,
+            (QStringList{QStringLiteral("Fit-out\nSummary · 06/07/26"), QStringLiteral("Frames\nActivity · 06/07/26"),
+                         QStringLiteral("Doors\nActivity · 13/07/26"), QStringLiteral("Boards\nActivity · 13/07/26")}));
+        bool broughtThrough = false;
+        for (QLabel *label : chooser->findChildren<QLabel *>()) {
+            broughtThrough = broughtThrough || label->text().startsWith(QStringLiteral("This date has been brought"));
+        }
+        QCOMPARE(broughtThrough, fromMasterProgramme);
+
+        // The date from the picker, as the user picks it.
+        chooser->dateButton()->click();
+        const auto picker = [chooser]() -> QDialog * {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QDialog *>(widget);
+                if (dialog && dialog != chooser && dialog->isVisible()) {
+                    return dialog;
+                }
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(picker());
+        picker()->reject();
+        QTRY_COMPARE(chooser->dateButton()->text(), QStringLiteral("Start on Site: 06/07/26"));
+        chooser->chooseDate(pageDay(7, 20));
+        chooser->findChild<QRadioButton *>(QStringLiteral("startOnSiteRow-3"))->click();
+        QCOMPARE(chooser->chosenRow(), 3);
+        chooser->useButton()->click();
+
+        // Doors (13 July) now starts on 20 July, and every row moved with it.
+        QTRY_COMPARE(fixture.page->programme().startOnSiteAnchorItemId, std::optional<qint64>(3));
+        QTRY_COMPARE(fixture.row(3).startDate, pageDay(7, 20));
+        QCOMPARE(fixture.row(2).startDate, pageDay(7, 13));
+        QCOMPARE(fixture.row(4).endDate, pageDay(7, 24));
+    }
+
     void restartAsksThenLeavesForSetUp() {
         PlannerPageFixture fixture;
         fixture.open(fitOut(), pageDay(6, 1));
@@ -655,27 +722,25 @@ private Q_SLOTS:
         fixture.open(programme, pageDay(6, 1));
         QTRY_VERIFY(fixture.page->toolbar() && fixture.page->toolbar()->button(QStringLiteral("Set SOS row")));
         fixture.page->toolbar()->button(QStringLiteral("Set SOS row"))->click();
-        QDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialog<QDialog>()) != nullptr);
-        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("startOnSiteRows"));
+        StartOnSiteAnchorDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<StartOnSiteAnchorDialog>()) != nullptr);
         QStringList offered;
-        for (int i = 0; i < list->count(); ++i) {
-            offered << list->item(i)->text();
+        for (QRadioButton *mark : dialog->findChildren<QRadioButton *>()) {
+            offered << mark->text().section(QLatin1Char('\n'), 0, 0);
         }
-        QCOMPARE(offered, (QStringList{QStringLiteral("Fit-out  ·  06/07/26"), QStringLiteral("Frames  ·  06/07/26"),
-                                       QStringLiteral("Doors  ·  13/07/26"), QStringLiteral("Boards  ·  13/07/26"),
-                                       QStringLiteral("Handover  ·  20/07/26")}));
-        QCOMPARE(list->currentItem()->text(), offered.first());
+        // Named rows only: sections with their rows, then the loose ones.
+        QCOMPARE(offered, (QStringList{QStringLiteral("Fit-out"), QStringLiteral("Frames"), QStringLiteral("Doors"),
+                                       QStringLiteral("Boards"), QStringLiteral("Handover")}));
+        QCOMPARE(dialog->chosenRow(), 1);
         buttonIn(dialog, QStringLiteral("Cancel"))->click();
         testing::runQueuedWork();
         QCOMPARE(fixture.page->programme().startOnSiteAnchorItemId, std::optional<qint64>(1));
         QCOMPARE(fixture.row(3).startDate, pageDay(7, 13));
 
         fixture.page->toolbar()->button(QStringLiteral("Set SOS row"))->click();
-        QTRY_VERIFY((dialog = openDialog<QDialog>()) != nullptr);
-        list = dialog->findChild<QListWidget *>(QStringLiteral("startOnSiteRows"));
-        list->setCurrentRow(2);
-        buttonIn(dialog, QStringLiteral("Set SOS row"))->click();
+        QTRY_VERIFY((dialog = openDialog<StartOnSiteAnchorDialog>()) != nullptr);
+        dialog->findChild<QRadioButton *>(QStringLiteral("startOnSiteRow-3"))->click();
+        dialog->useButton()->click();
         QTRY_COMPARE(fixture.page->programme().startOnSiteAnchorItemId, std::optional<qint64>(3));
         // Start on Site stays on 6 July: Doors moves there and everything else a week earlier.
         QTRY_COMPARE(fixture.row(3).startDate, pageDay(7, 6));

@@ -57,15 +57,17 @@ private Q_SLOTS:
             << friday << follower(linkTo(1, DependencyType::finishStart, -1)) << juneDay(12);
         QTest::newRow("SS lag 0") << friday << follower(linkTo(1, DependencyType::startStart)) << juneDay(8);
         QTest::newRow("SS lag 3") << friday << follower(linkTo(1, DependencyType::startStart, 3)) << juneDay(11);
-        QTest::newRow("FF keeps the calendar length")
+        QTest::newRow("FF: finish on the predecessor's finish")
             << friday << follower(linkTo(1, DependencyType::finishFinish)) << juneDay(8);
-        QTest::newRow("SF") << friday << follower(linkTo(1, DependencyType::startFinish, 1)) << juneDay(5);
+        // The Tuesday after the predecessor's start; five working days before it ends there.
+        QTest::newRow("SF lag 1") << friday << follower(linkTo(1, DependencyType::startFinish, 1)) << juneDay(3);
         // Start-to-start from a bank holiday: the next working day.
         QTest::newRow("SS from Spring bank holiday")
             << scheduledRow(1, QDate(2026, 5, 25), QDate(2026, 5, 29))
             << follower(linkTo(1, DependencyType::startStart)) << QDate(2026, 5, 26);
+        // A finish on a Saturday is met on the Monday after it.
         QTest::newRow("FF onto a Saturday finish") << scheduledRow(1, juneDay(8), juneDay(13))
-                                                   << follower(linkTo(1, DependencyType::finishFinish)) << juneDay(11);
+                                                   << follower(linkTo(1, DependencyType::finishFinish)) << juneDay(9);
         TaskDependency fromSegment = linkTo(1);
         fromSegment.predecessorSegmentIndex = 0;
         PlannerItem split = scheduledRow(1, juneDay(1), juneDay(12));
@@ -89,7 +91,78 @@ private Q_SLOTS:
                  std::optional(expected));
         const PlannerItem aligned = scheduler.alignItemToDependencies(successor);
         QCOMPARE(aligned.startDate, expected);
-        QCOMPARE(aligned.startDate.daysTo(aligned.endDate), successor.startDate.daysTo(successor.endDate));
+        const ProgrammeWorkingCalendar calendar;
+        QCOMPARE(calendar.workingDurationBetween(aligned.startDate, aligned.endDate),
+                 calendar.workingDurationBetween(successor.startDate, successor.endDate));
+        QVERIFY(calendar.isWorkingDate(aligned.endDate));
+    }
+
+    // A moved follower keeps its working days (and those of its segments and the gaps between them)
+    // on every kind of calendar, and never ends on a day off.
+    void alignmentKeepsWorkingDays_data() {
+        QTest::addColumn<QString>("calendar");
+        QTest::addColumn<PlannerItem>("predecessor");
+        QTest::addColumn<PlannerItem>("successor");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QList<TaskSegment>>("segments");
+        // A five-day follower of a ten-day row from Monday 1 June (finishing Friday 12) sits 15-19 June.
+        const PlannerItem follower = scheduledRow(2, juneDay(15), juneDay(19), {linkTo(1)});
+        QTest::newRow("predecessor 10 to 12 days: Wednesday to Tuesday")
+            << "five-day" << scheduledRow(1, juneDay(1), juneDay(16)) << follower << juneDay(17) << juneDay(23)
+            << QList<TaskSegment>{};
+        QTest::newRow("predecessor 10 to 11 days: Tuesday to Monday")
+            << "five-day" << scheduledRow(1, juneDay(1), juneDay(15)) << follower << juneDay(16) << juneDay(22)
+            << QList<TaskSegment>{};
+        QTest::newRow("pulled earlier across a weekend")
+            << "five-day" << scheduledRow(1, juneDay(1), juneDay(4)) << follower << juneDay(5) << juneDay(11)
+            << QList<TaskSegment>{};
+        QTest::newRow("six-day week works the Saturday")
+            << "six-day" << scheduledRow(1, juneDay(1), juneDay(12)) << follower << juneDay(13) << juneDay(18)
+            << QList<TaskSegment>{};
+        QTest::newRow("over the August bank holiday")
+            << "five-day" << scheduledRow(1, QDate(2026, 8, 24), QDate(2026, 8, 27)) << follower << QDate(2026, 8, 28)
+            << QDate(2026, 9, 4) << QList<TaskSegment>{};
+        QTest::newRow("over a Christmas shutdown")
+            << "shutdown" << scheduledRow(1, QDate(2026, 12, 14), QDate(2026, 12, 22))
+            << scheduledRow(2, QDate(2027, 1, 11), QDate(2027, 1, 13), {linkTo(1)}) << QDate(2026, 12, 23)
+            << QDate(2027, 1, 5) << QList<TaskSegment>{};
+        QTest::newRow("finish-to-finish before a weekend")
+            << "five-day" << scheduledRow(1, juneDay(8), juneDay(17))
+            << scheduledRow(2, juneDay(22), juneDay(26), {linkTo(1, DependencyType::finishFinish)}) << juneDay(11)
+            << juneDay(17) << QList<TaskSegment>{};
+        // Two working days, a one-day gap, two working days.
+        PlannerItem split = scheduledRow(2, juneDay(15), juneDay(19), {linkTo(1)});
+        split.segments = {{juneDay(15), juneDay(16), {}}, {juneDay(18), juneDay(19), {}}};
+        QTest::newRow("segments and their gap keep their working days")
+            << "five-day" << scheduledRow(1, juneDay(1), juneDay(16)) << split << juneDay(17) << juneDay(23)
+            << QList<TaskSegment>{{juneDay(17), juneDay(18), {}}, {juneDay(22), juneDay(23), {}}};
+    }
+    void alignmentKeepsWorkingDays() {
+        QFETCH(QString, calendar);
+        QFETCH(PlannerItem, predecessor);
+        QFETCH(PlannerItem, successor);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(QList<TaskSegment>, segments);
+        ProgrammeWorkingCalendar workingCalendar;
+        if (calendar == QLatin1String("six-day")) {
+            workingCalendar.workingWeekDays = 6;
+        } else if (calendar == QLatin1String("shutdown")) {
+            workingCalendar.nonWorkingPeriods = {
+                {QDate(2026, 12, 24), QDate(2027, 1, 3), QStringLiteral("Christmas shutdown")}};
+        }
+        QList<PlannerItem> rows{predecessor, successor};
+        DependencyScheduler scheduler(rows, workingCalendar);
+        QSet<qint64> visited{predecessor.id};
+        scheduler.alignSuccessors(predecessor.id, visited);
+        const PlannerItem &moved = rows.at(1);
+        QCOMPARE(moved.startDate, start);
+        QCOMPARE(moved.endDate, end);
+        QCOMPARE(moved.segments, segments);
+        QCOMPARE(workingCalendar.workingDurationBetween(moved.startDate, moved.endDate),
+                 workingCalendar.workingDurationBetween(successor.startDate, successor.endDate));
+        QVERIFY(workingCalendar.isWorkingDate(moved.endDate));
     }
 
     void alignmentTakesTheLatestLiveLink() {
@@ -99,10 +172,11 @@ private Q_SLOTS:
             scheduledRow(1, juneDay(1), juneDay(5)), scheduledRow(2, juneDay(8), juneDay(10)), section,
             scheduledRow(3, juneDay(22), juneDay(24), {linkTo(1), linkTo(2), linkTo(9), linkTo(77)})};
         const DependencyScheduler scheduler(rows, ProgrammeWorkingCalendar());
-        // Later than required: pulled back to the Thursday after row 2; the section and the missing row count for nothing.
+        // Later than required: pulled back to the Thursday after row 2, its three working days running
+        // to the Monday; the section and the missing row count for nothing.
         const PlannerItem aligned = scheduler.alignItemToDependencies(rows.at(3));
         QCOMPARE(aligned.startDate, juneDay(11));
-        QCOMPARE(aligned.endDate, juneDay(13));
+        QCOMPARE(aligned.endDate, juneDay(15));
         rows[3].dependencies = {linkTo(9), linkTo(77)};
         QCOMPARE(scheduler.alignItemToDependencies(rows.at(3)), rows.at(3));
         QCOMPARE(scheduler.alignItemToDependencies(section), section);

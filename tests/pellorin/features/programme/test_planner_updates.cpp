@@ -99,8 +99,10 @@ private Q_SLOTS:
         QCOMPARE(movement.finishDeltaDays, 5);
         QCOMPARE(movement.reason, QStringLiteral("Late delivery"));
         QVERIFY(applyTaskUpdate(programme, candidate, {movement, {}}));
+        // B keeps its two working days (Wednesday and Thursday), so C follows on the Friday.
         QCOMPARE(programme.tasks.at(2).startDate, julyDay(15));
-        QCOMPARE(programme.tasks.at(3).startDate, julyDay(20));
+        QCOMPARE(programme.tasks.at(2).endDate, julyDay(16));
+        QCOMPARE(programme.tasks.at(3).startDate, julyDay(17));
         QCOMPARE(programme.programmeMovements.size(), 3);
         QCOMPARE(programme.programmeMovements.at(0), movement);
         QCOMPARE(programme.programmeMovements.at(1).taskId, 3);
@@ -111,7 +113,7 @@ private Q_SLOTS:
         // Without a reason the successors still move, and nothing is recorded.
         PlannerProgramme quiet = updatesProgramme();
         QVERIFY(applyTaskUpdate(quiet, candidate));
-        QCOMPARE(quiet.tasks.at(3).startDate, julyDay(20));
+        QCOMPARE(quiet.tasks.at(3).startDate, julyDay(17));
         QVERIFY(quiet.programmeMovements.isEmpty());
         PlannerItem stranger = candidate;
         stranger.id = 77;

@@ -142,7 +142,12 @@ private Q_SLOTS:
         QTest::newRow("plain") << QString(R"({%1})").arg(dates) << 60;
         QTest::newRow("override text") << QString(R"({%1,"plannedOverride":"45"})").arg(dates) << 45;
         QTest::newRow("override fraction ignored") << QString(R"({%1,"plannedOverride":"40.5"})").arg(dates) << 60;
-        QTest::newRow("override number ignored") << QString(R"({%1,"plannedOverride":45.0})").arg(dates) << 60;
+        QTest::newRow("override number, as the planner writes it")
+            << QString(R"({%1,"plannedOverride":45})").arg(dates) << 45;
+        QTest::newRow("override whole number written as 45.0")
+            << QString(R"({%1,"plannedOverride":45.0})").arg(dates) << 45;
+        QTest::newRow("override fraction number ignored") << QString(R"({%1,"plannedOverride":40.5})").arg(dates) << 60;
+        QTest::newRow("override null ignored") << QString(R"({%1,"plannedOverride":null})").arg(dates) << 60;
         QTest::newRow("milestone by trade") << QString(R"({%1,"trade":"MILESTONE"})").arg(dates) << 100;
         QTest::newRow("segments") << QString(R"({%1,"segments":[{"startDate":"2026-06-01","endDate":"2026-06-02"},7,
                           {"startDate":"2026-06-04","endDate":"2026-06-05"},{"startDate":"x","endDate":"y"}]})")

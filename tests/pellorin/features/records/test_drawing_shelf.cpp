@@ -34,12 +34,12 @@ using namespace pellorin;
 using namespace pellorin::recordfixtures;
 using records::DrawingShelf;
 
-QByteArray threePagePdf() {
+QByteArray threePagePdf(QPageSize::PageSizeId size = QPageSize::A4) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageSize(QPageSize(size));
     writer.setPageMargins(QMarginsF());
     writer.setResolution(72);
     QPainter painter(&writer);
@@ -285,6 +285,13 @@ private Q_SLOTS:
         QCOMPARE(page.size(), QSize(1190, 1684)); // A4 (595 x 842 points) at twice 72 dpi
         QCOMPARE(QColor(page.pixel(600, 200)), QColor(Qt::black));
         QVERIFY(!renderPdfFirstPagePng(QByteArrayLiteral("not a pdf")));
+
+        // A large sheet comes out at most 3200 pixels long, in its own proportions.
+        const std::optional<QByteArray> sheet = renderPdfFirstPagePng(threePagePdf(QPageSize::A0));
+        QVERIFY(sheet);
+        const QImage a0 = QImage::fromData(*sheet, "PNG");
+        QVERIFY2(qAbs(a0.height() - 3200) <= 1, qPrintable(QString::number(a0.height())));
+        QVERIFY(qAbs(double(a0.width()) / a0.height() - 2384.0 / 3370.0) < 0.01);
     }
 
     void addingDrawings_data() {

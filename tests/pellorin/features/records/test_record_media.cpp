@@ -416,8 +416,10 @@ private Q_SLOTS:
                  QStringLiteral("The client responses could not be submitted."));
         QCOMPARE(submitted(submitProjectTradeSnagReview(review, "p-1", "Org", "Sig", "", {})),
                  QStringLiteral("This trade snagging link is missing its secure token."));
-        QVERIFY(submitted(submitProjectTradeSnagReview(review, "p-1", "Org", "Sig", "t", {}))
-                    .startsWith("Trade snagging submissions are not enabled"));
+        QCOMPARE(submitted(submitProjectTradeSnagReview(review, "p-1", "Org", "Sig", "t", {})),
+                 QStringLiteral("Trade snagging submissions are not enabled in Supabase yet. Run "
+                                "supabase/add-project-action-trade-snag-review.sql once, then try the trade link "
+                                "again."));
     }
 };
 

@@ -72,6 +72,12 @@ private Q_SLOTS:
                                                      << "See www.site.co.uk. Thanks";
         QTest::newRow("address does not shout") << "CHECK FENCE LINE WITH info@site.com"
                                                 << "Check fence line with info@site.com";
+        QTest::newRow("file name alone untouched") << "ground-floor-plan.png"
+                                                   << "ground-floor-plan.png";
+        QTest::newRow("file names in a sentence") << "see ground-floor-plan.png,and Site_Photo 2.JPEG.thanks"
+                                                  << "See ground-floor-plan.png, and Site_Photo 2.JPEG. Thanks";
+        QTest::newRow("file name ends a sentence") << "uploaded rev-c.dwg. pls check"
+                                                   << "Uploaded rev-c.dwg. Please check";
         QTest::newRow("blank") << "   "
                                << "";
     }

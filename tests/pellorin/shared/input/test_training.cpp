@@ -176,6 +176,13 @@ private Q_SLOTS:
         QTest::newRow("https") << QUrl("https://storage.example/sign/a.mp4?token=t") << true;
         QTest::newRow("http") << QUrl("http://storage.example/sign/a.mp4?token=t") << false;
         QTest::newRow("no scheme") << QUrl("storage.example/a.mp4") << false;
+        QTest::newRow("http to a local backend") << QUrl("http://127.0.0.1:24321/storage/v1/a.mp4?token=t") << true;
+        QTest::newRow("http to localhost") << QUrl("http://localhost:24321/storage/v1/a.mp4?token=t") << true;
+        QTest::newRow("http to ::1") << QUrl("http://[::1]:24321/storage/v1/a.mp4?token=t") << true;
+        QTest::newRow("http to a name that starts like localhost")
+            << QUrl("http://localhost.example/a.mp4?token=t") << false;
+        QTest::newRow("http to a private address") << QUrl("http://192.168.1.10/a.mp4?token=t") << false;
+        QTest::newRow("file") << QUrl("file:///tmp/a.mp4") << false;
     }
     void signedLinkMustBeHttps() {
         QFETCH(QUrl, answer);

@@ -2,6 +2,7 @@
 #include "async/detach.h"
 
 #include "core/values/date_forms.h"
+#include "async/detach.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/file_download.h"
@@ -18,6 +19,7 @@
 #include "features/action_log/presentation/project_action_dialog.h"
 #include "features/design/data/design_providers.h"
 #include "features/design/presentation/design_register_row.h"
+#include "features/design/presentation/design_workspace_page.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/health_check.h"
@@ -50,15 +52,32 @@ const QString pageTitle = QStringLiteral("Portfolio Review & Actions");
 const QString projectPageTitle = QStringLiteral("Project Review & Actions");
 const QString accessText = QStringLiteral("Portfolio Review & Actions is available to company admins and managers.");
 
+// Whether the drop-down already lists the clearing entry and exactly these choices.
+bool holdsChoices(const QComboBox *box, const QString &clearing, const QList<std::pair<QString, QVariant>> &choices) {
+    if (box->count() != choices.size() + 1 || box->itemText(0) != clearing || box->itemData(0).isValid()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        if (box->itemText(int(i) + 1) != choices.at(i).first || box->itemData(int(i) + 1) != choices.at(i).second) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Fills a drop-down with its clearing entry and choices, showing `current` (the clearing entry when
-// it is not among them) without announcing the change.
+// it is not among them) without announcing the change. A drop-down that already lists them is left
+// as it is but for its choice, so a refresh (each keystroke of the search) does not close an open
+// list or lose the user's place in it.
 void fillChoices(QComboBox *box, const QString &clearing, const QList<std::pair<QString, QVariant>> &choices,
                  const QVariant &current) {
     const QSignalBlocker quiet(box);
-    box->clear();
-    box->addItem(clearing, QVariant());
-    for (const auto &[label, value] : choices) {
-        box->addItem(label, value);
+    if (!holdsChoices(box, clearing, choices)) {
+        box->clear();
+        box->addItem(clearing, QVariant());
+        for (const auto &[label, value] : choices) {
+            box->addItem(label, value);
+        }
     }
     const int index = current.isValid() ? box->findData(current) : 0;
     box->setCurrentIndex(index < 0 ? 0 : index);
@@ -446,8 +465,16 @@ QWidget *GlobalDesignActionLogPage::projectCard(const DesignActionGroup &group) 
     heading->addWidget(toggle, 1);
     if (!group.leadAction) {
         auto *openProject = outlinedButton(QStringLiteral("Open project"));
-        connect(openProject, &QPushButton::clicked, this, [id] {
-            if (AppNavigation *navigation = AppNavigation::current()) {
+        const bool preconstruction = group.preconstruction;
+        connect(openProject, &QPushButton::clicked, this, [this, id, preconstruction] {
+            if (preconstruction) {
+                // A tender's work lives in its design register: opened over the log in its section
+                // mode; the register refreshes its records when it closes.
+                DesignWorkspaceOpening opening;
+                opening.projectId = id;
+                opening.fromActionLog = true;
+                async::detach(pushDesignWorkspacePage(this, opening), this, lcActionLog);
+            } else if (AppNavigation *navigation = AppNavigation::current()) {
                 navigation->push(QStringLiteral("/projects/") + id);
             }
         });

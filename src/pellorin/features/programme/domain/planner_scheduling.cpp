@@ -20,6 +20,23 @@ int linkWorkingDayShift(const TaskDependency &link) {
     return link.type == DependencyType::finishStart ? link.lagDays + 1 : link.lagDays;
 }
 
+// Working days after the origin (a working day) up to the date, the date included: 0 for the origin
+// itself and for any date before it; a day off counts as the working day before it.
+int workingDaysAfter(const ProgrammeWorkingCalendar &calendar, const QDate &origin, const QDate &date) {
+    int count = 0;
+    for (QDate day = origin.addDays(1); day.isValid() && day <= date; day = day.addDays(1)) {
+        if (calendar.isWorkingDate(day)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The working day `offset` working days after `start` (a working day); `start` itself for 0.
+QDate workingDateAtOffset(const ProgrammeWorkingCalendar &calendar, const QDate &start, int offset) {
+    return offset == 0 ? start : calendar.shiftWorkingDate(start, offset);
+}
+
 } // namespace
 
 QDate dependencyEndpointDate(const PlannerItem &row, DependencyEndpoint endpoint, std::optional<int> segmentIndex) {
@@ -30,17 +47,22 @@ QDate dependencyEndpointDate(const PlannerItem &row, DependencyEndpoint endpoint
     return endpoint == DependencyEndpoint::finish ? row.endDate : row.startDate;
 }
 
-PlannerItem shiftPlannerItemToStart(const PlannerItem &row, const QDate &start) {
-    const qint64 days = programmeCalendarDayDifference(start, row.startDate);
-    if (days == 0) {
+PlannerItem shiftPlannerItemToStart(const PlannerItem &row, const QDate &start,
+                                    const ProgrammeWorkingCalendar &calendar) {
+    const QDate newStart = calendar.nextWorkingDate(start);
+    if (newStart == row.startDate) {
         return row;
     }
+    const QDate origin = calendar.nextWorkingDate(row.startDate);
+    const auto place = [&](const QDate &date) {
+        return workingDateAtOffset(calendar, newStart, workingDaysAfter(calendar, origin, date));
+    };
     PlannerItem moved = row;
-    moved.startDate = start;
-    moved.endDate = addProgrammeCalendarDays(row.endDate, days);
+    moved.startDate = newStart;
+    moved.endDate = place(row.endDate);
     for (TaskSegment &segment : moved.segments) {
-        segment.startDate = addProgrammeCalendarDays(segment.startDate, days);
-        segment.endDate = addProgrammeCalendarDays(segment.endDate, days);
+        segment.startDate = place(segment.startDate);
+        segment.endDate = place(segment.endDate);
     }
     return moved;
 }
@@ -117,7 +139,10 @@ std::optional<QDate> DependencyScheduler::requiredStartFromDependency(const Plan
         dependencyEndpointDate(*predecessor, linkPredecessorEnd(link.type), link.predecessorSegmentIndex);
     const QDate reached = dependencyEndpointDate(successor, linkSuccessorEnd(link.type), link.successorSegmentIndex);
     const QDate target = m_calendar.shiftWorkingDate(from, linkWorkingDayShift(link));
-    return addProgrammeCalendarDays(successor.startDate, programmeCalendarDayDifference(target, reached));
+    // The reached end sits some working days into the row; the row starts that many working days
+    // before the target, so that, placed there, the end lands on it.
+    const int into = workingDaysAfter(m_calendar, m_calendar.nextWorkingDate(successor.startDate), reached);
+    return into == 0 ? target : m_calendar.shiftWorkingDate(target, -into);
 }
 
 PlannerItem DependencyScheduler::alignItemToDependencies(const PlannerItem &item) const {
@@ -138,7 +163,7 @@ PlannerItem DependencyScheduler::alignItemToDependencies(const PlannerItem &item
     if (!latest || *latest == item.startDate) {
         return item;
     }
-    return shiftPlannerItemToStart(item, *latest);
+    return shiftPlannerItemToStart(item, *latest, m_calendar);
 }
 
 void DependencyScheduler::alignSuccessors(qint64 predecessorId, QSet<qint64> &visited,

@@ -17,8 +17,13 @@ enum class DependencyEndpoint { start, finish };
 
 // The end of a row (or of one of its segments, when the index names one) that a link attaches to.
 QDate dependencyEndpointDate(const PlannerItem &row, DependencyEndpoint endpoint, std::optional<int> segmentIndex);
-// The row moved to start on the date, its finish and segments by the same calendar days.
-PlannerItem shiftPlannerItemToStart(const PlannerItem &row, const QDate &start);
+// The row moved to start on the date (taken to the next working day when it is not one), keeping the
+// working days of its bar, of each segment and of the gaps between them: every date of the row is
+// placed as many working days after the new start as it was after the old one, so a moved row never
+// shrinks or stretches across a weekend, holiday or shutdown and never ends on a day off. A row whose
+// start does not change comes back as it was.
+PlannerItem shiftPlannerItemToStart(const PlannerItem &row, const QDate &start,
+                                    const ProgrammeWorkingCalendar &calendar);
 // The index a link keeps after segments were removed: the first new segment on the same days as the
 // old one; none when it went or the index was not one of the old segments.
 std::optional<int> remapRemovedSegmentIndex(std::optional<int> index, const QList<TaskSegment> &oldSegments,
@@ -33,8 +38,9 @@ public:
     DependencyScheduler(QList<PlannerItem> &rows, ProgrammeWorkingCalendar calendar);
 
     // The start a link asks of its row: the predecessor's end shifted by the link's working days
-    // (finish-to-start: lag + 1), with the row keeping its calendar length; none without the
-    // predecessor.
+    // (finish-to-start: lag + 1); for a link that reaches the row's finish (or a later segment), the
+    // start that lands that end on the shifted date with the row keeping its working days; none
+    // without the predecessor.
     std::optional<QDate> requiredStartFromDependency(const PlannerItem &row, const TaskDependency &link) const;
     // The row placed on the latest start its links (to existing, non-section rows) ask for.
     PlannerItem alignItemToDependencies(const PlannerItem &row) const;

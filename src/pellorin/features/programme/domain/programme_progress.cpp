@@ -107,11 +107,20 @@ int programmePlannedProgressFromStateRow(const QJsonObject &row, const QDate &as
     const auto start = stateRowDate(row.value(QStringLiteral("startDate")));
     const auto finish = stateRowDate(row.value(QStringLiteral("endDate")));
     std::optional<int> override;
-    bool whole = false;
-    const int parsed = rows::textForm(row.value(QStringLiteral("plannedOverride"))).value_or(QString()).toInt(&whole);
-    // A stored number is ignored: only a whole number written as text overrides.
-    if (whole && row.value(QStringLiteral("plannedOverride")).isString()) {
-        override = parsed;
+    // The planner stores the override as a number; older documents hold it as text. Either overrides
+    // when it is a whole number; a fraction or empty text does not.
+    const QJsonValue stored = row.value(QStringLiteral("plannedOverride"));
+    if (stored.isDouble()) {
+        const double number = stored.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number) && std::abs(number) <= 1e9) {
+            override = int(number);
+        }
+    } else {
+        bool whole = false;
+        const int parsed = rows::textForm(stored).value_or(QString()).toInt(&whole);
+        if (whole) {
+            override = parsed;
+        }
     }
     const bool milestone =
         row.value(QStringLiteral("type")).toString() == QLatin1String("milestone") ||

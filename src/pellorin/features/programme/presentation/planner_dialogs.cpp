@@ -2,7 +2,10 @@
 #include "features/programme/data/programme_logging.h"
 #include "async/detach.h"
 
+#include "async/detach.h"
 #include "core/widgets/clear_layout.h"
+#include "features/programme/data/programme_logging.h"
+#include "features/programme/domain/planner_anchor.h"
 #include "features/programme/domain/planner_commands.h"
 #include "features/programme/domain/planner_sources.h"
 #include "features/programme/domain/planner_updates.h"
@@ -16,16 +19,17 @@
 #include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -696,31 +700,98 @@ QCoro::Task<bool> confirmRestartProgramme(QWidget *parent) {
     co_return co_await runPlannerDialog(dialog, read);
 }
 
-QCoro::Task<std::optional<qint64>> showStartOnSiteAnchorChooser(QWidget *parent, QList<PlannerItem> rows,
-                                                                std::optional<qint64> current) {
-    QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Start on Site row"), 520);
-    dialog->setObjectName(QStringLiteral("startOnSiteAnchor"));
-    dialog->content()->addWidget(wrappedLabel(
-        QStringLiteral("Choose the summary or activity that the Master Programme SOS date must align with.")));
-    auto *list = new QListWidget;
-    list->setObjectName(QStringLiteral("startOnSiteRows"));
-    for (const PlannerItem &row : rows) {
-        auto *item = new QListWidgetItem(row.name.trimmed() + QStringLiteral("  ·  ") + plannerDateText(row.startDate));
-        item->setData(Qt::UserRole, row.id);
-        list->addItem(item);
-        if (current == row.id) {
-            list->setCurrentItem(item);
-        }
+StartOnSiteAnchorDialog::StartOnSiteAnchorDialog(const QList<PlannerItem> &offered, const QList<PlannerItem> &rows,
+                                                 qint64 chosenRow, const QDate &chosenDate, bool fromMasterProgramme,
+                                                 QWidget *parent)
+    : DialogFrame(parent, QStringLiteral("Choose the Start on Site row"), 520), m_row(chosenRow), m_date(chosenDate) {
+    setObjectName(QStringLiteral("startOnSiteAnchor"));
+    content()->addWidget(wrappedLabel(
+        QStringLiteral("Select the summary or activity that represents the project Start on Site. Its wording can be "
+                       "anything. Pre-construction activities will stay before this date.")));
+    m_dateButton = outlinedButton(QString(), QStringLiteral("event"));
+    m_dateButton->setObjectName(QStringLiteral("startOnSiteDate"));
+    connect(m_dateButton, &QPushButton::clicked, this, [this] { async::detach(pickDate(), this, lcProgramme); });
+    content()->addWidget(m_dateButton, 0, Qt::AlignLeft);
+    if (fromMasterProgramme) {
+        content()->addWidget(wrappedLabel(QStringLiteral(
+            "This date has been brought through from the Master Programme. Change it here only if required.")));
     }
-    list->setMinimumHeight(240);
-    dialog->content()->addWidget(list);
-    dialog->addRejectButton(QStringLiteral("Cancel"));
-    dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Set SOS row"));
-    const auto read = [list](DialogFrame &d) -> std::optional<qint64> {
-        if (d.result() != QDialog::Accepted || !list->currentItem()) {
+    auto *list = new QWidget;
+    auto *lines = new QVBoxLayout(list);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    auto *marks = new QButtonGroup(this);
+    for (qsizetype i = 0; i < offered.size(); ++i) {
+        const PlannerItem &row = offered.at(i);
+        if (i > 0) {
+            auto *rule = new QFrame;
+            rule->setFrameShape(QFrame::HLine);
+            setStyleRole(rule, "surface", QStringLiteral("divider"));
+            lines->addWidget(rule);
+        }
+        // One line per row: the mark and name, its kind and the date it would give below.
+        auto *mark =
+            new QRadioButton(row.name.trimmed() + QLatin1Char('\n') +
+                             (row.type == ItemType::section ? QStringLiteral("Summary") : QStringLiteral("Activity")) +
+                             QStringLiteral(" · ") + plannerDateText(startOnSiteDateForItem(rows, row)));
+        mark->setObjectName(QStringLiteral("startOnSiteRow-") + QString::number(row.id));
+        marks->addButton(mark);
+        m_marks.insert(row.id, mark);
+        const qint64 id = row.id;
+        connect(mark, &QRadioButton::toggled, this, [this, id](bool on) {
+            if (on) {
+                m_row = id;
+            }
+        });
+        lines->addWidget(mark);
+    }
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(list);
+    scroll->setMinimumHeight(240);
+    content()->addWidget(scroll);
+    addRejectButton(QStringLiteral("Cancel"));
+    m_use = addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Use as Start on Site"));
+    chooseRow(chosenRow);
+    chooseDate(chosenDate);
+}
+
+void StartOnSiteAnchorDialog::chooseRow(qint64 rowId) {
+    if (QRadioButton *mark = m_marks.value(rowId)) {
+        mark->setChecked(true);
+        m_row = rowId;
+    }
+}
+
+void StartOnSiteAnchorDialog::chooseDate(const QDate &date) {
+    m_date = date;
+    m_dateButton->setText(QStringLiteral("Start on Site: ") + plannerDateText(date));
+}
+
+QCoro::Task<> StartOnSiteAnchorDialog::pickDate() {
+    QPointer<StartOnSiteAnchorDialog> self = this;
+    DatePickerOptions options;
+    options.helpText = QStringLiteral("Choose the new Start on Site date");
+    const auto picked = co_await showPellorinDatePicker(this, m_date, QDate(2000, 1, 1), QDate(2100, 1, 1), options);
+    if (self && picked) {
+        self->chooseDate(*picked);
+    }
+}
+
+QCoro::Task<std::optional<StartOnSiteChoice>> showStartOnSiteAnchorChooser(QWidget *parent, QList<PlannerItem> offered,
+                                                                           QList<PlannerItem> rows, qint64 chosenRow,
+                                                                           QDate chosenDate, bool fromMasterProgramme) {
+    if (offered.isEmpty()) {
+        co_return std::nullopt;
+    }
+    QPointer<StartOnSiteAnchorDialog> dialog =
+        new StartOnSiteAnchorDialog(offered, rows, chosenRow, chosenDate, fromMasterProgramme, parent);
+    const auto read = [](StartOnSiteAnchorDialog &d) -> std::optional<StartOnSiteChoice> {
+        if (d.result() != QDialog::Accepted) {
             return std::nullopt;
         }
-        return list->currentItem()->data(Qt::UserRole).toLongLong();
+        return StartOnSiteChoice{d.chosenRow(), d.chosenDate()};
     };
     co_return co_await runPlannerDialog(dialog, read);
 }

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 
@@ -17,6 +18,8 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
 class QVBoxLayout;
 
 namespace pellorin {
@@ -169,8 +172,45 @@ QCoro::Task<std::optional<SplitTaskResult>> showSplitTaskDialog(QWidget *parent,
 QCoro::Task<std::optional<quint32>> showSummaryPastelDialog(QWidget *parent, quint32 current);
 // "Restart this programme?": true only for "Restart programme".
 QCoro::Task<bool> confirmRestartProgramme(QWidget *parent);
-// The row the Start on Site is anchored to, among the rows offered.
-QCoro::Task<std::optional<qint64>> showStartOnSiteAnchorChooser(QWidget *parent, QList<PlannerItem> rows,
-                                                                std::optional<qint64> current);
+// What the Start on Site chooser answers: the row the programme's Start on Site is anchored to and
+// the date it starts on.
+struct StartOnSiteChoice {
+    qint64 rowId = 0;
+    QDate date;
+};
+
+// "Choose the Start on Site row": the Start on Site date (a button opening the date picker) and one
+// line per offered row (sections as "Summary", other rows as "Activity", each with the date it gives
+// the Start on Site), one of them chosen.
+class StartOnSiteAnchorDialog : public DialogFrame {
+    Q_OBJECT
+
+public:
+    // `offered` in the order shown; `rows` the whole programme, for the date each row gives; the
+    // chosen row must be one of `offered`. `fromMasterProgramme`: the project record gave the date.
+    StartOnSiteAnchorDialog(const QList<PlannerItem> &offered, const QList<PlannerItem> &rows, qint64 chosenRow,
+                            const QDate &chosenDate, bool fromMasterProgramme, QWidget *parent = nullptr);
+
+    qint64 chosenRow() const { return m_row; }
+    QDate chosenDate() const { return m_date; }
+    void chooseRow(qint64 rowId);
+    void chooseDate(const QDate &date);
+    QPushButton *dateButton() const { return m_dateButton; }
+    QPushButton *useButton() const { return m_use; }
+
+private:
+    QCoro::Task<> pickDate();
+
+    qint64 m_row = 0;
+    QDate m_date;
+    QPushButton *m_dateButton = nullptr;
+    QPushButton *m_use = nullptr;
+    QHash<qint64, QRadioButton *> m_marks;
+};
+
+// Opens the chooser; none when the user cancels or nothing is offered.
+QCoro::Task<std::optional<StartOnSiteChoice>> showStartOnSiteAnchorChooser(QWidget *parent, QList<PlannerItem> offered,
+                                                                           QList<PlannerItem> rows, qint64 chosenRow,
+                                                                           QDate chosenDate, bool fromMasterProgramme);
 
 } // namespace pellorin

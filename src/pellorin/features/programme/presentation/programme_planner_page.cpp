@@ -519,13 +519,25 @@ QCoro::Task<> ProgrammePlannerPage::showPrintPreview() {
 
 QCoro::Task<> ProgrammePlannerPage::chooseStartOnSiteAnchor() {
     QPointer<ProgrammePlannerPage> self = this;
-    const QList<PlannerItem> rows = programmeItemsForAnchorSelection(programme().tasks);
+    const QList<PlannerItem> offered = programmeItemsForAnchorSelection(programme().tasks);
+    if (offered.isEmpty()) {
+        co_return;
+    }
+    // The row chosen first: the anchor, else the row named like a Start on Site, else the first.
+    qint64 chosenRow = offered.first().id;
+    if (const auto anchor = programme().startOnSiteAnchorItemId; anchor && findPlannerItem(offered, *anchor)) {
+        chosenRow = *anchor;
+    } else if (const auto suggested = suggestStartOnSiteAnchorId(offered)) {
+        chosenRow = *suggested;
+    }
     const QDate sos = startOnSiteDate(programme(), today());
-    const auto chosen = co_await showStartOnSiteAnchorChooser(this, rows, programme().startOnSiteAnchorItemId);
+    const bool fromMasterProgramme = m_inputs.project.projectStartDate.has_value();
+    const auto chosen =
+        co_await showStartOnSiteAnchorChooser(this, offered, programme().tasks, chosenRow, sos, fromMasterProgramme);
     if (!self || !chosen) {
         co_return;
     }
-    m_session->chooseStartOnSiteAnchor(*chosen, sos);
+    m_session->chooseStartOnSiteAnchor(chosen->rowId, chosen->date);
 }
 
 void ProgrammePlannerPage::undo() {

@@ -134,8 +134,9 @@ QCoro::Task<> submitReview(ActionReviewBackend backend, QString procedure, QStri
                                              QStringLiteral("Submitting the review timed out."));
     } catch (const backend::PostgrestError &error) {
         if (tradeReview && error.code() == QLatin1String("PGRST202")) {
-            throw AppError(QStringLiteral(
-                "Trade snagging submissions are not enabled on the server yet. Please contact the project team."));
+            throw AppError(QStringLiteral("Trade snagging submissions are not enabled in Supabase yet. Run "
+                                          "supabase/add-project-action-trade-snag-review.sql once, then try the "
+                                          "trade link again."));
         }
         throw;
     }

@@ -11,6 +11,7 @@
 
 #include <poppler-qt6.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace pellorin {
@@ -27,7 +28,16 @@ std::optional<QByteArray> renderPdfFirstPagePng(const QByteArray &pdf) {
     if (!page) {
         return std::nullopt;
     }
-    constexpr double dpi = 144.0;
+    // 144 dpi, but never more than 3200 pixels on the longer side: a large sheet (A0 is about 3370
+    // points long) would otherwise ask for an image of hundreds of megabytes.
+    constexpr double finestDpi = 144.0;
+    constexpr double longestSidePixels = 3200.0;
+    const QSizeF points = page->pageSizeF();
+    const double longestSidePoints = std::max(points.width(), points.height());
+    if (!(longestSidePoints > 0)) {
+        return std::nullopt;
+    }
+    const double dpi = std::min(finestDpi, longestSidePixels * 72.0 / longestSidePoints);
     const QImage image = page->renderToImage(dpi, dpi);
     if (image.isNull()) {
         return std::nullopt;

@@ -99,11 +99,14 @@ bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
 bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-// E-mail and web addresses, kept out of every rule. Trailing sentence marks are not part of them.
+// E-mail and web addresses and file names, kept out of every rule: a file name is a name with the
+// extension of a document, drawing, photo or sheet a site sends ("ground-floor-plan.png"). Trailing
+// sentence marks are not part of them.
 const QRegularExpression &addressPattern() {
     static const QRegularExpression pattern(
         QStringLiteral(
-            R"((?:[A-Za-z][A-Za-z0-9+.\-]*://|www\.)[^\s<>"]*[^\s<>".,;:!?)]|[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,})"),
+            R"((?:[A-Za-z][A-Za-z0-9+.\-]*://|www\.)[^\s<>"]*[^\s<>".,;:!?)]|[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,})"
+            R"(|(?<![\w.\-])[\w\-]+(?:\.[\w\-]+)*\.(?:pdf|png|jpe?g|gif|heic|webp|tiff?|bmp|svg|dwg|dxf|ifc|rvt|docx?|xlsx?|csv|txt|pptx?|zip|msg|eml|mp4|mov)\b)"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }

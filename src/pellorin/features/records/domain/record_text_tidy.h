@@ -15,7 +15,8 @@ namespace pellorin {
 // other people's stored wording is never rewritten.
 //
 // Numbers, times and references keep their marks ("2.5m", "10:30", "RFI-1.2": a mark with a digit
-// on both sides is left alone), and e-mail and web addresses are left exactly as typed.
+// on both sides is left alone), and e-mail and web addresses and file names ("ground-floor-plan.png")
+// are left exactly as typed.
 
 // The record with its changed title, details and evidence note tidied.
 ProjectActionItem tidyProjectRecordText(const ProjectActionItem &record);
