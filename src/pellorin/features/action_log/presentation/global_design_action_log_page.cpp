@@ -2,7 +2,6 @@
 #include "async/detach.h"
 
 #include "core/values/date_forms.h"
-#include "async/detach.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/file_download.h"
