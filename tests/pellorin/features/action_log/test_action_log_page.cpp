@@ -190,7 +190,7 @@ private Q_SLOTS:
             connect(box->model(), &QAbstractItemModel::rowsRemoved, page, [&refills] { ++refills; });
         }
         QTest::keyClicks(page->findChild<QLineEdit *>(), QStringLiteral("alpha"));
-        QTRY_VERIFY(showsText(page, QStringLiteral("1 projects · 2 actions")));
+        QTRY_VERIFY(showsText(page, QStringLiteral("1 project · 2 actions")));
         QCOMPARE(refills, 0);
     }
 
