@@ -801,6 +801,62 @@ private Q_SLOTS:
         QCOMPARE(fixture.page->session().undoHistory().size(), 1);
     }
 
+    // In a small window the ribbon keeps to the width that is seen and shows its secondary controls by
+    // their symbols, so every control is in view, wholly, and the chart starts on the first screen.
+    // In a wide one every control says its name.
+    void ribbonFitsTheWindow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("900x640") << QSize(900, 640) << true;
+        QTest::newRow("1600x1000") << QSize(1600, 1000) << false;
+    }
+    void ribbonFitsTheWindow() {
+        QFETCH(QSize, window);
+        QFETCH(bool, compact);
+        PellorinTheme::applyToApplication(*qApp, PellorinTheme::dark());
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(6, 1));
+        fixture.page->resize(window);
+        QTRY_VERIFY(fixture.page->toolbar() && fixture.page->ganttPanel());
+        testing::runQueuedWork();
+        QTRY_COMPARE(fixture.page->toolbar()->isTopLineWrapped(), compact);
+        testing::runQueuedWork();
+        const QWidget *toolbar = fixture.page->toolbar();
+        QWidget *viewport = toolbar->parentWidget();
+        while (viewport && !qobject_cast<QScrollArea *>(viewport->parentWidget())) {
+            viewport = viewport->parentWidget();
+        }
+        QVERIFY(viewport);
+        const QRect seen = viewport->rect();
+        QStringList outOfView;
+        QStringList unnamed;
+        for (QPushButton *button : toolbar->findChildren<QPushButton *>()) {
+            if (!button->isVisible()) {
+                continue;
+            }
+            const QRect place(button->mapTo(viewport, QPoint(0, 0)), button->size());
+            if (!seen.contains(place) || button->width() < button->minimumSizeHint().width()) {
+                outOfView << button->objectName();
+            }
+            if (button->text().isEmpty() && (button->accessibleName().isEmpty() || button->toolTip().isEmpty())) {
+                unnamed << button->objectName();
+            }
+        }
+        QVERIFY2(outOfView.isEmpty(), qPrintable(outOfView.join(QStringLiteral(", "))));
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+        const QPushButton *hide = toolbar->findChild<QPushButton *>(QStringLiteral("programme-hide-tools"));
+        QVERIFY(hide);
+        QCOMPARE(hide->text(), QStringLiteral("Hide tools"));
+        const QPushButton *sort = fixture.page->toolbar()->button(QStringLiteral("Sort dates"));
+        QVERIFY(sort);
+        QCOMPARE(sort->text().isEmpty(), compact);
+        // The chart's first rows are on the first screen, below the ribbon.
+        const QWidget *chart = fixture.chart();
+        const int chartTop = chart->mapTo(viewport, QPoint(0, 0)).y();
+        QVERIFY2(chartTop + 120 <= seen.height(),
+                 qPrintable(QStringLiteral("the chart starts at %1 of %2").arg(chartTop).arg(seen.height())));
+    }
+
     // The ribbon's hover help waits longer than the app's other tips and stays five seconds. Last:
     // it puts the app's own style in place.
     void toolbarHelpWaitsThenStays() {

@@ -55,6 +55,15 @@ PellorinButton *toggleButton(const QString &label, const QString &symbol, const 
     return button;
 }
 
+// A narrow ribbon shows a secondary control by its symbol alone; its name moves to the tooltip and to
+// what assistive tools read, so the grid and the chart stay on the first screen.
+void showSymbolOnly(PellorinButton *button) {
+    const QString name = button->objectName();
+    button->setAccessibleName(name);
+    button->setToolTip(button->toolTip().isEmpty() ? name : name + QStringLiteral(": ") + button->toolTip());
+    button->setText(QString());
+}
+
 QWidget *divider() {
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -148,10 +157,13 @@ void PlannerToolbar::refresh() {
                                     QStringLiteral("Preview or download the programme as a PDF."));
     connect(exportPdf, &QPushButton::clicked, page, [page]() { page->showPrintPreview(); });
 
+    // Narrow: one flow holds the top line and the clusters, secondary controls by their symbols.
     m_topWrapped = width() < wrapWidth;
+    QList<PellorinButton *> secondary{settings, exportPdf};
+    FlowLayout *flow = nullptr;
     if (m_topWrapped) {
         auto *line = new QWidget;
-        auto *flow = new FlowLayout(line, 4);
+        flow = new FlowLayout(line, 4);
         for (QWidget *control :
              QList<QWidget *>{buildMode, progressMode, addActivity, addSummary, hide, settings, exportPdf}) {
             flow->addWidget(control);
@@ -167,11 +179,12 @@ void PlannerToolbar::refresh() {
             line->addWidget(control);
         }
         column->addLayout(line);
+        column->addWidget(divider());
+        auto *clusters = new QWidget;
+        flow = new FlowLayout(clusters, 4);
+        column->addWidget(clusters);
     }
-    column->addWidget(divider());
 
-    auto *clusters = new QWidget;
-    auto *flow = new FlowLayout(clusters, 4);
     m_tradeFilter = new QComboBox;
     m_tradeFilter->setObjectName(QStringLiteral("tradeFilter"));
     m_tradeFilter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -222,6 +235,7 @@ void PlannerToolbar::refresh() {
         });
         columns->setMenu(menu);
         flow->addWidget(columns);
+        secondary << columns;
     }
     const auto chartToggle = [&](const QString &label, const QString &symbol, const QString &help, bool on,
                                  bool PlannerProgramme::*field) {
@@ -230,6 +244,7 @@ void PlannerToolbar::refresh() {
             page->change([field, on](PlannerProgramme &p, std::optional<qint64> &) { p.*field = !on; });
         });
         flow->addWidget(toggle);
+        secondary << toggle;
     };
     chartToggle(QStringLiteral("Critical"), QStringLiteral("account_tree"),
                 QStringLiteral("Show dependency and critical path link arrows on the Gantt."), programme.showCritical,
@@ -246,17 +261,19 @@ void PlannerToolbar::refresh() {
     undo->setEnabled(!page->session().undoHistory().isEmpty());
     connect(undo, &QPushButton::clicked, page, &ProgrammePlannerPage::undo);
     flow->addWidget(undo);
+    secondary << undo;
     auto *sort = commandButton(QStringLiteral("Sort dates"), QStringLiteral("sort"),
                                QStringLiteral("Sort activities by start date when you choose. Manual row order is "
                                               "otherwise preserved."));
     connect(sort, &QPushButton::clicked, page, [page]() { page->session().sortProgrammeByDate(); });
     flow->addWidget(sort);
+    secondary << sort;
     auto *tradeKey = toggleButton(QStringLiteral("Trade key"), QStringLiteral("palette"),
                                   QStringLiteral("Show the standard trade key, colours and saved trade setup."),
                                   page->showTradeKey());
     connect(tradeKey, &QPushButton::clicked, page, [page]() { page->setShowTradeKey(!page->showTradeKey()); });
     flow->addWidget(tradeKey);
-    column->addWidget(clusters);
+    secondary << tradeKey;
 
     m_weekLength = nullptr;
     if (page->showProgrammeSettings()) {
@@ -325,6 +342,12 @@ void PlannerToolbar::refresh() {
         connect(restart, &QPushButton::clicked, page, [page]() { page->restartProgramme(); });
         groupFlow->addWidget(ribbonGroup(QStringLiteral("RESET"), {restart}));
         column->addWidget(groups);
+        secondary << anchor << holidays << workingDates << closedDates;
+    }
+    if (m_topWrapped) {
+        for (PellorinButton *button : secondary) {
+            showSymbolOnly(button);
+        }
     }
 
     m_content = new PortalPanel(body, QMargins(14, 12, 14, 12));

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace pellorin {
@@ -167,6 +168,10 @@ public:
     PlannerStatusStrip *statusStrip() const { return m_statusStrip; }
     bool isShowingLoadingPanel() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
     // PlannerHost.
     void programmeChanged() override;
     void showMessage(const QString &text) override;
@@ -212,6 +217,7 @@ private:
     QPointer<QWidget> m_frame;
     bool m_frameIsLoading = false;
     QWidget *m_body = nullptr;
+    QPointer<QScrollArea> m_scroll;
     PlannerStatusStrip *m_statusStrip = nullptr;
     PlannerToolbar *m_toolbar = nullptr;
     QWidget *m_toolsBar = nullptr;
