@@ -216,7 +216,7 @@ void DefectsWorkflowDialog::rebuildDocuments() {
         view->setObjectName(QStringLiteral("viewHandoverDocument"));
         connect(view, &QPushButton::clicked, this, [this, i] { viewCompletionEvidence(i); });
         row->addWidget(view, 0, Qt::AlignVCenter);
-        m_documentLayout->addWidget(new PortalPanel(card, QMargins(0, 0, 0, 0)));
+        m_documentLayout->addWidget(new PortalPanel(card, insets::flush));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/portfolio_insight_panel.h"
+#include "core/theme/dashboard_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "core/widgets/clear_layout.h"
@@ -28,8 +29,8 @@ namespace pellorin {
 namespace {
 namespace insightview {
 
-constexpr QRgb statusAccent = 0xFF6C63FF;
-constexpr QRgb valueAccent = 0xFF22C55E;
+constexpr QRgb statusAccent = dashboardpalette::insightStatus;
+constexpr QRgb valueAccent = dashboardpalette::insightValue;
 
 QColor accentTint(QColor colour, double alpha) {
     colour.setAlphaF(alpha);
@@ -473,7 +474,7 @@ PortfolioInsightPanel::PortfolioInsightPanel(ClientConcentrationBlock::OpenBreak
     layout->addWidget(m_blocks);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(body, QMargins(18, 18, 18, 18)));
+    outer->addWidget(new PortalPanel(body, insets::panel));
     m_blocks->setCards({new RingsCard(m_status, m_value), m_clients, m_snapshot});
 }
 
