@@ -57,14 +57,4 @@ Pill::Pill(const QString &text, const QString &tone, QWidget *parent) : QLabel(t
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
-QSize Pill::sizeHint() const {
-    ensurePolished();
-    return QLabel::sizeHint();
-}
-
-QSize Pill::minimumSizeHint() const {
-    ensurePolished();
-    return QLabel::minimumSizeHint();
-}
-
 } // namespace pellorin

@@ -32,10 +32,6 @@ class Pill : public QLabel {
 public:
     explicit Pill(const QString &text, const QString &tone = QStringLiteral("neutral"), QWidget *parent = nullptr);
     QString pillText() const { return text(); }
-    // Measured with the sheet's padding and font: a layout that holds the pill may ask for its size
-    // before the pill is first shown (and styled), and would keep that unstyled size.
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 };
 
 } // namespace pellorin

@@ -376,8 +376,8 @@ private Q_SLOTS:
         QCOMPARE(f.content.performance()->periodLine(), QStringLiteral("1 Apr 2026 – 31 Mar 2027"));
     }
 
-    // The cards come once the data does, into a dashboard already on screen: their pills still get
-    // the sheet's padding, the same room as a pill laid out before it was shown. Last: it puts the
+    // The cards come once the data does, into a dashboard already on screen, and are restyled there:
+    // their pills keep the sheet's padding, the same room as a pill styled once. Last: it puts the
     // app's own style in place.
     void cardPillsArriveStyled() {
         PellorinTheme::applyToApplication(*qApp, PellorinTheme::dark());
