@@ -217,12 +217,13 @@ private Q_SLOTS:
         QList<ProjectModuleCard> cards =
             projectworkspace::operationsCards("p1") + projectworkspace::commercialCards("p1");
         for (QWidget *card : launcher.cards()) {
-            const auto spec = std::find_if(cards.begin(), cards.end(),
-                                           [&](const auto &c) { return c.title == card->accessibleName(); });
-            QVERIFY(spec != cards.end());
             const auto *description = card->findChild<QLabel *>(QStringLiteral("moduleCardDescription"));
             QVERIFY(description);
-            QCOMPARE(description->text(), spec->description);
+            // Two groups may hold a card of the same title; each keeps its own description.
+            const auto spec = std::find_if(cards.begin(), cards.end(), [&](const auto &c) {
+                return c.title == card->accessibleName() && c.description == description->text();
+            });
+            QVERIFY2(spec != cards.end(), qPrintable(card->accessibleName() + ": " + description->text()));
             QVERIFY2(description->height() >= description->heightForWidth(description->width()),
                      qPrintable(spec->title + QStringLiteral(": the description needs more lines than it has")));
         }

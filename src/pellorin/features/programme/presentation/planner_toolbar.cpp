@@ -112,6 +112,7 @@ void PlannerToolbar::refresh() {
     ProgrammePlannerPage *page = m_page;
     const PlannerProgramme &programme = page->programme();
     const bool build = programme.plannerMode == PlannerMode::build;
+    m_topWrapped = width() < wrapWidth; // read by the page for what the ribbon shows
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -158,8 +159,7 @@ void PlannerToolbar::refresh() {
     connect(exportPdf, &QPushButton::clicked, page, [page]() { page->showPrintPreview(); });
 
     // Narrow: one flow holds the top line and the clusters, secondary controls by their symbols.
-    m_topWrapped = width() < wrapWidth;
-    QList<PellorinButton *> secondary{settings, exportPdf};
+    QList<PellorinButton *> secondary{buildMode, progressMode, addSummary, settings, exportPdf};
     FlowLayout *flow = nullptr;
     if (m_topWrapped) {
         auto *line = new QWidget;

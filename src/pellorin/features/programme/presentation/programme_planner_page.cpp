@@ -314,6 +314,10 @@ bool ProgrammePlannerPage::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool ProgrammePlannerPage::showProgrammeSettings() const {
+    return m_showProgrammeSettings.value_or(!m_toolbar || !m_toolbar->isTopLineWrapped());
+}
+
 void ProgrammePlannerPage::setShowTools(bool shown) {
     m_showTools = shown;
     scheduleRender();

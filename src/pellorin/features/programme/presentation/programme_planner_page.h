@@ -103,7 +103,9 @@ public:
 
     // View switches (not stored).
     bool showTools() const { return m_showTools; }
-    bool showProgrammeSettings() const { return m_showProgrammeSettings; }
+    // Until the user opens or closes them, the programme settings show in a wide ribbon only: a small
+    // window keeps its first screen for the grid and the chart.
+    bool showProgrammeSettings() const;
     bool showTradeKey() const { return m_showTradeKey; }
     bool dependencyLinking() const { return m_dependencyLinking; }
     std::optional<DependencyLinkPoint> pendingLinkPoint() const { return m_pendingLinkPoint; }
@@ -203,7 +205,7 @@ private:
     ProgrammePlannerServices m_services;
     std::unique_ptr<ProgrammePlannerSession> m_session;
     bool m_showTools = true;
-    bool m_showProgrammeSettings = true;
+    std::optional<bool> m_showProgrammeSettings; // unset: follows the ribbon's width
     bool m_showTradeKey = false;
     bool m_dependencyLinking = false;
     std::optional<DependencyLinkPoint> m_pendingLinkPoint;
