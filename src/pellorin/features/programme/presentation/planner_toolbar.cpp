@@ -23,8 +23,6 @@ namespace pellorin {
 
 namespace {
 
-constexpr int wrapWidth = 1000;
-
 // The ribbon's hover help waits for the pointer to rest before it explains a control, then stays a
 // moment to be read.
 void setHoverHelp(QWidget *control, const QString &help) {
@@ -102,7 +100,7 @@ QPushButton *PlannerToolbar::button(const QString &label) const {
 
 void PlannerToolbar::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const bool wrapped = width() < wrapWidth;
+    const bool wrapped = width() < compactWidth;
     if (wrapped != m_topWrapped) {
         refresh();
     }
@@ -112,7 +110,7 @@ void PlannerToolbar::refresh() {
     ProgrammePlannerPage *page = m_page;
     const PlannerProgramme &programme = page->programme();
     const bool build = programme.plannerMode == PlannerMode::build;
-    m_topWrapped = width() < wrapWidth; // read by the page for what the ribbon shows
+    m_topWrapped = width() < compactWidth; // read by the page for what the ribbon shows
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();

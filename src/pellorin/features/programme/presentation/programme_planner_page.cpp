@@ -286,9 +286,9 @@ void ProgrammePlannerPage::render() {
     }
     const PlannerProgramme &current = programme();
     m_statusStrip->show(current.projectName, today(), current.revision, plannerStatusFigures(current, today()));
-    m_toolbar->setVisible(m_showTools);
-    m_toolsBar->setVisible(!m_showTools);
-    if (m_showTools) {
+    m_toolbar->setVisible(showTools());
+    m_toolsBar->setVisible(!showTools());
+    if (showTools()) {
         m_toolbar->refresh();
     }
     m_siteFocus->setVisible(m_showTradeKey);
@@ -309,6 +309,13 @@ bool ProgrammePlannerPage::eventFilter(QObject *watched, QEvent *event) {
         const int seen = m_scroll->viewport()->width();
         for (QWidget *part : QList<QWidget *>{m_statusStrip, m_toolbar, m_toolsBar}) {
             part->setFixedWidth(seen);
+        }
+        const bool narrow = seen < PlannerToolbar::compactWidth;
+        if (narrow != m_narrow) {
+            m_narrow = narrow;
+            if (!m_showTools) {
+                scheduleRender();
+            }
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -102,7 +102,9 @@ public:
     QString projectId() const { return m_inputs.project.id; }
 
     // View switches (not stored).
-    bool showTools() const { return m_showTools; }
+    // Until the user shows or hides them, the tools are shown in a wide window and folded into one bar
+    // in a small one, whose first screen is the grid and the chart's.
+    bool showTools() const { return m_showTools.value_or(!isNarrow()); }
     // Until the user opens or closes them, the programme settings show in a wide ribbon only: a small
     // window keeps its first screen for the grid and the chart.
     bool showProgrammeSettings() const;
@@ -204,7 +206,9 @@ private:
     ProgrammePlannerInputs m_inputs;
     ProgrammePlannerServices m_services;
     std::unique_ptr<ProgrammePlannerSession> m_session;
-    bool m_showTools = true;
+    std::optional<bool> m_showTools; // unset: follows the window's width
+    bool m_narrow = false;           // the page's visible width is under the ribbon's compact width
+    bool isNarrow() const { return m_narrow; }
     std::optional<bool> m_showProgrammeSettings; // unset: follows the ribbon's width
     bool m_showTradeKey = false;
     bool m_dependencyLinking = false;
