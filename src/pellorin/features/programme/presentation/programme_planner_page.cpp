@@ -265,8 +265,9 @@ void ProgrammePlannerPage::render() {
         m_siteFocus = new SiteFocusPanel;
         m_tradePanel = new PlannerTradePanel(this);
         m_gantt = new PlannerGanttPanel(this);
-        // The strip and the ribbon keep to the visible width (see eventFilter), from the left edge.
-        for (QWidget *part : QList<QWidget *>{m_statusStrip, m_toolbar, m_toolsBar}) {
+        column->addWidget(m_statusStrip);
+        // The ribbon and its folded bar keep to the visible width (see eventFilter), from the left edge.
+        for (QWidget *part : QList<QWidget *>{m_toolbar, m_toolsBar}) {
             column->addWidget(part, 0, Qt::AlignLeft);
         }
         for (QWidget *part : QList<QWidget *>{m_siteFocus, m_tradePanel}) {
@@ -302,12 +303,12 @@ void ProgrammePlannerPage::render() {
 }
 
 // In a window narrower than the grid the page scrolls sideways; a ribbon as wide as the grid would put
-// its right-hand controls out of view and lay out fewer, longer rows than the window shows. The parts
-// above the chart take the width that is seen instead.
+// its right-hand controls out of view and lay out fewer, longer rows than the window shows. The ribbon
+// takes the width that is seen instead.
 bool ProgrammePlannerPage::eventFilter(QObject *watched, QEvent *event) {
     if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
         const int seen = m_scroll->viewport()->width();
-        for (QWidget *part : QList<QWidget *>{m_statusStrip, m_toolbar, m_toolsBar}) {
+        for (QWidget *part : QList<QWidget *>{m_toolbar, m_toolsBar}) {
             part->setFixedWidth(seen);
         }
         const bool narrow = seen < PlannerToolbar::compactWidth;
