@@ -161,7 +161,7 @@ QWidget *StartupView::loadingView() {
     column->addWidget(new PellorinSpinner(34, 3), 0, Qt::AlignHCenter);
     auto *title = roleLabel(QStringLiteral("Opening Pellorin..."), QStringLiteral("loadingTitle"), false);
     auto *detail = roleLabel(QStringLiteral("Checking the project connection"), QStringLiteral("muted"), false);
-    column->addSpacing(12);
+    column->addSpacing(space::items);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addWidget(detail, 0, Qt::AlignHCenter);
     column->addStretch();
@@ -186,7 +186,7 @@ QWidget *StartupView::errorView() {
         "(PELLORIN_BACKEND_URL and PELLORIN_BACKEND_ANON_KEY). If those are already included, restart the app "
         "and try again."));
     column->addWidget(heading);
-    column->addSpacing(10);
+    column->addSpacing(space::related);
     column->addWidget(paragraph);
     if (m_error && !m_error->isEmpty()) {
         // The paragraph above already asks for the settings; a missing one is named, not asked for twice.
@@ -194,7 +194,7 @@ QWidget *StartupView::errorView() {
         auto *error = roleLabel(shown, QStringLiteral("error"));
         error->setObjectName(QStringLiteral("startupErrorText"));
         error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        column->addSpacing(10);
+        column->addSpacing(space::related);
         column->addWidget(error);
     }
     column->addStretch();

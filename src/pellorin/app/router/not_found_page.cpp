@@ -57,7 +57,8 @@ NotFoundPage::NotFoundPage(QString location, QWidget *parent) : QWidget(parent),
     options.showBackButton = false; // its way back would be this same address
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
-    layout->addWidget(new DesktopPortalShell(options, new PortalPanel(content, QMargins(22, 20, 22, 22))));
+    layout->addWidget(new DesktopPortalShell(
+        options, new PortalPanel(content, QMargins(space::sections, space::groups, space::sections, space::sections))));
 }
 
 QCoro::Task<> NotFoundPage::signOut() {

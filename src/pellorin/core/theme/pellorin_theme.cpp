@@ -583,6 +583,11 @@ void repolishTree(QWidget *widget) {
         if (w->testAttribute(Qt::WA_WState_Polished)) {
             w->style()->unpolish(w);
             w->style()->polish(w);
+            // Polishing again gives the new colours and font, but a frame (a label, a pill) takes the
+            // sheet's padding and border as its margins only on a style change, and a button forgets
+            // its measured size only then: without it the widget keeps its unstyled size.
+            QEvent restyled(QEvent::StyleChange);
+            QCoreApplication::sendEvent(w, &restyled);
             w->updateGeometry();
             w->update();
         }

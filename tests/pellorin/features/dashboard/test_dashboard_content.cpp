@@ -11,10 +11,13 @@
 #include "features/dashboard/presentation/dashboard_portfolio_panels.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
 #include "features/dashboard/presentation/portal_dashboard_content.h"
+#include "core/theme/pellorin_theme.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/text_labels.h"
 
 #include "test_registry.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -371,6 +374,34 @@ private Q_SLOTS:
         QCOMPARE(f.content.performance()->periodLine(), QStringLiteral("Full portfolio"));
         f.content.setFinancialPeriod(DashboardReportingPeriod{QDate(2026, 4, 1), QDate(2027, 3, 31)});
         QCOMPARE(f.content.performance()->periodLine(), QStringLiteral("1 Apr 2026 – 31 Mar 2027"));
+    }
+
+    // The cards come once the data does, into a dashboard already on screen, and are restyled there:
+    // their pills keep the sheet's padding, the same room as a pill styled once. Last: it puts the
+    // app's own style in place.
+    void cardPillsArriveStyled() {
+        PellorinTheme::applyToApplication(*qApp, PellorinTheme::dark());
+        ContentFixture f;
+        f.inputs.maySeePreconstruction = true;
+        f.inputs.tenders = {contentTender("Return", 3)};
+        f.apply();
+        const QList<Pill *> pills = shownIn<Pill>(f.content.hero(), QStringLiteral("cardBadge"));
+        QCOMPARE(pills.size(), 4);
+        for (Pill *pill : pills) {
+            QWidget laidOutBefore;
+            auto *row = new QHBoxLayout(&laidOutBefore);
+            auto *reference = new Pill(pill->text(), QStringLiteral("accent"));
+            row->addWidget(reference);
+            laidOutBefore.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&laidOutBefore));
+            QVERIFY2(pill->width() >= reference->width() && pill->height() >= reference->height(),
+                     qPrintable(QStringLiteral("%1 is %2x%3, styled it needs %4x%5")
+                                    .arg(pill->text())
+                                    .arg(pill->width())
+                                    .arg(pill->height())
+                                    .arg(reference->width())
+                                    .arg(reference->height())));
+        }
     }
 };
 

@@ -866,6 +866,76 @@ private Q_SLOTS:
         QCOMPARE(fixture.page->session().undoHistory().size(), 1);
     }
 
+    // A small window opens with the tools folded into one bar, so its first screen shows the chart;
+    // opened, the ribbon keeps to the width that is seen and shows its secondary controls by their
+    // symbols, every control in view and whole. A wide window shows the tools, each by its name.
+    void ribbonFitsTheWindow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("900x640") << QSize(900, 640) << true;
+        QTest::newRow("1600x1000") << QSize(1600, 1000) << false;
+    }
+    void ribbonFitsTheWindow() {
+        QFETCH(QSize, window);
+        QFETCH(bool, compact);
+        PellorinTheme::applyToApplication(*qApp, PellorinTheme::dark());
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(6, 1));
+        fixture.page->resize(window);
+        QTRY_VERIFY(fixture.page->toolbar() && fixture.page->ganttPanel());
+        testing::runQueuedWork();
+        QTRY_COMPARE(fixture.page->showTools(), !compact);
+        testing::runQueuedWork();
+        PlannerToolbar *toolbar = fixture.page->toolbar();
+        QWidget *viewport = toolbar->parentWidget();
+        while (viewport && !qobject_cast<QScrollArea *>(viewport->parentWidget())) {
+            viewport = viewport->parentWidget();
+        }
+        QVERIFY(viewport);
+        const QRect seen = viewport->rect();
+        // The chart's first rows are on the first screen, below the tools.
+        const QWidget *chart = fixture.chart();
+        const int chartTop = chart->mapTo(viewport, QPoint(0, 0)).y();
+        QVERIFY2(chartTop + 120 <= seen.height(),
+                 qPrintable(QStringLiteral("the chart starts at %1 of %2").arg(chartTop).arg(seen.height())));
+
+        if (compact) {
+            auto *show = fixture.page->findChild<QPushButton *>(QStringLiteral("programme-show-tools"));
+            QVERIFY(show && show->isVisible());
+            show->click();
+            QTRY_VERIFY(toolbar->isVisible());
+            testing::runQueuedWork();
+        }
+        QTRY_COMPARE(toolbar->isTopLineWrapped(), compact);
+        testing::runQueuedWork();
+        QStringList outOfView;
+        QStringList unnamed;
+        for (QPushButton *button : toolbar->findChildren<QPushButton *>()) {
+            if (!button->isVisible()) {
+                continue;
+            }
+            const QRect place(button->mapTo(viewport, QPoint(0, 0)), button->size());
+            if (place.right() > seen.right() || button->width() < button->minimumSizeHint().width()) {
+                outOfView << button->objectName();
+            }
+            if (button->text().isEmpty() && (button->accessibleName().isEmpty() || button->toolTip().isEmpty())) {
+                unnamed << button->objectName();
+            }
+        }
+        QVERIFY2(outOfView.isEmpty(), qPrintable(outOfView.join(QStringLiteral(", "))));
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+        // The ribbon remade for its width leaves its former controls to go: take the one shown.
+        const QPushButton *hide = nullptr;
+        for (QPushButton *button : toolbar->findChildren<QPushButton *>(QStringLiteral("programme-hide-tools"))) {
+            hide = button->isVisible() ? button : hide;
+        }
+        QVERIFY(hide);
+        QCOMPARE(hide->text(), QStringLiteral("Hide tools"));
+        const QPushButton *sort = toolbar->button(QStringLiteral("Sort dates"));
+        QVERIFY(sort);
+        QCOMPARE(sort->text().isEmpty(), compact);
+    }
+
     // The ribbon's hover help waits longer than the app's other tips and stays five seconds. Last:
     // it puts the app's own style in place.
     void toolbarHelpWaitsThenStays() {

@@ -18,6 +18,7 @@
 #include "fake_navigation.h"
 
 #include <QCoroTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -197,6 +198,35 @@ private Q_SLOTS:
         }
         QVERIFY(texts.contains("Project workspace"));
         QVERIFY(texts.contains("No site address recorded"));
+    }
+
+    // Every card shows the whole of its description, on as many lines as it needs, in one column
+    // and in two dense ones.
+    void launcherCardsShowWholeDescriptions_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("one column") << 700;
+        QTest::newRow("two dense columns") << 1050;
+    }
+    void launcherCardsShowWholeDescriptions() {
+        QFETCH(int, width);
+        WorkspaceFixture f;
+        ProjectModuleLauncher launcher("p1", [](const ProjectModuleCard &) {});
+        launcher.resize(width, 1400);
+        launcher.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&launcher));
+        QList<ProjectModuleCard> cards =
+            projectworkspace::operationsCards("p1") + projectworkspace::commercialCards("p1");
+        for (QWidget *card : launcher.cards()) {
+            const auto *description = card->findChild<QLabel *>(QStringLiteral("moduleCardDescription"));
+            QVERIFY(description);
+            // Two groups may hold a card of the same title; each keeps its own description.
+            const auto spec = std::find_if(cards.begin(), cards.end(), [&](const auto &c) {
+                return c.title == card->accessibleName() && c.description == description->text();
+            });
+            QVERIFY2(spec != cards.end(), qPrintable(card->accessibleName() + ": " + description->text()));
+            QVERIFY2(description->height() >= description->heightForWidth(description->width()),
+                     qPrintable(spec->title + QStringLiteral(": the description needs more lines than it has")));
+        }
     }
 
     void launcherSwitchesToTwoDenseColumnsAt1050() {

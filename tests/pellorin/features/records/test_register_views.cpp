@@ -1,6 +1,8 @@
 // The register's row card and day groups: lateness colours, what a survey or weather record shows,
 // evidence photos, the figures line, and day headers.
 
+#include "core/theme/pellorin_theme.h"
+#include "features/records/domain/daily_diary.h"
 #include "features/records/presentation/action_form_theme.h"
 #include "features/records/presentation/daily_diary_dialog.h"
 #include "features/records/presentation/record_register_views.h"
@@ -9,6 +11,8 @@
 #include "record_fixtures.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include "test_registry.h"
@@ -192,6 +196,65 @@ private Q_SLOTS:
         QStringList expected(9, QStringLiteral("Nothing recorded"));
         expected[3] = QStringLiteral("Roof felted");
         QCOMPARE(card.shownAnswers(), expected);
+    }
+
+    // Controls sized from their text keep all of it in a narrow register: the status field has room
+    // for its longest choice whichever is shown, the day's PDF button and the diary's photo button for
+    // their labels. Last: it puts the app's own style in place.
+    void controlsKeepTheirWholeText() {
+        PellorinTheme::applyToApplication(*qApp, PellorinTheme::dark());
+        QStringList cut;
+        const auto wholeButton = [&cut](const QPushButton *button) {
+            if (!button || button->width() < button->sizeHint().width() ||
+                button->height() < button->sizeHint().height()) {
+                cut << (button ? button->text() : QStringLiteral("a missing button"));
+            }
+        };
+
+        ProjectActionItem answered = record("r", "RFI");
+        answered.status = QStringLiteral("Awaiting response");
+        ActionRowCard card(answered, QStringLiteral("dd MMM yyyy"), {});
+        card.resize(520, card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto *status = card.findChild<ActionStatusSelectField *>();
+        QVERIFY(status && status->count() > 1);
+        for (int i = 0; i < status->count(); ++i) {
+            status->setCurrentIndex(i);
+            QStyleOptionComboBox option;
+            option.initFrom(status);
+            option.currentText = status->currentText();
+            option.currentIcon = status->itemIcon(i);
+            option.iconSize = status->iconSize();
+            const QRect field =
+                status->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, status);
+            if (field.width() <
+                status->iconSize().width() + 4 + status->fontMetrics().horizontalAdvance(status->itemText(i))) {
+                cut << status->itemText(i);
+            }
+        }
+
+        ActionRegister::Inputs inputs;
+        inputs.section = records::recordSectionForLabel(QStringLiteral("All"));
+        inputs.records = {record("d", "Daily site diary"), record("o", "Site note")};
+        inputs.exportDay = [](const QDate &, const QList<ProjectActionItem> &) {};
+        ActionRegister list(inputs);
+        list.resize(420, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        wholeButton(list.findChild<QPushButton *>(QStringLiteral("record-day-pdf")));
+
+        records::DailyDiaryDraft draft = records::dailyDiaryDraftFor(record("d", "Daily site diary"));
+        draft.photos = {tinyPng};
+        DailyDiaryDialog diary(draft, {});
+        diary.resize(640, diary.sizeHint().height());
+        diary.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&diary));
+        auto *photos = diary.findChild<QPushButton *>(QStringLiteral("diary-photos"));
+        QCOMPARE(photos ? photos->text() : QString(), QStringLiteral("10. 1 photo selected"));
+        wholeButton(photos);
+
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("cut: ") + cut.join(QStringLiteral(", "))));
     }
 };
 

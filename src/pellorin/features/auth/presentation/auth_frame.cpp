@@ -1,5 +1,6 @@
 #include "features/auth/presentation/auth_frame.h"
 
+#include "core/theme/brand_palette.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
@@ -141,7 +142,7 @@ QWidget *portalPreview() {
     cardLayout->addWidget(progressRow(QStringLiteral("Commercial"), 72, QStringLiteral("success")));
     cardLayout->addWidget(progressRow(QStringLiteral("Project Events"), 28, QStringLiteral("danger")));
     auto *pillBox = new QWidget;
-    auto *pills = new FlowLayout(pillBox, 6);
+    auto *pills = new FlowLayout(pillBox, space::tight);
     pills->setContentsMargins(insets::flush);
     for (const char *text : {"A3 programme", "Client review", "Site notes"}) {
         pills->addWidget(new Pill(QString::fromLatin1(text), QStringLiteral("brand")));
@@ -155,8 +156,9 @@ QWidget *portalPreview() {
     // The tile repeats the programme bar's figure: one example position, one number for it.
     tiles->addWidget(
         metricTile(QStringLiteral("Programme"), QStringLiteral("%1%").arg(previewProgramme), PellorinTheme::accent));
-    tiles->addWidget(metricTile(QStringLiteral("Commercial"), QStringLiteral("\u00A31.0m"), 0xFF22C55E));
-    tiles->addWidget(metricTile(QStringLiteral("Actions"), QStringLiteral("4 due"), 0xFFF59E0B));
+    tiles->addWidget(
+        metricTile(QStringLiteral("Commercial"), QStringLiteral("\u00A31.0m"), brandpalette::figureOnTrack));
+    tiles->addWidget(metricTile(QStringLiteral("Actions"), QStringLiteral("4 due"), brandpalette::figureWaiting));
     body->addLayout(tiles, 2);
     layout->addLayout(body, 1);
     return preview;
@@ -264,7 +266,7 @@ AuthFrame::AuthFrame(Options options, QWidget *parent)
 QWidget *AuthFrame::buildCard(const Options &options) {
     auto *card = surface(QStringLiteral("authCard"), QStringLiteral("authCard"));
     auto *shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setColor(QColor::fromRgba(0x33000000));
+    shadow->setColor(QColor::fromRgba(brandpalette::cardShadow));
     shadow->setOffset(0, 16);
     shadow->setBlurRadius(34);
     card->setGraphicsEffect(shadow);
@@ -288,12 +290,12 @@ QWidget *AuthFrame::buildCard(const Options &options) {
     m_subtitle = roleLabel(options.subtitle, QStringLiteral("cardSubtitle"));
     bodyLayout->addWidget(m_title);
     bodyLayout->addWidget(m_subtitle);
-    bodyLayout->addSpacing(16);
+    bodyLayout->addSpacing(space::groups);
     if (options.form) {
         bodyLayout->addWidget(options.form);
     }
     if (options.footer) {
-        bodyLayout->addSpacing(22);
+        bodyLayout->addSpacing(space::sections);
         bodyLayout->addWidget(options.footer);
     }
     layout->addWidget(body);
@@ -304,10 +306,11 @@ QWidget *AuthFrame::buildBrandPanel() {
     auto *panel = surface(QStringLiteral("brandPanel"), QStringLiteral("brandPanel"));
     panel->setMinimumHeight(brandPanelMinimumHeight);
     auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(36, 36, 36, 28);
+    layout->setContentsMargins(space::page, space::page, space::page, space::sections);
     layout->setSpacing(space::items);
     layout->addWidget(roleLabel(QStringLiteral("Programme. Progress. Profit."), QStringLiteral("brandHeadline")));
-    layout->addWidget(new BrandMarks({PellorinTheme::accent, 0xFF3D7CFF, 0xFF20C7F4}, QSize(34, 5), 6));
+    layout->addWidget(
+        new BrandMarks({PellorinTheme::accent, brandpalette::markBlue, brandpalette::markCyan}, QSize(34, 5), 6));
     layout->addWidget(roleLabel(QStringLiteral("A live project position for contractors who need programme, commercial "
                                                "control and site evidence working from the same facts."),
                                 QStringLiteral("brandLead")));
@@ -318,9 +321,9 @@ QWidget *AuthFrame::buildBrandPanel() {
                                                          {QStringLiteral("trending_up"), QStringLiteral("Progress")},
                                                          {QStringLiteral("currency_pound"), QStringLiteral("Profit")}};
     for (const auto &[symbol, text] : captions) {
-        footer->addWidget(symbolLabel(symbol, 0xFFC9CFDD, 18));
+        footer->addWidget(symbolLabel(symbol, brandpalette::captionSymbol, 18));
         footer->addWidget(roleLabel(text, QStringLiteral("brandMuted"), false));
-        footer->addSpacing(12);
+        footer->addSpacing(space::items);
     }
     footer->addStretch();
     layout->addLayout(footer);

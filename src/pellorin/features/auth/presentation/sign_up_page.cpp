@@ -147,7 +147,7 @@ QWidget *SignUpPage::buildForm() {
         QStringLiteral("I agree to the Pellorin Terms and Conditions and acknowledge the Privacy Notice."), m_accept);
     legalColumn->addWidget(m_acceptText);
     auto *linkBox = new QWidget;
-    auto *links = new FlowLayout(linkBox, 4);
+    auto *links = new FlowLayout(linkBox, space::tight);
     links->setContentsMargins(insets::flush);
     auto *terms = textButton(QStringLiteral("Read Terms"), QStringLiteral("open_in_new"));
     auto *privacy = textButton(QStringLiteral("Read Privacy Notice"), QStringLiteral("open_in_new"));

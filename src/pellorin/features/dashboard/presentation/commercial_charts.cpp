@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/commercial_charts.h"
+#include "core/theme/dashboard_palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -14,8 +15,8 @@ namespace chartgeometry {
 namespace {
 
 constexpr double fullTurn = 2 * std::numbers::pi;
-constexpr QRgb zeroLineColour = 0xFFD8DEE8;
-constexpr QRgb connectorColour = 0xFF94A3B8;
+constexpr QRgb zeroLineColour = dashboardpalette::chartZeroLine;
+constexpr QRgb connectorColour = dashboardpalette::chartConnector;
 
 double degrees(double radians) { return radians * 180 / std::numbers::pi; }
 

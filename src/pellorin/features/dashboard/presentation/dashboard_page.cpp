@@ -90,7 +90,9 @@ bool dashboardIsCurrent() {
 // room than one line needs: it asks for no more width than its parent has.
 class DashboardNavigationStrip : public QWidget {
 public:
-    DashboardNavigationStrip() : m_flow(new FlowLayout(this, 8)) { m_flow->setContentsMargins(insets::flush); }
+    DashboardNavigationStrip() : m_flow(new FlowLayout(this, space::related)) {
+        m_flow->setContentsMargins(insets::flush);
+    }
     FlowLayout *flow() const { return m_flow; }
     QSize sizeHint() const override {
         const QSize natural = m_flow->sizeHint();

@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/dashboard_page_views.h"
+#include "core/theme/dashboard_palette.h"
 
 #include "core/navigation/app_navigation.h"
 #include "features/dashboard/domain/dashboard_page_rules.h"
@@ -162,7 +163,7 @@ DashboardError::DashboardError(std::function<void()> retry, QWidget *parent)
     });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(body, QMargins(24, 28, 24, 28)));
+    outer->addWidget(new PortalPanel(body, insets::page));
 }
 
 DashboardSupplementaryDataBanner::DashboardSupplementaryDataBanner(bool commercialFailed, bool featureFailed,
@@ -176,7 +177,7 @@ DashboardSupplementaryDataBanner::DashboardSupplementaryDataBanner(bool commerci
     m_row->setSpacing(space::items);
     auto *lead = new QHBoxLayout;
     lead->setSpacing(space::related);
-    lead->addWidget(dashboardSymbol(QStringLiteral("warning"), QColor(0xFFF79009), 22), 0, Qt::AlignTop);
+    lead->addWidget(dashboardSymbol(QStringLiteral("warning"), QColor(dashboardpalette::caution), 22), 0, Qt::AlignTop);
     lead->addWidget(m_text, 1);
     m_row->addLayout(lead, 1);
     m_row->addWidget(m_retry, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -187,7 +188,7 @@ DashboardSupplementaryDataBanner::DashboardSupplementaryDataBanner(bool commerci
     });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(body, QMargins(16, 14, 16, 14)));
+    outer->addWidget(new PortalPanel(body, insets::card));
     setFailures(commercialFailed, featureFailed);
 }
 
@@ -227,7 +228,7 @@ SupportViewBanner::SupportViewBanner(const QString &companyName, std::function<v
     });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(body, QMargins(16, 14, 16, 14)));
+    outer->addWidget(new PortalPanel(body, insets::card));
 }
 
 void SupportViewBanner::setCompanyName(const QString &name) { m_company->setText(name); }

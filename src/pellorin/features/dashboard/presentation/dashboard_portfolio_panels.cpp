@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/dashboard_portfolio_panels.h"
+#include "core/theme/dashboard_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 
@@ -36,7 +37,7 @@ namespace portfoliopanels {
 
 using namespace dashboardview;
 
-const QColor returnsAmber(0xFFF59E0B);
+const QColor returnsAmber(dashboardpalette::tenderReturns);
 
 void openProject(const Project &project) {
     if (AppNavigation *navigation = AppNavigation::current()) {
@@ -84,7 +85,7 @@ QWidget *cardFrame(const QString &objectName, const QString &symbol, const QStri
     }
     layout->addLayout(head);
     layout->addWidget(content, 1);
-    auto *card = new PortalPanel(body, QMargins(16, 16, 16, 16));
+    auto *card = new PortalPanel(body, insets::panel);
     card->setObjectName(objectName);
     if (minimumHeight > 0) {
         card->setMinimumHeight(minimumHeight);
@@ -348,7 +349,7 @@ TenderReturnsPortfolioCard::TenderReturnsPortfolioCard(const QList<Preconstructi
             rows << toggleLink(expanded, int(tenders.size() - 3), QStringLiteral("Show fewer tenders"), toggle);
         }
     }
-    QWidget *content = columnOf(rows, 6);
+    QWidget *content = columnOf(rows, space::tight);
     qobject_cast<QVBoxLayout *>(content->layout())->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
@@ -377,7 +378,7 @@ PortfolioHero::PortfolioHero(std::function<void()> clearPeriod, std::function<vo
     m_layout->addWidget(m_cards);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(body, QMargins(18, 18, 18, 18)));
+    outer->addWidget(new PortalPanel(body, insets::panel));
     rebuild();
 }
 
@@ -518,12 +519,15 @@ QWidget *PortfolioHero::financialCard(const QStringList &shown) {
     layout->addWidget(line);
     // The values stand in `shown` after the period flag and line, in this order.
     const QList<std::tuple<QString, QColor, QString>> figures{
-        {QStringLiteral("Current agreed"), QColor(0xFF20C7F4), QStringLiteral("assignment")},
-        {QStringLiteral("Valued / net invoiced"), QColor(0xFF2563EB), QStringLiteral("description")},
-        {QStringLiteral("Agreed outstanding"), QColor(0xFF0EA5E9), QStringLiteral("hourglass_empty")},
-        {QStringLiteral("Agreed variations"), QColor(0xFF22C55E), QStringLiteral("task_alt")},
-        {QStringLiteral("Pending variations · excluded"), QColor(0xFFF59E0B), QStringLiteral("hourglass_empty")},
-        {QStringLiteral("Retention owed"), QColor(0xFF8B5CF6), QStringLiteral("account_balance")}};
+        {QStringLiteral("Current agreed"), QColor(dashboardpalette::currentAgreed), QStringLiteral("assignment")},
+        {QStringLiteral("Valued / net invoiced"), QColor(dashboardpalette::valuedInvoiced),
+         QStringLiteral("description")},
+        {QStringLiteral("Agreed outstanding"), QColor(dashboardpalette::agreedOutstanding),
+         QStringLiteral("hourglass_empty")},
+        {QStringLiteral("Agreed variations"), QColor(dashboardpalette::agreedVariations), QStringLiteral("task_alt")},
+        {QStringLiteral("Pending variations · excluded"), QColor(dashboardpalette::pendingVariations),
+         QStringLiteral("hourglass_empty")},
+        {QStringLiteral("Retention owed"), QColor(dashboardpalette::retentionOwed), QStringLiteral("account_balance")}};
     QList<QWidget *> tiles;
     QList<QPointer<PortfolioSummaryMetric>> metrics;
     qsizetype at = 2;
@@ -575,11 +579,12 @@ QWidget *PortfolioHero::datePanel(List list, const QList<PortfolioDueProject> &d
         const char *empty;
     };
     static const Look looks[] = {{"", "", 0, "", ""},
-                                 {"startsPanel", "Starting in next 14 days", 0xFF6C63FF, "play_circle",
+                                 {"startsPanel", "Starting in next 14 days", dashboardpalette::starts, "play_circle",
                                   "No projects are due to start in the next 14 days."},
-                                 {"handoversPanel", "Handovers in next 14 days", 0xFF22C55E, "flag",
+                                 {"handoversPanel", "Handovers in next 14 days", dashboardpalette::handovers, "flag",
                                   "No live-project handovers are due in the next 14 days."},
-                                 {"retentionPanel", "Retention releases in next 14 days", 0xFF20C7F4, "account_balance",
+                                 {"retentionPanel", "Retention releases in next 14 days",
+                                  dashboardpalette::retentionReleases, "account_balance",
                                   "No retention releases are due in the next 14 days."}};
     const Look &look = looks[int(list)];
     const QColor accent(look.accent);
@@ -599,7 +604,7 @@ QWidget *PortfolioHero::datePanel(List list, const QList<PortfolioDueProject> &d
                                [this, list] { toggle(list); });
         }
     }
-    QWidget *content = columnOf(rows, 6);
+    QWidget *content = columnOf(rows, space::tight);
     qobject_cast<QVBoxLayout *>(content->layout())->addStretch();
     return cardFrame(QString::fromLatin1(look.name), QString::fromLatin1(look.symbol), QString::fromUtf8(look.title),
                      accent, due.isEmpty() ? QStringLiteral("All clear") : QString::number(due.size()) + " due",
@@ -630,7 +635,7 @@ PreconstructionOverviewPanel::PreconstructionOverviewPanel(QWidget *parent)
     layout->addWidget(m_extras);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(body, QMargins(18, 18, 18, 18)));
+    outer->addWidget(new PortalPanel(body, insets::panel));
     rebuild();
 }
 
@@ -653,10 +658,10 @@ void PreconstructionOverviewPanel::rebuild() {
     const QDate today = dashboardtext::todayDate();
     m_built = today;
     const TenderOverviewFigures f = dashboardpage::tenderOverview(m_tenders, today);
-    const QColor violet(0xFF6C63FF);
-    const QColor blue(0xFF1570EF);
-    const QColor green(0xFF12B76A);
-    const QColor orange(0xFFF79009);
+    const QColor violet(dashboardpalette::pipelineValue);
+    const QColor blue(dashboardpalette::submitted);
+    const QColor green(dashboardpalette::liveTenders);
+    const QColor orange(dashboardpalette::tendering);
     const auto rate = [](const std::optional<double> &ratio) {
         return ratio ? dashboardpage::percentText(*ratio) : QStringLiteral("Not set");
     };
@@ -701,7 +706,7 @@ void PreconstructionOverviewPanel::rebuild() {
                                   [this] { toggleShowAllDue(); });
         }
     }
-    QWidget *dueList = columnOf(dueRows, 6);
+    QWidget *dueList = columnOf(dueRows, space::tight);
     qobject_cast<QVBoxLayout *>(dueList->layout())->addStretch();
 
     QWidget *performance = metricGrid({{QStringLiteral("Overall win rate"), rate(f.winRate), green},
@@ -734,7 +739,7 @@ void PreconstructionOverviewPanel::rebuild() {
         auto *stripLayout = new QVBoxLayout(strip);
         stripLayout->setContentsMargins(insets::flush);
         auto *heading = new QHBoxLayout;
-        heading->addWidget(dashboardSymbol(QStringLiteral("warning"), QColor(0xFFD92D20), 20));
+        heading->addWidget(dashboardSymbol(QStringLiteral("warning"), QColor(dashboardpalette::overdue), 20));
         QLabel *title = roleLabel(dashboardpage::overdueHeading(int(f.overdue.size())), QStringLiteral("section"));
         title->setObjectName(QStringLiteral("overdueHeading"));
         heading->addWidget(title, 1);
@@ -808,7 +813,8 @@ AdminPortfolioPerformanceSummary::AdminPortfolioPerformanceSummary(QWidget *pare
     m_headerRow->setSpacing(space::items);
     auto *title = new QHBoxLayout;
     title->setSpacing(space::related);
-    title->addWidget(cardTitleIcon(QStringLiteral("insights"), QColor(0xFF6C63FF)), 0, Qt::AlignVCenter);
+    title->addWidget(cardTitleIcon(QStringLiteral("insights"), QColor(dashboardpalette::pipelineValue)), 0,
+                     Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
     texts->addWidget(headingLabel(QStringLiteral("Portfolio Performance")));
@@ -832,14 +838,14 @@ void AdminPortfolioPerformanceSummary::setInputs(const QList<PreconstructionTend
     m_period->setText(dashboardpage::periodRangeText(period, QStringLiteral("Full portfolio")));
     const bool overdue = f.overdueReturns > 0;
     const QList<std::tuple<QString, QString, QColor, QString>> figures{
-        {QStringLiteral("Actual tender value"), dashboardtext::money(f.actualTenderValue), QColor(0xFF6C63FF),
-         QStringLiteral("request_quote")},
-        {QStringLiteral("Secured value"), dashboardtext::money(f.securedValue), QColor(0xFF12B76A),
+        {QStringLiteral("Actual tender value"), dashboardtext::money(f.actualTenderValue),
+         QColor(dashboardpalette::pipelineValue), QStringLiteral("request_quote")},
+        {QStringLiteral("Secured value"), dashboardtext::money(f.securedValue), QColor(dashboardpalette::securedValue),
          QStringLiteral("verified_user")},
-        {QStringLiteral("Forecast profit"), dashboardtext::money(f.forecastProfit), QColor(0xFF1570EF),
-         QStringLiteral("trending_up")},
+        {QStringLiteral("Forecast profit"), dashboardtext::money(f.forecastProfit),
+         QColor(dashboardpalette::forecastProfit), QStringLiteral("trending_up")},
         {QStringLiteral("Overdue tender returns"), QString::number(f.overdueReturns),
-         overdue ? QColor(0xFFD92D20) : QColor(0xFF12B76A),
+         overdue ? QColor(dashboardpalette::overdue) : QColor(dashboardpalette::onTrack),
          overdue ? QStringLiteral("event_busy") : QStringLiteral("check_circle")}};
     QList<QWidget *> tiles;
     for (const auto &[label, value, colour, symbol] : figures) {

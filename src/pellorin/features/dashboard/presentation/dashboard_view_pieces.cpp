@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
+#include "core/theme/dashboard_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/buttons.h"
@@ -98,7 +99,7 @@ PanelHeader::PanelHeader(const QString &title, const QString &subtitle, QWidget 
     layout->setSpacing(space::tight);
     layout->addWidget(m_title);
     layout->addWidget(m_subtitle);
-    layout->addSpacing(8);
+    layout->addSpacing(space::related);
     layout->addWidget(dividerLine());
 }
 
@@ -332,8 +333,9 @@ SmallStack::SmallStack(const QString &label, const QString &value, QWidget *pare
 }
 
 PortfolioSummaryFrame::Colours PortfolioSummaryFrame::colours(bool dark) {
-    return dark ? Colours{QColor(0xFF29223F), QColor(0xFF201C37), QColor(0xFF65528F)}
-                : Colours{QColor(0xFFF0EBFF), QColor(0xFFF7F4FF), QColor(0xFFD5C8F1)};
+    const dashboardpalette::SummaryFrame &frame =
+        dark ? dashboardpalette::summaryFrameDark : dashboardpalette::summaryFrameLight;
+    return Colours{QColor(frame.from), QColor(frame.to), QColor(frame.border)};
 }
 
 PortfolioSummaryFrame::PortfolioSummaryFrame(QWidget *parent) : QFrame(parent) {

@@ -219,7 +219,7 @@ void DefectsWorkflowDialog::rebuildDocuments() {
         connect(view, &QPushButton::clicked, this,
                 [this, i] { async::detach(viewCompletionEvidence(i), this, lcDashboard); });
         row->addWidget(view, 0, Qt::AlignVCenter);
-        m_documentLayout->addWidget(new PortalPanel(card, QMargins(0, 0, 0, 0)));
+        m_documentLayout->addWidget(new PortalPanel(card, insets::flush));
     }
 }
 

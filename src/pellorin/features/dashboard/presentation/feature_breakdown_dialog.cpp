@@ -204,9 +204,9 @@ void FeatureBreakdownDialog::rebuild() {
         QLabel *empty = roleLabel(projectcontrols::breakdownEmptyMessage(m_kind), QStringLiteral("muted"));
         empty->setObjectName(QStringLiteral("breakdownEmpty"));
         empty->setAlignment(Qt::AlignCenter);
-        m_listLayout->addSpacing(32);
+        m_listLayout->addSpacing(space::page);
         m_listLayout->addWidget(empty);
-        m_listLayout->addSpacing(32);
+        m_listLayout->addSpacing(space::page);
     } else {
         for (const projectcontrols::StatusGroup &group : projectcontrols::rowsByStatus(rows)) {
             m_entries.append(Entry{group.status, group.rows.size(), nullptr});

@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/financial_period_panel.h"
 #include "features/dashboard/data/dashboard_logging.h"
 #include "async/detach.h"
+#include "core/theme/dashboard_palette.h"
 
 #include "core/errors/app_error.h"
 #include "core/widgets/clear_layout.h"
@@ -24,8 +25,8 @@ namespace pellorin {
 
 namespace {
 
-const QColor periodIncomeGreen(0xFF16A34A);
-const QColor periodOutgoingsBlue(0xFF2563EB);
+const QColor periodIncomeGreen(dashboardpalette::periodIncome);
+const QColor periodOutgoingsBlue(dashboardpalette::periodOutgoings);
 
 } // namespace
 
@@ -37,7 +38,7 @@ FinancialPeriodPanel::FinancialPeriodPanel(QWidget *parent) : DashboardSlotPanel
     m_layout = new QVBoxLayout(m_content);
     m_layout->setContentsMargins(insets::flush);
     m_layout->setSpacing(space::items);
-    outer->addWidget(new PortalPanel(m_content, QMargins(18, 18, 18, 18)));
+    outer->addWidget(new PortalPanel(m_content, insets::panel));
     rebuild();
 }
 

@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/money_section_views.h"
+#include "core/theme/dashboard_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
@@ -176,7 +177,7 @@ FinancialTableHeader::FinancialTableHeader(const QString &text, bool alignRight,
     bold.setBold(true);
     setFont(bold);
     QPalette white = palette();
-    white.setColor(QPalette::WindowText, Qt::white);
+    white.setColor(QPalette::WindowText, QColor(dashboardpalette::inkOnAccent));
     setPalette(white);
     setStyleSheet(QStringLiteral("color: white;"));
 }

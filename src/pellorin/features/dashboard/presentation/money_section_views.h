@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/dashboard/domain/reporting_period_rows.h"
+#include "core/theme/dashboard_palette.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
 
 #include <QColor>
@@ -19,8 +20,8 @@ class DashboardCardGrid;
 namespace moneysection {
 
 // The accent of a headline tile: violet when its label speaks of profit or margin, else teal.
-inline constexpr QRgb profitAccent = 0xFF8060D8;
-inline constexpr QRgb incomeAccent = 0xFF159C9F;
+inline constexpr QRgb profitAccent = dashboardpalette::profit;
+inline constexpr QRgb incomeAccent = dashboardpalette::income;
 QColor headlineAccent(const QString &label);
 
 // How many tiles stand in a row of figures at `width`: up to six from 1100 pixels, three from 850,

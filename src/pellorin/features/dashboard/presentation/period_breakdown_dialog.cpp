@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/period_breakdown_dialog.h"
+#include "core/theme/dashboard_palette.h"
 
 #include "core/navigation/app_navigation.h"
 #include "features/dashboard/presentation/breakdown_pieces.h"
@@ -63,7 +64,7 @@ QWidget *periodHeaderBand() {
     band->setObjectName(QStringLiteral("periodBreakdownHeader"));
     band->setAutoFillBackground(true);
     QPalette cyan = band->palette();
-    cyan.setColor(QPalette::Window, QColor(0xFFE0F7FA));
+    cyan.setColor(QPalette::Window, QColor(dashboardpalette::breakdownHighlight));
     band->setPalette(cyan);
     QHBoxLayout *layout = periodRowLayout(band);
     layout->addWidget(breakdownview::breakdownHeaderCell(QStringLiteral("Project")), periodProjectFlex);
@@ -100,9 +101,9 @@ PeriodFinancialBreakdownDialog::PeriodFinancialBreakdownDialog(QWidget *parent, 
         QLabel *empty = roleLabel(QStringLiteral("No dated projects overlap this period."), QStringLiteral("muted"));
         empty->setObjectName(QStringLiteral("periodBreakdownEmpty"));
         empty->setAlignment(Qt::AlignCenter);
-        content()->addSpacing(32);
+        content()->addSpacing(space::page);
         content()->addWidget(empty);
-        content()->addSpacing(32);
+        content()->addSpacing(space::page);
         return;
     }
     auto *table = new QWidget;

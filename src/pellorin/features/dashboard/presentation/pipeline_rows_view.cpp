@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/pipeline_rows_view.h"
+#include "core/theme/dashboard_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "features/dashboard/domain/project_portfolio.h"
@@ -175,8 +176,9 @@ PreconstructionTenderRow::PreconstructionTenderRow(PreconstructionTenderSummary 
                    textLine(m_tender.client, QStringLiteral("muted"), QStringLiteral("tenderClient")),
                    textLine(m_tender.workstream, QStringLiteral("muted"), QStringLiteral("tenderWorkstream"))},
                   250));
-    auto *pill = new PipelinePill(dashboardpipeline::tenderStageLabel(m_tender.status),
-                                  dashboardpipeline::stagePillColour(m_tender.status), Qt::white);
+    auto *pill =
+        new PipelinePill(dashboardpipeline::tenderStageLabel(m_tender.status),
+                         dashboardpipeline::stagePillColour(m_tender.status), QColor(dashboardpalette::inkOnAccent));
     pill->setObjectName(QStringLiteral("tenderStagePill"));
     layout->addWidget(rowColumn({pill}, 130));
     const dashboardpipeline::TimingText timing = dashboardpipeline::submissionTiming(m_tender, QDate::currentDate());
@@ -246,7 +248,8 @@ PreconstructionTenderRow::PreconstructionTenderRow(PreconstructionTenderSummary 
                                                dashboardpipeline::readinessText(m_tender.progress), m_accent));
     }
     if (m_tender.isProvisional()) {
-        auto *provisional = new PipelinePill(QStringLiteral("PROVISIONAL"), QColor(0xFFFEF0C7), QColor(0xFFB54708));
+        auto *provisional = new PipelinePill(QStringLiteral("PROVISIONAL"), QColor(dashboardpalette::provisionalFill),
+                                             QColor(dashboardpalette::provisionalInk));
         provisional->setObjectName(QStringLiteral("provisionalPill"));
         layout->addWidget(provisional, 0, Qt::AlignVCenter);
     }

@@ -81,7 +81,7 @@ PortalDashboardContent::PortalDashboardContent(DashboardContentParts parts, QWid
     setObjectName(QStringLiteral("portalDashboardContent"));
     m_layout->setContentsMargins(insets::flush);
     m_layout->setSpacing(space::groups);
-    m_statusPanel = new PortalPanel(m_statusBar, QMargins(16, 12, 16, 12));
+    m_statusPanel = new PortalPanel(m_statusBar, insets::card);
     m_statusPanel->setObjectName(QStringLiteral("statusFilterPanel"));
     const auto slot = [this, &parts](DashboardPanelSlot which) -> QWidget * {
         const DashboardPanelFactory &factory = parts.panels.of(which);

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include "features/dashboard/data/dashboard_logging.h"
 #include "async/detach.h"
+#include "core/theme/dashboard_palette.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "core/widgets/clear_layout.h"
@@ -31,8 +32,8 @@ namespace pellorin {
 namespace {
 namespace insightview {
 
-constexpr QRgb statusAccent = 0xFF6C63FF;
-constexpr QRgb valueAccent = 0xFF22C55E;
+constexpr QRgb statusAccent = dashboardpalette::insightStatus;
+constexpr QRgb valueAccent = dashboardpalette::insightValue;
 
 QColor accentTint(QColor colour, double alpha) {
     colour.setAlphaF(alpha);
@@ -477,7 +478,7 @@ PortfolioInsightPanel::PortfolioInsightPanel(ClientConcentrationBlock::OpenBreak
     layout->addWidget(m_blocks);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(body, QMargins(18, 18, 18, 18)));
+    outer->addWidget(new PortalPanel(body, insets::panel));
     m_blocks->setCards({new RingsCard(m_status, m_value), m_clients, m_snapshot});
 }
 

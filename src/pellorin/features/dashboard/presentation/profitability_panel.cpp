@@ -78,7 +78,7 @@ DashboardProfitabilityPanel::DashboardProfitabilityPanel(OpenBreakdown open, QWi
     layout->addWidget(emptyBox);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(body, QMargins(18, 18, 18, 18)));
+    outer->addWidget(new PortalPanel(body, insets::panel));
     setRows({});
 }
 

@@ -115,7 +115,7 @@ ProjectControlsPanel::ProjectControlsPanel(OpenBreakdown open, QWidget *parent)
     layout->addWidget(m_grid);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(body, QMargins(18, 18, 18, 18)));
+    outer->addWidget(new PortalPanel(body, insets::panel));
 
     QList<QWidget *> cards;
     for (const projectcontrols::FeatureCard &card : projectcontrols::featureCards(DashboardFeatureTotals{}, true)) {

@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/project_portfolio_panel.h"
+#include "core/theme/dashboard_palette.h"
 
 #include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
@@ -282,7 +283,7 @@ void PortfolioCellStrip::paintEvent(QPaintEvent *) {
             }
             painter.setFont(bold);
             const bool unallocated = line.value == QLatin1String("Unallocated");
-            painter.setPen(unallocated ? QColor(0xFFB54708) : theme.onSurface);
+            painter.setPen(unallocated ? QColor(dashboardpalette::unallocatedInk) : theme.onSurface);
             const int room = std::max(0, inner - labelWidth);
             painter.drawText(QRect(x + labelWidth, y, room, cellLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                              painter.fontMetrics().elidedText(line.value, Qt::ElideRight, room));
@@ -678,7 +679,7 @@ ProjectPortfolioPanel::ProjectPortfolioPanel(PortfolioPipelineActions actions, Q
     m_noMatch->setObjectName(QStringLiteral("portfolioNoMatch"));
     content->addWidget(m_noMatch);
     column->addWidget(m_content);
-    auto *panel = new PortalPanel(body, QMargins(18, 18, 18, 18));
+    auto *panel = new PortalPanel(body, insets::panel);
     m_layout->setContentsMargins(insets::flush);
     m_layout->addWidget(panel);
     m_emptyHost = column;

@@ -26,8 +26,6 @@ namespace pellorin {
 
 namespace {
 
-constexpr int wrapWidth = 1000;
-
 // The ribbon's hover help waits for the pointer to rest before it explains a control, then stays a
 // moment to be read.
 void setHoverHelp(QWidget *control, const QString &help) {
@@ -56,6 +54,15 @@ PellorinButton *toggleButton(const QString &label, const QString &symbol, const 
     button->setChecked(on);
     setHoverHelp(button, help);
     return button;
+}
+
+// A narrow ribbon shows a secondary control by its symbol alone; its name moves to the tooltip and to
+// what assistive tools read, so the grid and the chart stay on the first screen.
+void showSymbolOnly(PellorinButton *button) {
+    const QString name = button->objectName();
+    button->setAccessibleName(name);
+    button->setToolTip(button->toolTip().isEmpty() ? name : name + QStringLiteral(": ") + button->toolTip());
+    button->setText(QString());
 }
 
 QWidget *divider() {
@@ -96,7 +103,7 @@ QPushButton *PlannerToolbar::button(const QString &label) const {
 
 void PlannerToolbar::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const bool wrapped = width() < wrapWidth;
+    const bool wrapped = width() < compactWidth;
     if (wrapped != m_topWrapped) {
         refresh();
     }
@@ -106,6 +113,7 @@ void PlannerToolbar::refresh() {
     ProgrammePlannerPage *page = m_page;
     const PlannerProgramme &programme = page->programme();
     const bool build = programme.plannerMode == PlannerMode::build;
+    m_topWrapped = width() < compactWidth; // read by the page for what the ribbon shows
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -152,10 +160,12 @@ void PlannerToolbar::refresh() {
     connect(exportPdf, &QPushButton::clicked, page,
             [page]() { async::detach(page->showPrintPreview(), QCoreApplication::instance(), lcProgramme); });
 
-    m_topWrapped = width() < wrapWidth;
+    // Narrow: one flow holds the top line and the clusters, secondary controls by their symbols.
+    QList<PellorinButton *> secondary{buildMode, progressMode, addSummary, settings, exportPdf};
+    FlowLayout *flow = nullptr;
     if (m_topWrapped) {
         auto *line = new QWidget;
-        auto *flow = new FlowLayout(line, 4);
+        flow = new FlowLayout(line, 4);
         for (QWidget *control :
              QList<QWidget *>{buildMode, progressMode, addActivity, addSummary, hide, settings, exportPdf}) {
             flow->addWidget(control);
@@ -171,11 +181,12 @@ void PlannerToolbar::refresh() {
             line->addWidget(control);
         }
         column->addLayout(line);
+        column->addWidget(divider());
+        auto *clusters = new QWidget;
+        flow = new FlowLayout(clusters, 4);
+        column->addWidget(clusters);
     }
-    column->addWidget(divider());
 
-    auto *clusters = new QWidget;
-    auto *flow = new FlowLayout(clusters, 4);
     m_tradeFilter = new QComboBox;
     m_tradeFilter->setObjectName(QStringLiteral("tradeFilter"));
     m_tradeFilter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -226,6 +237,7 @@ void PlannerToolbar::refresh() {
         });
         columns->setMenu(menu);
         flow->addWidget(columns);
+        secondary << columns;
     }
     const auto chartToggle = [&](const QString &label, const QString &symbol, const QString &help, bool on,
                                  bool PlannerProgramme::*field) {
@@ -234,6 +246,7 @@ void PlannerToolbar::refresh() {
             page->change([field, on](PlannerProgramme &p, std::optional<qint64> &) { p.*field = !on; });
         });
         flow->addWidget(toggle);
+        secondary << toggle;
     };
     chartToggle(QStringLiteral("Critical"), QStringLiteral("account_tree"),
                 QStringLiteral("Show dependency and critical path link arrows on the Gantt."), programme.showCritical,
@@ -250,17 +263,19 @@ void PlannerToolbar::refresh() {
     undo->setEnabled(!page->session().undoHistory().isEmpty());
     connect(undo, &QPushButton::clicked, page, &ProgrammePlannerPage::undo);
     flow->addWidget(undo);
+    secondary << undo;
     auto *sort = commandButton(QStringLiteral("Sort dates"), QStringLiteral("sort"),
                                QStringLiteral("Sort activities by start date when you choose. Manual row order is "
                                               "otherwise preserved."));
     connect(sort, &QPushButton::clicked, page, [page]() { page->session().sortProgrammeByDate(); });
     flow->addWidget(sort);
+    secondary << sort;
     auto *tradeKey = toggleButton(QStringLiteral("Trade key"), QStringLiteral("palette"),
                                   QStringLiteral("Show the standard trade key, colours and saved trade setup."),
                                   page->showTradeKey());
     connect(tradeKey, &QPushButton::clicked, page, [page]() { page->setShowTradeKey(!page->showTradeKey()); });
     flow->addWidget(tradeKey);
-    column->addWidget(clusters);
+    secondary << tradeKey;
 
     m_weekLength = nullptr;
     if (page->showProgrammeSettings()) {
@@ -337,6 +352,12 @@ void PlannerToolbar::refresh() {
                 [page]() { async::detach(page->restartProgramme(), QCoreApplication::instance(), lcProgramme); });
         groupFlow->addWidget(ribbonGroup(QStringLiteral("RESET"), {restart}));
         column->addWidget(groups);
+        secondary << anchor << holidays << workingDates << closedDates;
+    }
+    if (m_topWrapped) {
+        for (PellorinButton *button : secondary) {
+            showSymbolOnly(button);
+        }
     }
 
     m_content = new PortalPanel(body, QMargins(14, 12, 14, 12));

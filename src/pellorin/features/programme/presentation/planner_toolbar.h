@@ -19,6 +19,8 @@ public:
     // Hover help opens after the pointer has rested this long on a control, and stays this long.
     static constexpr int hoverHelpDelayMs = 900;
     static constexpr int hoverHelpShownMs = 5000;
+    // Narrower than this the ribbon is compact: one flow, secondary controls by their symbols.
+    static constexpr int compactWidth = 1000;
 
     explicit PlannerToolbar(ProgrammePlannerPage *page, QWidget *parent = nullptr);
     // Builds the controls again from the page's state.

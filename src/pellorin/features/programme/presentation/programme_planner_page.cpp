@@ -268,25 +268,31 @@ void ProgrammePlannerPage::render() {
         m_siteFocus = new SiteFocusPanel;
         m_tradePanel = new PlannerTradePanel(this);
         m_gantt = new PlannerGanttPanel(this);
-        for (QWidget *part : QList<QWidget *>{m_statusStrip, m_toolbar, m_toolsBar, m_siteFocus, m_tradePanel}) {
+        column->addWidget(m_statusStrip);
+        // The ribbon and its folded bar keep to the visible width (see eventFilter), from the left edge.
+        for (QWidget *part : QList<QWidget *>{m_toolbar, m_toolsBar}) {
+            column->addWidget(part, 0, Qt::AlignLeft);
+        }
+        for (QWidget *part : QList<QWidget *>{m_siteFocus, m_tradePanel}) {
             column->addWidget(part);
         }
         column->addWidget(m_gantt, 1);
         // The grid keeps its columns' minimum widths, so a narrow window scrolls the page sideways.
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        setStyleRole(scroll, "surface", QStringLiteral("clear"));
-        scroll->setWidget(m_body);
-        m_frame = frame(scroll, false);
+        m_scroll = new QScrollArea;
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        setStyleRole(m_scroll, "surface", QStringLiteral("clear"));
+        m_scroll->setWidget(m_body);
+        m_scroll->viewport()->installEventFilter(this);
+        m_frame = frame(m_scroll, false);
         m_frameIsLoading = false;
         m_host->addWidget(m_frame);
     }
     const PlannerProgramme &current = programme();
     m_statusStrip->show(current.projectName, today(), current.revision, plannerStatusFigures(current, today()));
-    m_toolbar->setVisible(m_showTools);
-    m_toolsBar->setVisible(!m_showTools);
-    if (m_showTools) {
+    m_toolbar->setVisible(showTools());
+    m_toolsBar->setVisible(!showTools());
+    if (showTools()) {
         m_toolbar->refresh();
     }
     m_siteFocus->setVisible(m_showTradeKey);
@@ -297,6 +303,30 @@ void ProgrammePlannerPage::render() {
     }
     m_gantt->refresh();
     Q_EMIT rendered();
+}
+
+// In a window narrower than the grid the page scrolls sideways; a ribbon as wide as the grid would put
+// its right-hand controls out of view and lay out fewer, longer rows than the window shows. The ribbon
+// takes the width that is seen instead.
+bool ProgrammePlannerPage::eventFilter(QObject *watched, QEvent *event) {
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        const int seen = m_scroll->viewport()->width();
+        for (QWidget *part : QList<QWidget *>{m_toolbar, m_toolsBar}) {
+            part->setFixedWidth(seen);
+        }
+        const bool narrow = seen < PlannerToolbar::compactWidth;
+        if (narrow != m_narrow) {
+            m_narrow = narrow;
+            if (!m_showTools) {
+                scheduleRender();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ProgrammePlannerPage::showProgrammeSettings() const {
+    return m_showProgrammeSettings.value_or(!m_toolbar || !m_toolbar->isTopLineWrapped());
 }
 
 void ProgrammePlannerPage::setShowTools(bool shown) {

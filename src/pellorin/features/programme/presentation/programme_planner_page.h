@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace pellorin {
@@ -102,8 +103,12 @@ public:
     QString projectId() const { return m_inputs.project.id; }
 
     // View switches (not stored).
-    bool showTools() const { return m_showTools; }
-    bool showProgrammeSettings() const { return m_showProgrammeSettings; }
+    // Until the user shows or hides them, the tools are shown in a wide window and folded into one bar
+    // in a small one, whose first screen is the grid and the chart's.
+    bool showTools() const { return m_showTools.value_or(!isNarrow()); }
+    // Until the user opens or closes them, the programme settings show in a wide ribbon only: a small
+    // window keeps its first screen for the grid and the chart.
+    bool showProgrammeSettings() const;
     bool showTradeKey() const { return m_showTradeKey; }
     bool dependencyLinking() const { return m_dependencyLinking; }
     std::optional<DependencyLinkPoint> pendingLinkPoint() const { return m_pendingLinkPoint; }
@@ -168,6 +173,10 @@ public:
     PlannerStatusStrip *statusStrip() const { return m_statusStrip; }
     bool isShowingLoadingPanel() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
     // PlannerHost.
     void programmeChanged() override;
     void showMessage(const QString &text) override;
@@ -198,8 +207,10 @@ private:
     ProgrammePlannerInputs m_inputs;
     ProgrammePlannerServices m_services;
     std::unique_ptr<ProgrammePlannerSession> m_session;
-    bool m_showTools = true;
-    bool m_showProgrammeSettings = true;
+    std::optional<bool> m_showTools; // unset: follows the window's width
+    bool m_narrow = false;           // the page's visible width is under the ribbon's compact width
+    bool isNarrow() const { return m_narrow; }
+    std::optional<bool> m_showProgrammeSettings; // unset: follows the ribbon's width
     bool m_showTradeKey = false;
     bool m_dependencyLinking = false;
     std::optional<DependencyLinkPoint> m_pendingLinkPoint;
@@ -213,6 +224,7 @@ private:
     QPointer<QWidget> m_frame;
     bool m_frameIsLoading = false;
     QWidget *m_body = nullptr;
+    QPointer<QScrollArea> m_scroll;
     PlannerStatusStrip *m_statusStrip = nullptr;
     PlannerToolbar *m_toolbar = nullptr;
     QWidget *m_toolsBar = nullptr;

@@ -58,7 +58,7 @@ private:
     QString m_text;
 };
 
-// A module card: icon tile, title, one-line description and a chevron; the whole card is one target.
+// A module card: icon tile, title, description and a chevron; the whole card is one target.
 class ModuleCardView : public QWidget {
 public:
     ModuleCardView(ProjectModuleCard card, bool dense, std::function<void(const ProjectModuleCard &)> open)
@@ -78,7 +78,10 @@ public:
         texts->setSpacing(space::hairline);
         QLabel *title = roleLabel(m_card.title, QStringLiteral("title"), false);
         texts->addWidget(title);
-        texts->addWidget(new ElidedLine(m_card.description, QStringLiteral("muted")));
+        // The description wraps: the longer ones lose their point when cut to one line.
+        QLabel *description = roleLabel(m_card.description, QStringLiteral("muted"));
+        description->setObjectName(QStringLiteral("moduleCardDescription"));
+        texts->addWidget(description);
         row->addLayout(texts, 1);
         auto *chevron = new QLabel;
         chevron->setPixmap(materialPixmap(u"chevron_right", palette().color(QPalette::WindowText), 20));

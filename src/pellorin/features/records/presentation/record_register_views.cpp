@@ -197,8 +197,11 @@ RecordDateGroupSection::RecordDateGroupSection(records::ProjectRecordDateGroup g
     m_header->setObjectName(QStringLiteral("record-day-") + m_group.date.toString(QStringLiteral("yyyy-MM-dd")));
     m_header->setFlat(true);
     m_header->setCursor(Qt::PointingHandCursor);
-    m_header->setMinimumHeight(44);
     auto *row = new QHBoxLayout(m_header);
+    // A push button sizes itself from its own (empty) text; the row it holds sets its least size, so
+    // the date, count and PDF button are never squeezed or cut.
+    row->setSizeConstraint(QLayout::SetMinimumSize);
+    row->addStrut(44);
     row->setContentsMargins(space::items, space::tight, space::items, space::tight);
     auto *bar = new TintedBox(accent, 1.0, 1.0, 2.5);
     bar->setFixedSize(5, 18);

@@ -239,7 +239,6 @@ ActionRowCard::ActionRowCard(const ProjectActionItem &record, const QString &dat
             commands.changeStatus(m_record, chosen);
         }
     });
-    status->setFixedWidth(170);
     dateRow->addWidget(status);
     rightColumn->addLayout(dateRow);
     const double cost = recordCostImpact(record);

@@ -148,9 +148,8 @@ ActionStatusSelectField::ActionStatusSelectField(const QString &status, std::fun
                                                  QWidget *parent)
     : QComboBox(parent), m_onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("record-status"));
-    // Sized for the status shown, not the longest choice: the row gives the field a fixed width.
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(7);
+    // As wide as its longest choice, so no status is cut whichever is shown or picked.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setAccessibleName(QStringLiteral("Status"));
     for (const QString &option : records::registerStatuses()) {
         addItem(QIcon(dot(statusToneColour(records::actionStatusTone(option)), 9)), option);
