@@ -7,10 +7,13 @@
 #include "features/programme/domain/planner_document.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/programme/presentation/project_programme_builder_page.h"
+#include "features/projects/data/projects_providers.h"
+#include "features/projects/data/projects_repository.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "state/provider_scope.h"
 
 #include "event_turns.h"
+#include "fake_accounts_backend.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -187,6 +190,36 @@ private Q_SLOTS:
         QCOMPARE(inputs.sourceStateJson, std::nullopt);
         QVERIFY(!inputs.loadSavedProgramme);
         QVERIFY(inputs.hasImportedDraft);
+    }
+
+    // The planner gives the project its programme dates: the latest finish becomes both the proposed
+    // and the forecast handover, so pushing the dates never clears the proposed handover.
+    void savedProgrammeGivesBothHandoverDates() {
+        RouteFixture fixture;
+        auto accounts = std::make_shared<testing::FakeAccountsBackend>();
+        accounts->answer = [](const testing::BackendCall &call) -> QJsonValue {
+            if (call.kind == QLatin1String("update")) {
+                QJsonObject row = call.values;
+                row.insert(QStringLiteral("id"), QStringLiteral("p1"));
+                row.insert(QStringLiteral("project_name"), QStringLiteral("Quay House"));
+                return QJsonArray{row};
+            }
+            return QJsonValue();
+        };
+        fixture.container.overrideProvider(
+            projectsRepositoryProvider, state::Provider<std::shared_ptr<ProjectsRepository>>([accounts](state::Ref &) {
+                return std::make_shared<ProjectsRepository>(accounts);
+            }));
+        fixture.open(std::nullopt, {routeTask(QStringLiteral("pdf-1"), QStringLiteral("Imported task"))});
+        QTRY_VERIFY(fixture.page->planner() && fixture.page->planner()->ganttPanel());
+        const auto lastUpdate = [&accounts](const char *column) {
+            const testing::BackendCall *call = accounts->last(QStringLiteral("update projects"));
+            return call ? call->values.value(QLatin1String(column)).toString() : QString();
+        };
+        // The programme's dates reach the project once it opens: the draft's finish, in both.
+        QTRY_COMPARE(lastUpdate("forecast_handover_date"), QStringLiteral("2026-07-10"));
+        QCOMPARE(lastUpdate("proposed_handover_date"), QStringLiteral("2026-07-10"));
+        QCOMPARE(lastUpdate("project_start_date"), QStringLiteral("2026-07-06"));
     }
 
     void importedDraftOpensAsTheProgramme() {

@@ -47,7 +47,7 @@ ProgrammePlannerServices appPlannerServices(state::ProviderContainer &container,
     services.updateProjectDates = [scope, project](QString, QDate start, QDate finish) -> QCoro::Task<> {
         const auto repository = scope ? scope->read(projectsRepositoryProvider) : nullptr;
         if (repository) {
-            co_await repository->updateProgrammeDates(project, start, std::nullopt, finish);
+            co_await repository->updateProgrammeDates(project, start, finish, finish);
         }
     };
     services.activeWorkspaceId = [scope]() -> QCoro::Task<std::optional<QString>> {
