@@ -150,7 +150,7 @@ StatusTone clientStatusTone(const QString &clientStatus) {
 }
 
 SnagState snagState(const ProjectActionItem &snag, const QDate &today) {
-    if (snag.clientStatus.trimmed().toLower() == QLatin1String("signed off")) {
+    if (records::parseRecordClientStatus(snag.clientStatus) == records::RecordClientStatus::signedOff) {
         return SnagState::SignedOff;
     }
     if (snag.isOverdue(today)) {
