@@ -11,16 +11,27 @@ namespace pellorin::pdfkit {
 
 namespace detail {
 
+LayoutContext::Face::Face(const QFont &font, QPaintDevice *device)
+    : font(font), metrics(font, device), spaceWidth(metrics.horizontalAdvance(QLatin1Char(' '))),
+      ellipsisWidth(metrics.horizontalAdvance(QString(QChar(0x2026)))) { }
+
+qreal LayoutContext::Face::advance(const QString &text) const {
+    if (text.isEmpty())
+        return 0;
+    if (const auto it = advances_.constFind(text); it != advances_.constEnd())
+        return *it;
+    const qreal width = metrics.horizontalAdvance(text);
+    if (advances_.size() >= maxRemembered)
+        advances_.clear();
+    advances_.insert(text, width);
+    return width;
+}
+
 const LayoutContext::Face &LayoutContext::face(qreal size, bool bold) {
     const auto key = std::make_pair(size, bold);
     auto it = faces_.find(key);
-    if (it == faces_.end()) {
-        QFont font = theme_.font(size, bold);
-        QFontMetricsF metrics(font, device_);
-        auto face = std::make_unique<Face>(Face{font, metrics, metrics.horizontalAdvance(QLatin1Char(' ')),
-                                                metrics.horizontalAdvance(QString(QChar(0x2026)))});
-        it = faces_.emplace(key, std::move(face)).first;
-    }
+    if (it == faces_.end())
+        it = faces_.emplace(key, std::make_unique<Face>(theme_.font(size, bold), device_)).first;
     return *it->second;
 }
 

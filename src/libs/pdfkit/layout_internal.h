@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 
 #include <map>
@@ -27,11 +28,29 @@ class LayoutContext {
 public:
     LayoutContext(const PdfTheme &theme, QPaintDevice *device) : theme_(theme), device_(device) { }
 
+    // One font at one size and weight. Its advances are remembered by text: a document measures the
+    // same words and cell texts over and over (every row of a register says "Approved"), and shaping
+    // a string costs far more than looking it up. The memory belongs to the face, so a text measured
+    // in another font, size or weight is always measured afresh, and it lasts only as long as the
+    // context (one document, or one measurer).
     struct Face {
+        Face(const QFont &font, QPaintDevice *device);
+        Face(const Face &) = delete;
+        Face &operator=(const Face &) = delete;
+
         QFont font;
         QFontMetricsF metrics;
         qreal spaceWidth;
         qreal ellipsisWidth;
+
+        // Exactly metrics.horizontalAdvance(text).
+        qreal advance(const QString &text) const;
+
+    private:
+        // Bounds the memory of one face in a document of many distinct texts; past it the face
+        // forgets everything and starts again, which costs no more than measuring anew.
+        static constexpr qsizetype maxRemembered = 8192;
+        mutable QHash<QString, qreal> advances_;
     };
     const Face &face(qreal size, bool bold);
     QPaintDevice *device() const { return device_; }
@@ -118,6 +137,10 @@ struct BoxLaid : Laid {
 // Wraps an already laid child in a box; the box takes the child's size plus its insets,
 // or the style's fixed width and height.
 std::shared_ptr<BoxLaid> makeBox(const BoxStyle &style, LaidPtr child, qreal width, VAlign align = VAlign::Top);
+
+// Lays out text as the text and rich-text blocks do, for callers that hold spans rather than a block.
+LaidPtr layoutText(LayoutContext &context, const QList<Span> &spans, const TextStyle &paragraph, qreal maxWidth,
+                   bool tight);
 
 // The number of lines of a laid text block (0 for anything else).
 int textLineCount(const Laid &laid);

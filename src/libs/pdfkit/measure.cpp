@@ -25,7 +25,7 @@ Measurer::Measurer() : d(std::make_unique<Private>()) { }
 Measurer::~Measurer() = default;
 
 qreal Measurer::textWidth(const QString &value, const TextStyle &style) {
-    return d->context->face(style.size, style.bold).metrics.horizontalAdvance(value);
+    return d->context->face(style.size, style.bold).advance(value);
 }
 
 QSizeF Measurer::blockSize(const Block &block, qreal maxWidth) {

@@ -164,8 +164,8 @@ struct TableNode : Node {
                     textStyle = *cell->style;
                 else
                     textStyle.align = table.columns[qsizetype(column)].align;
-                const Block block = text(cell ? cell->text : QString(), textStyle);
-                content = block.node().layout(context, inner, true);
+                const QList<Span> spans{Span::of(cell ? cell->text : QString(), textStyle)};
+                content = layoutText(context, spans, textStyle, inner, true);
             }
             laid->children.push_back(RowLaid::Child{makeBox(boxStyle, content, width, align), x});
             x += width;

@@ -115,20 +115,34 @@ std::vector<Unit> tokenise(const QList<Span> &spans) {
     };
     for (int s = 0; s < spans.size(); ++s) {
         const QString &text = spans[s].text;
+        // Word characters are taken a stretch at a time rather than one by one.
+        qsizetype start = 0;
+        auto take = [&](qsizetype end) {
+            if (end <= start)
+                return;
+            if (current.pieces.empty() || current.pieces.back().span != s)
+                current.pieces.push_back(Piece{s, QString()});
+            QString &piece = current.pieces.back().text;
+            if (piece.isEmpty() && start == 0 && end == text.size())
+                piece = text; // the whole span is one word: share it
+            else
+                piece.append(QStringView(text).sliced(start, end - start));
+        };
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text[i];
-            if (c == QLatin1Char('\n')) {
-                flush(BreakKind::Newline);
-            } else if (c == QLatin1Char('\r')) {
+            const bool lineBreak = c == QLatin1Char('\n');
+            const bool dropped = c == QLatin1Char('\r');
+            const bool space = !lineBreak && !dropped && c.isSpace() && c != QChar(0x00A0);
+            if (!lineBreak && !space && !dropped)
                 continue;
-            } else if (c.isSpace() && c != QChar(0x00A0)) {
+            take(i);
+            start = i + 1;
+            if (lineBreak)
+                flush(BreakKind::Newline);
+            else if (space)
                 flush(BreakKind::Space);
-            } else {
-                if (current.pieces.empty() || current.pieces.back().span != s)
-                    current.pieces.push_back(Piece{s, QString()});
-                current.pieces.back().text.append(c);
-            }
         }
+        take(text.size());
     }
     flush(BreakKind::End);
     return units;
@@ -151,7 +165,7 @@ public:
             }
             qreal unitWidth = 0;
             for (const auto &piece : unit.pieces)
-                unitWidth += faces_[piece.span]->metrics.horizontalAdvance(piece.text);
+                unitWidth += faces_[piece.span]->advance(piece.text);
             const qreal gap = line_.runs.empty() ? 0 : pendingSpace_;
             if (!line_.runs.empty() && lineWidth_ + gap + unitWidth > maxWidth_ + epsilon)
                 finishLine(false);
@@ -177,7 +191,7 @@ public:
 private:
     void addPiece(const Piece &piece, qreal spaceBefore) {
         const auto *face = faces_[piece.span];
-        const qreal width = face->metrics.horizontalAdvance(piece.text);
+        const qreal width = face->advance(piece.text);
         if (!line_.runs.empty() && line_.runs.back().face == face &&
             line_.runs.back().colour == spans_[piece.span].colour) {
             auto &run = line_.runs.back();
@@ -241,7 +255,7 @@ private:
         for (auto &run : line.runs) {
             x += run.leadingSpace;
             run.x = x;
-            run.width = run.face->metrics.horizontalAdvance(run.text);
+            run.width = run.face->advance(run.text);
             x += run.width;
             ascent = std::max(ascent, run.face->metrics.ascent());
             descent = std::max(descent, run.face->metrics.descent());
@@ -278,7 +292,7 @@ void elide(TextLine &line, qreal maxWidth, const LayoutContext::Face &fallback, 
     auto widthOf = [](const TextLine &l) {
         qreal total = 0;
         for (const auto &run : l.runs)
-            total += run.leadingSpace + run.face->metrics.horizontalAdvance(run.text);
+            total += run.leadingSpace + run.face->advance(run.text);
         return total;
     };
     const QString ellipsis(QChar(0x2026));
@@ -301,7 +315,7 @@ void elide(TextLine &line, qreal maxWidth, const LayoutContext::Face &fallback, 
     for (auto &run : line.runs) {
         x += run.leadingSpace;
         run.x = x;
-        run.width = run.face->metrics.horizontalAdvance(run.text);
+        run.width = run.face->advance(run.text);
         x += run.width;
     }
     line.width = x;
@@ -312,27 +326,32 @@ struct TextNode : Node {
     TextStyle paragraph;
 
     LaidPtr layout(LayoutContext &context, qreal maxWidth, bool tight) const override {
-        auto laid = std::make_shared<TextLaid>();
-        TextBuilder builder(context, spans, paragraph, maxWidth);
-        laid->lines = builder.build();
-        if (paragraph.maxLines > 0 && laid->lines.size() > std::size_t(paragraph.maxLines)) {
-            laid->lines.resize(std::size_t(paragraph.maxLines));
-            const auto &face = context.face(paragraph.size, paragraph.bold);
-            elide(laid->lines.back(), maxWidth, face, paragraph.colour);
-        }
-        laid->align = paragraph.align;
-        laid->lineSpacing = paragraph.lineSpacing;
-        qreal natural = 0;
-        for (const auto &line : laid->lines)
-            natural = std::max(natural, line.width);
-        laid->width = tight || paragraph.align != TextAlign::Left ? std::max<qreal>(maxWidth, 0)
-                                                                  : std::min(natural, std::max<qreal>(maxWidth, 0));
-        laid->computeHeight();
-        return laid;
+        return layoutText(context, spans, paragraph, maxWidth, tight);
     }
 };
 
 } // namespace
+
+LaidPtr layoutText(LayoutContext &context, const QList<Span> &spans, const TextStyle &paragraph, qreal maxWidth,
+                   bool tight) {
+    auto laid = std::make_shared<TextLaid>();
+    TextBuilder builder(context, spans, paragraph, maxWidth);
+    laid->lines = builder.build();
+    if (paragraph.maxLines > 0 && laid->lines.size() > std::size_t(paragraph.maxLines)) {
+        laid->lines.resize(std::size_t(paragraph.maxLines));
+        const auto &face = context.face(paragraph.size, paragraph.bold);
+        elide(laid->lines.back(), maxWidth, face, paragraph.colour);
+    }
+    laid->align = paragraph.align;
+    laid->lineSpacing = paragraph.lineSpacing;
+    qreal natural = 0;
+    for (const auto &line : laid->lines)
+        natural = std::max(natural, line.width);
+    laid->width = tight || paragraph.align != TextAlign::Left ? std::max<qreal>(maxWidth, 0)
+                                                              : std::min(natural, std::max<qreal>(maxWidth, 0));
+    laid->computeHeight();
+    return laid;
+}
 
 int textLineCount(const Laid &laid) {
     const auto *text = dynamic_cast<const TextLaid *>(&laid);
