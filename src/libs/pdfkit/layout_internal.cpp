@@ -3,6 +3,7 @@
 
 #include "pdfkit/layout_internal.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -13,7 +14,8 @@ namespace detail {
 
 LayoutContext::Face::Face(const QFont &font, QPaintDevice *device)
     : font(font), metrics(font, device), spaceWidth(metrics.horizontalAdvance(QLatin1Char(' '))),
-      ellipsisWidth(metrics.horizontalAdvance(QString(QChar(0x2026)))) { }
+      ellipsisWidth(metrics.horizontalAdvance(QString(QChar(0x2026)))), raw_(QRawFont::fromFont(QFont(font, device))) {
+}
 
 qreal LayoutContext::Face::advance(const QString &text) const {
     if (text.isEmpty())
@@ -25,6 +27,50 @@ qreal LayoutContext::Face::advance(const QString &text) const {
         advances_.clear();
     advances_.insert(text, width);
     return width;
+}
+
+namespace {
+
+// Characters of Latin text that need no shaping, so their glyphs can be placed one after another.
+bool placesPlainly(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u < 0x250) || (u >= 0x2010 && u <= 0x2027) || u == 0x20AC;
+}
+
+} // namespace
+
+bool LayoutContext::Face::drawRemembered(QPainter &painter, QPointF origin, const QString &text) const {
+    // Only the PDF writer is known to place the glyphs exactly as drawing the text does; screens and
+    // images may round or hint positions of their own.
+    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Pdf)
+        return false;
+    auto it = glyphRuns_.constFind(text);
+    if (it == glyphRuns_.constEnd()) {
+        QGlyphRun run;
+        if (raw_.isValid() && std::all_of(text.cbegin(), text.cend(), placesPlainly)) {
+            const QList<quint32> glyphs = raw_.glyphIndexesForString(text);
+            if (glyphs.size() == text.size() && !glyphs.contains(0u)) {
+                const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
+                QList<QPointF> positions;
+                positions.reserve(glyphs.size());
+                QPointF pen;
+                for (const QPointF &step : advances) {
+                    positions.append(pen);
+                    pen += step;
+                }
+                run.setRawFont(raw_);
+                run.setGlyphIndexes(glyphs);
+                run.setPositions(positions);
+            }
+        }
+        if (glyphRuns_.size() >= maxGlyphRuns)
+            glyphRuns_.clear();
+        it = glyphRuns_.insert(text, run);
+    }
+    if (it->isEmpty())
+        return false;
+    painter.drawGlyphRun(origin, *it);
+    return true;
 }
 
 const LayoutContext::Face &LayoutContext::face(qreal size, bool bold) {

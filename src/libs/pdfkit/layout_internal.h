@@ -8,7 +8,9 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
+#include <QRawFont>
 #include <QImage>
 
 #include <map>
@@ -45,12 +47,20 @@ public:
 
         // Exactly metrics.horizontalAdvance(text).
         qreal advance(const QString &text) const;
+        // Draws the text on a PDF painter with the start of its baseline at `origin`, from glyphs
+        // looked up once per text (the table cells of a long register repeat); false, having drawn
+        // nothing, for text that must go through the painter's own shaping (characters outside the
+        // face, scripts that join or reorder) and on any other device.
+        bool drawRemembered(QPainter &painter, QPointF origin, const QString &text) const;
 
     private:
         // Bounds the memory of one face in a document of many distinct texts; past it the face
         // forgets everything and starts again, which costs no more than measuring anew.
-        static constexpr qsizetype maxRemembered = 8192;
+        static constexpr qsizetype maxRemembered = 2048;
+        static constexpr qsizetype maxGlyphRuns = 512;
+        QRawFont raw_;
         mutable QHash<QString, qreal> advances_;
+        mutable QHash<QString, QGlyphRun> glyphRuns_; // an empty run: drawn by the painter
     };
     const Face &face(qreal size, bool bold);
     QPaintDevice *device() const { return device_; }

@@ -54,12 +54,15 @@ struct TextLaid : Laid {
             else if (align == TextAlign::Right)
                 offset = width - line.width;
             for (const auto &run : line.runs) {
+                painter.setPen(run.colour);
+                const QPointF origin(topLeft.x() + offset + run.x, y + line.baseline);
+                if (run.face->drawRemembered(painter, origin, run.text))
+                    continue;
                 if (currentFont != &run.face->font) {
                     painter.setFont(run.face->font);
                     currentFont = &run.face->font;
                 }
-                painter.setPen(run.colour);
-                painter.drawText(QPointF(topLeft.x() + offset + run.x, y + line.baseline), run.text);
+                painter.drawText(origin, run.text);
             }
             y += line.height + lineSpacing;
         }
