@@ -281,6 +281,8 @@ private Q_SLOTS:
         QTest::newRow("over-long word") << QStringLiteral("x").repeated(30) + QStringLiteral("ENDMARK") << 40.0 << 3;
         QTest::newRow("hard breaks") << QStringLiteral("alpha\nbeta\ngamma delta") << 300.0 << 3;
         QTest::newRow("narrower than a letter") << QStringLiteral("abc") << 1.0 << 3;
+        // A carriage return is dropped, even inside a word; with a line feed it is one break.
+        QTest::newRow("carriage returns") << QStringLiteral("alpha\r\nbeta gam\rma") << 300.0 << 2;
     }
     void wrappingKeepsEveryCharacter() {
         QFETCH(QString, content);
@@ -614,6 +616,104 @@ private Q_SLOTS:
                 tops.insert(qRound(word->boundingBox().top()));
         QCOMPARE(tops.size(), lines);
         QVERIFY(lines > 3);
+    }
+
+    // Widths are remembered per text; a text measured in one face must never answer for another, and
+    // what is remembered must equal a first measurement, however much was measured in between.
+    void widthsBelongToTheirFace_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<TextStyle>("first");
+        QTest::addColumn<TextStyle>("second");
+        QTest::newRow("regular, then bold") << QStringLiteral("Approved") << TextStyle{8} << TextStyle{8, true};
+        QTest::newRow("bold, then regular") << QStringLiteral("Site Manager") << TextStyle{7, true} << TextStyle{7};
+        QTest::newRow("two sizes") << QStringLiteral("12/03/2026") << TextStyle{7} << TextStyle{7.5};
+        QTest::newRow("beyond Latin") << QStringLiteral("Ελλάδα Café") << TextStyle{9} << TextStyle{11, true};
+    }
+    void widthsBelongToTheirFace() {
+        QFETCH(QString, content);
+        QFETCH(TextStyle, first);
+        QFETCH(TextStyle, second);
+        const qreal firstAlone = Measurer().textWidth(content, first);
+        const qreal secondAlone = Measurer().textWidth(content, second);
+        QVERIFY(firstAlone > 0 && std::abs(firstAlone - secondAlone) > 0.1);
+
+        Measurer measurer;
+        QCOMPARE(measurer.textWidth(content, first), firstAlone);
+        QCOMPARE(measurer.textWidth(content, second), secondAlone);
+        QCOMPARE(measurer.textWidth(content, first), firstAlone);
+        for (int i = 0; i < 5000; ++i) // more texts than one face remembers
+            measurer.textWidth(QStringLiteral("filler %1").arg(i), first);
+        QCOMPARE(measurer.textWidth(content, first), firstAlone);
+        QCOMPARE(measurer.textWidth(content, second), secondAlone);
+        // A prefix is its own text.
+        QVERIFY(measurer.textWidth(content.left(3), first) < firstAlone);
+
+        // In a document the same text in both faces is drawn at its own width, however often it repeats.
+        Table t;
+        t.columns = {TableColumn::flex(1), TableColumn::flex(1)};
+        t.style.text = first;
+        for (int i = 0; i < 30; ++i)
+            t.rows.append(TableRow({TableCell(content), TableCell(content, second)}));
+        Document document;
+        document.format = PageFormat::custom(600, 2000, 20);
+        document.body = {table(t)};
+        ReadBack pdf(renderPdf(document));
+        const QString lastWord = content.section(QLatin1Char(' '), -1);
+        const qreal middle = 300;
+        QList<qreal> left, right;
+        for (const auto &word : pdf.words(0))
+            if (word->text() == lastWord)
+                (word->boundingBox().left() < middle ? left : right).append(word->boundingBox().width());
+        QCOMPARE(left.size(), 30);
+        QCOMPARE(right.size(), 30);
+        const qreal firstWord = Measurer().textWidth(lastWord, first);
+        const qreal secondWord = Measurer().textWidth(lastWord, second);
+        for (qreal w : left)
+            QVERIFY2(std::abs(w - firstWord) < 0.5, qPrintable(QStringLiteral("%1 vs %2").arg(w).arg(firstWord)));
+        for (qreal w : right)
+            QVERIFY2(std::abs(w - secondWord) < 0.5, qPrintable(QStringLiteral("%1 vs %2").arg(w).arg(secondWord)));
+    }
+
+    // Text blocks may draw from glyphs they looked up once; every glyph must land where the painter
+    // puts it when it draws the same string itself, kerning, accents and fallback fonts included.
+    void textLandsWhereThePainterPutsIt_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("words") << QStringLiteral("Structural steel package 12, second floor") << false;
+        QTest::newRow("kerning pairs") << QStringLiteral("AVATAR To Ty WAVE Yo LT 'AV' fi fl") << true;
+        QTest::newRow("accents and symbols") << QStringLiteral("Café £4,500 – “quoted” €12 … naïve") << false;
+        QTest::newRow("beyond Latin") << QStringLiteral("Ω Привет Ελλάδα mixed") << false;
+    }
+    void textLandsWhereThePainterPutsIt() {
+        QFETCH(QString, content);
+        QFETCH(bool, bold);
+        const TextStyle style{9, bold};
+        Document document;
+        document.body = {painter(30,
+                                 [&](QPainter &p, const QRectF &) {
+                                     p.setFont(pdfFont(style.size, style.bold));
+                                     p.setPen(Qt::black);
+                                     p.drawText(QPointF(0, 20), content);
+                                 }),
+                         text(content, style), text(content, style), text(content, style)};
+        ReadBack pdf(renderPdf(document));
+        const auto words = pdf.words(0);
+        QVERIFY(!words.empty() && words.size() % 4 == 0);
+        const std::size_t perLine = words.size() / 4; // the painter's line, then three text blocks
+        QString painted;
+        for (std::size_t i = 0; i < perLine; ++i)
+            painted += words[i]->text();
+        QCOMPARE(painted, squeezed(content));
+        for (std::size_t line = 1; line < 4; ++line) {
+            for (std::size_t i = 0; i < perLine; ++i) {
+                const auto &expected = *words[i];
+                const auto &drawn = *words[line * perLine + i];
+                QCOMPARE(drawn.text(), expected.text());
+                QVERIFY2(std::abs(drawn.boundingBox().left() - expected.boundingBox().left()) < 0.01 &&
+                             std::abs(drawn.boundingBox().width() - expected.boundingBox().width()) < 0.01,
+                         qPrintable(QStringLiteral("line %1, %2").arg(line).arg(drawn.text())));
+            }
+        }
     }
 
     void boxDecorationsAndSplitPanels() {
