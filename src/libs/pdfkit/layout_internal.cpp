@@ -32,9 +32,11 @@ qreal LayoutContext::Face::advance(const QString &text) const {
 namespace {
 
 // Characters of Latin text that need no shaping, so their glyphs can be placed one after another.
+// A soft hyphen is left to the painter, which hides it.
 bool placesPlainly(QChar c) {
     const char16_t u = c.unicode();
-    return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u < 0x250) || (u >= 0x2010 && u <= 0x2027) || u == 0x20AC;
+    return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u < 0x250 && u != 0xAD) || (u >= 0x2010 && u <= 0x2027) ||
+           u == 0x20AC;
 }
 
 } // namespace

@@ -682,6 +682,7 @@ private Q_SLOTS:
         QTest::newRow("words") << QStringLiteral("Structural steel package 12, second floor") << false;
         QTest::newRow("kerning pairs") << QStringLiteral("AVATAR To Ty WAVE Yo LT 'AV' fi fl") << true;
         QTest::newRow("accents and symbols") << QStringLiteral("Café £4,500 – “quoted” €12 … naïve") << false;
+        QTest::newRow("no-break and soft hyphen") << QStringLiteral("12\u00A0mm re\u00ADinforced") << false;
         QTest::newRow("beyond Latin") << QStringLiteral("Ω Привет Ελλάδα mixed") << false;
     }
     void textLandsWhereThePainterPutsIt() {
@@ -703,7 +704,8 @@ private Q_SLOTS:
         QString painted;
         for (std::size_t i = 0; i < perLine; ++i)
             painted += words[i]->text();
-        QCOMPARE(painted, squeezed(content));
+        // The reader shows neither a no-break space nor a soft hyphen as a character.
+        QCOMPARE(painted, squeezed(content).remove(QChar(0x00A0)).remove(QChar(0x00AD)));
         for (std::size_t line = 1; line < 4; ++line) {
             for (std::size_t i = 0; i < perLine; ++i) {
                 const auto &expected = *words[i];
