@@ -23,9 +23,8 @@ qreal LayoutContext::Face::advance(const QString &text) const {
     if (const auto it = advances_.constFind(text); it != advances_.constEnd())
         return *it;
     const qreal width = metrics.horizontalAdvance(text);
-    if (advances_.size() >= maxRemembered)
-        advances_.clear();
-    advances_.insert(text, width);
+    if (advances_.size() < maxRemembered)
+        advances_.insert(text, width);
     return width;
 }
 
@@ -65,8 +64,12 @@ bool LayoutContext::Face::drawRemembered(QPainter &painter, QPointF origin, cons
                 run.setPositions(positions);
             }
         }
-        if (glyphRuns_.size() >= maxGlyphRuns)
-            glyphRuns_.clear();
+        if (glyphRuns_.size() >= maxGlyphRuns) {
+            if (run.isEmpty())
+                return false;
+            painter.drawGlyphRun(origin, run);
+            return true;
+        }
         it = glyphRuns_.insert(text, run);
     }
     if (it->isEmpty())

@@ -54,8 +54,10 @@ public:
         bool drawRemembered(QPainter &painter, QPointF origin, const QString &text) const;
 
     private:
-        // Bounds the memory of one face in a document of many distinct texts; past it the face
-        // forgets everything and starts again, which costs no more than measuring anew.
+        // Bounds the memory of one face in a document of many distinct texts. Past it new texts are
+        // measured and looked up every time: what repeats in a document (headings, column values,
+        // labels) has nearly always been seen by then, and forgetting and refilling instead would
+        // leave the heap full of holes.
         static constexpr qsizetype maxRemembered = 2048;
         static constexpr qsizetype maxGlyphRuns = 512;
         QRawFont raw_;
