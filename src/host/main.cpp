@@ -7,6 +7,7 @@
 #include "channels/method_channel.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QCoroTask>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -23,6 +24,18 @@ constexpr auto kDesktopChannel = "com.quillmoor/desktop";
 void report(const QString &line) {
     if (qEnvironmentVariableIsSet("PELLORIN_HOST_REPORT")) {
         std::fprintf(stdout, "%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+}
+
+// A start-up phase for the start-up benchmark: with PELLORIN_STARTUP_TRACE set, "startup <phase> <ms>" on
+// standard output, <ms> from the monotonic clock of QElapsedTimer::msecsSinceReference (the App's marks
+// use the same form).
+void markPhase(const char *phase) {
+    if (qEnvironmentVariableIsSet("PELLORIN_STARTUP_TRACE")) {
+        QElapsedTimer clock;
+        clock.start();
+        std::fprintf(stdout, "startup %s %lld\n", phase, static_cast<long long>(clock.msecsSinceReference()));
         std::fflush(stdout);
     }
 }
@@ -59,6 +72,7 @@ QCoro::Task<> openHandedAddress(QPointer<host::HostWindow> window, channels::Bin
 } // namespace
 
 int main(int argc, char **argv) {
+    markPhase("host-main");
     // With TZ unset the C library checks /etc/localtime again on every local-time conversion, which
     // dominates date-heavy screens; naming the same file once reads the system zone at start-up.
     if (!qEnvironmentVariableIsSet("TZ")) {
@@ -69,6 +83,7 @@ int main(int argc, char **argv) {
     QApplication::setOrganizationName(QStringLiteral("Quillmoor"));
     QApplication::setApplicationVersion(QStringLiteral(PELLORIN_VERSION));
     application.setProperty("pellorinBuild", QStringLiteral(PELLORIN_BUILD));
+    markPhase("host-application");
 
     const QStringList args = QApplication::arguments();
     const QString launchAddress = args.size() > 1 ? args.at(1) : QString();
@@ -90,6 +105,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    markPhase("library-loaded");
 
     channels::BinaryMessenger hostMessenger;
     PellorinHostApi hostApi{PELLORIN_HOST_API_VERSION, hostMessenger.inboundApi()};
@@ -100,6 +116,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     hostMessenger.connectPeer(appApi);
+    markPhase("app-view-created");
 
     host::HostWindow window(appView, &hostMessenger);
     // For checks without a print dialog: every print goes to this PDF file as if confirmed.
@@ -124,8 +141,10 @@ int main(int argc, char **argv) {
             QTimer::singleShot(0, &application, &QApplication::quit);
         });
     } else {
-        QObject::connect(&window, &host::HostWindow::shown, &application,
-                         [&] { report(QStringLiteral("window shown: ") + window.windowTitle()); });
+        QObject::connect(&window, &host::HostWindow::shown, &application, [&] {
+            markPhase("window-shown");
+            report(QStringLiteral("window shown: ") + window.windowTitle());
+        });
     }
     window.show();
     const int code = application.exec();

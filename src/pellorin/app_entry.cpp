@@ -9,6 +9,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/platform/host_channels.h"
+#include "core/platform/startup_trace.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/widgets/wheel_guard.h"
 
@@ -56,7 +57,9 @@ void prepareApplication() {
 }
 
 QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddress, PellorinMessengerApi *app) {
+    markStartupPhase("app-entered");
     prepareApplication();
+    markStartupPhase("app-prepared");
 
     auto *view = new QWidget;
     view->setObjectName("pellorinAppView");
@@ -83,6 +86,7 @@ QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddr
     std::optional<QString> platformError;
     try {
         async::waitForTask(initialiseAppPlatform());
+        markStartupPhase("platform-ready");
     } catch (const std::exception &e) {
         platformError = QString::fromUtf8(e.what());
     }

@@ -7,6 +7,7 @@
 #include "backend/backend_client.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
+#include "core/platform/startup_trace.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/text_labels.h"
@@ -247,6 +248,7 @@ BackendInitialiser backendInitialiser(QString launchAddress) {
         auto initialise = backend::BackendClient::initialize(QUrl(config.backendUrl.trimmed()),
                                                              config.backendAnonKey.trimmed(), options);
         co_await std::move(initialise);
+        markStartupPhase("session-restored");
     };
 }
 

@@ -6,6 +6,7 @@
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
+#include "core/platform/startup_trace.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
 #include "shared/kit/buttons.h"
@@ -238,6 +239,8 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
     });
     m_content = new PortalDashboardContent(DashboardContentParts{standardDashboardPanels()});
     m_main = new QWidget;
+    // Its paints mark the start-up phases the benchmark measures.
+    m_main->installEventFilter(this);
     auto *mainLayout = new QVBoxLayout(m_main);
     mainLayout->setContentsMargins(insets::flush);
     mainLayout->setSpacing(space::groups);
@@ -329,6 +332,9 @@ void DashboardPage::render() {
     }
     m_support->setVisible(m_flags.supportView);
     m_content->setInputs(contentInputs());
+    // Settled: no source is still loading; the next paint shows the portfolio as it stands.
+    m_settled = !m_snapshot.workspace.isLoading() && !m_snapshot.member.isLoading() && !projects.isLoading() &&
+                !m_snapshot.commercial.isLoading() && !m_snapshot.feature.isLoading();
 }
 
 void DashboardPage::renderHeader(bool loading) {
@@ -411,6 +417,12 @@ void DashboardPage::renderNotifications(const std::optional<QString> &workspaceI
 bool DashboardPage::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_headerBar && event->type() == QEvent::Resize) {
         fitHeader();
+    }
+    if (watched == m_main && event->type() == QEvent::Paint) {
+        markStartupPhase("dashboard-first-paint");
+        if (m_settled) {
+            markStartupPhase("dashboard-settled");
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -164,6 +164,7 @@ private:
     dashboardpage::BreakdownSchedule m_breakdowns;
     bool m_setupScheduled = false;
     bool m_openingForm = false;
+    bool m_settled = false;
     std::optional<QString> m_notificationsWorkspace;
     bool m_notificationsBuilt = false;
     DashboardPagePorts m_ports;
