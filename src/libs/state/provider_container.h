@@ -40,7 +40,7 @@
 // Coroutines: a FutureProvider's computation receives `Ref &`; the container keeps that Ref and
 // the computation's function alive until the task ends, even when the provider is rebuilt or
 // disposed in the meantime (its late result is then discarded). Take every other parameter by
-// value; awaited statements follow the co_await rule of the README ("Layout").
+// value; awaited statements follow the co_await rule of docs/layout.md.
 //
 // This header gathers the whole library; code that uses a part includes that part's header:
 //   lifetime.h, errors.h                  Lifetime, CircularDependencyError, ProviderDisposedError

@@ -1,4 +1,4 @@
-// The forms of awaited statement the house rule allows (README, "Layout"), run under the compiler
+// The forms of awaited statement the house rule allows (docs/layout.md), run under the compiler
 // the tree is built with. The awaited coroutines suspend before they read what they were given, so
 // a temporary freed too early or freed twice shows as a wrong text or a count of live parts that is
 // not zero afterwards.
