@@ -540,7 +540,12 @@ QCoro::Task<> DashboardPage::runSetupPrompt(QString workspaceId) {
 }
 
 QString DashboardPage::alertScope() const {
-    return m_snapshot.workspaceId().value_or(QString()) + QLatin1Char('/') + m_snapshot.userId.value_or(QString());
+    const std::optional<QString> workspaceId = m_snapshot.workspaceId();
+    const QString scope = dashboardpage::inboxScope(workspaceId, m_snapshot.userId);
+    // Keys reviewed while the scope was written "workspace/user" move to it once.
+    inboxalerts::moveReviewedKeys(workspaceId.value_or(QString()) + QLatin1Char('/') + m_snapshot.userId.value_or(QString()),
+                                  scope);
+    return scope;
 }
 
 void DashboardPage::refreshAlerts() {
