@@ -67,6 +67,20 @@ public:
             }
         });
     }
+    void pushWithUntilClosed(const QString &location, const QVariant &extra, std::function<void()> closed) override {
+        auto *r = m_app->currentRouter();
+        if (!r) {
+            if (closed) {
+                closed();
+            }
+            return;
+        }
+        r->push(location, extra, [closed = std::move(closed)](const QVariant &) {
+            if (closed) {
+                closed();
+            }
+        });
+    }
     void replaceWith(const QString &location, const QVariant &extra) override {
         if (auto *r = m_app->currentRouter()) {
             r->replace(location, extra);

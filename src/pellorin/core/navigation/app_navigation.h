@@ -32,6 +32,14 @@ public:
             closed();
         }
     }
+    // pushWith, calling `closed` once the pushed page leaves the stack again (straight after the push
+    // where the navigation cannot tell).
+    virtual void pushWithUntilClosed(const QString &location, const QVariant &extra, std::function<void()> closed) {
+        pushWith(location, extra);
+        if (closed) {
+            closed();
+        }
+    }
     virtual void replaceWith(const QString &location, const QVariant &extra) {
         Q_UNUSED(extra);
         replace(location);

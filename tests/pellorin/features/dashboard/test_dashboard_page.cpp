@@ -445,7 +445,7 @@ private Q_SLOTS:
         QFETCH(bool, reviewedUnderFormerScope);
         PageFixture f;
         QList<QList<DashboardAlertNotification>> handed;
-        std::function<void(const DashboardAlertNotification &)> open;
+        std::function<QCoro::Task<>(DashboardAlertNotification)> open;
         f.ports.notificationsButton = [&handed, &open](const QString &, auto openAlert, auto) {
             open = std::move(openAlert);
             return DashboardNotificationsEntry{
@@ -483,10 +483,16 @@ private Q_SLOTS:
         QVERIFY(!handed.isEmpty() && handed.last().size() == 1);
         QVERIFY(handed.last().first().title.contains("Door ironmongery"));
         QVERIFY(open);
-        open(handed.last().first());
+        QCoro::Task<> opening = open(handed.last().first());
         QCOMPARE(f.navigation.log.size(), 1);
         QVERIFY(f.navigation.log.first().startsWith("push /projects/p-1/actions"));
         QVERIFY(handed.last().isEmpty()); // reviewed: it is not offered again
+        // The opening ends only when the opened page closes, so the inbox waits for the user.
+        testing::runQueuedWork();
+        QVERIFY(!opening.isReady());
+        QCOMPARE(f.navigation.openPages.size(), 1);
+        f.navigation.openPages.first()();
+        QVERIFY(opening.isReady());
         // Kept under the workspace and user joined by "-".
         QVERIFY(readAppSetting(scopeKey).has_value());
         QCOMPARE(readAppSetting(formerKey), std::nullopt);
