@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QColor>
 #include <QDialog>
+
+#include <optional>
 #include <QPointer>
 
 class QLabel;
@@ -30,6 +32,8 @@ public:
     QToolButton *closeButton() const { return m_close; }
     // Places the sheet over its window for the current size.
     void place();
+    // Caps the sheet's height at this share of its window's height (none: only the window's edge).
+    void setMaximumHeightShare(double share) { m_heightShare = share; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -43,6 +47,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     int m_maxWidth;
     bool m_wide = false;
+    std::optional<double> m_heightShare;
 };
 
 // Opens the sheet without blocking and completes with its result code when it closes (Rejected when
