@@ -100,6 +100,13 @@ void MobileBottomSheetShell::place() {
     }
 }
 
+void MobileBottomSheetShell::reject() {
+    if (m_mayClose && !m_mayClose()) {
+        return;
+    }
+    QDialog::reject();
+}
+
 void MobileBottomSheetShell::showEvent(QShowEvent *event) {
     place();
     QDialog::showEvent(event);

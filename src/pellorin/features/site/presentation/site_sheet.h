@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 #include <QPointer>
 
@@ -34,6 +35,10 @@ public:
     void place();
     // Caps the sheet's height at this share of its window's height (none: only the window's edge).
     void setMaximumHeightShare(double share) { m_heightShare = share; }
+    // Asked before the sheet closes without a result (its close button, Escape); a false answer
+    // keeps it open.
+    void setCloseGuard(std::function<bool()> mayClose) { m_mayClose = std::move(mayClose); }
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,6 +53,7 @@ private:
     int m_maxWidth;
     bool m_wide = false;
     std::optional<double> m_heightShare;
+    std::function<bool()> m_mayClose;
 };
 
 // Opens the sheet without blocking and completes with its result code when it closes (Rejected when
