@@ -18,6 +18,7 @@ struct FakeNavigation : AppNavigation {
     QString location() const override { return at; }
     void go(const QString &l) override { log << "go " + l; }
     void replace(const QString &l) override { log << "replace " + l; }
+    void replaceKeepingPage(const QString &l) override { log << "replace keeping the page " + l; }
     void push(const QString &l) override { log << "push " + l; }
     // Logged with " with " and the type of what was handed over ("push /x with pellorin::Project").
     void pushWith(const QString &l, const QVariant &extra) override { log << "push " + l + handed(extra); }

@@ -48,6 +48,11 @@ public:
             r->push(location);
         }
     }
+    void replaceKeepingPage(const QString &location) override {
+        if (auto *r = m_app->currentRouter()) {
+            r->replaceKeepingPage(location);
+        }
+    }
     void pushWith(const QString &location, const QVariant &extra) override {
         if (auto *r = m_app->currentRouter()) {
             r->push(location, extra);
