@@ -30,7 +30,7 @@ struct FakeNavigation : AppNavigation {
     void replaceWith(const QString &l, const QVariant &extra) override { log << "replace " + l + handed(extra); }
     bool canPop() const override { return poppable; }
     void pop() override { log << "pop"; }
-    QList<QVariant> handedOver; // what each pushWith and replaceWith carried, in order
+    QList<QVariant> handedOver;             // what each pushWith and replaceWith carried, in order
     QList<std::function<void()>> openPages; // the close calls of pages pushed until closed, in order
 
 private:

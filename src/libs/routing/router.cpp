@@ -297,8 +297,8 @@ void Router::replace(const QString &location, const QVariant &extra) {
 
 void Router::replaceKeepingPage(const QString &location, const QVariant &extra) {
     const Resolution resolution = resolve(location, extra);
-    const bool asAsked = resolution.kind == RouteEntry::Kind::Page &&
-                         resolution.state.location == stateFor(location, extra).location;
+    const bool asAsked =
+        resolution.kind == RouteEntry::Kind::Page && resolution.state.location == stateFor(location, extra).location;
     if (m_stack.empty() || m_stack.back().kind != RouteEntry::Kind::Page || !asAsked) {
         replace(location, extra);
         return;

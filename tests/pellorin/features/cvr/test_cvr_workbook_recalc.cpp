@@ -214,10 +214,10 @@ CvrXlsxData recalcBusyData() {
 CvrXlsxData recalcSameNamedSectionsData() {
     CvrXlsxData data = workbookData();
     CvrRecord &record = data.record;
-    record.sections.append({QStringLiteral("custom-prelims"), QStringLiteral("Preliminaries"),
-                            CvrSection::preliminaries});
-    record.sections.append({QStringLiteral("custom-lower"), QStringLiteral("preliminaries"),
-                            CvrSection::preliminaries});
+    record.sections.append(
+        {QStringLiteral("custom-prelims"), QStringLiteral("Preliminaries"), CvrSection::preliminaries});
+    record.sections.append(
+        {QStringLiteral("custom-lower"), QStringLiteral("preliminaries"), CvrSection::preliminaries});
     const QList<std::optional<QString>> owners{std::nullopt, QStringLiteral("custom-prelims"),
                                                QStringLiteral("custom-lower")};
     for (int i = 0; i < 6; ++i) {

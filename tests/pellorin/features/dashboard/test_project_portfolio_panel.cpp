@@ -391,7 +391,8 @@ private Q_SLOTS:
         QVERIFY(row);
         QCOMPARE(row->width(), width);
         QCOMPARE(row->stacked(), stacked);
-        QCOMPARE(row->height(), stacked ? PotentialLeadProjectRow::stackedRowHeight : PotentialLeadProjectRow::rowHeight);
+        QCOMPARE(row->height(),
+                 stacked ? PotentialLeadProjectRow::stackedRowHeight : PotentialLeadProjectRow::rowHeight);
         QCOMPARE(list.row(1)->y(), row->height() + PortfolioRowList::gap);
         QWidget *name = row->findChild<QWidget *>(QStringLiteral("leadName"));
         const QList<QWidget *> labels = row->findChildren<QWidget *>(QStringLiteral("leadFieldLabel"));

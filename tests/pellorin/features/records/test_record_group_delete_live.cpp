@@ -45,12 +45,11 @@ class TestRecordGroupDeleteLive : public QObject {
         return p.status == 201 ? p.rows().first()["id"].toString() : QString();
     }
     void assign(const QString &userId, bool canEdit) {
-        const Reply r = b.send("POST", "/rest/v1/project_assignments",
-                               QJsonObject{{"project_id", projectId},
-                                           {"workspace_id", workspaceId},
-                                           {"user_id", userId},
-                                           {"can_edit", canEdit}},
-                               admin);
+        const Reply r = b.send(
+            "POST", "/rest/v1/project_assignments",
+            QJsonObject{
+                {"project_id", projectId}, {"workspace_id", workspaceId}, {"user_id", userId}, {"can_edit", canEdit}},
+            admin);
         QVERIFY2(r.status == 201, r.body.constData());
     }
     // A survey report of `count` items on the project, as the app's records.
@@ -62,11 +61,13 @@ class TestRecordGroupDeleteLive : public QObject {
             item.projectId = project;
             item.category = QStringLiteral("Site Survey");
             item.title = QStringLiteral("Survey item %1").arg(i + 1);
-            const Reply r =
-                b.send("POST", "/rest/v1/project_action_items",
-                       QJsonObject{{"id", item.id}, {"project_id", project}, {"category", item.category},
-                                   {"title", item.title}, {"tags", QJsonArray{"site-survey"}}},
-                       b.serviceKey);
+            const Reply r = b.send("POST", "/rest/v1/project_action_items",
+                                   QJsonObject{{"id", item.id},
+                                               {"project_id", project},
+                                               {"category", item.category},
+                                               {"title", item.title},
+                                               {"tags", QJsonArray{"site-survey"}}},
+                                   b.serviceKey);
             if (r.status != 201) {
                 qWarning() << "record not made" << r.body;
             }
@@ -92,8 +93,8 @@ class TestRecordGroupDeleteLive : public QObject {
     }
     std::shared_ptr<ProjectActionItemsRepository> repositoryOf(backend::BackendClient &client) {
         const QString folder = dir.path();
-        auto queue = std::make_shared<OfflineActionQueue>(
-            [folder]() -> QCoro::Task<std::shared_ptr<store::DocumentDatabase>> {
+        auto queue =
+            std::make_shared<OfflineActionQueue>([folder]() -> QCoro::Task<std::shared_ptr<store::DocumentDatabase>> {
                 co_return store::DatabaseFactory(folder).open(QStringLiteral("group-delete-queue.db"), 1);
             });
         return std::make_shared<ProjectActionItemsRepository>(
@@ -119,8 +120,8 @@ private Q_SLOTS:
         QVERIFY(!editorId.isEmpty() && !viewer.isEmpty());
         assign(editorId, true);
         assign(viewerId, false);
-        outsider = b.signUp(uniqueEmail("rgd.outsider"), {{"full_name", "Oli Out"}, {"business_name", "Elsewhere"}})
-                       .first;
+        outsider =
+            b.signUp(uniqueEmail("rgd.outsider"), {{"full_name", "Oli Out"}, {"business_name", "Elsewhere"}}).first;
         QVERIFY(!outsider.isEmpty());
     }
     void cleanupTestCase() { detail::resetAppPlatform({}); }
@@ -144,10 +145,11 @@ private Q_SLOTS:
         QList<ProjectActionItem> items = report(projectId, 4);
         ProjectActionItem odd = spoiler == "gone" ? items.takeAt(2) : report(otherProjectId, 1).first();
         if (spoiler == "gone") {
-            QCOMPARE(b.send("DELETE", "/rest/v1/project_action_items?id=eq." + odd.id, QJsonValue::Undefined,
-                            b.serviceKey)
-                         .status / 100,
-                     2);
+            QCOMPARE(
+                b.send("DELETE", "/rest/v1/project_action_items?id=eq." + odd.id, QJsonValue::Undefined, b.serviceKey)
+                        .status /
+                    100,
+                2);
         }
         // The bad item comes after the first ones, so they would have gone first.
         const QList<ProjectActionItem> asked{items[0], items[1], odd, items[2]};
@@ -178,10 +180,9 @@ private Q_SLOTS:
     void withoutTheRightNothingChanges() {
         QFETCH(QString, who);
         const QList<ProjectActionItem> items = report(projectId, 2);
-        const Reply refused =
-            b.rpc("delete_project_record_group",
-                  {{"p_project_id", projectId}, {"p_ids", QJsonArray::fromStringList(idsOf(items))}},
-                  who == "viewer" ? viewer : outsider);
+        const Reply refused = b.rpc("delete_project_record_group",
+                                    {{"p_project_id", projectId}, {"p_ids", QJsonArray::fromStringList(idsOf(items))}},
+                                    who == "viewer" ? viewer : outsider);
         QCOMPARE(refused.code(), QStringLiteral("42501"));
         QCOMPARE(storedIds(items), idsOf(items));
     }

@@ -165,9 +165,8 @@ private Q_SLOTS:
         const QString managerEmail = uniqueEmail("links.site");
         const auto [manager, managerId] = b.join(adminId, workspaceId, managerEmail, "Sam Site", "user");
         QVERIFY(!manager.isEmpty());
-        const Reply created =
-            b.send("POST", "/rest/v1/projects", QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Quay"}},
-                   admin);
+        const Reply created = b.send("POST", "/rest/v1/projects",
+                                     QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Quay"}}, admin);
         QCOMPARE(created.status, 201);
         const QString projectId = created.rows().first()["id"].toString();
         QCOMPARE(b.send("POST", "/rest/v1/project_assignments",
@@ -200,8 +199,9 @@ private Q_SLOTS:
         waitForTask(client->auth().signInWithPassword(managerEmail, testPassword));
         state::ProviderContainer managerApp;
         // The whole document stays closed to them; the answers reach them all the same.
-        QCOMPARE(waitForTask(managerApp.read(commercialStatementStorageProvider)->loadCommercialStatementJson(projectId)),
-                 std::nullopt);
+        QCOMPARE(
+            waitForTask(managerApp.read(commercialStatementStorageProvider)->loadCommercialStatementJson(projectId)),
+            std::nullopt);
         const QList<site::ClientSubmission> submissions =
             waitForTask(managerApp.future(mobileCommercialClientSubmissionsProvider(projectId)));
         QCOMPARE(submissions.size(), 1);

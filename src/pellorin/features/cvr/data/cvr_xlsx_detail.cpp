@@ -131,7 +131,8 @@ QString cvrLineTransferAuditNote(const CvrRecord &record, const CvrCostLine &lin
 CvrDetailBuild buildCvrDetailSheet(const CvrXlsxData &data, const QHash<QString, int> &rowBySourceKey) {
     const CvrRecord &record = data.record;
     CvrDetailBuild build{CvrSheet(QStringLiteral("CVR Detail"),
-                                  {20, 34, 17, 21, 18, 19, 18, 19, 17, 18, 17, 17, 16, 19, 18, 17, 17, 14, 34, 0}, 7, 2)};
+                                  {20, 34, 17, 21, 18, 19, 18, 19, 17, 18, 17, 17, 16, 19, 18, 17, 17, 14, 34, 0}, 7,
+                                  2)};
     CvrSheet &sheet = build.sheet;
     cvrDetailTitle(sheet, data, QStringLiteral("COST VALUE RECONCILIATION — DETAIL"), 19);
     sheet.section(QStringLiteral("INCOME"), 19);

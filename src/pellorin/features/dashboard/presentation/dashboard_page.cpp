@@ -386,8 +386,7 @@ void DashboardPage::renderNotifications(const std::optional<QString> &workspaceI
     if (workspaceId && ports().notificationsButton) {
         const QPointer<DashboardPage> self(this);
         DashboardNotificationsEntry made = ports().notificationsButton(
-            *workspaceId,
-            [self](DashboardAlertNotification alert) { return openInboxAlertOf(self, std::move(alert)); },
+            *workspaceId, [self](DashboardAlertNotification alert) { return openInboxAlertOf(self, std::move(alert)); },
             [self] {
                 if (self) {
                     self->markAlertsReviewed();
@@ -568,8 +567,8 @@ QString DashboardPage::alertScope() const {
     const std::optional<QString> workspaceId = m_snapshot.workspaceId();
     const QString scope = dashboardpage::inboxScope(workspaceId, m_snapshot.userId);
     // Keys reviewed while the scope was written "workspace/user" move to it once.
-    inboxalerts::moveReviewedKeys(workspaceId.value_or(QString()) + QLatin1Char('/') + m_snapshot.userId.value_or(QString()),
-                                  scope);
+    inboxalerts::moveReviewedKeys(
+        workspaceId.value_or(QString()) + QLatin1Char('/') + m_snapshot.userId.value_or(QString()), scope);
     return scope;
 }
 

@@ -71,8 +71,7 @@ QCoro::Task<> saveCommercialOf(SubmissionsContainer container, QString projectId
     const auto storage = commercialStorageOf(container);
     const QJsonObject document = parseJsonObject(text).value_or(QJsonObject());
     co_await storage->mergeCommercialVariations(projectId, document.value(commercialReadMarkerKey),
-                                                linesOf(document, "variations"),
-                                                linesOf(document, "provisional_sums"));
+                                                linesOf(document, "variations"), linesOf(document, "provisional_sums"));
 }
 
 QCoro::Task<std::optional<QString>> rfiTokenOf(SubmissionsContainer container, QString projectId) {
