@@ -391,6 +391,7 @@ private Q_SLOTS:
         QVERIFY(row);
         QCOMPARE(row->width(), width);
         QCOMPARE(row->stacked(), stacked);
+        row->layout()->activate();
         QCOMPARE(row->height(),
                  stacked ? PotentialLeadProjectRow::stackedRowHeight : PotentialLeadProjectRow::rowHeight);
         QCOMPARE(list.row(1)->y(), row->height() + PortfolioRowList::gap);
