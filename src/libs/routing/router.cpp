@@ -295,6 +295,22 @@ void Router::replace(const QString &location, const QVariant &extra) {
     setStack(std::move(stack), std::move(removed));
 }
 
+void Router::replaceKeepingPage(const QString &location, const QVariant &extra) {
+    const Resolution resolution = resolve(location, extra);
+    const bool asAsked =
+        resolution.kind == RouteEntry::Kind::Page && resolution.state.location == stateFor(location, extra).location;
+    if (m_stack.empty() || m_stack.back().kind != RouteEntry::Kind::Page || !asAsked) {
+        replace(location, extra);
+        return;
+    }
+    std::vector<RouteEntry> stack = m_stack;
+    RouteEntry &top = stack.back();
+    // The entry keeps its id, so the view keeps its page; whoever waits for it keeps waiting.
+    top.state = resolution.state;
+    top.routeIndex = resolution.routeIndex;
+    setStack(std::move(stack), {});
+}
+
 bool Router::pop(const QVariant &result) {
     if (!canPop()) {
         return false;

@@ -114,6 +114,10 @@ public:
     void push(const QString &location, const QVariant &extra = {}, std::function<void(const QVariant &)> onResult = {});
     // Replaces the top page with the page of `location`.
     void replace(const QString &location, const QVariant &extra = {});
+    // Moves the top entry to `location` and keeps its page, for a page that follows its own address
+    // (another choice on the same screen). When the address does not open a page as asked (a
+    // redirect, an unknown address) it acts as replace().
+    void replaceKeepingPage(const QString &location, const QVariant &extra = {});
     // Removes the top page; false (and nothing happens) when it is the only one.
     bool pop(const QVariant &result = {});
     bool canPop() const { return m_stack.size() > 1; }

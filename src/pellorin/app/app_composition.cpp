@@ -298,23 +298,14 @@ public:
 
 // ---- the dashboard and the site home -------------------------------------------------------------
 
-// An inbox alert opened from the notifications button: the page marks it and goes to its route.
-QCoro::Task<> openDashboardInboxAlert(std::function<void(const DashboardAlertNotification &)> open,
-                                      DashboardAlertNotification alert) {
-    open(alert);
-    co_return;
-}
-
 DashboardPagePorts dashboardPagePorts() {
     DashboardPagePorts ports = standardDashboardPagePorts();
     // The header's notifications entry: the bid approvals inbox with the page's alerts.
+    // An opened alert completes when its page closes, so the inbox waits for the user to look.
     ports.notificationsButton = [](const QString &workspaceId,
-                                   std::function<void(const DashboardAlertNotification &)> openAlert,
+                                   std::function<QCoro::Task<>(DashboardAlertNotification)> openAlert,
                                    std::function<void()> markAllReviewed) {
-        auto *button = new BidApprovalNotificationButton(
-            workspaceId, {},
-            [openAlert](DashboardAlertNotification alert) { return openDashboardInboxAlert(openAlert, alert); },
-            markAllReviewed);
+        auto *button = new BidApprovalNotificationButton(workspaceId, {}, std::move(openAlert), markAllReviewed);
         const QPointer<BidApprovalNotificationButton> guard(button);
         return DashboardNotificationsEntry{button, [guard](QList<DashboardAlertNotification> alerts) {
                                                if (guard) {

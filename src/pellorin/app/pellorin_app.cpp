@@ -57,6 +57,11 @@ public:
             r->push(location);
         }
     }
+    void replaceKeepingPage(const QString &location) override {
+        if (auto *r = m_app->currentRouter()) {
+            r->replaceKeepingPage(location);
+        }
+    }
     void pushWith(const QString &location, const QVariant &extra) override {
         if (auto *r = m_app->currentRouter()) {
             r->push(location, extra);
@@ -71,6 +76,20 @@ public:
             return;
         }
         r->push(location, {}, [closed = std::move(closed)](const QVariant &) {
+            if (closed) {
+                closed();
+            }
+        });
+    }
+    void pushWithUntilClosed(const QString &location, const QVariant &extra, std::function<void()> closed) override {
+        auto *r = m_app->currentRouter();
+        if (!r) {
+            if (closed) {
+                closed();
+            }
+            return;
+        }
+        r->push(location, extra, [closed = std::move(closed)](const QVariant &) {
             if (closed) {
                 closed();
             }

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void pushPopLifecycleInView();
     void goReplacesStackAndKeepsUnchangedPages();
     void replaceSwapsTopPage();
+    void replaceKeepingPageMovesOnlyTheAddress();
     void unknownLocationShowsNotFoundPage();
     void redirectThatThrowsShowsErrorPage();
     void routerMayBeDeletedByAStackSlot();
@@ -429,6 +430,34 @@ void TestRouting::replaceSwapsTopPage() {
     QCOMPARE(view.currentPage()->property("id").toString(), QStringLiteral("p2"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!first);
+}
+
+void TestRouting::replaceKeepingPageMovesOnlyTheAddress() {
+    RouterConfig config;
+    config.routes = sampleRoutes();
+    config.routes.push_back(Route::page(QStringLiteral("/mobile"), pageNamed(QStringLiteral("mobile"))));
+    Router router(config);
+    RouterView view(&router);
+    router.go(QStringLiteral("/mobile/projects/p1"));
+    QPointer<QWidget> page = view.currentPage();
+    QSignalSpy moved(&router, &Router::locationChanged);
+    // Another choice on the same page, then back to the list: the page stays, the address follows.
+    router.replaceKeepingPage(QStringLiteral("/mobile/projects/p2"));
+    QCOMPARE(router.currentLocation(), QStringLiteral("/mobile/projects/p2"));
+    QCOMPARE(router.currentState().param(QStringLiteral("id")), QStringLiteral("p2"));
+    router.replaceKeepingPage(QStringLiteral("/mobile"));
+    QCOMPARE(router.currentLocation(), QStringLiteral("/mobile"));
+    QCOMPARE(moved.size(), 2);
+    QCOMPARE(router.stack().size(), size_t(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(page);
+    QCOMPARE(view.currentPage(), page.data());
+    // An address that redirects opens what it leads to, as replace() does.
+    router.replaceKeepingPage(QStringLiteral("/projects/p3/old-detail"));
+    QCOMPARE(router.currentLocation(), QStringLiteral("/projects/p3"));
+    QCOMPARE(view.currentPage()->objectName(), QStringLiteral("project"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!page);
 }
 
 void TestRouting::unknownLocationShowsNotFoundPage() {

@@ -18,6 +18,9 @@ public:
     virtual void push(const QString &location) = 0;
     virtual bool canPop() const = 0;
     virtual void pop() = 0;
+    // replace() for a page that follows its own address: the page stays and only the address moves
+    // on (a navigation that cannot keep pages replaces as usual).
+    virtual void replaceKeepingPage(const QString &location) { replace(location); }
     // The same moves handing the page opened an object it may show at once (a loaded project, say);
     // a navigation that carries nothing along moves without it.
     virtual void pushWith(const QString &location, const QVariant &extra) {
@@ -28,6 +31,14 @@ public:
     // cannot tell calls it straight after the push.
     virtual void pushUntilClosed(const QString &location, std::function<void()> closed) {
         push(location);
+        if (closed) {
+            closed();
+        }
+    }
+    // pushWith, calling `closed` once the pushed page leaves the stack again (straight after the push
+    // where the navigation cannot tell).
+    virtual void pushWithUntilClosed(const QString &location, const QVariant &extra, std::function<void()> closed) {
+        pushWith(location, extra);
         if (closed) {
             closed();
         }

@@ -1,7 +1,7 @@
 // The CVR workbook recalculated by a spreadsheet program (gnumeric's ssconvert): every formula cell
 // must come out equal to the figure the app cached in it, and the checks must read OK and PASS.
 // Covers an empty period, a busy one (custom sections, postings, risks, variations and labour lines
-// fed by the labour model) and a closed period shown from its snapshot.
+// fed by the labour model), a closed period shown from its snapshot, and sections that share a name.
 
 #include "features/cvr/data/cvr_xlsx.h"
 #include "features/cvr/domain/cvr_sync.h"
@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 
 #include "cvr_workbook_fixtures.h"
 #include "test_registry.h"
@@ -208,6 +209,31 @@ CvrXlsxData recalcBusyData() {
     return data;
 }
 
+// A custom "Preliminaries" beside the built-in one, and a "preliminaries" differing only in case:
+// each heading sums its own lines.
+CvrXlsxData recalcSameNamedSectionsData() {
+    CvrXlsxData data = workbookData();
+    CvrRecord &record = data.record;
+    record.sections.append(
+        {QStringLiteral("custom-prelims"), QStringLiteral("Preliminaries"), CvrSection::preliminaries});
+    record.sections.append(
+        {QStringLiteral("custom-lower"), QStringLiteral("preliminaries"), CvrSection::preliminaries});
+    const QList<std::optional<QString>> owners{std::nullopt, QStringLiteral("custom-prelims"),
+                                               QStringLiteral("custom-lower")};
+    for (int i = 0; i < 6; ++i) {
+        CvrCostLine line =
+            workbookLine(QStringLiteral("same-%1").arg(i), CvrSection::preliminaries, QStringLiteral("Item %1").arg(i));
+        line.customSectionId = owners.at(i % 3);
+        line.clientValue = 1000 * (i + 1);
+        line.originalBudget = 800 * (i + 1);
+        line.actualCost = 300 * (i + 1);
+        line.forecastToComplete = 200 * (i + 1);
+        record.lines.append(line);
+    }
+    data.position.currentAgreedValue = 25000;
+    return data;
+}
+
 CvrXlsxData recalcClosedData() {
     CvrXlsxData data = recalcBusyData();
     CvrRecord &record = data.record;
@@ -251,6 +277,7 @@ private Q_SLOTS:
         QTest::newRow("empty period") << 0;
         QTest::newRow("busy period") << 1;
         QTest::newRow("closed period") << 2;
+        QTest::newRow("sections sharing a name") << 3;
     }
     void recalculatedFiguresEqualTheCachedOnes() {
         QFETCH(int, fixture);
@@ -258,7 +285,9 @@ private Q_SLOTS:
         if (ssconvert.isEmpty()) {
             QSKIP("ssconvert (Debian package gnumeric) is not installed; scripts/install-deps installs it.");
         }
-        const CvrXlsxData data = fixture == 0 ? workbookData() : fixture == 1 ? recalcBusyData() : recalcClosedData();
+        const QList<std::function<CvrXlsxData()>> fixtures{workbookData, recalcBusyData, recalcClosedData,
+                                                           recalcSameNamedSectionsData};
+        const CvrXlsxData data = fixtures.at(fixture)();
         if (fixture == 1) {
             QVERIFY(data.record.lines.size() > 40); // the labour lines joined
         }
@@ -312,7 +341,7 @@ private Q_SLOTS:
                 QCOMPARE(table.at(9).at(1), QStringLiteral("PASS"));
             }
         }
-        QVERIFY(compared > (fixture == 0 ? 40 : 400));
+        QVERIFY(compared > (fixture == 0 || fixture == 3 ? 40 : 400));
     }
 };
 

@@ -127,16 +127,19 @@ private Q_SLOTS:
         QCOMPARE(sheet.cell("C10").formula, QStringLiteral("SUM(C8:C9)"));
         QCOMPARE(sheet.number("C10"), 1500.0);
         QCOMPARE(sheet.number("K10"), 300.0);
-        QCOMPARE(sheet.autoFilter, QStringLiteral("A7:S9"));
+        QCOMPARE(sheet.autoFilter, QStringLiteral("A7:T9"));
+        // The hidden key column the summary sums by.
+        QCOMPARE(sheet.text("T8"), QStringLiteral("subcontractors"));
+        QCOMPARE(sheet.text("T9"), QStringLiteral("fit-out"));
         QVERIFY(sheet.merges.contains("A10:B10"));
 
         const WorkbookSheetView summary = sheetsView(detail::buildCvrSummarySheet(data, detail));
         QCOMPARE(summary.text("A27"), QStringLiteral("Subcontractors"));
         QCOMPARE(summary.text("A28"), QStringLiteral("Fit \"out\""));
         QCOMPARE(summary.cell("D28").formula,
-                 QStringLiteral("SUMPRODUCT(('CVR Detail'!$A$8:$A$9=\"Fit \"\"out\"\"\")*'CVR Detail'!$F$8:$F$9)"));
+                 QStringLiteral("SUMPRODUCT(EXACT('CVR Detail'!$T$8:$T$9,\"fit-out\")*'CVR Detail'!$F$8:$F$9)"));
         QCOMPARE(summary.cell("H27").formula,
-                 QStringLiteral("SUMPRODUCT(('CVR Detail'!$A$8:$A$9=\"Subcontractors\")*'CVR Detail'!$O$8:$O$9)"));
+                 QStringLiteral("SUMPRODUCT(EXACT('CVR Detail'!$T$8:$T$9,\"subcontractors\")*'CVR Detail'!$O$8:$O$9)"));
         QCOMPARE(summary.text("A29"), QStringLiteral("TOTAL ACTIVE COST HEADINGS"));
         QCOMPARE(summary.cell("D29").formula, QStringLiteral("SUM(D27:D28)"));
         QCOMPARE(summary.number("D29"), 1500.0);

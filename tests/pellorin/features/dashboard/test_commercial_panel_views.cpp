@@ -23,7 +23,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <memory>
 
 using namespace pellorin;
 using pellorin::dashboard_testing::commercialSummaryOf;
@@ -109,6 +113,46 @@ private Q_SLOTS:
         QTRY_COMPARE(panel.tiles()->columns(), 5);
         panel.resize(1000, 400);
         QTRY_COMPARE(panel.tiles()->columns(), 2);
+    }
+
+    // A long breakdown opens with its first rows and builds the rest as they scroll into view.
+    void longBreakdownsBuildRowsAsTheyScroll_data() {
+        QTest::addColumn<bool>("cvr");
+        QTest::newRow("commercial breakdown") << false;
+        QTest::newRow("CVR breakdown") << true;
+    }
+    void longBreakdownsBuildRowsAsTheyScroll() {
+        QFETCH(bool, cvr);
+        constexpr int count = 400;
+        QWidget window;
+        window.resize(1400, 1000);
+        window.show();
+        QList<PeriodCommercialRow> rows;
+        QList<CommercialStatementSummary> summaries;
+        for (int i = 0; i < count; ++i) {
+            const Project project = viewProject(QStringLiteral("Project %1").arg(i), ProjectStatus::active);
+            rows << viewRow(project, 1000 + i, 900);
+            summaries << commercialSummaryOf(project, 1000 + i);
+        }
+        std::unique_ptr<CvrPortfolioDialog> cvrDialog;
+        std::unique_ptr<FinancialBreakdownDialog> commercialDialog;
+        DialogFrame *dialog = nullptr;
+        if (cvr) {
+            cvrDialog = std::make_unique<CvrPortfolioDialog>(&window, rows);
+            dialog = cvrDialog.get();
+        } else {
+            commercialDialog = std::make_unique<FinancialBreakdownDialog>(&window, summaries);
+            dialog = commercialDialog.get();
+        }
+        const auto built = [&] { return cvr ? cvrDialog->lines().size() : commercialDialog->rows().size(); };
+        dialog->show();
+        QVERIFY2(built() < 100, qPrintable(QString::number(built())));
+        QScrollBar *bar = dialog->scrollArea()->verticalScrollBar();
+        for (int turn = 0; turn < 40 && built() < count; ++turn) {
+            QApplication::processEvents();
+            bar->setValue(bar->maximum());
+        }
+        QCOMPARE(built(), qsizetype(count));
     }
 
     void cvrDialogLinesAndTheirRoute() {

@@ -436,10 +436,16 @@ private Q_SLOTS:
         QCOMPARE(f.navigation.handedOver.first().value<Project>().id, QStringLiteral("abc"));
     }
 
+    void inboxAlertsReachTheNotificationsEntryAndOpenOnce_data() {
+        QTest::addColumn<bool>("reviewedUnderFormerScope");
+        QTest::newRow("nothing reviewed yet") << false;
+        QTest::newRow("reviewed while the scope was workspace/user") << true;
+    }
     void inboxAlertsReachTheNotificationsEntryAndOpenOnce() {
+        QFETCH(bool, reviewedUnderFormerScope);
         PageFixture f;
         QList<QList<DashboardAlertNotification>> handed;
-        std::function<void(const DashboardAlertNotification &)> open;
+        std::function<QCoro::Task<>(DashboardAlertNotification)> open;
         f.ports.notificationsButton = [&handed, &open](const QString &, auto openAlert, auto) {
             open = std::move(openAlert);
             return DashboardNotificationsEntry{
@@ -457,15 +463,39 @@ private Q_SLOTS:
                         {"updated_at", "2025-01-01T00:00:00Z"}})};
         s.feature = state::AsyncValue<DashboardFeatureSummary>::data(DashboardFeatureSummary({row}));
         f.data->value = s;
+        const QString scopeKey = inboxalerts::reviewedSubmissionStorageKey(QStringLiteral("w-1-u-1"));
+        const QString formerKey = inboxalerts::reviewedSubmissionStorageKey(QStringLiteral("w-1/u-1"));
+        if (reviewedUnderFormerScope) {
+            const QList<DashboardInboxAlert> alerts =
+                inboxalerts::inboxAlerts(std::nullopt, *s.feature.valuePtr(), s.projects.valueOr({}), {});
+            QCOMPARE(alerts.size(), 1);
+            waitForTask(writeAppSetting(formerKey, QStringLiteral("[\"") + alerts.first().notification.key +
+                                                       QStringLiteral("\"]")));
+            f.open();
+            testing::runQueuedWork();
+            QVERIFY(!handed.isEmpty() && handed.last().isEmpty());
+            QVERIFY(readAppSetting(scopeKey).value_or(QString()).contains(alerts.first().notification.key));
+            QCOMPARE(readAppSetting(formerKey), std::nullopt);
+            return;
+        }
         f.open();
         testing::runQueuedWork();
         QVERIFY(!handed.isEmpty() && handed.last().size() == 1);
         QVERIFY(handed.last().first().title.contains("Door ironmongery"));
         QVERIFY(open);
-        open(handed.last().first());
+        QCoro::Task<> opening = open(handed.last().first());
         QCOMPARE(f.navigation.log.size(), 1);
         QVERIFY(f.navigation.log.first().startsWith("push /projects/p-1/actions"));
         QVERIFY(handed.last().isEmpty()); // reviewed: it is not offered again
+        // The opening ends only when the opened page closes, so the inbox waits for the user.
+        testing::runQueuedWork();
+        QVERIFY(!opening.isReady());
+        QCOMPARE(f.navigation.openPages.size(), 1);
+        f.navigation.openPages.first()();
+        QVERIFY(opening.isReady());
+        // Kept under the workspace and user joined by "-".
+        QVERIFY(readAppSetting(scopeKey).has_value());
+        QCOMPARE(readAppSetting(formerKey), std::nullopt);
     }
 
     void supplementaryBannerRetriesData() {

@@ -368,6 +368,43 @@ private Q_SLOTS:
         QVERIFY(!leads.first()->updateActionButton());
         QVERIFY(!leads.first()->texts().contains(QStringLiteral("Update action")));
     }
+
+    // Below 900 px a lead row stands its header above its fields (taller, no sideways scroll);
+    // wider, they share one line.
+    void leadRowsStackWhenNarrow_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("narrow") << 820 << true;
+        QTest::newRow("wide") << 1200 << false;
+    }
+    void leadRowsStackWhenNarrow() {
+        QFETCH(int, width);
+        QFETCH(bool, stacked);
+        PortfolioRowList list(
+            pipelinerows::leadRows({panelTestLead("School lead"), panelTestLead("Depot lead")}, {}, "lead:")());
+        QVERIFY(list.sizeHint().width() < width);
+        list.resize(width, list.sizeHint().height());
+        list.show();
+        list.resize(width, list.sizeHint().height());
+        QTRY_COMPARE(list.builtCount(), qsizetype(2));
+        auto *row = qobject_cast<PotentialLeadProjectRow *>(list.row(0));
+        QVERIFY(row);
+        QCOMPARE(row->width(), width);
+        QCOMPARE(row->stacked(), stacked);
+        row->layout()->activate();
+        QCOMPARE(row->height(),
+                 stacked ? PotentialLeadProjectRow::stackedRowHeight : PotentialLeadProjectRow::rowHeight);
+        QCOMPARE(list.row(1)->y(), row->height() + PortfolioRowList::gap);
+        QWidget *name = row->findChild<QWidget *>(QStringLiteral("leadName"));
+        const QList<QWidget *> labels = row->findChildren<QWidget *>(QStringLiteral("leadFieldLabel"));
+        QCOMPARE(labels.size(), 5);
+        const int nameBottom = name->mapTo(row, QPoint(0, name->height())).y();
+        const int firstFieldTop = labels.first()->mapTo(row, QPoint(0, 0)).y();
+        QCOMPARE(firstFieldTop >= nameBottom, stacked);
+        for (QWidget *label : labels) {
+            QVERIFY(label->mapTo(row, QPoint(label->width(), 0)).x() <= width);
+        }
+    }
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "features/records/data/action_records_remote.h"
 #include "features/records/data/offline_action_queue.h"
 
+#include "backend/errors.h"
 #include "core/values/instant.h"
 
 #include <QHash>
@@ -175,6 +176,28 @@ public:
             }
         }
         co_return out;
+    }
+    // The record group delete: every named record of the project, or none.
+    QCoro::Task<QJsonValue> rpc(QString function, QJsonObject params) override {
+        call("rpc");
+        if (function != QLatin1String("delete_project_record_group")) {
+            throw backend::PostgrestError(QStringLiteral("PGRST202"), function, {}, {}, 404);
+        }
+        const QJsonValue project = params.value(QLatin1String("p_project_id"));
+        QStringList ids;
+        for (const QJsonValue &id : params.value(QLatin1String("p_ids")).toArray()) {
+            if (!ids.contains(id.toString())) {
+                ids.append(id.toString());
+            }
+        }
+        ActionRowMatch match;
+        match.eq(QStringLiteral("project_id"), project);
+        match.in = std::pair{QStringLiteral("id"), ids};
+        if (matching(match).size() != ids.size()) {
+            throw backend::PostgrestError(QStringLiteral("P0002"), QStringLiteral("unavailable"), {}, {}, 400);
+        }
+        const QJsonArray removed = co_await remove(QString(), match, std::nullopt);
+        co_return QJsonValue(int(removed.size()));
     }
     QCoro::Task<> upload(QString, QString path, QByteArray bytes, QString contentType) override {
         call("upload");

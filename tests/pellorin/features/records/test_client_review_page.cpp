@@ -234,8 +234,8 @@ private Q_SLOTS:
                                       << "This action review link is invalid or no longer available. Please ask the "
                                          "contractor to issue a fresh link.";
         QTest::newRow("function missing") << 3
-                                          << "The action review link backend is not ready yet. Please apply the "
-                                             "action review server update, then copy the link again.";
+                                          << "The action review link backend is not ready yet. Please run the "
+                                             "action review Supabase update, then copy the link again.";
         QTest::newRow("photo unavailable") << 4 << other;
     }
     void loadFailures() {

@@ -191,7 +191,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("backend not ready")
             << ReviewLoadFailure::BackendNotReady
-            << "The action review link backend is not ready yet. Please apply the action review server update, then "
+            << "The action review link backend is not ready yet. Please run the action review Supabase update, then "
                "copy the link again.";
         QTest::newRow("refused link") << ReviewLoadFailure::LinkUnavailable
                                       << "This action review link is invalid or no longer available. Please ask the "

@@ -249,7 +249,8 @@ private Q_SLOTS:
         rig.remote->rows.removeIf([](const QJsonObject &r) { return r.value("id") == QStringLiteral("a-2"); });
         QCOMPARE(message({first, draft("a-2"), first}),
                  QStringLiteral("Some records were unavailable or deletion was not permitted."));
-        QVERIFY(!rig.remote->row("a-1"));
+        // All or none: the record still there is kept with the group.
+        QVERIFY(rig.remote->row("a-1"));
         QCOMPARE(message({}), QString());
 
         // A single delete drops the record's queued write.

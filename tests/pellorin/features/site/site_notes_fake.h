@@ -62,6 +62,18 @@ inline QCoro::Task<> fakeDelete(std::shared_ptr<SiteNotesFakeState> state, QStri
     co_return;
 }
 
+// A group goes whole or not at all, as the backend's procedure does.
+inline QCoro::Task<> fakeDeleteGroup(std::shared_ptr<SiteNotesFakeState> state, QList<ProjectActionItem> records) {
+    state->calls << QStringLiteral("delete group");
+    if (state->failDelete) {
+        throw AppError(QStringLiteral("offline"));
+    }
+    for (const ProjectActionItem &record : records) {
+        state->deleted << record.id;
+    }
+    co_return;
+}
+
 inline QCoro::Task<bool> fakeRoute(std::shared_ptr<SiteNotesFakeState> state) { co_return state->online; }
 
 inline QCoro::Task<QList<ProjectFinancialStatement>> fakeStatements(std::shared_ptr<SiteNotesFakeState> state) {
@@ -113,6 +125,9 @@ inline std::shared_ptr<SiteNotesPort> fakeSiteNotesPort(const std::shared_ptr<Si
     };
     port->deleteRecord = [state](QString id) { return fakeDelete(state, std::move(id)); };
     port->deleteForProject = [state](QString id, QString) { return fakeDelete(state, std::move(id)); };
+    port->deleteRecordGroup = [state](QString, QList<ProjectActionItem> records) {
+        return fakeDeleteGroup(state, std::move(records));
+    };
     port->hasNetworkRoute = [state] { return fakeRoute(state); };
     port->recordsChanged = [state](QString) { ++state->refreshes; };
     port->financialStatements = [state](Project) { return fakeStatements(state); };

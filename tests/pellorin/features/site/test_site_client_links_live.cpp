@@ -126,12 +126,12 @@ private Q_SLOTS:
 
     void commercialAnswerIsStampedThroughTheStorage() {
         const auto storage = container->read(commercialStatementStorageProvider);
-        const QJsonObject line{{"id", "v1"},
+        const QJsonObject line{{"id", 1},
                                {"item", "Variation 1"},
                                {"client_responded_at", "2026-03-04T10:15:00Z"},
                                {"client_responder", "Jo Client"},
                                {"client_status", "Approved"}};
-        const QJsonObject other{{"id", "v2"}, {"item", "Variation 2"}};
+        const QJsonObject other{{"id", 2}, {"item", "Variation 2"}};
         const QString text = QString::fromUtf8(QJsonDocument(QJsonObject{{"vat_rate", "20"},
                                                                          {"provisional_sums", QJsonArray()},
                                                                          {"variations", QJsonArray{line, other}},
@@ -153,6 +153,79 @@ private Q_SLOTS:
         QVERIFY(site::commercialClientSubmissions(stored).first().reviewedAtSource);
         const QSet<QString> reviewed = reviewedClientSubmissionKeys(*services);
         QVERIFY(reviewed.contains(site::clientSubmissionReviewKey(project.id, submissions.first())));
+    }
+
+    // Last: the process client ends signed in as the site manager.
+    void aSiteManagerWithTheVariationsFlagSeesAndStampsAnswers() {
+        BackendHttp b;
+        const auto [admin, adminId] =
+            b.signUp(uniqueEmail("links.owner"), {{"full_name", "Ola Owner"}, {"business_name", "Answers Co"}});
+        QVERIFY(!admin.isEmpty());
+        const QString workspaceId = b.workspaceOf(admin);
+        const QString managerEmail = uniqueEmail("links.site");
+        const auto [manager, managerId] = b.join(adminId, workspaceId, managerEmail, "Sam Site", "user");
+        QVERIFY(!manager.isEmpty());
+        const Reply created = b.send("POST", "/rest/v1/projects",
+                                     QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Quay"}}, admin);
+        QCOMPARE(created.status, 201);
+        const QString projectId = created.rows().first()["id"].toString();
+        QCOMPARE(b.send("POST", "/rest/v1/project_assignments",
+                        QJsonObject{{"project_id", projectId},
+                                    {"workspace_id", workspaceId},
+                                    {"user_id", managerId},
+                                    {"can_manage_variations", true}},
+                        admin)
+                     .status,
+                 201);
+        const auto answered = [](qint64 id, const char *item, const char *at) {
+            return QJsonObject{{"id", id},
+                               {"item", item},
+                               {"client_responded_at", at},
+                               {"client_responder", "Jo Client"},
+                               {"client_status", "Approved"}};
+        };
+        const QJsonObject untouched{{"id", 3}, {"item", "Variation 3"}, {"add", "75"}};
+        const QJsonObject document{
+            {"vat_rate", "20"},
+            {"cvr_records", QJsonArray{QJsonObject{{"id", "cvr-1"}}}},
+            {"provisional_sums", QJsonArray{answered(7, "PS 1", "2026-03-04T10:15:20Z")}},
+            {"variations", QJsonArray{answered(1, "Variation 1", "2026-03-04T10:15:00Z"), untouched}}};
+        QCOMPARE(b.send("POST", "/rest/v1/commercial_statements",
+                        QJsonObject{{"project_id", projectId}, {"statement_json", document}}, admin)
+                     .status,
+                 201);
+
+        waitForTask(client->auth().signOut());
+        waitForTask(client->auth().signInWithPassword(managerEmail, testPassword));
+        state::ProviderContainer managerApp;
+        // The whole document stays closed to them; the answers reach them all the same.
+        QCOMPARE(
+            waitForTask(managerApp.read(commercialStatementStorageProvider)->loadCommercialStatementJson(projectId)),
+            std::nullopt);
+        const QList<site::ClientSubmission> submissions =
+            waitForTask(managerApp.future(mobileCommercialClientSubmissionsProvider(projectId)));
+        QCOMPARE(submissions.size(), 1);
+        QCOMPARE(submissions.first().title, QStringLiteral("Commercial review (2 items)"));
+        QVERIFY(!submissions.first().reviewedAtSource);
+
+        waitForTask(markClientSubmissionReviewed(containerClientSubmissionServices(managerApp), projectId,
+                                                 submissions.first()));
+        const QJsonObject stored =
+            b.get("/rest/v1/commercial_statements?select=statement_json&project_id=eq." + projectId, b.serviceKey)
+                .rows()
+                .first()
+                .toObject()["statement_json"]
+                .toObject();
+        const QJsonArray variations = stored["variations"].toArray();
+        QVERIFY(!variations[0]["contractor_reviewed_at"].toString().isEmpty());
+        QCOMPARE(variations[1].toObject(), untouched);
+        QVERIFY(!stored["provisional_sums"][0]["contractor_reviewed_at"].toString().isEmpty());
+        QCOMPARE(stored["cvr_records"], document["cvr_records"]);
+        QCOMPARE(stored["provisional_sums"][0]["item"].toString(), QStringLiteral("PS 1"));
+        managerApp.invalidate(mobileCommercialClientSubmissionsProvider(projectId));
+        QVERIFY(waitForTask(managerApp.future(mobileCommercialClientSubmissionsProvider(projectId)))
+                    .first()
+                    .reviewedAtSource);
     }
 };
 

@@ -21,6 +21,7 @@
 #include "event_turns.h"
 #include "site_fakes.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -393,6 +394,12 @@ private Q_SLOTS:
         QCOMPARE(hub->sectionLabel(), section);
         QCOMPARE(hub->workflow()->cards().size(), cards);
         QCOMPARE(hub->floorPlansCard() != nullptr, floorPlans);
+        if (floorPlans) {
+            // The card's line is shown under its title, not only as a tooltip.
+            auto *line = hub->floorPlansCard()->findChild<QLabel *>(QStringLiteral("mobileFloorPlansSubtitle"));
+            QVERIFY(line && line->isVisible());
+            QCOMPARE(line->text(), QStringLiteral("Floor plans for marking locations"));
+        }
         QCOMPARE(hub->statusButton() != nullptr, kind != QLatin1String("tender"));
         QCOMPARE(hub->findChild<QWidget *>(QStringLiteral("mobileHeroTendering")) != nullptr,
                  kind == QLatin1String("tender"));

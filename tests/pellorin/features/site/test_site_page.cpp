@@ -188,7 +188,7 @@ private Q_SLOTS:
             runQueuedWork();
         }
         QVERIFY(fixture.click(control));
-        QCOMPARE(fixture.navigation.log.last(), QStringLiteral("replace /mobile/projects/p3"));
+        QCOMPARE(fixture.navigation.log.last(), QStringLiteral("replace keeping the page /mobile/projects/p3"));
         QCOMPARE(page->selectedProjectId(), std::optional<QString>("p3"));
         QCOMPARE(page->currentScreen(), site::SiteScreen::projectHub);
         QCOMPARE(page->selectedItemId(), std::nullopt);
@@ -200,12 +200,12 @@ private Q_SLOTS:
         PageFixture fixture;
         MobileSiteAppPage *page = fixture.open(QSize(1024, 768), QStringLiteral("p1"));
         QVERIFY(fixture.click(QStringLiteral("siteHubChangeProject")));
-        QCOMPARE(fixture.navigation.log.last(), QStringLiteral("replace /mobile"));
+        QCOMPARE(fixture.navigation.log.last(), QStringLiteral("replace keeping the page /mobile"));
         QCOMPARE(page->selectedProjectId(), std::nullopt);
         QCOMPARE(fixture.emptyTitle(), QStringLiteral("Choose a project"));
         QVERIFY(fixture.click(QStringLiteral("tablet-project-row-p2")));
         QVERIFY(fixture.click(QStringLiteral("tablet-all-projects")));
-        QCOMPARE(fixture.navigation.log.last(), QStringLiteral("replace /mobile"));
+        QCOMPARE(fixture.navigation.log.last(), QStringLiteral("replace keeping the page /mobile"));
         QVERIFY(page->projectListOpen());
     }
 

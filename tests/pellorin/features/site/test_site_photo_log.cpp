@@ -544,6 +544,22 @@ private Q_SLOTS:
         QCOMPARE(*fixture.handed, QStringList{"loose"});
         QCOMPARE(shownMessage(screen), QString::fromUtf8(mediaStillLoadingMessage));
         QVERIFY(screen->findChild<MobilePrimaryButton *>(QStringLiteral("photoLogAdd"))->isEnabled());
+
+        // Many groups: the sheet stops at 82 % of the window's height and scrolls.
+        QList<ProjectActionItem> days{report, two};
+        for (int day = 1; day <= 28; ++day) {
+            days << loggedPhotoRecord(QStringLiteral("day-%1").arg(day),
+                                      QStringLiteral("2026-11-%1T09:00:00Z").arg(day, 2, 10, QLatin1Char('0')));
+        }
+        screen->setRecordsState(state::AsyncValue<QList<ProjectActionItem>>::data(days));
+        auto choosing = screen->printPhotoLog();
+        QTRY_VERIFY(openDialog(QStringLiteral("photoVisitPicker")));
+        QDialog *picker = openDialog(QStringLiteral("photoVisitPicker"));
+        QVERIFY(picker->findChildren<MobileTapRow *>(QStringLiteral("photoVisitGroup")).size() >= 28);
+        QVERIFY2(picker->height() <= int(screen->window()->height() * 0.82),
+                 qPrintable(QStringLiteral("%1 of %2").arg(picker->height()).arg(screen->window()->height())));
+        picker->reject();
+        async::waitForTask(std::move(choosing));
         PdfOutput::unregisterPreview(this);
     }
 

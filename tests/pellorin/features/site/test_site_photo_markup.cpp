@@ -4,6 +4,8 @@
 
 #include "features/site/domain/site_values.h"
 #include "features/site/presentation/site_photo_markup.h"
+#include "features/site/domain/photo_markup_rules.h"
+#include "features/site/presentation/site_sheet.h"
 #include "shared/markup/markup_canvas.h"
 #include "async/wait_for.h"
 #include "event_turns.h"
@@ -20,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+#include <QSemaphore>
 
 #include "test_registry.h"
 
@@ -275,6 +279,37 @@ private Q_SLOTS:
             QVERIFY2(qGray(picture.pixel(int(scale * 8), y)) > 235, "the margin is not plain white");
         }
         QVERIFY(qBlue(picture.pixel(picture.width() / 2, picture.height() / 2)) > 200);
+    }
+
+    // On a narrow window the sheet's own close waits for a save under way: the mark-up is kept.
+    void closeWaitsForTheSave() {
+        QWidget window;
+        window.resize(390, 844);
+        window.show();
+        auto encoding = std::make_shared<QSemaphore>();
+        MobilePhotoMarkupOptions options;
+        options.encode = [encoding](QImage image) {
+            encoding->acquire();
+            return site::markupJpegDataUrl(std::move(image));
+        };
+        auto marking = showMobilePhotoMarkupSheet(&window, photoSource(QSize(400, 300), QColor(0, 0, 255), true),
+                                                  QStringLiteral("Mark up photo"), options);
+        QTRY_VERIFY(openDialog(QStringLiteral("mobilePhotoMarkup")));
+        auto *sheet = qobject_cast<MobileBottomSheetShell *>(openDialog(QStringLiteral("mobilePhotoMarkup")));
+        QVERIFY(sheet);
+        auto *editor = sheet->findChild<MobilePhotoMarkupSheet *>();
+        drag(editor->findChild<MarkupCanvas *>(), {{20, 20}, {60, 30}, {90, 50}});
+        QVERIFY(sheet->closeButton()->isEnabled());
+        auto saving = editor->save();
+        QVERIFY(editor->saving());
+        QVERIFY(!sheet->closeButton()->isEnabled());
+        sheet->closeButton()->click();
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        sheet->reject();
+        QVERIFY(openDialog(QStringLiteral("mobilePhotoMarkup")));
+        encoding->release();
+        const std::optional<QString> result = async::waitForTask(std::move(marking));
+        QVERIFY(result && result->startsWith(QStringLiteral("data:image/jpeg;base64,")));
     }
 
     void opensAndCloses() {

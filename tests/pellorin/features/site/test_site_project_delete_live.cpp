@@ -129,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(asked, (QStringList{"Delete project permanently?",
                                      "Delete \u201CDoomed Depot\u201D and its linked project records? This cannot be "
                                      "undone."}));
-        QCOMPARE(navigation.log.constLast(), QStringLiteral("replace /mobile"));
+        QCOMPARE(navigation.log.constLast(), QStringLiteral("replace keeping the page /mobile"));
         QTRY_COMPARE_WITH_TIMEOUT(pickerProjectIds(page), QStringList{kept.id}, 20000);
         QList<QString> stored;
         for (const Project &project : waitForTask(repository->listProjects(workspace->id))) {

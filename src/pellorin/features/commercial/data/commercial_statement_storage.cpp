@@ -261,13 +261,15 @@ QCoro::Task<std::optional<QJsonObject>> CommercialStatementStorage::loadCommerci
 }
 
 QCoro::Task<QString> CommercialStatementStorage::mergeCommercialVariations(QString projectId, QJsonValue readRevision,
-                                                                           QJsonArray lines) {
+                                                                           QJsonArray lines,
+                                                                           QJsonArray provisionalSums) {
     auto self = shared_from_this();
     QJsonObject params;
     params.insert(QString::fromUtf8("p_project_id"), projectId);
     params.insert(QString::fromUtf8("p_read_revision"),
                   readRevision.isString() ? readRevision : QJsonValue(QJsonValue::Null));
     params.insert(QString::fromUtf8("p_variations"), lines);
+    params.insert(QString::fromUtf8("p_provisional_sums"), provisionalSums);
     QJsonValue answer;
     try {
         answer = co_await async::withTimeout(

@@ -106,9 +106,10 @@ public:
 
     // The site app's road for members who manage variations: the document's variation and
     // provisional-sum lines with the read marker (none when there is no document), and a merge
-    // of variation lines by id under that marker, answering the new revision.
+    // of variation and provisional-sum lines by id under that marker, answering the new revision.
     QCoro::Task<std::optional<QJsonObject>> loadCommercialVariations(QString projectId);
-    QCoro::Task<QString> mergeCommercialVariations(QString projectId, QJsonValue readRevision, QJsonArray lines);
+    QCoro::Task<QString> mergeCommercialVariations(QString projectId, QJsonValue readRevision, QJsonArray lines,
+                                                   QJsonArray provisionalSums = QJsonArray());
 
     QCoro::Task<CommercialReviewPayload> loadCommercialReviewPayload(QString projectId, QString token);
     QCoro::Task<> saveCommercialReviewResponse(QString projectId, QString token, QString text);

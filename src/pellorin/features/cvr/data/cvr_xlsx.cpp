@@ -137,7 +137,12 @@ QString CvrSheet::xml(bool withDrawing) const {
     }
     out += QStringLiteral(R"(</sheetView></sheetViews><sheetFormatPr defaultRowHeight="18"/><cols>)");
     for (int i = 0; i < widths.size(); ++i) {
-        out += QStringLiteral(R"(<col min="%1" max="%1" width="%2.0" customWidth="1"/>)").arg(i + 1).arg(widths.at(i));
+        // A width of 0 is a column kept for formulas only, hidden from the reader.
+        out += widths.at(i) == 0
+                   ? QStringLiteral(R"(<col min="%1" max="%1" width="0.0" hidden="1" customWidth="1"/>)").arg(i + 1)
+                   : QStringLiteral(R"(<col min="%1" max="%1" width="%2.0" customWidth="1"/>)")
+                         .arg(i + 1)
+                         .arg(widths.at(i));
     }
     out += QStringLiteral("</cols><sheetData>");
     for (const QString &text : rows) {

@@ -12,10 +12,14 @@ namespace pellorin::detail {
 namespace {
 
 const QString detailA = QStringLiteral("A");
+// The hidden column that holds each line's section key: the summary sums by it, since two sections
+// may share a name or differ only in case.
+const QString sectionKeyColumn = QStringLiteral("T");
 
 // A line of CVR Detail with the name of the section it is listed under.
 struct DetailExportRow {
     QString sectionName;
+    QString sectionId;
     const CvrCostLine *line = nullptr;
 };
 
@@ -44,7 +48,7 @@ QList<DetailExportRow> detailExportRows(const CvrRecord &record) {
     for (const CvrSectionDefinition &section : record.sections) {
         for (const CvrCostLine &line : record.lines) {
             if (line.sectionId() == section.id) {
-                rows.append({section.name, &line});
+                rows.append({section.name, section.id, &line});
             }
         }
     }
@@ -127,7 +131,8 @@ QString cvrLineTransferAuditNote(const CvrRecord &record, const CvrCostLine &lin
 CvrDetailBuild buildCvrDetailSheet(const CvrXlsxData &data, const QHash<QString, int> &rowBySourceKey) {
     const CvrRecord &record = data.record;
     CvrDetailBuild build{CvrSheet(QStringLiteral("CVR Detail"),
-                                  {20, 34, 17, 21, 18, 19, 18, 19, 17, 18, 17, 17, 16, 19, 18, 17, 17, 14, 34}, 7, 2)};
+                                  {20, 34, 17, 21, 18, 19, 18, 19, 17, 18, 17, 17, 16, 19, 18, 17, 17, 14, 34, 0}, 7,
+                                  2)};
     CvrSheet &sheet = build.sheet;
     cvrDetailTitle(sheet, data, QStringLiteral("COST VALUE RECONCILIATION — DETAIL"), 19);
     sheet.section(QStringLiteral("INCOME"), 19);
@@ -214,7 +219,8 @@ CvrDetailBuild buildCvrDetailSheet(const CvrXlsxData &data, const QHash<QString,
                 double(line.revisedBudgetPence() - line.forecastFinalCostPence()) / 100, 6) +
              fx("Q", QStringLiteral("F%1-O%1").arg(R), current - finalCost, 6) +
              fx("R", QStringLiteral("IF(F%1=0,0,Q%1/F%1)").arg(R), detailRatio(current - finalCost, current), 13) +
-             cvrT(QStringLiteral("S"), r, detailNotes(line, audit.value(line.id)), 8);
+             cvrT(QStringLiteral("S"), r, detailNotes(line, audit.value(line.id)), 8) +
+             cvrT(sectionKeyColumn, r, row.sectionId, 7);
         sheet.row(c, 30);
     }
     build.lastLineRow = sheet.nextRow - 1;
@@ -250,7 +256,7 @@ CvrDetailBuild buildCvrDetailSheet(const CvrXlsxData &data, const QHash<QString,
     sheet.row(c, 28);
     sheet.merge(QStringLiteral("A%1:B%1").arg(t));
     if (l >= f) {
-        sheet.autoFilter = QStringLiteral("A7:S%1").arg(l);
+        sheet.autoFilter = QStringLiteral("A7:T%1").arg(l);
     }
     sheet.footer =
         QStringLiteral("Blue figures are editable/source inputs. Green figures are linked records. Black figures are "
@@ -434,10 +440,13 @@ CvrSheet buildCvrSummarySheet(const CvrXlsxData &data, const CvrDetailBuild &det
             continue;
         }
         const int r = sheet.nextRow;
-        const QString criterion = cvrQuoted(section.name);
+        const QString key = cvrQuoted(section.id);
         auto sumIf = [&](const char *column) {
-            return cvrExactSum(QStringLiteral("'CVR Detail'!$A$%1:$A$%2").arg(f).arg(l), criterion,
-                               QStringLiteral("'CVR Detail'!$%1$%2:$%1$%3").arg(QLatin1String(column)).arg(f).arg(l));
+            return QStringLiteral("SUMPRODUCT(EXACT('CVR Detail'!$%1$%2:$%1$%3,%4)*'CVR Detail'!$%5$%2:$%5$%3)")
+                .arg(sectionKeyColumn)
+                .arg(f)
+                .arg(l)
+                .arg(key, QLatin1String(column));
         };
         const double finalCost = double(finalPence) / 100;
         sheet.row(cvrT(QStringLiteral("A"), r, section.name, 7) + cvrF(QStringLiteral("D"), r, sumIf("F"), income, 6) +

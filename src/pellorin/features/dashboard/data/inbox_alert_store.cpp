@@ -91,6 +91,14 @@ void markClientSubmissionReviewed(const QString &scope, const QString &key) {
                   lcDashboard); // in memory at once; not waited for
 }
 
+void moveReviewedKeys(const QString &formerScope, const QString &scope) {
+    const QString key = reviewedSubmissionStorageKey(scope);
+    const QString formerKey = reviewedSubmissionStorageKey(formerScope);
+    if (key != formerKey) {
+        readMovedAppSetting(key, formerKey);
+    }
+}
+
 } // namespace inboxalerts
 
 bool DashboardInboxAlertsMemo::sameInputs(const Inputs &kept,

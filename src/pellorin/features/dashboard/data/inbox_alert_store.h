@@ -22,6 +22,9 @@ QSet<QString> reviewedClientSubmissionKeys(const QString &scope);
 // Adds the key to the scope's reviewed keys and stores them as a sorted JSON list. The write is
 // not waited for; a following read already sees the key.
 void markClientSubmissionReviewed(const QString &scope, const QString &key);
+// Moves the reviewed keys stored under `formerScope` to `scope` when `scope` holds none yet; the
+// former key is removed. Once moved, later calls only read.
+void moveReviewedKeys(const QString &formerScope, const QString &scope);
 
 } // namespace inboxalerts
 

@@ -8,6 +8,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 #include "core/theme/metrics.h"
 
 namespace pellorin::breakdownview {
@@ -56,5 +60,28 @@ BreakdownStatusHeader::BreakdownStatusHeader(ProjectStatus status, qsizetype cou
 }
 
 QString BreakdownStatusHeader::countText() const { return m_count->text(); }
+
+BatchedRows::BatchedRows(QScrollArea *area, qsizetype count, std::function<void(qsizetype)> build, QObject *parent)
+    : QObject(parent), m_area(area), m_count(count), m_build(std::move(build)) {
+    if (m_area) {
+        const QScrollBar *bar = m_area->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, [this] { buildMoreWhenNearTheEnd(); });
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { buildMoreWhenNearTheEnd(); });
+    }
+    buildMore(firstBatch);
+}
+
+void BatchedRows::buildMore(qsizetype batch) {
+    for (const qsizetype end = std::min(m_count, m_next + batch); m_next < end; ++m_next) {
+        m_build(m_next);
+    }
+}
+
+void BatchedRows::buildMoreWhenNearTheEnd() {
+    const QScrollBar *bar = m_area->verticalScrollBar();
+    if (m_next < m_count && bar->value() >= bar->maximum() - m_area->viewport()->height()) {
+        buildMore(nextBatch);
+    }
+}
 
 } // namespace pellorin::breakdownview

@@ -3,10 +3,14 @@
 #include "features/projects/domain/project_status.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
+class QScrollArea;
 
 // The pieces every dashboard breakdown table is drawn with: heading cells, the heading row and the
 // header of a project status group.
@@ -38,6 +42,28 @@ public:
 private:
     ProjectStatus m_status;
     QLabel *m_count;
+};
+
+// Builds a long table's rows a batch at a time: the first batch at once, the next whenever the
+// dialog's scroll area comes within a screen of the end of what is built, so a breakdown of
+// thousands of lines opens at once. `build` adds the widgets of entry `index` to the table.
+class BatchedRows : public QObject {
+public:
+    static constexpr int firstBatch = 60;
+    static constexpr int nextBatch = 100;
+    BatchedRows(QScrollArea *area, qsizetype count, std::function<void(qsizetype index)> build,
+                QObject *parent = nullptr);
+    qsizetype built() const { return m_next; }
+    qsizetype count() const { return m_count; }
+    void buildMore(qsizetype batch);
+
+private:
+    void buildMoreWhenNearTheEnd();
+
+    QScrollArea *m_area;
+    qsizetype m_count;
+    qsizetype m_next = 0;
+    std::function<void(qsizetype)> m_build;
 };
 
 } // namespace pellorin::breakdownview

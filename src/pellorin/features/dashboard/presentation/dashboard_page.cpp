@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "core/session/workspace_setup.h"
 #include <QCoreApplication>
+#include <coroutine>
 #include "features/dashboard/data/dashboard_logging.h"
 #include "async/detach.h"
 
@@ -140,6 +141,34 @@ PellorinButton *navigationButton(const QString &text, const QString &symbol, con
         QObject::connect(button, &QPushButton::clicked, button, [location] { dashboardGo(location); });
     }
     return button;
+}
+
+// Waits until the page opened for an inbox alert leaves the stack again.
+struct AlertPageClosed {
+    struct State {
+        bool closed = false;
+        std::coroutine_handle<> waiter;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    std::function<void()> callback() const {
+        return [state = state] {
+            state->closed = true;
+            if (auto waiter = std::exchange(state->waiter, nullptr)) {
+                waiter.resume();
+            }
+        };
+    }
+    bool await_ready() const noexcept { return state->closed; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
+    void await_resume() const noexcept { }
+};
+
+QCoro::Task<> openInboxAlertOf(QPointer<DashboardPage> page, DashboardAlertNotification alert) {
+    if (!page) {
+        co_return;
+    }
+    co_await page->openInboxAlert(std::move(alert));
 }
 
 } // namespace dashboardpagewidget
@@ -360,12 +389,7 @@ void DashboardPage::renderNotifications(const std::optional<QString> &workspaceI
     if (workspaceId && ports().notificationsButton) {
         const QPointer<DashboardPage> self(this);
         DashboardNotificationsEntry made = ports().notificationsButton(
-            *workspaceId,
-            [self](const DashboardAlertNotification &alert) {
-                if (self) {
-                    self->openInboxAlert(alert);
-                }
-            },
+            *workspaceId, [self](DashboardAlertNotification alert) { return openInboxAlertOf(self, std::move(alert)); },
             [self] {
                 if (self) {
                     self->markAlertsReviewed();
@@ -549,7 +573,12 @@ QCoro::Task<> DashboardPage::runSetupPrompt(QString workspaceId) {
 }
 
 QString DashboardPage::alertScope() const {
-    return m_snapshot.workspaceId().value_or(QString()) + QLatin1Char('/') + m_snapshot.userId.value_or(QString());
+    const std::optional<QString> workspaceId = m_snapshot.workspaceId();
+    const QString scope = dashboardpage::inboxScope(workspaceId, m_snapshot.userId);
+    // Keys reviewed while the scope was written "workspace/user" move to it once.
+    inboxalerts::moveReviewedKeys(
+        workspaceId.value_or(QString()) + QLatin1Char('/') + m_snapshot.userId.value_or(QString()), scope);
+    return scope;
 }
 
 void DashboardPage::refreshAlerts() {
@@ -569,7 +598,7 @@ void DashboardPage::refreshAlerts() {
     m_setAlerts(shown);
 }
 
-void DashboardPage::openInboxAlert(const DashboardAlertNotification &alert) {
+QCoro::Task<> DashboardPage::openInboxAlert(DashboardAlertNotification alert) {
     QString route;
     for (const DashboardInboxAlert &known : std::as_const(m_alerts)) {
         if (known.notification.key == alert.key) {
@@ -579,9 +608,13 @@ void DashboardPage::openInboxAlert(const DashboardAlertNotification &alert) {
     }
     inboxalerts::markClientSubmissionReviewed(alertScope(), alert.key);
     refreshAlerts();
-    if (!route.isEmpty()) {
-        openAlert(route);
+    if (route.isEmpty()) {
+        co_return;
     }
+    AlertPageClosed closed;
+    openAlert(route, closed.callback());
+    // Nothing of the page is touched after this: it may be gone once the opened page closes.
+    co_await closed;
 }
 
 void DashboardPage::markAlertsReviewed() {
@@ -592,12 +625,19 @@ void DashboardPage::markAlertsReviewed() {
     refreshAlerts();
 }
 
-void DashboardPage::openAlert(const QString &route) {
+void DashboardPage::openAlert(const QString &route, std::function<void()> closed) {
     const QList<Project> projects = m_snapshot.projects.valueOr({});
     const dashboardpage::AlertDestination destination = dashboardpage::alertDestination(route, projects);
-    if (AppNavigation *navigation = AppNavigation::current()) {
-        navigation->pushWith(destination.location,
-                             destination.project ? QVariant::fromValue(*destination.project) : QVariant());
+    const QVariant extra = destination.project ? QVariant::fromValue(*destination.project) : QVariant();
+    AppNavigation *navigation = AppNavigation::current();
+    if (!navigation) {
+        if (closed) {
+            closed();
+        }
+    } else if (closed) {
+        navigation->pushWithUntilClosed(destination.location, extra, std::move(closed));
+    } else {
+        navigation->pushWith(destination.location, extra);
     }
 }
 

@@ -57,9 +57,10 @@ struct DashboardNotificationsEntry {
 // The dashboard page's ties to screens built elsewhere; each left empty is not offered.
 struct DashboardPagePorts {
     // The notifications entry of the header for a workspace. `openAlert` marks an inbox alert
-    // reviewed and opens its route; `markAllReviewed` marks every shown alert reviewed.
+    // reviewed and opens its route, completing when the opened page closes; `markAllReviewed` marks
+    // every shown alert reviewed.
     std::function<DashboardNotificationsEntry(const QString &workspaceId,
-                                              std::function<void(const DashboardAlertNotification &)> openAlert,
+                                              std::function<QCoro::Task<>(DashboardAlertNotification)> openAlert,
                                               std::function<void()> markAllReviewed)>
         notificationsButton;
     // The project form for a new project of the workspace (none when unknown) at a status.
@@ -99,8 +100,11 @@ public:
     explicit DashboardPage(QString breakdown = {}, std::shared_ptr<DashboardPageData> data = nullptr,
                            QWidget *parent = nullptr);
 
-    // Opens an inbox alert's route from the notifications, handing the listed project along.
-    void openAlert(const QString &route);
+    // Opens an inbox alert's route from the notifications, handing the listed project along;
+    // `closed`, when given, runs once the opened page closes.
+    void openAlert(const QString &route, std::function<void()> closed = {});
+    // Marks the alert reviewed and opens its route; completes when the opened page closes.
+    QCoro::Task<> openInboxAlert(DashboardAlertNotification alert);
     QCoro::Task<> logOut();
     // Asks where the new project starts, then opens the pipeline or the project form.
     QCoro::Task<> openProjectForm();
@@ -149,7 +153,6 @@ private:
     // Works the inbox alerts out again (the memo skips unchanged inputs) and hands them on.
     void refreshAlerts();
     QString alertScope() const;
-    void openInboxAlert(const DashboardAlertNotification &alert);
     void markAlertsReviewed();
     void scheduleBreakdown();
     void scheduleSetupPrompt(const std::optional<QString> &workspaceId, bool projectsEmpty);

@@ -306,51 +306,72 @@ FinancialBreakdownDialog::FinancialBreakdownDialog(QWidget *parent, QList<Commer
     auto *listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(insets::flush);
     listLayout->setSpacing(space::none);
+    // Each status group's header, then its summaries; built as they scroll into view.
+    struct Entry {
+        ProjectStatus status;
+        qsizetype count = 0;
+        std::optional<CommercialStatementSummary> summary;
+    };
+    auto entries = std::make_shared<QList<Entry>>();
     for (const FinancialStatusBucket &bucket : dashboardcommercial::financialRowsByStatus(summaries)) {
-        listLayout->addWidget(new breakdownview::BreakdownStatusHeader(bucket.status, bucket.summaries.size()));
+        entries->append(Entry{bucket.status, bucket.summaries.size(), std::nullopt});
         for (const CommercialStatementSummary &summary : bucket.summaries) {
-            const QString route = QStringLiteral("/projects/") + summary.projectId +
-                                  QStringLiteral("/commercial?from=dashboard-breakdown&type=commercial");
-            auto *row = new DashboardLinkRow([this, route] {
-                accept();
-                dashboardGo(route);
-            });
-            row->setObjectName(QStringLiteral("financialBreakdownRow"));
-            row->setAccessibleName(summary.projectName);
-            auto *cells = new QHBoxLayout(row);
-            cells->setContentsMargins(insets::row);
-            cells->setSpacing(space::related);
-            auto *name = new dashboardview::ElidingLabel(summary.projectName);
-            name->setObjectName(QStringLiteral("breakdownProject"));
-            setStyleRole(name, "textRole", QStringLiteral("title"));
-            cells->addWidget(name, 3);
-            cells->addWidget(new BreakdownMoneyCell(summary.contractSum, false), 1);
-            cells->addWidget(new BreakdownMoneyCell(summary.contractSum + summary.approvedMovement, false), 1);
-            cells->addWidget(new BreakdownMoneyCell(summary.pendingMovement, true), 1);
-            cells->addWidget(new BreakdownMoneyCell(summary.potentialFinalAccount(), false), 1);
-            auto *source = new QWidget;
-            source->setObjectName(QStringLiteral("breakdownSource"));
-            source->setFixedWidth(sourceWidth);
-            auto *sourceLayout = new QHBoxLayout(source);
-            sourceLayout->setContentsMargins(insets::flush);
-            sourceLayout->setSpacing(space::tight);
-            sourceLayout->addWidget(dotLabel(sourceColour(summary.hasStatement), 10), 0, Qt::AlignVCenter);
-            auto *sourceLabel = new QLabel(sourceText(summary.hasStatement));
-            sourceLabel->setObjectName(QStringLiteral("breakdownSourceText"));
-            sourceLayout->addWidget(sourceLabel, 1);
-            cells->addWidget(source);
-            QLabel *chevron = dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18);
-            chevron->setFixedWidth(breakdownview::chevronWidth);
-            cells->addWidget(chevron, 0, Qt::AlignVCenter);
-            listLayout->addWidget(row);
-            auto *divider = new QFrame;
-            divider->setFrameShape(QFrame::HLine);
-            divider->setObjectName(QStringLiteral("breakdownDivider"));
-            listLayout->addWidget(divider);
-            m_rows << row;
+            entries->append(Entry{bucket.status, 0, summary});
         }
     }
     content()->addWidget(list);
+    m_batches = new breakdownview::BatchedRows(
+        scrollArea(), entries->size(),
+        [this, entries, listLayout](qsizetype i) {
+            const Entry &entry = entries->at(i);
+            if (!entry.summary) {
+                listLayout->addWidget(new breakdownview::BreakdownStatusHeader(entry.status, entry.count));
+                return;
+            }
+            {
+                const CommercialStatementSummary &summary = *entry.summary;
+                const QString route = QStringLiteral("/projects/") + summary.projectId +
+                                      QStringLiteral("/commercial?from=dashboard-breakdown&type=commercial");
+                auto *row = new DashboardLinkRow([this, route] {
+                    accept();
+                    dashboardGo(route);
+                });
+                row->setObjectName(QStringLiteral("financialBreakdownRow"));
+                row->setAccessibleName(summary.projectName);
+                auto *cells = new QHBoxLayout(row);
+                cells->setContentsMargins(insets::row);
+                cells->setSpacing(space::related);
+                auto *name = new dashboardview::ElidingLabel(summary.projectName);
+                name->setObjectName(QStringLiteral("breakdownProject"));
+                setStyleRole(name, "textRole", QStringLiteral("title"));
+                cells->addWidget(name, 3);
+                cells->addWidget(new BreakdownMoneyCell(summary.contractSum, false), 1);
+                cells->addWidget(new BreakdownMoneyCell(summary.contractSum + summary.approvedMovement, false), 1);
+                cells->addWidget(new BreakdownMoneyCell(summary.pendingMovement, true), 1);
+                cells->addWidget(new BreakdownMoneyCell(summary.potentialFinalAccount(), false), 1);
+                auto *source = new QWidget;
+                source->setObjectName(QStringLiteral("breakdownSource"));
+                source->setFixedWidth(sourceWidth);
+                auto *sourceLayout = new QHBoxLayout(source);
+                sourceLayout->setContentsMargins(insets::flush);
+                sourceLayout->setSpacing(space::tight);
+                sourceLayout->addWidget(dotLabel(sourceColour(summary.hasStatement), 10), 0, Qt::AlignVCenter);
+                auto *sourceLabel = new QLabel(sourceText(summary.hasStatement));
+                sourceLabel->setObjectName(QStringLiteral("breakdownSourceText"));
+                sourceLayout->addWidget(sourceLabel, 1);
+                cells->addWidget(source);
+                QLabel *chevron = dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18);
+                chevron->setFixedWidth(breakdownview::chevronWidth);
+                cells->addWidget(chevron, 0, Qt::AlignVCenter);
+                listLayout->addWidget(row);
+                auto *divider = new QFrame;
+                divider->setFrameShape(QFrame::HLine);
+                divider->setObjectName(QStringLiteral("breakdownDivider"));
+                listLayout->addWidget(divider);
+                m_rows << row;
+            }
+        },
+        this);
 }
 
 QStringList FinancialBreakdownDialog::totalTexts() const {

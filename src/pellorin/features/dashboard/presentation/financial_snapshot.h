@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/dashboard/presentation/breakdown_pieces.h"
+
 #include "features/dashboard/domain/commercial_panels.h"
 #include "features/dashboard/presentation/capped_dialog_frame.h"
 #include "features/dashboard/presentation/dashboard_portfolio_panels.h"
@@ -109,13 +111,16 @@ public:
     FinancialBreakdownDialog(QWidget *parent, QList<CommercialStatementSummary> summaries);
     // "Contract: GBP …" and the others, in order.
     QStringList totalTexts() const;
+    // The rows built so far (they are built as they scroll into view).
     QList<DashboardLinkRow *> rows() const { return m_rows; }
+    breakdownview::BatchedRows *batches() const { return m_batches; } // none without summaries
     // The cell texts of a row: project, contract, approved, pending, potential, source.
     static QStringList rowTexts(const DashboardLinkRow *row);
 
 private:
     QList<QLabel *> m_totals;
     QList<DashboardLinkRow *> m_rows;
+    breakdownview::BatchedRows *m_batches = nullptr;
 };
 
 // Opens the breakdown over `context` and returns at once.

@@ -291,10 +291,7 @@ PotentialLeadProjectRow::PotentialLeadProjectRow(PotentialLeadSummary lead, std:
     setObjectName(QStringLiteral("potentialLeadRow"));
     setAccessibleName(m_lead.name);
     setCursor(Qt::PointingHandCursor);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(insets::row);
-    layout->setSpacing(space::items);
-    auto *header = new QWidget;
+    auto *header = new QWidget(this);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(insets::flush);
     headerRow->setSpacing(space::related);
@@ -338,17 +335,64 @@ PotentialLeadProjectRow::PotentialLeadProjectRow(PotentialLeadSummary lead, std:
         followColumn->addWidget(m_update, 0, Qt::AlignLeft);
     }
     followColumn->addStretch(1);
-    layout->addWidget(header, 4);
-    layout->addWidget(valueField(QStringLiteral("Expected tender"), expected), 1);
-    layout->addWidget(valueField(QStringLiteral("Project value"), dashboardpipeline::leadValueText(m_lead)), 2);
-    layout->addWidget(valueField(QStringLiteral("Contact"), m_lead.contactRoute), 2);
-    layout->addWidget(valueField(QStringLiteral("Owner"), dashboardpipeline::leadOwnerText(m_lead)), 2);
-    layout->addWidget(field(QStringLiteral("Latest follow-up"), followUp), 4);
-    m_open = new PellorinButton(PellorinButton::Kind::text, QString(), QStringLiteral("chevron_right"));
+    m_header = header;
+    m_fields = {valueField(QStringLiteral("Expected tender"), expected),
+                valueField(QStringLiteral("Project value"), dashboardpipeline::leadValueText(m_lead)),
+                valueField(QStringLiteral("Contact"), m_lead.contactRoute),
+                valueField(QStringLiteral("Owner"), dashboardpipeline::leadOwnerText(m_lead)),
+                field(QStringLiteral("Latest follow-up"), followUp)};
+    for (QWidget *each : std::as_const(m_fields)) {
+        each->setParent(this);
+    }
+    m_open = new PellorinButton(PellorinButton::Kind::text, QString(), QStringLiteral("chevron_right"), this);
     m_open->setObjectName(QStringLiteral("openLead"));
     m_open->setToolTip(QStringLiteral("Open lead opportunity"));
     connect(m_open, &QPushButton::clicked, this, [this] { open(); });
-    layout->addWidget(m_open, 0, Qt::AlignVCenter);
+    arrange(false);
+}
+
+void PotentialLeadProjectRow::arrange(bool stacked) {
+    if (m_stacked == int(stacked)) {
+        return;
+    }
+    m_stacked = int(stacked);
+    delete layout(); // the widgets stay the row's children
+    if (!stacked) {
+        // Header and fields on one line, 4 : 1 : 2 : 2 : 2 : 4, then the chevron.
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(insets::row);
+        line->setSpacing(space::items);
+        line->addWidget(m_header, 4);
+        const int weights[] = {1, 2, 2, 2, 4};
+        for (qsizetype i = 0; i < m_fields.size(); ++i) {
+            line->addWidget(m_fields.at(i), weights[i]);
+        }
+        line->addWidget(m_open, 0, Qt::AlignVCenter);
+        return;
+    }
+    // The header with the chevron above the fields, which wrap onto two lines.
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(insets::row);
+    column->setSpacing(space::related);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(space::items);
+    top->addWidget(m_header, 1);
+    top->addWidget(m_open, 0, Qt::AlignVCenter);
+    column->addLayout(top);
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(space::items);
+    fields->setVerticalSpacing(space::related);
+    fields->addWidget(m_fields.at(0), 0, 0);
+    fields->addWidget(m_fields.at(1), 0, 1);
+    fields->addWidget(m_fields.at(2), 0, 2);
+    fields->addWidget(m_fields.at(3), 1, 0);
+    fields->addWidget(m_fields.at(4), 1, 1, 1, 2);
+    column->addLayout(fields, 1);
+}
+
+void PotentialLeadProjectRow::resizeEvent(QResizeEvent *event) {
+    arrange(event->size().width() < stackBelow);
+    QFrame::resizeEvent(event);
 }
 
 QStringList PotentialLeadProjectRow::texts() const { return textsUnder(this); }
@@ -424,6 +468,8 @@ std::function<PortfolioRows()> leadRows(const QList<PotentialLeadSummary> &leads
         }
         rows.heights = QList<int>(leads.size(), PotentialLeadProjectRow::rowHeight);
         rows.minimumWidth = PotentialLeadProjectRow::minimumWidth;
+        // Narrow lists stack each row's header above its fields: taller rows, no sideways scroll.
+        rows.heightAt = [](qsizetype, int width) { return PotentialLeadProjectRow::heightAt(width); };
         rows.factory = [leads, updateAction](qsizetype i) {
             const PotentialLeadSummary lead = leads.at(i);
             std::function<void()> action;

@@ -87,26 +87,38 @@ private:
 };
 
 // One open lead: its header, five fields and the latest follow-up with "Update action" when the
-// row is given the action. Opens the lead.
+// row is given the action. Opens the lead. Narrower than `stackBelow` the header stands above the
+// fields, which wrap onto two lines; wider, all share one line.
 class PotentialLeadProjectRow : public QFrame {
     Q_OBJECT
 
 public:
     static constexpr int rowHeight = 140;
-    static constexpr int minimumWidth = 1100;
+    static constexpr int stackedRowHeight = 300;
+    static constexpr int stackBelow = 900;
+    static constexpr int minimumWidth = 360;
+    // The row's height at a width.
+    static int heightAt(int width) { return width < stackBelow ? stackedRowHeight : rowHeight; }
     PotentialLeadProjectRow(PotentialLeadSummary lead, std::function<void()> updateAction, QWidget *parent = nullptr);
     QStringList texts() const;
     QPushButton *updateActionButton() const { return m_update; } // null without the action
     QPushButton *openButton() const { return m_open; }
+    bool stacked() const { return m_stacked == 1; }
     void open();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void arrange(bool stacked);
+
     PotentialLeadSummary m_lead;
     QPushButton *m_update = nullptr;
     QPushButton *m_open = nullptr;
+    QWidget *m_header = nullptr;
+    QList<QWidget *> m_fields; // expected tender, value, contact, owner, latest follow-up
+    int m_stacked = -1;        // not arranged yet
 };
 
 // One entry of a lead's action journal: the summary above when it was recorded, with whom, and the

@@ -156,53 +156,57 @@ CvrPortfolioDialog::CvrPortfolioDialog(QWidget *parent, const QList<PeriodCommer
     auto *listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(insets::flush);
     listLayout->setSpacing(space::none);
-    for (qsizetype i = 0; i < reportingRows.size(); ++i) {
-        const CommercialStatementSummary &summary = reportingRows.at(i).fullSummary;
-        const QString projectId = summary.projectId.isEmpty() ? reportingRows.at(i).project.id : summary.projectId;
-        const double margin = summary.forecastMarginPercent().value_or(0);
-        const QColor colour = commercialpanels::marginColour(margin);
-        auto *line = new DashboardLinkRow([this, projectId] {
-            accept();
-            dashboardGo(QStringLiteral("/projects/") + projectId + QStringLiteral("/cvr"));
-        });
-        line->setObjectName(QStringLiteral("cvrPortfolioLine"));
-        line->setAccessibleName(summary.projectName);
-        auto *row = new QHBoxLayout(line);
-        row->setContentsMargins(space::related, space::related, space::related, space::related);
-        row->setSpacing(space::items);
-        auto *dot = new QLabel;
-        dot->setObjectName(QStringLiteral("marginDot"));
-        dot->setPixmap(dotIcon(colour, 12, 10).pixmap(12, 12));
-        dot->setFixedSize(12, 12);
-        dot->setProperty("marginColour", colour);
-        row->addWidget(dot, 0, Qt::AlignVCenter);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(space::hairline);
-        auto *title = new dashboardview::ElidingLabel(summary.projectName);
-        title->setObjectName(QStringLiteral("cvrLineTitle"));
-        setStyleRole(title, "textRole", QStringLiteral("title"));
-        texts->addWidget(title);
-        auto *detail = new dashboardview::ElidingLabel(
-            QStringLiteral("Agreed ") + dashboardtext::money(summary.contractSum + summary.approvedMovement) +
-            QStringLiteral(" · Cost ") + dashboardtext::money(summary.cvrForecastCost.value_or(0)));
-        detail->setObjectName(QStringLiteral("cvrLineSubtitle"));
-        setStyleRole(detail, "textRole", QStringLiteral("muted"));
-        texts->addWidget(detail);
-        row->addLayout(texts, 1);
-        auto *figure = new QLabel(dashboardtext::money(summary.forecastProfit().value_or(0)) + QStringLiteral(" · ") +
-                                  commercialpanels::marginText(margin));
-        figure->setObjectName(QStringLiteral("cvrLineFigure"));
-        colourText(figure, colour);
-        row->addWidget(figure, 0, Qt::AlignVCenter);
-        row->addWidget(dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18), 0,
-                       Qt::AlignVCenter);
-        if (i > 0) {
-            listLayout->addWidget(thinDivider());
-        }
-        listLayout->addWidget(line);
-        m_lines << line;
-    }
     content()->addWidget(list);
+    // The lines are built as they scroll into view.
+    m_batches = new breakdownview::BatchedRows(
+        scrollArea(), reportingRows.size(),
+        [this, reportingRows, listLayout](qsizetype i) {
+            const CommercialStatementSummary &summary = reportingRows.at(i).fullSummary;
+            const QString projectId = summary.projectId.isEmpty() ? reportingRows.at(i).project.id : summary.projectId;
+            const double margin = summary.forecastMarginPercent().value_or(0);
+            const QColor colour = commercialpanels::marginColour(margin);
+            auto *line = new DashboardLinkRow([this, projectId] {
+                accept();
+                dashboardGo(QStringLiteral("/projects/") + projectId + QStringLiteral("/cvr"));
+            });
+            line->setObjectName(QStringLiteral("cvrPortfolioLine"));
+            line->setAccessibleName(summary.projectName);
+            auto *row = new QHBoxLayout(line);
+            row->setContentsMargins(space::related, space::related, space::related, space::related);
+            row->setSpacing(space::items);
+            auto *dot = new QLabel;
+            dot->setObjectName(QStringLiteral("marginDot"));
+            dot->setPixmap(dotIcon(colour, 12, 10).pixmap(12, 12));
+            dot->setFixedSize(12, 12);
+            dot->setProperty("marginColour", colour);
+            row->addWidget(dot, 0, Qt::AlignVCenter);
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(space::hairline);
+            auto *title = new dashboardview::ElidingLabel(summary.projectName);
+            title->setObjectName(QStringLiteral("cvrLineTitle"));
+            setStyleRole(title, "textRole", QStringLiteral("title"));
+            texts->addWidget(title);
+            auto *detail = new dashboardview::ElidingLabel(
+                QStringLiteral("Agreed ") + dashboardtext::money(summary.contractSum + summary.approvedMovement) +
+                QStringLiteral(" · Cost ") + dashboardtext::money(summary.cvrForecastCost.value_or(0)));
+            detail->setObjectName(QStringLiteral("cvrLineSubtitle"));
+            setStyleRole(detail, "textRole", QStringLiteral("muted"));
+            texts->addWidget(detail);
+            row->addLayout(texts, 1);
+            auto *figure = new QLabel(dashboardtext::money(summary.forecastProfit().value_or(0)) +
+                                      QStringLiteral(" · ") + commercialpanels::marginText(margin));
+            figure->setObjectName(QStringLiteral("cvrLineFigure"));
+            colourText(figure, colour);
+            row->addWidget(figure, 0, Qt::AlignVCenter);
+            row->addWidget(dashboardSymbol(QStringLiteral("chevron_right"), PortalTheme::mutedText(this), 18), 0,
+                           Qt::AlignVCenter);
+            if (i > 0) {
+                listLayout->addWidget(thinDivider());
+            }
+            listLayout->addWidget(line);
+            m_lines << line;
+        },
+        this);
 }
 
 void showCvrPortfolioDialog(QWidget *context, const QList<PeriodCommercialRow> &reportingRows) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/dashboard/presentation/breakdown_pieces.h"
+
 #include "features/dashboard/domain/commercial_panels.h"
 #include "features/dashboard/presentation/capped_dialog_frame.h"
 #include "features/dashboard/presentation/portal_dashboard_content.h"
@@ -58,10 +60,13 @@ class CvrPortfolioDialog : public CappedDialogFrame {
 
 public:
     CvrPortfolioDialog(QWidget *parent, const QList<PeriodCommercialRow> &reportingRows);
+    // The lines built so far (they are built as they scroll into view).
     QList<DashboardLinkRow *> lines() const { return m_lines; }
+    breakdownview::BatchedRows *batches() const { return m_batches; }
 
 private:
     QList<DashboardLinkRow *> m_lines;
+    breakdownview::BatchedRows *m_batches = nullptr;
 };
 
 // Opens the dialog over `context` and returns at once.

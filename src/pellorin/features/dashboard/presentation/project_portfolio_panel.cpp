@@ -131,6 +131,11 @@ void PortfolioRowList::setRows(PortfolioRows rows) {
         }
     }
     m_rows = std::move(rows);
+    if (m_rows.heightAt && width() > 0) {
+        for (qsizetype i = 0; i < m_rows.heights.size(); ++i) {
+            m_rows.heights[i] = m_rows.heightAt(i, width());
+        }
+    }
     m_built = QList<QWidget *>(m_rows.heights.size(), nullptr);
     m_tops.clear();
     m_tops.reserve(m_rows.heights.size());
@@ -218,8 +223,37 @@ void PortfolioRowList::paintEvent(QPaintEvent *event) {
     }
 }
 
+void PortfolioRowList::layOutTops() {
+    m_tops.clear();
+    m_tops.reserve(m_rows.heights.size());
+    m_total = 0;
+    for (const int height : std::as_const(m_rows.heights)) {
+        m_tops.append(m_total);
+        m_total += height + gap;
+    }
+    m_total = std::max(0, m_total - gap);
+}
+
+bool PortfolioRowList::measureRows() {
+    if (!m_rows.heightAt || width() <= 0) {
+        return false;
+    }
+    bool changed = false;
+    for (qsizetype i = 0; i < m_rows.heights.size(); ++i) {
+        const int height = m_rows.heightAt(i, width());
+        changed = changed || height != m_rows.heights.at(i);
+        m_rows.heights[i] = height;
+    }
+    if (changed) {
+        layOutTops();
+        updateGeometry();
+    }
+    return changed;
+}
+
 void PortfolioRowList::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    measureRows();
     placeRows();
     scheduleBuild();
 }

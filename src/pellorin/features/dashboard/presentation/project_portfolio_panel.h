@@ -30,6 +30,9 @@ struct PortfolioRows {
     QList<int> heights;
     int minimumWidth = 0;
     std::function<QWidget *(qsizetype index)> factory;
+    // When set, a row's height at the list's width, asked again whenever the width changes
+    // (`heights` then only hold until the list is first laid out).
+    std::function<int(qsizetype index, int width)> heightAt;
 };
 
 // A column of rows of known heights that builds a row only once it comes into view (or within a
@@ -60,6 +63,9 @@ protected:
 private:
     void placeRows();
     void scheduleBuild();
+    // Reads the rows' heights at the list's width again, when they follow it; true when one changed.
+    bool measureRows();
+    void layOutTops();
     PortfolioRows m_rows;
     QList<int> m_tops;
     int m_total = 0;

@@ -97,6 +97,12 @@ QCoro::Task<QJsonArray> ClientActionRecordsRemote::remove(QString table, ActionR
     co_return asRows(response.data);
 }
 
+QCoro::Task<QJsonValue> ClientActionRecordsRemote::rpc(QString function, QJsonObject params) {
+    backend::RestQuery query = m_client.rpc(function, params);
+    const backend::RestResponse response = co_await query.execute();
+    co_return response.data;
+}
+
 QCoro::Task<> ClientActionRecordsRemote::upload(QString bucket, QString path, QByteArray bytes, QString contentType) {
     const backend::StorageBucket objects = m_client.storage().from(bucket);
     co_await objects.upload(path, bytes, contentType, false);

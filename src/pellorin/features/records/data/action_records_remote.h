@@ -52,6 +52,8 @@ public:
     virtual QCoro::Task<QJsonArray> update(QString table, ActionRowMatch match, QJsonObject values,
                                            std::optional<QString> returning) = 0;
     virtual QCoro::Task<QJsonArray> remove(QString table, ActionRowMatch match, std::optional<QString> returning) = 0;
+    // Calls a database procedure with named parameters; answers its result.
+    virtual QCoro::Task<QJsonValue> rpc(QString function, QJsonObject params) = 0;
 
     // Stores a new object (never replacing one) with the given content type.
     virtual QCoro::Task<> upload(QString bucket, QString path, QByteArray bytes, QString contentType) = 0;
@@ -74,6 +76,7 @@ public:
     QCoro::Task<QJsonArray> update(QString table, ActionRowMatch match, QJsonObject values,
                                    std::optional<QString> returning) override;
     QCoro::Task<QJsonArray> remove(QString table, ActionRowMatch match, std::optional<QString> returning) override;
+    QCoro::Task<QJsonValue> rpc(QString function, QJsonObject params) override;
     QCoro::Task<> upload(QString bucket, QString path, QByteArray bytes, QString contentType) override;
     QCoro::Task<QByteArray> download(QString bucket, QString path) override;
     QCoro::Task<> removeObjects(QString bucket, QStringList paths) override;

@@ -903,13 +903,22 @@ QCoro::Task<> ProjectActionItemsRepository::deleteRecordsForProject(QString proj
             throw AppError(QStringLiteral("Sync pending edits before deleting these records."));
         }
     }
-    ActionRowMatch match;
-    match.eq(QStringLiteral("project_id"), projectId);
-    match.in = std::pair{QStringLiteral("id"), ids};
-    auto removing = m_remote->remove(tableName(), match, QStringLiteral("id"));
-    const QJsonArray deleted = co_await withinLimit(std::move(removing), writeLimit, "Deleting the records timed out.");
+    // One procedure deletes them all or none, so a failure part-way never leaves half a report.
+    QJsonObject params;
+    params.insert(QStringLiteral("p_project_id"), projectId);
+    params.insert(QStringLiteral("p_ids"), QJsonArray::fromStringList(ids));
+    auto removing = m_remote->rpc(QStringLiteral("delete_project_record_group"), params);
+    bool unavailable = false;
+    try {
+        co_await withinLimit(std::move(removing), writeLimit, "Deleting the records timed out.");
+    } catch (const backend::PostgrestError &error) {
+        if (error.code() != QLatin1String("P0002")) {
+            throw;
+        }
+        unavailable = true;
+    }
     recordsChanged();
-    if (deleted.size() != ids.size()) {
+    if (unavailable) {
         throw AppError(QStringLiteral("Some records were unavailable or deletion was not permitted."));
     }
 }

@@ -51,6 +51,8 @@ public:
     // removes the record's stored photos.
     QCoro::Task<> deleteRecord(QString id);
     QCoro::Task<> deleteForProject(QString id, QString projectId);
+    // Deletes the records of a report or list together: all of them, or none when any is refused or
+    // no longer there. Refused while any of them has a queued write.
     QCoro::Task<> deleteRecordsForProject(QString projectId, QList<ProjectActionItem> records);
     QCoro::Task<> markClientSubmissionReviewed(QString id, QString projectId, std::optional<Instant> respondedAt);
     // Replays at most four of the signed-in user's queued writes (of one workspace when given);

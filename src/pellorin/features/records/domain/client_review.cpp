@@ -186,7 +186,7 @@ QList<ProjectActionItem> tradeFilteredItems(const QList<ProjectActionItem> &reco
 QString friendlyActionReviewError(ReviewLoadFailure failure) {
     switch (failure) {
     case ReviewLoadFailure::BackendNotReady:
-        return QStringLiteral("The action review link backend is not ready yet. Please apply the action review server "
+        return QStringLiteral("The action review link backend is not ready yet. Please run the action review Supabase "
                               "update, then copy the link again.");
     case ReviewLoadFailure::LinkUnavailable:
         return QStringLiteral("This action review link is invalid or no longer available. Please ask the contractor "

@@ -55,12 +55,23 @@ std::shared_ptr<CommercialStatementStorage> commercialStorageOf(const Submission
 
 QCoro::Task<std::optional<QString>> loadCommercialOf(SubmissionsContainer container, QString projectId) {
     const auto storage = commercialStorageOf(container);
-    co_return co_await storage->loadCommercialStatementJson(projectId);
+    const std::optional<QJsonObject> lines = co_await storage->loadCommercialVariations(projectId);
+    if (!lines) {
+        co_return std::nullopt;
+    }
+    co_return QString::fromUtf8(QJsonDocument(*lines).toJson(QJsonDocument::Compact));
+}
+
+QJsonArray linesOf(const QJsonObject &document, const char *list) {
+    const QJsonValue value = document.value(QLatin1String(list));
+    return value.isArray() ? value.toArray() : QJsonArray();
 }
 
 QCoro::Task<> saveCommercialOf(SubmissionsContainer container, QString projectId, QString text) {
     const auto storage = commercialStorageOf(container);
-    co_await storage->saveCommercialStatementJson(projectId, text);
+    const QJsonObject document = parseJsonObject(text).value_or(QJsonObject());
+    co_await storage->mergeCommercialVariations(projectId, document.value(commercialReadMarkerKey),
+                                                linesOf(document, "variations"), linesOf(document, "provisional_sums"));
 }
 
 QCoro::Task<std::optional<QString>> rfiTokenOf(SubmissionsContainer container, QString projectId) {
@@ -175,8 +186,20 @@ QCoro::Task<> markClientSubmissionReviewed(std::shared_ptr<ClientSubmissionServi
     if (site::markCommercialSubmissionReviewed(document, submission, now) == 0) {
         co_return;
     }
+    // Only the stamped lines go back, merged by id under the marker they were read with.
+    QJsonObject stamped;
+    stamped.insert(commercialReadMarkerKey, document.value(commercialReadMarkerKey));
+    for (const char *list : {"provisional_sums", "variations"}) {
+        QJsonArray lines;
+        for (const QJsonValue &line : document.value(QLatin1String(list)).toArray()) {
+            if (line.isObject() && site::commercialLineMatchesSubmission(line.toObject(), submission)) {
+                lines.append(line);
+            }
+        }
+        stamped.insert(QLatin1String(list), lines);
+    }
     auto saving = services->saveCommercialJson(
-        projectId, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+        projectId, QString::fromUtf8(QJsonDocument(stamped).toJson(QJsonDocument::Compact)));
     co_await std::move(saving);
     services->commercialChanged(projectId);
 }

@@ -8,6 +8,8 @@
 #include "state/provider_container.h"
 
 #include <QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -28,7 +30,10 @@ struct ClientSubmissionServices {
     // Stamps the record's client submission as reviewed (records repository).
     std::function<QCoro::Task<>(QString id, QString projectId, std::optional<Instant> respondedAt)> markRecordReviewed;
     std::function<void(QString projectId)> recordsChanged;
-    // The commercial document with its read marker; a save is guarded by that marker.
+    // The commercial document's variation and provisional-sum lines with its read marker, as a
+    // document text (none when the project has no document); a save merges the lines of such a text
+    // back by id under its marker. Both go through the variations road, open to members who manage
+    // variations as well as to those who see the whole document.
     std::function<QCoro::Task<std::optional<QString>>(QString projectId)> loadCommercialJson;
     std::function<QCoro::Task<>(QString projectId, QString text)> saveCommercialJson;
     std::function<void(QString projectId)> commercialChanged;
@@ -57,7 +62,12 @@ inline const state::FutureProviderFamily<QList<site::ClientSubmission>, QString>
             }
             std::optional<QString> text;
             try {
-                text = co_await storage->loadCommercialStatementJson(projectId);
+                // The answers live on the variation and provisional-sum lines, which members who
+                // manage variations may read without the whole document.
+                const std::optional<QJsonObject> lines = co_await storage->loadCommercialVariations(projectId);
+                if (lines) {
+                    text = QString::fromUtf8(QJsonDocument(*lines).toJson(QJsonDocument::Compact));
+                }
             } catch (const std::exception &) {
                 co_return QList<site::ClientSubmission>();
             }
@@ -69,8 +79,8 @@ inline const state::FutureProviderFamily<QList<site::ClientSubmission>, QString>
 QSet<QString> reviewedClientSubmissionKeys(const ClientSubmissionServices &services);
 
 // Marks one submission reviewed: its key on this device first, then the record (a failure there is
-// only logged), or every matching commercial line, saved once when any changed (a failed save is
-// thrown).
+// only logged), or every matching commercial line, the stamped lines merged once when any changed
+// (a failed save is thrown).
 QCoro::Task<> markClientSubmissionReviewed(std::shared_ptr<ClientSubmissionServices> services, QString projectId,
                                            site::ClientSubmission submission);
 

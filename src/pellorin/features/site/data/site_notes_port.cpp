@@ -62,6 +62,11 @@ QCoro::Task<> deleteRecordOfProject(Container container, QString id, QString pro
     co_await repository->deleteForProject(std::move(id), std::move(projectId));
 }
 
+QCoro::Task<> deleteRecordGroupOfProject(Container container, QString projectId, QList<ProjectActionItem> records) {
+    const auto repository = recordsRepositoryOf(container);
+    co_await repository->deleteRecordsForProject(std::move(projectId), std::move(records));
+}
+
 QCoro::Task<bool> routeAvailable(Container container) {
     const auto repository = recordsRepositoryOf(container);
     co_return co_await repository->hasNetworkRoute(true);
@@ -176,6 +181,9 @@ std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &
     port->deleteRecord = [at](QString id) { return deleteRecordById(at, std::move(id)); };
     port->deleteForProject = [at](QString id, QString projectId) {
         return deleteRecordOfProject(at, std::move(id), std::move(projectId));
+    };
+    port->deleteRecordGroup = [at](QString projectId, QList<ProjectActionItem> records) {
+        return deleteRecordGroupOfProject(at, std::move(projectId), std::move(records));
     };
     port->hasNetworkRoute = [at] { return routeAvailable(at); };
     port->recordsChanged = [at](QString projectId) {

@@ -38,6 +38,8 @@ struct SiteNotesPort {
     // Online only: throws without a connection.
     std::function<QCoro::Task<>(QString id)> deleteRecord;
     std::function<QCoro::Task<>(QString id, QString projectId)> deleteForProject;
+    // A report's or list's records of the project together: all of them or, on any failure, none.
+    std::function<QCoro::Task<>(QString projectId, QList<ProjectActionItem> records)> deleteRecordGroup;
     std::function<QCoro::Task<bool>()> hasNetworkRoute;
     // The project's record lists read again.
     std::function<void(QString projectId)> recordsChanged;

@@ -547,8 +547,10 @@ void MobileSiteAppPage::warmSelectedProjectAfterPaint(const QString &projectId) 
 }
 
 void MobileSiteAppPage::goTo(const QString &location) {
+    // The page has already taken the choice: the address follows it and the page stays, keeping its
+    // search, filters and offline banner.
     if (AppNavigation *navigation = AppNavigation::current()) {
-        navigation->replace(location);
+        navigation->replaceKeepingPage(location);
     }
 }
 

@@ -970,6 +970,7 @@ QCoro::Task<> showPhotoLogVisitPicker(QWidget *context, SitePhotoLogServices ser
         auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("event"), photoAccent,
                                                  QStringLiteral("Choose site visit"), list, nullptr, 560);
         sheet->setObjectName(QStringLiteral("photoVisitPicker"));
+        sheet->setMaximumHeightShare(0.82);
         auto picked = std::make_shared<int>(-1);
         for (qsizetype index = 0; index < groups.size(); ++index) {
             auto *row = new MobileTapRow;

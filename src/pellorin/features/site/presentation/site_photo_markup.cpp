@@ -108,6 +108,15 @@ public:
         column->addWidget(editor);
     }
 
+    // Asked before the dialog closes without a result; a false answer keeps it open.
+    void setCloseGuard(std::function<bool()> mayClose) { m_mayClose = std::move(mayClose); }
+    void reject() override {
+        if (m_mayClose && !m_mayClose()) {
+            return;
+        }
+        QDialog::reject();
+    }
+
 protected:
     void showEvent(QShowEvent *event) override {
         place();
@@ -126,6 +135,9 @@ protected:
         panel.addRoundedRect(QRectF(rect()), 24, 24);
         painter.fillPath(panel, QColor::fromRgba(siteRole::sheet));
     }
+
+private:
+    std::function<bool()> m_mayClose;
 };
 
 QCoro::Task<std::optional<QString>> askMarkupLabel(MobilePhotoMarkupOptions options, QWidget *context) {
@@ -446,6 +458,7 @@ QCoro::Task<> MobilePhotoMarkupSheet::save() {
     const QPointer<MobilePhotoMarkupSheet> self(this);
     m_saving = true;
     refresh();
+    Q_EMIT savingChanged(true);
     // The strokes are drawn again from the model at the export ratio, not captured from the screen.
     const QImage flattened = m_canvas->exportImage();
     const std::function<QString(QImage)> encode =
@@ -457,6 +470,7 @@ QCoro::Task<> MobilePhotoMarkupSheet::save() {
     }
     m_saving = false;
     refresh();
+    Q_EMIT savingChanged(false);
     if (!stored.isEmpty()) {
         Q_EMIT saved(stored);
     }
@@ -469,15 +483,25 @@ QCoro::Task<std::optional<QString>> showMobilePhotoMarkupSheet(QWidget *context,
     auto *editor = new MobilePhotoMarkupSheet(imageSource, title, wide, std::move(options), window);
     editor->setParent(nullptr);
     QPointer<QDialog> frame;
+    // A save under way is waited for: closing then would drop what was drawn, and the save closes
+    // the editor with the mark-up itself.
+    const QPointer<MobilePhotoMarkupSheet> drawing(editor);
+    const std::function<bool()> mayClose = [drawing] { return !drawing || !drawing->saving(); };
     if (wide) {
-        frame = new MobileMarkupDialog(context, editor);
+        auto *dialog = new MobileMarkupDialog(context, editor);
+        dialog->setCloseGuard(mayClose);
+        frame = dialog;
         if (window) {
             const QRect inner =
                 window->rect().adjusted(wideDialogMargin, wideDialogMargin, -wideDialogMargin, -wideDialogMargin);
             editor->arrangeFor(window->size(), inner.width() - 36);
         }
     } else {
-        frame = new MobileBottomSheetShell(context, QStringLiteral("draw"), markupAccent, title, editor);
+        auto *shell = new MobileBottomSheetShell(context, QStringLiteral("draw"), markupAccent, title, editor);
+        shell->setCloseGuard(mayClose);
+        QObject::connect(editor, &MobilePhotoMarkupSheet::savingChanged, shell->closeButton(),
+                         [close = shell->closeButton()](bool saving) { close->setEnabled(!saving); });
+        frame = shell;
     }
     frame->setObjectName(wide ? QStringLiteral("mobilePhotoMarkupDialog") : QStringLiteral("mobilePhotoMarkup"));
     auto result = std::make_shared<std::optional<QString>>();

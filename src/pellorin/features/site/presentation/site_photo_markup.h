@@ -65,6 +65,7 @@ public:
 Q_SIGNALS:
     void saved(QString dataUrl);
     void cancelled();
+    void savingChanged(bool saving);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,6 +47,60 @@ namespace {
 
 // The lessons the hub's help button offers in the site app.
 QList<TrainingLesson> hubLessons() { return siteTrainingLessons(); }
+
+// The floor plans card: a map badge, the title with its line under it (at most two lines when
+// compact, four otherwise) and a chevron; the whole card is one tap target.
+class HubFloorPlansCard : public QAbstractButton {
+public:
+    HubFloorPlansCard(bool compact, QColor accent, std::function<void()> onTap) : m_accent(std::move(accent)) {
+        setCursor(Qt::PointingHandCursor);
+        setText(QStringLiteral("Project Floor Plans"));
+        setAccessibleName(QStringLiteral("Project Floor Plans. Floor plans for marking locations"));
+        auto *row = new QHBoxLayout(this);
+        const int pad = compact ? space::items : space::groups;
+        row->setContentsMargins(pad, pad, pad, pad);
+        row->setSpacing(space::related);
+        auto *badge = new QLabel;
+        badge->setPixmap(materialPixmap(u"map", m_accent, compact ? 22 : 26));
+        row->addWidget(badge, 0, Qt::AlignVCenter);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(space::hairline);
+        auto *title = sizedLabel(text(), compact ? 14 : 16, QFont::Black, QStringLiteral("primary"), false);
+        title->setObjectName(QStringLiteral("mobileFloorPlansTitle"));
+        texts->addWidget(title);
+        auto *line = sizedLabel(QStringLiteral("Floor plans for marking locations"), compact ? 12 : 13, QFont::Medium,
+                                QStringLiteral("secondary"));
+        line->setObjectName(QStringLiteral("mobileFloorPlansSubtitle"));
+        line->setMaximumHeight(line->fontMetrics().lineSpacing() * (compact ? 2 : 4));
+        texts->addWidget(line);
+        row->addLayout(texts, 1);
+        auto *chevron = new QLabel;
+        chevron->setPixmap(materialPixmap(u"chevron_right", m_accent, 22));
+        row->addWidget(chevron, 0, Qt::AlignVCenter);
+        for (QLabel *label : {badge, title, line, chevron}) {
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(box, 16, 16);
+        painter.fillPath(path, QColor::fromRgba(siteRole::panel));
+        painter.fillPath(path, site::withOpacity(m_accent, isDown() ? 0.2 : 0.1));
+        painter.setPen(QPen(site::withOpacity(m_accent, 0.4), 1));
+        painter.drawPath(path);
+    }
+
+private:
+    QColor m_accent;
+};
 
 } // namespace
 
@@ -605,18 +660,13 @@ void MobileProjectHub::rebuild() {
     column->addWidget(m_workflow);
 
     if (!defects) {
-        auto *card = new MobilePrimaryButton(
-            QStringLiteral("Project Floor Plans"), QStringLiteral("map"),
-            [self] {
-                if (!self) {
-                    return;
-                }
-                async::detach(openProjectFloorPlans(self, self->m_context.project), QCoreApplication::instance(),
-                              lcSite);
-            },
-            m_compact, siteColour(siteRole::notesTile), true);
+        auto *card = new HubFloorPlansCard(m_compact, siteColour(siteRole::notesTile), [self] {
+            if (!self) {
+                return;
+            }
+            async::detach(openProjectFloorPlans(self, self->m_context.project), QCoreApplication::instance(), lcSite);
+        });
         card->setObjectName(QStringLiteral("mobileFloorPlansCard"));
-        card->setToolTip(QStringLiteral("Floor plans for marking locations"));
         m_floorPlans = card;
         column->addWidget(card);
     }

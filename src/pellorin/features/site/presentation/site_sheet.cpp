@@ -9,6 +9,7 @@
 #include "shared/kit/buttons.h"
 #include "core/platform/dialog_result.h"
 
+#include <algorithm>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,16 +86,25 @@ void MobileBottomSheetShell::place() {
     const int contentHeight = m_scroll->widget()->sizeHint().height() + layout()->contentsMargins().top() +
                               layout()->contentsMargins().bottom() +
                               (m_footer ? m_footer->sizeHint().height() + 80 : 0);
+    const int cap = m_heightShare ? int(area.height() * *m_heightShare) : area.height();
     if (m_wide) {
-        const int height = std::min(contentHeight, site::wideSheetMaximumHeight(area.height()));
-        setFixedSize(width, std::max(height, std::min(200, site::wideSheetMaximumHeight(area.height()))));
+        const int tallest = std::min(cap, site::wideSheetMaximumHeight(area.height()));
+        const int height = std::min(contentHeight, tallest);
+        setFixedSize(width, std::max(height, std::min(200, tallest)));
         move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - this->height()) / 2);
     } else {
         const int above = m_footer ? 12 : 34;
-        const int height = std::min(contentHeight, area.height() - above);
+        const int height = std::min({contentHeight, area.height() - above, cap});
         setFixedSize(width, height);
         move(area.x() + (area.width() - width) / 2, area.y() + area.height() - height);
     }
+}
+
+void MobileBottomSheetShell::reject() {
+    if (m_mayClose && !m_mayClose()) {
+        return;
+    }
+    QDialog::reject();
 }
 
 void MobileBottomSheetShell::showEvent(QShowEvent *event) {

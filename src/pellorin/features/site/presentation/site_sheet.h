@@ -3,6 +3,9 @@
 #include <QCoroTask>
 #include <QColor>
 #include <QDialog>
+
+#include <functional>
+#include <optional>
 #include <QPointer>
 
 class QLabel;
@@ -30,6 +33,12 @@ public:
     QToolButton *closeButton() const { return m_close; }
     // Places the sheet over its window for the current size.
     void place();
+    // Caps the sheet's height at this share of its window's height (none: only the window's edge).
+    void setMaximumHeightShare(double share) { m_heightShare = share; }
+    // Asked before the sheet closes without a result (its close button, Escape); a false answer
+    // keeps it open.
+    void setCloseGuard(std::function<bool()> mayClose) { m_mayClose = std::move(mayClose); }
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -43,6 +52,8 @@ private:
     QScrollArea *m_scroll = nullptr;
     int m_maxWidth;
     bool m_wide = false;
+    std::optional<double> m_heightShare;
+    std::function<bool()> m_mayClose;
 };
 
 // Opens the sheet without blocking and completes with its result code when it closes (Rejected when

@@ -34,6 +34,7 @@
 #include "shared/kit/transient_message.h"
 #include "shared/markup/markup_engine.h"
 
+#include <exception>
 #include <QCoroFuture>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -932,13 +933,21 @@ QWidget *locationHeading(const site::MobileSiteSurveyLocationPlanGroup &group) {
     return heading;
 }
 
-QCoro::Task<> deleteSurveyReportItems(std::shared_ptr<SiteNotesPort> port, QStringList ids, QString projectId) {
-    for (const QString &id : ids) {
-        auto deleting = port->deleteForProject(id, projectId);
+// The report and its items go in one step: a failure part-way leaves the report whole.
+QCoro::Task<> deleteSurveyReportItems(std::shared_ptr<SiteNotesPort> port, QList<ProjectActionItem> items,
+                                      QString projectId) {
+    std::exception_ptr failure;
+    try {
+        auto deleting = port->deleteRecordGroup(projectId, std::move(items));
         co_await std::move(deleting);
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (port->recordsChanged) {
         port->recordsChanged(projectId);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 
@@ -1132,15 +1141,13 @@ QCoro::Task<> MobileSiteSurveyScreen::deleteOpenReport() {
         co_return;
     }
     QPointer<MobileSiteSurveyScreen> self(this);
-    QStringList ids;
-    for (const ProjectActionItem &item : report->records) {
-        ids.append(item.id);
-    }
+    const QList<ProjectActionItem> items = report->records;
     const std::shared_ptr<SiteNotesPort> notes = port();
     const QString projectId = m_context.project.id;
     auto deleting = confirmDeleteProjectRecords(
-        this, int(ids.size()), report->title,
-        [notes, ids, projectId] { return deleteSurveyReportItems(notes, ids, projectId); }, QStringLiteral("report"));
+        this, int(items.size()), report->title,
+        [notes, items, projectId] { return deleteSurveyReportItems(notes, items, projectId); },
+        QStringLiteral("report"));
     const bool deleted = co_await std::move(deleting);
     if (self && deleted) {
         self->open(std::nullopt);
