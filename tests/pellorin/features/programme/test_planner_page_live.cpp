@@ -186,8 +186,8 @@ private Q_SLOTS:
         }
         QVERIFY(task);
         task->name = QStringLiteral("Groundworks");
-        task->startDate = QDate(2026, 9, 7);
-        task->endDate = QDate(2026, 10, 16);
+        task->startDate = QDate(2029, 9, 3);
+        task->endDate = QDate(2029, 10, 19);
         page->updateTask(*task);
 
         const QString tenderPath =
@@ -197,7 +197,7 @@ private Q_SLOTS:
             const QJsonArray rows = b.get(tenderPath, b.serviceKey).rows();
             return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(tenderRow().value("proposed_handover_date").toString(), QStringLiteral("2026-10-16"),
+        QTRY_COMPARE_WITH_TIMEOUT(tenderRow().value("proposed_handover_date").toString(), QStringLiteral("2029-10-19"),
                                   15000);
         // The start is the programme's start on site, as the project was given it.
         const QJsonArray projects =
@@ -205,7 +205,7 @@ private Q_SLOTS:
                   b.serviceKey)
                 .rows();
         QCOMPARE(projects.size(), 1);
-        QCOMPARE(projects.first()["forecast_handover_date"].toString(), QStringLiteral("2026-10-16"));
+        QCOMPARE(projects.first()["forecast_handover_date"].toString(), QStringLiteral("2029-10-19"));
         QCOMPARE(tenderRow().value("proposed_start_date").toString(),
                  projects.first()["project_start_date"].toString());
         QVERIFY(tenderRow().value("proposed_start_date").toString() != QStringLiteral("2030-01-07"));
