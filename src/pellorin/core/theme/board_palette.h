@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QRgb>
 
 #include <array>
@@ -35,6 +36,11 @@ inline constexpr QRgb unallocated = 0xFF2E90FA;
 // Estimators take these in turn; the first is the unallocated grey.
 inline constexpr std::array<QRgb, 9> estimators{0xFF667085, 0xFF6C63FF, 0xFF0E9384, 0xFFD92D20, 0xFFDC6803,
                                                 0xFF1570EF, 0xFF7A5AF8, 0xFFDD2590, 0xFF039855};
+// The colour at an estimator's index; the unallocated grey outside the palette.
+inline QColor estimatorColour(int index) {
+    return QColor::fromRgba(index >= 0 && index < int(estimators.size()) ? estimators[std::size_t(index)]
+                                                                         : estimators[0]);
+}
 } // namespace boardpalette
 
 } // namespace pellorin

@@ -63,9 +63,9 @@ Tokens tokens(bool dark) {
                 0x336C63FF, 0xFFC7C9FF, 0xFF1D2542, 0xFFE4E7EC, 0xFF2A3351, 0xFFF87171, 0xFF202844};
     }
     return {false,      0xFFF4F6FA, 0xFFFFFFFF, 0xFFE1E5EE, 0xFF111827, 0xFF000000, 0xFF475467, 0xFF344054,
-            0xFFFFFFFF, 0xFF111827, 0xFF475569, 0xFFD0D5DD, 0xFFF2F4F7, 0xFFD0D5DD, 0xFFFFFFFF, 0xFF6C63FF,
-            0xFF98A2B3, 0xFF4F46E5, 0xFFEDEBFF, 0xFF6C63FF, 0xFFFFFFFF, 0xFF344054, 0xFFE4E7EC, 0xFFD0D5DD,
-            0xFFF0EEFF, 0xFF6C63FF, 0xFFF2F4F7, 0xFF344054, 0xFFE4E7EC, 0xFFB42318, 0xFF111827};
+            0xFFFFFFFF, 0xFF111827, 0xFF475569, 0xFFD0D5DD, 0xFFF2F4F7, 0xFFD0D5DD, 0xFFFFFFFF, 0xFF4F46E5,
+            0xFF98A2B3, 0xFF4F46E5, 0xFFEDEBFF, 0xFF4F46E5, 0xFFFFFFFF, 0xFF344054, 0xFFE4E7EC, 0xFFD0D5DD,
+            0xFFF0EEFF, 0xFF4F46E5, 0xFFF2F4F7, 0xFF344054, 0xFFE4E7EC, 0xFFB42318, 0xFF111827};
 }
 
 // Writes rules whose every selector is scoped to the subtrees marked with one look: below a marked
@@ -338,11 +338,11 @@ QString lookSheet(const Tokens &t) {
            QStringLiteral("background: %1; border-color: %1; color: white;").arg(danger));
     w.rule("QPushButton[variant=\"danger\"]:disabled",
            QStringLiteral("background: %1; border-color: %1; color: %2;").arg(a(t.disabledFill), a(t.disabledText)));
-    w.rule("QPushButton[variant=\"segment\"]",
+    w.rule("QPushButton[variant=\"segment\"], QToolButton[variant=\"segment\"]",
            QStringLiteral("background: %1; color: %2; border: 1px solid %3; "
                           "border-radius: 10px; padding: 10px 12px; font-weight: 700;")
                .arg(a(t.segmentOffFill), a(t.segmentOffText), a(t.inputBorder)));
-    w.rule("QPushButton[variant=\"segment\"]:checked",
+    w.rule("QPushButton[variant=\"segment\"]:checked, QToolButton[variant=\"segment\"]:checked",
            QStringLiteral("background: %1; color: %2; border: 1px solid %3;")
                .arg(a(t.segmentOnFill), a(t.segmentOnText), accent));
     w.rule("QPushButton[variant=\"pill\"]",

@@ -8,6 +8,7 @@
 #include "shared/kit/material_symbols.h"
 #include "shared/portal/portal_theme.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,11 +17,45 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
+#include <algorithm>
+
 namespace pellorin {
 
 namespace {
 
 constexpr int kBarSidePadding = 28;
+
+// The page title: one line, ending in an ellipsis where the bar is too narrow for all of it (the
+// tooltip keeps the whole title).
+class PortalTitleLabel : public QLabel {
+public:
+    explicit PortalTitleLabel(QString title) : m_full(std::move(title)) {
+        setToolTip(m_full);
+        setText(m_full);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+    void changeEvent(QEvent *event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            fit();
+        }
+    }
+
+private:
+    void fit() {
+        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, contentsRect().width()));
+        if (shown != text()) {
+            setText(shown);
+        }
+    }
+
+    QString m_full;
+};
 
 } // namespace
 
@@ -72,7 +107,7 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     auto *titles = new QVBoxLayout(titleColumn);
     titles->setContentsMargins(insets::flush);
     titles->setSpacing(space::hairline);
-    auto *title = new QLabel;
+    auto *title = new PortalTitleLabel(m_setup.title);
     title->setObjectName(QStringLiteral("portalTitle"));
     QFont titleFont = title->font();
     titleFont.setPixelSize(dashboard || compact ? 22 : 24);
@@ -80,8 +115,6 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     title->setFont(titleFont);
     setStyleRole(title, "textRole", QStringLiteral("portalTitle"));
-    title->setText(title->fontMetrics().elidedText(m_setup.title, Qt::ElideRight, 2000));
-    title->setToolTip(m_setup.title);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(title);
     if (!m_setup.subtitle.trimmed().isEmpty()) {

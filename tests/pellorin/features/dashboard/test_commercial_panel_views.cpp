@@ -9,6 +9,7 @@
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/dashboard_palette.h"
 #include "features/dashboard/presentation/commercial_charts.h"
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
@@ -89,7 +90,8 @@ private Q_SLOTS:
         }
         QCOMPARE(values, (QStringList{"2 of 3", "GBP 200,000.00", "GBP 183,000.00", "GBP 17,000.00", "8.5%"}));
         // The margin tiles take the margin's colour (8.5 %: amber).
-        QVERIFY(panel.metrics().at(4)->valueText()->styleSheet().contains(QColor(commercialpanels::amber).name()));
+        QVERIFY(
+            panel.metrics().at(4)->valueText()->styleSheet().contains(statusToneColour(StatusTone::Warning).name()));
         panel.breakdownButton()->click();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().size(), 2);
@@ -165,7 +167,7 @@ private Q_SLOTS:
                  QStringLiteral("Agreed GBP 100,000.00 · Cost GBP 100,000.00"));
         QCOMPARE(labelText(dialog.lines().at(0), "cvrLineFigure"), QStringLiteral("Not set · 0.0%"));
         QCOMPARE(dialog.lines().at(0)->findChild<QLabel *>("marginDot")->property("marginColour").value<QColor>(),
-                 QColor(commercialpanels::red));
+                 statusToneColour(StatusTone::Danger));
         QCOMPARE(labelText(dialog.lines().at(1), "cvrLineFigure"), QStringLiteral("GBP 20,000.00 · 20.0%"));
         QCOMPARE(labelText(&dialog, "cvrPortfolioSubtitle"),
                  QStringLiteral("Approved income against each project’s latest forecast final cost."));
@@ -309,8 +311,8 @@ private Q_SLOTS:
                                      {"Approved move", "-GBP 20,000.00", "-20.00% impact"},
                                      {"Pending move", "+GBP 5,000.00", "+6.25% impact"},
                                      {"Potential final", "£85.0k", ""}}));
-        QCOMPARE(snapshot.bridge()->markerColours().at(1), QColor(commercialpanels::red));
-        QCOMPARE(snapshot.bridge()->markerColours().at(2), QColor(commercialpanels::pendingColour));
+        QCOMPARE(snapshot.bridge()->markerColours().at(1), QColor::fromRgba(dashboardpalette::snapshotDecrease));
+        QCOMPARE(snapshot.bridge()->markerColours().at(2), QColor::fromRgba(dashboardpalette::snapshotPending));
         QCOMPARE(snapshot.bridge()->painter()->approved(), -20000.0);
         // A negative net invoiced shows 0 % while its bar is filled by its size.
         QCOMPARE(snapshot.invoiced()->label(), QStringLiteral("Net invoiced to date · 0% of approved"));
@@ -345,7 +347,7 @@ private Q_SLOTS:
                 dots << label->property("dotColour").value<QColor>();
             }
         }
-        QCOMPARE(dots, QList<QColor>{QColor(commercialpanels::amber)});
+        QCOMPARE(dots, QList<QColor>{statusToneColour(StatusTone::Warning)});
         dialog.show();
         QTest::mouseClick(dialog.rows().at(1), Qt::LeftButton);
         QVERIFY(!dialog.isVisible());

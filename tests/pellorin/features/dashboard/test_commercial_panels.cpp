@@ -5,6 +5,7 @@
 #include "dashboard_fixtures.h"
 
 #include "features/dashboard/domain/commercial_panels.h"
+#include "core/theme/dashboard_palette.h"
 #include "features/dashboard/presentation/commercial_charts.h"
 
 #include "test_registry.h"
@@ -89,7 +90,7 @@ private Q_SLOTS:
         const ProfitabilityFigures figures = profitabilityFigures({cvrRow("A", 90000, 10000, 100000)});
         QCOMPARE(figures.forecastProfit, 0.0);
         QCOMPARE(marginText(figures.forecastMargin), QStringLiteral("0.0%"));
-        QCOMPARE(marginColour(figures.forecastMargin), QColor(red));
+        QCOMPARE(marginTone(figures.forecastMargin), StatusTone::Danger);
         // Nothing agreed: no division, a margin of 0.
         QCOMPARE(profitabilityFigures({cvrRow("B", 0, 0, 5000)}).forecastMargin, 0.0);
     }
@@ -97,19 +98,19 @@ private Q_SLOTS:
     void marginColourIsChosenOnTheUnroundedMargin_data() {
         QTest::addColumn<double>("margin");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QRgb>("colour");
-        QTest::newRow("9.99 shows 10.0 but is amber") << 9.99 << "10.0%" << amber;
-        QTest::newRow("10 is green") << 10.0 << "10.0%" << green;
-        QTest::newRow("4.99 shows 5.0 but is red") << 4.99 << "5.0%" << red;
-        QTest::newRow("5 is amber") << 5.0 << "5.0%" << amber;
-        QTest::newRow("negative") << -12.34 << "-12.3%" << red;
+        QTest::addColumn<StatusTone>("tone");
+        QTest::newRow("9.99 shows 10.0 but is amber") << 9.99 << "10.0%" << StatusTone::Warning;
+        QTest::newRow("10 is green") << 10.0 << "10.0%" << StatusTone::Success;
+        QTest::newRow("4.99 shows 5.0 but is red") << 4.99 << "5.0%" << StatusTone::Danger;
+        QTest::newRow("5 is amber") << 5.0 << "5.0%" << StatusTone::Warning;
+        QTest::newRow("negative") << -12.34 << "-12.3%" << StatusTone::Danger;
     }
     void marginColourIsChosenOnTheUnroundedMargin() {
         QFETCH(double, margin);
         QFETCH(QString, text);
-        QFETCH(QRgb, colour);
+        QFETCH(StatusTone, tone);
         QCOMPARE(marginText(margin), text);
-        QCOMPARE(marginColour(margin), QColor(colour));
+        QCOMPARE(marginTone(margin), tone);
     }
 
     void aPeriodChangesNothingInProfitability() {
@@ -210,9 +211,9 @@ private Q_SLOTS:
         QCOMPARE(buckets.at(2).client, QStringLiteral("No client recorded"));
         const QList<DonutSegment> segments = clientChartSegments(projects);
         QCOMPARE(segments.size(), 3);
-        QCOMPARE(segments.at(0).color, QColor(0xFF6C63FF));
+        QCOMPARE(segments.at(0).accent, DashboardAccent::firstClient);
         QCOMPARE(segments.at(2).label, QStringLiteral("No client recorded"));
-        QCOMPARE(segments.at(2).color, QColor(0xFF22C55E));
+        QCOMPARE(segments.at(2).accent, DashboardAccent::thirdClient);
         QCOMPARE(clientCount(1), QStringLiteral("1 client"));
         QCOMPARE(clientCount(0), QStringLiteral("0 clients"));
     }
@@ -273,7 +274,8 @@ private Q_SLOTS:
 
     void ringPaintsEachSliceAndLeavesTheGapAfterIt() {
         const QSizeF size(400, 400);
-        const QList<DonutSegment> segments{{"One", 1, QColor(0xFFEF4444)}, {"Three", 3, QColor(0xFF0EA5E9)}};
+        const QList<DonutSegment> segments{{"One", 1, DashboardAccent::dueNow},
+                                           {"Three", 3, DashboardAccent::secondClient}};
         QImage image = whiteImage(400, 400);
         {
             QPainter painter(&image);
@@ -303,8 +305,8 @@ private Q_SLOTS:
             chartgeometry::paintDonut(painter, QSizeF(200, 200), {}, true);
         }
         const QPoint bottom = chartgeometry::donutPoint(QSizeF(200, 200), std::numbers::pi).toPoint();
-        QVERIFY(
-            colourNear(image.pixelColor(bottom), overWhite(QColor(emptyRingColour), chartgeometry::emptyOpacity), 10));
+        QVERIFY(colourNear(image.pixelColor(bottom),
+                           overWhite(dashboardAccentColour(DashboardAccent::noData), chartgeometry::emptyOpacity), 10));
         QVERIFY(chartgeometry::donutArcs({}, false).isEmpty());
         QCOMPARE(chartgeometry::donutStroke(QSizeF(116, 116)), 17.4);
     }
@@ -314,10 +316,10 @@ private Q_SLOTS:
         const chartgeometry::BridgeGeometry geometry = chartgeometry::bridgeGeometry(100000, -20000, 5000, size);
         QCOMPARE(geometry.bars.size(), 4);
         // Bar 2 is red and runs from the contract level down to the 80,000 level.
-        QCOMPARE(geometry.bars.at(1).color, QColor(red));
+        QCOMPARE(geometry.bars.at(1).color, QColor::fromRgba(dashboardpalette::snapshotDecrease));
         QCOMPARE(geometry.bars.at(1).rect.top(), geometry.y(100000, size));
         QCOMPARE(geometry.bars.at(1).rect.bottom(), geometry.y(80000, size));
-        QCOMPARE(geometry.bars.at(2).color, QColor(pendingColour));
+        QCOMPARE(geometry.bars.at(2).color, QColor::fromRgba(dashboardpalette::snapshotPending));
         QCOMPARE(geometry.y(100000, size), chartgeometry::bridgeTopRoom);
         QCOMPARE(geometry.zeroY, size.height() - 8);
         QCOMPARE(geometry.bars.at(0).rect.center().x(), 33.0);
@@ -338,7 +340,7 @@ private Q_SLOTS:
             QVERIFY(!colourNear(image.pixelColor(beside), bar.color));
         }
         const QPoint above(int(geometry.bars.at(1).rect.center().x()), int(geometry.bars.at(1).rect.top()) - 2);
-        QVERIFY(!colourNear(image.pixelColor(above), QColor(red)));
+        QVERIFY(!colourNear(image.pixelColor(above), QColor::fromRgba(dashboardpalette::snapshotDecrease)));
     }
 
     void flatBridgeKeepsMinimumBars() {
@@ -355,7 +357,7 @@ private Q_SLOTS:
 
     void paintersRepaintOnlyOnChange() {
         DonutChartPainter ring;
-        const QList<DonutSegment> slices{{"A", 2, QColor(Qt::red)}};
+        const QList<DonutSegment> slices{{"A", 2, DashboardAccent::firstClient}};
         QVERIFY(ring.setSlices(slices, false));
         QVERIFY(!ring.setSlices(slices, false));
         QVERIFY(ring.setSlices(slices, true));

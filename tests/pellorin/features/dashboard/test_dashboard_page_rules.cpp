@@ -361,8 +361,12 @@ private Q_SLOTS:
                                      "Secured / Pre-start 0", projectstatus::label(ProjectStatus::active) + " 2*",
                                      "Defects 1", projectstatus::label(ProjectStatus::completed) + " 0",
                                      projectstatus::label(ProjectStatus::onHold) + " 1"}));
-        QCOMPARE(chips.at(0).colour, QColor(0xFF6C63FF));
-        QCOMPARE(chips.at(6).colour, projectstatus::color(ProjectStatus::defectsPeriod));
+        QCOMPARE(chips.at(0).accent, DashboardAccent::allProjects);
+        QCOMPARE(chips.at(1).accent, DashboardAccent::leads);
+        // A status chip wears the colour of the status's pill elsewhere in the app.
+        for (qsizetype i = 4; i < chips.size(); ++i) {
+            QCOMPARE(dashboardAccentColour(chips.at(i).accent), projectstatus::color(*chips.at(i).status));
+        }
 
         const auto plain = dashboardpage::statusChips(periodProjects, std::nullopt, std::nullopt, false, {});
         QCOMPARE(plain.size(), 6);
@@ -556,10 +560,10 @@ private Q_SLOTS:
 
         QCOMPARE(dashboardpage::dueUrgency(0).text, QStringLiteral("Due today"));
         QCOMPARE(dashboardpage::dueUrgency(1).text, QStringLiteral("Due tomorrow"));
-        QCOMPARE(dashboardpage::dueUrgency(2).colour, QColor(0xFFD92D20));
+        QCOMPARE(dashboardpage::dueUrgency(2).accent, DashboardAccent::dueNow);
         QCOMPARE(dashboardpage::dueUrgency(7).text, QStringLiteral("Due in 7 days"));
-        QCOMPARE(dashboardpage::dueUrgency(7).colour, QColor(0xFFF79009));
-        QCOMPARE(dashboardpage::dueUrgency(8).colour, QColor(0xFF6C63FF));
+        QCOMPARE(dashboardpage::dueUrgency(7).accent, DashboardAccent::dueThisWeek);
+        QCOMPARE(dashboardpage::dueUrgency(8).accent, DashboardAccent::dueLater);
 
         // Seven clients: the five with most decisions, ties in first-seen order.
         QList<PreconstructionTenderSummary> decided;

@@ -5,6 +5,7 @@
 #include "dashboard_fixtures.h"
 #include "features/dashboard/domain/pipeline_rows.h"
 #include "features/dashboard/domain/project_portfolio.h"
+#include "features/dashboard/presentation/pipeline_rows_view.h"
 #include "features/dashboard/presentation/project_row_cells.h"
 
 #include "test_registry.h"
@@ -328,41 +329,43 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("submittedAt");
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<DashboardAccent>("accent");
 
         using namespace dashboardpipeline;
         const QDate today(2026, 3, 10);
         const QDateTime none;
         QTest::newRow("on time") << "submitted" << londonTime(2026, 3, 5, 12) << londonTime(2026, 3, 5, 9) << today
-                                 << "Submitted 5 Mar 2026 · on time" << timingGreen;
+                                 << "Submitted 5 Mar 2026 · on time" << DashboardAccent::onTime;
         QTest::newRow("1 day early") << "submitted" << londonTime(2026, 3, 5, 9) << londonTime(2026, 3, 4, 17) << today
-                                     << "Submitted 4 Mar 2026 · 1 day early" << timingGreen;
+                                     << "Submitted 4 Mar 2026 · 1 day early" << DashboardAccent::onTime;
         QTest::newRow("2 days late") << "submitted" << londonTime(2026, 3, 5, 23) << londonTime(2026, 3, 7, 1) << today
-                                     << "Submitted 7 Mar 2026 · 2 days late" << timingRed;
-        QTest::newRow("won uses the submitted wording") << "won" << londonTime(2026, 3, 6) << londonTime(2026, 3, 5)
-                                                        << today << "Submitted 5 Mar 2026 · 1 day early" << timingGreen;
+                                     << "Submitted 7 Mar 2026 · 2 days late" << DashboardAccent::overdue;
+        QTest::newRow("won uses the submitted wording")
+            << "won" << londonTime(2026, 3, 6) << londonTime(2026, 3, 5) << today
+            << "Submitted 5 Mar 2026 · 1 day early" << DashboardAccent::onTime;
         QTest::newRow("submitted after midnight in summer time")
             << "submitted" << londonTime(2026, 6, 11, 12) << QDateTime(QDate(2026, 6, 10), QTime(23, 30), Qt::UTC)
-            << today << "Submitted 11 Jun 2026 · on time" << timingGreen;
+            << today << "Submitted 11 Jun 2026 · on time" << DashboardAccent::onTime;
         QTest::newRow("no submission date") << "submitted" << londonTime(2026, 3, 5) << none << today
-                                            << "Actual submission date not recorded" << timingGreen;
+                                            << "Actual submission date not recorded" << DashboardAccent::onTime;
         QTest::newRow("yesterday") << "pricing" << londonTime(2026, 3, 9, 23, 59) << none << today << "1 day overdue"
-                                   << timingRed;
+                                   << DashboardAccent::overdue;
         QTest::newRow("today") << "pricing" << londonTime(2026, 3, 10, 0, 1) << none << today << "Due today"
-                               << timingAmber;
+                               << DashboardAccent::dueSoon;
         QTest::newRow("tomorrow") << "pricing" << londonTime(2026, 3, 11, 0, 0) << none << today << "Due in 1 day"
-                                  << timingAmber;
+                                  << DashboardAccent::dueSoon;
         QTest::newRow("in 7 days") << "received" << londonTime(2026, 3, 17) << none << today << "Due in 7 days"
-                                   << timingAmber;
+                                   << DashboardAccent::dueSoon;
         QTest::newRow("in 8 days") << "received" << londonTime(2026, 3, 18) << none << today << "Due in 8 days"
-                                   << timingGrey;
+                                   << DashboardAccent::notYetDue;
         QTest::newRow("across the spring clock change")
             << "pricing" << QDateTime(QDate(2026, 3, 29), QTime(23, 30), Qt::UTC) << none << QDate(2026, 3, 28)
-            << "Due in 2 days" << timingAmber;
-        QTest::newRow("no return date") << "pricing" << none << none << today << "Return date needed" << timingGrey;
+            << "Due in 2 days" << DashboardAccent::dueSoon;
+        QTest::newRow("no return date") << "pricing" << none << none << today << "Return date needed"
+                                        << DashboardAccent::notYetDue;
     }
     void timing() {
-        QFETCH(QColor, colour);
+        QFETCH(DashboardAccent, accent);
         QFETCH(QString, text);
         QFETCH(QDate, today);
         QFETCH(QString, status);
@@ -377,7 +380,7 @@ private Q_SLOTS:
         }
         const auto timing = dashboardpipeline::submissionTiming(tender, today);
         QCOMPARE(timing.text, text);
-        QCOMPARE(timing.colour, colour);
+        QCOMPARE(timing.accent, accent);
     }
 
     void tenderTexts() {
@@ -385,10 +388,11 @@ private Q_SLOTS:
         QCOMPARE(tenderStageLabel("received"), QStringLiteral("Received"));
         QCOMPARE(tenderStageLabel("approved_to_contact"), QStringLiteral("Approved To Contact"));
         QCOMPARE(tenderStageLabel("a__b"), QStringLiteral("A  B"));
-        QCOMPARE(stagePillColour("received"), tenderingAccent);
-        QCOMPARE(stagePillColour("won"), tenderingAccent);
-        QCOMPARE(stagePillColour("submitted"), submittedAccent);
-        QCOMPARE(tenderAccent(rowsTender("W", "won")), submittedAccent);
+        QCOMPARE(stagePillAccent("received"), DashboardAccent::tendering);
+        QCOMPARE(stagePillAccent("won"), DashboardAccent::tendering);
+        QCOMPARE(stagePillAccent("submitted"), DashboardAccent::tenderSubmitted);
+        QCOMPARE(tenderAccent(rowsTender("W", "won")), DashboardAccent::tenderSubmitted);
+        QCOMPARE(tenderAccent(rowsTender("P", "pricing")), DashboardAccent::tendering);
 
         PreconstructionTenderSummary revision = rowsTender("R", "pricing");
         revision.followUpStatus = QStringLiteral("Reopened for revision: new drawings");
@@ -415,7 +419,8 @@ private Q_SLOTS:
         QCOMPARE(tenderGroupLine({one, one}), QStringLiteral("2 tenders | GBP 3,000.00"));
         QCOMPARE(tenderRoute("t 1&x=2"), QStringLiteral("/pre-construction?tender=t%201%26x%3D2"));
         QCOMPARE(leadRoute("l/1"), QStringLiteral("/pre-construction?section=leads&lead=l%2F1"));
-        QCOMPARE(stageHeaderSurface(leadsAccent).rgb(), QColor(0xE8, 0xF3, 0xF4).rgb());
+        QCOMPARE(pipelinerows::stageHeaderSurface(dashboardAccentColour(DashboardAccent::leadRows)).rgb(),
+                 qRgb(0xE8, 0xF3, 0xF4));
     }
 
     void leadTexts() {

@@ -127,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(cards.at(2).value, QStringLiteral("6"));
         QCOMPARE(cards.at(4).value, QStringLiteral("5"));
         QCOMPARE(cards.at(4).lines.at(3), QStringLiteral("7 signed off"));
-        QCOMPARE(cards.at(5).accent, QColor(0x20, 0xC7, 0xF4));
+        QCOMPARE(cards.at(5).accent, DashboardAccent::defectsCard);
     }
 
     void cardColumns_data() {

@@ -349,7 +349,7 @@ private Q_SLOTS:
                      qPrintable(QString::fromUtf8(expected) + QStringLiteral(" in ") + texts.join('|')));
         }
         QCOMPARE(tenders.first()->findChild<PipelinePill *>(QStringLiteral("tenderStagePill"))->fill(),
-                 dashboardpipeline::tenderingAccent);
+                 dashboardAccentColour(DashboardAccent::tendering));
         QVERIFY(tenders.first()->updateButton());
         tenders.first()->open();
         QCOMPARE(f.navigation.log.last(), QStringLiteral("go /pre-construction?tender=won%20live%20%231"));

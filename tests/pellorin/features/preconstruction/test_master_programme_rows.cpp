@@ -286,7 +286,8 @@ private Q_SLOTS:
         QCOMPARE(unallocatedTenderCountForWeek(rows, local(2026, 7, 6)), 1);
         const EstimatorColours colours(rows);
         QCOMPARE(colours.index(QString("Eve")), colours.index(QString("  EVE")));
-        QCOMPARE(colours.colour(std::nullopt), QColor(0xFF667085));
+        QCOMPARE(colours.index(std::nullopt), 0);
+        QCOMPARE(colours.index(QString("   ")), 0);
         QCOMPARE(programmeWorkloadNames(rows), (QStringList{"Eve", "eve", "Unallocated"}));
     }
 

@@ -112,7 +112,12 @@ private Q_SLOTS:
         QCOMPARE(opened, (QList<QDate>{QDate::currentDate(), QDate(2020, 1, 1), QDate(2100, 1, 1)}));
         QCOMPARE(sheet.dateText(), QStringLiteral("Thursday 5 March 2026"));
         QVERIFY(sheet.saveButton()->isEnabled());
-        QCOMPARE(sheet.saveButton()->fill().rgba(), 0xFF8B7CFF);
+        // The stage's accent, deepened until the white label reads on it.
+        const QColor face = sheet.saveButton()->fill();
+        QCOMPARE(face.hsvHue(), QColor::fromRgba(0xFF8B7CFF).hsvHue());
+        QVERIFY(face.value() < QColor::fromRgba(0xFF8B7CFF).value());
+        QVERIFY((site::relativeLuminance(sheet.saveButton()->ink()) + 0.05) / (site::relativeLuminance(face) + 0.05) >=
+                4.5);
         // Moving to the other dated stage keeps the date.
         sheet.selectStage(Stage::snaggingArranged);
         QCOMPARE(sheet.scheduledDate(), std::optional<QDate>(QDate(2026, 3, 5)));

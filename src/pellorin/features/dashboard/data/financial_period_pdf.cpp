@@ -2,6 +2,7 @@
 
 #include "core/values/date_forms.h"
 #include "core/pdf/pdf_output.h"
+#include "core/theme/dashboard_palette.h"
 #include "core/values/en_gb_format.h"
 #include "pdfkit/pdfkit.h"
 
@@ -13,11 +14,11 @@ namespace {
 
 using namespace pdfkit;
 
-const QColor periodInk(0xFF111827);
-const QColor periodBlueGrey(0xFF475569);
-const QColor periodGrey(0xFF6B7280);
-const QColor periodRule(0xFFD7DEE9);
-const QColor periodBoxFill(0xFFF8FAFC);
+const QColor periodInk = QColor::fromRgba(docpalette::financialPeriod::ink);
+const QColor periodBlueGrey = QColor::fromRgba(docpalette::financialPeriod::blueGrey);
+const QColor periodGrey = QColor::fromRgba(docpalette::financialPeriod::grey);
+const QColor periodRule = QColor::fromRgba(docpalette::financialPeriod::rule);
+const QColor periodBoxFill = QColor::fromRgba(docpalette::financialPeriod::boxFill);
 
 constexpr qreal periodPageMargin = 28;
 constexpr qreal boxSpacing = 6;
@@ -90,7 +91,7 @@ Block boxLine(QList<Block> boxes) {
 TableStyle periodTableStyle(qreal size, const QColor &headerFill) {
     TableStyle style = TableStyle::ruled(0.5, periodRule);
     style.text = periodStyle(size);
-    style.headerText = periodStyle(7, true, Qt::white);
+    style.headerText = periodStyle(7, true, QColor::fromRgba(docpalette::financialPeriod::onBand));
     style.headerBackground = headerFill;
     style.verticalAlign = VerticalAlign::Middle;
     return style;

@@ -2,6 +2,7 @@
 
 #include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
+#include "core/theme/dashboard_palette.h"
 #include "core/values/en_gb_format.h"
 #include "features/projects/domain/project_status.h"
 #include "shared/workbook/xlsx_part_writer.h"
@@ -178,18 +179,30 @@ struct FontSpec {
     lxw_color_t colour;
 };
 
+// A colour as the workbook writes it: its red, green and blue.
+constexpr lxw_color_t sheetColour(QRgb colour) { return lxw_color_t(colour & 0xFFFFFFu); }
+
+namespace periodSheet = docpalette::financialPeriod;
+
 constexpr std::array<FontSpec, 7> sheetFonts{{
-    {false, 10, "Aptos", 0x111827},
-    {true, 20, "Aptos Display", 0x111827},
-    {true, 12, "Aptos", 0x374151},
-    {true, 10, "Aptos", 0xFFFFFF},
-    {true, 15, "Aptos Display", 0x111827},
-    {true, 10, "Aptos", 0x111827},
-    {true, 10, "Aptos", 0x92400E},
+    {false, 10, "Aptos", sheetColour(periodSheet::ink)},
+    {true, 20, "Aptos Display", sheetColour(periodSheet::ink)},
+    {true, 12, "Aptos", sheetColour(periodSheet::headingInk)},
+    {true, 10, "Aptos", sheetColour(periodSheet::onBand)},
+    {true, 15, "Aptos Display", sheetColour(periodSheet::ink)},
+    {true, 10, "Aptos", sheetColour(periodSheet::ink)},
+    {true, 10, "Aptos", sheetColour(periodSheet::amberInk)},
 }};
 
 // Solid fills 2 to 7; 0 and 1 are the workbook's own.
-constexpr std::array<lxw_color_t, 8> sheetFills{0, 0, 0x4B5563, 0x6B7280, 0xF1F5F9, 0xE0F2FE, 0xFFF7ED, 0xEFF6FF};
+constexpr std::array<lxw_color_t, 8> sheetFills{0,
+                                                0,
+                                                sheetColour(periodSheet::darkBand),
+                                                sheetColour(periodSheet::grey),
+                                                sheetColour(periodSheet::slateFill),
+                                                sheetColour(periodSheet::skyFill),
+                                                sheetColour(periodSheet::amberFill),
+                                                sheetColour(periodSheet::blueFill)};
 
 enum class Align { none, vcentre, centred, centredWrapped, vcentreWrapped, right };
 
@@ -340,12 +353,12 @@ private:
             }
             if (spec.border == 1) {
                 format_set_border(format, LXW_BORDER_THIN);
-                format_set_border_color(format, 0xD7DEE9);
+                format_set_border_color(format, sheetColour(periodSheet::rule));
             } else if (spec.border == 2) {
                 format_set_top(format, LXW_BORDER_MEDIUM);
                 format_set_bottom(format, LXW_BORDER_DOUBLE);
-                format_set_top_color(format, 0x64748B);
-                format_set_bottom_color(format, 0x64748B);
+                format_set_top_color(format, sheetColour(periodSheet::totalRule));
+                format_set_bottom_color(format, sheetColour(periodSheet::totalRule));
             }
             switch (spec.align) {
             case Align::none: break;

@@ -1,6 +1,7 @@
 #include "features/dashboard/domain/commercial_panels.h"
 
 #include "core/values/en_gb_format.h"
+#include "features/dashboard/domain/dashboard_page_rules.h"
 
 #include <QHash>
 #include <QSet>
@@ -37,18 +38,19 @@ ProfitabilityFigures profitabilityFigures(const QList<PeriodCommercialRow> &rows
     return figures;
 }
 
-QColor marginColour(double margin) {
+StatusTone marginTone(double margin) {
     if (margin >= 10) {
-        return QColor(green);
+        return StatusTone::Success;
     }
-    return QColor(margin >= 5 ? amber : red);
+    return margin >= 5 ? StatusTone::Warning : StatusTone::Danger;
 }
 
 QString marginText(double margin) { return formatDecimal(margin, 1, false) + QLatin1Char('%'); }
 
-QColor clientColour(qsizetype rank) {
-    static constexpr QRgb palette[] = {0xFF6C63FF, 0xFF0EA5E9, 0xFF22C55E, 0xFFF59E0B};
-    return QColor(rank >= 0 && rank < 4 ? palette[rank] : otherClientsColour);
+DashboardAccent clientAccent(qsizetype rank) {
+    static constexpr DashboardAccent first[] = {DashboardAccent::firstClient, DashboardAccent::secondClient,
+                                                DashboardAccent::thirdClient, DashboardAccent::fourthClient};
+    return rank >= 0 && rank < 4 ? first[rank] : DashboardAccent::otherClients;
 }
 
 QString noClientKey() { return QStringLiteral("No client recorded"); }
@@ -69,7 +71,7 @@ QList<DonutSegment> statusSegments(const QList<Project> &projects) {
     for (const ProjectStatus status : allProjectStatuses) {
         const int count = counts[static_cast<std::size_t>(status)];
         if (count > 0) {
-            segments.append({projectstatus::label(status), double(count), projectstatus::color(status)});
+            segments.append({projectstatus::label(status), double(count), dashboardpage::stageAccent(status)});
         }
     }
     return segments;
@@ -101,7 +103,7 @@ QList<DonutSegment> authorisedValueSegments(const CommercialPortfolioSummary &li
             }
         }
         if (total > 0) {
-            segments.append({projectstatus::label(status), total, projectstatus::color(status)});
+            segments.append({projectstatus::label(status), total, dashboardpage::stageAccent(status)});
         }
     }
     return segments;
@@ -153,13 +155,13 @@ QList<DonutSegment> clientChartSegments(const QList<ClientProjectBucket> &bucket
     for (qsizetype i = 0; i < buckets.size(); ++i) {
         const qsizetype count = buckets.at(i).clientProjects.size();
         if (i < 4) {
-            segments.append({buckets.at(i).client, double(count), clientColour(i)});
+            segments.append({buckets.at(i).client, double(count), clientAccent(i)});
         } else {
             others += count;
         }
     }
     if (others > 0) {
-        segments.append({otherClientsLabel(), double(others), QColor(otherClientsColour)});
+        segments.append({otherClientsLabel(), double(others), DashboardAccent::otherClients});
     }
     return segments;
 }
@@ -199,8 +201,6 @@ SnapshotFigures snapshotFigures(const QList<CommercialStatementSummary> &summari
     }
     return figures;
 }
-
-QColor movementColour(double movement, QRgb own) { return QColor(movement < 0 ? red : own); }
 
 QString impactText(double movement, double base) {
     if (base == 0) {

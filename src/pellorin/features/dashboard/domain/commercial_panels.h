@@ -2,8 +2,9 @@
 
 #include "features/dashboard/domain/commercial_portfolio.h"
 #include "features/dashboard/domain/reporting_period_rows.h"
+#include "core/theme/dashboard_palette.h"
+#include "core/theme/status_tones.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -15,7 +16,7 @@ namespace pellorin {
 struct DonutSegment {
     QString label;
     double value = 0;
-    QColor color;
+    DashboardAccent accent = DashboardAccent::noData;
     bool operator==(const DonutSegment &other) const = default;
 };
 
@@ -26,10 +27,6 @@ struct ClientProjectBucket {
 };
 
 namespace commercialpanels {
-
-inline constexpr QRgb green = 0xFF22C55E;
-inline constexpr QRgb amber = 0xFFF59E0B;
-inline constexpr QRgb red = 0xFFEF4444;
 
 // --- CVR profitability -------------------------------------------------------------------------
 
@@ -45,17 +42,16 @@ struct ProfitabilityFigures {
 ProfitabilityFigures profitabilityFigures(const QList<PeriodCommercialRow> &rows);
 // The rows whose full summary has a CVR forecast, in their order.
 QList<PeriodCommercialRow> reportingRows(const QList<PeriodCommercialRow> &rows);
-// Green from 10, amber from 5, else red: chosen on the margin as it is, never the rounded text.
-QColor marginColour(double margin);
+// Success from 10, warning from 5, else danger: chosen on the margin as it is, never the rounded
+// text.
+StatusTone marginTone(double margin);
 // One decimal and "%" ("10.0%").
 QString marginText(double margin);
 
 // --- Portfolio insight -------------------------------------------------------------------------
 
-inline constexpr QRgb otherClientsColour = 0xFF94A3B8;
-inline constexpr QRgb emptyRingColour = 0xFF475467;
-// The colours of the first four clients.
-QColor clientColour(qsizetype rank);
+// The accents of the first four clients, and of the rest.
+DashboardAccent clientAccent(qsizetype rank);
 QString noClientKey();
 QString otherClientsLabel();
 
@@ -90,12 +86,6 @@ PortfolioInsightFigures portfolioInsightFigures(const QList<Project> &projects,
 
 // --- Financial statement snapshot --------------------------------------------------------------
 
-inline constexpr QRgb contractColour = 0xFF6C63FF;
-inline constexpr QRgb approvedColour = 0xFF20C7F4;
-inline constexpr QRgb pendingColour = 0xFFF59E0B;
-inline constexpr QRgb potentialColour = 0xFF0EA5E9;
-inline constexpr QRgb trackColour = 0xFFE4E7EC;
-
 struct SnapshotFigures {
     double contract = 0;
     double approved = 0;
@@ -108,8 +98,6 @@ struct SnapshotFigures {
 };
 SnapshotFigures snapshotFigures(const QList<CommercialStatementSummary> &summaries, double contract, double approved,
                                 double pending);
-// A movement's colour: red below 0, else its own.
-QColor movementColour(double movement, QRgb own);
 // "Impact not set" when the base is 0, else the movement's share of it with two decimals, a "+"
 // before a positive figure, then "% impact".
 QString impactText(double movement, double base);

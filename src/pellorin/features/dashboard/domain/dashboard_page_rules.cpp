@@ -256,6 +256,17 @@ QList<Project> filterProjectsByPeriod(const QList<Project> &projects,
     return kept;
 }
 
+DashboardAccent stageAccent(ProjectStatus status) {
+    switch (status) {
+    case ProjectStatus::planned: return DashboardAccent::preStart;
+    case ProjectStatus::active: return DashboardAccent::active;
+    case ProjectStatus::defectsPeriod: return DashboardAccent::defectsPeriod;
+    case ProjectStatus::onHold: return DashboardAccent::onHold;
+    case ProjectStatus::completed: return DashboardAccent::completed;
+    }
+    return DashboardAccent::preStart;
+}
+
 QList<Project> filterProjectsByStatus(const QList<Project> &projects, const std::optional<ProjectStatus> &status) {
     QList<Project> kept;
     for (const Project &project : projects) {
@@ -274,15 +285,18 @@ QList<DashboardStatusChipModel> statusChips(const QList<Project> &periodProjects
                                             const std::optional<DashboardPipelineKey> &pipeline, bool showPipeline,
                                             const PipelineCounts &counts) {
     QList<DashboardStatusChipModel> chips;
-    chips.append({QStringLiteral("All projects"), int(periodProjects.size()), QColor(0xFF6C63FF), !pipeline && !status,
-                  std::nullopt, std::nullopt});
+    chips.append({QStringLiteral("All projects"), int(periodProjects.size()), DashboardAccent::allProjects,
+                  !pipeline && !status, std::nullopt, std::nullopt});
     if (showPipeline) {
-        const auto pipelineChip = [&](const QString &label, int count, QRgb colour, DashboardPipelineKey key) {
-            chips.append({label, count, QColor(colour), pipeline == key, std::nullopt, key});
+        const auto pipelineChip = [&](const QString &label, int count, DashboardAccent accent,
+                                      DashboardPipelineKey key) {
+            chips.append({label, count, accent, pipeline == key, std::nullopt, key});
         };
-        pipelineChip(QStringLiteral("Leads"), counts.leads, 0xFF12B76A, DashboardPipelineKey::leads);
-        pipelineChip(QStringLiteral("Tendering"), counts.tendering, 0xFFF79009, DashboardPipelineKey::tendering);
-        pipelineChip(QStringLiteral("Tender submitted"), counts.submitted, 0xFF1570EF, DashboardPipelineKey::submitted);
+        pipelineChip(QStringLiteral("Leads"), counts.leads, DashboardAccent::leads, DashboardPipelineKey::leads);
+        pipelineChip(QStringLiteral("Tendering"), counts.tendering, DashboardAccent::tendering,
+                     DashboardPipelineKey::tendering);
+        pipelineChip(QStringLiteral("Tender submitted"), counts.submitted, DashboardAccent::tenderSubmitted,
+                     DashboardPipelineKey::submitted);
     }
     static const std::array<ProjectStatus, 5> order{ProjectStatus::planned, ProjectStatus::active,
                                                     ProjectStatus::defectsPeriod, ProjectStatus::completed,
@@ -296,7 +310,7 @@ QList<DashboardStatusChipModel> statusChips(const QList<Project> &periodProjects
         } else if (each == ProjectStatus::defectsPeriod) {
             label = QStringLiteral("Defects");
         }
-        chips.append({label, count, projectstatus::color(each), status == each, each, std::nullopt});
+        chips.append({label, count, stageAccent(each), status == each, each, std::nullopt});
     }
     return chips;
 }
@@ -439,18 +453,17 @@ QString percentText(double ratio) {
 }
 
 TenderDueUrgency dueUrgency(qint64 days) {
-    const QColor red(0xFFD92D20);
     if (days <= 0) {
-        return {QStringLiteral("Due today"), red};
+        return {QStringLiteral("Due today"), DashboardAccent::dueNow};
     }
     if (days == 1) {
-        return {QStringLiteral("Due tomorrow"), red};
+        return {QStringLiteral("Due tomorrow"), DashboardAccent::dueNow};
     }
     const QString text = QStringLiteral("Due in ") + QString::number(days) + QStringLiteral(" days");
     if (days == 2) {
-        return {text, red};
+        return {text, DashboardAccent::dueNow};
     }
-    return {text, days <= 7 ? QColor(0xFFF79009) : QColor(0xFF6C63FF)};
+    return {text, days <= 7 ? DashboardAccent::dueThisWeek : DashboardAccent::dueLater};
 }
 
 QString overdueHeading(int count) {

@@ -2,10 +2,10 @@
 
 #include "features/dashboard/domain/reporting_period_rows.h"
 #include "core/session/access_records.h"
+#include "core/theme/dashboard_palette.h"
 #include "features/preconstruction/domain/tender_records.h"
 #include "features/projects/domain/project.h"
 
-#include <QColor>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -57,7 +57,7 @@ enum class DashboardPipelineKey { leads, tendering, submitted };
 struct DashboardStatusChipModel {
     QString label;
     int count = 0;
-    QColor colour;
+    DashboardAccent accent = DashboardAccent::allProjects;
     bool selected = false;
     std::optional<ProjectStatus> status;          // the status it selects
     std::optional<DashboardPipelineKey> pipeline; // or the pipeline key it selects (neither: all)
@@ -115,7 +115,7 @@ struct TenderWinGroup {
 
 struct TenderDueUrgency {
     QString text;
-    QColor colour;
+    DashboardAccent accent = DashboardAccent::dueLater;
 };
 
 // The administrators' performance summary, in pounds.
@@ -127,6 +127,9 @@ struct TenderPerformanceFigures {
 };
 
 namespace dashboardpage {
+
+// The accent a project's delivery stage is marked with.
+DashboardAccent stageAccent(ProjectStatus status);
 
 DashboardMemberFlags memberFlags(const DashboardAccess &access);
 DashboardHeaderEntries headerEntries(const DashboardMemberFlags &flags, bool loading, bool openingProjectForm);

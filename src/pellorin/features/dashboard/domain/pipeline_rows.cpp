@@ -31,30 +31,31 @@ QString isoUtc(const QDateTime &moment) { return moment.toUTC().toString(Qt::ISO
 TimingText submissionTiming(const PreconstructionTenderSummary &tender, const QDate &today) {
     if (dashboardportfolio::isSubmittedOrWon(tender)) {
         if (!tender.submittedAt || !tender.returnDate) {
-            return {QStringLiteral("Actual submission date not recorded"), timingGreen};
+            return {QStringLiteral("Actual submission date not recorded"), DashboardAccent::onTime};
         }
         const QDate submitted = dashboardpage::localDay(*tender.submittedAt);
         const qint64 d = submitted.daysTo(dashboardpage::localDay(*tender.returnDate));
         const QString lead = QStringLiteral("Submitted ") + dayText(*tender.submittedAt) + QStringLiteral(" · ");
         if (d > 0) {
-            return {lead + daysText(d) + QStringLiteral(" early"), timingGreen};
+            return {lead + daysText(d) + QStringLiteral(" early"), DashboardAccent::onTime};
         }
         if (d < 0) {
-            return {lead + daysText(-d) + QStringLiteral(" late"), timingRed};
+            return {lead + daysText(-d) + QStringLiteral(" late"), DashboardAccent::overdue};
         }
-        return {lead + QStringLiteral("on time"), timingGreen};
+        return {lead + QStringLiteral("on time"), DashboardAccent::onTime};
     }
     if (!tender.returnDate) {
-        return {QStringLiteral("Return date needed"), timingGrey};
+        return {QStringLiteral("Return date needed"), DashboardAccent::notYetDue};
     }
     const qint64 d = dashboardpage::returnDayOffset(*tender.returnDate, today);
     if (d < 0) {
-        return {daysText(-d) + QStringLiteral(" overdue"), timingRed};
+        return {daysText(-d) + QStringLiteral(" overdue"), DashboardAccent::overdue};
     }
     if (d > 0) {
-        return {QStringLiteral("Due in ") + daysText(d), d <= 7 ? timingAmber : timingGrey};
+        return {QStringLiteral("Due in ") + daysText(d),
+                d <= 7 ? DashboardAccent::dueSoon : DashboardAccent::notYetDue};
     }
-    return {QStringLiteral("Due today"), timingAmber};
+    return {QStringLiteral("Due today"), DashboardAccent::dueSoon};
 }
 
 QString tenderStageLabel(const QString &status) {
@@ -67,12 +68,12 @@ QString tenderStageLabel(const QString &status) {
     return parts.join(QLatin1Char(' '));
 }
 
-QColor stagePillColour(const QString &status) {
-    return status == QLatin1String("submitted") ? submittedAccent : tenderingAccent;
+DashboardAccent stagePillAccent(const QString &status) {
+    return status == QLatin1String("submitted") ? DashboardAccent::tenderSubmitted : DashboardAccent::tendering;
 }
 
-QColor tenderAccent(const PreconstructionTenderSummary &tender) {
-    return dashboardportfolio::isSubmittedOrWon(tender) ? submittedAccent : tenderingAccent;
+DashboardAccent tenderAccent(const PreconstructionTenderSummary &tender) {
+    return dashboardportfolio::isSubmittedOrWon(tender) ? DashboardAccent::tenderSubmitted : DashboardAccent::tendering;
 }
 
 QString returnStackLabel(const PreconstructionTenderSummary &tender) {
@@ -140,14 +141,6 @@ QString leadGroupLine(const QList<PotentialLeadSummary> &leads) {
     const qsizetype count = leads.size();
     return QString::number(count) + QStringLiteral(" actionable opportunit") +
            (count == 1 ? QStringLiteral("y") : QStringLiteral("ies")) + QStringLiteral(" | ") + groupMoney(total);
-}
-
-QColor stageHeaderSurface(const QColor &colour) {
-    const QColor base(0xFFFAFBFD);
-    const double a = 0.075;
-    return QColor::fromRgbF(float(colour.redF() * a + base.redF() * (1 - a)),
-                            float(colour.greenF() * a + base.greenF() * (1 - a)),
-                            float(colour.blueF() * a + base.blueF() * (1 - a)));
 }
 
 QString tenderRoute(const QString &tenderId) {

@@ -2,8 +2,8 @@
 
 #include "features/preconstruction/domain/lead_records.h"
 #include "features/preconstruction/domain/tender_records.h"
+#include "core/theme/dashboard_palette.h"
 
-#include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
@@ -17,27 +17,19 @@
 // differences of local calendar dates; "today" is handed in.
 namespace pellorin::dashboardpipeline {
 
-inline const QColor timingGreen{0xFF067647};
-inline const QColor timingRed{0xFFD92D20};
-inline const QColor timingAmber{0xFFB54708};
-inline const QColor timingGrey{0xFF475467};
-inline const QColor submittedAccent{0xFF1570EF};
-inline const QColor tenderingAccent{0xFFF79009};
-inline const QColor leadsAccent{0xFF0E9384};
-
 struct TimingText {
     QString text;
-    QColor colour;
+    DashboardAccent accent = DashboardAccent::notYetDue;
 };
 
 // How early or late a submitted (or won) tender went in; how long a tender being priced has left.
 TimingText submissionTiming(const PreconstructionTenderSummary &tender, const QDate &today);
 // "approved_to_contact" gives "Approved To Contact".
 QString tenderStageLabel(const QString &status);
-// Blue for "submitted", amber for every other status.
-QColor stagePillColour(const QString &status);
-// Blue for a submitted or won tender, amber otherwise.
-QColor tenderAccent(const PreconstructionTenderSummary &tender);
+// Submitted for "submitted", tendering for every other status.
+DashboardAccent stagePillAccent(const QString &status);
+// Submitted for a submitted or won tender, tendering otherwise.
+DashboardAccent tenderAccent(const PreconstructionTenderSummary &tender);
 // "Tender resubmission", "Tender deadline" or "Tender return".
 QString returnStackLabel(const PreconstructionTenderSummary &tender);
 // The local return moment as "d MMM yyyy · HH:mm", or "Not set".
@@ -57,8 +49,6 @@ QString nextFollowUpText(const std::optional<QDateTime> &next, const QString &no
 QString tenderGroupLine(const QList<PreconstructionTenderSummary> &tenders);
 // "1 actionable opportunity | ..."
 QString leadGroupLine(const QList<PotentialLeadSummary> &leads);
-// The colour at 7.5 % opacity laid over the panel's light grey.
-QColor stageHeaderSurface(const QColor &colour);
 // Where a row leads; the id is percent-encoded.
 QString tenderRoute(const QString &tenderId);
 QString leadRoute(const QString &leadId);

@@ -1,6 +1,7 @@
 #include "features/dashboard/domain/programme_state_tasks.h"
 
 #include "core/errors/app_error.h"
+#include "core/theme/gantt_palette.h"
 #include "core/values/calendar.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
@@ -63,12 +64,9 @@ std::optional<QDate> stateDate(const QJsonValue &value) {
 }
 
 QString hexColour(const QJsonValue &value) {
-    const std::optional<qint64> colour = stateInt(value);
-    if (!colour) {
-        return QStringLiteral("#6C63FF");
-    }
+    const qint64 colour = stateInt(value).value_or(qint64(ganttpalette::accent));
     return QLatin1Char('#') +
-           QString::number(quint64(*colour) & 0xFFFFFF, 16).rightJustified(6, QLatin1Char('0')).toUpper();
+           QString::number(quint64(colour) & 0xFFFFFF, 16).rightJustified(6, QLatin1Char('0')).toUpper();
 }
 
 std::optional<ProgrammeTask> taskFromState(const Project &project, const QJsonObject &map) {

@@ -19,7 +19,8 @@ namespace pellorin::dashboardprogramme {
 std::optional<qint64> stateInt(const QJsonValue &value);
 // The calendar day of an ISO-8601 date or date-time (its UTC day when the text carries a zone).
 std::optional<QDate> stateDate(const QJsonValue &value);
-// "#" and the low 24 bits in upper-case hexadecimal ("#38BDF8"); "#6C63FF" when unreadable.
+// "#" and the low 24 bits as six upper-case hexadecimal digits; the programme chart's accent when
+// unreadable.
 QString hexColour(const QJsonValue &value);
 
 // One task object, without its plan's working calendar; none without a readable id, start or end.

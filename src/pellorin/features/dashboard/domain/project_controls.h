@@ -3,7 +3,6 @@
 #include "features/dashboard/domain/dashboard_page_rules.h"
 #include "features/dashboard/domain/feature_rows.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -24,7 +23,7 @@ struct FeatureCard {
     DashboardFeatureBreakdown kind;
     QString title;
     QString symbol;
-    QColor accent;
+    DashboardAccent accent;
     QString value; // the headline, or "Loading"
     QString caption;
     QStringList lines; // always four

@@ -22,6 +22,10 @@ double degrees(double radians) { return radians * 180 / std::numbers::pi; }
 
 } // namespace
 
+QColor movementColour(double movement, QRgb own) {
+    return QColor::fromRgba(movement < 0 ? dashboardpalette::snapshotDecrease : own);
+}
+
 double donutStroke(const QSizeF &size) { return size.width() * 0.15; }
 
 QRectF donutCircle(const QSizeF &size) {
@@ -31,8 +35,7 @@ QRectF donutCircle(const QSizeF &size) {
 
 QList<DonutArc> donutArcs(const QList<DonutSegment> &segments, bool empty) {
     const QList<DonutSegment> drawn =
-        empty ? QList<DonutSegment>{{QStringLiteral("No data"), 1, QColor(commercialpanels::emptyRingColour)}}
-              : segments;
+        empty ? QList<DonutSegment>{{QStringLiteral("No data"), 1, DashboardAccent::noData}} : segments;
     double total = 0;
     for (const DonutSegment &segment : drawn) {
         total += std::abs(segment.value);
@@ -41,7 +44,7 @@ QList<DonutArc> donutArcs(const QList<DonutSegment> &segments, bool empty) {
     double start = 0;
     for (const DonutSegment &segment : drawn) {
         const double share = total > 0 ? std::abs(segment.value) / total * fullTurn : 0;
-        arcs.append({start, std::max(0.0, share - sliceGap), segment.color});
+        arcs.append({start, std::max(0.0, share - sliceGap), dashboardAccentColour(segment.accent)});
         start += share;
     }
     return arcs;
@@ -110,10 +113,10 @@ BridgeGeometry bridgeGeometry(double contract, double approved, double pending, 
         QColor color;
     };
     const Span spans[] = {
-        {0, l1, 4, QColor(commercialpanels::contractColour)},
-        {l1, l2, 8, commercialpanels::movementColour(approved, commercialpanels::approvedColour)},
-        {l2, l3, 8, commercialpanels::movementColour(pending, commercialpanels::pendingColour)},
-        {0, l3, 4, QColor(commercialpanels::potentialColour)},
+        {0, l1, 4, QColor::fromRgba(dashboardpalette::snapshotContract)},
+        {l1, l2, 8, movementColour(approved, dashboardpalette::snapshotApproved)},
+        {l2, l3, 8, movementColour(pending, dashboardpalette::snapshotPending)},
+        {0, l3, 4, QColor::fromRgba(dashboardpalette::snapshotPotential)},
     };
     for (int i = 0; i < 4; ++i) {
         const double a = geometry.y(spans[i].from, size);
@@ -135,9 +138,9 @@ void paintFinancialBridge(QPainter &painter, const QSizeF &size, double contract
     const BridgeGeometry geometry = bridgeGeometry(contract, approved, pending, size);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(zeroLineColour), 1));
+    painter.setPen(QPen(QColor::fromRgba(zeroLineColour), 1));
     painter.drawLine(QLineF(0, geometry.zeroY, size.width(), geometry.zeroY));
-    painter.setPen(QPen(QColor(connectorColour), 1.2));
+    painter.setPen(QPen(QColor::fromRgba(connectorColour), 1.2));
     for (const QLineF &connector : geometry.connectors) {
         painter.drawLine(connector);
     }
@@ -154,7 +157,7 @@ void paintShareTrack(QPainter &painter, const QRectF &track, double fill, const 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const double radius = track.height() / 2;
-    painter.setBrush(QColor(commercialpanels::trackColour));
+    painter.setBrush(QColor::fromRgba(dashboardpalette::snapshotTrack));
     painter.drawRoundedRect(track, radius, radius);
     const double share = std::clamp(fill, 0.0, 1.0);
     if (share > 0) {

@@ -17,6 +17,9 @@ namespace pellorin {
 
 namespace chartgeometry {
 
+// A movement's colour: the decrease colour below 0, else its own.
+QColor movementColour(double movement, QRgb own);
+
 // --- Ring --------------------------------------------------------------------------------------
 
 // The gap left after each slice, in radians.

@@ -225,11 +225,12 @@ void DashboardStatusChip::paintEvent(QPaintEvent *) {
     QColor fill = PortalTheme::softSurface(this);
     QColor border = PortalTheme::divider(this);
     QColor ink = PortalTheme::titleText(this);
+    const QColor accent = dashboardAccentColour(m_model.accent);
     if (m_model.selected) {
-        fill = m_model.colour;
+        fill = accent;
         fill.setAlphaF(0.18);
-        border = m_model.colour;
-        ink = m_model.colour;
+        border = accent;
+        ink = accent;
     }
     QPainterPath pill;
     pill.addRoundedRect(area, radius, radius);
@@ -237,7 +238,7 @@ void DashboardStatusChip::paintEvent(QPaintEvent *) {
     painter.setPen(QPen(border, 1));
     painter.drawPath(pill);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_model.colour);
+    painter.setBrush(accent);
     painter.drawEllipse(QPointF(14, area.center().y()), 4, 4);
     painter.setPen(ink);
     painter.drawText(area.adjusted(24, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -288,7 +289,7 @@ void DashboardStatusFilterBar::setChips(const QList<DashboardStatusChipModel> &c
     // The same chips again (a refresh that changed no count) keep their widgets: made anew, they
     // would be laid out anew after the row was painted.
     const auto same = [](const DashboardStatusChipModel &a, const DashboardStatusChipModel &b) {
-        return a.label == b.label && a.count == b.count && a.colour == b.colour && a.selected == b.selected &&
+        return a.label == b.label && a.count == b.count && a.accent == b.accent && a.selected == b.selected &&
                a.status == b.status && a.pipeline == b.pipeline;
     };
     if (m_chips.size() == chips.size() &&
@@ -691,12 +692,13 @@ void PreconstructionOverviewPanel::rebuild() {
                 dashboardpage::dueUrgency(dashboardpage::returnDayOffset(*tender.returnDate, today));
             const QString detail = formatDateTimePattern(tender.returnDate->toLocalTime(), u"EEE d MMM · HH:mm") +
                                    QStringLiteral(" · ") + dashboardtext::money(tender.value);
-            QWidget *line = dateLine(QStringLiteral("tenderDueRow"), urgency.colour, tender.name, detail,
+            const QColor urgencyColour = dashboardAccentColour(urgency.accent);
+            QWidget *line = dateLine(QStringLiteral("tenderDueRow"), urgencyColour, tender.name, detail,
                                      [id = tender.id] { openTender(id, false); });
             auto *when = new QLabel(urgency.text);
             when->setObjectName(QStringLiteral("dueText"));
             QPalette palette = when->palette();
-            palette.setColor(QPalette::WindowText, urgency.colour);
+            palette.setColor(QPalette::WindowText, urgencyColour);
             when->setPalette(palette);
             static_cast<QHBoxLayout *>(line->layout())->insertWidget(2, when);
             dueRows << line;

@@ -1,6 +1,8 @@
 #include "features/dashboard/presentation/financial_snapshot.h"
 
+#include "core/theme/dashboard_palette.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/status_tones.h"
 #include "features/dashboard/presentation/breakdown_pieces.h"
 #include "features/dashboard/presentation/commercial_charts.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
@@ -27,7 +29,7 @@ namespace pellorin {
 namespace {
 namespace snapshotview {
 
-QColor sourceColour(bool live) { return QColor(live ? commercialpanels::green : commercialpanels::amber); }
+QColor sourceColour(bool live) { return statusToneColour(live ? StatusTone::Success : StatusTone::Warning); }
 
 QString sourceText(bool live) { return live ? QStringLiteral("Live") : QStringLiteral("Ready"); }
 
@@ -119,12 +121,13 @@ void FinancialBridgeChart::setColumn(Column &column, const QColor &colour, const
 void FinancialBridgeChart::setFigures(double contract, double approved, double pending) {
     m_painter->setFigures(contract, approved, pending);
     const double approvedFinal = contract + approved;
-    setColumn(m_columns[0], QColor(commercialpanels::contractColour), dashboardtext::compactMoneyPrecise(contract), {});
-    setColumn(m_columns[1], commercialpanels::movementColour(approved, commercialpanels::approvedColour),
+    setColumn(m_columns[0], QColor::fromRgba(dashboardpalette::snapshotContract),
+              dashboardtext::compactMoneyPrecise(contract), {});
+    setColumn(m_columns[1], chartgeometry::movementColour(approved, dashboardpalette::snapshotApproved),
               dashboardtext::moneySigned(approved), commercialpanels::impactText(approved, contract));
-    setColumn(m_columns[2], commercialpanels::movementColour(pending, commercialpanels::pendingColour),
+    setColumn(m_columns[2], chartgeometry::movementColour(pending, dashboardpalette::snapshotPending),
               dashboardtext::moneySigned(pending), commercialpanels::impactText(pending, approvedFinal));
-    setColumn(m_columns[3], QColor(commercialpanels::potentialColour),
+    setColumn(m_columns[3], QColor::fromRgba(dashboardpalette::snapshotPotential),
               dashboardtext::compactMoneyPrecise(approvedFinal + pending), {});
 }
 
@@ -186,7 +189,7 @@ FinancialStatementSnapshot::FinancialStatementSnapshot(OpenBreakdown open, QWidg
     : DashboardLinkRow([this] { m_open(this, m_summaries); }, parent),
       m_open(open ? std::move(open) : OpenBreakdown(showFinancialBreakdownDialog)), m_state(new QLabel),
       m_note(roleLabel(QString(), QStringLiteral("muted"))), m_bridge(new FinancialBridgeChart(0, 0, 0)),
-      m_invoiced(new FinancialBarLine(QString(), 0, 1, QColor(commercialpanels::green))) {
+      m_invoiced(new FinancialBarLine(QString(), 0, 1, statusToneColour(StatusTone::Success))) {
     setObjectName(QStringLiteral("financialStatementSnapshot"));
     setAccessibleName(QStringLiteral("Financial statement"));
     auto *layout = new QVBoxLayout(this);
@@ -194,9 +197,9 @@ FinancialStatementSnapshot::FinancialStatementSnapshot(OpenBreakdown open, QWidg
     layout->setSpacing(space::related);
     auto *head = new QHBoxLayout;
     head->setSpacing(space::related);
-    head->addWidget(
-        dashboardview::cardTitleIcon(QStringLiteral("account_balance"), QColor(commercialpanels::contractColour)), 0,
-        Qt::AlignVCenter);
+    head->addWidget(dashboardview::cardTitleIcon(QStringLiteral("account_balance"),
+                                                 QColor::fromRgba(dashboardpalette::snapshotContract)),
+                    0, Qt::AlignVCenter);
     head->addWidget(roleLabel(QStringLiteral("Financial statement"), QStringLiteral("title"), false), 1);
     m_state->setObjectName(QStringLiteral("snapshotState"));
     head->addWidget(m_state, 0, Qt::AlignVCenter);

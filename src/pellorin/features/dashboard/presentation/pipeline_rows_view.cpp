@@ -160,7 +160,8 @@ int PreconstructionTenderRow::heightFor(const PreconstructionTenderSummary &tend
 PreconstructionTenderRow::PreconstructionTenderRow(PreconstructionTenderSummary tender,
                                                    std::function<void(QWidget *)> updateFollowUp,
                                                    std::function<void(QWidget *)> viewJournal, QWidget *parent)
-    : QFrame(parent), m_tender(std::move(tender)), m_accent(dashboardpipeline::tenderAccent(m_tender)) {
+    : QFrame(parent), m_tender(std::move(tender)),
+      m_accent(dashboardAccentColour(dashboardpipeline::tenderAccent(m_tender))) {
     setObjectName(QStringLiteral("preconstructionTenderRow"));
     setAccessibleName(m_tender.name);
     setCursor(Qt::PointingHandCursor);
@@ -176,15 +177,15 @@ PreconstructionTenderRow::PreconstructionTenderRow(PreconstructionTenderSummary 
                    textLine(m_tender.client, QStringLiteral("muted"), QStringLiteral("tenderClient")),
                    textLine(m_tender.workstream, QStringLiteral("muted"), QStringLiteral("tenderWorkstream"))},
                   250));
-    auto *pill =
-        new PipelinePill(dashboardpipeline::tenderStageLabel(m_tender.status),
-                         dashboardpipeline::stagePillColour(m_tender.status), QColor(dashboardpalette::inkOnAccent));
+    auto *pill = new PipelinePill(dashboardpipeline::tenderStageLabel(m_tender.status),
+                                  dashboardAccentColour(dashboardpipeline::stagePillAccent(m_tender.status)),
+                                  QColor::fromRgba(dashboardpalette::inkOnAccent));
     pill->setObjectName(QStringLiteral("tenderStagePill"));
     layout->addWidget(rowColumn({pill}, 130));
     const dashboardpipeline::TimingText timing = dashboardpipeline::submissionTiming(m_tender, QDate::currentDate());
     QLabel *timingLabel = textLine(timing.text, QString(), QStringLiteral("tenderTiming"), 2);
     QPalette palette = timingLabel->palette();
-    palette.setColor(QPalette::WindowText, timing.colour);
+    palette.setColor(QPalette::WindowText, dashboardAccentColour(timing.accent));
     timingLabel->setPalette(palette);
     layout->addWidget(rowColumn({textLine(dashboardpipeline::returnStackLabel(m_tender), QStringLiteral("caption"),
                                           QStringLiteral("returnLabel")),
@@ -295,8 +296,8 @@ PotentialLeadProjectRow::PotentialLeadProjectRow(PotentialLeadSummary lead, std:
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(insets::flush);
     headerRow->setSpacing(space::related);
-    headerRow->addWidget(new ProjectSectorBadge(dashboardpipeline::leadsAccent, m_lead.name, m_lead.client,
-                                                std::nullopt, m_lead.workstream, 40, 10),
+    headerRow->addWidget(new ProjectSectorBadge(dashboardAccentColour(DashboardAccent::leadRows), m_lead.name,
+                                                m_lead.client, std::nullopt, m_lead.workstream, 40, 10),
                          0, Qt::AlignTop);
     headerRow->addWidget(rowColumn({textLine(m_lead.name, QStringLiteral("title"), QStringLiteral("leadName"), 2),
                                     textLine(m_lead.client + QStringLiteral(" · ") + m_lead.workstream,
@@ -425,6 +426,14 @@ QString LeadActionJournalLine::detail() const { return m_detail->text(); }
 
 namespace pipelinerows {
 
+QColor stageHeaderSurface(const QColor &colour) {
+    const QColor base = QColor::fromRgba(dashboardpalette::stageHeaderBase);
+    const double a = 0.075;
+    return QColor::fromRgbF(float(colour.redF() * a + base.redF() * (1 - a)),
+                            float(colour.greenF() * a + base.greenF() * (1 - a)),
+                            float(colour.blueF() * a + base.blueF() * (1 - a)));
+}
+
 std::function<PortfolioRows()> tenderRows(const QList<PreconstructionTenderSummary> &tenders,
                                           const PortfolioPipelineActions &actions, const QString &keyPrefix) {
     return [tenders, actions, keyPrefix]() {
@@ -485,17 +494,19 @@ std::function<PortfolioRows()> leadRows(const QList<PotentialLeadSummary> &leads
 PortfolioGroup *tenderGroup(const QList<PreconstructionTenderSummary> &tenders, const QString &title,
                             std::function<PortfolioRows()> rows, bool expanded, std::function<void(bool)> toggled) {
     const bool submitted = title == QLatin1String("Tender submitted");
-    const QColor accent = submitted ? dashboardpipeline::submittedAccent : dashboardpipeline::tenderingAccent;
+    const QColor accent =
+        dashboardAccentColour(submitted ? DashboardAccent::tenderSubmitted : DashboardAccent::tendering);
     return new PortfolioGroup(submitted ? QStringLiteral("send") : QStringLiteral("calculate"), accent, title,
                               dashboardpipeline::tenderGroupLine(tenders), expanded, std::move(rows),
-                              std::move(toggled), dashboardpipeline::stageHeaderSurface(accent));
+                              std::move(toggled), stageHeaderSurface(accent));
 }
 
 PortfolioGroup *leadGroup(const QList<PotentialLeadSummary> &leads, std::function<PortfolioRows()> rows, bool expanded,
                           std::function<void(bool)> toggled) {
-    return new PortfolioGroup(QStringLiteral("insights"), dashboardpipeline::leadsAccent, QStringLiteral("Leads"),
+    const QColor accent = dashboardAccentColour(DashboardAccent::leadRows);
+    return new PortfolioGroup(QStringLiteral("insights"), accent, QStringLiteral("Leads"),
                               dashboardpipeline::leadGroupLine(leads), expanded, std::move(rows), std::move(toggled),
-                              dashboardpipeline::stageHeaderSurface(dashboardpipeline::leadsAccent));
+                              stageHeaderSurface(accent));
 }
 
 } // namespace pipelinerows

@@ -138,6 +138,9 @@ private:
 
 namespace pipelinerows {
 
+// A group header's surface: its stage colour at 7.5 % opacity laid over the panel's light grey.
+QColor stageHeaderSurface(const QColor &colour);
+
 // One row per tender; each row's key is `keyPrefix` and the tender's id.
 std::function<PortfolioRows()> tenderRows(const QList<PreconstructionTenderSummary> &tenders,
                                           const PortfolioPipelineActions &actions, const QString &keyPrefix);

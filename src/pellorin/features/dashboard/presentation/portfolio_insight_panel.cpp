@@ -94,7 +94,7 @@ DonutLegendLine::DonutLegendLine(const DonutSegment &segment, const Formatter &f
     layout->setContentsMargins(insets::flush);
     layout->setSpacing(space::related);
     auto *dot = new QLabel;
-    dot->setPixmap(dotIcon(segment.color, 10, 8).pixmap(10, 10));
+    dot->setPixmap(dotIcon(dashboardAccentColour(segment.accent), 10, 8).pixmap(10, 10));
     dot->setFixedSize(10, 10);
     layout->addWidget(dot, 0, Qt::AlignVCenter);
     setStyleRole(m_label, "textRole", QStringLiteral("muted"));
@@ -274,7 +274,7 @@ void ClientConcentrationBlock::setData(const QList<Project> &projects, qsizetype
         texts->addWidget(new dashboardview::ElidingLabel(segment.label), 1);
         texts->addWidget(roleLabel(count, QStringLiteral("caption"), false));
         barLayout->addLayout(texts);
-        barLayout->addWidget(new ClientShareBar(segment.value / total, segment.color));
+        barLayout->addWidget(new ClientShareBar(segment.value / total, dashboardAccentColour(segment.accent)));
         m_bars->addWidget(bar);
         m_barTexts << QStringList{segment.label, count};
     }

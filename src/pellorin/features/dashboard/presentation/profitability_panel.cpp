@@ -1,6 +1,8 @@
 #include "features/dashboard/presentation/profitability_panel.h"
 
+#include "core/theme/dashboard_palette.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/status_tones.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
 #include "features/dashboard/presentation/dashboard_portfolio_panels.h"
 #include "features/dashboard/presentation/dashboard_texts.h"
@@ -100,8 +102,8 @@ void DashboardProfitabilityPanel::setRows(const QList<PeriodCommercialRow> &rows
         m_tiles->setCards({});
         return;
     }
-    const QColor marginColour = commercialpanels::marginColour(figures.forecastMargin);
-    const QColor accent(commercialpanels::contractColour);
+    const QColor marginColour = statusToneColour(commercialpanels::marginTone(figures.forecastMargin));
+    const QColor accent = QColor::fromRgba(dashboardpalette::snapshotContract);
     struct Tile {
         QString label;
         QString value;
@@ -164,7 +166,7 @@ CvrPortfolioDialog::CvrPortfolioDialog(QWidget *parent, const QList<PeriodCommer
             const CommercialStatementSummary &summary = reportingRows.at(i).fullSummary;
             const QString projectId = summary.projectId.isEmpty() ? reportingRows.at(i).project.id : summary.projectId;
             const double margin = summary.forecastMarginPercent().value_or(0);
-            const QColor colour = commercialpanels::marginColour(margin);
+            const QColor colour = statusToneColour(commercialpanels::marginTone(margin));
             auto *line = new DashboardLinkRow([this, projectId] {
                 accept();
                 dashboardGo(QStringLiteral("/projects/") + projectId + QStringLiteral("/cvr"));

@@ -20,7 +20,7 @@ namespace pellorin {
 
 FeatureSummaryCard::FeatureSummaryCard(const projectcontrols::FeatureCard &card, std::function<void()> open,
                                        QWidget *parent)
-    : DashboardLinkRow(std::move(open), parent), m_accent(card.accent), m_value(new QLabel),
+    : DashboardLinkRow(std::move(open), parent), m_accent(dashboardAccentColour(card.accent)), m_value(new QLabel),
       m_caption(roleLabel(QString(), QStringLiteral("caption"), false)) {
     setObjectName(QStringLiteral("featureCard"));
     setAccessibleName(card.title);
@@ -29,7 +29,7 @@ FeatureSummaryCard::FeatureSummaryCard(const projectcontrols::FeatureCard &card,
     layout->setSpacing(space::tight);
     auto *head = new QHBoxLayout;
     head->setSpacing(space::related);
-    head->addWidget(dashboardview::cardTitleIcon(card.symbol, card.accent), 0, Qt::AlignVCenter);
+    head->addWidget(dashboardview::cardTitleIcon(card.symbol, m_accent), 0, Qt::AlignVCenter);
     auto *title = new dashboardview::ElidingLabel(card.title);
     title->setObjectName(QStringLiteral("featureCardTitle"));
     setStyleRole(title, "textRole", QStringLiteral("title"));
@@ -50,7 +50,7 @@ FeatureSummaryCard::FeatureSummaryCard(const projectcontrols::FeatureCard &card,
         auto *line = new QHBoxLayout;
         line->setSpacing(space::related);
         auto *dot = new QLabel;
-        dot->setPixmap(dotIcon(card.accent, 8, 6).pixmap(8, 8));
+        dot->setPixmap(dotIcon(m_accent, 8, 6).pixmap(8, 8));
         dot->setFixedSize(8, 8);
         line->addWidget(dot, 0, Qt::AlignVCenter);
         auto *text = new dashboardview::ElidingLabel(QString());

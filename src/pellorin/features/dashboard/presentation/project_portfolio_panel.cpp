@@ -825,7 +825,10 @@ void ProjectPortfolioPanel::rebuild() {
                                          : std::function<void()>());
         }
         m_empty->setObjectName(QStringLiteral("portfolioEmptyState"));
-        m_emptyHost->addWidget(m_empty, 0, Qt::AlignHCenter);
+        // No alignment: an aligned item is given its size hint, which for wrapped text is the height
+        // at another width; left to the layout, it is centred at its maximum width and as tall as its
+        // text needs there.
+        m_emptyHost->addWidget(m_empty);
     }
     rebuildGroups();
 }

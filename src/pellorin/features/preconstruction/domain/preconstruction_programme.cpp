@@ -4,7 +4,6 @@
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"
 #include "core/errors/app_error.h"
-#include "core/theme/board_palette.h"
 #include "core/values/json_value_text.h"
 #include "core/values/money_forms.h"
 #include "core/values/row_reader.h"
@@ -255,18 +254,6 @@ int unallocatedTenderCountForWeek(const QList<PreconstructionProgrammeRow> &rows
         }
     }
     return count;
-}
-
-const std::array<QColor, estimatorPaletteSize> &estimatorPalette() {
-    static const std::array<QColor, estimatorPaletteSize> palette = [] {
-        static_assert(boardpalette::estimators.size() == estimatorPaletteSize);
-        std::array<QColor, estimatorPaletteSize> colours;
-        for (std::size_t i = 0; i < colours.size(); ++i) {
-            colours[i] = QColor::fromRgba(boardpalette::estimators[i]);
-        }
-        return colours;
-    }();
-    return palette;
 }
 
 int estimatorColourIndex(const std::optional<QString> &name, int paletteSize) {

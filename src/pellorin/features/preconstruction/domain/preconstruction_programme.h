@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/session/access_records.h"
+#include "core/theme/board_palette.h"
 #include "features/preconstruction/domain/tender_row.h"
 
-#include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -68,21 +68,21 @@ int estimatorTenderCountForWeek(const QList<PreconstructionProgrammeRow> &rows, 
 // The rows without an estimator that touch the week.
 int unallocatedTenderCountForWeek(const QList<PreconstructionProgrammeRow> &rows, const QDateTime &week);
 
-// The estimator palette shared by the screen and the print; index 0 is "no estimator".
-inline constexpr int estimatorPaletteSize = 9;
-const std::array<QColor, estimatorPaletteSize> &estimatorPalette();
+// How many estimator colours the board has (boardpalette::estimatorColour); index 0 is "no
+// estimator".
+inline constexpr int estimatorPaletteSize = int(boardpalette::estimators.size());
 
 // The palette index a name hashes to: 1..n-1, or 0 for no name or a palette under two colours.
 int estimatorColourIndex(const std::optional<QString> &name, int paletteSize);
 // Distinct colours for the first n-1 estimators in name order; name key -> palette index.
 QHash<QString, int> estimatorColourAssignments(const QList<std::optional<QString>> &names, int paletteSize);
 
-// One colour assignment over a set of rows, as the screen and the print both use it.
+// One colour assignment over a set of rows, as the screen and the print both use it: each name's
+// index into the board's estimator colours.
 class EstimatorColours {
 public:
     explicit EstimatorColours(const QList<PreconstructionProgrammeRow> &rows);
     int index(const std::optional<QString> &name) const;
-    QColor colour(const std::optional<QString> &name) const { return estimatorPalette().at(index(name)); }
 
 private:
     QHash<QString, int> m_assigned;

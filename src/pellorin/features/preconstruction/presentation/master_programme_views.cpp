@@ -307,7 +307,8 @@ void EstimatorWorkloadTable::paintEvent(QPaintEvent *) {
     for (int line = 0; line < m_names.size(); ++line) {
         const int top = workloadHeader + line * workloadLine;
         const bool unallocated = m_unallocatedLast && line == m_names.size() - 1;
-        const QColor colour = unallocated ? estimatorPalette().at(0) : colours.colour(m_names.at(line));
+        const QColor colour = unallocated ? boardpalette::estimatorColour(0)
+                                          : boardpalette::estimatorColour(colours.index(m_names.at(line)));
         painter.fillRect(QRect(0, top, width(), workloadLine),
                          line % 2 == 0 ? QColor::fromRgba(boardpalette::surface) : evenWeek);
         painter.setPen(Qt::NoPen);
@@ -351,7 +352,7 @@ void ProgrammeTableView::setRows(QList<PreconstructionProgrammeRow> rows, const 
     m_windowStart = windowStart;
     m_colours.clear();
     for (const PreconstructionProgrammeRow &row : m_rows) {
-        m_colours.append(colours.colour(row.estimator));
+        m_colours.append(boardpalette::estimatorColour(colours.index(row.estimator)));
     }
     setFixedHeight(sizeHint().height());
     update();

@@ -19,15 +19,38 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pellorin {
 
 namespace {
+
+double statusChoiceLuminance(const QColor &colour) {
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// The face of a status's choice: its colour, deepened step by step where neither ink would read on it
+// at 4.5:1 (the accent of a completed project carries white at only 4.3:1).
+QColor statusChoiceFace(QColor fill) {
+    for (int step = 0; step < 12; ++step) {
+        const double a = statusChoiceLuminance(fill) + 0.05;
+        const double b = statusChoiceLuminance(StatusBadge::labelColourFor(fill)) + 0.05;
+        if (std::max(a, b) / std::min(a, b) >= 4.5) {
+            break;
+        }
+        fill = fill.darker(106);
+    }
+    return fill;
+}
 
 // A full-width button in a status's own colour; the current status's carries a white ring.
 class StatusChoiceButton : public QPushButton {
 public:
     StatusChoiceButton(ProjectStatus status, bool current)
-        : QPushButton(projectstatus::label(status)), m_colour(projectstatus::color(status)), m_current(current) {
+        : QPushButton(projectstatus::label(status)), m_colour(statusChoiceFace(projectstatus::color(status))),
+          m_current(current) {
         setMinimumHeight(44);
         setCursor(Qt::PointingHandCursor);
         setProperty("current", current);

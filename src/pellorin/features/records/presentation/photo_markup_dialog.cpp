@@ -3,6 +3,8 @@
 #include "features/records/data/records_logging.h"
 #include "async/detach.h"
 
+#include "core/theme/kit_palette.h"
+#include "core/theme/pellorin_theme.h"
 #include "core/theme/portal_palette.h"
 #include "core/theme/series_palette.h"
 #include "features/records/domain/inline_images.h"
@@ -34,7 +36,6 @@ namespace {
 constexpr QRgb dialogBackground = reviewpalette::panelFill;
 constexpr QRgb selectedRing = seriesRgb(SeriesHue::Violet);
 constexpr QRgb idleRing = reviewpalette::idleRing;
-constexpr QRgb modeFill = seriesRgb(SeriesHue::Violet);
 constexpr QRgb modeText = seriesRgb(SeriesHue::Indigo);
 
 QIcon colourDisc(QRgb colour, bool current) {
@@ -168,6 +169,8 @@ DesktopPhotoMarkupDialog::DesktopPhotoMarkupDialog(QWidget *parent, QString imag
         button->setText(QString::fromLatin1(entry.label));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCheckable(true);
+        setStyleRole(button, "variant", QStringLiteral("segment"));
+        setStyleRole(button, "compact", QStringLiteral("true"));
         const markup::MarkupMode mode = entry.mode;
         connect(button, &QToolButton::clicked, this, [this, mode] { chooseMode(mode); });
         m_modeButtons.append(button);
@@ -271,12 +274,10 @@ void DesktopPhotoMarkupDialog::refreshControls() {
         const bool current = modeEntries[index].mode == m_mode;
         QToolButton *button = m_modeButtons[index];
         button->setChecked(current);
+        // The face and the label come from the style sheet's segment look; the symbol follows it.
         button->setIcon(materialIcon(QString::fromLatin1(modeEntries[index].icon),
-                                     current ? QColor::fromRgba(overlaypalette::onColour) : QColor(modeText), 18));
-        QPalette colours = button->palette();
-        colours.setColor(QPalette::Button, current ? QColor(modeFill) : QColor::fromRgba(overlaypalette::onColour));
-        colours.setColor(QPalette::ButtonText, current ? QColor::fromRgba(overlaypalette::onColour) : QColor(modeText));
-        button->setPalette(colours);
+                                     QColor::fromRgba(current ? kitRole::inkOnDark : kitRole::secondarySymbolOnDark),
+                                     18));
     }
     const bool hasStrokes = m_canvas && m_canvas->model().canUndo();
     m_undo->setEnabled(hasStrokes && !m_saving);

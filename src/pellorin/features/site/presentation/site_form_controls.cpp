@@ -33,9 +33,25 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
+#include <algorithm>
+
 namespace pellorin {
 
 namespace {
+
+// The face of a filled site action: its accent, deepened step by step until the ink chosen for it
+// reads at 4.5:1 (a mid-tone accent carries neither ink legibly).
+QColor readableActionFace(QColor accent) {
+    const auto ratio = [](const QColor &a, const QColor &b) {
+        const double x = site::relativeLuminance(a) + 0.05;
+        const double y = site::relativeLuminance(b) + 0.05;
+        return std::max(x, y) / std::min(x, y);
+    };
+    for (int step = 0; step < 24 && ratio(accent, site::primaryButtonInk(accent)) < 4.5; ++step) {
+        accent = accent.darker(106);
+    }
+    return accent;
+}
 
 const QColor white = siteColour(siteRole::onSurface);
 
@@ -252,7 +268,7 @@ QColor MobilePrimaryButton::ink() const {
     if (!isEnabled()) {
         return siteColour(siteRole::onSurface, 0.38);
     }
-    return m_tonal ? m_accent : site::primaryButtonInk(m_accent);
+    return m_tonal ? m_accent : site::primaryButtonInk(fill());
 }
 
 QColor MobilePrimaryButton::fill() const {
@@ -260,7 +276,7 @@ QColor MobilePrimaryButton::fill() const {
         return siteColour(siteRole::onSurface, 0.055);
     }
     if (!m_tonal) {
-        return m_accent;
+        return readableActionFace(m_accent);
     }
     // The accent at 10 % laid over the panel colour.
     const QColor panel = QColor::fromRgba(siteRole::panel);

@@ -101,8 +101,9 @@ private:
 QLabel *mobileFieldLabel(const QString &text);
 
 // The filled action button of sheets and screens: icon and label on one line, full width, radius 14.
-// Sizes by form (wide, compact, compact phone); ink dark on a light accent, white otherwise; the
-// tonal form is the accent at 10 % over the panel with accent ink. Without an action it is disabled.
+// Sizes by form (wide, compact, compact phone); ink dark on a light accent, white otherwise, the
+// accent deepened where that ink would not read on it at 4.5:1; the tonal form is the accent at 10 %
+// over the panel with accent ink. Without an action it is disabled.
 class MobilePrimaryButton : public QPushButton {
     Q_OBJECT
 

@@ -146,7 +146,8 @@ pdfkit::Block workloadTable(const Build &build, qsizetype from, qsizetype count,
     for (qsizetype i = from; i < from + count; ++i) {
         const QString &name = build.estimators.at(i);
         const bool isUnallocated = build.unallocatedLast && i == build.estimators.size() - 1;
-        const QColor colour = isUnallocated ? estimatorPalette().at(0) : build.colours.colour(name);
+        const QColor colour =
+            isUnallocated ? boardpalette::estimatorColour(0) : boardpalette::estimatorColour(build.colours.index(name));
         pdfkit::TableRow line;
         line.cells.append(estimatorCell(name, colour));
         for (const int count : build.counts.at(i)) {
@@ -185,7 +186,7 @@ pdfkit::Block headerBox(const QString &text, pdfkit::TextAlign align = pdfkit::T
 pdfkit::Block ganttCell(const Build &build, const PreconstructionProgrammeRow &row) {
     const int weeks = int(build.weeks.size());
     const std::optional<ProgrammeBarSpan> span = programmeBarSpan(row, QDateTime(build.weeks.first(), QTime(0, 0)));
-    const QColor colour = build.colours.colour(row.estimator);
+    const QColor colour = boardpalette::estimatorColour(build.colours.index(row.estimator));
     return pdfkit::painter(
         lineHeight,
         [weeks, span, colour](QPainter &painter, const QRectF &box) {
