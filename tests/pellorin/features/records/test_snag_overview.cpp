@@ -222,6 +222,7 @@ private Q_SLOTS:
         ProjectActionItem linked = dueSnag("a", "Open", "Pending", std::nullopt);
         linked.photoUrls = {QStringLiteral("storage://project-media/p-1/a.jpg")};
         linked.ownerName = QStringLiteral("Kite Electrical");
+        linked.clientJournal.clear(); // nothing to tell in its activity log
         DesktopSnagRowCard plain(linked, QStringLiteral("dd MMM yyyy"), {});
         QVERIFY(!plain.findChild<QWidget *>(QStringLiteral("snag-activity")));
         QVERIFY(!plain.findChild<QWidget *>(QStringLiteral("snag-evidence")));
