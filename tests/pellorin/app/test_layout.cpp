@@ -683,10 +683,17 @@ QMap<QString, PageState> extraStates() {
             snag.title = i == 0 ? "Door closer missing on the fire door beside the stair core" : "Paint touch-up";
             snag.status = i % 2 == 0 ? "Open" : "Closed";
             snag.clientStatus = i == 3 ? "Signed off" : "Pending";
+            snag.details = QStringLiteral("Closer arm detached; the door does not self-close onto its rebate.");
+            snag.ownerName = i == 2 ? std::optional<QString>() : std::optional<QString>("Northgate Joinery");
+            snag.dueAt = Instant::fromDateTime(QDateTime(QDate::currentDate().addDays(i - 2), QTime(0, 0)));
             QCborMap meta;
             meta.insert(QStringLiteral("type"), QStringLiteral("snag-meta"));
             meta.insert(QStringLiteral("list_title"), lists.at(i % 2 == 0 ? 0 : 1));
             meta.insert(QStringLiteral("list_date"), QStringLiteral("2026-03-05"));
+            if (i == 0) {
+                snag.photoUrls = {layoutPictureDataUrl(800, 600)};
+                meta.insert(QStringLiteral("completion_photos"), QCborArray{layoutPictureDataUrl(640, 480)});
+            }
             snag.clientJournal = {meta};
             snags.append(snag);
         }
@@ -709,6 +716,12 @@ QMap<QString, PageState> extraStates() {
     };
     states.insert("ProjectActionsPage: snag lists",
                   {QString(), {}, snagSample, {}, showsWidget("snag-list-chooser"), snagPage});
+    states.insert("ProjectActionsPage: snag list open", {QString(),
+                                                         {},
+                                                         snagSample,
+                                                         [](QWidget *page, Sample &) { press(page, "Open list"); },
+                                                         showsWidget("snag-group-rest"),
+                                                         snagPage});
     // The Site Survey section: its counts, the survey drawings panel and the report cards; then one
     // report open over its register list.
     const auto surveySample = [](Sample &sample) {

@@ -464,6 +464,16 @@ const QList<DiaryQuestion> &diaryQuestions() {
     return questions;
 }
 
+QDateTime diaryEntryTime(const ProjectActionItem &record) {
+    // The register keeps a record's raised day without its time; the time the entry was written
+    // is then its creation time.
+    static const QRegularExpression dayOnly(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (dayOnly.match(record.raisedAt.raw().trimmed()).hasMatch() && record.createdAt.isValid()) {
+        return pdfLocalTime(record.createdAt);
+    }
+    return pdfLocalTime(record.raisedAt);
+}
+
 QList<DiaryDay> diaryDays(const QList<ProjectActionItem> &records, bool includePhotos) {
     QList<DiaryDay> days;
     QHash<QString, qsizetype> index;
@@ -477,9 +487,13 @@ QList<DiaryDay> diaryDays(const QList<ProjectActionItem> &records, bool includeP
         days[*found].records.append(record);
     }
     for (DiaryDay &day : days) {
-        std::stable_sort(
-            day.records.begin(), day.records.end(),
-            [](const ProjectActionItem &a, const ProjectActionItem &b) { return a.raisedAt < b.raisedAt; });
+        std::stable_sort(day.records.begin(), day.records.end(),
+                         [](const ProjectActionItem &a, const ProjectActionItem &b) {
+                             if (a.raisedAt != b.raisedAt) {
+                                 return a.raisedAt < b.raisedAt;
+                             }
+                             return diaryEntryTime(a) < diaryEntryTime(b);
+                         });
         QList<QMap<QString, QString>> answers;
         for (const ProjectActionItem &record : day.records) {
             answers.append(records::dailyDiaryAnswers(record));
@@ -543,7 +557,7 @@ QString diaryDayTimesAndPeople(const DiaryDay &day) {
     QStringList times;
     QStringList people;
     for (const ProjectActionItem &record : day.records) {
-        times << pdfLocalTime(record.raisedAt).toString(QStringLiteral("HH:mm"));
+        times << diaryEntryTime(record).toString(QStringLiteral("HH:mm"));
         const QString name = record.raisedBy ? record.raisedBy->trimmed() : pdfTrimmedOr(record.ownerName);
         if (!name.isEmpty() && !people.contains(name)) {
             people << name;

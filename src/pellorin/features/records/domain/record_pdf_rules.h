@@ -125,6 +125,9 @@ struct DiaryDay {
     QMap<QString, QString> answers;   // merged, only keys with an answer
     QList<QByteArray> photos;         // prepared images
 };
+// When a diary entry was written, in local time: its raised time, or its creation time where only
+// the raised day is kept.
+QDateTime diaryEntryTime(const ProjectActionItem &record);
 QList<DiaryDay> diaryDays(const QList<ProjectActionItem> &records, bool includePhotos);
 bool diaryDayNeedsFullPage(const DiaryDay &day);
 QList<QList<DiaryDay>> diaryPageGroups(const QList<DiaryDay> &days);

@@ -3,6 +3,8 @@
 #include "features/records/domain/project_action_item.h"
 #include "features/records/domain/snag_meta.h"
 
+#include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -40,5 +42,42 @@ std::optional<DesktopSnagListGroup> openSnagList(const QList<DesktopSnagListGrou
 QString snagListDetailLine(const DesktopSnagCounts &counts);
 // "1 snag", "2 lists", "0 completion photos".
 QString countedNoun(int count, const QString &singular);
+
+// The row card of one snag.
+
+// The accent of a snag's card, first that holds: signed off by the client, ready for sign-off,
+// overdue, else still pending.
+enum class SnagRowAccent { signedOff, ready, overdue, pending };
+SnagRowAccent snagRowAccent(const ProjectActionItem &snag, const QDate &today = QDate::currentDate());
+
+// The due block: the due date in `datePattern` (or "No due date"), with " (3d late)" when overdue.
+enum class SnagDueState { overdue, dueSoon, later };
+struct SnagDue {
+    QString text;
+    SnagDueState state = SnagDueState::later;
+};
+SnagDue snagDue(const ProjectActionItem &snag, const QString &datePattern, const QDate &today = QDate::currentDate());
+
+// The pills under a snag's title, in their order: trade, risk, sign-off state (when signed off or
+// ready), completion photo count (when there are any).
+enum class SnagPillRole { trade, risk, signedOff, ready, completionPhotos };
+struct SnagPill {
+    SnagPillRole role;
+    QString text;
+};
+QList<SnagPill> snagRowPills(const ProjectActionItem &snag);
+
+// The pictures of a snag's evidence strip, each decoded from an inline image: the first of its
+// photos, the first of its completion photos, its sketch. Storage links not yet loaded give none.
+struct SnagEvidence {
+    std::optional<QByteArray> original;
+    std::optional<QByteArray> completion;
+    std::optional<QByteArray> sketch;
+    bool any() const { return original || completion || sketch; }
+};
+SnagEvidence snagEvidence(const ProjectActionItem &snag);
+// Whether the card shows its activity box and evidence strip: the snag has activity text, or an
+// inline picture among its photos, its completion photos or its sketch.
+bool snagShowsActivity(const ProjectActionItem &snag);
 
 } // namespace pellorin::records

@@ -7,6 +7,7 @@
 #include "core/navigation/app_navigation.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/records/domain/drawing_register.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_sections.h"
@@ -346,14 +347,26 @@ QList<QWidget *> ProjectActionsPage::topBarControls(const Project &project, bool
     PellorinButton *csv = topButton(QStringLiteral("records-csv"), QStringLiteral("CSV"),
                                     QStringLiteral("Download a spreadsheet-ready CSV action register."), 104);
     csv->setEnabled(loaded);
-    const QList<ProjectActionItem> sectionRecords = records::itemsForSection(all, section);
-    connect(csv, &QPushButton::clicked, this,
-            [this, request, sectionRecords] { runExport(request(RegisterExportRequest::Kind::csv, sectionRecords)); });
+    // The records as they are when pressed: the Snag List section keeps its top bar across refreshes.
+    connect(csv, &QPushButton::clicked, this, [this, project, label] {
+        const QList<ProjectActionItem> now = m_records.valuePtr() ? *m_records.valuePtr() : QList<ProjectActionItem>();
+        RegisterExportRequest made;
+        made.kind = RegisterExportRequest::Kind::csv;
+        made.project = project;
+        made.records = records::itemsForSection(now, records::recordSectionForLabel(label));
+        made.allRecords = now;
+        made.sectionLabel = label;
+        runExport(std::move(made));
+    });
     controls << csv;
     return controls;
 }
 
 void ProjectActionsPage::rebuild() {
+    if (refreshSnagOverview()) {
+        return;
+    }
+    m_snagOverview.clear();
     int scrolled = 0;
     if (m_shell && m_shell->scrollArea()) {
         scrolled = m_shell->scrollArea()->verticalScrollBar()->value();
@@ -486,10 +499,14 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
     }
 
     const QList<ProjectActionItem> filtered = records::filteredItems(all, m_sectionLabel, m_workflowFilter);
-    column->addWidget(
-        actionCommandBar(project.projectName, records::ActionMetrics::forSection(all, records::siteNotesRegister())));
     const bool photo = section.label == QLatin1String("Photo Evidence");
-    if (!photo) {
+    // The snag and survey overviews carry their own heading and counts.
+    const bool overview = section.label == QLatin1String("Snag List") || section.label == QLatin1String("Site Survey");
+    if (!overview) {
+        column->addWidget(actionCommandBar(project.projectName,
+                                           records::ActionMetrics::forSection(all, records::siteNotesRegister())));
+    }
+    if (!photo && !overview) {
         column->addWidget(new RecordSectionTabs(
             records::siteNotesRecordSections(), section.label, all, [this](const records::RecordSection &chosen) {
                 QMetaObject::invokeMethod(
@@ -553,8 +570,10 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
     return content;
 }
 
-QWidget *ProjectActionsPage::snagOverview(const Project &project, const QList<ProjectActionItem> &all,
-                                          const QList<ProjectActionItem> &snags, RecordRowCommands commands) {
+DesktopSnagOverview::Inputs ProjectActionsPage::snagOverviewInputs(const Project &project,
+                                                                   const QList<ProjectActionItem> &all,
+                                                                   const QList<ProjectActionItem> &snags,
+                                                                   RecordRowCommands commands) {
     const auto request = [project, all](RegisterExportRequest::Kind kind, const records::DesktopSnagListGroup &group) {
         RegisterExportRequest made;
         made.kind = kind;
@@ -601,7 +620,47 @@ QWidget *ProjectActionsPage::snagOverview(const Project &project, const QList<Pr
     };
     inputs.deleteList = [this, project](const records::DesktopSnagListGroup &group) { deleteSnagList(project, group); };
     inputs.drawingPanel = [this, project, all] { return drawingPanel(project, records::DrawingShelf::snag, all); };
-    return new DesktopSnagOverview(std::move(inputs));
+    // What the drawings panel shows: it is made again only when one of these changes.
+    for (const ProjectActionItem &drawing : records::shelfDrawings(records::DrawingShelf::snag, all)) {
+        inputs.drawingsKey += drawing.id + QLatin1Char('\x1f') + drawing.updatedAt.toIsoUtc() + QLatin1Char('\x1f') +
+                              actionValueFingerprint(QCborValue(drawing.toRowWithIdentity())) + QLatin1Char('\x1e');
+    }
+    return inputs;
+}
+
+QWidget *ProjectActionsPage::snagOverview(const Project &project, const QList<ProjectActionItem> &all,
+                                          const QList<ProjectActionItem> &snags, RecordRowCommands commands) {
+    auto *overview = new DesktopSnagOverview(snagOverviewInputs(project, all, snags, std::move(commands)));
+    m_snagOverview = overview;
+    m_snagShell = snagShellKey(project);
+    return overview;
+}
+
+QString ProjectActionsPage::snagShellKey(const Project &project) const {
+    return project.id + QLatin1Char('\x1f') + project.projectName + QLatin1Char('\x1f') + QString::number(int(m_busy)) +
+           QLatin1Char('\x1f') + QString::number(int(fromNotifications()));
+}
+
+bool ProjectActionsPage::refreshSnagOverview() {
+    // A refresh of the Snag List section gives the overview on screen its new records, which it
+    // lays over what it shows: the frame, the scroll position and the cards stay.
+    const Project *project = m_project.valuePtr();
+    const QList<ProjectActionItem> *all = m_records.valuePtr();
+    if (!m_snagOverview || !project || !all || m_sectionLabel != QLatin1String("Snag List") ||
+        snagShellKey(*project) != m_snagShell) {
+        return false;
+    }
+    const records::RecordSection &section = records::recordSectionForLabel(m_sectionLabel);
+    if (m_checklist && m_services.checklistControl.setEntries) {
+        QList<records::ChecklistEntry> entries;
+        for (const ProjectActionItem &record : records::itemsForSection(*all, section)) {
+            entries.append(records::ChecklistEntry{record.id, record.title, record.category});
+        }
+        m_services.checklistControl.setEntries(m_checklist, entries);
+    }
+    const QList<ProjectActionItem> filtered = records::filteredItems(*all, m_sectionLabel, m_workflowFilter);
+    m_snagOverview->setInputs(snagOverviewInputs(*project, *all, filtered, rowCommands(*project)));
+    return true;
 }
 
 void ProjectActionsPage::deleteSnagList(const Project &project, const records::DesktopSnagListGroup &group) {

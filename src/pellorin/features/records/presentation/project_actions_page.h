@@ -8,6 +8,7 @@
 #include "features/records/presentation/drawing_shelf.h"
 #include "features/records/presentation/record_commands.h"
 #include "features/records/presentation/record_row_card.h"
+#include "features/records/presentation/snag_overview.h"
 #include "state/async_value.h"
 #include "state/subscription.h"
 
@@ -161,6 +162,12 @@ private:
     RecordRowCommands rowCommands(const Project &project);
     QWidget *snagOverview(const Project &project, const QList<ProjectActionItem> &all,
                           const QList<ProjectActionItem> &snags, RecordRowCommands commands);
+    DesktopSnagOverview::Inputs snagOverviewInputs(const Project &project, const QList<ProjectActionItem> &all,
+                                                   const QList<ProjectActionItem> &snags, RecordRowCommands commands);
+    // What the frame around the Snag List section shows besides the records.
+    QString snagShellKey(const Project &project) const;
+    // Hands a refresh's records to the snag overview on screen; false when the page must be redrawn.
+    bool refreshSnagOverview();
     void deleteSnagList(const Project &project, const records::DesktopSnagListGroup &group);
     QWidget *drawingPanel(const Project &project, records::DrawingShelf shelf, const QList<ProjectActionItem> &all);
     QWidget *siteSurveyOverview(const Project &project, const QList<ProjectActionItem> &all,
@@ -188,6 +195,8 @@ private:
     std::optional<QString> m_selectedSnagList;     // the snag list open in the Snag List section
     std::optional<QString> m_selectedSurveyReport; // the report open in the Site Survey section
     QPointer<QWidget> m_checklist;                 // the checklist control, kept across redraws
+    QPointer<DesktopSnagOverview> m_snagOverview;  // the Snag List section on screen, kept across refreshes
+    QString m_snagShell;                           // snagShellKey of the frame it sits in
     QString m_checklistKey;
     QVBoxLayout *m_host = nullptr;
     DesktopPortalShell *m_shell = nullptr;

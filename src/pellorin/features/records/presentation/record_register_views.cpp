@@ -5,6 +5,7 @@
 #include "features/records/domain/record_kinds.h"
 #include "features/records/presentation/daily_diary_dialog.h"
 #include "features/records/presentation/record_view_parts.h"
+#include "features/records/presentation/snag_row_card.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
@@ -249,7 +250,7 @@ void RecordDateGroupSection::setExpanded(bool expanded) {
         if (records::isDailyDiaryItem(record)) {
             cards->addWidget(new DailyDiaryDesktopCard(record, m_commands.edit, m_commands.remove));
         } else {
-            cards->addWidget(new ActionRowCard(record, m_dateFormat, m_commands));
+            cards->addWidget(registerRowCard(record, m_dateFormat, m_commands));
         }
     }
     static_cast<QVBoxLayout *>(layout())->addWidget(m_cards);

@@ -253,7 +253,11 @@ QCoro::Task<> RegisterExports::run(RegisterExportRequest request) {
         co_await exportPdf(request.project, request.records, request.sectionLabel, context, options);
         break;
     }
-    case Kind::collatedDiary: co_await exportDailyDiaryDateRange(request.project, request.allRecords); break;
+    case Kind::collatedDiary: {
+        const bool diarySection = request.sectionLabel == QLatin1String("Daily Site Diary");
+        co_await exportDailyDiaryDateRange(request.project, request.allRecords, diarySection);
+        break;
+    }
     case Kind::photoLogRange: co_await exportPhotoLogDateRange(request.project, request.allRecords); break;
     case Kind::rfiLink: {
         const QString section = QStringLiteral("RFIs");
@@ -382,7 +386,8 @@ RegisterExports::pickInclusiveRecordDateRange(QDate firstDate, QDate lastDate, Q
 QCoro::Task<> RegisterExports::collatedExport(Project project, QList<ProjectActionItem> allRecords,
                                               QList<ProjectActionItem> records,
                                               std::function<QDate(const ProjectActionItem &)> dayOf,
-                                              QString sectionLabel, QString label, QString emptyMessage, bool diary) {
+                                              QString sectionLabel, QString label, QString emptyMessage, bool diary,
+                                              bool withPhotos) {
     const std::optional<registerexport::DayRange> bounds = registerexport::dayBounds(records, dayOf);
     if (!bounds) {
         show(emptyMessage);
@@ -399,17 +404,19 @@ QCoro::Task<> RegisterExports::collatedExport(Project project, QList<ProjectActi
     options.fileNameSuffix = registerexport::dayRangeSuffix(*range);
     if (diary) {
         options.titleOverride = QString::fromUtf8(registerexport::collatedDiaryTitle);
-        options.includeDailyDiaryPhotos = false;
+        options.includeDailyDiaryPhotos = withPhotos;
     }
     co_await exportPdf(std::move(project), kept, sectionLabel, std::move(allRecords), options);
 }
 
-QCoro::Task<> RegisterExports::exportDailyDiaryDateRange(Project project, QList<ProjectActionItem> allRecords) {
+QCoro::Task<> RegisterExports::exportDailyDiaryDateRange(Project project, QList<ProjectActionItem> allRecords,
+                                                         bool withPhotos) {
     const QList<ProjectActionItem> entries = registerexport::collatableDiaryEntries(allRecords);
     const QString section = QStringLiteral("Daily Site Diary");
     const QString empty = QString::fromUtf8(registerexport::noDiaryEntriesMessage);
     const std::function<QDate(const ProjectActionItem &)> dayOf = registerexport::diaryEntryDay;
-    co_await collatedExport(std::move(project), std::move(allRecords), entries, dayOf, section, section, empty, true);
+    co_await collatedExport(std::move(project), std::move(allRecords), entries, dayOf, section, section, empty, true,
+                            withPhotos);
 }
 
 QCoro::Task<> RegisterExports::exportPhotoLogDateRange(Project project, QList<ProjectActionItem> allRecords) {
@@ -418,7 +425,8 @@ QCoro::Task<> RegisterExports::exportPhotoLogDateRange(Project project, QList<Pr
     const QString label = QStringLiteral("Photo Log");
     const QString empty = QString::fromUtf8(registerexport::noPhotoLogImagesMessage);
     const std::function<QDate(const ProjectActionItem &)> dayOf = registerexport::photoRecordDay;
-    co_await collatedExport(std::move(project), std::move(allRecords), photos, dayOf, section, label, empty, false);
+    co_await collatedExport(std::move(project), std::move(allRecords), photos, dayOf, section, label, empty, false,
+                            true);
 }
 
 QCoro::Task<QList<ProjectActionItem>>

@@ -97,7 +97,10 @@ public:
     QCoro::Task<> exportCsv(Project project, QList<ProjectActionItem> records, QString sectionLabel);
     QCoro::Task<> exportPdf(Project project, QList<ProjectActionItem> reportRecords, QString sectionLabel,
                             QList<ProjectActionItem> contextRecords, registerexport::PdfExportOptions options = {});
-    QCoro::Task<> exportDailyDiaryDateRange(Project project, QList<ProjectActionItem> allRecords);
+    // The collated diary of a chosen range of days; with its photos, loaded from storage first, when
+    // `withPhotos` (the Daily Site Diary section's own), else without them.
+    QCoro::Task<> exportDailyDiaryDateRange(Project project, QList<ProjectActionItem> allRecords,
+                                            bool withPhotos = false);
     QCoro::Task<> exportPhotoLogDateRange(Project project, QList<ProjectActionItem> allRecords);
     QCoro::Task<std::optional<registerexport::DayRange>> pickInclusiveRecordDateRange(QDate firstDate, QDate lastDate,
                                                                                       QString label);
@@ -120,7 +123,7 @@ private:
                                                QString sectionLabel);
     QCoro::Task<> collatedExport(Project project, QList<ProjectActionItem> allRecords, QList<ProjectActionItem> records,
                                  std::function<QDate(const ProjectActionItem &)> dayOf, QString sectionLabel,
-                                 QString label, QString emptyMessage, bool diary);
+                                 QString label, QString emptyMessage, bool diary, bool withPhotos);
     void show(const QString &text) const;
     bool shown() const;
 

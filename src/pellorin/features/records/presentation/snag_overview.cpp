@@ -5,13 +5,18 @@
 #include "features/records/domain/snag_overview.h"
 #include "features/records/presentation/overview_labels.h"
 #include "features/records/presentation/record_view_parts.h"
+#include "features/records/presentation/snag_row_card.h"
+#include "features/records/presentation/snag_rows.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/portal/portal_panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <tuple>
 #include "core/theme/metrics.h"
@@ -27,14 +32,25 @@ constexpr quint32 openBlue = seriesRgb(SeriesHue::Sky);
 constexpr quint32 signedViolet = seriesRgb(SeriesHue::Lavender);
 constexpr quint32 evidenceAmber = seriesRgb(SeriesHue::Amber);
 
-void bind(PellorinButton *button, const DesktopSnagOverview::GroupCommand &command,
-          const records::DesktopSnagListGroup &group) {
-    QObject::connect(button, &QPushButton::clicked, button, [command, group] {
+// A list command bound to the list's key: the overview finds the list as it is when pressed.
+using KeyCommand = std::function<void(const QString &)>;
+
+void bind(PellorinButton *button, const KeyCommand &command, const QString &key) {
+    QObject::connect(button, &QPushButton::clicked, button, [command, key] {
         if (command) {
-            command(group);
+            command(key);
         }
     });
 }
+
+// The list commands of a card or header, each taking the list's key.
+struct ListCommands {
+    KeyCommand open;
+    KeyCommand deleteList;
+    KeyCommand pdf;
+    KeyCommand clientLink;
+    KeyCommand tradeLink;
+};
 
 QWidget *overviewHeader(const records::DesktopSnagCounts &counts) {
     auto *box = new QWidget;
@@ -67,7 +83,7 @@ QWidget *overviewHeader(const records::DesktopSnagCounts &counts) {
     return panel;
 }
 
-QWidget *listCard(const records::DesktopSnagListGroup &group, const DesktopSnagOverview::Inputs &inputs) {
+QWidget *listCard(const records::DesktopSnagListGroup &group, const ListCommands &commands) {
     const records::DesktopSnagCounts counts = records::desktopSnagCounts(group.records);
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("snag-list-card-") + group.key);
@@ -101,28 +117,21 @@ QWidget *listCard(const records::DesktopSnagListGroup &group, const DesktopSnagO
         overviewlabels::commandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"));
     PellorinButton *trade =
         overviewlabels::commandButton(QStringLiteral("snag-list-trade-link"), QStringLiteral("Trade link"));
-    bind(pdf, inputs.pdf, group);
-    bind(client, inputs.clientLink, group);
-    bind(trade, inputs.tradeLink, group);
+    bind(pdf, commands.pdf, group.key);
+    bind(client, commands.clientLink, group.key);
+    bind(trade, commands.tradeLink, group.key);
     buttons->addWidget(pdf);
     buttons->addWidget(client);
     buttons->addWidget(trade);
     column->addLayout(buttons);
     PellorinButton *open =
         overviewlabels::commandButton(QStringLiteral("snag-list-open"), QStringLiteral("Open list"), true);
-    const std::function<void(const QString &)> openList = inputs.openList;
-    const QString key = group.key;
-    QObject::connect(open, &QPushButton::clicked, open, [openList, key] {
-        if (openList) {
-            openList(key);
-        }
-    });
+    bind(open, commands.open, group.key);
     column->addWidget(open);
     return new PortalPanel(card, QMargins(14, 14, 14, 14), true);
 }
 
-QWidget *snagListChooser(const QList<records::DesktopSnagListGroup> &groups,
-                         const DesktopSnagOverview::Inputs &inputs) {
+QWidget *snagListChooser(const QList<records::DesktopSnagListGroup> &groups, const ListCommands &commands) {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("snag-list-chooser"));
     auto *column = new QVBoxLayout(box);
@@ -141,14 +150,15 @@ QWidget *snagListChooser(const QList<records::DesktopSnagListGroup> &groups,
         auto *cards = new QWidget;
         auto *flow = new FlowLayout(cards, 12);
         for (const records::DesktopSnagListGroup &group : groups) {
-            flow->addWidget(listCard(group, inputs));
+            flow->addWidget(listCard(group, commands));
         }
         column->addWidget(cards);
     }
     return new PortalPanel(box, QMargins(18, 18, 18, 18), true);
 }
 
-QWidget *detailHeader(const records::DesktopSnagListGroup &group, const DesktopSnagOverview::Inputs &inputs) {
+QWidget *detailHeader(const records::DesktopSnagListGroup &group, const ListCommands &commands,
+                      const std::function<void()> &closeList) {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("snag-list-detail"));
     auto *column = new QVBoxLayout(box);
@@ -156,7 +166,6 @@ QWidget *detailHeader(const records::DesktopSnagListGroup &group, const DesktopS
     column->setSpacing(space::related);
     PellorinButton *back = outlinedButton(QStringLiteral("Snag lists"), QStringLiteral("arrow_back"));
     back->setObjectName(QStringLiteral("snag-list-close"));
-    const std::function<void()> closeList = inputs.closeList;
     QObject::connect(back, &QPushButton::clicked, back, [closeList] {
         if (closeList) {
             closeList();
@@ -176,10 +185,10 @@ QWidget *detailHeader(const records::DesktopSnagListGroup &group, const DesktopS
         overviewlabels::commandButton(QStringLiteral("snag-list-client-link"), QStringLiteral("Client link"), true);
     PellorinButton *trade =
         overviewlabels::commandButton(QStringLiteral("snag-list-trade-link"), QStringLiteral("Trade link"));
-    bind(remove, inputs.deleteList, group);
-    bind(pdf, inputs.pdf, group);
-    bind(client, inputs.clientLink, group);
-    bind(trade, inputs.tradeLink, group);
+    bind(remove, commands.deleteList, group.key);
+    bind(pdf, commands.pdf, group.key);
+    bind(client, commands.clientLink, group.key);
+    bind(trade, commands.tradeLink, group.key);
     for (PellorinButton *button : {remove, pdf, client, trade}) {
         flow->addWidget(button);
     }
@@ -187,76 +196,249 @@ QWidget *detailHeader(const records::DesktopSnagListGroup &group, const DesktopS
     return new PortalPanel(box, QMargins(18, 18, 18, 18), true);
 }
 
-QWidget *groupPanel(const QString &name, const QString &title, const QString &subtitle,
-                    const QList<ProjectActionItem> &snags, quint32 colour, const DesktopSnagOverview::Inputs &inputs) {
-    auto *box = new QWidget;
-    box->setObjectName(name);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(insets::flush);
-    column->setSpacing(space::items);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(space::related);
-    head->addWidget(registerSymbol(QStringLiteral("task_alt"), QColor::fromRgba(colour), 22));
-    auto *texts = new QVBoxLayout;
-    texts->addWidget(overviewlabels::boldLabel(title, 1));
-    texts->addWidget(overviewlabels::plainLabel(subtitle));
-    head->addLayout(texts, 1);
-    head->addWidget(
-        new RecordPill(records::countedNoun(int(snags.size()), QStringLiteral("snag")), QColor::fromRgba(colour)), 0,
-        Qt::AlignTop);
-    column->addLayout(head);
-    for (const ProjectActionItem &snag : snags) {
-        column->addWidget(new ActionRowCard(snag, inputs.dateFormat, inputs.rowCommands));
+// The texts a chooser or detail header shows of a list: when they are the same, the part stays.
+QString listShown(const records::DesktopSnagListGroup &group) {
+    const records::DesktopSnagCounts counts = records::desktopSnagCounts(group.records);
+    return group.key + QLatin1Char('\x1f') + group.title + QLatin1Char('\x1f') + group.date.toString(Qt::ISODate) +
+           QLatin1Char('\x1f') + QString::number(counts.total) + QLatin1Char(',') + QString::number(counts.ready) +
+           QLatin1Char(',') + QString::number(counts.signedOff) + QLatin1Char(',') +
+           QString::number(counts.withCompletionPhotos);
+}
+
+void clearSlot(QWidget *slot) {
+    for (QWidget *child : slot->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        delete child;
     }
-    return new PortalPanel(box, QMargins(18, 18, 18, 18), true);
+}
+
+void fillSlot(QWidget *slot, QWidget *content) {
+    clearSlot(slot);
+    if (content) {
+        slot->layout()->addWidget(content);
+    }
+    slot->setVisible(content != nullptr);
+}
+
+QWidget *newSlot(QVBoxLayout *column) {
+    auto *slot = new QWidget;
+    auto *layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(insets::flush);
+    slot->setVisible(false);
+    column->addWidget(slot);
+    return slot;
 }
 
 } // namespace snagoverview
 } // namespace
 
+// One group panel of the open list: icon, title, subtitle and count over its snags' cards.
+struct DesktopSnagOverview::GroupPanel {
+    QString name;
+    quint32 colour = 0;
+    QWidget *slot = nullptr;
+    QWidget *panel = nullptr;
+    QLabel *title = nullptr;
+    QHBoxLayout *head = nullptr;
+    QWidget *count = nullptr;
+    SnagRowsModel *model = nullptr;
+    SnagRowsView *view = nullptr;
+
+    void show(const QString &heading, const QString &subtitle, const QList<ProjectActionItem> &snags,
+              const DesktopSnagOverview::Inputs &inputs) {
+        using namespace snagoverview;
+        if (snags.isEmpty()) {
+            if (panel) {
+                snagoverview::clearSlot(slot);
+                panel = nullptr;
+                view = nullptr;
+                model = nullptr;
+                title = nullptr;
+                head = nullptr;
+                count = nullptr;
+            }
+            slot->setVisible(false);
+            return;
+        }
+        if (!panel) {
+            auto *box = new QWidget;
+            box->setObjectName(name);
+            auto *column = new QVBoxLayout(box);
+            column->setContentsMargins(insets::flush);
+            column->setSpacing(space::items);
+            head = new QHBoxLayout;
+            head->setSpacing(space::related);
+            head->addWidget(registerSymbol(QStringLiteral("task_alt"), QColor::fromRgba(colour), 22));
+            auto *texts = new QVBoxLayout;
+            title = overviewlabels::boldLabel(heading, 1);
+            texts->addWidget(title);
+            texts->addWidget(overviewlabels::plainLabel(subtitle));
+            head->addLayout(texts, 1);
+            column->addLayout(head);
+            model = new SnagRowsModel(box);
+            model->setSnags(snags);
+            view = new SnagRowsView(model, inputs.dateFormat);
+            column->addWidget(view);
+            panel = new PortalPanel(box, QMargins(18, 18, 18, 18), true);
+            snagoverview::fillSlot(slot, panel);
+        }
+        title->setText(heading);
+        const QString counted = records::countedNoun(int(snags.size()), QStringLiteral("snag"));
+        if (!count || static_cast<RecordPill *>(count)->text() != counted) {
+            delete count;
+            count = new RecordPill(counted, QColor::fromRgba(colour));
+            count->setObjectName(QStringLiteral("snag-group-count"));
+            head->addWidget(count, 0, Qt::AlignTop);
+        }
+        view->setCommands(inputs.rowCommands);
+        model->setSnags(snags);
+        slot->setVisible(true);
+    }
+};
+
 DesktopSnagOverview::DesktopSnagOverview(Inputs inputs, QWidget *parent) : QWidget(parent) {
     using namespace snagoverview;
     setObjectName(QStringLiteral("snag-overview"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(insets::flush);
-    column->setSpacing(space::groups);
-    column->addWidget(overviewHeader(records::desktopSnagCounts(inputs.snags)));
-    const QList<records::DesktopSnagListGroup> groups = records::desktopSnagListGroups(inputs.snags);
-    m_open = records::openSnagList(groups, inputs.selectedKey);
-    if (!m_open && inputs.drawingPanel) {
-        if (QWidget *panel = inputs.drawingPanel()) {
-            column->addWidget(panel);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(insets::flush);
+    m_column->setSpacing(space::groups);
+    m_headerSlot = newSlot(m_column);
+    m_drawingsSlot = newSlot(m_column);
+    m_bodySlot = newSlot(m_column);
+    const QList<std::pair<QString, quint32>> panels{{QStringLiteral("snag-group-ready"), readyGreen},
+                                                    {QStringLiteral("snag-group-signed-off"), signedViolet},
+                                                    {QStringLiteral("snag-group-rest"), snagRed}};
+    for (const auto &[name, colour] : panels) {
+        auto *panel = new GroupPanel;
+        panel->name = name;
+        panel->colour = colour;
+        panel->slot = newSlot(m_column);
+        m_panels.append(panel);
+    }
+    setInputs(std::move(inputs));
+}
+
+DesktopSnagOverview::~DesktopSnagOverview() { qDeleteAll(m_panels); }
+
+void DesktopSnagOverview::setInputs(Inputs inputs) {
+    m_inputs = std::move(inputs);
+    m_groups = records::desktopSnagListGroups(m_inputs.snags);
+    m_open = records::openSnagList(m_groups, m_inputs.selectedKey);
+    showHeader();
+    showDrawings();
+    showBody();
+    showGroups();
+}
+
+SnagRowsView *DesktopSnagOverview::rowsView(const QString &group) const {
+    for (const GroupPanel *panel : m_panels) {
+        if (panel->name == QStringLiteral("snag-group-") + group) {
+            return panel->view;
         }
     }
-    if (inputs.snags.isEmpty()) {
+    return nullptr;
+}
+
+void DesktopSnagOverview::showHeader() {
+    const records::DesktopSnagCounts counts = records::desktopSnagCounts(m_inputs.snags);
+    const QString shown = QStringLiteral("%1,%2,%3,%4,%5")
+                              .arg(counts.total)
+                              .arg(counts.ready)
+                              .arg(counts.open)
+                              .arg(counts.signedOff)
+                              .arg(counts.withCompletionPhotos);
+    if (shown != m_headerShown || !m_headerSlot->isVisibleTo(this)) {
+        m_headerShown = shown;
+        snagoverview::fillSlot(m_headerSlot, snagoverview::overviewHeader(counts));
+    }
+}
+
+void DesktopSnagOverview::showDrawings() {
+    if (m_open || !m_inputs.drawingPanel) {
+        m_drawingsShown.reset();
+        snagoverview::fillSlot(m_drawingsSlot, nullptr);
+        return;
+    }
+    if (m_drawingsShown != m_inputs.drawingsKey) {
+        m_drawingsShown = m_inputs.drawingsKey;
+        snagoverview::fillSlot(m_drawingsSlot, m_inputs.drawingPanel());
+    }
+}
+
+void DesktopSnagOverview::runGroupCommand(const QString &key, GroupCommand Inputs::*command) const {
+    const auto found = std::find_if(m_groups.cbegin(), m_groups.cend(),
+                                    [&key](const records::DesktopSnagListGroup &group) { return group.key == key; });
+    const GroupCommand &run = m_inputs.*command;
+    if (found != m_groups.cend() && run) {
+        run(*found);
+    }
+}
+
+void DesktopSnagOverview::showBody() {
+    using namespace snagoverview;
+    QString shown;
+    if (m_inputs.snags.isEmpty()) {
+        shown = QStringLiteral("empty");
+    } else if (!m_open) {
+        shown = QStringLiteral("chooser");
+        for (const records::DesktopSnagListGroup &group : std::as_const(m_groups)) {
+            shown += QLatin1Char('\x1e') + listShown(group);
+        }
+    } else {
+        shown = QStringLiteral("open") + QLatin1Char('\x1e') + listShown(*m_open);
+    }
+    if (shown == m_bodyShown) {
+        return;
+    }
+    m_bodyShown = shown;
+    if (m_inputs.snags.isEmpty()) {
         QLabel *empty = overviewlabels::plainLabel(
             QStringLiteral("No snags have been captured yet. Add them from the mobile site app, "
                            "then manage drawings, completion photos and sign-off here."));
         empty->setObjectName(QStringLiteral("snag-overview-empty"));
-        column->addWidget(new PortalPanel(empty, QMargins(18, 18, 18, 18), true));
+        fillSlot(m_bodySlot, new PortalPanel(empty, QMargins(18, 18, 18, 18), true));
         return;
     }
+    const QPointer<DesktopSnagOverview> self(this);
+    const auto command = [self](GroupCommand Inputs::*member) {
+        return [self, member](const QString &key) {
+            if (self) {
+                self->runGroupCommand(key, member);
+            }
+        };
+    };
+    ListCommands commands;
+    commands.open = [self](const QString &key) {
+        if (self && self->m_inputs.openList) {
+            self->m_inputs.openList(key);
+        }
+    };
+    commands.deleteList = command(&Inputs::deleteList);
+    commands.pdf = command(&Inputs::pdf);
+    commands.clientLink = command(&Inputs::clientLink);
+    commands.tradeLink = command(&Inputs::tradeLink);
     if (!m_open) {
-        column->addWidget(snagListChooser(groups, inputs));
+        fillSlot(m_bodySlot, snagListChooser(m_groups, commands));
         return;
     }
-    column->addWidget(detailHeader(*m_open, inputs));
-    const records::DesktopSnagListParts parts = records::desktopSnagListParts(m_open->records);
-    if (!parts.ready.isEmpty()) {
-        column->addWidget(groupPanel(QStringLiteral("snag-group-ready"), QStringLiteral("Ready for client sign-off"),
-                                     QStringLiteral("Completed by the contractor or supported by completion photos."),
-                                     parts.ready, readyGreen, inputs));
+    fillSlot(m_bodySlot, detailHeader(*m_open, commands, [self] {
+                 if (self && self->m_inputs.closeList) {
+                     self->m_inputs.closeList();
+                 }
+             }));
+}
+
+void DesktopSnagOverview::showGroups() {
+    records::DesktopSnagListParts parts;
+    if (m_open) {
+        parts = records::desktopSnagListParts(m_open->records);
     }
-    if (!parts.signedOff.isEmpty()) {
-        column->addWidget(groupPanel(QStringLiteral("snag-group-signed-off"), QStringLiteral("Client signed off"),
-                                     QStringLiteral("Snags formally signed off by the client."), parts.signedOff,
-                                     signedViolet, inputs));
-    }
-    if (!parts.rest.isEmpty()) {
-        column->addWidget(groupPanel(QStringLiteral("snag-group-rest"), m_open->title,
-                                     QStringLiteral("Snags grouped by snag list for close-out."), parts.rest, snagRed,
-                                     inputs));
-    }
+    m_panels.at(0)->show(QStringLiteral("Ready for client sign-off"),
+                         QStringLiteral("Completed by the contractor or supported by completion photos."), parts.ready,
+                         m_inputs);
+    m_panels.at(1)->show(QStringLiteral("Client signed off"),
+                         QStringLiteral("Snags formally signed off by the client."), parts.signedOff, m_inputs);
+    m_panels.at(2)->show(m_open ? m_open->title : QString(),
+                         QStringLiteral("Snags grouped by snag list for close-out."), parts.rest, m_inputs);
 }
 
 } // namespace pellorin

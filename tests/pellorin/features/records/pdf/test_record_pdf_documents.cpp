@@ -6,6 +6,8 @@
 #include "core/errors/app_error.h"
 #include "features/records/data/pdf/action_register_document.h"
 #include "features/records/data/pdf/record_pdf_builders.h"
+#include "features/records/presentation/project_actions_page.h"
+#include "features/records/presentation/register_exports.h"
 #include "pdf_readback.h"
 #include "record_pdf_fixtures.h"
 
@@ -371,6 +373,71 @@ private Q_SLOTS:
         } catch (const AppError &error) {
             QCOMPARE(error.message(), QString::fromLatin1(mediaStillLoadingMessage));
         }
+    }
+
+    // The Daily Site Diary section's collated diary, as the register holds an entry: the raised day
+    // alone (the time is when the entry was created) and the photo a stored file, which the export
+    // loads through storage before the diary draws it.
+    void theCollatedDiaryDrawsStoredPhotosAndTheEntryTime() {
+        ProjectActionItem entry = recordNamed("d1", "DSD-1", "Diary");
+        entry.category = QStringLiteral("Daily site diary");
+        entry.tags = {QStringLiteral("mobile"), QStringLiteral("daily-site-diary")};
+        entry.raisedAt = *Instant::parse(QStringLiteral("2026-03-03"));
+        entry.createdAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 3), QTime(9, 41)));
+        entry.raisedBy = QStringLiteral("Ann");
+        entry.photoUrls = {QStringLiteral("storage://project-media/p-1/diary/site.jpg")};
+        auto loaded = std::make_shared<QStringList>();
+        auto output = std::make_shared<QByteArray>();
+        auto picks = std::make_shared<QList<QDate>>(QList<QDate>{QDate(2026, 3, 3), QDate(2026, 3, 3)});
+        RegisterExportServices services;
+        services.documents.dailyDiary = [](QList<ProjectActionItem> entries, Project project, QString title,
+                                           ProgrammeTitleDefaults defaults, bool includePhotos) {
+            DailySiteDiaryPdfOptions options;
+            options.includePhotos = includePhotos;
+            options.pdfDefaults = defaults;
+            return buildDailySiteDiaryPdf({}, std::move(entries), std::move(project), std::move(title), options);
+        };
+        services.pdfDefaults = [](std::optional<QString>) -> QCoro::Task<ProgrammeTitleDefaults> {
+            co_return ProgrammeTitleDefaults::builtIn();
+        };
+        services.resolveMedia = [loaded](QList<ProjectActionItem> records) -> QCoro::Task<QList<ProjectActionItem>> {
+            for (ProjectActionItem &record : records) {
+                for (QString &photo : record.photoUrls) {
+                    if (photo.startsWith(QLatin1String("storage://"))) {
+                        *loaded << photo;
+                        photo = pictureUrl(120, 90, QColor(0xCC, 0x33, 0x33));
+                    }
+                }
+            }
+            co_return records;
+        };
+        services.pickDate = [picks](QWidget *, QDate, QDate, QDate, QString) -> QCoro::Task<std::optional<QDate>> {
+            co_return picks->isEmpty() ? std::nullopt : std::optional<QDate>(picks->takeFirst());
+        };
+        services.outputPdf = [output](QByteArray bytes, QString, pdfkit::PageFormat) -> QCoro::Task<> {
+            *output = bytes;
+            co_return;
+        };
+        services.logExport = [](PdfReportExport) -> QCoro::Task<> { co_return; };
+        services.today = [] { return QDate(2026, 3, 4); };
+        services.now = [] { return Instant::now(); };
+        QWidget screen;
+        screen.show();
+        RegisterExports exports(&screen, services);
+        RegisterExportRequest request;
+        request.kind = RegisterExportRequest::Kind::collatedDiary;
+        request.project = recordProject();
+        request.allRecords = {entry};
+        request.sectionLabel = QStringLiteral("Daily Site Diary");
+        async::waitForTask(exports.run(request));
+
+        QCOMPARE(*loaded, entry.photoUrls);
+        const QStringList pages = pdfPageTexts(*output);
+        QVERIFY2(!pages.isEmpty(), "no diary was made");
+        QVERIFY2(pages[0].contains("09:41 - Ann"), qPrintable(pages[0]));
+        QVERIFY(!pages[0].contains("00:00"));
+        QVERIFY(!pages[0].contains("Photos / evidence: none attached."));
+        QCOMPARE(output->count("/Subtype /Image"), 1);
     }
 
     void diaryWithoutPhotosIgnoresUnloadedOnes() {
