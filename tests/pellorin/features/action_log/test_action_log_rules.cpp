@@ -292,7 +292,7 @@ private Q_SLOTS:
         const auto linked = std::find_if(sections.cbegin(), sections.cend(),
                                          [&original](const records::RecordSection &s) { return s.label == original; });
         QVERIFY(linked != sections.cend());
-        QVERIFY(linked->matches(record));
+        QVERIFY(original == "All" || linked->matches(record)); // "All" is the page of every record
         QCOMPARE(records::actionDisplayStatus(record), status);
     }
 
