@@ -1,12 +1,14 @@
 // Who gets which action log from the test backend: the administrator every project, a manager the
 // assigned ones and every tender workspace, a plain user and an inactive manager nothing; a large
-// portfolio read a hundred projects at a time; and commercial documents kept from members without
-// commercial access by the database itself.
+// portfolio read a hundred projects at a time; commercial documents kept from members without
+// commercial access by the database itself; and a won tender's margin shown, on the portfolio and
+// on the project's own log, exactly to those who may see it.
 
 #include "action_log_fixtures.h"
 
 #include "async/wait_for.h"
 #include "backend_http.h"
+#include "core/errors/app_error.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "live_backend.h"
 #include "state/container.h"
@@ -36,6 +38,10 @@ public:
         auto asking = m_inner.allowed(std::move(procedure), std::move(params));
         co_return co_await std::move(asking);
     }
+    QCoro::Task<QHash<QString, double>> tenderMargins(QStringList tenderIds) override {
+        auto asking = m_inner.tenderMargins(std::move(tenderIds));
+        co_return co_await std::move(asking);
+    }
 
 private:
     ClientActionLogRemote m_inner;
@@ -46,7 +52,7 @@ class TestActionLogAccessLive : public QObject {
 
     BackendHttp b;
     QString workspaceId, adminId, assignedProject, otherProject, tenderProject;
-    QString adminEmail, managerEmail, userEmail, inactiveEmail;
+    QString adminEmail, managerEmail, userEmail, inactiveEmail, commercialEmail;
     QByteArray adminToken, managerToken;
 
     QString createProject(const QJsonObject &row) {
@@ -62,6 +68,37 @@ class TestActionLogAccessLive : public QObject {
         QHash<QString, QList<int>> batches;
         int statements = 0;
     };
+    // The margin line of the assigned project's group as `email` sees it on the portfolio and on
+    // the project's own log: "-" without one, "no group" when the log shows none, else the failure.
+    QPair<QString, QString> marginsSeenBy(const QString &email) {
+        auto client = liveClient(email);
+        state::ProviderContainer container;
+        backend::BackendClient *raw = client.get();
+        container.overrideProvider(backendClientProvider,
+                                   state::Provider<backend::BackendClient *>([raw](state::Ref &) { return raw; }));
+        const auto labelOf = [this](const QList<DesignActionGroup> &groups) {
+            for (const DesignActionGroup &group : groups) {
+                if (group.project.id == assignedProject) {
+                    return group.summary && group.summary->canViewCommercial ? group.summary->marginLabel()
+                                                                             : QStringLiteral("-");
+                }
+            }
+            return QStringLiteral("no group");
+        };
+        const auto outcome = [&container, &labelOf](const auto &provider) {
+            auto listening = container.listen(provider, [](const auto &) {});
+            try {
+                return labelOf(waitForTask(container.future(provider)));
+            } catch (const AppError &error) {
+                return error.message();
+            } catch (const std::exception &error) {
+                return QString::fromUtf8(error.what());
+            }
+        };
+        return {outcome(globalDesignActionsProvider(false)),
+                outcome(projectDesignActionsProvider(qMakePair(assignedProject, false)))};
+    }
+
     Seen seenBy(const QString &email) {
         auto client = liveClient(email);
         auto remote = std::make_shared<CountingLiveRemote>(*client);
@@ -132,6 +169,36 @@ private Q_SLOTS:
         const Reply suspended = b.send("PATCH", "/rest/v1/workspace_members?id=eq." + b.memberRowOf(inactiveId),
                                        QJsonObject{{"status", "suspended"}}, b.serviceKey);
         QVERIFY2(suspended.status == 200, suspended.body.constData());
+        // A manager with commercial access of the member's own, assigned to the same project.
+        commercialEmail = uniqueEmail("al.commercial");
+        const QString commercialId = b.join(adminId, workspaceId, commercialEmail, "Cora Commercial", "manager").second;
+        QVERIFY(!commercialId.isEmpty());
+        const Reply widened = b.send(
+            "PATCH", "/rest/v1/workspace_members?id=eq." + b.memberRowOf(commercialId),
+            QJsonObject{{"can_assign_projects", false}, {"can_manage_users", false}, {"can_view_commercial", true}},
+            b.serviceKey);
+        QVERIFY2(widened.status == 200, widened.body.constData());
+        const Reply commercialAssigned = b.send("POST", "/rest/v1/project_assignments",
+                                                QJsonObject{{"project_id", assignedProject},
+                                                            {"workspace_id", workspaceId},
+                                                            {"member_id", b.memberRowOf(commercialId)},
+                                                            {"assignment_scope", "primary_manager"},
+                                                            {"can_view", true}},
+                                                b.serviceKey);
+        QVERIFY2(commercialAssigned.status == 201, commercialAssigned.body.constData());
+        // The assigned project is live and was won as a tender with a margin.
+        const Reply live = b.send("PATCH", "/rest/v1/projects?id=eq." + assignedProject,
+                                  QJsonObject{{"status", "Active"}}, b.serviceKey);
+        QVERIFY2(live.status == 200, live.body.constData());
+        const Reply tender = b.send("POST", "/rest/v1/intelligence_tenders",
+                                    QJsonObject{{"workspace_id", workspaceId},
+                                                {"tender_name", "Assigned Yard tender"},
+                                                {"planning_project_id", tenderProject},
+                                                {"won_project_id", assignedProject},
+                                                {"status", "won"},
+                                                {"tender_margin", 12.5}},
+                                    b.serviceKey);
+        QVERIFY2(tender.status == 201, tender.body.constData());
         const Reply statement = b.send(
             "POST", "/rest/v1/commercial_statements",
             QJsonObject{{"project_id", assignedProject}, {"statement_json", QJsonObject{{"variations", QJsonArray{}}}}},
@@ -159,6 +226,33 @@ private Q_SLOTS:
         QCOMPARE(direct.status, 200);
         QCOMPARE(direct.rows().size(), 0);
         QCOMPARE(b.get("/rest/v1/commercial_statements?select=project_id", adminToken).rows().size(), 1);
+    }
+
+    // Both the portfolio and the project's own log open without an error; the margin shows to the
+    // administrator and to a member with commercial access, and to nobody else.
+    void tenderMarginShownToThoseAllowed_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("portfolio");
+        QTest::addColumn<QString>("single");
+        const QString margin = "Margin: 12.5% proposed / Not set forecast";
+        QTest::newRow("administrator") << "admin" << margin << margin;
+        QTest::newRow("manager with commercial access") << "commercial" << margin << margin;
+        QTest::newRow("manager without it") << "manager"
+                                            << "-"
+                                            << "-";
+        QTest::newRow("plain user") << "user"
+                                    << "no group"
+                                    << "Project review is unavailable";
+    }
+    void tenderMarginShownToThoseAllowed() {
+        QFETCH(QString, who);
+        QFETCH(QString, portfolio);
+        QFETCH(QString, single);
+        const QHash<QString, QString> emails{
+            {"admin", adminEmail}, {"commercial", commercialEmail}, {"manager", managerEmail}, {"user", userEmail}};
+        const QPair<QString, QString> seen = marginsSeenBy(emails.value(who));
+        QCOMPARE(seen.first, portfolio);
+        QCOMPARE(seen.second, single);
     }
 
     void othersGetAnEmptyLog_data() {

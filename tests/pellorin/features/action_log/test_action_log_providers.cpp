@@ -43,6 +43,11 @@ public:
         if (failing.contains(read.table)) {
             throw AppError("Could not read " + read.table);
         }
+        // As the database: the tender table gives its margin column to nobody.
+        if (read.table == "intelligence_tenders" &&
+            (read.columns == "*" || read.columns.split(',').contains("tender_margin"))) {
+            throw AppError("permission denied for table intelligence_tenders");
+        }
         QJsonArray matched;
         for (const QJsonValue &value : tables.value(read.table)) {
             const QJsonObject row = value.toObject();
@@ -77,6 +82,22 @@ public:
         co_return page;
     }
     QCoro::Task<bool> allowed(QString procedure, QJsonObject) override { co_return answers.value(procedure); }
+    // The margins the caller may see, by tender id; a tender left out has none for the caller.
+    QHash<QString, double> margins;
+    QList<QStringList> marginAsks;
+    QCoro::Task<QHash<QString, double>> tenderMargins(QStringList tenderIds) override {
+        marginAsks << tenderIds;
+        if (failing.contains("tender_margins")) {
+            throw AppError("Could not read margins");
+        }
+        QHash<QString, double> seen;
+        for (const QString &id : tenderIds) {
+            if (margins.contains(id)) {
+                seen.insert(id, margins.value(id));
+            }
+        }
+        co_return seen;
+    }
 
     QList<int> batchSizes(const QString &table) const {
         QList<int> sizes;
@@ -309,6 +330,60 @@ private Q_SLOTS:
             actionProjectSummaryProvider(ActionSummaryProject{Project::fromJson(projectRow("p-1", "Alpha"))}));
         QCOMPARE(summary.marginLabel(), QString("Margin: unavailable - refresh to retry"));
         QCOMPARE(summary.programmeLabel(), QString("Programme: Not set planned / 40.0% actual"));
+    }
+
+    // The tender margin comes from its procedure only, and only to members who may see margins;
+    // both the portfolio and the single-project log show what the procedure gave.
+    void tenderMarginThroughItsProcedure_data() {
+        QTest::addColumn<bool>("commercial");
+        QTest::addColumn<bool>("visible"); // the procedure gives this caller the tender's margin
+        QTest::addColumn<bool>("failing");
+        QTest::addColumn<QString>("portfolio");
+        QTest::addColumn<QString>("single");
+        const QString shown = "Margin: 12.5% proposed / Not set forecast";
+        const QString fallback = "Margin: 15.0% proposed / Not set forecast";
+        QTest::newRow("commercial member") << true << true << false << shown << shown;
+        QTest::newRow("margin withheld by the database") << true << false << false << fallback << fallback;
+        QTest::newRow("no commercial access") << false << true << false << QString("-") << QString("-");
+        QTest::newRow("margin read failed") << true << true << true << "Margin: unavailable - refresh to retry"
+                                            << "fails";
+    }
+    void tenderMarginThroughItsProcedure() {
+        QFETCH(bool, commercial);
+        QFETCH(bool, visible);
+        QFETCH(bool, failing);
+        QFETCH(QString, portfolio);
+        QFETCH(QString, single);
+        LogFixture fixture;
+        fixture.member = memberOf(CompanyRole::manager, commercial);
+        fixture.remote->tables["projects"] = QJsonArray{projectRow("p-1", "Alpha")};
+        fixture.visible = {Project::fromJson(projectRow("p-1", "Alpha"))};
+        fixture.remote->tables["intelligence_tenders"] = QJsonArray{QJsonObject{{"id", "t-1"},
+                                                                                {"workspace_id", "w-1"},
+                                                                                {"planning_project_id", "p-5"},
+                                                                                {"won_project_id", "p-1"},
+                                                                                {"status", "won"},
+                                                                                {"tender_margin", 99.0}}};
+        if (visible) {
+            fixture.remote->margins.insert("t-1", 12.5);
+        }
+        if (failing) {
+            fixture.remote->failing = {"tender_margins"};
+        }
+        const auto labelOf = [](const DesignActionGroup &group) {
+            return group.summary && group.summary->canViewCommercial ? group.summary->marginLabel() : QString("-");
+        };
+        const QList<DesignActionGroup> groups = fixture.value(globalDesignActionsProvider(false));
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(labelOf(groups.first()), portfolio);
+        const auto own = projectDesignActionsProvider(qMakePair(QString("p-1"), false));
+        QCOMPARE(single == "fails" ? fixture.failureOf(own) : labelOf(fixture.value(own).first()),
+                 single == "fails" ? QString("Could not read margins") : single);
+        // Members without commercial access never ask for a margin.
+        QCOMPARE(fixture.remote->marginAsks.isEmpty(), !commercial);
+        for (const QStringList &asked : fixture.remote->marginAsks) {
+            QCOMPARE(asked, QStringList{"t-1"});
+        }
     }
 
     void gatheringAcrossThePortfolio() {

@@ -6,6 +6,8 @@
 #include "core/errors/app_error.h"
 #include "features/action_log/domain/action_log_types.h"
 #include "features/action_log/domain/meeting_actions.h"
+#include "features/records/domain/record_register.h"
+#include "features/records/domain/record_sections.h"
 
 #include "test_registry.h"
 
@@ -222,6 +224,76 @@ private Q_SLOTS:
         QCOMPARE(isMeetingActionRecord(record), inLog);
         QCOMPARE(alwaysShowMeetingAction(record), alwaysShown);
         QVERIFY(!alwaysShowMeetingAction(std::nullopt));
+    }
+
+    // The log reads a stored record's kind and status as the records register does: the same
+    // kind word, the register section that holds it, the same status words.
+    void kindAndStatusAsTheRegisterReadsThem_data() {
+        QTest::addColumn<QJsonObject>("columns");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("original");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<DesignRecordStatus>("rowStatus");
+        QTest::newRow("snag by its tag") << QJsonObject{{"category", "Action"}, {"tags", QJsonArray{"snag-list"}}}
+                                         << "Operations · Snag"
+                                         << "Snag List"
+                                         << "Open" << DesignRecordStatus::open;
+        QTest::newRow("snag the client signed off")
+            << QJsonObject{{"category", "Snag"}, {"status", "Open"}, {"client_status", "Signed off"}}
+            << "Operations · Snag"
+            << "Snag List"
+            << "Closed" << DesignRecordStatus::complete;
+        QTest::newRow("RFI awaiting a response, as typed")
+            << QJsonObject{{"category", "RFI"}, {"status", " awaiting response "}} << "Operations · RFI"
+            << "RFIs"
+            << "Awaiting response" << DesignRecordStatus::open;
+        QTest::newRow("diary entry by its tag")
+            << QJsonObject{{"category", "Site note"}, {"tags", QJsonArray{"daily-site-diary"}}, {"status", "Issued"}}
+            << "Operations · Daily site diary"
+            << "Daily Site Diary"
+            << "Issued" << DesignRecordStatus::open;
+        QTest::newRow("older word for open")
+            << QJsonObject{{"category", "Action"}, {"status", "Reopened"}} << "Operations · Action"
+            << "Actions"
+            << "Open" << DesignRecordStatus::open;
+        QTest::newRow("older word for closed")
+            << QJsonObject{{"category", "H&S"}, {"status", "completed"}} << "Operations · H&S"
+            << "H&S"
+            << "Closed" << DesignRecordStatus::complete;
+        QTest::newRow("no action required, as typed")
+            << QJsonObject{{"category", "Variation"}, {"status", "no action required"}} << "Commercial · Variation"
+            << "Variations"
+            << "No action required" << DesignRecordStatus::notApplicable;
+        QTest::newRow("status the register does not know")
+            << QJsonObject{{"category", "RFI"}, {"status", "Pending"}} << "Operations · RFI"
+            << "RFIs"
+            << "Open" << DesignRecordStatus::open;
+        QTest::newRow("no stored category") << QJsonObject{{"category", QJsonValue()}} << "Operations · Action"
+                                            << "Actions"
+                                            << "Open" << DesignRecordStatus::open;
+        QTest::newRow("category without a section") << QJsonObject{{"category", "rfi"}} << "Operations · rfi"
+                                                    << "All"
+                                                    << "Open" << DesignRecordStatus::open;
+    }
+    void kindAndStatusAsTheRegisterReadsThem() {
+        QFETCH(QJsonObject, columns);
+        QFETCH(QString, section);
+        QFETCH(QString, original);
+        QFETCH(QString, status);
+        QFETCH(DesignRecordStatus, rowStatus);
+        const ProjectActionItem record = recordWith(columns);
+        QCOMPARE(meetingActionSection(record), section);
+        QCOMPARE(meetingActionOriginalSection(record), original);
+        QCOMPARE(meetingActionStatus(record), status);
+        QCOMPARE(meetingActionRow(record, projectWith("p-1", "Quay")).status, rowStatus);
+        // The register agrees: the section the log links to holds the record, and the register
+        // shows the same status.
+        const auto sections = records::recordSections();
+        const auto linked = std::find_if(sections.cbegin(), sections.cend(),
+                                         [&original](const records::RecordSection &s) { return s.label == original; });
+        QVERIFY(linked != sections.cend());
+        QVERIFY(original == "All" || linked->matches(record)); // "All" is the page of every record
+        QCOMPARE(records::actionDisplayStatus(record), status);
     }
 
     void sectionsAndDates() {

@@ -95,6 +95,25 @@ QCoro::Task<QList<QJsonObject>> portfolioRowsOf(state::Ref &ref, QString table, 
     co_return rows.value(projectId);
 }
 
+// Tender rows with the margins the caller may see, asked of the margin procedure: the tender
+// table refuses its margin column to every reader.
+QCoro::Task<QList<QJsonObject>> withTenderMargins(std::shared_ptr<ActionLogRemote> remote, QList<QJsonObject> tenders) {
+    QStringList ids;
+    for (const QJsonObject &row : tenders) {
+        const QString id = portfolioText(row, "id");
+        if (!id.isEmpty() && !ids.contains(id)) {
+            ids << id;
+        }
+    }
+    auto asking = remote->tenderMargins(ids);
+    const QHash<QString, double> margins = co_await std::move(asking);
+    for (QJsonObject &row : tenders) {
+        const auto margin = margins.constFind(portfolioText(row, "id"));
+        row.insert(QStringLiteral("tender_margin"), margin == margins.cend() ? QJsonValue() : QJsonValue(*margin));
+    }
+    co_return tenders;
+}
+
 // Every batch of the portfolio's ids, one after another, as read.
 QCoro::Task<QList<QJsonObject>> readPortfolioBatches(std::shared_ptr<ActionLogRemote> remote, QString table,
                                                      QStringList ids) {
@@ -103,7 +122,12 @@ QCoro::Task<QList<QJsonObject>> readPortfolioBatches(std::shared_ptr<ActionLogRe
         auto read = actionlogreads::readAll(
             remote, actionlogreads::portfolioBatch(table, ids.mid(start, actionlogreads::portfolioBatchSize)));
         const QJsonArray rows = co_await std::move(read);
-        all << rowObjectsOf(rows);
+        if (table == QLatin1String("intelligence_tenders")) {
+            auto margins = withTenderMargins(remote, rowObjectsOf(rows));
+            all << co_await std::move(margins);
+        } else {
+            all << rowObjectsOf(rows);
+        }
     }
     co_return all;
 }
@@ -702,8 +726,13 @@ QCoro::Task<QList<QJsonObject>> projectSourceRows(state::Ref &ref, QString table
             co_return QList<QJsonObject>();
         }
     }
-    auto reading = actionlogreads::readAll(requireRemote(ref), read);
+    const auto remote = requireRemote(ref);
+    auto reading = actionlogreads::readAll(remote, read);
     const QJsonArray rows = co_await std::move(reading);
+    if (table == QLatin1String("intelligence_tenders")) {
+        auto margins = withTenderMargins(remote, rowObjectsOf(rows));
+        co_return co_await std::move(margins);
+    }
     co_return rowObjectsOf(rows);
 }
 

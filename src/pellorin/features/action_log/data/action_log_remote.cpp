@@ -2,6 +2,7 @@
 
 #include "async/timeout.h"
 #include "backend/backend_client.h"
+#include "core/values/row_reader.h"
 
 #include <stdexcept>
 
@@ -45,6 +46,32 @@ QCoro::Task<bool> ClientActionLogRemote::allowed(QString procedure, QJsonObject 
     auto answer = call.execute();
     const backend::RestResponse response = co_await std::move(answer);
     co_return response.data.isBool() && response.data.toBool();
+}
+
+QCoro::Task<QHash<QString, double>> ClientActionLogRemote::tenderMargins(QStringList tenderIds) {
+    QHash<QString, double> margins;
+    if (tenderIds.isEmpty()) {
+        co_return margins;
+    }
+    auto call = m_client.rpc(QStringLiteral("tender_margins"),
+                             QJsonObject{{QStringLiteral("p_tender_ids"), QJsonArray::fromStringList(tenderIds)}});
+    call.timeout(actionlogreads::pageLimit);
+    auto answer = call.execute();
+    const backend::RestResponse response = co_await std::move(answer);
+    for (const QJsonValue &value : response.data.toArray()) {
+        const QJsonObject row = value.toObject();
+        const std::optional<QString> id = rows::textForm(row.value(QLatin1String("tender_id")));
+        const QJsonValue margin = row.value(QLatin1String("tender_margin"));
+        bool ok = margin.isDouble();
+        double number = margin.toDouble();
+        if (!ok && margin.isString()) {
+            number = margin.toString().toDouble(&ok);
+        }
+        if (id && ok) {
+            margins.insert(*id, number);
+        }
+    }
+    co_return margins;
 }
 
 namespace actionlogreads {
@@ -104,8 +131,7 @@ ActionLogRead portfolioBatch(const QString &table, const QStringList &projectIds
         {QStringLiteral("programme_states"), QStringLiteral("project_id,state_json")},
         {QStringLiteral("delay_eot_states"), QStringLiteral("project_id,state_json,updated_at")},
         {QStringLiteral("commercial_statements"), QStringLiteral("project_id,statement_json")},
-        {QStringLiteral("intelligence_tenders"),
-         QStringLiteral("planning_project_id,won_project_id,tender_margin,updated_at")},
+        {QStringLiteral("intelligence_tenders"), QStringLiteral("id,planning_project_id,won_project_id,updated_at")},
     };
     const auto found = columns.constFind(table);
     if (found == columns.cend()) {
@@ -135,6 +161,7 @@ ActionLogRead projectSource(const QString &table, const QString &projectId, cons
     ActionLogRead read;
     read.table = table;
     if (table == QLatin1String("intelligence_tenders")) {
+        read.columns = QStringLiteral("id,planning_project_id,won_project_id,status,updated_at");
         read.withinAny = {{QStringLiteral("planning_project_id"), {projectId}},
                           {QStringLiteral("won_project_id"), {projectId}}};
         read.order = {{QStringLiteral("id"), true}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -42,6 +43,9 @@ public:
     virtual QCoro::Task<QJsonArray> readPage(ActionLogRead read, qint64 from, qint64 to) = 0;
     // True only when the procedure answers the boolean true.
     virtual QCoro::Task<bool> allowed(QString procedure, QJsonObject params) = 0;
+    // The margins of those tenders that the caller may see, by tender id: the margin column is
+    // never read from the tender table itself, and a tender left out has no margin for this caller.
+    virtual QCoro::Task<QHash<QString, double>> tenderMargins(QStringList tenderIds) = 0;
 };
 
 class ClientActionLogRemote : public ActionLogRemote {
@@ -49,6 +53,7 @@ public:
     explicit ClientActionLogRemote(backend::BackendClient &client) : m_client(client) { }
     QCoro::Task<QJsonArray> readPage(ActionLogRead read, qint64 from, qint64 to) override;
     QCoro::Task<bool> allowed(QString procedure, QJsonObject params) override;
+    QCoro::Task<QHash<QString, double>> tenderMargins(QStringList tenderIds) override;
 
 private:
     backend::BackendClient &m_client;

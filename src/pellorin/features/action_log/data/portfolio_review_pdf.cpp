@@ -32,7 +32,7 @@ PortfolioLookups portfolioLookups(const QList<DesignActionGroup> &groups, const 
         for (const ProjectActionItem &action : group.actions) {
             const QString id = actionlog::actionRowId(action.id);
             lookups.sections.insert(id, meetingActionSection(action));
-            lookups.statusTexts.insert(id, action.status +
+            lookups.statusTexts.insert(id, meetingActionStatus(action) +
                                                (action.isOverdue(today) ? QStringLiteral(" - Overdue") : QString()));
             if (action.tags.contains(meetingactions::programmeReviewTag)) {
                 lookups.reviewNotes.insert(id, action.details.value_or(QString()));

@@ -4,7 +4,10 @@
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
+#include "features/action_log/domain/programme_notice_actions.h"
 #include "features/records/domain/health_check.h"
+#include "features/records/domain/record_kinds.h"
+#include "features/records/domain/record_register.h"
 
 #include <QCborArray>
 #include <QJsonArray>
@@ -161,25 +164,37 @@ bool isCommercialMeetingAction(const ProjectActionItem &record) {
 
 QString meetingActionSection(const ProjectActionItem &record) {
     static const QString separator = QStringLiteral(" \u00B7 ");
+    const QString kind = records::recordKindText(record);
     if (record.source == meetingactions::preconstructionSource) {
-        return QStringLiteral("Preconstruction") + separator + record.category;
+        return QStringLiteral("Preconstruction") + separator + kind;
     }
     return (isCommercialMeetingAction(record) ? QStringLiteral("Commercial") : QStringLiteral("Operations")) +
-           separator + record.category;
+           separator + kind;
+}
+
+QString meetingActionStatus(const ProjectActionItem &record) {
+    if (isProgrammeMeetingAction(record) || isFormalNoticeAction(record)) {
+        return record.status;
+    }
+    return records::actionDisplayStatus(record);
 }
 
 QString meetingActionOriginalSection(const ProjectActionItem &record) {
-    static const QHash<QString, QString> sections{
-        {QStringLiteral("RFI"), QStringLiteral("RFIs")},
-        {QStringLiteral("Action"), QStringLiteral("Actions")},
-        {QStringLiteral("Variation"), QStringLiteral("Variations")},
-        {QStringLiteral("Early warning"), QStringLiteral("Early Warnings")},
-        {QStringLiteral("Snag"), QStringLiteral("Snag List")},
-        {QStringLiteral("Site survey"), QStringLiteral("Site Survey")},
-        {QStringLiteral("Daily site diary"), QStringLiteral("Daily Site Diary")},
-        {QStringLiteral("H&S"), QStringLiteral("H&S")},
-    };
-    return sections.value(record.category, QStringLiteral("All"));
+    switch (records::recordKindOf(record)) {
+    case records::RecordKind::rfi: return QStringLiteral("RFIs");
+    case records::RecordKind::action: return QStringLiteral("Actions");
+    case records::RecordKind::variation: return QStringLiteral("Variations");
+    case records::RecordKind::earlyWarning: return QStringLiteral("Early Warnings");
+    case records::RecordKind::snag: return QStringLiteral("Snag List");
+    case records::RecordKind::siteSurvey: return QStringLiteral("Site Survey");
+    case records::RecordKind::dailyDiary: return QStringLiteral("Daily Site Diary");
+    case records::RecordKind::healthSafety: return QStringLiteral("H&S");
+    case records::RecordKind::siteNote:
+    case records::RecordKind::siteReport:
+    case records::RecordKind::photoEvidence:
+    case records::RecordKind::other: break;
+    }
+    return QStringLiteral("All");
 }
 
 bool meetingDateVisible(const std::optional<QDate> &date, const std::optional<int> &horizonDays, const QDate &today,
@@ -234,11 +249,15 @@ DesignRecord meetingActionRow(const ProjectActionItem &record, const Project &pr
     }
     if (record.tags.contains(meetingactions::programmeReviewTag)) {
         row.status = DesignRecordStatus::revise;
-    } else if (record.isClosed()) {
-        row.status = record.status == QLatin1String("No action required") ? DesignRecordStatus::notApplicable
-                                                                          : DesignRecordStatus::complete;
     } else {
-        row.status = DesignRecordStatus::open;
+        const records::RegisterStatus status = records::recordRegisterStatus(record);
+        if (status == records::RegisterStatus::noActionRequired) {
+            row.status = DesignRecordStatus::notApplicable;
+        } else if (status == records::RegisterStatus::closed || record.isClosed()) {
+            row.status = DesignRecordStatus::complete;
+        } else {
+            row.status = DesignRecordStatus::open;
+        }
     }
     row.version = record.updatedAt.utcMicroseconds();
     return row;

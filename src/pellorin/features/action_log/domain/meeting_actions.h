@@ -43,9 +43,13 @@ QString programmeMeetingNote(const QString &text);
 std::optional<ActionClosure> operationalActionClosure(const ProjectActionItem &record,
                                                       const ActionMemberNames &memberNames);
 bool isCommercialMeetingAction(const ProjectActionItem &record);
-// "Preconstruction · <category>", "Commercial · <category>" or "Operations · <category>".
+// "Preconstruction · <kind>", "Commercial · <kind>" or "Operations · <kind>", the kind in the
+// register's words (records::recordKindText).
 QString meetingActionSection(const ProjectActionItem &record);
-// The records register section that holds a record of this category.
+// The status the log shows for the record: the register's word for a stored record (see
+// records::actionDisplayStatus), a programme or notice action's own status.
+QString meetingActionStatus(const ProjectActionItem &record);
+// The records register section that holds a record of this kind.
 QString meetingActionOriginalSection(const ProjectActionItem &record);
 // Whether a due date falls within the horizon (days from today); an undated record gives `undated`.
 bool meetingDateVisible(const std::optional<QDate> &date, const std::optional<int> &horizonDays, const QDate &today,

@@ -557,7 +557,8 @@ QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const Des
     options.updateMaxLength = meetingactions::updateLimit;
     if (record) {
         options.kindLabel = meetingActionSection(*record);
-        options.statusLabel = record->status + (record->isOverdue() ? QStringLiteral(" · Overdue") : QString());
+        options.statusLabel =
+            meetingActionStatus(*record) + (record->isOverdue() ? QStringLiteral(" · Overdue") : QString());
         const bool programme = isProgrammeMeetingAction(*record);
         if (programme) {
             options.programmePosition = record->details.value_or(QString());

@@ -3,6 +3,8 @@
 #include "features/records/domain/record_text.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 
 namespace pellorin::records {
@@ -89,6 +91,60 @@ bool isRfiSubmission(const ProjectActionItem &record) {
         return true;
     }
     return record.displayReference().startsWith(QLatin1String("rfi"), Qt::CaseInsensitive);
+}
+
+namespace {
+
+// Each kind read by its category's words, with those words.
+constexpr std::array<std::pair<RecordKind, QLatin1StringView>, 9> categoryKinds{{
+    {RecordKind::siteNote, QLatin1StringView("Site note")},
+    {RecordKind::rfi, QLatin1StringView("RFI")},
+    {RecordKind::action, QLatin1StringView("Action")},
+    {RecordKind::healthSafety, QLatin1StringView("H&S")},
+    {RecordKind::variation, QLatin1StringView("Variation")},
+    {RecordKind::earlyWarning, QLatin1StringView("Early warning")},
+    {RecordKind::snag, QLatin1StringView("Snag")},
+    {RecordKind::siteSurvey, QLatin1StringView("Site survey")},
+    {RecordKind::photoEvidence, QLatin1StringView("Photo evidence")},
+}};
+
+} // namespace
+
+RecordKind recordKindOf(const ProjectActionItem &record) {
+    if (isSnagItem(record)) {
+        return RecordKind::snag;
+    }
+    if (isSiteSurveyItem(record)) {
+        return RecordKind::siteSurvey;
+    }
+    if (isDailyDiaryItem(record)) {
+        return RecordKind::dailyDiary;
+    }
+    if (isSiteReportItem(record)) {
+        return RecordKind::siteReport;
+    }
+    for (const auto &[kind, word] : categoryKinds) {
+        if (record.category == word) {
+            return kind;
+        }
+    }
+    return RecordKind::other;
+}
+
+QString recordKindText(const ProjectActionItem &record) {
+    const RecordKind kind = recordKindOf(record);
+    if (kind == RecordKind::dailyDiary) {
+        return QStringLiteral("Daily site diary");
+    }
+    if (kind == RecordKind::siteReport) {
+        return QStringLiteral("Site meeting report");
+    }
+    for (const auto &[known, word] : categoryKinds) {
+        if (known == kind) {
+            return QString(word);
+        }
+    }
+    return record.category;
 }
 
 QStringList creationIdsOf(const ProjectActionItem &record) {

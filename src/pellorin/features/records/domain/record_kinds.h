@@ -32,6 +32,29 @@ bool isPhotoLogItem(const ProjectActionItem &record);
 // source, title or tags (letter case ignored), or a display reference that starts with "rfi".
 bool isRfiSubmission(const ProjectActionItem &record);
 
+// The kinds a register tells its records apart by.
+enum class RecordKind {
+    siteNote,
+    rfi,
+    action,
+    healthSafety,
+    variation,
+    earlyWarning,
+    dailyDiary,
+    snag,
+    siteSurvey,
+    siteReport,
+    photoEvidence,
+    other, // a category the register has no section of its own for
+};
+// Reads a stored record's kind once, as the register does: a snag, site survey item, diary entry or
+// site report by the tests above (tags first), any other record by its category's exact words
+// ("RFI", "Early warning"); any other category is `other`.
+RecordKind recordKindOf(const ProjectActionItem &record);
+// The register's word for the record's kind ("Snag", "Daily site diary"); for `other` the record's
+// own category.
+QString recordKindText(const ProjectActionItem &record);
+
 // The ids a stored record was created under: the texts after "offline-write:create:" in its tags.
 QStringList creationIdsOf(const ProjectActionItem &record);
 

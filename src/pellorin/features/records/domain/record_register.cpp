@@ -136,11 +136,15 @@ const QStringList &registerStatuses() {
     return statuses;
 }
 
-QString actionDisplayStatus(const ProjectActionItem &record) {
+RegisterStatus recordRegisterStatus(const ProjectActionItem &record) {
     if (isSnagItem(record) && mobileSnagClientSignedOff(record)) {
-        return registerStatusText(RegisterStatus::closed);
+        return RegisterStatus::closed;
     }
-    return registerStatusText(parseRegisterStatus(record.status));
+    return parseRegisterStatus(record.status);
+}
+
+QString actionDisplayStatus(const ProjectActionItem &record) {
+    return registerStatusText(recordRegisterStatus(record));
 }
 
 StatusTone actionStatusTone(const QString &status) {

@@ -4,6 +4,7 @@
 #include "core/theme/status_tones.h"
 #include "features/records/domain/project_action_item.h"
 #include "features/records/domain/record_sections.h"
+#include "features/records/domain/register_status.h"
 
 #include <QDate>
 #include <QList>
@@ -46,6 +47,9 @@ QString recordDateHeading(const QDate &day);
 
 // The statuses a register record may be given, in selector order.
 const QStringList &registerStatuses();
+// A stored record's status as the register reads it: closed for a snag the client signed off, else
+// its own status text read by parseRegisterStatus.
+RegisterStatus recordRegisterStatus(const ProjectActionItem &record);
 // The status a register shows: "Closed" for a snag the client signed off; the record's own status,
 // in the register's words, when it is one of the register statuses (see parseRegisterStatus);
 // otherwise "Open".
