@@ -243,6 +243,76 @@ private Q_SLOTS:
         }
     }
 
+    // A user reaches a project's health check from the project's workspace and from its design
+    // register, not only from a lead or a tender.
+    void theHealthCheckIsReachedFromTheProjectAndItsDesignRegister() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const auto shownPage = [this](const char *className) -> QWidget * {
+            QWidget *page = m_app->routerView()->currentPage();
+            if (!page) {
+                return nullptr;
+            }
+            if (page->inherits(className)) {
+                return page;
+            }
+            for (QWidget *child : page->findChildren<QWidget *>()) {
+                if (child->inherits(className)) {
+                    return child;
+                }
+            }
+            return nullptr;
+        };
+        const auto openWindow = [](const QString &name) -> QWidget * {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == name && top->isVisible()) {
+                    return top;
+                }
+            }
+            return nullptr;
+        };
+
+        const QString workspace = QStringLiteral("/projects/") + m_projectId;
+        m_app->router()->go(workspace);
+        QWidget *link = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (link = m_app->findChild<QWidget *>(QStringLiteral("projectHealthCheckLink"))) && link->isVisible(), 10000);
+        QTest::mouseClick(link, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(shownPage("pellorin::ProjectHealthCheckPage"), 10000);
+        QVERIFY(m_app->router()->currentLocation().startsWith(workspace + QStringLiteral("/health-check")));
+        QTest::qWait(300);
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+
+        m_app->router()->go(workspace);
+        QWidget *designLink = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((designLink = m_app->findChild<QWidget *>(QStringLiteral("designWorkspaceLink"))) &&
+                                     designLink->isVisible(),
+                                 10000);
+        QTest::mouseClick(designLink, Qt::LeftButton);
+        QWidget *register_ = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((register_ = openWindow(QStringLiteral("designWorkspaceWindow"))), 10000);
+        QAbstractButton *healthButton = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (healthButton = register_->findChild<QAbstractButton *>(QStringLiteral("projectHealthCheck"))) &&
+                healthButton->isVisible(),
+            10000);
+        healthButton->click();
+        QWidget *health = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((health = openWindow(QStringLiteral("projectHealthCheckWindow"))), 10000);
+        bool hasPage = false;
+        for (QWidget *child : health->findChildren<QWidget *>()) {
+            hasPage = hasPage || child->inherits("pellorin::ProjectHealthCheckPage");
+        }
+        QVERIFY(hasPage);
+        health->close();
+        register_->close();
+    }
+
     // The check itself: an address the app does not know shows the not-found page, whose text is
     // one the route check refuses.
     void anUnknownAddressIsCaught() {

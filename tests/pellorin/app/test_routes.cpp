@@ -79,10 +79,18 @@ private Q_SLOTS:
                                         << "/projects/p1/commercial"
                                         << "CommercialPage"
                                         << "returnPath" << QVariant();
-        QTest::newRow("health check alias") << "/projects/p1/health-check"
-                                            << "/project-action-log?project=p1"
-                                            << "GlobalDesignActionLogPage"
-                                            << "project" << QVariant("p1");
+        QTest::newRow("health check") << "/projects/p1/health-check"
+                                      << "/projects/p1/health-check"
+                                      << "ProjectHealthCheckPage"
+                                      << "id" << QVariant("p1");
+        QTest::newRow("health check at a stage") << "/projects/p1/health-check?stage=4"
+                                                 << "/projects/p1/health-check?stage=4"
+                                                 << "ProjectHealthCheckPage"
+                                                 << "stage" << QVariant(4);
+        QTest::newRow("health check at no such stage") << "/projects/p1/health-check?stage=9"
+                                                       << "/projects/p1/health-check?stage=9"
+                                                       << "ProjectHealthCheckPage"
+                                                       << "stage" << QVariant();
         QTest::newRow("old detail alias") << "/projects/p1/old-detail"
                                           << "/projects/p1"
                                           << "ProjectWorkspacePage"

@@ -162,11 +162,16 @@ std::vector<AppRouteEntry> buildTable() {
     t.push_back(page("/projects/:id/labour-model/commercial", "ProjectLabourModelPage", [](const RouteState &s) {
         return QVariantMap{{"id", s.param("id")}, {"view", "commercialPricing"}};
     }));
-    t.push_back(AppRouteEntry{"/projects/:id/health-check", {}, {}, [](const RouteState &s) {
-                                  return std::optional<QString>(
-                                      routing::buildLocation(QStringLiteral("/project-action-log"),
-                                                             {{QStringLiteral("project"), s.param("id")}}));
-                              }});
+    t.push_back(page("/projects/:id/health-check", "ProjectHealthCheckPage", [](const RouteState &s) {
+        // The stage shown first while the project's status fixes none; a stage outside 1 to 7 is left out.
+        QVariantMap args{{"id", s.param("id")}};
+        bool whole = false;
+        const int stage = s.query("stage").value_or(QString()).toInt(&whole);
+        if (whole && stage >= 1 && stage <= 7) {
+            args.insert(QStringLiteral("stage"), stage);
+        }
+        return args;
+    }));
     t.push_back(page("/projects/:id/actions", "ProjectActionsPage",
                      [](const RouteState &s) { return actionsArgs(s, std::nullopt); }));
     t.push_back(page("/projects/:id/snag-list", "ProjectActionsPage",

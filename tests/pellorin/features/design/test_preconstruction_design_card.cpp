@@ -8,7 +8,7 @@
 #include "features/design/data/tender_workflow_row.h"
 #include "features/design/domain/tender_design_steps.h"
 #include "features/design/presentation/preconstruction_design_card.h"
-#include "features/design/presentation/procurement_route_fields.h"
+#include "features/projects/presentation/procurement_route_fields.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/kit_views.h"

@@ -1,7 +1,7 @@
 // The procurement route: stored names, and the route section the project form shows.
 
 #include "design_test_types.h"
-#include "features/design/presentation/procurement_route_fields.h"
+#include "features/projects/presentation/procurement_route_fields.h"
 
 #include "test_registry.h"
 

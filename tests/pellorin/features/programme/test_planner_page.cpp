@@ -15,6 +15,7 @@
 
 #include "event_turns.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -651,11 +652,12 @@ private Q_SLOTS:
         press(added, PlannerCellControl::remove);
         QTRY_COMPARE(model->rowCount(), 4);
 
-        // The drag handle moves Frames two rows down, below Boards.
+        // The drag handle, held, moves Frames two rows down, below Boards.
         const QRect handle =
             PlannerGridDelegate::controlRect(PlannerColumn::actions, false, PlannerCellControl::dragHandle,
                                              fixture.grid()->cellRect(2, PlannerColumn::actions));
         QTest::mousePress(fixture.grid()->viewport(), Qt::LeftButton, {}, handle.center());
+        QTRY_VERIFY(fixture.grid()->carriedRow());
         QTest::mouseRelease(fixture.grid()->viewport(), Qt::LeftButton, {}, handle.center() + QPoint(0, 112));
         QTRY_COMPARE(model->rowAt(3).id, qint64(2));
 
@@ -664,6 +666,277 @@ private Q_SLOTS:
         press(3, PlannerCellControl::link);
         QTRY_VERIFY(!fixture.page->dependencyLinking());
         QCOMPARE(fixture.page->shownMessages().last(), QStringLiteral("Dependency link mode cancelled."));
+    }
+
+    // Every tool of a row says what it does, as its tooltip and in what the grid reads out for the
+    // row's tools cell; the words follow the row's state.
+    void rowToolsAreNamed_data() {
+        QTest::addColumn<qint64>("row");
+        QTest::addColumn<int>("controlValue");
+        QTest::addColumn<bool>("linking");
+        QTest::addColumn<bool>("collapsed");
+        QTest::addColumn<QString>("name");
+        using C = PlannerCellControl;
+        QTest::newRow("task handle") << qint64(2) << int(C::dragHandle) << false << false
+                                     << QStringLiteral("Hold and drag to move row");
+        QTest::newRow("task add") << qint64(2) << int(C::addBelow) << false << false << QStringLiteral("Add row below");
+        QTest::newRow("task delete") << qint64(2) << int(C::remove) << false << false << QStringLiteral("Delete row");
+        QTest::newRow("task without links") << qint64(2) << int(C::link) << false << false
+                                            << QStringLiteral("Create a dependency by selecting two Gantt bar handles");
+        QTest::newRow("task with links") << qint64(3) << int(C::link) << false << false
+                                         << QStringLiteral("Edit or delete dependency links");
+        QTest::newRow("link mode on") << qint64(3) << int(C::link) << true << false
+                                      << QStringLiteral("Cancel dependency link mode");
+        QTest::newRow("one bar") << qint64(2) << int(C::split) << false << false << QStringLiteral("Split Gantt bar");
+        QTest::newRow("split bar") << qint64(3) << int(C::split) << false << false << QStringLiteral("Edit split bar");
+        QTest::newRow("milestone split") << qint64(5) << int(C::split) << false << false
+                                         << QStringLiteral("Split bars are only available on task rows");
+        QTest::newRow("summary handle") << qint64(1) << int(C::dragHandle) << false << false
+                                        << QStringLiteral("Hold and drag to move row");
+        QTest::newRow("summary add") << qint64(1) << int(C::addBelow) << false << false
+                                     << QStringLiteral("Add row to summary");
+        QTest::newRow("summary delete") << qint64(1) << int(C::remove) << false << false
+                                        << QStringLiteral("Delete summary");
+        QTest::newRow("summary open") << qint64(1) << int(C::collapse) << false << false
+                                      << QStringLiteral("Hide summary rows");
+        QTest::newRow("summary closed") << qint64(1) << int(C::collapse) << false << true
+                                        << QStringLiteral("Show summary rows");
+    }
+    void rowToolsAreNamed() {
+        QFETCH(qint64, row);
+        QFETCH(int, controlValue);
+        const auto control = PlannerCellControl(controlValue);
+        QFETCH(bool, linking);
+        QFETCH(bool, collapsed);
+        QFETCH(QString, name);
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.tasks[2].segments = {TaskSegment{pageDay(7, 13), pageDay(7, 14), {}},
+                                       TaskSegment{pageDay(7, 16), pageDay(7, 17), {}}};
+        programme.tasks[2].dependencies = {TaskDependency{2, DependencyType::finishStart, 0, {}, {}}};
+        programme.tasks.append(pageRow(5, QStringLiteral("Handover"), QStringLiteral("Joinery"), pageDay(7, 20),
+                                       pageDay(7, 20), 4, 1, ItemType::milestone));
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.grid()->cellRect(row, PlannerColumn::actions).isValid());
+        if (linking) {
+            fixture.page->startDependencyLinking(2);
+            QTRY_VERIFY(fixture.page->dependencyLinking());
+        }
+        if (collapsed) {
+            fixture.page->toggleSummaryCollapsed(1);
+            QTRY_COMPARE(fixture.grid()->gridModel()->rowCount(), 1);
+        }
+        QTRY_VERIFY(fixture.grid()->cellRect(row, PlannerColumn::actions).isValid());
+        const QRect cell = fixture.grid()->cellRect(row, PlannerColumn::actions);
+        const QRect target = PlannerGridDelegate::controlRect(PlannerColumn::actions, row == 1, control, cell);
+        QWidget *viewport = fixture.grid()->viewport();
+        QHelpEvent help(QEvent::ToolTip, target.center(), viewport->mapToGlobal(target.center()));
+        QApplication::sendEvent(viewport, &help);
+        QTRY_COMPARE(QToolTip::text(), name);
+
+        QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(fixture.grid());
+        QVERIFY(grid && grid->tableInterface());
+        PlannerGridModel *model = fixture.grid()->gridModel();
+        QAccessibleInterface *tools =
+            grid->tableInterface()->cellAt(model->rowIndex(row), model->columnIndex(PlannerColumn::actions));
+        QVERIFY(tools);
+        QVERIFY2(tools->text(QAccessible::Name).split(QStringLiteral(", ")).contains(name),
+                 qPrintable(tools->text(QAccessible::Name)));
+        QToolTip::hideText();
+    }
+
+    // A row moves by its handle only once the handle was held: a press that moves on at once, as a
+    // stray press does, leaves the order alone; a held drag moves by the whole rows travelled.
+    void rowMovesOnlyAfterTheHandleIsHeld_data() {
+        QTest::addColumn<qint64>("row");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("dy");
+        QTest::addColumn<int>("landsAt");
+        QTest::newRow("pressed and moved at once") << qint64(2) << false << 112 << 1;
+        QTest::newRow("held, 80 down") << qint64(2) << true << 80 << 2;
+        QTest::newRow("held, 27 down") << qint64(2) << true << 27 << 1;
+        QTest::newRow("held, 90 up") << qint64(4) << true << -90 << 1;
+    }
+    void rowMovesOnlyAfterTheHandleIsHeld() {
+        QFETCH(qint64, row);
+        QFETCH(bool, held);
+        QFETCH(int, dy);
+        QFETCH(int, landsAt);
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(6, 1));
+        QTRY_VERIFY(fixture.grid()->cellRect(row, PlannerColumn::actions).isValid());
+        PlannerGrid *grid = fixture.grid();
+        QWidget *viewport = grid->viewport();
+        const QPoint press =
+            PlannerGridDelegate::controlRect(PlannerColumn::actions, false, PlannerCellControl::dragHandle,
+                                             grid->cellRect(row, PlannerColumn::actions))
+                .center();
+        const QPoint end = press + QPoint(0, dy);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, press);
+        if (held) {
+            QTRY_COMPARE(grid->carriedRow(), std::optional<qint64>(row));
+            QVERIFY(grid->rowDragChip()->isVisible());
+        }
+        QMouseEvent move(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        if (held) {
+            QVERIFY(grid->rowDragChip()->geometry().contains(end));
+        } else {
+            // The hold is over by now, and still nothing is carried.
+            QTest::qWait(PlannerGrid::rowHoldMs + 60);
+            QVERIFY(!grid->carriedRow());
+            QVERIFY(!grid->rowDragChip()->isVisible());
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+        QVERIFY(!grid->rowDragChip()->isVisible());
+        testing::runQueuedWork();
+        QCOMPARE(grid->gridModel()->rowIndex(row), landsAt);
+        QCOMPARE(fixture.page->session().undoHistory().isEmpty(), landsAt == 1 && row == 2);
+    }
+
+    // A task bar's right-click menu edits its links or its split; milestones and summaries have none.
+    void barMenuOpensLinksAndSplit_data() {
+        QTest::addColumn<qint64>("row");
+        QTest::addColumn<QStringList>("choices");
+        QTest::newRow("one bar") << qint64(2)
+                                 << QStringList{QStringLiteral("Edit links, type or lag"),
+                                                QStringLiteral("Split / label bar")};
+        QTest::newRow("split bar") << qint64(3)
+                                   << QStringList{QStringLiteral("Edit links, type or lag"),
+                                                  QStringLiteral("Edit split / labels")};
+        QTest::newRow("milestone") << qint64(5) << QStringList{};
+        QTest::newRow("summary") << qint64(1) << QStringList{};
+    }
+    void barMenuOpensLinksAndSplit() {
+        QFETCH(qint64, row);
+        QFETCH(QStringList, choices);
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.tasks[2].segments = {TaskSegment{pageDay(7, 13), pageDay(7, 14), {}},
+                                       TaskSegment{pageDay(7, 16), pageDay(7, 17), {}}};
+        programme.tasks.append(pageRow(5, QStringLiteral("Handover"), QStringLiteral("Joinery"), pageDay(7, 20),
+                                       pageDay(7, 20), 4, 1, ItemType::milestone));
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.chart()->barRect(row).isValid());
+        const QPoint at = fixture.chart()->barRect(row).center().toPoint();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, fixture.chart()->mapToGlobal(at));
+        QApplication::sendEvent(fixture.chart(), &click);
+        QMenu *menu = fixture.chart()->findChild<QMenu *>(QStringLiteral("programme-bar-menu"));
+        if (choices.isEmpty()) {
+            QVERIFY(!menu);
+            return;
+        }
+        QVERIFY(menu);
+        QStringList shown;
+        for (QAction *action : menu->actions()) {
+            shown << action->text();
+        }
+        QCOMPARE(shown, choices);
+        menu->actions().at(1)->trigger();
+        menu->close();
+        QTRY_VERIFY(openDialog<SplitTaskDialog>() != nullptr);
+        openDialog<SplitTaskDialog>()->close();
+        testing::runQueuedWork();
+
+        QContextMenuEvent again(QContextMenuEvent::Mouse, at, fixture.chart()->mapToGlobal(at));
+        QApplication::sendEvent(fixture.chart(), &again);
+        QTRY_VERIFY((menu = fixture.chart()->findChild<QMenu *>(QStringLiteral("programme-bar-menu"))) != nullptr);
+        menu->actions().at(0)->trigger();
+        menu->close();
+        QTRY_VERIFY(openDialog<TaskDependenciesDialog>() != nullptr);
+    }
+
+    // Holding a task's bar opens its split bars; a press that moves on drags the bar instead, and a
+    // milestone is never split.
+    void longPressOnATaskBarSplitsIt_data() {
+        QTest::addColumn<qint64>("row");
+        QTest::addColumn<bool>("movedAtOnce");
+        QTest::addColumn<bool>("splits");
+        QTest::newRow("task held") << qint64(2) << false << true;
+        QTest::newRow("task pressed and moved") << qint64(2) << true << false;
+        QTest::newRow("milestone held") << qint64(5) << false << false;
+    }
+    void longPressOnATaskBarSplitsIt() {
+        QFETCH(qint64, row);
+        QFETCH(bool, movedAtOnce);
+        QFETCH(bool, splits);
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.tasks.append(pageRow(5, QStringLiteral("Handover"), QStringLiteral("Joinery"), pageDay(7, 20),
+                                       pageDay(7, 20), 4, 1, ItemType::milestone));
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.chart()->barRect(row).isValid());
+        const QPoint press = fixture.chart()->barRect(row).center().toPoint();
+        QTest::mousePress(fixture.chart(), Qt::LeftButton, {}, press);
+        if (movedAtOnce) {
+            const QPoint to = press + QPoint(40, 0);
+            QMouseEvent move(QEvent::MouseMove, to, fixture.chart()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(fixture.chart(), &move);
+        }
+        QTest::qWait(700);
+        QCOMPARE(openDialog<SplitTaskDialog>() != nullptr, splits);
+        QTest::mouseRelease(fixture.chart(), Qt::LeftButton, {}, press);
+    }
+
+    // "Save trade key" asks where the key applies: this programme only saves the programme, the
+    // standard for future projects writes the company's key, and cancelling writes nothing.
+    void saveTradeKeyAsksWhereItApplies_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("programmeSaved");
+        QTest::addColumn<bool>("standardSaved");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("this project only")
+            << QStringLiteral("This project only") << true << false
+            << QStringLiteral("Trade key saved for this project only. The company standard is unchanged.");
+        QTest::newRow("standard for future projects")
+            << QStringLiteral("Standard for future projects") << false << true
+            << QStringLiteral("Company standard trade key saved. It will apply to future programmes; existing "
+                              "programmes are unchanged.");
+        QTest::newRow("cancel") << QStringLiteral("Cancel") << false << false << QString();
+    }
+    void saveTradeKeyAsksWhereItApplies() {
+        QFETCH(QString, choice);
+        QFETCH(bool, programmeSaved);
+        QFETCH(bool, standardSaved);
+        QFETCH(QString, message);
+        PlannerPageFixture fixture;
+        fixture.open(fitOut(), pageDay(6, 1));
+        QTRY_VERIFY(fixture.page->ganttPanel());
+        fixture.page->setShowTradeKey(true);
+        QTRY_VERIFY(fixture.page->tradePanel()->isVisible());
+        testing::runQueuedWork();
+        const qsizetype savesBefore = fixture.storage->saves.size();
+        const qsizetype messagesBefore = fixture.page->shownMessages().size();
+        fixture.page->tradePanel()->findChild<QPushButton *>(QStringLiteral("saveTradeKey"))->click();
+        const auto scopeDialog = []() -> QWidget * {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == QStringLiteral("tradeKeySaveScope") && top->isVisible()) {
+                    return top;
+                }
+            }
+            return nullptr;
+        };
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = scopeDialog()) != nullptr);
+        QPushButton *button = buttonIn(dialog, choice);
+        QVERIFY(button);
+        button->click();
+        if (!message.isEmpty()) {
+            QTRY_COMPARE(fixture.page->shownMessages().size(), messagesBefore + 1);
+            QCOMPARE(fixture.page->shownMessages().last(), message);
+        }
+        if (programmeSaved) {
+            QTRY_VERIFY_WITH_TIMEOUT(fixture.storage->saves.size() > savesBefore, 5000);
+        }
+        QTest::qWait(100);
+        testing::runQueuedWork();
+        QCOMPARE(fixture.storage->tradeTemplate.has_value(), standardSaved);
+        if (standardSaved) {
+            QVERIFY(fixture.storage->tradeTemplate->contains(QStringLiteral("Joinery")));
+        }
+        if (message.isEmpty()) {
+            QCOMPARE(fixture.page->shownMessages().size(), messagesBefore);
+        }
     }
 
     void dependenciesEditedRowByRow() {

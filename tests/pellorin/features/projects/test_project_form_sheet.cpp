@@ -13,7 +13,9 @@
 #include "event_turns.h"
 #include "fake_accounts_backend.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,8 @@
 #include <QTemporaryDir>
 
 #include <QToolButton>
+
+#include "features/projects/presentation/procurement_route_fields.h"
 
 #include "test_registry.h"
 
@@ -64,6 +68,7 @@ struct FormFixture {
     QStringList pipelineLog;
     int failTenderTimes = 0;
     bool defaultNeverArrives = false;
+    bool noEarlierProjects = false;
     QPointer<ProjectFormSheet> form;
 
     FormFixture() {
@@ -103,7 +108,10 @@ struct FormFixture {
             }
             co_return CompanyProcurementMode::traditional;
         };
-        s.sources.projects = []() -> QCoro::Task<QList<Project>> {
+        s.sources.projects = [this]() -> QCoro::Task<QList<Project>> {
+            if (noEarlierProjects) {
+                co_return QList<Project>();
+            }
             Project earlier;
             earlier.id = "p1";
             earlier.projectName = "Earlier";
@@ -657,6 +665,82 @@ private Q_SLOTS:
         type(form, "Client Company / Name", "ACME homes");
         QCOMPARE(form->field("Client Contact")->text(), QStringLiteral("Jo Smith"));
         QCOMPARE(form->field("Client Company / Name")->text(), QStringLiteral("Acme Homes"));
+    }
+
+    // The arrow at the end of the client field lists every previous client, whatever was typed; a
+    // company without previous clients has no arrow.
+    void previousClientsFromTheFieldsArrow() {
+        FormFixture f;
+        ProjectFormSheet *form = f.openNew();
+        QTRY_COMPARE(form->suggestionNames(), QStringList{"Acme Homes"});
+        QAction *arrow = form->previousClientsAction();
+        QVERIFY(arrow);
+        QVERIFY(form->field("Client Company / Name")->actions().contains(arrow));
+        QCOMPARE(arrow->toolTip(), QStringLiteral("Choose from previous clients"));
+        QVERIFY(arrow->isVisible());
+        type(form, "Client Company / Name", "zz");
+        QCOMPARE(form->suggestionNames(), QStringList());
+        arrow->trigger();
+        QCOMPARE(form->suggestionNames(), QStringList{"Acme Homes"});
+
+        FormFixture none;
+        none.noEarlierProjects = true;
+        ProjectFormSheet *first = none.openNew();
+        runQueuedWork();
+        QVERIFY(!first->previousClientsAction()->isVisible());
+    }
+
+    // The route section is the shared route fields: the contractor-design tick with its subtitle line
+    // on a traditional route, and the design line whenever the route is design and build or the flag
+    // is on.
+    void procurementRouteSection_data() {
+        QTest::addColumn<int>("route");
+        QTest::addColumn<bool>("contractorDesign");
+        QTest::addColumn<bool>("tickShown");
+        QTest::addColumn<bool>("designLine");
+        QTest::newRow("traditional") << int(ProcurementRoute::traditional) << false << true << false;
+        QTest::newRow("traditional, contractor design") << int(ProcurementRoute::traditional) << true << true << true;
+        QTest::newRow("design and build") << int(ProcurementRoute::designBuild) << false << false << true;
+        QTest::newRow("unconfirmed, contractor design") << int(ProcurementRoute::unconfirmed) << true << false << true;
+        QTest::newRow("unconfirmed") << int(ProcurementRoute::unconfirmed) << false << false << false;
+    }
+    void procurementRouteSection() {
+        QFETCH(int, route);
+        QFETCH(bool, contractorDesign);
+        QFETCH(bool, tickShown);
+        QFETCH(bool, designLine);
+        FormFixture f;
+        ProjectFormOptions options;
+        Project project;
+        project.id = "p9";
+        project.workspaceId = "w1";
+        project.projectName = "Quay House";
+        project.procurementRoute = ProcurementRoute(route);
+        project.contractorDesign = contractorDesign;
+        options.project = project;
+        ProjectFormSheet *form = f.open(options);
+        runQueuedWork();
+        const auto *fields = form->findChild<ProcurementRouteFields *>();
+        QVERIFY(fields);
+        QCOMPARE(fields->routeBox()->currentData().toInt(), route);
+        QCOMPARE(fields->contractorDesignBox()->isVisibleTo(form), tickShown);
+        bool subtitleShown = false;
+        for (const QLabel *label : fields->findChildren<QLabel *>()) {
+            subtitleShown = subtitleShown ||
+                            (label->text() == "Enable design management for the packages you are responsible for." &&
+                             label->isVisibleTo(form));
+        }
+        QCOMPARE(subtitleShown, tickShown);
+        QCOMPARE(fields->explanation()->text().startsWith("Design team, deliverables"), designLine);
+        QCOMPARE(form->findChildren<ProcurementRouteFields *>().size(), 1);
+
+        // A choice in the section is the form's route.
+        const int designBuild = fields->routeBox()->findData(int(ProcurementRoute::designBuild));
+        fields->routeBox()->setCurrentIndex(designBuild);
+        Q_EMIT fields->routeBox()->activated(designBuild);
+        QCOMPARE(form->state().procurementRoute, ProcurementRoute::designBuild);
+        QVERIFY(!fields->contractorDesignBox()->isVisibleTo(form));
+        QCOMPARE(form->state().contractorDesign, contractorDesign);
     }
 };
 

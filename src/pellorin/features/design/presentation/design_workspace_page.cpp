@@ -15,6 +15,7 @@
 #include "features/design/presentation/design_record_editor.h"
 #include "features/design/presentation/design_register_dialogs.h"
 #include "features/design/presentation/design_register_row.h"
+#include "features/design/presentation/preconstruction_design_card.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/project_status.h"
@@ -248,7 +249,9 @@ void DesignWorkspacePage::build() {
                            QStringLiteral("exportView"), QStringLiteral("picture_as_pdf"));
     m_history = namedButton(PellorinButton::Kind::outlined, QStringLiteral("Revision history"),
                             QStringLiteral("revisionHistory"));
-    for (PellorinButton *button : {m_portfolio, m_projectActions, m_programme, m_export, m_history}) {
+    m_healthCheck = namedButton(PellorinButton::Kind::outlined, QStringLiteral("Project Health Check"),
+                                QStringLiteral("projectHealthCheck"), QStringLiteral("checklist"));
+    for (PellorinButton *button : {m_portfolio, m_projectActions, m_programme, m_healthCheck, m_export, m_history}) {
         links->addWidget(button);
     }
     const auto pushTo = [](const QString &location) {
@@ -265,7 +268,17 @@ void DesignWorkspacePage::build() {
     });
     connect(m_export, &QPushButton::clicked, this, [this] { async::detach(exportView(), this, lcDesign); });
     connect(m_history, &QPushButton::clicked, this, [this] { async::detach(showHistory(), this, lcDesign); });
+    connect(m_healthCheck, &QPushButton::clicked, this, [this] {
+        // Opened over this page, at the pre-start stage while the project's status fixes none.
+        const auto open = portOf(this, preconstructionDesignPort).openHealthCheck;
+        async::detach(open(this, m_opening.projectId, 4), this, lcDesign);
+    });
     cardColumn->addLayout(links);
+    // A tender's planning project carries the tender's design card, whose health check opens at the
+    // tender's stage.
+    m_tenderCardSlot = new QVBoxLayout;
+    m_tenderCardSlot->setContentsMargins(insets::flush);
+    cardColumn->addLayout(m_tenderCardSlot);
     column->addWidget(card);
 
     column->addWidget(wrappedLabel(QStringLiteral("All design work in one register, grouped by RIBA stage. Updates "
@@ -516,6 +529,17 @@ void DesignWorkspacePage::rebuild() {
     if (m_workflowButton) {
         m_workflowButton->setVisible(tender.has_value());
     }
+    if (tender && *tender != m_tenderCardTender) {
+        delete m_tenderCard;
+        m_tenderCard = new PreconstructionDesignCard(PreconstructionDesignCard::Options{*tender, false, false, true});
+        m_tenderCard->setObjectName(QStringLiteral("tenderDesignCard"));
+        m_tenderCardSlot->addWidget(m_tenderCard);
+        m_tenderCardTender = *tender;
+    }
+    if (m_tenderCard) {
+        m_tenderCard->setVisible(tender.has_value());
+    }
+    m_healthCheck->setVisible(!tender.has_value());
     m_stageLine->setVisible(enabled && !m_opening.tenderPlanning);
     m_stageLine->setText(QStringLiteral("Design stage: ") + projectDesignStageLabel(shown->designStage) +
                          QStringLiteral(" \u00B7 ") + shown->designApproach);

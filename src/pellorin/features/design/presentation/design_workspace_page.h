@@ -180,6 +180,10 @@ private:
     PellorinButton *m_programme = nullptr;
     PellorinButton *m_export = nullptr;
     PellorinButton *m_history = nullptr;
+    PellorinButton *m_healthCheck = nullptr;
+    QBoxLayout *m_tenderCardSlot = nullptr;
+    QWidget *m_tenderCard = nullptr;
+    QString m_tenderCardTender;
     QLabel *m_kindCaption = nullptr;
     QComboBox *m_kindFilter = nullptr;
     QComboBox *m_stageFilter = nullptr;

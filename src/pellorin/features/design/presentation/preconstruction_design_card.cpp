@@ -10,7 +10,7 @@
 #include "features/design/data/tender_workflow_row.h"
 #include "features/design/domain/design_record.h"
 #include "features/design/domain/tender_design_steps.h"
-#include "features/design/presentation/procurement_route_fields.h"
+#include "features/projects/presentation/procurement_route_fields.h"
 #include "features/preconstruction/data/preconstruction_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "shared/kit/buttons.h"

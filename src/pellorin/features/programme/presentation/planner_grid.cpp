@@ -18,11 +18,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QStyle>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -36,15 +38,6 @@ constexpr int stepperWidth = 22;
 
 const QString legacyTaskPlaceholder = QStringLiteral("New task - type here");
 const QString legacySectionPlaceholder = QStringLiteral("New summary section");
-
-QList<PlannerCellControl> actionControls(bool section) {
-    if (section) {
-        return {PlannerCellControl::dragHandle, PlannerCellControl::collapse, PlannerCellControl::addBelow,
-                PlannerCellControl::remove};
-    }
-    return {PlannerCellControl::dragHandle, PlannerCellControl::addBelow, PlannerCellControl::link,
-            PlannerCellControl::split, PlannerCellControl::remove};
-}
 
 void drawSymbol(QPainter *painter, const QRect &rect, const QString &name, QRgb colour, int size = 18) {
     painter->drawPixmap(QRect(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size),
@@ -71,6 +64,43 @@ TradeStyle shownTrade(const QList<TradeStyle> &trades, const QString &name) {
 }
 
 } // namespace
+
+QList<PlannerCellControl> PlannerGridModel::actionControls(bool section) {
+    if (section) {
+        return {PlannerCellControl::dragHandle, PlannerCellControl::collapse, PlannerCellControl::addBelow,
+                PlannerCellControl::remove};
+    }
+    return {PlannerCellControl::dragHandle, PlannerCellControl::addBelow, PlannerCellControl::link,
+            PlannerCellControl::split, PlannerCellControl::remove};
+}
+
+QString PlannerGridModel::controlName(const PlannerItem &row, PlannerCellControl control) const {
+    const bool section = isSection(row);
+    if (!actionControls(section).contains(control)) {
+        return QString();
+    }
+    switch (control) {
+    case PlannerCellControl::dragHandle: return QStringLiteral("Hold and drag to move row");
+    case PlannerCellControl::addBelow:
+        return section ? QStringLiteral("Add row to summary") : QStringLiteral("Add row below");
+    case PlannerCellControl::remove: return section ? QStringLiteral("Delete summary") : QStringLiteral("Delete row");
+    case PlannerCellControl::collapse:
+        return m_page->programme().collapsedSummaryIds.contains(row.id) ? QStringLiteral("Show summary rows")
+                                                                        : QStringLiteral("Hide summary rows");
+    case PlannerCellControl::link:
+        if (m_page->dependencyLinking()) {
+            return QStringLiteral("Cancel dependency link mode");
+        }
+        return row.dependencies.isEmpty() ? QStringLiteral("Create a dependency by selecting two Gantt bar handles")
+                                          : QStringLiteral("Edit or delete dependency links");
+    case PlannerCellControl::split:
+        if (row.type != ItemType::task) {
+            return QStringLiteral("Split bars are only available on task rows");
+        }
+        return row.segments.isEmpty() ? QStringLiteral("Split Gantt bar") : QStringLiteral("Edit split bar");
+    default: return QString();
+    }
+}
 
 QString itemTypeChoiceLabel(ItemType type) {
     switch (type) {
@@ -171,6 +201,16 @@ QVariant PlannerGridModel::data(const QModelIndex &index, int role) const {
             return QStringLiteral("Choose trade - searchable A to Z list");
         }
         return {};
+    case Qt::AccessibleTextRole:
+        // The tools cell is read out as its controls, in their order.
+        if (column == PlannerColumn::actions) {
+            QStringList names;
+            for (PlannerCellControl control : actionControls(isSection(row))) {
+                names << controlName(row, control);
+            }
+            return names.join(QStringLiteral(", "));
+        }
+        return {};
     default: return {};
     }
 }
@@ -207,7 +247,7 @@ QRect PlannerGridDelegate::controlRect(PlannerColumn column, bool section, Plann
     const int top = cell.center().y() - gridIconSize / 2;
     switch (column) {
     case PlannerColumn::actions: {
-        const QList<PlannerCellControl> controls = actionControls(section);
+        const QList<PlannerCellControl> controls = PlannerGridModel::actionControls(section);
         const qsizetype at = controls.indexOf(control);
         if (at < 0) {
             return {};
@@ -396,11 +436,15 @@ void PlannerGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         break;
     case PlannerColumn::actions: {
         const bool collapsed = programme.collapsedSummaryIds.contains(row.id);
-        for (PlannerCellControl control : actionControls(section)) {
+        for (PlannerCellControl control : PlannerGridModel::actionControls(section)) {
             const QRect rect = controlRect(column, section, control, cell);
             switch (control) {
             case PlannerCellControl::dragHandle:
+                if (m_carriedRow == row.id) {
+                    painter->setOpacity(0.35);
+                }
                 drawSymbol(painter, rect, QStringLiteral("drag_indicator"), mutedIcon);
+                painter->setOpacity(1.0);
                 break;
             case PlannerCellControl::addBelow: drawSymbol(painter, rect, QStringLiteral("add"), mutedText); break;
             case PlannerCellControl::link:
@@ -703,6 +747,17 @@ PlannerGrid::PlannerGrid(ProgrammePlannerPage *page, QWidget *parent) : QTableVi
     setMouseTracking(true);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &PlannerGrid::onSectionResized);
     connect(m_header, &PlannerGridHeader::sectionDropped, this, &PlannerGrid::onSectionDropped);
+    m_rowHold.setSingleShot(true);
+    m_rowHold.setInterval(rowHoldMs);
+    connect(&m_rowHold, &QTimer::timeout, this, &PlannerGrid::pickUpRow);
+    m_rowChip = new QLabel(viewport());
+    m_rowChip->setObjectName(QStringLiteral("programme-row-drag-chip"));
+    m_rowChip->setAlignment(Qt::AlignCenter);
+    setStyleRole(m_rowChip, "pill", QStringLiteral("accent"));
+    m_rowChip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_rowChip->setPixmap(materialPixmap(u"drag_indicator", palette().color(QPalette::WindowText), 18));
+    m_rowChip->setFixedSize(gridIconSize + 12, gridIconSize);
+    m_rowChip->hide();
 }
 
 void PlannerGrid::applyLayout(const GanttLayout &layout) {
@@ -751,6 +806,29 @@ QRect PlannerGrid::cellRect(qint64 rowId, PlannerColumn column) const {
     return visualRect(m_model->index(row, col));
 }
 
+bool PlannerGrid::viewportEvent(QEvent *event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && m_model->columnAt(index.column()) == PlannerColumn::actions) {
+            const PlannerItem &row = m_model->rowAt(index.row());
+            const bool section = m_model->isSection(row);
+            const QRect cell = visualRect(index);
+            const PlannerCellControl control = PlannerGridDelegate::controlAt(
+                PlannerColumn::actions, section, help->pos() - cell.topLeft(), cell.width());
+            const QString name = m_model->controlName(row, control);
+            if (name.isEmpty()) {
+                QToolTip::hideText();
+            } else {
+                QToolTip::showText(help->globalPos(), name, viewport(),
+                                   PlannerGridDelegate::controlRect(PlannerColumn::actions, section, control, cell));
+            }
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
+}
+
 void PlannerGrid::mousePressEvent(QMouseEvent *event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid() || event->button() != Qt::LeftButton) {
@@ -763,8 +841,10 @@ void PlannerGrid::mousePressEvent(QMouseEvent *event) {
     const PlannerCellControl control = PlannerGridDelegate::controlAt(
         column, m_model->isSection(row), event->position().toPoint() - rect.topLeft(), rect.width());
     if (control == PlannerCellControl::dragHandle) {
-        m_dragRow = row.id;
-        m_dragStartY = event->position().toPoint().y();
+        // The drag starts once the handle has been held; until then a move or a release is no drag.
+        m_heldRow = row.id;
+        m_heldAt = event->position().toPoint();
+        m_rowHold.start();
         event->accept();
         return;
     }
@@ -780,23 +860,83 @@ void PlannerGrid::mousePressEvent(QMouseEvent *event) {
 }
 
 void PlannerGrid::mouseMoveEvent(QMouseEvent *event) {
+    const QPoint at = event->position().toPoint();
     if (m_dragRow) {
+        moveRowChip(at);
         event->accept();
         return;
+    }
+    if (m_heldRow) {
+        if ((at - m_heldAt).manhattanLength() > QApplication::startDragDistance()) {
+            m_rowHold.stop();
+            m_heldRow.reset();
+        }
+        event->accept();
+        return;
+    }
+    // The handle shows the grab cursor.
+    const QModelIndex index = indexAt(at);
+    bool onHandle = false;
+    if (index.isValid() && m_model->columnAt(index.column()) == PlannerColumn::actions) {
+        const QRect cell = visualRect(index);
+        onHandle =
+            PlannerGridDelegate::controlAt(PlannerColumn::actions, m_model->isSection(m_model->rowAt(index.row())),
+                                           at - cell.topLeft(), cell.width()) == PlannerCellControl::dragHandle;
+    }
+    if (onHandle) {
+        viewport()->setCursor(Qt::OpenHandCursor);
+    } else {
+        viewport()->unsetCursor();
     }
     QTableView::mouseMoveEvent(event);
 }
 
 void PlannerGrid::mouseReleaseEvent(QMouseEvent *event) {
+    m_rowHold.stop();
     if (m_dragRow) {
         const qint64 id = *m_dragRow;
-        m_dragRow.reset();
+        putDownRow();
+        // Whole rows travelled, halves away from zero; within half a row of the start nothing moves.
         const int rows = int(std::lround((event->position().toPoint().y() - m_dragStartY) / plannerRowHeight));
-        m_page->moveRowBy(id, rows);
+        if (rows != 0) {
+            m_page->moveRowBy(id, rows);
+        }
+        event->accept();
+        return;
+    }
+    if (m_heldRow) {
+        m_heldRow.reset();
         event->accept();
         return;
     }
     QTableView::mouseReleaseEvent(event);
+}
+
+void PlannerGrid::pickUpRow() {
+    if (!m_heldRow) {
+        return;
+    }
+    m_dragRow = m_heldRow;
+    m_heldRow.reset();
+    m_dragStartY = m_heldAt.y();
+    m_delegate->setCarriedRow(m_dragRow);
+    viewport()->setCursor(Qt::ClosedHandCursor);
+    m_rowChip->show();
+    m_rowChip->raise();
+    moveRowChip(m_heldAt);
+    viewport()->update();
+}
+
+void PlannerGrid::moveRowChip(const QPoint &at) {
+    m_rowChip->move(at.x() - m_rowChip->width() / 2, at.y() - m_rowChip->height() / 2);
+}
+
+void PlannerGrid::putDownRow() {
+    m_dragRow.reset();
+    m_delegate->setCarriedRow(std::nullopt);
+    m_rowChip->hide();
+    viewport()->unsetCursor();
+    viewport()->update();
 }
 
 void PlannerGrid::activate(qint64 rowId, PlannerColumn column, PlannerCellControl control, const QPoint &) {

@@ -16,6 +16,22 @@ namespace pellorin {
 
 class ProgrammePlannerPage;
 
+// The controls drawn in the grid's cells, and which one a point falls on.
+enum class PlannerCellControl {
+    none,
+    dragHandle,
+    addBelow,
+    link,
+    split,
+    remove,
+    collapse,
+    minus,
+    plus,
+    setActive,
+    colour,
+    picker,
+};
+
 // The grid's rows: the planner's listed rows (sections as their roll-ups) by the active columns.
 class PlannerGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -40,6 +56,11 @@ public:
     int columnIndex(PlannerColumn column) const { return int(m_columns.indexOf(column)); }
     int rowIndex(qint64 id) const;
     bool isSection(const PlannerItem &row) const;
+    // The name of a row's action control, shown as its tooltip and read out for it; empty for a
+    // control that is not one of the row's actions.
+    QString controlName(const PlannerItem &row, PlannerCellControl control) const;
+    // The row's action controls, left to right.
+    static QList<PlannerCellControl> actionControls(bool section);
     // The text a cell shows.
     QString cellText(const PlannerItem &row, PlannerColumn column) const;
 
@@ -48,22 +69,6 @@ private:
     QList<PlannerItem> m_rows;
     QList<PlannerColumn> m_columns;
     QSet<qint64> m_sectionIds;
-};
-
-// The controls drawn in the grid's cells, and which one a point falls on.
-enum class PlannerCellControl {
-    none,
-    dragHandle,
-    addBelow,
-    link,
-    split,
-    remove,
-    collapse,
-    minus,
-    plus,
-    setActive,
-    colour,
-    picker,
 };
 
 // Paints every cell and opens the text and drop-down editors.
@@ -84,10 +89,13 @@ public:
     static PlannerCellControl controlAt(PlannerColumn column, bool section, const QPoint &local, int width);
     // Where a control sits in a cell; empty when the cell has none.
     static QRect controlRect(PlannerColumn column, bool section, PlannerCellControl control, const QRect &cell);
+    // The row whose drag handle is held: its handle is drawn dimmed.
+    void setCarriedRow(std::optional<qint64> id) { m_carriedRow = id; }
 
 private:
     ProgrammePlannerPage *m_page;
     PlannerGridModel *m_model;
+    std::optional<qint64> m_carriedRow;
 };
 
 // The grid's column titles. The grip at a title's right edge sizes the column. Where columns may be
@@ -135,10 +143,15 @@ private:
 };
 
 // The left half of the Gantt panel: the header of column titles and one 56-high row per listed row.
+// A row moves by its drag handle only after the handle was held still for a moment: a chip with the
+// drag symbol then follows the pointer and the handle dims, and letting go moves the row by the
+// whole rows travelled. A press that moves on at once, or lets go before the hold, moves nothing.
 class PlannerGrid : public QTableView {
     Q_OBJECT
 
 public:
+    static constexpr int rowHoldMs = 180;
+
     explicit PlannerGrid(ProgrammePlannerPage *page, QWidget *parent = nullptr);
 
     PlannerGridModel *gridModel() const { return m_model; }
@@ -150,8 +163,12 @@ public:
     void activate(qint64 rowId, PlannerColumn column, PlannerCellControl control, const QPoint &globalPos = {});
     // The rectangle of a cell, in the viewport.
     QRect cellRect(qint64 rowId, PlannerColumn column) const;
+    // The row being carried by its handle, and the chip that follows the pointer meanwhile.
+    std::optional<qint64> carriedRow() const { return m_dragRow; }
+    QLabel *rowDragChip() const { return m_rowChip; }
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -165,8 +182,16 @@ private:
     PlannerGridDelegate *m_delegate;
     PlannerGridHeader *m_header;
     bool m_applyingLayout = false;
+    void pickUpRow();
+    void moveRowChip(const QPoint &at);
+    void putDownRow();
+
+    QTimer m_rowHold;
+    std::optional<qint64> m_heldRow;
+    QPoint m_heldAt;
     std::optional<qint64> m_dragRow;
     int m_dragStartY = 0;
+    QLabel *m_rowChip = nullptr;
 };
 
 // The grid's drop-downs and pickers, opened by the grid and the split bars dialog.

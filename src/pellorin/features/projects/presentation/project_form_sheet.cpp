@@ -1,4 +1,5 @@
 #include "features/projects/presentation/project_form_sheet.h"
+#include "features/projects/presentation/procurement_route_fields.h"
 #include <QCoreApplication>
 #include "async/detach.h"
 
@@ -58,15 +59,6 @@ const QDate kLastDefectsDay(2045, 1, 1);
 
 std::optional<QString> formOptionalText(const QString &text) {
     return text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-QString routeText(ProcurementRoute route) {
-    switch (route) {
-    case ProcurementRoute::traditional: return QStringLiteral("Traditional");
-    case ProcurementRoute::designBuild: return QStringLiteral("Design & Build");
-    case ProcurementRoute::unconfirmed: break;
-    }
-    return QStringLiteral("Not yet confirmed");
 }
 
 int formWidth(QWidget *parent) {
@@ -405,6 +397,20 @@ QWidget *ProjectFormSheet::clientSection() {
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     m_clientName->setCompleter(m_completer);
+    // The arrow at the field's end lists every previous client, whatever has been typed.
+    m_previousClients = m_clientName->addAction(
+        materialIcon(u"arrow_drop_down", m_clientName->palette().color(QPalette::Text)), QLineEdit::TrailingPosition);
+    m_previousClients->setObjectName(QStringLiteral("previousClients"));
+    m_previousClients->setText(QStringLiteral("Choose from previous clients"));
+    m_previousClients->setToolTip(QStringLiteral("Choose from previous clients"));
+    m_previousClients->setVisible(false);
+    connect(m_previousClients, &QAction::triggered, this, [this] {
+        showSuggestions(m_form.knownClients);
+        m_clientName->setFocus();
+        if (!m_offered.isEmpty()) {
+            m_completer->complete();
+        }
+    });
     connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) {
                 if (index.row() >= 0 && index.row() < m_offered.size()) {
@@ -525,28 +531,19 @@ QWidget *ProjectFormSheet::commercialSection() {
             [this] { async::detach(loadProcurementDefault(), QCoreApplication::instance(), lcProjects); });
     column->addWidget(m_retryDefault, 0, Qt::AlignLeft);
 
-    QList<FormMenuPicker::Choice> routes;
-    for (const ProcurementRoute route :
-         {ProcurementRoute::unconfirmed, ProcurementRoute::traditional, ProcurementRoute::designBuild}) {
-        routes << FormMenuPicker::Choice{int(route), routeText(route), routeText(route), std::nullopt};
-    }
-    m_route = new FormMenuPicker(QStringLiteral("Procurement route"), routes, [this](const QVariant &value) {
-        m_form.chooseRoute(ProcurementRoute(value.toInt()));
-        refresh();
-    });
-    column->addWidget(m_route);
-    m_contractorDesign = new QCheckBox(QStringLiteral("Contractor-designed packages"));
-    m_contractorDesign->setToolTip(
-        QStringLiteral("Enable design management for the packages you are responsible for."));
-    connect(m_contractorDesign, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_refreshing) {
-            m_form.contractorDesign = on;
+    m_routeFields = new ProcurementRouteFields(
+        m_form.procurementRoute, m_form.contractorDesign,
+        [this](ProcurementRoute route) {
+            m_form.chooseRoute(route);
             refresh();
-        }
-    });
-    column->addWidget(m_contractorDesign);
-    m_routeNote = roleLabel(QString(), QStringLiteral("note"));
-    column->addWidget(m_routeNote);
+        },
+        [this](bool on) {
+            if (!m_refreshing) {
+                m_form.contractorDesign = on;
+                refresh();
+            }
+        });
+    column->addWidget(m_routeFields);
 
     if (!m_options.pipeline()) {
         m_status = projectStatusPicker(m_form.status, [this](ProjectStatus status) { pickStatus(status); });
@@ -686,6 +683,7 @@ void ProjectFormSheet::refresh() {
     m_weeks->setChecked(m_durationInWeeks);
     m_days->setChecked(!m_durationInWeeks);
 
+    m_previousClients->setVisible(!m_options.mobile && !m_form.knownClients.isEmpty());
     if (m_form.knownClients.isEmpty()) {
         m_clientHint->hide();
     } else {
@@ -717,16 +715,7 @@ void ProjectFormSheet::refresh() {
     m_defaultLoading->setVisible(m_form.procurementDefaultLoading);
     m_retryDefault->setVisible(m_form.procurementDefaultError.has_value());
     m_retryDefault->setText(m_form.procurementDefaultError.value_or(QString()));
-    m_route->setCurrent(int(m_form.procurementRoute));
-    m_contractorDesign->setVisible(m_form.procurementRoute == ProcurementRoute::traditional);
-    m_contractorDesign->setChecked(m_form.contractorDesign);
-    const bool designManaged = m_form.procurementRoute == ProcurementRoute::designBuild ||
-                               (m_form.procurementRoute == ProcurementRoute::traditional && m_form.contractorDesign);
-    m_routeNote->setText(designManaged
-                             ? QStringLiteral("Design team, deliverables, meetings, approvals and readiness "
-                                              "remain available through delivery and handover.")
-                             : QStringLiteral("The standard project workflow applies. Existing design records "
-                                              "are retained if the route changes."));
+    m_routeFields->setValues(m_form.procurementRoute, m_form.contractorDesign);
     const std::optional<int> months = projectform::parsePositiveInt(m_form.defectsLiabilityMonths);
     if (m_status) {
         m_status->setCurrent(int(m_form.status));
@@ -764,9 +753,13 @@ QString ProjectFormSheet::pipelineDateLabel(const QString &label, const std::opt
 }
 
 void ProjectFormSheet::updateSuggestions() {
-    m_offered = m_form.knownClients.isEmpty()
-                    ? QList<ProjectClientProfile>()
-                    : projectformrules::clientSuggestions(m_form.knownClients, m_clientName->text());
+    showSuggestions(m_form.knownClients.isEmpty()
+                        ? QList<ProjectClientProfile>()
+                        : projectformrules::clientSuggestions(m_form.knownClients, m_clientName->text()));
+}
+
+void ProjectFormSheet::showSuggestions(QList<ProjectClientProfile> offered) {
+    m_offered = std::move(offered);
     QStringList shown;
     for (const ProjectClientProfile &client : std::as_const(m_offered)) {
         const QString details = projectformrules::clientSuggestionDetails(client);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QCheckBox;
 class QCompleter;
 class QLabel;
@@ -27,6 +28,7 @@ class QToolButton;
 namespace pellorin {
 
 class FormMenuPicker;
+class ProcurementRouteFields;
 class DefectsPeriodSummaryView;
 class ProjectsRepository;
 class RetentionReleasePreview;
@@ -101,6 +103,8 @@ public:
 
     // The form's controls, for its tests.
     QLineEdit *field(const QString &label) const { return m_fields.value(label); }
+    // The client field's arrow that lists every previous client.
+    QAction *previousClientsAction() const { return m_previousClients; }
     QCheckBox *durationSwitch() const { return m_durationSwitch; }
     QPushButton *weeksButton() const { return m_weeks; }
     QPushButton *daysButton() const { return m_days; }
@@ -132,6 +136,7 @@ private:
     void ensureDefectsDefaults();
     void recalculateDefectsDates();
     void updateContractFromAuthorisation();
+    void showSuggestions(QList<ProjectClientProfile> offered);
     void updateSuggestions();
     void setSaving(bool saving);
     void say(const QString &message);
@@ -177,10 +182,8 @@ private:
     QLineEdit *m_contract = nullptr;
     QProgressBar *m_defaultLoading = nullptr;
     QPushButton *m_retryDefault = nullptr;
-    QWidget *m_routeFields = nullptr;
-    FormMenuPicker *m_route = nullptr;
-    QCheckBox *m_contractorDesign = nullptr;
-    QLabel *m_routeNote = nullptr;
+    ProcurementRouteFields *m_routeFields = nullptr;
+    QAction *m_previousClients = nullptr;
     FormMenuPicker *m_status = nullptr;
     FormMenuPicker *m_defectsPeriod = nullptr;
     QWidget *m_customRow = nullptr;

@@ -8,6 +8,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/presentation/design_workspace_link.h"
+#include "features/projects/presentation/project_health_check_link.h"
 #include "features/projects/presentation/project_form_sheet.h"
 #include "features/projects/presentation/project_status_sheet.h"
 #include "shared/kit/badges.h"
@@ -389,6 +390,7 @@ QWidget *ProjectWorkspacePage::workspaceFrame(const Project &project) {
 
     column->addWidget(metricRow(project));
     column->addWidget(new DesignWorkspaceLink(project));
+    column->addWidget(new ProjectHealthCheckLink(project.id));
     m_launcher = new ProjectModuleLauncher(project.id, [this](const ProjectModuleCard &card) { openModule(card); });
     column->addWidget(new PortalPanel(m_launcher, QMargins(18, 16, 18, 18)));
     column->addStretch();

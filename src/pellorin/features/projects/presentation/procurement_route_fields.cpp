@@ -1,4 +1,4 @@
-#include "features/design/presentation/procurement_route_fields.h"
+#include "features/projects/presentation/procurement_route_fields.h"
 
 #include "shared/kit/text_labels.h"
 
