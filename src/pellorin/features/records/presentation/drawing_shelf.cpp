@@ -484,6 +484,11 @@ void DrawingShelfDialog::redraw() {
         m_tileBox = scroll;
     }
     m_tiles->addWidget(m_tileBox);
+    // The dialog was fitted to what it showed when it opened: it takes the height of the new tiles
+    // now, or a first tile would show as a sliver under its fixed height until it opened again.
+    if (auto *frame = qobject_cast<DialogFrame *>(window()); frame && frame->isVisible()) {
+        frame->fitToContent();
+    }
 }
 
 void DrawingShelfDialog::addDrawing() {
