@@ -14,6 +14,7 @@
 #include "state/provider.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +22,8 @@
 #include <QToolButton>
 
 #include "test_registry.h"
+
+#include <algorithm>
 
 namespace {
 namespace actionspagetest {
