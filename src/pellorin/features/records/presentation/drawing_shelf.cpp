@@ -461,7 +461,7 @@ void DrawingShelfDialog::redraw() {
                     }
                 };
             }
-            flow->addWidget(new DrawingTile(
+            auto *tile = new DrawingTile(
                 drawing, open,
                 [self, drawing] {
                     if (self) {
@@ -472,7 +472,11 @@ void DrawingShelfDialog::redraw() {
                     if (self) {
                         self->deleteDrawing(drawing);
                     }
-                }));
+                });
+            flow->addWidget(tile);
+            // Not hidden from the flow's height below: a tile not yet shown counts as empty, and the
+            // list would be sized to the flow's margins alone (a sliver) until the dialog opened again.
+            tile->setVisible(true);
         }
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("drawing-shelf-tiles"));
