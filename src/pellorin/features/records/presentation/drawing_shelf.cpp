@@ -461,7 +461,7 @@ void DrawingShelfDialog::redraw() {
                     }
                 };
             }
-            auto *tile = new DrawingTile(
+            flow->addWidget(new DrawingTile(
                 drawing, open,
                 [self, drawing] {
                     if (self) {
@@ -472,11 +472,7 @@ void DrawingShelfDialog::redraw() {
                     if (self) {
                         self->deleteDrawing(drawing);
                     }
-                });
-            flow->addWidget(tile);
-            // Not hidden from the flow's height below: a tile not yet shown counts as empty, and the
-            // list would be sized to the flow's margins alone (a sliver) until the dialog opened again.
-            tile->setVisible(true);
+                }));
         }
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("drawing-shelf-tiles"));
@@ -488,11 +484,6 @@ void DrawingShelfDialog::redraw() {
         m_tileBox = scroll;
     }
     m_tiles->addWidget(m_tileBox);
-    // The dialog was fitted to what it showed when it opened: it takes the height of the new tiles
-    // now, or a first tile would show as a sliver under its fixed height until it opened again.
-    if (auto *frame = qobject_cast<DialogFrame *>(window()); frame && frame->isVisible()) {
-        frame->fitToContent();
-    }
 }
 
 void DrawingShelfDialog::addDrawing() {
