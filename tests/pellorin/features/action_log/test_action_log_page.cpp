@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QFile>
+#include <QFrame>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -176,6 +178,34 @@ private Q_SLOTS:
         QTRY_VERIFY(showsText(page, QStringLiteral("0 projects · 0 actions")));
         QVERIFY(showsText(page, QStringLiteral("No matching actions.")));
         QVERIFY(!pageButton(page, QStringLiteral("Export this view"))->isEnabled());
+    }
+
+    // Reading the log again with the same answer (the refresh pulse) rebuilds no card: the cards,
+    // their rows and the focus stay; an answer that changed shows the change.
+    void refreshWithTheSameLogKeepsTheCards() {
+        LogPageFixture f;
+        auto *page = f.open();
+        QTRY_VERIFY(showsText(page, QStringLiteral("Fire strategy")));
+        QVERIFY(showsText(page, QStringLiteral("2 projects · 3 actions")));
+        const QList<QFrame *> cards = page->findChildren<QFrame *>(QStringLiteral("actionProjectCard"));
+        QVERIFY(!cards.isEmpty());
+        const QPointer<QFrame> card = cards.first();
+        auto *search = page->findChild<QLineEdit *>();
+        search->setFocus();
+        QCOMPARE(f.window.focusWidget(), search);
+
+        const qsizetype loads = f.portfolioLoads.size();
+        f.container.invalidate(globalDesignActionsProvider(false));
+        QTRY_COMPARE(f.portfolioLoads.size(), loads + 1);
+        QTRY_VERIFY(f.container.read(globalDesignActionsProvider(false)).isData());
+        QCoreApplication::processEvents();
+        QVERIFY(card && page->isAncestorOf(card));
+        QCOMPARE(page->findChildren<QFrame *>(QStringLiteral("actionProjectCard")), cards);
+        QCOMPARE(f.window.focusWidget(), search);
+
+        f.groups[1].records.append(pageRow("a-3", "p-a", "Stair core check", 5));
+        f.container.invalidate(globalDesignActionsProvider(false));
+        QTRY_VERIFY(showsText(page, QStringLiteral("2 projects · 4 actions")));
     }
 
     // Typing a search refills no filter drop-down: their choices stay the same.

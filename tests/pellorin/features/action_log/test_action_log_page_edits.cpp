@@ -24,6 +24,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace pellorin;
@@ -252,6 +255,29 @@ private Q_SLOTS:
         QCOMPARE(saves, 0);
         dialog.actionField()->setText(QString(300, QLatin1Char('x')));
         QCOMPARE(dialog.actionField()->text().size(), 240);
+    }
+
+    // Rows that appear with a project make the dialog taller, so "Current update" is whole or can be
+    // scrolled to; the text typed after picking a project goes into the action, not into the list.
+    void addDialogGrowsAndTypingFollowsThePick() {
+        QWidget window;
+        window.resize(1400, 1000);
+        window.show();
+        ProjectActionDialog dialog(&window, dialogGroups(), [](NewLogAction) -> QCoro::Task<> { co_return; });
+        dialog.show();
+        const int before = dialog.height();
+        dialog.groupBox()->setFocus();
+        dialog.groupBox()->setCurrentIndex(0);
+        Q_EMIT dialog.groupBox()->activated(0);
+        QVERIFY(dialog.areaBox()->isVisibleTo(&dialog));
+        QVERIFY(dialog.height() > before);
+        QPlainTextEdit *update = dialog.updateField();
+        QTRY_VERIFY(update->visibleRegion().boundingRect().size() == update->size() ||
+                    dialog.scrollArea()->verticalScrollBar()->isVisible());
+
+        QTest::keyClicks(dialog.focusWidget(), QStringLiteral("Order steel"));
+        QCOMPARE(dialog.actionField()->text(), QStringLiteral("Order steel"));
+        QCOMPARE(dialog.groupBox()->currentIndex(), 0);
     }
 
     void addDialogAreasAndAssignee() {

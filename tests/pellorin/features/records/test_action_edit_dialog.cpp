@@ -44,6 +44,8 @@ struct EditorBench {
     QList<PickedEvidenceFile> picked;
     std::optional<QDate> pickedDate;
     int uploadCount = 0;
+    int discardAsked = 0;
+    bool discardAnswer = true;
 
     ActionEditorServices services() {
         ActionEditorServices s;
@@ -72,6 +74,10 @@ struct EditorBench {
         };
         s.pickEvidenceFiles = [this](QWidget *) -> QCoro::Task<QList<PickedEvidenceFile>> { co_return picked; };
         s.showMessage = [this](QWidget *, QString text) { messages.append(text); };
+        s.confirmDiscard = [this](QWidget *) -> QCoro::Task<bool> {
+            ++discardAsked;
+            co_return discardAnswer;
+        };
         s.pickLocation = [](QWidget *, ProjectActionItem, std::optional<QPointF>,
                             QColor) -> QCoro::Task<std::optional<QPointF>> { co_return QPointF(0.7, 0.1); };
         s.now = [] { return QDateTime(QDate(2026, 2, 3), QTime(9, 30)); };
@@ -172,6 +178,64 @@ private Q_SLOTS:
         if (!deleteRequested) {
             QCOMPARE(dialog->result()->updated->title, QStringLiteral("Fence line"));
             QCOMPARE(dialog->result()->updated->id, QStringLiteral("a1"));
+        }
+    }
+
+    // Leaving with changes asks first: keeping them leaves the editor open as it was, discarding
+    // closes it without an answer. A change undone again is no change.
+    void leavingWithChangesAsksFirst_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("discard");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("stillOpen");
+        QTest::newRow("cancel, nothing changed") << "edit-cancel"
+                                                 << "none" << false << false << false;
+        QTest::newRow("cancel, title typed and undone") << "edit-cancel"
+                                                        << "title undone" << false << false << false;
+        QTest::newRow("cancel, title kept") << "edit-cancel"
+                                            << "title" << false << true << true;
+        QTest::newRow("cancel, title discarded") << "edit-cancel"
+                                                 << "title" << true << true << false;
+        QTest::newRow("close button, type kept") << "edit-close"
+                                                 << "type" << false << true << true;
+        QTest::newRow("escape, type discarded") << "escape"
+                                                << "type" << true << true << false;
+    }
+    void leavingWithChangesAsksFirst() {
+        QFETCH(QString, way);
+        QFETCH(QString, change);
+        QFETCH(bool, discard);
+        QFETCH(bool, asked);
+        QFETCH(bool, stillOpen);
+        EditorBench bench;
+        bench.discardAnswer = discard;
+        auto dialog = bench.open(record("a1"));
+        dialog->show();
+        auto *title = part<QLineEdit>(*dialog, QStringLiteral("edit-title"));
+        const QString before = title->text();
+        if (change.startsWith(QLatin1String("title"))) {
+            title->setText(QStringLiteral("Fence line moved"));
+        }
+        if (change == QLatin1String("title undone")) {
+            title->setText(before);
+        }
+        if (change == QLatin1String("type")) {
+            dialog->setType(QStringLiteral("RFI"));
+        }
+        if (way == QLatin1String("escape")) {
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        } else {
+            part<QAbstractButton>(*dialog, way)->click();
+        }
+        QTRY_COMPARE(bench.discardAsked, asked ? 1 : 0);
+        QTRY_COMPARE(dialog->isVisible(), stillOpen);
+        QVERIFY(!dialog->result().has_value());
+        if (stillOpen) {
+            QCOMPARE(dialog->hasChanges(), true);
+            // Saving after keeping the changes still stores them.
+            part<QAbstractButton>(*dialog, QStringLiteral("edit-save"))->click();
+            QVERIFY(dialog->result() && dialog->result()->updated);
         }
     }
 

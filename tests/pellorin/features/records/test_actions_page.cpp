@@ -9,13 +9,21 @@
 #include "features/projects/data/projects_providers.h"
 #include "core/errors/app_error.h"
 #include "shared/kit/transient_message.h"
+#include "shared/portal/desktop_portal_shell.h"
+#include "shared/sync/background_sync.h"
+#include "state/provider.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
 #include "test_registry.h"
+
+#include <algorithm>
 
 namespace {
 namespace actionspagetest {
@@ -231,6 +239,60 @@ private Q_SLOTS:
         harness.page->selectSection(QStringLiteral("All"));
         QCOMPARE(created, (QStringList{"records:RFIs", "records:All"}));
         QCOMPARE(entryCounts.last(), 2);
+    }
+
+    // The refresh pulse reads the records again every few seconds; when they come back unchanged the
+    // register stays as it is: the same rows and tabs, the scroll position, the open day and the
+    // focused control. When one record changes, the register shows the change.
+    void refreshWithTheSameRecordsKeepsTheRegister() {
+        PageHarness harness;
+        const QDate today = QDate::currentDate();
+        for (int i = 1; i <= 30; ++i) {
+            const QString number = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+            harness.remote->rows.append(registerRow("a" + QString::number(i), "Action", "ACT-" + number, today));
+        }
+        int selects = 0;
+        harness.remote->before = [&selects](const QString &call) { selects += call == QLatin1String("select"); };
+        harness.open(std::nullopt);
+        QTRY_VERIFY(harness.registerList());
+        harness.expandDays();
+        QTRY_VERIFY(harness.row("a20"));
+        QScrollBar *bar = harness.page->shell()->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+        const QPointer<QWidget> row = harness.row("a20");
+        const QPointer<QWidget> tabs = harness.page->findChild<RecordSectionTabs *>();
+        const QPointer<QWidget> shell = harness.page->shell();
+        auto *status = row->findChild<ActionStatusSelectField *>(QStringLiteral("record-status"));
+        status->setFocus();
+        QCOMPARE(harness.host.focusWidget(), status);
+
+        const auto pulse = [&harness, &selects] {
+            const int before = selects;
+            state::updateState(harness.container, backgroundSyncPulseProvider, [](int pulse) { return pulse + 1; });
+            QTRY_VERIFY(selects > before);
+            QTRY_VERIFY(harness.container.read(projectActionItemsProvider(QStringLiteral("p-1"))).isData());
+            QCoreApplication::processEvents();
+        };
+        pulse();
+        QVERIFY(shell && shell == harness.page->shell());
+        QVERIFY(row && row == harness.row("a20"));
+        QVERIFY(tabs && tabs == harness.page->findChild<RecordSectionTabs *>());
+        QVERIFY(harness.page->findChild<RecordDateGroupSection *>()->expanded());
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(harness.host.focusWidget(), status);
+
+        harness.remote->otherSave("a3", QJsonObject{{"title", "Scaffold tie moved"}});
+        pulse();
+        const auto shows = [&harness](const QString &id, const QString &text) {
+            const QWidget *changed = harness.row(id);
+            const QList<QLabel *> labels = changed ? changed->findChildren<QLabel *>() : QList<QLabel *>();
+            return std::any_of(labels.cbegin(), labels.cend(),
+                               [&text](const QLabel *label) { return label->text().contains(text); });
+        };
+        QTRY_VERIFY(shows("a3", QStringLiteral("Scaffold tie moved")));
+        QVERIFY(harness.page->findChild<RecordDateGroupSection *>()->expanded());
     }
 
     void tabsFilterStatusAndDelete() {

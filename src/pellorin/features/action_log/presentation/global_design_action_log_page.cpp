@@ -27,6 +27,7 @@
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
+#include "state/shown_state.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,6 +51,26 @@ namespace {
 const QString pageTitle = QStringLiteral("Portfolio Review & Actions");
 const QString projectPageTitle = QStringLiteral("Project Review & Actions");
 const QString accessText = QStringLiteral("Portfolio Review & Actions is available to company admins and managers.");
+
+bool sameLogRecords(const QList<ProjectActionItem> &a, const QList<ProjectActionItem> &b) {
+    return std::equal(
+        a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const ProjectActionItem &left, const ProjectActionItem &right) {
+            return left.summaryOnly == right.summaryOnly && left.toRowWithIdentity() == right.toRowWithIdentity();
+        });
+}
+
+// Two loads of the log that it would show alike: group for group the same project, rows, actions,
+// closings, phase and summary.
+bool showsSameActionGroups(const QList<DesignActionGroup> &a, const QList<DesignActionGroup> &b) {
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const DesignActionGroup &left, const DesignActionGroup &right) {
+                          return left.summary == right.summary && left.preconstruction == right.preconstruction &&
+                                 left.explicitPhase == right.explicitPhase && left.leadAction == right.leadAction &&
+                                 left.closings == right.closings && left.records == right.records &&
+                                 left.project.toCacheJson() == right.project.toCacheJson() &&
+                                 sameLogRecords(left.actions, right.actions);
+                      });
+}
 
 // Whether the drop-down already lists the clearing entry and exactly these choices.
 bool holdsChoices(const QComboBox *box, const QString &clearing, const QList<std::pair<QString, QVariant>> &choices) {
@@ -284,19 +305,25 @@ void GlobalDesignActionLogPage::follow() {
             projectActionLogAccessProvider, this,
             [this](const state::AsyncValue<bool> &access) {
                 const bool wasAllowed = m_access.isData() && m_access.value();
+                const bool same = state::showsSame(m_access, access);
                 m_access = access;
                 if (!wasAllowed && access.isData() && access.value()) {
                     followGroups();
                 }
-                rebuild();
+                // An access check read again with the same answer leaves the log as it is.
+                if (!same || !wasAllowed) {
+                    rebuild();
+                }
             },
             true);
         if (m_projectId) {
             container.listen(
                 actionLogProjectProvider(*m_projectId), this,
                 [this](const state::AsyncValue<Project> &project) {
-                    m_projectRefused = project.hasError();
-                    rebuild();
+                    if (m_projectRefused != project.hasError()) {
+                        m_projectRefused = project.hasError();
+                        rebuild();
+                    }
                 },
                 true);
         }
@@ -311,7 +338,13 @@ void GlobalDesignActionLogPage::followGroups() {
     m_groupsSubscription.close();
     m_groups = state::AsyncValue<QList<DesignActionGroup>>::loading();
     const auto take = [this](const state::AsyncValue<QList<DesignActionGroup>> &groups) {
+        // The refresh pulse reads the log again every minute: when it brings back what is shown,
+        // the cards, their rows, the scroll position and the focus stay as they are.
+        const bool same = m_loaded && state::showsSame(m_groups, groups, showsSameActionGroups);
         m_groups = groups;
+        if (same) {
+            return;
+        }
         if (groups.isData()) {
             m_loaded = groups.value();
             m_prepared = prepareActionLog(*m_loaded);

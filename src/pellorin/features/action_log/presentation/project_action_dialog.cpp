@@ -47,6 +47,13 @@ ProjectActionDialog::ProjectActionDialog(QWidget *parent, QList<DesignActionGrou
     }
     m_groupBox->setCurrentIndex(-1);
     connect(m_groupBox, &QComboBox::currentIndexChanged, this, [this](int index) { chooseGroup(index); });
+    // Once a project is picked the next thing typed is the action: left on the list, the keys would
+    // search its entries (changing the project) and the text would be lost.
+    connect(m_groupBox, &QComboBox::activated, this, [this] {
+        if (m_action->text().isEmpty()) {
+            m_action->setFocus(Qt::OtherFocusReason);
+        }
+    });
     layout->addWidget(dialogField(QStringLiteral("Project / lead"), m_groupBox));
 
     m_leadNote = roleLabel(leadNoteText, QStringLiteral("muted"));
@@ -185,6 +192,11 @@ void ProjectActionDialog::refresh() {
     }
     m_add->setText(m_saving ? QStringLiteral("Saving…") : QStringLiteral("Add action"));
     m_error->setVisible(!m_error->text().isEmpty());
+    // Rows come and go with the project and area: the dialog takes the height they need, so the
+    // ones below (down to "Current update") are not cut off.
+    if (isVisible()) {
+        fitToContent();
+    }
 }
 
 QCoro::Task<> ProjectActionDialog::chooseDueDate() {

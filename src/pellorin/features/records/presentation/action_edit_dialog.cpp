@@ -21,6 +21,7 @@
 #include "features/records/presentation/record_view_parts.h"
 #include "shared/input/site_photo_picker.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/dialog_frame.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/file_open_dialog.h"
 #include "shared/kit/kit_views.h"
@@ -214,6 +215,17 @@ ActionEditorServices ActionEditorServices::standard(QWidget *context, PickDate p
     services.markUp = showDesktopPhotoMarkupDialog;
     services.pickLocation = showPlanLocationPickerDialog;
     services.showMessage = [](QWidget *where, QString text) { showTransientMessage(where, text); };
+    services.confirmDiscard = [](QWidget *where) -> QCoro::Task<bool> {
+        auto *dialog = new DialogFrame(where, ActionEditDialog::discardTitle, 440);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->content()->addWidget(wrappedLabel(ActionEditDialog::discardText));
+        dialog->addRejectButton(QStringLiteral("Keep editing"));
+        dialog->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Discard"));
+        DialogResult finished(dialog);
+        dialog->open();
+        const int answer = co_await finished;
+        co_return answer == QDialog::Accepted;
+    };
     return services;
 }
 
@@ -222,7 +234,7 @@ ActionEditDialog::ActionEditDialog(QWidget *parent, ProjectActionItem item, QLis
                                    ActionEditorServices services)
     : QDialog(parent), m_item(std::move(item)), m_tasks(std::move(programmeTasks)), m_drawings(std::move(drawingItems)),
       m_dateFormat(std::move(dateFormat)), m_services(std::move(services)),
-      m_state(records::actionEditStateFor(m_item, m_tasks)) {
+      m_state(records::actionEditStateFor(m_item, m_tasks)), m_openedState(m_state) {
     setObjectName(QStringLiteral("action-edit-dialog"));
     setWindowTitle(m_item.displayReference());
     setWindowModality(Qt::WindowModal);
@@ -857,6 +869,37 @@ void ActionEditDialog::requestDelete() {
     result.deleteRequested = true;
     m_result = result;
     accept();
+}
+
+bool ActionEditDialog::hasChanges() const {
+    // Both built at one time, so only what the user changed can differ.
+    const QDateTime now = m_services.now();
+    return records::updatedActionItem(m_item, m_state, m_drawings, now).toRowWithIdentity() !=
+           records::updatedActionItem(m_item, m_openedState, m_drawings, now).toRowWithIdentity();
+}
+
+void ActionEditDialog::reject() {
+    if (m_result || !m_services.confirmDiscard || !hasChanges()) {
+        QDialog::reject();
+        return;
+    }
+    if (m_askingDiscard) {
+        return;
+    }
+    m_askingDiscard = true;
+    async::detach(
+        [](QPointer<ActionEditDialog> dialog) -> QCoro::Task<> {
+            auto asking = dialog->m_services.confirmDiscard(dialog);
+            const bool discard = co_await std::move(asking);
+            if (!dialog) {
+                co_return;
+            }
+            dialog->m_askingDiscard = false;
+            if (discard) {
+                dialog->QDialog::reject();
+            }
+        }(this),
+        this, lcRecords);
 }
 
 void ActionEditDialog::done(int code) {

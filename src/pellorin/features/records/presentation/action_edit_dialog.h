@@ -55,6 +55,8 @@ struct ActionEditorServices {
                                                       std::optional<QPointF> initial, QColor marker)>
         pickLocation;
     std::function<void(QWidget *, QString)> showMessage;
+    // Asks whether unsaved changes may be thrown away; true discards them.
+    std::function<QCoro::Task<bool>(QWidget *)> confirmDiscard;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
     // The app's services for a dialog opened over `context` (the backend above it for evidence).
@@ -76,6 +78,9 @@ public:
     records::ActionEditState &editState() { return m_state; }
     const std::optional<ActionEditResult> &result() const { return m_result; }
     bool uploadingEvidence() const { return m_uploadingEvidence; }
+    // Whether saving now would store anything the record does not hold yet (evidence files added or
+    // taken off the list included).
+    bool hasChanges() const;
     // Lays the form out again from the state (after a change the form does not show itself).
     void relayout();
 
@@ -96,6 +101,13 @@ public:
     static constexpr auto uploadFailedPrefix = "RFI evidence upload failed: ";
     static constexpr auto openFailedPrefix = "The RFI evidence could not open. ";
 
+    static inline const QString discardTitle = QStringLiteral("Discard changes?");
+    static inline const QString discardText =
+        QStringLiteral("Your changes to this record have not been saved. Discard them and close the editor?");
+
+    // Cancel, the close button, Escape and the window's close ask first when there are changes.
+    void reject() override;
+
 protected:
     void done(int code) override;
 
@@ -115,6 +127,8 @@ private:
     QString m_dateFormat;
     ActionEditorServices m_services;
     records::ActionEditState m_state;
+    records::ActionEditState m_openedState; // as the dialog opened, to tell whether anything changed
+    bool m_askingDiscard = false;
     bool m_uploadingEvidence = false;
     QStringList m_sessionUploads;  // stored while this dialog is open
     QStringList m_removedEvidence; // taken off the list, deleted once the record is saved

@@ -28,6 +28,7 @@
 #include "shared/portal/desktop_portal_shell.h"
 #include "shared/portal/portal_panel.h"
 #include "state/container.h"
+#include "state/shown_state.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -55,6 +56,15 @@ PellorinButton *topButton(const QString &name, const QString &label, const QStri
     button->setToolTip(tooltip);
     button->setFixedWidth(width);
     return button;
+}
+
+// Two record lists that the register would show alike: the same records, field for field, in the
+// same order.
+bool showsSameRecords(const QList<ProjectActionItem> &a, const QList<ProjectActionItem> &b) {
+    return std::equal(
+        a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const ProjectActionItem &left, const ProjectActionItem &right) {
+            return left.summaryOnly == right.summaryOnly && left.toRowWithIdentity() == right.toRowWithIdentity();
+        });
 }
 
 QWidget *centredSpinner() {
@@ -132,8 +142,14 @@ void ProjectActionsPage::follow(state::ProviderContainer &container) {
         m_projectSubscription = container.listen(
             projectScreenProvider(m_options.projectId), this,
             [this](const state::AsyncValue<Project> &project) {
+                const bool same = state::showsSame(m_project, project, [](const Project &a, const Project &b) {
+                    return a.toCacheJson() == b.toCacheJson();
+                });
                 m_project = project;
-                rebuild();
+                // A refresh that brought back the project shown leaves the page as it is.
+                if (!same) {
+                    rebuild();
+                }
             },
             true);
     }
@@ -147,8 +163,13 @@ void ProjectActionsPage::followRecords() {
     m_recordsSubscription.close();
     m_records = state::AsyncValue<QList<ProjectActionItem>>::loading();
     const auto onRecords = [this](const state::AsyncValue<QList<ProjectActionItem>> &records) {
+        const bool same = state::showsSame(m_records, records, showsSameRecords);
         m_records = records;
-        rebuild();
+        // The refresh pulse reads the records again every few seconds: a redraw when nothing changed
+        // would throw away the rows with the scroll position, the focus and the open popups.
+        if (!same) {
+            rebuild();
+        }
     };
     if (m_sectionLabel == QLatin1String("Photo Evidence")) {
         m_recordsSubscription = m_container->listen(
@@ -425,6 +446,10 @@ void ProjectActionsPage::rebuild() {
 
     auto *shell = new DesktopPortalShell(std::move(frame), body);
     if (m_shell) {
+        // The new frame starts at the size of the one it replaces: laid out first at a new child's
+        // default size, the section tabs stacked in one narrow column and pushed the page down for
+        // a moment, under the pointer.
+        shell->setGeometry(m_shell->geometry());
         m_host->replaceWidget(m_shell, shell);
         m_shell->deleteLater();
         m_shell->hide();
