@@ -133,6 +133,7 @@ public:
         co_return page;
     }
     QCoro::Task<bool> allowed(QString, QJsonObject) override { co_return true; }
+    QCoro::Task<QHash<QString, double>> tenderMargins(QStringList) override { co_return {}; }
 
 private:
     QHash<QString, QJsonArray> m_answers;

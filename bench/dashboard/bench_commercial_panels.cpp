@@ -86,11 +86,11 @@ void insightPanel(benchmark::State &state) {
 BENCHMARK(insightPanel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void paintRing(benchmark::State &state) {
-    const QList<DonutSegment> slices{{QStringLiteral("Pre-start"), 12, QColor(0xFF94A3B8)},
-                                     {QStringLiteral("Active"), 30, QColor(0xFF22C55E)},
-                                     {QStringLiteral("Defects Period"), 8, QColor(0xFFF59E0B)},
-                                     {QStringLiteral("On-Hold"), 3, QColor(0xFFE11D48)},
-                                     {QStringLiteral("Completed"), 40, QColor(0xFF6C63FF)}};
+    const QList<DonutSegment> slices{{QStringLiteral("Pre-start"), 12, DashboardAccent::preStart},
+                                     {QStringLiteral("Active"), 30, DashboardAccent::active},
+                                     {QStringLiteral("Defects Period"), 8, DashboardAccent::defectsPeriod},
+                                     {QStringLiteral("On-Hold"), 3, DashboardAccent::onHold},
+                                     {QStringLiteral("Completed"), 40, DashboardAccent::completed}};
     QImage frame(116, 116, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         frame.fill(Qt::transparent);

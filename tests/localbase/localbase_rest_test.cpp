@@ -546,6 +546,7 @@ private Q_SLOTS:
                    "complete_project_with_verbal_signoff(p_project_id uuid, p_client_name text, p_client_comment text, "
                    "p_request_id uuid)",
                    "delete_project(p_project_id uuid)",
+                   "delete_project_record_group(p_project_id uuid, p_ids text[])",
                    "ensure_lead_health_workspace(p_opportunity_id uuid)",
                    "ensure_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
                    "ensure_self_serve_company_admin_access(p_workspace_id uuid)",
@@ -558,7 +559,8 @@ private Q_SLOTS:
                    "is_own_assignee(p_member_id uuid, p_user_id uuid)",
                    "is_platform_admin()",
                    "is_project_creator_with_access(p_project_id uuid, p_created_by uuid)",
-                   "merge_commercial_statement_variations(p_project_id uuid, p_read_revision text, p_variations jsonb)",
+                   "merge_commercial_statement_variations(p_project_id uuid, p_read_revision text, p_variations jsonb, "
+                   "p_provisional_sums jsonb)",
                    "merge_tender_workflow_exceptions(p_tender_id uuid, p_set jsonb, p_remove text[])",
                    "promote_tender_planning_workspace(p_tender_id uuid)",
                    "read_user_notification(p_id uuid)",

@@ -188,7 +188,7 @@ private Q_SLOTS:
         QTest::newRow("summary") << 1 << "A7"
                                  << "L";
         QTest::newRow("detail") << 2 << "C8"
-                                << "S";
+                                << "T"; // T: the hidden section key the summary sums by
         QTest::newRow("labour") << 3 << "B8"
                                 << "K";
         QTest::newRow("cost history") << 4 << "A6"

@@ -137,9 +137,9 @@ private Q_SLOTS:
         QCOMPARE(summary.text("A27"), QStringLiteral("Subcontractors"));
         QCOMPARE(summary.text("A28"), QStringLiteral("Fit \"out\""));
         QCOMPARE(summary.cell("D28").formula,
-                 QStringLiteral("SUMPRODUCT(EXACT('CVR Detail'!$T$8:$T$9,\"fit-out\")*'CVR Detail'!$F$8:$F$9)"));
+                 QStringLiteral("SUMPRODUCT(('CVR Detail'!$T$8:$T$9=\"fit-out\")*'CVR Detail'!$F$8:$F$9)"));
         QCOMPARE(summary.cell("H27").formula,
-                 QStringLiteral("SUMPRODUCT(EXACT('CVR Detail'!$T$8:$T$9,\"subcontractors\")*'CVR Detail'!$O$8:$O$9)"));
+                 QStringLiteral("SUMPRODUCT(('CVR Detail'!$T$8:$T$9=\"subcontractors\")*'CVR Detail'!$O$8:$O$9)"));
         QCOMPARE(summary.text("A29"), QStringLiteral("TOTAL ACTIVE COST HEADINGS"));
         QCOMPARE(summary.cell("D29").formula, QStringLiteral("SUM(D27:D28)"));
         QCOMPARE(summary.number("D29"), 1500.0);

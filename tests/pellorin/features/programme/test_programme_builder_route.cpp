@@ -126,7 +126,8 @@ private Q_SLOTS:
         QLabel *reason = nullptr;
         for (QLabel *label : shell->findChildren<QLabel *>()) {
             if (label->isVisible()) {
-                texts << label->text();
+                // A title cut to the bar's width keeps its whole text in its tooltip.
+                texts << label->text() << label->toolTip();
                 if (label->text() == QStringLiteral("You no longer have access to this project.")) {
                     reason = label;
                 }

@@ -142,7 +142,8 @@ private Q_SLOTS:
     }
     void aFailurePartWayLeavesTheReportWhole() {
         QFETCH(QString, spoiler);
-        QList<ProjectActionItem> items = report(projectId, 4);
+        // Three items of the report stay stored in either case: the fourth is the one deleted early.
+        QList<ProjectActionItem> items = report(projectId, spoiler == "gone" ? 4 : 3);
         ProjectActionItem odd = spoiler == "gone" ? items.takeAt(2) : report(otherProjectId, 1).first();
         if (spoiler == "gone") {
             QCOMPARE(

@@ -442,11 +442,10 @@ CvrSheet buildCvrSummarySheet(const CvrXlsxData &data, const CvrDetailBuild &det
         const int r = sheet.nextRow;
         const QString key = cvrQuoted(section.id);
         auto sumIf = [&](const char *column) {
-            return QStringLiteral("SUMPRODUCT(EXACT('CVR Detail'!$%1$%2:$%1$%3,%4)*'CVR Detail'!$%5$%2:$%5$%3)")
-                .arg(sectionKeyColumn)
-                .arg(f)
-                .arg(l)
-                .arg(key, QLatin1String(column));
+            const auto range = [&](const QString &col) {
+                return QStringLiteral("'CVR Detail'!$%1$%2:$%1$%3").arg(col).arg(f).arg(l);
+            };
+            return cvrExactSum(range(sectionKeyColumn), key, range(QLatin1String(column)));
         };
         const double finalCost = double(finalPence) / 100;
         sheet.row(cvrT(QStringLiteral("A"), r, section.name, 7) + cvrF(QStringLiteral("D"), r, sumIf("F"), income, 6) +
