@@ -11,7 +11,6 @@
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "core/backend/client_accounts_backend.h"
-#include "core/platform/app_settings.h"
 #include "features/dashboard/presentation/defects_workflow_dialog.h"
 #include "features/delay_logs/data/project_event_correspondence.h"
 #include "features/projects/data/defects_workflow_storage.h"
@@ -21,7 +20,6 @@
 #include "shared/kit/transient_message.h"
 
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include "test_registry.h"
@@ -51,7 +49,6 @@ class TestDefectsWorkflowLive : public QObject {
     std::unique_ptr<ProjectEventCorrespondenceRepository> files, outsiderFiles;
     std::unique_ptr<DefectsWorkflowStorage> storage;
     std::unique_ptr<QWidget> screen;
-    QTemporaryDir machine;
 
     QString newProject(const QString &name) {
         const auto repository = std::make_shared<ProjectsRepository>(
@@ -150,11 +147,10 @@ private Q_SLOTS:
         outsiderClient = liveClient(outsiderEmail);
         files = std::make_unique<ProjectEventCorrespondenceRepository>(*adminClient);
         outsiderFiles = std::make_unique<ProjectEventCorrespondenceRepository>(*outsiderClient);
-        detail::resetAppPlatform(machine.path());
         auto remote = std::make_shared<ClientProjectDataRemote>(*adminClient);
         auto texts = std::make_shared<QHash<QString, QString>>();
         storage = std::make_unique<DefectsWorkflowStorage>(
-            remote, sharedDefectsDocumentSync(std::make_shared<ClientAccountsBackend>(*adminClient)),
+            remote, wholeDocumentDefectsSync(remote, dashboard_testing::memoryTextStore(texts)),
             dashboard_testing::memoryTextStore(texts));
     }
     void init() {
@@ -163,7 +159,6 @@ private Q_SLOTS:
         screen->show();
     }
     void cleanup() { screen.reset(); }
-    void cleanupTestCase() { detail::resetAppPlatform({}); }
 
     void correspondenceFiles() {
         const QString projectId = newProject("Letters Yard");

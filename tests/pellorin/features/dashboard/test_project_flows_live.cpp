@@ -130,7 +130,7 @@ private Q_SLOTS:
         auto remote = std::make_shared<ClientProjectDataRemote>(*client);
         auto texts = std::make_shared<QHash<QString, QString>>();
         storage = std::make_unique<DefectsWorkflowStorage>(
-            remote, sharedDefectsDocumentSync(std::make_shared<ClientAccountsBackend>(*client)),
+            remote, wholeDocumentDefectsSync(remote, dashboard_testing::memoryTextStore(texts)),
             dashboard_testing::memoryTextStore(texts));
         projects = std::make_shared<ProjectsRepository>(
             std::make_shared<ClientAccountsBackend>(*client),
