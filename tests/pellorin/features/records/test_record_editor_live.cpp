@@ -168,6 +168,20 @@ private Q_SLOTS:
         const QString path = dialog->state().rfiEvidenceFiles.first().value(QStringLiteral("storage_path")).toString();
         QVERIFY(stored(path));
         dialog->findChild<QPushButton *>(QStringLiteral("edit-cancel"))->click();
+        // An editor holding a new file asks before it discards it.
+        const auto discardButton = [] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                for (QPushButton *button : window->findChildren<QPushButton *>()) {
+                    if (button->isVisible() && button->text() == QStringLiteral("Discard")) {
+                        return button;
+                    }
+                }
+            }
+            return static_cast<QPushButton *>(nullptr);
+        };
+        QPushButton *discard = nullptr;
+        QTRY_VERIFY((discard = discardButton()) != nullptr);
+        discard->click();
         QTRY_VERIFY_WITH_TIMEOUT(!stored(path), 15000);
         QVERIFY(evidencePaths(storedRecord(made.rfi.id)).isEmpty());
         QCOMPARE(storedRecord(made.rfi.id)["title"].toString(), QStringLiteral("Door schedule"));

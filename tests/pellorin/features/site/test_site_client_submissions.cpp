@@ -71,7 +71,22 @@ QCoro::Task<> fakeSaveCommercial(std::shared_ptr<SubmissionsFakeState> state, QS
     if (state->failCommercialSave) {
         throw AppError(QStringLiteral("changed since opened"));
     }
-    state->commercial = text;
+    // As the merge procedure does: the lines sent replace the stored lines of the same id; the
+    // others stay.
+    QJsonObject stored = QJsonDocument::fromJson(state->commercial.value_or(QString()).toUtf8()).object();
+    const QJsonObject sent = QJsonDocument::fromJson(text.toUtf8()).object();
+    for (const QString list : {QStringLiteral("variations"), QStringLiteral("provisional_sums")}) {
+        QJsonArray lines = stored.value(list).toArray();
+        for (const QJsonValue &line : sent.value(list).toArray()) {
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (lines.at(i).toObject().value("id") == line.toObject().value("id")) {
+                    lines.replace(i, line);
+                }
+            }
+        }
+        stored.insert(list, lines);
+    }
+    state->commercial = QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact));
     co_return;
 }
 
@@ -126,17 +141,18 @@ ProjectActionItem answeredRecord(const QString &id, const QString &respondedAt) 
 }
 
 QString commercialDocument() {
-    const auto line = [](const char *item, const char *time) {
-        return QJsonObject{{"item", item},
+    const auto line = [](int id, const char *item, const char *time) {
+        return QJsonObject{{"id", id},
+                           {"item", item},
                            {"client_responded_at", time},
                            {"client_responder", "Jo Client"},
                            {"client_status", "Approved"}};
     };
     return QString::fromUtf8(
         QJsonDocument(QJsonObject{{"__pellorin_read_revision", "rev-7"},
-                                  {"provisional_sums", QJsonArray{line("PS 1", "2026-03-04T12:30:10Z")}},
-                                  {"variations", QJsonArray{line("V 1", "2026-03-04T12:30:40Z"),
-                                                            line("V 2", "2026-03-02T09:00:00Z")}}})
+                                  {"provisional_sums", QJsonArray{line(1, "PS 1", "2026-03-04T12:30:10Z")}},
+                                  {"variations", QJsonArray{line(2, "V 1", "2026-03-04T12:30:40Z"),
+                                                            line(3, "V 2", "2026-03-02T09:00:00Z")}}})
             .toJson(QJsonDocument::Compact));
 }
 
