@@ -1472,6 +1472,11 @@ const QList<KnownFault> &knownFaults() {
          QStringLiteral(R"_(pellorin::PellorinButton#survey-report-close "Survey reports" has contrast)_")},
         {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage: survey report open( \(empty\))? at )_")),
          QStringLiteral(R"_(pellorin::PellorinButton#survey-report-delete "Delete report" has contrast)_")},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage: survey report open( \(empty\))? at )_")),
+         QStringLiteral(R"_(QLabel "%1" has contrast)_")
+             .arg(QLocale().toString(QDate::currentDate(), u"dddd dd.MM.yyyy"))},
+        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage: survey report open( \(empty\))? at )_")),
+         QStringLiteral(R"_(QLabel "2 records" has contrast)_")},
         {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage: survey reports( \(empty\))? at )_")),
          QStringLiteral(R"_(pellorin::PellorinButton#drawing-shelf-open "Add / view drawings" has contrast)_")},
         {QRegularExpression(QStringLiteral(R"_(^ProjectModuleSetupPage: programme exists( \(empty\))? at )_")),

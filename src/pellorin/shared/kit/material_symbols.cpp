@@ -43,6 +43,7 @@ constexpr Symbol kSymbols[] = {
     {u"line_weight", 0xe91a},
     {u"location_on", 0xe0c8},
     {u"highlight", 0xe25f},
+    {u"history", 0xe889},
     {u"horizontal_rule", 0xf108},
     {u"attach_file", 0xe226},
     {u"brush", 0xe3ae},
