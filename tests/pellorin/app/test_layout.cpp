@@ -119,6 +119,7 @@
 #include "composed_app.h"
 #include "legibility_check.h"
 #include "test_registry.h"
+#include "picture_data.h"
 
 using namespace pellorin;
 using pellorin::testing::FakeAccountsBackend;
@@ -808,13 +809,7 @@ QDialog *started(QWidget *window, Task &&task, const QString &name) {
 
 // A plain picture as an image data address, for the dialogs that draw on one.
 QString layoutPictureDataUrl(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(0xFFCBD5E1));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(QSize(width, height), QColor(0xFFCBD5E1)));
 }
 
 QMap<QString, DialogCase> dialogCases() {

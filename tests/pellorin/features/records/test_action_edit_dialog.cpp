@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "test_registry.h"
+#include "picture_data.h"
 
 namespace {
 namespace actioneditdialogtest {
@@ -24,13 +25,7 @@ using namespace pellorin;
 using namespace pellorin::recordfixtures;
 
 QString photoDataUrl(QRgb colour) {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(QSize(40, 30), colour));
 }
 
 // The editor over recorded storage calls and scripted pickers.

@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include "test_registry.h"
+#include "picture_data.h"
 
 namespace {
 namespace clientreviewpagetest {
@@ -34,13 +35,7 @@ using namespace pellorin::recordfixtures;
 using pellorin::testing::runQueuedWork;
 
 QString reviewPngUrl(int width = 40, int height = 30, QColor colour = Qt::darkCyan) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(QSize(width, height), colour));
 }
 
 const QString brokenUrl = QStringLiteral("data:image/png;base64,AAAA");

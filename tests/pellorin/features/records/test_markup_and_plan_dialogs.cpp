@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "test_registry.h"
+#include "picture_data.h"
 
 namespace {
 namespace markupplantest {
@@ -24,13 +25,7 @@ using namespace pellorin;
 using namespace pellorin::recordfixtures;
 
 QString pictureDataUrl(int width, int height, QRgb colour = 0xFF808080) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(QSize(width, height), colour));
 }
 
 // A drag across the canvas from `from` to `to`, through the canvas's own stroke calls.

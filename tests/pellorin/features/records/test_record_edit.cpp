@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "test_registry.h"
+#include "picture_data.h"
 
 namespace {
 namespace recordedittest {
@@ -23,13 +24,7 @@ using namespace pellorin::recordfixtures;
 const QDateTime editNow(QDate(2026, 2, 3), QTime(14, 5));
 
 QString planDataUrl(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::gray);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(QSize(width, height), Qt::gray));
 }
 
 ProgrammeTask task(const QString &id, const QString &name) {

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "test_registry.h"
+#include "picture_data.h"
 
 using namespace pellorin;
 using namespace pellorin::recordfixtures;
@@ -31,13 +32,7 @@ ProjectActionItem snagOf(const QString &id, const QString &listTitle, const QStr
 }
 
 QString exportPngDataUrl(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(QSize(width, height), Qt::white));
 }
 
 QStringList ids(const QList<ProjectActionItem> &records) {

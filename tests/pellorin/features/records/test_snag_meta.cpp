@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "test_registry.h"
+#include "picture_data.h"
 
 namespace {
 namespace snagmetatest {
@@ -25,13 +26,7 @@ ProjectActionItem snagWith(const QString &id, QList<QCborMap> journal, const QSt
 }
 
 QString pngDataUrl(int width, int height, QColor colour = Qt::white) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(QSize(width, height), colour));
 }
 
 QStringList idsOf(const QList<ProjectActionItem> &records) {

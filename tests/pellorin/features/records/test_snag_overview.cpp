@@ -24,6 +24,7 @@
 #include "shared/portal/desktop_portal_shell.h"
 
 #include "test_registry.h"
+#include "picture_data.h"
 
 using namespace pellorin;
 using namespace pellorin::recordfixtures;
@@ -59,13 +60,7 @@ QStringList pillTexts(QWidget *within) {
 }
 
 QString snagPictureUrl(QColor colour) {
-    QImage image(24, 16, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(QSize(24, 16), colour));
 }
 
 ProjectActionItem dueSnag(const QString &id, const QString &status, const QString &clientStatus,

@@ -7,6 +7,7 @@
 #include "features/records/domain/site_snag_record.h"
 
 #include "site_record_fixtures.h"
+#include "picture_data.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -19,13 +20,7 @@
 namespace pellorin::snagfixtures {
 
 inline QString snagPhoto(Qt::GlobalColor colour = Qt::red, QSize size = QSize(8, 8)) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(size, colour));
 }
 
 inline Project snagProject() {

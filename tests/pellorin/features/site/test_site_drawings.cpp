@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "test_registry.h"
+#include "picture_data.h"
 
 namespace {
 namespace sitedrawingstest {
@@ -23,13 +24,7 @@ using namespace pellorin::site;
 using namespace pellorin::sitefixtures;
 
 QString pngDataUrl(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(QSize(width, height), Qt::white));
 }
 
 QSize decodedSize(const QString &dataUrl) {

@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include "test_registry.h"
+#include "picture_data.h"
 
 namespace {
 namespace drawingslivetest {
@@ -39,13 +40,7 @@ public:
 };
 
 QString planPng() {
-    QImage image(400, 300, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(QSize(400, 300), Qt::white));
 }
 
 class TestSiteDrawingsLive : public QObject {

@@ -34,6 +34,7 @@
 
 #include "composed_app.h"
 #include "test_registry.h"
+#include "picture_data.h"
 
 using namespace pellorin;
 using namespace pellorin::testing;
@@ -41,13 +42,7 @@ using namespace pellorin::testing;
 namespace {
 
 QString kitPhoto() {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(QSize(8, 8), Qt::red, "JPEG"), QLatin1String("jpeg"));
 }
 
 struct ItemRecord {

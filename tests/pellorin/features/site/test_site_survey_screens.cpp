@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "test_registry.h"
+#include "picture_data.h"
 
 namespace {
 namespace surveyscreenstest {
@@ -38,13 +39,7 @@ QString surveyMessage(const QWidget *at) {
 }
 
 QString smallPng() {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::gray);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(QSize(40, 30), Qt::gray));
 }
 
 QCoro::Task<std::optional<bool>> surveyPreviewShown(std::shared_ptr<QList<PdfPreviewRequest>> shown,

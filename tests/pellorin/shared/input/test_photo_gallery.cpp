@@ -9,19 +9,14 @@
 #include <QtTest>
 
 #include "test_registry.h"
+#include "picture_data.h"
 
 using namespace pellorin;
 
 namespace {
 
 QString photoAddress(QSize size = QSize(40, 30)) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::gray);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(size, Qt::gray, "JPEG"), QLatin1String("jpeg"));
 }
 
 QStringList galleryPhotos(int count) {

@@ -4,6 +4,7 @@
 
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
+#include "picture_data.h"
 
 #include <QBuffer>
 #include <QCborMap>
@@ -46,13 +47,7 @@ inline ProjectActionItem surveyNamed(const QString &id, const QString &reference
 
 // A PNG picture as the records hold photos.
 inline QString pictureUrl(int width = 64, int height = 48, QColor fill = QColor(0x33, 0x66, 0x99)) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(fill);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    return testing::imageDataUrl(testing::pictureBytes(QSize(width, height), fill));
 }
 
 inline QCborMap metaEntry(const QString &type, const QCborMap &values) {
