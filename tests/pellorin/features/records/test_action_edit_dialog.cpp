@@ -24,9 +24,7 @@ namespace actioneditdialogtest {
 using namespace pellorin;
 using namespace pellorin::recordfixtures;
 
-QString photoDataUrl(QRgb colour) {
-    return testing::imageDataUrl(testing::pictureBytes(QSize(40, 30), colour));
-}
+QString photoDataUrl(QRgb colour) { return testing::imageDataUrl(testing::pictureBytes(QSize(40, 30), colour)); }
 
 // The editor over recorded storage calls and scripted pickers.
 struct EditorBench {

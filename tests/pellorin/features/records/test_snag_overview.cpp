@@ -59,9 +59,7 @@ QStringList pillTexts(QWidget *within) {
     return texts;
 }
 
-QString snagPictureUrl(QColor colour) {
-    return testing::imageDataUrl(testing::pictureBytes(QSize(24, 16), colour));
-}
+QString snagPictureUrl(QColor colour) { return testing::imageDataUrl(testing::pictureBytes(QSize(24, 16), colour)); }
 
 ProjectActionItem dueSnag(const QString &id, const QString &status, const QString &clientStatus,
                           std::optional<QDate> due, int completionPhotos = 0) {

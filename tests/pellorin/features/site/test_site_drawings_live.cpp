@@ -39,9 +39,7 @@ public:
     QCoro::Task<std::optional<bool>> networkRoute() override { co_return online; }
 };
 
-QString planPng() {
-    return testing::imageDataUrl(testing::pictureBytes(QSize(400, 300), Qt::white));
-}
+QString planPng() { return testing::imageDataUrl(testing::pictureBytes(QSize(400, 300), Qt::white)); }
 
 class TestSiteDrawingsLive : public QObject {
     Q_OBJECT

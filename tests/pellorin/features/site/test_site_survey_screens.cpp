@@ -38,9 +38,7 @@ QString surveyMessage(const QWidget *at) {
     return shown ? shown->text() : QString();
 }
 
-QString smallPng() {
-    return testing::imageDataUrl(testing::pictureBytes(QSize(40, 30), Qt::gray));
-}
+QString smallPng() { return testing::imageDataUrl(testing::pictureBytes(QSize(40, 30), Qt::gray)); }
 
 QCoro::Task<std::optional<bool>> surveyPreviewShown(std::shared_ptr<QList<PdfPreviewRequest>> shown,
                                                     PdfPreviewRequest request) {
