@@ -1,6 +1,7 @@
 // The theme's colour roles: the shades that promise to be readable on their surface are, and the
 // hues that tell categories apart never coincide.
 
+#include "core/theme/contrast.h"
 #include "core/theme/document_palette.h"
 #include "core/theme/portal_palette.h"
 #include "core/theme/series_palette.h"
@@ -68,6 +69,39 @@ private Q_SLOTS:
         QVERIFY(roleContrast(form.bodyText, form.fill) >= 4.5);
         QVERIFY(roleContrast(form.labelText, form.fill) >= 4.5);
         QVERIFY(roleContrast(form.accent, form.fill) >= 3.0);
+    }
+
+    // A fill that comes from data keeps its hue and is deepened only as far as its label needs. The
+    // expected ratios are measured by this file's own luminance, not the one under test.
+    void readableFaces_data() {
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<bool>("unchanged");
+        QTest::newRow("white on a deep blue reads already") << QColor(0x1E3A8A) << QColor(Qt::white) << true;
+        QTest::newRow("black on amber reads already") << QColor(0xF59E0B) << QColor(Qt::black) << true;
+        QTest::newRow("white on the completed accent is 4.3:1") << QColor(0x6C63FF) << QColor(Qt::white) << false;
+        QTest::newRow("white on mid green") << QColor(0x22C55E) << QColor(Qt::white) << false;
+        QTest::newRow("white on white ends at a dark face") << QColor(Qt::white) << QColor(Qt::white) << false;
+    }
+    void readableFaces() {
+        QFETCH(QColor, fill);
+        QFETCH(QColor, ink);
+        QFETCH(bool, unchanged);
+        const QColor face = contrast::readableFace(fill, [&](const QColor &) { return ink; });
+        QVERIFY2(roleContrast(face, ink) >= 4.5, qPrintable(face.name()));
+        QCOMPARE(face == fill, unchanged);
+        if (!unchanged && fill.hsvSaturation() > 0) {
+            QVERIFY(std::abs(face.hsvHue() - fill.hsvHue()) <= 2); // still the colour the user knows
+            // Not deeper than needed: one step lighter would not read.
+            QVERIFY(roleContrast(face.lighter(106), ink) < 4.5);
+        }
+    }
+
+    void ratioSpansOneToTwentyOne() {
+        QCOMPARE(contrast::ratio(Qt::black, Qt::white), 21.0);
+        QCOMPARE(contrast::ratio(QColor(0x808080), QColor(0x808080)), 1.0);
+        QVERIFY(std::abs(contrast::ratio(QColor(0x6C63FF), Qt::white) - roleContrast(QColor(0x6C63FF), Qt::white)) <
+                0.01);
     }
 
     // Two categories drawn in one chart or key must never share a colour by accident.

@@ -1,4 +1,5 @@
 #include "shared/kit/badges.h"
+#include "core/theme/contrast.h"
 #include "core/theme/kit_palette.h"
 
 #include "core/theme/pellorin_theme.h"
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cmath>
 #include "core/theme/metrics.h"
 
 namespace pellorin {
@@ -75,9 +75,7 @@ StatusBadge::StatusBadge(QColor colour, QString label, std::function<void()> onT
 }
 
 QColor StatusBadge::labelColourFor(const QColor &background) {
-    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const double luminance = 0.2126 * channel(background.redF()) + 0.7152 * channel(background.greenF()) +
-                             0.0722 * channel(background.blueF());
+    const double luminance = contrast::relativeLuminance(background);
     const bool light = (luminance + 0.05) * (luminance + 0.05) > 0.15;
     return QColor::fromRgba(light ? kitRole::inkOnLight : kitRole::inkOnDark);
 }

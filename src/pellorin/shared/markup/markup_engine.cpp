@@ -1,5 +1,6 @@
 #include "shared/markup/markup_engine.h"
 
+#include "core/theme/contrast.h"
 #include "core/theme/portal_palette.h"
 
 #include <QBuffer>
@@ -199,15 +200,7 @@ void drawDimensionCaps(QPainter &painter, QPointF start, QPointF end, const QPen
     painter.restore();
 }
 
-double relativeLuminance(QColor colour) {
-    const auto linear = [](double channel) {
-        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    const QColor rgb = colour.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
-}
-
-bool dimensionLabelTextIsBlack(QColor colour) { return relativeLuminance(colour) > 0.55; }
+bool dimensionLabelTextIsBlack(QColor colour) { return contrast::relativeLuminance(colour) > 0.55; }
 
 void drawDimensionLabel(QPainter &painter, QPointF start, QPointF end, const QString &label, QColor colour) {
     const QPointF middle = (start + end) / 2;

@@ -115,8 +115,6 @@ void drawDimensionCaps(QPainter &painter, QPointF start, QPointF end, const QPen
 // The label of a dimension in a rounded box of `colour`, centred on the line's midpoint: the app
 // font at 18 pixels, heaviest weight, black on light colours and white on the others.
 void drawDimensionLabel(QPainter &painter, QPointF start, QPointF end, const QString &label, QColor colour);
-// The sRGB relative luminance (linearised channels) of a colour, 0..1.
-double relativeLuminance(QColor colour);
 bool dimensionLabelTextIsBlack(QColor colour);
 
 // Where a picture of `imageSize` sits inside `canvas` when fitted whole and centred.

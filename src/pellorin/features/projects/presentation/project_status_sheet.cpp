@@ -4,6 +4,7 @@
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"
+#include "core/theme/contrast.h"
 #include "core/theme/portal_palette.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"
@@ -19,31 +20,13 @@
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace pellorin {
 
 namespace {
 
-double statusChoiceLuminance(const QColor &colour) {
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-// The face of a status's choice: its colour, deepened step by step where neither ink would read on it
-// at 4.5:1 (the accent of a completed project carries white at only 4.3:1).
-QColor statusChoiceFace(QColor fill) {
-    for (int step = 0; step < 12; ++step) {
-        const double a = statusChoiceLuminance(fill) + 0.05;
-        const double b = statusChoiceLuminance(StatusBadge::labelColourFor(fill)) + 0.05;
-        if (std::max(a, b) / std::min(a, b) >= 4.5) {
-            break;
-        }
-        fill = fill.darker(106);
-    }
-    return fill;
-}
+// The face of a status's choice: its colour, deepened where neither ink would read on it (the accent
+// of a completed project carries white at only 4.3:1).
+QColor statusChoiceFace(QColor fill) { return contrast::readableFace(fill, StatusBadge::labelColourFor); }
 
 // A full-width button in a status's own colour; the current status's carries a white ring.
 class StatusChoiceButton : public QPushButton {
