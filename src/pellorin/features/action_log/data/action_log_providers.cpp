@@ -298,15 +298,20 @@ QCoro::Task<QList<Project>> designPortfolio(state::Ref &ref) {
 }
 
 QCoro::Task<PortfolioRecordsByProject> recordsBatch(state::Ref &ref) {
-    return followedBatch<PortfolioRecordsByProject>(
-        ref, portfolioRecordsBatchProvider, BatchAccess::everyone, true,
-        [](std::shared_ptr<ActionLogRemote> remote, QStringList ids) { return remote->portfolioRecords(ids); });
+    const auto memo = ref.watch(actionReadMemoProvider);
+    return followedBatch<PortfolioRecordsByProject>(ref, portfolioRecordsBatchProvider, BatchAccess::everyone, true,
+                                                    [memo](std::shared_ptr<ActionLogRemote> remote, QStringList ids) {
+                                                        return remote->portfolioRecords(ids, memo);
+                                                    });
 }
 
 QCoro::Task<PortfolioTasksByProject> programmeTasksBatch(state::Ref &ref) {
-    return followedBatch<PortfolioTasksByProject>(
-        ref, portfolioProgrammeTasksBatchProvider, BatchAccess::everyone, false,
-        [](std::shared_ptr<ActionLogRemote> remote, QStringList ids) { return remote->portfolioProgrammeTasks(ids); });
+    const auto memo = ref.watch(actionReadMemoProvider);
+    return followedBatch<PortfolioTasksByProject>(ref, portfolioProgrammeTasksBatchProvider, BatchAccess::everyone,
+                                                  false,
+                                                  [memo](std::shared_ptr<ActionLogRemote> remote, QStringList ids) {
+                                                      return remote->portfolioProgrammeTasks(ids, memo);
+                                                  });
 }
 
 // The documents are decoded through the window's document cache: most have not changed since the
@@ -314,10 +319,11 @@ QCoro::Task<PortfolioTasksByProject> programmeTasksBatch(state::Ref &ref) {
 QCoro::Task<PortfolioDocumentsByProject>
 documentsBatch(state::Ref &ref, state::FutureProvider<PortfolioDocumentsByProject> provider, ActionDocumentKind kind) {
     const auto cache = ref.watch(actionDocumentCacheProvider);
+    const auto memo = ref.watch(actionReadMemoProvider);
     const BatchAccess access = kind == ActionDocumentKind::statement ? BatchAccess::commercial : BatchAccess::everyone;
     return followedBatch<PortfolioDocumentsByProject>(
-        ref, provider, access, false, [kind, cache](std::shared_ptr<ActionLogRemote> remote, QStringList ids) {
-            return remote->portfolioDocuments(kind, ids, cache);
+        ref, provider, access, false, [kind, cache, memo](std::shared_ptr<ActionLogRemote> remote, QStringList ids) {
+            return remote->portfolioDocuments(kind, ids, cache, memo);
         });
 }
 

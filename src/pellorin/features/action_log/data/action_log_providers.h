@@ -4,6 +4,7 @@
 #include "features/action_log/data/action_document_cache.h"
 #include "features/action_log/data/action_log_remote.h"
 #include "features/action_log/data/action_log_writer.h"
+#include "features/action_log/data/action_read_memo.h"
 #include "features/action_log/domain/action_groups.h"
 #include "features/action_log/domain/action_log_types.h"
 #include "features/action_log/domain/action_project_summary.h"
@@ -47,6 +48,11 @@ inline const state::Provider<std::function<QDateTime()>> actionLogClockProvider{
 inline const state::Provider<std::shared_ptr<ActionDocumentCache>> actionDocumentCacheProvider{
     [](state::Ref &) { return std::make_shared<ActionDocumentCache>(); }, state::Lifetime::KeepAlive,
     QStringLiteral("actionDocumentCacheProvider")};
+
+// The portfolio's last reads, as read and as records, kept while the window's log lives.
+inline const state::Provider<std::shared_ptr<ActionReadMemo>> actionReadMemoProvider{
+    [](state::Ref &) { return std::make_shared<ActionReadMemo>(); }, state::Lifetime::KeepAlive,
+    QStringLiteral("actionReadMemoProvider")};
 
 // A project as the key of its summary: equal when every field is equal.
 struct ActionSummaryProject {

@@ -5,6 +5,7 @@
 #include "core/values/row_chunks.h"
 #include "core/values/row_reader.h"
 #include "features/action_log/data/action_document_cache.h"
+#include "features/action_log/data/action_read_memo.h"
 #include "features/action_log/domain/action_groups.h"
 
 #include <stdexcept>
@@ -248,6 +249,17 @@ QStringList batchOf(const QStringList &projectIds, qsizetype start) {
     return projectIds.mid(start, actionlogreads::portfolioBatchSize);
 }
 
+// Every batch of the portfolio's ids read whole, one after another, as read.
+QCoro::Task<QList<QJsonArray>> readBatches(std::shared_ptr<ActionLogRemote> remote, QString table,
+                                           QStringList projectIds) {
+    QList<QJsonArray> pages;
+    for (qsizetype start = 0; start < projectIds.size(); start += actionlogreads::portfolioBatchSize) {
+        auto read = actionlogreads::readAll(remote, actionlogreads::portfolioBatch(table, batchOf(projectIds, start)));
+        pages << co_await std::move(read);
+    }
+    co_return pages;
+}
+
 } // namespace
 
 QCoro::Task<QList<Project>> ActionLogRemote::workspaceProjects(QString workspaceId) {
@@ -379,51 +391,68 @@ QCoro::Task<bool> ActionLogRemote::mayEditLeadFollowUps(QString workspaceId) {
     co_return co_await std::move(asking);
 }
 
-QCoro::Task<PortfolioRecordsByProject> ActionLogRemote::portfolioRecords(QStringList projectIds) {
+QCoro::Task<PortfolioRecordsByProject> ActionLogRemote::portfolioRecords(QStringList projectIds,
+                                                                         std::shared_ptr<ActionReadMemo> memo) {
     const auto self = shared_from_this();
+    const QString table = QStringLiteral("project_action_items");
+    auto reading = readBatches(self, table, projectIds);
+    QList<QJsonArray> pages = co_await std::move(reading);
+    if (auto kept = memo->unchanged<PortfolioRecordsByProject>(table, pages)) {
+        co_return *kept;
+    }
     PortfolioRecordsByProject all;
-    for (qsizetype start = 0; start < projectIds.size(); start += actionlogreads::portfolioBatchSize) {
-        auto read = actionlogreads::readAll(
-            self, actionlogreads::portfolioBatch(QStringLiteral("project_action_items"), batchOf(projectIds, start)));
-        const QJsonArray rows = co_await std::move(read);
+    for (const QJsonArray &rows : pages) {
         all.insert(wireByProject<ProjectActionItem>(wireObjects(rows), wirePortfolioRecord));
     }
+    memo->keep(table, std::move(pages), all);
     co_return all;
 }
 
-QCoro::Task<PortfolioTasksByProject> ActionLogRemote::portfolioProgrammeTasks(QStringList projectIds) {
+QCoro::Task<PortfolioTasksByProject> ActionLogRemote::portfolioProgrammeTasks(QStringList projectIds,
+                                                                              std::shared_ptr<ActionReadMemo> memo) {
     const auto self = shared_from_this();
+    const QString table = QStringLiteral("programme_tasks");
+    auto reading = readBatches(self, table, projectIds);
+    QList<QJsonArray> pages = co_await std::move(reading);
+    if (auto kept = memo->unchanged<PortfolioTasksByProject>(table, pages)) {
+        co_return *kept;
+    }
     PortfolioTasksByProject all;
-    for (qsizetype start = 0; start < projectIds.size(); start += actionlogreads::portfolioBatchSize) {
-        auto read = actionlogreads::readAll(
-            self, actionlogreads::portfolioBatch(QStringLiteral("programme_tasks"), batchOf(projectIds, start)));
-        const QJsonArray rows = co_await std::move(read);
+    for (const QJsonArray &rows : pages) {
         all.insert(wireByProject<ProgrammeTask>(wireObjects(rows), wireTask));
     }
+    memo->keep(table, std::move(pages), all);
     co_return all;
 }
 
-QCoro::Task<PortfolioDocumentsByProject>
-ActionLogRemote::portfolioDocuments(ActionDocumentKind kind, QStringList projectIds,
-                                    std::shared_ptr<ActionDocumentCache> cache) {
+QCoro::Task<PortfolioDocumentsByProject> ActionLogRemote::portfolioDocuments(ActionDocumentKind kind,
+                                                                             QStringList projectIds,
+                                                                             std::shared_ptr<ActionDocumentCache> cache,
+                                                                             std::shared_ptr<ActionReadMemo> memo) {
     const auto self = shared_from_this();
     const QString table = documentTable(kind);
     const QString column = documentColumn(kind);
+    auto reading = readBatches(self, table, projectIds);
+    QList<QJsonArray> pages = co_await std::move(reading);
+    if (auto kept = memo->unchanged<PortfolioDocumentsByProject>(table, pages)) {
+        co_return *kept;
+    }
     QList<QJsonObject> all;
-    for (qsizetype start = 0; start < projectIds.size(); start += actionlogreads::portfolioBatchSize) {
-        auto read = actionlogreads::readAll(self, actionlogreads::portfolioBatch(table, batchOf(projectIds, start)));
-        const QJsonArray rows = co_await std::move(read);
+    for (const QJsonArray &rows : pages) {
         all << wireObjects(rows);
     }
-    const QList<QJsonObject> decoded = cache->decodeColumn(table, std::move(all), column);
+    QList<std::optional<ActionDocumentCache::Key>> keys;
+    const QList<QJsonObject> decoded = cache->decodeColumn(table, std::move(all), column, &keys);
     PortfolioDocumentsByProject documents;
     documents.reserve(decoded.size());
-    for (const QJsonObject &row : decoded) {
-        ActionDocumentRow document = wireDocument(row, column);
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        ActionDocumentRow document = wireDocument(decoded.at(i), column);
+        document.textKey = keys.at(i);
         if (!documents.contains(document.projectId)) {
             documents.insert(document.projectId, std::move(document));
         }
     }
+    memo->keep(table, std::move(pages), documents);
     co_return documents;
 }
 

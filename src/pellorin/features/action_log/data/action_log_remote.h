@@ -41,6 +41,7 @@ struct ActionLogRead {
 };
 
 class ActionDocumentCache;
+class ActionReadMemo;
 
 // Rows of the portfolio by project id, in reading order.
 using PortfolioRecordsByProject = QHash<QString, QList<ProjectActionItem>>;
@@ -85,12 +86,16 @@ public:
     QCoro::Task<bool> mayEditLeadFollowUps(QString workspaceId);
 
     // The portfolio's rows, read 100 projects at a time. Records are read without the edit
-    // baseline: the log guards its own writes by the row's update time.
-    QCoro::Task<PortfolioRecordsByProject> portfolioRecords(QStringList projectIds);
-    QCoro::Task<PortfolioTasksByProject> portfolioProgrammeTasks(QStringList projectIds);
+    // baseline: the log guards its own writes by the row's update time. `memo` gives back the
+    // records of the last read when the rows came back unchanged.
+    QCoro::Task<PortfolioRecordsByProject> portfolioRecords(QStringList projectIds,
+                                                            std::shared_ptr<ActionReadMemo> memo);
+    QCoro::Task<PortfolioTasksByProject> portfolioProgrammeTasks(QStringList projectIds,
+                                                                 std::shared_ptr<ActionReadMemo> memo);
     // The first stored document of each project; `cache` keeps the decoded texts between reads.
     QCoro::Task<PortfolioDocumentsByProject> portfolioDocuments(ActionDocumentKind kind, QStringList projectIds,
-                                                                std::shared_ptr<ActionDocumentCache> cache);
+                                                                std::shared_ptr<ActionDocumentCache> cache,
+                                                                std::shared_ptr<ActionReadMemo> memo);
     // The tenders planned or won as one of the projects, with the margins the caller may see.
     QCoro::Task<QList<ActionTenderRow>> portfolioTenders(QStringList projectIds);
 

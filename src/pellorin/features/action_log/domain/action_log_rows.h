@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -88,8 +89,19 @@ struct ActionDocumentRow {
     bool stored = false;                 // the column holds a value
     std::optional<QJsonObject> document; // the value as a map; none when not stored or unreadable
     std::optional<Instant> updatedAt;    // the delay register's update time
+    // The key of the stored text (two independent hashes), when the document was stored as text
+    // and its reader keyed it: equal texts decode to equal documents.
+    std::optional<QPair<size_t, size_t>> textKey;
 
-    bool operator==(const ActionDocumentRow &) const = default;
+    // Rows with keyed texts compare their keys, not their documents: documents run to hundreds of
+    // kilobytes, and a refresh compares every one.
+    bool operator==(const ActionDocumentRow &other) const {
+        if (projectId != other.projectId || stored != other.stored || updatedAt != other.updatedAt ||
+            textKey != other.textKey) {
+            return false;
+        }
+        return textKey || document == other.document;
+    }
 };
 
 } // namespace pellorin
