@@ -250,14 +250,15 @@ QStringList batchOf(const QStringList &projectIds, qsizetype start) {
 }
 
 // Every batch of the portfolio's ids read whole, one after another, as read.
-QCoro::Task<QList<QJsonArray>> readBatches(std::shared_ptr<ActionLogRemote> remote, QString table,
-                                           QStringList projectIds) {
-    QList<QJsonArray> pages;
+QCoro::Task<QList<QJsonObject>> readBatches(std::shared_ptr<ActionLogRemote> remote, QString table,
+                                            QStringList projectIds) {
+    QList<QJsonObject> rows;
     for (qsizetype start = 0; start < projectIds.size(); start += actionlogreads::portfolioBatchSize) {
         auto read = actionlogreads::readAll(remote, actionlogreads::portfolioBatch(table, batchOf(projectIds, start)));
-        pages << co_await std::move(read);
+        const QJsonArray batch = co_await std::move(read);
+        rows << wireObjects(batch);
     }
-    co_return pages;
+    co_return rows;
 }
 
 } // namespace
@@ -396,15 +397,12 @@ QCoro::Task<PortfolioRecordsByProject> ActionLogRemote::portfolioRecords(QString
     const auto self = shared_from_this();
     const QString table = QStringLiteral("project_action_items");
     auto reading = readBatches(self, table, projectIds);
-    QList<QJsonArray> pages = co_await std::move(reading);
-    if (auto kept = memo->unchanged<PortfolioRecordsByProject>(table, pages)) {
+    QList<QJsonObject> rows = co_await std::move(reading);
+    if (auto kept = memo->unchanged<PortfolioRecordsByProject>(table, rows)) {
         co_return *kept;
     }
-    PortfolioRecordsByProject all;
-    for (const QJsonArray &rows : pages) {
-        all.insert(wireByProject<ProjectActionItem>(wireObjects(rows), wirePortfolioRecord));
-    }
-    memo->keep(table, std::move(pages), all);
+    const PortfolioRecordsByProject all = wireByProject<ProjectActionItem>(rows, wirePortfolioRecord);
+    memo->keep(table, std::move(rows), all);
     co_return all;
 }
 
@@ -413,15 +411,12 @@ QCoro::Task<PortfolioTasksByProject> ActionLogRemote::portfolioProgrammeTasks(QS
     const auto self = shared_from_this();
     const QString table = QStringLiteral("programme_tasks");
     auto reading = readBatches(self, table, projectIds);
-    QList<QJsonArray> pages = co_await std::move(reading);
-    if (auto kept = memo->unchanged<PortfolioTasksByProject>(table, pages)) {
+    QList<QJsonObject> rows = co_await std::move(reading);
+    if (auto kept = memo->unchanged<PortfolioTasksByProject>(table, rows)) {
         co_return *kept;
     }
-    PortfolioTasksByProject all;
-    for (const QJsonArray &rows : pages) {
-        all.insert(wireByProject<ProgrammeTask>(wireObjects(rows), wireTask));
-    }
-    memo->keep(table, std::move(pages), all);
+    const PortfolioTasksByProject all = wireByProject<ProgrammeTask>(rows, wireTask);
+    memo->keep(table, std::move(rows), all);
     co_return all;
 }
 
@@ -433,16 +428,12 @@ QCoro::Task<PortfolioDocumentsByProject> ActionLogRemote::portfolioDocuments(Act
     const QString table = documentTable(kind);
     const QString column = documentColumn(kind);
     auto reading = readBatches(self, table, projectIds);
-    QList<QJsonArray> pages = co_await std::move(reading);
-    if (auto kept = memo->unchanged<PortfolioDocumentsByProject>(table, pages)) {
+    QList<QJsonObject> rows = co_await std::move(reading);
+    if (auto kept = memo->unchanged<PortfolioDocumentsByProject>(table, rows)) {
         co_return *kept;
     }
-    QList<QJsonObject> all;
-    for (const QJsonArray &rows : pages) {
-        all << wireObjects(rows);
-    }
     QList<std::optional<ActionDocumentCache::Key>> keys;
-    const QList<QJsonObject> decoded = cache->decodeColumn(table, std::move(all), column, &keys);
+    const QList<QJsonObject> decoded = cache->decodeColumn(table, rows, column, &keys);
     PortfolioDocumentsByProject documents;
     documents.reserve(decoded.size());
     for (qsizetype i = 0; i < decoded.size(); ++i) {
@@ -452,7 +443,7 @@ QCoro::Task<PortfolioDocumentsByProject> ActionLogRemote::portfolioDocuments(Act
             documents.insert(document.projectId, std::move(document));
         }
     }
-    memo->keep(table, std::move(pages), documents);
+    memo->keep(table, std::move(rows), documents);
     co_return documents;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QHash>
-#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -11,17 +11,17 @@
 
 namespace pellorin {
 
-// The log's last read of each portfolio table, as its pages came and as the records read from
+// The log's last read of each portfolio table, as its rows came and as the records read from
 // them. A refresh pulse reads every batch again and most come back as they were: their records are
 // then taken from the last read, since reading 30,000 records again takes far longer than
-// comparing their pages. The records are a function of the pages alone, so a hit is exact.
+// comparing their rows. The records are a function of the rows alone, so a hit is exact.
 class ActionReadMemo {
 public:
-    // The records of the last read of `table` when its pages equal `pages`.
+    // The records of the last read of `table` when its rows equal `rows`.
     template<typename Records>
-    std::optional<Records> unchanged(const QString &table, const QList<QJsonArray> &pages) const {
+    std::optional<Records> unchanged(const QString &table, const QList<QJsonObject> &rows) const {
         const auto found = m_last.constFind(table);
-        if (found == m_last.cend() || found->pages != pages) {
+        if (found == m_last.cend() || found->rows != rows) {
             return std::nullopt;
         }
         if (const Records *records = std::any_cast<Records>(&found->records)) {
@@ -31,13 +31,13 @@ public:
     }
 
     template<typename Records>
-    void keep(const QString &table, QList<QJsonArray> pages, Records records) {
-        m_last.insert(table, Last{std::move(pages), std::any(std::move(records))});
+    void keep(const QString &table, QList<QJsonObject> rows, Records records) {
+        m_last.insert(table, Last{std::move(rows), std::any(std::move(records))});
     }
 
 private:
     struct Last {
-        QList<QJsonArray> pages;
+        QList<QJsonObject> rows;
         std::any records;
     };
     QHash<QString, Last> m_last;
