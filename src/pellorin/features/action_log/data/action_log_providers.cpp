@@ -4,7 +4,6 @@
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"
-#include "core/values/row_reader.h"
 #include "core/values/row_chunks.h"
 #include "features/action_log/domain/lead_actions.h"
 #include "features/action_log/domain/meeting_actions.h"
