@@ -49,9 +49,10 @@ inline const state::Provider<std::shared_ptr<ActionDocumentCache>> actionDocumen
     [](state::Ref &) { return std::make_shared<ActionDocumentCache>(); }, state::Lifetime::KeepAlive,
     QStringLiteral("actionDocumentCacheProvider")};
 
-// The portfolio's last reads, as read and as records, kept while the window's log lives.
+// The portfolio's last reads, as read and as records, kept while a batch that uses them lives: the
+// rows of a large portfolio run to tens of megabytes.
 inline const state::Provider<std::shared_ptr<ActionReadMemo>> actionReadMemoProvider{
-    [](state::Ref &) { return std::make_shared<ActionReadMemo>(); }, state::Lifetime::KeepAlive,
+    [](state::Ref &) { return std::make_shared<ActionReadMemo>(); }, state::Lifetime::AutoDispose,
     QStringLiteral("actionReadMemoProvider")};
 
 // A project as the key of its summary: equal when every field is equal.
