@@ -114,7 +114,7 @@ class TestActionLogAccessLive : public QObject {
                                        }));
             auto listenAccess = container.listen(projectActionLogAccessProvider, [](const auto &) {});
             auto listenPortfolio = container.listen(designPortfolioProjectsProvider, [](const auto &) {});
-            const auto statements = portfolioStateBatchProvider(QStringLiteral("commercial_statements"));
+            const auto statements = portfolioStatementsBatchProvider;
             auto listenStatements = container.listen(statements, [](const auto &) {});
             const auto groups = globalDesignActionsProvider(false);
             auto listenGroups = container.listen(groups, [](const auto &) {});

@@ -260,48 +260,162 @@ private Q_SLOTS:
         fixture.remote->tables["projects"] = projects;
         fixture.remote->tables["project_action_items"] =
             QJsonArray{QJsonObject{{"id", "a-1"}, {"project_id", "p-249"}}};
-        const QList<QJsonObject> rows =
-            fixture.value(portfolioStateBatchProvider(QStringLiteral("project_action_items")));
-        QCOMPARE(rows.size(), 1);
+        const PortfolioRecordsByProject records = fixture.value(portfolioRecordsBatchProvider);
+        QCOMPARE(records.keys(), QStringList{"p-249"});
+        QCOMPARE(records.value("p-249").first().id, QString("a-1"));
         QCOMPARE(fixture.remote->batchSizes("project_action_items"), (QList<int>{100, 100, 50}));
         QCOMPARE(fixture.remote->reads.last().columns.split(',').size(), 23);
-        QCOMPARE(fixture.failureOf(portfolioStateBatchProvider(QStringLiteral("projects"))),
-                 QString("Unsupported portfolio source"));
     }
 
     // A refresh pulse reads the batch again; only rows that differ reach the providers built on it.
+    void pulseRebuildsOnlyWhenTheRowsChanged_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QJsonObject>("row");
+        QTest::addColumn<QJsonObject>("changes");
+        const QJsonObject record{
+            {"id", "a-1"},
+            {"project_id", "p-1"},
+            {"title", "Chase drawings"},
+            {"raised_at", "2026-05-01"},
+            {"created_at", "2026-05-01T08:00:00Z"},
+            {"updated_at", "2026-05-01T09:30:00.123456Z"},
+            {"client_journal", QJsonArray{QJsonObject{{"type", "contractor"}, {"comment", "Chased"}}}}};
+        QTest::newRow("delay document") << "delay_eot_states"
+                                        << QJsonObject{{"project_id", "p-1"}, {"state_json", R"({"events": []})"}}
+                                        << QJsonObject{{"state_json", R"({"events": [{"id": "e1"}]})"}};
+        QTest::newRow("delay document's time")
+            << "delay_eot_states"
+            << QJsonObject{{"project_id", "p-1"}, {"updated_at", "2026-05-01T09:00:00Z"}, {"state_json", "{}"}}
+            << QJsonObject{{"updated_at", "2026-05-01T09:00:01Z"}};
+        QTest::newRow("record's update time")
+            << "project_action_items" << record << QJsonObject{{"updated_at", "2026-05-01T09:30:00.123457Z"}};
+        QTest::newRow("record's journal")
+            << "project_action_items" << record
+            << QJsonObject{
+                   {"client_journal", QJsonArray{QJsonObject{{"type", "contractor"}, {"comment", "Chased again"}}}}};
+        const QJsonObject task{{"id", "t-1"},
+                               {"project_id", "p-1"},
+                               {"task_name", "Drainage"},
+                               {"progress_percentage", 40},
+                               {"start_date", "2026-05-01"},
+                               {"end_date", "2026-05-31"}};
+        QTest::newRow("task's progress") << "programme_tasks" << task << QJsonObject{{"progress_percentage", 45}};
+        QTest::newRow("task's end") << "programme_tasks" << task << QJsonObject{{"end_date", "2026-06-30"}};
+        QTest::newRow("tender's status") << "intelligence_tenders"
+                                         << QJsonObject{{"id", "t-1"},
+                                                        {"planning_project_id", "p-1"},
+                                                        {"status", "submitted"}}
+                                         << QJsonObject{{"status", "won"}};
+    }
     void pulseRebuildsOnlyWhenTheRowsChanged() {
+        QFETCH(QString, table);
+        QFETCH(QJsonObject, row);
+        QFETCH(QJsonObject, changes);
         LogFixture fixture;
         fixture.remote->tables["projects"] = QJsonArray{projectRow("p-1", "Alpha")};
-        fixture.remote->tables["delay_eot_states"] =
-            QJsonArray{QJsonObject{{"project_id", "p-1"}, {"state_json", R"({"events": []})"}}};
-        const auto batch = portfolioStateBatchProvider(QStringLiteral("delay_eot_states"));
-        int heard = 0;
-        auto listening = fixture.container.listen(batch, [&heard](const auto &) { ++heard; });
-        QCOMPARE(waitForTask(fixture.container.future(batch)).size(), 1);
-        const int settled = heard;
-        const auto pulse = [&fixture] {
-            state::updateState(fixture.container, backgroundSyncPulseProvider, [](int n) { return n + 1; });
-            QCoreApplication::processEvents();
+        fixture.remote->tables[table] = QJsonArray{row};
+        const auto check = [&](const auto &batch) {
+            int heard = 0;
+            auto listening = fixture.container.listen(batch, [&heard](const auto &) { ++heard; });
+            QCOMPARE(waitForTask(fixture.container.future(batch)).size(), 1);
+            const int settled = heard;
+            const auto pulse = [&fixture] {
+                state::updateState(fixture.container, backgroundSyncPulseProvider, [](int n) { return n + 1; });
+                QCoreApplication::processEvents();
+            };
+            const qsizetype readsBefore = fixture.remote->reads.size();
+            pulse();
+            QCOMPARE(fixture.remote->reads.size(), readsBefore + 1); // read again ...
+            QCOMPARE(heard, settled);                                // ... and nothing changed
+
+            for (auto it = changes.begin(); it != changes.end(); ++it) {
+                row.insert(it.key(), it.value());
+            }
+            fixture.remote->tables[table] = QJsonArray{row};
+            const auto before = waitForTask(fixture.container.future(batch));
+            pulse();
+            QTRY_VERIFY(heard > settled);
+            QVERIFY(waitForTask(fixture.container.future(batch)) != before);
         };
+        if (table == "delay_eot_states") {
+            check(portfolioDelaysBatchProvider);
+        } else if (table == "project_action_items") {
+            check(portfolioRecordsBatchProvider);
+        } else if (table == "programme_tasks") {
+            check(portfolioProgrammeTasksBatchProvider);
+        } else {
+            check(portfolioTendersBatchProvider);
+        }
+    }
 
-        const qsizetype readsBefore = fixture.remote->reads.size();
-        pulse();
-        QCOMPARE(fixture.remote->reads.size(), readsBefore + 1); // read again ...
-        QCOMPARE(heard, settled);                                // ... and nothing changed
+    // What the workspace reads of leads, members and design history reaches the log as read: an
+    // unreadable completion time closes nothing, a change without a record or a snapshot is none.
+    void workspaceRowsReachTheLog() {
+        LogFixture fixture;
+        fixture.remote->tables["workspace_members"] = QJsonArray{
+            QJsonObject{{"id", "m-1"}, {"workspace_id", "w-1"}, {"user_id", "u-1"}, {"display_name", "Mo"}},
+            QJsonObject{{"id", "m-2"}, {"workspace_id", "w-1"}, {"user_id", QJsonValue::Null}, {"display_name", "Di"}}};
+        fixture.remote->tables["intelligence_opportunities"] =
+            QJsonArray{QJsonObject{{"id", "l-1"},
+                                   {"workspace_id", "w-1"},
+                                   {"canonical_name", "Quay lead"},
+                                   {"owner_member_id", "m-2"},
+                                   {"origin", "imported"},
+                                   {"stage", "qualified"},
+                                   {"expected_tender_at", "2026-07-01"}},
+                       QJsonObject{{"id", "l-2"},
+                                   {"workspace_id", "w-1"},
+                                   {"canonical_name", QJsonValue::Null},
+                                   {"origin", "imported"},
+                                   {"stage", "pursuing"},
+                                   {"next_action", "Send the pack"}}};
+        fixture.remote->tables["intelligence_pursuit_activities"] =
+            QJsonArray{QJsonObject{{"id", "j-2"},
+                                   {"workspace_id", "w-1"},
+                                   {"opportunity_id", "l-1"},
+                                   {"activity_type", "action_completed:from:Open"},
+                                   {"summary", "Completed \u2014 Sent"},
+                                   {"completed_at", "not a time"},
+                                   {"created_by", "m-1"},
+                                   {"due_at", "2026-06-01T09:00:00Z"}},
+                       QJsonObject{{"id", "j-1"},
+                                   {"workspace_id", "w-1"},
+                                   {"opportunity_id", "l-2"},
+                                   {"activity_type", "action_completed:from:Chasing"},
+                                   {"completed_at", "2026-05-14T09:00:00Z"},
+                                   {"created_by", "u-1"}}};
+        const auto historyOf = [](const QJsonValue &record, const QJsonValue &current) {
+            return QJsonObject{{"record_id", record},
+                               {"projects", QJsonObject{{"workspace_id", "w-1"}}},
+                               {"changed_at", "2026-05-15T10:00:00Z"},
+                               {"changed_by", "m-2"},
+                               {"previous", QJsonObject{{"status", "open"}}},
+                               {"current", current}};
+        };
+        fixture.remote->tables["project_design_history"] =
+            QJsonArray{historyOf(QJsonValue::Null, QJsonObject{{"status", "complete"}}), historyOf("d-1", "complete"),
+                       historyOf("d-2", QJsonObject{{"status", "issued"}})};
 
-        fixture.remote->tables["delay_eot_states"] =
-            QJsonArray{QJsonObject{{"project_id", "p-1"}, {"state_json", R"({"events": [{"id": "e1"}]})"}}};
-        pulse();
-        QTRY_COMPARE(waitForTask(fixture.container.future(batch))
-                         .first()
-                         .value("state_json")
-                         .toObject()
-                         .value("events")
-                         .toArray()
-                         .size(),
-                     1);
-        QVERIFY(heard > settled);
+        QCOMPARE(fixture.value(actionMemberNamesProvider),
+                 (ActionMemberNames{{"m-1", "Mo"}, {"u-1", "Mo"}, {"m-2", "Di"}}));
+        const QList<LeadMeetingAction> leads = fixture.value(leadMeetingActionsProvider);
+        QCOMPARE(leads.size(), 2);
+        QCOMPARE(leads.at(0).leadName, QString("Quay lead"));
+        QCOMPARE(leads.at(0).owner, QString("Di"));
+        QCOMPARE(leads.at(0).update, QString("Sent"));
+        QCOMPARE(leads.at(0).dueAt, std::optional<QDateTime>(londonTime(2026, 6, 1, 10, 0)));
+        QVERIFY(!leads.at(0).closing);
+        QCOMPARE(leads.at(1).leadName, QString("Untitled lead"));
+        QCOMPARE(leads.at(1).update, QString("Send the pack"));
+        QVERIFY(leads.at(1).closing);
+        QCOMPARE(leads.at(1).closing->closedBy, QString("Mo"));
+        QCOMPARE(leads.at(1).closing->previousStatus, QString("Chasing"));
+        QCOMPARE(leads.at(1).closing->closedAt, londonTime(2026, 5, 14, 10, 0));
+
+        const QHash<QString, ActionClosure> closings = fixture.value(workspaceDesignClosuresProvider);
+        QCOMPARE(closings.keys(), QStringList{"d-2"});
+        QCOMPARE(closings.value("d-2").closedBy, QString("Di"));
+        QCOMPARE(closings.value("d-2").closedAt, londonTime(2026, 5, 15, 11, 0));
     }
 
     void commercialRowsNeedCommercialAccess() {
@@ -311,8 +425,8 @@ private Q_SLOTS:
         fixture.visible = {Project::fromJson(projectRow("p-1", "Alpha"))};
         fixture.remote->tables["commercial_statements"] =
             QJsonArray{QJsonObject{{"project_id", "p-1"}, {"statement_json", QJsonObject{}}}};
-        QVERIFY(fixture.value(portfolioStateBatchProvider(QStringLiteral("commercial_statements"))).isEmpty());
-        QVERIFY(fixture.value(portfolioStateBatchProvider(QStringLiteral("intelligence_tenders"))).isEmpty());
+        QVERIFY(fixture.value(portfolioStatementsBatchProvider).isEmpty());
+        QVERIFY(fixture.value(portfolioTendersBatchProvider).isEmpty());
         QVERIFY(fixture.remote->batchSizes("commercial_statements").isEmpty());
         const ActionProjectSummary summary = fixture.value(
             actionProjectSummaryProvider(ActionSummaryProject{Project::fromJson(projectRow("p-1", "Alpha"))}));
@@ -472,16 +586,13 @@ private Q_SLOTS:
         QVERIFY(own.first().summary);
         QCOMPARE(fixture.failureOf(projectDesignActionsProvider(qMakePair(QString("p-9"), false))),
                  QString("Project review is unavailable"));
-        QCOMPARE(
-            fixture.failureOf(projectActionSourceRowsProvider(qMakePair(QString("projects_archive"), QString("p-1")))),
-            QString("Unsupported project action source"));
 
         // A tender workspace without a tender row is tendering; once its tender is won it is pre-start.
         QCOMPARE(fixture.value(projectDesignActionsProvider(qMakePair(QString("p-3"), false))).first().phase(),
                  QString("Tendering"));
         fixture.remote->tables["intelligence_tenders"] =
             QJsonArray{QJsonObject{{"id", "t-1"}, {"planning_project_id", "p-3"}, {"status", "won"}}};
-        fixture.container.invalidateFamily(projectActionSourceRowsProvider);
+        fixture.container.invalidateFamily(projectActionSourcesProvider);
         QCOMPARE(fixture.value(projectDesignActionsProvider(qMakePair(QString("p-3"), true))).first().phase(),
                  QString("Pre-start"));
     }

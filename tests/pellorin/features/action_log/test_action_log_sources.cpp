@@ -13,6 +13,12 @@
 
 #include "test_registry.h"
 
+using PhaseByProject = QHash<QString, QString>;
+Q_DECLARE_METATYPE(QList<pellorin::LeadJournalRow>)
+Q_DECLARE_METATYPE(QList<pellorin::ActionMemberRow>)
+Q_DECLARE_METATYPE(QList<pellorin::ActionTenderRow>)
+Q_DECLARE_METATYPE(QList<pellorin::DesignHistoryRow>)
+
 using namespace pellorin;
 using namespace pellorin::actionlog_testing;
 
@@ -20,20 +26,74 @@ namespace {
 
 const ActionMemberNames sourceNames{{"m-1", "Mo Member"}, {"u-1", "Mo Member"}, {"m-2", "Di Director"}};
 
-QJsonObject journalRow(const QString &id, const QString &lead, const QString &type, const QJsonObject &more = {}) {
-    QJsonObject row{{"id", id}, {"opportunity_id", lead}, {"activity_type", type}};
-    for (auto it = more.begin(); it != more.end(); ++it) {
-        row.insert(it.key(), it.value());
-    }
-    return row;
+QDateTime utc(int day, int hour = 10) { return QDateTime(QDate(2026, 6, day), QTime(hour, 0), QTimeZone::utc()); }
+
+LeadJournalRow entryOf(const QString &id, const QString &type, std::optional<QString> summary = std::nullopt,
+                       std::optional<QDateTime> completedAt = std::nullopt, const QString &createdBy = QString(),
+                       std::optional<QDateTime> dueAt = std::nullopt) {
+    LeadJournalRow entry;
+    entry.id = id;
+    entry.leadId = "a";
+    entry.activityType = type;
+    entry.summary = summary;
+    entry.completedAt = completedAt;
+    entry.createdBy = createdBy;
+    entry.dueAt = dueAt;
+    return entry;
 }
 
-QJsonObject leadRow(const QString &id) {
-    return {{"id", id},
-            {"canonical_name", "Lead " + id},
-            {"owner_member_id", "m-2"},
-            {"next_action", "Call the client"},
-            {"expected_tender_at", "2026-07-01"}};
+// Lead "a", owned by the director, to call the client before its tender on 1 July.
+OpenLeadRow leadA() {
+    return {"a", QString("Quay lead"), "m-2", "Call the client",
+            QDateTime(QDate(2026, 7, 1), QTime(0, 0), QTimeZone::utc())};
+}
+
+// One line per follow-up: status, update, due day, journal entry, then the closing if any.
+QStringList describe(const QList<LeadMeetingAction> &actions) {
+    QStringList lines;
+    for (const LeadMeetingAction &action : actions) {
+        QString line = action.leadName + "|" + action.owner + "|" + action.status + "|" + action.update + "|" +
+                       (action.dueAt ? action.dueAt->toLocalTime().date().toString(Qt::ISODate) : QString("-")) + "|" +
+                       action.journalEntryId.value_or("-");
+        if (action.closing) {
+            line += "|" + action.closing->status + " from " + action.closing->previousStatus + " by " +
+                    action.closing->closedBy + " at " + action.closing->closedAt.toString("yyyy-MM-dd HH:mm");
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+DesignHistoryRow changeOf(const QString &record, int day, std::optional<QString> from, const QString &to,
+                          bool deleted = false) {
+    DesignHistoryRow change;
+    change.recordId = record;
+    change.changedAt = utc(day);
+    change.changedBy = "u-1";
+    change.previous.status = from;
+    change.current.status = to;
+    change.current.deleted = deleted;
+    change.current.currentUpdate = "Issued to site";
+    return change;
+}
+
+QStringList describe(const QHash<QString, ActionClosure> &closings) {
+    QStringList lines;
+    for (auto it = closings.cbegin(); it != closings.cend(); ++it) {
+        lines << it.key() + ": " + it->status + " from " + it->previousStatus + " by " + it->closedBy + " at " +
+                     it->closedAt.toString("yyyy-MM-dd HH:mm") + " (" + it->comment + ")";
+    }
+    lines.sort();
+    return lines;
+}
+
+ActionTenderRow tenderOf(const QString &planning, const QString &status, const QString &won = QString()) {
+    ActionTenderRow tender;
+    tender.id = "t-" + planning;
+    tender.planningProjectId = planning;
+    tender.wonProjectId = won;
+    tender.status = status;
+    return tender;
 }
 
 ProgrammeTask taskOf(const QString &trade, const QString &type, int actual, std::optional<int> planned,
@@ -51,19 +111,6 @@ ProgrammeTask taskOf(const QString &trade, const QString &type, int actual, std:
     return task;
 }
 
-QJsonObject historyRow(const QString &record, const QString &at, const QString &from, const QString &to,
-                       bool deleted = false) {
-    QJsonObject current{{"status", to}, {"current_update", "Issued to site"}};
-    if (deleted) {
-        current.insert("deleted", true);
-    }
-    return {{"record_id", record},
-            {"changed_at", at},
-            {"changed_by", "u-1"},
-            {"previous", QJsonObject{{"status", from}}},
-            {"current", current}};
-}
-
 QJsonObject cvrRecord(const QString &statement, const QJsonValue &margin) {
     QJsonObject record{{"id", "cvr-" + statement}, {"financial_statement_id", statement}};
     if (!margin.isUndefined()) {
@@ -78,53 +125,77 @@ class TestActionLogSources : public QObject {
 private Q_SLOTS:
     void initTestCase() { useLondonTime(); }
 
-    void leadFollowUpsFromTheJournal() {
-        // Newest first. Lead a: completed, then edited later with the same completion time.
-        const QJsonArray journal{journalRow("j5", "a", "action_completed:from:Chasing",
-                                            {{"summary", "Completed \u2014 Tender issued\n[[pellorin-contact:QW5u]]"},
-                                             {"completed_at", "2026-06-02T10:00:00Z"},
-                                             {"created_by", "m-2"},
-                                             {"due_at", "2026-06-01T09:00:00Z"}}),
-                                 journalRow("j4", "b", "action_removed"),
-                                 journalRow("j3", "c", "status_update", {{"summary", "N/A \u2014 Waiting"}}),
-                                 journalRow("j2", "a", "action_completed:from:Open",
-                                            {{"completed_at", "2026-06-02T10:00:00Z"}, {"created_by", "m-1"}}),
-                                 journalRow("j1", "d", "action_not_applicable", {{"completed_at", "not a time"}})};
-        const QJsonArray leads{leadRow("a"), leadRow("b"), leadRow("c"), leadRow("d"), leadRow("e")};
-        const QList<LeadMeetingAction> actions = leadMeetingActions(journal, leads, "w-1", sourceNames);
-        QCOMPARE(actions.size(), 4); // b's follow-up was removed
+    // One open lead and its journal, newest entry first.
+    void leadFollowUps_data() {
+        QTest::addColumn<QList<LeadJournalRow>>("journal");
+        QTest::addColumn<QStringList>("shown");
+        const QString due = "2026-07-01";
+        QTest::newRow("no entry: the lead's next action by its tender date")
+            << QList<LeadJournalRow>{} << QStringList{"Quay lead|Di Director|open|Call the client|" + due + "|-"};
+        QTest::newRow("an entry without a summary keeps the next action, not the tender date")
+            << QList<LeadJournalRow>{entryOf("j1", "status_update")}
+            << QStringList{"Quay lead|Di Director|open|Call the client|-|j1"};
+        QTest::newRow("the newest entry's summary, without its closing word and contact marker")
+            << QList<LeadJournalRow>{entryOf("j2", "status_update",
+                                             QString("N/A \u2014 Waiting for drawings\n[[pellorin-contact:QW5u]]"),
+                                             std::nullopt, "m-1", utc(3)),
+                                     entryOf("j1", "status_update", QString("Older"))}
+            << QStringList{"Quay lead|Di Director|open|Waiting for drawings|2026-06-03|j2"};
+        QTest::newRow("removed") << QList<LeadJournalRow>{entryOf("j2", "action_removed"),
+                                                          entryOf("j1", "status_update", QString("x"))}
+                                 << QStringList{};
+        // Completed, then edited later under the same completion time: the oldest entry with that
+        // time names who closed it and what it was before.
+        QTest::newRow("completed, closed by the oldest entry of its time")
+            << QList<LeadJournalRow>{entryOf("j3", "action_completed:from:Chasing",
+                                             QString("Completed \u2014 Tender issued"), utc(2), "m-2"),
+                                     entryOf("j2", "action_completed:from:Open", std::nullopt, utc(2), "m-1"),
+                                     entryOf("j1", "action_completed:from:Draft", std::nullopt, utc(1), "m-2")}
+            << QStringList{"Quay lead|Di Director|complete|Tender issued|-|j3|Complete from Open by Mo Member at "
+                           "2026-06-02 11:00"};
+        QTest::newRow("not applicable by an unknown member")
+            << QList<LeadJournalRow>{entryOf("j1", "action_not_applicable", QString("Dropped"), utc(4), "m-9")}
+            << QStringList{"Quay lead|Di Director|notApplicable|Dropped|-|j1|N/A from Not recorded by Not recorded "
+                           "at 2026-06-04 11:00"};
+        QTest::newRow("completed without a readable time has no closing")
+            << QList<LeadJournalRow>{entryOf("j1", "action_completed:from:Open", QString("Done"))}
+            << QStringList{"Quay lead|Di Director|complete|Done|-|j1"};
+    }
+    void leadFollowUps() {
+        QFETCH(QList<LeadJournalRow>, journal);
+        QFETCH(QStringList, shown);
+        QCOMPARE(describe(leadMeetingActions(journal, {leadA()}, "w-1", sourceNames)), shown);
+    }
 
-        const LeadMeetingAction &a = actions.at(0);
-        QCOMPARE(a.status, QString("complete"));
-        QCOMPARE(a.update, QString("Tender issued"));
-        QCOMPARE(a.owner, QString("Di Director"));
-        QCOMPARE(a.journalEntryId, std::optional<QString>("j5"));
-        QVERIFY(a.closing);
-        // The oldest entry carrying the same completion time names the closer and the status it left.
-        QCOMPARE(a.closing->closedBy, QString("Mo Member"));
-        QCOMPARE(a.closing->previousStatus, QString("Open"));
-        QCOMPARE(a.closing->status, QString("Complete"));
-        QCOMPARE(a.closing->closedAt, londonTime(2026, 6, 2, 11, 0));
-        QCOMPARE(a.row().status, DesignRecordStatus::complete);
-        QCOMPARE(a.row().id, QString("lead:a"));
-        QCOMPARE(a.row().dueDate, std::optional<QDate>(QDate(2026, 6, 1)));
+    // Each lead in the order given, with only its own entries; an unnamed lead and an unknown owner.
+    void leadFollowUpsKeepTheLeadsApart() {
+        OpenLeadRow unnamed{"b", std::nullopt, "m-9", "Send the pack", std::nullopt};
+        LeadJournalRow ofB = entryOf("j9", "status_update", QString("Pack sent"));
+        ofB.leadId = "b";
+        const QList<LeadMeetingAction> actions = leadMeetingActions(
+            {ofB, entryOf("j1", "status_update", QString("Rang them"))}, {unnamed, leadA()}, "w-1", sourceNames);
+        QCOMPARE(describe(actions),
+                 (QStringList{"Untitled lead||open|Pack sent|-|j9", "Quay lead|Di Director|open|Rang them|-|j1"}));
+        QCOMPARE(actions.first().row().id, QString("lead:b"));
+        QCOMPARE(actions.first().workspaceId, QString("w-1"));
+    }
 
-        const LeadMeetingAction &c = actions.at(1);
-        QCOMPARE(c.status, QString("open"));
-        QCOMPARE(c.update, QString("Waiting"));
-        QVERIFY(!c.dueAt); // its entry has no due date, the expected tender date does not stand in
-        QVERIFY(!c.closing);
-
-        const LeadMeetingAction &d = actions.at(2);
-        QCOMPARE(d.status, QString("notApplicable"));
-        QVERIFY(!d.closing); // unreadable completion time
-        QCOMPARE(d.row().status, DesignRecordStatus::notApplicable);
-
-        const LeadMeetingAction &e = actions.at(3);
-        QCOMPARE(e.update, QString("Call the client"));
-        QCOMPARE(e.dueAt->toLocalTime().date(), QDate(2026, 7, 1));
-        QVERIFY(!e.journalEntryId);
-        QCOMPARE(e.row().status, DesignRecordStatus::open);
+    void memberNames_data() {
+        QTest::addColumn<QList<ActionMemberRow>>("members");
+        QTest::addColumn<ActionMemberNames>("names");
+        QTest::newRow("by member and by user id, trimmed")
+            << QList<ActionMemberRow>{{"m-1", QString("u-1"), "  Mo Member "}}
+            << ActionMemberNames{{"m-1", "Mo Member"}, {"u-1", "Mo Member"}};
+        QTest::newRow("without a user id") << QList<ActionMemberRow>{{"m-2", std::nullopt, "Di Director"}}
+                                           << ActionMemberNames{{"m-2", "Di Director"}};
+        QTest::newRow("a blank name names nobody")
+            << QList<ActionMemberRow>{{"m-3", QString("u-3"), "   "}, {"m-4", QString("u-4"), ""}}
+            << ActionMemberNames{};
+    }
+    void memberNames() {
+        QFETCH(QList<ActionMemberRow>, members);
+        QFETCH(ActionMemberNames, names);
+        QCOMPARE(actionMemberNames(members), names);
     }
 
     void tenderPhase_data() {
@@ -151,36 +222,70 @@ private Q_SLOTS:
         QCOMPARE(tenderActionPhase(status), phase);
     }
 
-    void tenderPhaseWinsOverTheLeadsHealthWorkspace() {
-        const auto phases = tenderActionPhases(
-            QJsonArray{QJsonObject{{"id", "l1"}, {"health_project_id", "p-1"}},
-                       QJsonObject{{"id", "l2"}, {"health_project_id", "p-2"}}},
-            QJsonArray{QJsonObject{{"id", "t1"}, {"planning_project_id", "p-1"}, {"status", "won"}},
-                       QJsonObject{{"id", "t2"}, {"planning_project_id", QJsonValue::Null}, {"status", "won"}}});
-        QCOMPARE(phases, (QHash<QString, QString>{{"p-1", "Pre-start"}, {"p-2", "Leads"}}));
+    void tenderPhases_data() {
+        QTest::addColumn<QStringList>("healthProjects");
+        QTest::addColumn<QList<ActionTenderRow>>("tenders");
+        QTest::addColumn<PhaseByProject>("phases");
+        QTest::newRow("a lead's health workspace")
+            << QStringList{"p-1"} << QList<ActionTenderRow>{} << PhaseByProject{{"p-1", "Leads"}};
+        QTest::newRow("the tender's phase wins over the lead's")
+            << QStringList{"p-1", "p-2"} << QList<ActionTenderRow>{tenderOf("p-1", "won")}
+            << PhaseByProject{{"p-1", "Pre-start"}, {"p-2", "Leads"}};
+        QTest::newRow("only the planning project takes the phase")
+            << QStringList{} << QList<ActionTenderRow>{tenderOf("p-1", "submitted", "p-7")}
+            << PhaseByProject{{"p-1", "Submitted"}};
+        QTest::newRow("a tender without a planning project")
+            << QStringList{} << QList<ActionTenderRow>{tenderOf("", "won", "p-7")} << PhaseByProject{};
+    }
+    void tenderPhases() {
+        QFETCH(QStringList, healthProjects);
+        QFETCH(QList<ActionTenderRow>, tenders);
+        QFETCH(PhaseByProject, phases);
+        QCOMPARE(tenderActionPhases(healthProjects, tenders), phases);
     }
 
-    void designClosingsFromHistory() {
-        const QJsonArray history{
-            historyRow("d-1", "2026-06-05T10:00:00Z", "complete", "open"),     // re-opened since
-            historyRow("d-1", "2026-06-04T10:00:00Z", "open", "issued"),       // the newest closing
-            historyRow("d-1", "2026-06-03T10:00:00Z", "open", "complete"),     // an older closing
-            historyRow("d-2", "2026-06-04T10:00:00Z", "complete", "complete"), // a re-save
-            historyRow("d-3", "2026-06-04T10:00:00Z", "open", "complete", true),
-            historyRow("d-4", "2026-06-04T10:00:00Z", "inReview", "approved"),
-            QJsonObject{{"changed_at", "2026-06-04T10:00:00Z"}, {"current", QJsonObject{{"status", "complete"}}}}};
-        const auto closings = designClosures(history, sourceNames);
-        QCOMPARE(closings.keys().size(), 2);
-        const ActionClosure issued = closings.value("d-1");
-        QCOMPARE(issued.status, designstatus::label(DesignRecordStatus::issued));
-        QCOMPARE(issued.previousStatus, designstatus::label(DesignRecordStatus::open));
-        QCOMPARE(issued.closedAt, londonTime(2026, 6, 4, 11, 0));
-        QCOMPARE(issued.closedBy, QString("Mo Member"));
-        QCOMPARE(issued.comment, QString("Issued to site"));
-        QVERIFY(closings.contains("d-4"));
-        // Limited to one project's records.
-        QCOMPARE(designClosures(history, {}, QSet<QString>{"d-4"}).keys(), QStringList{"d-4"});
-        QCOMPARE(designClosures(history, {}, QSet<QString>{"d-4"}).value("d-4").closedBy, QString("Not recorded"));
+    // Newest change first; only the newest closing of each record counts.
+    void designClosings_data() {
+        QTest::addColumn<QList<DesignHistoryRow>>("history");
+        QTest::addColumn<QStringList>("closings");
+        const QString issued = "d-1: " + designstatus::label(DesignRecordStatus::issued) + " from " +
+                               designstatus::label(DesignRecordStatus::open) +
+                               " by Mo Member at 2026-06-04 11:00 (Issued to site)";
+        QTest::newRow("re-opened since its newest closing")
+            << QList<DesignHistoryRow>{changeOf("d-1", 5, QString("complete"), "open"),
+                                       changeOf("d-1", 4, QString("open"), "issued"),
+                                       changeOf("d-1", 3, QString("open"), "complete")}
+            << QStringList{issued};
+        QTest::newRow("a re-save is no closing")
+            << QList<DesignHistoryRow>{changeOf("d-1", 4, QString("complete"), "complete")} << QStringList{};
+        QTest::newRow("a deleted record is not closed")
+            << QList<DesignHistoryRow>{changeOf("d-1", 4, QString("open"), "complete", true)} << QStringList{};
+        QTest::newRow("an open status is no closing")
+            << QList<DesignHistoryRow>{changeOf("d-1", 4, QString("open"), "inReview")} << QStringList{};
+        QTest::newRow("a status before unknown")
+            << QList<DesignHistoryRow>{changeOf("d-4", 4, std::nullopt, "approved")}
+            << QStringList{"d-4: " + designstatus::label(DesignRecordStatus::approved) +
+                           " from Not recorded by Mo Member at 2026-06-04 11:00 (Issued to site)"};
+        DesignHistoryRow undated = changeOf("d-2", 4, QString("open"), "complete");
+        undated.changedAt.reset();
+        QTest::newRow("an unreadable change time, then an older closing")
+            << QList<DesignHistoryRow>{undated, changeOf("d-2", 1, QString("open"), "withdrawn")}
+            << QStringList{"d-2: " + designstatus::label(DesignRecordStatus::withdrawn) + " from " +
+                           designstatus::label(DesignRecordStatus::open) +
+                           " by Mo Member at 2026-06-01 11:00 (Issued to site)"};
+    }
+    void designClosings() {
+        QFETCH(QList<DesignHistoryRow>, history);
+        QFETCH(QStringList, closings);
+        QCOMPARE(describe(designClosures(history, sourceNames)), closings);
+    }
+
+    void designClosingsOfOneProjectsRecords() {
+        const QList<DesignHistoryRow> history{changeOf("d-1", 4, QString("open"), "issued"),
+                                              changeOf("d-4", 4, QString("inReview"), "approved")};
+        const auto closings = designClosures(history, {}, QSet<QString>{"d-4"});
+        QCOMPARE(closings.keys(), QStringList{"d-4"});
+        QCOMPARE(closings.value("d-4").closedBy, QString("Not recorded"));
     }
 
     void lateTasks_data() {

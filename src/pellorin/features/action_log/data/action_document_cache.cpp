@@ -13,7 +13,7 @@
 namespace pellorin {
 
 QList<QJsonObject> ActionDocumentCache::decodeColumn(const QString &table, QList<QJsonObject> rows,
-                                                     const QString &column) {
+                                                     const QString &column, QList<std::optional<Key>> *keys) {
     QHash<Key, QJsonObject> previous;
     {
         QMutexLocker lock(&m_mutex);
@@ -89,6 +89,13 @@ QList<QJsonObject> ActionDocumentCache::decodeColumn(const QString &table, QList
     {
         QMutexLocker lock(&m_mutex);
         m_tables.insert(table, kept);
+    }
+    if (keys) {
+        keys->clear();
+        keys->reserve(rows.size());
+        for (const Cell &cell : cells) {
+            *keys << cell.key;
+        }
     }
     return rows;
 }

@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QString>
 
+#include <optional>
+
 namespace pellorin {
 
 // Decoded document columns (programme, delay and commercial documents stored as JSON text), kept
@@ -16,11 +18,15 @@ namespace pellorin {
 // the text; each read keeps only the documents it met, so the cache never outgrows one read.
 class ActionDocumentCache {
 public:
-    // The rows with `column` decoded from JSON text where it holds an object.
-    QList<QJsonObject> decodeColumn(const QString &table, QList<QJsonObject> rows, const QString &column);
+    // A text's key: two independent hashes, the length folded into the second.
+    using Key = QPair<size_t, size_t>;
+
+    // The rows with `column` decoded from JSON text where it holds an object. With `keys`, the key
+    // of each row's text (none where the column holds no text), in the rows' order.
+    QList<QJsonObject> decodeColumn(const QString &table, QList<QJsonObject> rows, const QString &column,
+                                    QList<std::optional<Key>> *keys = nullptr);
 
 private:
-    using Key = QPair<size_t, size_t>;
     QMutex m_mutex;
     QHash<QString, QHash<Key, QJsonObject>> m_tables;
 };

@@ -4,7 +4,6 @@
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"
-#include "core/values/row_reader.h"
 #include "core/values/row_chunks.h"
 #include "features/action_log/domain/lead_actions.h"
 #include "features/action_log/domain/meeting_actions.h"
@@ -65,81 +64,26 @@ QCoro::Task<typename P::Value::ValueType> awaitProvider(state::Ref &ref, P provi
     co_return co_await ref.watchFuture(provider);
 }
 
-QList<QJsonObject> rowObjectsOf(const QJsonArray &rows) {
-    QList<QJsonObject> objects;
-    objects.reserve(rows.size());
-    for (const QJsonValue &row : rows) {
-        objects << row.toObject();
-    }
-    return objects;
-}
-
-QString portfolioText(const QJsonObject &row, const char *key) {
-    return rows::textForm(row.value(QLatin1String(key))).value_or(QString());
-}
-
-QList<QJsonObject> rowsOfProject(const QList<QJsonObject> &rows, const QString &projectId) {
-    QList<QJsonObject> mine;
-    for (const QJsonObject &row : rows) {
-        if (portfolioText(row, "project_id") == projectId) {
-            mine << row;
-        }
-    }
-    return mine;
-}
-
-// One project's rows of a portfolio batch.
-QCoro::Task<QList<QJsonObject>> portfolioRowsOf(state::Ref &ref, QString table, QString projectId) {
-    auto waiting = awaitProvider(ref, portfolioRowsByProjectProvider(table));
-    const PortfolioRowsByProject rows = co_await std::move(waiting);
-    co_return rows.value(projectId);
-}
-
-// Tender rows with the margins the caller may see, asked of the margin procedure: the tender
-// table refuses its margin column to every reader.
-QCoro::Task<QList<QJsonObject>> withTenderMargins(std::shared_ptr<ActionLogRemote> remote, QList<QJsonObject> tenders) {
-    QStringList ids;
-    for (const QJsonObject &row : tenders) {
-        const QString id = portfolioText(row, "id");
-        if (!id.isEmpty() && !ids.contains(id)) {
-            ids << id;
-        }
-    }
-    auto asking = remote->tenderMargins(ids);
-    const QHash<QString, double> margins = co_await std::move(asking);
-    for (QJsonObject &row : tenders) {
-        const auto margin = margins.constFind(portfolioText(row, "id"));
-        row.insert(QStringLiteral("tender_margin"), margin == margins.cend() ? QJsonValue() : QJsonValue(*margin));
-    }
-    co_return tenders;
-}
-
-// Every batch of the portfolio's ids, one after another, as read.
-QCoro::Task<QList<QJsonObject>> readPortfolioBatches(std::shared_ptr<ActionLogRemote> remote, QString table,
-                                                     QStringList ids) {
-    QList<QJsonObject> all;
-    for (qsizetype start = 0; start < ids.size(); start += actionlogreads::portfolioBatchSize) {
-        auto read = actionlogreads::readAll(
-            remote, actionlogreads::portfolioBatch(table, ids.mid(start, actionlogreads::portfolioBatchSize)));
-        const QJsonArray rows = co_await std::move(read);
-        if (table == QLatin1String("intelligence_tenders")) {
-            auto margins = withTenderMargins(remote, rowObjectsOf(rows));
-            all << co_await std::move(margins);
-        } else {
-            all << rowObjectsOf(rows);
-        }
-    }
-    co_return all;
-}
+// A refresh pulse's hold on one batch: how to read the same batch again and the rows as read.
+// A pulse reads again and lets the batch (and everything built on it) rebuild only when the
+// rows differ.
+template<typename Rows>
+struct BatchPulse {
+    bool reading = true;
+    bool checking = false;
+    std::function<QCoro::Task<Rows>()> again; // unset: read the provider again
+    Rows read;
+};
 
 // A pulse's second read of a batch: the batch reads again only when the rows changed (or the
 // read failed, which the batch then reports itself).
-QCoro::Task<> recheckBatch(QPointer<state::ProviderContainer> container,
-                           state::FutureProvider<QList<QJsonObject>> provider, std::shared_ptr<BatchPulse> pulse) {
+template<typename Rows>
+QCoro::Task<> recheckBatch(QPointer<state::ProviderContainer> container, state::FutureProvider<Rows> provider,
+                           std::shared_ptr<BatchPulse<Rows>> pulse) {
     bool changed = true;
     try {
         auto reading = pulse->again();
-        const QList<QJsonObject> fresh = co_await std::move(reading);
+        const Rows fresh = co_await std::move(reading);
         changed = fresh != pulse->read;
     } catch (const std::exception &) {
         changed = true;
@@ -150,23 +94,82 @@ QCoro::Task<> recheckBatch(QPointer<state::ProviderContainer> container,
     }
 }
 
+template<typename Rows>
+void followBatchPulse(state::Ref &ref, const state::FutureProvider<Rows> &provider, bool records,
+                      std::shared_ptr<BatchPulse<Rows>> pulse) {
+    QPointer<state::ProviderContainer> container = &ref.container();
+    ref.listen(backgroundSyncPulseProvider, [container, provider, pulse](const int &) {
+        if (!container || pulse->reading || pulse->checking) {
+            return;
+        }
+        if (!pulse->again) {
+            container->invalidate(provider);
+            return;
+        }
+        pulse->checking = true;
+        async::detach(recheckBatch(container, provider, pulse), QCoreApplication::instance(), lcActionLog);
+    });
+    if (records) {
+        ref.watch(projectActionItemsChangeVersionProvider);
+    }
+}
+
 // Marks a batch read finished however it ends.
+template<typename Rows>
 struct BatchReadDone {
-    std::shared_ptr<BatchPulse> pulse;
+    std::shared_ptr<BatchPulse<Rows>> pulse;
     ~BatchReadDone() { pulse->reading = false; }
 };
 
-std::optional<double> rowDecimal(const QJsonValue &value) {
-    if (value.isDouble()) {
-        return value.toDouble();
+enum class BatchAccess { everyone, commercial };
+
+// A batch provider's read: the portfolio's rows of one table, empty without the access the
+// table needs, followed by the refresh pulse. `read` makes the task of one whole read from the
+// remote and the portfolio's project ids; the pulse calls it again.
+template<typename Rows>
+QCoro::Task<Rows> followedBatch(state::Ref &ref, state::FutureProvider<Rows> provider, BatchAccess access, bool records,
+                                std::function<QCoro::Task<Rows>(std::shared_ptr<ActionLogRemote>, QStringList)> read) {
+    auto pulse = std::make_shared<BatchPulse<Rows>>();
+    followBatchPulse(ref, provider, records, pulse);
+    const BatchReadDone<Rows> done{pulse};
+    if (access == BatchAccess::commercial) {
+        const std::optional<WorkspaceMember> member = co_await currentMember(ref);
+        if (!hasCommercialAccess(member)) {
+            co_return Rows();
+        }
     }
-    bool ok = false;
-    const double parsed = rows::textForm(value).value_or(QString()).toDouble(&ok);
-    return ok ? std::optional<double>(parsed) : std::nullopt;
+    auto waiting = awaitProvider(ref, designPortfolioProjectsProvider);
+    const QList<Project> portfolio = co_await std::move(waiting);
+    if (portfolio.isEmpty()) {
+        co_return Rows();
+    }
+    const auto remote = requireRemote(ref);
+    QStringList ids;
+    ids.reserve(portfolio.size());
+    for (const Project &project : portfolio) {
+        ids << project.id;
+    }
+    auto reading = read(remote, ids);
+    Rows rows = co_await std::move(reading);
+    pulse->read = rows;
+    pulse->again = [remote, ids, read] { return read(remote, ids); };
+    co_return rows;
 }
 
-bool isCommercialTable(const QString &table) {
-    return table == QLatin1String("commercial_statements") || table == QLatin1String("intelligence_tenders");
+// The portfolio's tenders grouped under both their planning and their won project.
+QCoro::Task<PortfolioTendersByProject> tendersByProject(std::shared_ptr<ActionLogRemote> remote, QStringList ids) {
+    auto reading = remote->portfolioTenders(ids);
+    const QList<ActionTenderRow> tenders = co_await std::move(reading);
+    PortfolioTendersByProject grouped;
+    for (const ActionTenderRow &tender : tenders) {
+        if (!tender.planningProjectId.isEmpty()) {
+            grouped[tender.planningProjectId] << tender;
+        }
+        if (!tender.wonProjectId.isEmpty() && tender.wonProjectId != tender.planningProjectId) {
+            grouped[tender.wonProjectId] << tender;
+        }
+    }
+    co_return grouped;
 }
 
 QList<HealthDesignSource> healthSourcesOf(const QList<DesignRecord> &records) {
@@ -197,16 +200,6 @@ QList<ProjectActionItem> meetingRecords(QList<ProjectActionItem> records, const 
         }
     }
     return kept;
-}
-
-std::optional<double> tenderMarginOf(const QList<QJsonObject> &tenderRows, const QString &projectId) {
-    for (const QJsonObject &row : tenderRows) {
-        if (portfolioText(row, "won_project_id") == projectId ||
-            portfolioText(row, "planning_project_id") == projectId) {
-            return rowDecimal(row.value(QLatin1String("tender_margin")));
-        }
-    }
-    return std::nullopt;
 }
 
 QCoro::Task<DesignActionGroup> portfolioProjectGroup(state::Ref &ref, Project project, bool tenderWorkspace,
@@ -248,12 +241,10 @@ QCoro::Task<DesignActionGroup> portfolioProjectGroup(state::Ref &ref, Project pr
 
 } // namespace
 
-void followPulse(state::Ref &ref, const state::FutureProvider<QList<QJsonObject>> &provider, bool records,
-                 std::shared_ptr<bool> reading) {
-    projectsdetail::rereadOnPulse(ref, provider, reading);
-    if (records) {
-        ref.watch(projectActionItemsChangeVersionProvider);
-    }
+void followPulse(state::Ref &ref, const state::FutureProviderFamily<ProjectActionSources, QString> &family,
+                 const QString &projectId, std::shared_ptr<bool> reading) {
+    projectsdetail::rereadOnPulse(ref, family(projectId), reading);
+    ref.watch(projectActionItemsChangeVersionProvider);
 }
 
 QCoro::Task<QList<Project>> workspacePortfolio(state::Ref &ref) {
@@ -261,13 +252,8 @@ QCoro::Task<QList<Project>> workspacePortfolio(state::Ref &ref) {
     if (!workspace) {
         co_return QList<Project>();
     }
-    auto read = actionlogreads::readAll(requireRemote(ref), actionlogreads::workspaceProjects(workspace->id));
-    const QJsonArray rows = co_await std::move(read);
-    QList<Project> projects;
-    projects.reserve(rows.size());
-    for (const QJsonValue &row : rows) {
-        projects << Project::fromJson(row.toObject());
-    }
+    auto read = requireRemote(ref)->workspaceProjects(workspace->id);
+    QList<Project> projects = co_await std::move(read);
     std::stable_sort(projects.begin(), projects.end(), [](const Project &a, const Project &b) {
         return a.projectName.toLower() < b.projectName.toLower();
     });
@@ -279,13 +265,8 @@ QCoro::Task<QSet<QString>> tenderWorkspaceIds(state::Ref &ref) {
     if (!workspace) {
         co_return QSet<QString>();
     }
-    auto read = actionlogreads::readAll(requireRemote(ref), actionlogreads::tenderWorkspaceIds(workspace->id));
-    const QJsonArray rows = co_await std::move(read);
-    QSet<QString> ids;
-    for (const QJsonValue &row : rows) {
-        ids.insert(portfolioText(row.toObject(), "id"));
-    }
-    co_return ids;
+    auto read = requireRemote(ref)->tenderWorkspaceIds(workspace->id);
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<QList<Project>> designPortfolio(state::Ref &ref) {
@@ -315,157 +296,78 @@ QCoro::Task<QList<Project>> designPortfolio(state::Ref &ref) {
     co_return projects;
 }
 
-void followBatchPulse(state::Ref &ref, const state::FutureProvider<QList<QJsonObject>> &provider, bool records,
-                      std::shared_ptr<BatchPulse> pulse) {
-    QPointer<state::ProviderContainer> container = &ref.container();
-    ref.listen(backgroundSyncPulseProvider, [container, provider, pulse](const int &) {
-        if (!container || pulse->reading || pulse->checking) {
-            return;
-        }
-        if (!pulse->again) {
-            container->invalidate(provider);
-            return;
-        }
-        pulse->checking = true;
-        async::detach(recheckBatch(container, provider, pulse), QCoreApplication::instance(), lcActionLog);
-    });
-    if (records) {
-        ref.watch(projectActionItemsChangeVersionProvider);
-    }
+QCoro::Task<PortfolioRecordsByProject> recordsBatch(state::Ref &ref) {
+    const auto memo = ref.watch(actionReadMemoProvider);
+    return followedBatch<PortfolioRecordsByProject>(ref, portfolioRecordsBatchProvider, BatchAccess::everyone, true,
+                                                    [memo](std::shared_ptr<ActionLogRemote> remote, QStringList ids) {
+                                                        return remote->portfolioRecords(ids, memo);
+                                                    });
 }
 
-QCoro::Task<QList<QJsonObject>> portfolioBatch(state::Ref &ref, QString table, std::shared_ptr<BatchPulse> pulse) {
-    const BatchReadDone done{pulse};
-    // Refuses a table it does not read before anything else.
-    actionlogreads::portfolioBatch(table, {});
-    if (isCommercialTable(table)) {
-        const std::optional<WorkspaceMember> member = co_await currentMember(ref);
-        if (!hasCommercialAccess(member)) {
-            co_return QList<QJsonObject>();
-        }
-    }
-    auto waiting2 = awaitProvider(ref, designPortfolioProjectsProvider);
-    const QList<Project> portfolio = co_await std::move(waiting2);
-    if (portfolio.isEmpty()) {
-        co_return QList<QJsonObject>();
-    }
-    const auto remote = requireRemote(ref);
+QCoro::Task<PortfolioTasksByProject> programmeTasksBatch(state::Ref &ref) {
+    const auto memo = ref.watch(actionReadMemoProvider);
+    return followedBatch<PortfolioTasksByProject>(ref, portfolioProgrammeTasksBatchProvider, BatchAccess::everyone,
+                                                  false,
+                                                  [memo](std::shared_ptr<ActionLogRemote> remote, QStringList ids) {
+                                                      return remote->portfolioProgrammeTasks(ids, memo);
+                                                  });
+}
+
+// The documents are decoded through the window's document cache: most have not changed since the
+// last pulse.
+QCoro::Task<PortfolioDocumentsByProject>
+documentsBatch(state::Ref &ref, state::FutureProvider<PortfolioDocumentsByProject> provider, ActionDocumentKind kind) {
     const auto cache = ref.watch(actionDocumentCacheProvider);
-    QStringList ids;
-    ids.reserve(portfolio.size());
-    for (const Project &project : portfolio) {
-        ids << project.id;
-    }
-    auto read = readPortfolioBatches(remote, table, ids);
-    const QList<QJsonObject> all = co_await std::move(read);
-    pulse->read = all;
-    pulse->again = [remote, table, ids] { return readPortfolioBatches(remote, table, ids); };
-    if (table == QLatin1String("commercial_statements")) {
-        co_return cache->decodeColumn(table, all, QStringLiteral("statement_json"));
-    }
-    if (table == QLatin1String("programme_states") || table == QLatin1String("delay_eot_states")) {
-        co_return cache->decodeColumn(table, all, QStringLiteral("state_json"));
-    }
-    co_return all;
+    const auto memo = ref.watch(actionReadMemoProvider);
+    const BatchAccess access = kind == ActionDocumentKind::statement ? BatchAccess::commercial : BatchAccess::everyone;
+    return followedBatch<PortfolioDocumentsByProject>(
+        ref, provider, access, false, [kind, cache, memo](std::shared_ptr<ActionLogRemote> remote, QStringList ids) {
+            return remote->portfolioDocuments(kind, ids, cache, memo);
+        });
 }
 
-QCoro::Task<PortfolioRowsByProject> rowsByProject(state::Ref &ref, QString table) {
-    auto waiting = awaitProvider(ref, portfolioStateBatchProvider(table));
-    const QList<QJsonObject> rows = co_await std::move(waiting);
-    PortfolioRowsByProject grouped;
-    const bool tenders = table == QLatin1String("intelligence_tenders");
-    for (const QJsonObject &row : rows) {
-        if (!tenders) {
-            grouped[portfolioText(row, "project_id")] << row;
-            continue;
-        }
-        const QString planning = portfolioText(row, "planning_project_id");
-        const QString won = portfolioText(row, "won_project_id");
-        grouped[planning] << row;
-        if (won != planning) {
-            grouped[won] << row;
-        }
-    }
-    co_return grouped;
+QCoro::Task<PortfolioDocumentsByProject> programmesBatch(state::Ref &ref) {
+    return documentsBatch(ref, portfolioProgrammesBatchProvider, ActionDocumentKind::programme);
 }
 
-QCoro::Task<PortfolioRecordsByProject> recordsByProject(state::Ref &ref) {
-    auto waiting = awaitProvider(ref, portfolioStateBatchProvider(QStringLiteral("project_action_items")));
-    const QList<QJsonObject> rows = co_await std::move(waiting);
-    // Each project's rows, in read order, are read into its list on the pool: gathering read
-    // records into lists afterwards would move every record again on this thread. The log never
-    // hands its records to the record sync (its own writes are guarded by the row's update time),
-    // so they are read without the sync's edit baseline.
-    std::vector<QString> keys(rows.size());
-    rows::inParallelChunks(rows.size(), 1024, [&rows, &keys](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i) {
-            const QJsonValue id = rows.at(i).value(QLatin1String("project_id"));
-            if (id.isString()) { // else its reading fails below
-                keys[i] = id.toString();
-            }
-        }
-    });
-    QHash<QString, qsizetype> groupOf;
-    QStringList projectIds;
-    std::vector<std::vector<qsizetype>> members;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const QString &key = keys[i];
-        const auto found = groupOf.constFind(key);
-        if (found != groupOf.cend()) {
-            members[*found].push_back(i);
-            continue;
-        }
-        groupOf.insert(key, qsizetype(members.size()));
-        projectIds << key;
-        members.push_back({i});
-    }
-    std::vector<QList<ProjectActionItem>> read(members.size());
-    rows::inParallelChunks(qsizetype(members.size()), 2, [&rows, &members, &read](qsizetype from, qsizetype to) {
-        for (qsizetype group = from; group < to; ++group) {
-            read[group].reserve(qsizetype(members[group].size()));
-            for (const qsizetype row : members[group]) {
-                read[group].append(
-                    ProjectActionItem::fromJson(rows.at(row), ProjectActionItem::EditBaseline::notWanted));
-            }
-        }
-    });
-    PortfolioRecordsByProject records;
-    records.reserve(projectIds.size());
-    for (qsizetype group = 0; group < projectIds.size(); ++group) {
-        records.insert(projectIds.at(group), std::move(read[group]));
-    }
-    co_return records;
+QCoro::Task<PortfolioDocumentsByProject> delaysBatch(state::Ref &ref) {
+    return documentsBatch(ref, portfolioDelaysBatchProvider, ActionDocumentKind::delays);
+}
+
+QCoro::Task<PortfolioDocumentsByProject> statementsBatch(state::Ref &ref) {
+    return documentsBatch(ref, portfolioStatementsBatchProvider, ActionDocumentKind::statement);
+}
+
+QCoro::Task<PortfolioTendersByProject> tendersBatch(state::Ref &ref) {
+    return followedBatch<PortfolioTendersByProject>(ref, portfolioTendersBatchProvider, BatchAccess::commercial, false,
+                                                    tendersByProject);
 }
 
 QCoro::Task<PortfolioStatementVariations> statementVariations(state::Ref &ref) {
-    auto waiting = awaitProvider(ref, portfolioRowsByProjectProvider(QStringLiteral("commercial_statements")));
-    const PortfolioRowsByProject rows = co_await std::move(waiting);
-    std::vector<std::pair<QString, QJsonValue>> statements;
-    statements.reserve(rows.size());
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        if (!it->isEmpty()) {
-            statements.emplace_back(it.key(), it->first().value(QLatin1String("statement_json")));
+    auto waiting = awaitProvider(ref, portfolioStatementsBatchProvider);
+    const PortfolioDocumentsByProject statements = co_await std::move(waiting);
+    std::vector<std::pair<QString, QJsonObject>> documents;
+    documents.reserve(statements.size());
+    for (auto it = statements.cbegin(); it != statements.cend(); ++it) {
+        if (it->document) {
+            documents.emplace_back(it.key(), *it->document);
         }
     }
-    std::vector<std::optional<StatementVariationsBySource>> indexed(statements.size());
-    rows::inParallelChunks(qsizetype(statements.size()), 4, [&statements, &indexed](qsizetype from, qsizetype to) {
+    std::vector<StatementVariationsBySource> indexed(documents.size());
+    rows::inParallelChunks(qsizetype(documents.size()), 4, [&documents, &indexed](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
-            if (const std::optional<QJsonObject> document = actionDocumentObject(statements[i].second)) {
-                indexed[i] = statementVariationsBySource(*document);
-            }
+            indexed[i] = statementVariationsBySource(documents[i].second);
         }
     });
     PortfolioStatementVariations variations;
-    for (std::size_t i = 0; i < statements.size(); ++i) {
-        if (indexed[i]) {
-            variations.insert(statements[i].first, std::move(*indexed[i]));
-        }
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        variations.insert(documents[i].first, std::move(indexed[i]));
     }
     co_return variations;
 }
 
 QCoro::Task<QList<ProjectActionItem>> meetingActions(state::Ref &ref, QString projectId) {
-    auto waiting3 = awaitProvider(ref, portfolioRecordsByProjectProvider);
+    auto waiting3 = awaitProvider(ref, portfolioRecordsBatchProvider);
     const QList<ProjectActionItem> records = (co_await std::move(waiting3)).value(projectId);
     std::optional<StatementVariationsBySource> variations;
     const bool anyVariation = std::any_of(records.cbegin(), records.cend(), isVariationRecord);
@@ -493,10 +395,7 @@ QCoro::Task<QList<ProjectActionItem>> meetingActions(state::Ref &ref, QString pr
 }
 
 QCoro::Task<bool> meetingActionEdit(state::Ref &ref, QString projectId) {
-    const auto remote = requireRemote(ref);
-    auto asking = remote->allowed(QStringLiteral("can_edit_project_feature"),
-                                  QJsonObject{{QStringLiteral("target_project_id"), projectId},
-                                              {QStringLiteral("target_feature"), QStringLiteral("actions")}});
+    auto asking = requireRemote(ref)->mayEditProjectActions(projectId);
     co_return co_await std::move(asking);
 }
 
@@ -505,9 +404,9 @@ QCoro::Task<ActionMemberNames> memberNames(state::Ref &ref) {
     if (!workspace) {
         co_return ActionMemberNames();
     }
-    auto read = actionlogreads::readAll(requireRemote(ref), actionlogreads::workspaceMembers(workspace->id));
-    const QJsonArray rows = co_await std::move(read);
-    co_return actionMemberNames(rows);
+    auto read = requireRemote(ref)->members(workspace->id);
+    const QList<ActionMemberRow> members = co_await std::move(read);
+    co_return actionMemberNames(members);
 }
 
 QCoro::Task<QList<LeadMeetingAction>> leadActions(state::Ref &ref) {
@@ -518,17 +417,15 @@ QCoro::Task<QList<LeadMeetingAction>> leadActions(state::Ref &ref) {
         co_return QList<LeadMeetingAction>();
     }
     const auto remote = requireRemote(ref);
-    auto journalRead = actionlogreads::readAll(remote, actionlogreads::leadJournal(workspace->id));
-    const QJsonArray journal = co_await std::move(journalRead);
-    auto leadsRead = actionlogreads::readAll(remote, actionlogreads::openLeads(workspace->id));
-    const QJsonArray leads = co_await std::move(leadsRead);
+    auto journalRead = remote->leadJournal(workspace->id);
+    const QList<LeadJournalRow> journal = co_await std::move(journalRead);
+    auto leadsRead = remote->openLeads(workspace->id);
+    const QList<OpenLeadRow> leads = co_await std::move(leadsRead);
     co_return leadMeetingActions(journal, leads, workspace->id, names);
 }
 
 QCoro::Task<bool> leadEdit(state::Ref &ref, QString workspaceId) {
-    const auto remote = requireRemote(ref);
-    auto asking = remote->allowed(QStringLiteral("is_intelligence_workspace_member"),
-                                  QJsonObject{{QStringLiteral("p_workspace_id"), workspaceId}});
+    auto asking = requireRemote(ref)->mayEditLeadFollowUps(workspaceId);
     co_return co_await std::move(asking);
 }
 
@@ -538,11 +435,11 @@ QCoro::Task<QHash<QString, QString>> tenderPhases(state::Ref &ref) {
         co_return QHash<QString, QString>();
     }
     const auto remote = requireRemote(ref);
-    auto leadsRead = actionlogreads::readAll(remote, actionlogreads::healthLeads(workspace->id));
-    const QJsonArray leads = co_await std::move(leadsRead);
-    auto tendersRead = actionlogreads::readAll(remote, actionlogreads::workspaceTenders(workspace->id));
-    const QJsonArray tenders = co_await std::move(tendersRead);
-    co_return tenderActionPhases(leads, tenders);
+    auto leadsRead = remote->leadHealthProjectIds(workspace->id);
+    const QStringList healthProjects = co_await std::move(leadsRead);
+    auto tendersRead = remote->workspaceTenders(workspace->id);
+    const QList<ActionTenderRow> tenders = co_await std::move(tendersRead);
+    co_return tenderActionPhases(healthProjects, tenders);
 }
 
 QCoro::Task<QHash<QString, ActionClosure>> workspaceClosures(state::Ref &ref) {
@@ -554,46 +451,37 @@ QCoro::Task<QHash<QString, ActionClosure>> workspaceClosures(state::Ref &ref) {
         co_return QHash<QString, ActionClosure>();
     }
     const QDateTime windowStart = nowOf(ref).toLocalTime().date().addDays(-14).startOfDay();
-    auto read = actionlogreads::readAll(
-        requireRemote(ref), actionlogreads::designHistory(workspace->id, formatUtcIso(windowStart.toUTC())));
-    const QJsonArray rows = co_await std::move(read);
-    co_return designClosures(rows, names);
+    auto read = requireRemote(ref)->designHistory(workspace->id, formatUtcIso(windowStart.toUTC()));
+    const QList<DesignHistoryRow> history = co_await std::move(read);
+    co_return designClosures(history, names);
 }
 
 QCoro::Task<QList<ProgrammeTask>> programmeTasks(state::Ref &ref, QString projectId) {
-    auto waiting8 = portfolioRowsOf(ref, QStringLiteral("programme_states"), projectId);
-    const QList<QJsonObject> mine = co_await std::move(waiting8);
-    if (!mine.isEmpty()) {
-        const QJsonValue stored = mine.first().value(QLatin1String("state_json"));
-        if (!stored.isNull() && !stored.isUndefined()) {
-            const std::optional<QJsonObject> state = actionDocumentObject(stored);
-            if (!state || !state->value(QLatin1String("tasks")).isArray()) {
-                throw AppError(QStringLiteral("Programme format could not be read"));
-            }
-            co_return programmeMeetingTasksFromState(projectId, *state);
+    auto waiting8 = awaitProvider(ref, portfolioProgrammesBatchProvider);
+    const PortfolioDocumentsByProject programmes = co_await std::move(waiting8);
+    const auto mine = programmes.constFind(projectId);
+    if (mine != programmes.cend() && mine->stored) {
+        if (!mine->document || !mine->document->value(QLatin1String("tasks")).isArray()) {
+            throw AppError(QStringLiteral("Programme format could not be read"));
         }
+        co_return programmeMeetingTasksFromState(projectId, *mine->document);
     }
-    auto waiting9 = portfolioRowsOf(ref, QStringLiteral("programme_tasks"), projectId);
-    const QList<QJsonObject> rows = co_await std::move(waiting9);
-    QList<ProgrammeTask> tasks;
-    for (const QJsonObject &row : rows) {
-        tasks << ProgrammeTask::fromJson(row);
-    }
-    co_return tasks;
+    auto waiting9 = awaitProvider(ref, portfolioProgrammeTasksBatchProvider);
+    const PortfolioTasksByProject tasks = co_await std::move(waiting9);
+    co_return tasks.value(projectId);
 }
 
 QCoro::Task<QList<ProjectActionItem>> noticeActions(state::Ref &ref, QString projectId) {
-    auto waiting10 = portfolioRowsOf(ref, QStringLiteral("delay_eot_states"), projectId);
-    const QList<QJsonObject> mine = co_await std::move(waiting10);
-    if (mine.isEmpty()) {
+    auto waiting10 = awaitProvider(ref, portfolioDelaysBatchProvider);
+    const PortfolioDocumentsByProject delays = co_await std::move(waiting10);
+    const auto mine = delays.constFind(projectId);
+    if (mine == delays.cend()) {
         co_return QList<ProjectActionItem>();
     }
-    const std::optional<QJsonObject> state = actionDocumentObject(mine.first().value(QLatin1String("state_json")));
-    if (!state) {
+    if (!mine->document) {
         throw AppError(QStringLiteral("Notice register could not be read"));
     }
-    const Instant updated = Instant::parse(portfolioText(mine.first(), "updated_at")).value_or(Instant());
-    co_return projectNoticeActions(projectId, *state, updated);
+    co_return projectNoticeActions(projectId, *mine->document, mine->updatedAt.value_or(Instant()));
 }
 
 QCoro::Task<ActionProjectSummary> projectSummary(state::Ref &ref, Project project) {
@@ -605,14 +493,18 @@ QCoro::Task<ActionProjectSummary> projectSummary(state::Ref &ref, Project projec
     bool unavailable = false;
     if (canViewCommercial) {
         try {
-            auto statementsRead = portfolioRowsOf(ref, QStringLiteral("commercial_statements"), project.id);
-            auto tendersRead = portfolioRowsOf(ref, QStringLiteral("intelligence_tenders"), project.id);
-            const QList<QJsonObject> mine = co_await std::move(statementsRead);
-            const QList<QJsonObject> tenders = co_await std::move(tendersRead);
-            if (!mine.isEmpty()) {
-                document = actionDocumentObject(mine.first().value(QLatin1String("statement_json")));
+            auto statementsRead = awaitProvider(ref, portfolioStatementsBatchProvider);
+            auto tendersRead = awaitProvider(ref, portfolioTendersBatchProvider);
+            const PortfolioDocumentsByProject statements = co_await std::move(statementsRead);
+            const PortfolioTendersByProject tenders = co_await std::move(tendersRead);
+            const auto statement = statements.constFind(project.id);
+            if (statement != statements.cend()) {
+                document = statement->document;
             }
-            tenderMargin = tenderMarginOf(tenders, project.id);
+            const QList<ActionTenderRow> mine = tenders.value(project.id);
+            if (!mine.isEmpty()) {
+                tenderMargin = mine.first().margin;
+            }
         } catch (const std::exception &) {
             unavailable = true;
             tenderMargin.reset();
@@ -715,97 +607,77 @@ QCoro::Task<Project> logProject(state::Ref &ref, QString projectId) {
     co_return project;
 }
 
-QCoro::Task<QList<QJsonObject>> projectSourceRows(state::Ref &ref, QString table, QString projectId) {
+QCoro::Task<ProjectActionSources> projectSources(state::Ref &ref, QString projectId) {
     const QString since = formatUtcIso(nowOf(ref).toUTC().addSecs(-14 * 24 * 3600));
-    const ActionLogRead read = actionlogreads::projectSource(table, projectId, since);
     auto waiting17 = awaitProvider(ref, actionLogProjectProvider(projectId));
-    co_await std::move(waiting17);
-    if (isCommercialTable(table)) {
-        const bool seesCommercial = hasCommercialAccess(co_await currentMember(ref));
-        if (!seesCommercial) {
-            co_return QList<QJsonObject>();
+    const Project listed = co_await std::move(waiting17);
+    const bool commercial = hasCommercialAccess(co_await currentMember(ref));
+    const auto remote = requireRemote(ref);
+    auto projectRead = remote->projectRow(projectId);
+    auto recordsRead = remote->projectRecords(projectId);
+    auto programmesRead = remote->projectDocuments(ActionDocumentKind::programme, projectId);
+    auto delaysRead = remote->projectDocuments(ActionDocumentKind::delays, projectId);
+    auto historyRead = remote->projectDesignHistory(projectId, since);
+    std::optional<QCoro::Task<QList<ActionDocumentRow>>> statementsRead;
+    std::optional<QCoro::Task<QList<ActionTenderRow>>> tendersRead;
+    if (commercial) {
+        statementsRead.emplace(remote->projectDocuments(ActionDocumentKind::statement, projectId));
+        tendersRead.emplace(remote->projectTenders(projectId));
+    }
+    const std::optional<Project> row = co_await std::move(projectRead);
+    ProjectActionSources sources;
+    sources.project = row.value_or(listed);
+    sources.tenderWorkspace = row && row->isTenderWorkspace;
+    sources.records = co_await std::move(recordsRead);
+    const QList<ActionDocumentRow> programmes = co_await std::move(programmesRead);
+    sources.delays = co_await std::move(delaysRead);
+    sources.history = co_await std::move(historyRead);
+    if (commercial) {
+        const QList<ActionDocumentRow> statements = co_await std::move(*statementsRead);
+        sources.tenders = co_await std::move(*tendersRead);
+        if (!statements.isEmpty()) {
+            sources.statement = statements.first().document;
         }
     }
-    const auto remote = requireRemote(ref);
-    auto reading = actionlogreads::readAll(remote, read);
-    const QJsonArray rows = co_await std::move(reading);
-    if (table == QLatin1String("intelligence_tenders")) {
-        auto margins = withTenderMargins(remote, rowObjectsOf(rows));
-        co_return co_await std::move(margins);
+    if (!programmes.isEmpty()) {
+        sources.programme = programmes.first().document;
     }
-    co_return rowObjectsOf(rows);
+    if (!sources.programme && isLiveActionProject(sources.project, sources.tenderWorkspace)) {
+        auto tasksRead = remote->projectProgrammeTasks(projectId);
+        sources.taskRows = co_await std::move(tasksRead);
+    }
+    co_return sources;
 }
 
 QCoro::Task<QList<DesignActionGroup>> projectGroups(state::Ref &ref, QString projectId) {
     auto waiting18 = awaitProvider(ref, actionLogProjectProvider(projectId));
-    const Project listed = co_await std::move(waiting18);
+    co_await std::move(waiting18);
     const bool commercial = hasCommercialAccess(co_await currentMember(ref));
-    const auto source = [&ref, &projectId](const char *table) {
-        return awaitProvider(ref, projectActionSourceRowsProvider(qMakePair(QString::fromLatin1(table), projectId)));
-    };
     auto designsRead = awaitProvider(ref, designRecordsProvider(projectId));
     auto namesRead = awaitProvider(ref, actionMemberNamesProvider);
-    auto projectsRead = source("projects");
-    auto recordsRead = source("project_action_items");
-    auto statesRead = source("programme_states");
-    auto delaysRead = source("delay_eot_states");
-    auto historyRead = source("project_design_history");
-    std::optional<QCoro::Task<QList<QJsonObject>>> statementsRead;
-    std::optional<QCoro::Task<QList<QJsonObject>>> tendersRead;
-    if (commercial) {
-        statementsRead.emplace(source("commercial_statements"));
-        tendersRead.emplace(source("intelligence_tenders"));
-    }
+    auto sourcesRead = awaitProvider(ref, projectActionSourcesProvider(projectId));
     const QList<DesignRecord> designs = co_await std::move(designsRead);
     const ActionMemberNames names = co_await std::move(namesRead);
-    const QList<QJsonObject> projectRows = co_await std::move(projectsRead);
-    const QList<QJsonObject> recordRows = co_await std::move(recordsRead);
-    const QList<QJsonObject> stateRows = co_await std::move(statesRead);
-    const QList<QJsonObject> delayRows = co_await std::move(delaysRead);
-    const QList<QJsonObject> historyRows = co_await std::move(historyRead);
-    QList<QJsonObject> statementRows;
-    QList<QJsonObject> tenderRows;
-    if (commercial) {
-        statementRows = co_await std::move(*statementsRead);
-        tenderRows = co_await std::move(*tendersRead);
-    }
+    const ProjectActionSources read = co_await std::move(sourcesRead);
     const QDateTime now = nowOf(ref);
 
     ProjectGroupSources sources;
-    sources.project = projectRows.isEmpty() ? listed : Project::fromJson(projectRows.first());
-    sources.tenderWorkspace = !projectRows.isEmpty() && portfolioText(projectRows.first(), "project_visibility") ==
-                                                            QLatin1String("tender_workspace");
+    sources.project = read.project;
+    sources.tenderWorkspace = read.tenderWorkspace;
     sources.now = now;
     sources.designRecords = designs;
     const bool live = isLiveActionProject(sources.project, sources.tenderWorkspace);
-
-    std::optional<QJsonObject> programme;
-    if (!stateRows.isEmpty()) {
-        programme = actionDocumentObject(stateRows.first().value(QLatin1String("state_json")));
-    }
-    if (programme) {
-        sources.programmeTasks = programmeMeetingTasksFromState(projectId, *programme);
+    if (read.programme) {
+        sources.programmeTasks = programmeMeetingTasksFromState(projectId, *read.programme);
     } else if (live) {
-        auto taskRead = source("programme_tasks");
-        const QList<QJsonObject> taskRows = co_await std::move(taskRead);
-        for (const QJsonObject &row : taskRows) {
-            sources.programmeTasks << ProgrammeTask::fromJson(row);
-        }
+        sources.programmeTasks = read.taskRows;
     }
-    std::optional<QJsonObject> document;
-    if (!statementRows.isEmpty()) {
-        document = actionDocumentObject(statementRows.first().value(QLatin1String("statement_json")));
-    }
-    QList<ProjectActionItem> records;
-    for (const QJsonObject &row : rowsOfProject(recordRows, projectId)) {
-        records << ProjectActionItem::fromJson(row);
-    }
-    sources.meetingActions = meetingRecords(records, document, designs);
+    sources.meetingActions = meetingRecords(read.records, read.statement, designs);
     if (live) {
-        for (const QJsonObject &row : delayRows) {
-            if (const auto state = actionDocumentObject(row.value(QLatin1String("state_json")))) {
-                sources.noticeActions << projectNoticeActions(
-                    projectId, *state, Instant::parse(portfolioText(row, "updated_at")).value_or(Instant()));
+        for (const ActionDocumentRow &delay : read.delays) {
+            if (delay.document) {
+                sources.noticeActions << projectNoticeActions(projectId, *delay.document,
+                                                              delay.updatedAt.value_or(Instant()));
             }
         }
     }
@@ -813,19 +685,13 @@ QCoro::Task<QList<DesignActionGroup>> projectGroups(state::Ref &ref, QString pro
     for (const DesignRecord &record : designs) {
         designIds.insert(record.id);
     }
-    QJsonArray history;
-    for (const QJsonObject &row : historyRows) {
-        history.append(row);
-    }
-    sources.designClosings = designClosures(history, names, designIds);
+    sources.designClosings = designClosures(read.history, names, designIds);
     if (sources.tenderWorkspace) {
-        sources.tenderPhase =
-            tenderActionPhase(tenderRows.isEmpty() ? QString() : portfolioText(tenderRows.first(), "status"));
+        sources.tenderPhase = tenderActionPhase(read.tenders.isEmpty() ? QString() : read.tenders.first().status);
     } else if (sources.project.status == ProjectStatus::active) {
-        const std::optional<double> margin =
-            tenderRows.isEmpty() ? std::nullopt : rowDecimal(tenderRows.first().value(QLatin1String("tender_margin")));
+        const std::optional<double> margin = read.tenders.isEmpty() ? std::nullopt : read.tenders.first().margin;
         sources.summary =
-            buildActionProjectSummary(sources.project, sources.programmeTasks, now, margin, commercial, document);
+            buildActionProjectSummary(sources.project, sources.programmeTasks, now, margin, commercial, read.statement);
     }
     co_return QList<DesignActionGroup>{assembleProjectGroup(sources, names)};
 }

@@ -4,6 +4,7 @@
 #include "features/action_log/data/action_document_cache.h"
 #include "features/action_log/data/action_log_remote.h"
 #include "features/action_log/data/action_log_writer.h"
+#include "features/action_log/data/action_read_memo.h"
 #include "features/action_log/domain/action_groups.h"
 #include "features/action_log/domain/action_log_types.h"
 #include "features/action_log/domain/action_project_summary.h"
@@ -48,6 +49,12 @@ inline const state::Provider<std::shared_ptr<ActionDocumentCache>> actionDocumen
     [](state::Ref &) { return std::make_shared<ActionDocumentCache>(); }, state::Lifetime::KeepAlive,
     QStringLiteral("actionDocumentCacheProvider")};
 
+// The portfolio's last reads, as read and as records, kept while a batch that uses them lives: the
+// rows of a large portfolio run to tens of megabytes.
+inline const state::Provider<std::shared_ptr<ActionReadMemo>> actionReadMemoProvider{
+    [](state::Ref &) { return std::make_shared<ActionReadMemo>(); }, state::Lifetime::AutoDispose,
+    QStringLiteral("actionReadMemoProvider")};
+
 // A project as the key of its summary: equal when every field is equal.
 struct ActionSummaryProject {
     Project project;
@@ -55,31 +62,34 @@ struct ActionSummaryProject {
 };
 size_t qHash(const ActionSummaryProject &key, size_t seed = 0);
 
-// Rows of the portfolio by project id (a tender row under both its planning and its won project),
-// in reading order.
-using PortfolioRowsByProject = QHash<QString, QList<QJsonObject>>;
-using PortfolioRecordsByProject = QHash<QString, QList<ProjectActionItem>>;
 // Each project's financial statement variations by source record id.
 using PortfolioStatementVariations = QHash<QString, StatementVariationsBySource>;
+// The tenders of the portfolio by project id: a tender under both its planning and its won project.
+using PortfolioTendersByProject = QHash<QString, QList<ActionTenderRow>>;
+
+// What a project's own log reads of the project, as read now.
+struct ProjectActionSources {
+    Project project;              // its row, else the project as the log listed it
+    bool tenderWorkspace = false; // its row says it is a tender workspace
+    QList<ProjectActionItem> records;
+    std::optional<QJsonObject> programme; // the programme document, when stored and readable
+    QList<ProgrammeTask> taskRows;        // read only for a live project without a programme document
+    QList<ActionDocumentRow> delays;      // the delay register
+    QList<DesignHistoryRow> history;      // its design records' changes of the last fourteen days
+    std::optional<QJsonObject> statement; // the financial statement; none without commercial access
+    QList<ActionTenderRow> tenders;       // with margins; none without commercial access
+};
 
 namespace actionlogdetail {
-// What one read of a portfolio batch leaves for the refresh pulse: how to read the same batches
-// again and the rows as read. A pulse reads again and lets the batch (and everything built on it)
-// rebuild only when the rows differ.
-struct BatchPulse {
-    bool reading = true;
-    bool checking = false;
-    std::function<QCoro::Task<QList<QJsonObject>>()> again; // unset: read the provider again
-    QList<QJsonObject> read;
-};
 QCoro::Task<QList<Project>> workspacePortfolio(state::Ref &ref);
 QCoro::Task<QSet<QString>> tenderWorkspaceIds(state::Ref &ref);
 QCoro::Task<QList<Project>> designPortfolio(state::Ref &ref);
-QCoro::Task<QList<QJsonObject>> portfolioBatch(state::Ref &ref, QString table, std::shared_ptr<BatchPulse> pulse);
-void followBatchPulse(state::Ref &ref, const state::FutureProvider<QList<QJsonObject>> &provider, bool records,
-                      std::shared_ptr<BatchPulse> pulse);
-QCoro::Task<PortfolioRowsByProject> rowsByProject(state::Ref &ref, QString table);
-QCoro::Task<PortfolioRecordsByProject> recordsByProject(state::Ref &ref);
+QCoro::Task<PortfolioRecordsByProject> recordsBatch(state::Ref &ref);
+QCoro::Task<PortfolioTasksByProject> programmeTasksBatch(state::Ref &ref);
+QCoro::Task<PortfolioDocumentsByProject> programmesBatch(state::Ref &ref);
+QCoro::Task<PortfolioDocumentsByProject> delaysBatch(state::Ref &ref);
+QCoro::Task<PortfolioDocumentsByProject> statementsBatch(state::Ref &ref);
+QCoro::Task<PortfolioTendersByProject> tendersBatch(state::Ref &ref);
 QCoro::Task<PortfolioStatementVariations> statementVariations(state::Ref &ref);
 QCoro::Task<QList<ProjectActionItem>> meetingActions(state::Ref &ref, QString projectId);
 QCoro::Task<bool> meetingActionEdit(state::Ref &ref, QString projectId);
@@ -93,12 +103,12 @@ QCoro::Task<QList<ProjectActionItem>> noticeActions(state::Ref &ref, QString pro
 QCoro::Task<ActionProjectSummary> projectSummary(state::Ref &ref, Project project);
 QCoro::Task<QList<DesignActionGroup>> globalGroups(state::Ref &ref);
 QCoro::Task<Project> logProject(state::Ref &ref, QString projectId);
-QCoro::Task<QList<QJsonObject>> projectSourceRows(state::Ref &ref, QString table, QString projectId);
+QCoro::Task<ProjectActionSources> projectSources(state::Ref &ref, QString projectId);
 QCoro::Task<QList<DesignActionGroup>> projectGroups(state::Ref &ref, QString projectId);
-// Reads `provider` again on every refresh pulse unless a read is under way; for the record
-// table also after every record write.
-void followPulse(state::Ref &ref, const state::FutureProvider<QList<QJsonObject>> &provider, bool records,
-                 std::shared_ptr<bool> reading);
+// Reads `provider` again on every refresh pulse unless a read is under way, and after every
+// record write.
+void followPulse(state::Ref &ref, const state::FutureProviderFamily<ProjectActionSources, QString> &family,
+                 const QString &projectId, std::shared_ptr<bool> reading);
 } // namespace actionlogdetail
 
 // Every project of the active workspace, by name.
@@ -117,27 +127,27 @@ inline const state::FutureProvider<QList<Project>> designPortfolioProjectsProvid
     [](state::Ref &ref) { return actionlogdetail::designPortfolio(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("designPortfolioProjectsProvider")};
 
-// One source table's rows for the whole portfolio, read 100 projects at a time and again on every
-// refresh pulse (a pulse that reads the same rows changes nothing). Commercial tables are empty
-// without commercial access.
-inline const state::FutureProviderFamily<QList<QJsonObject>, QString> portfolioStateBatchProvider{
-    [](state::Ref &ref, QString table) -> QCoro::Task<QList<QJsonObject>> {
-        auto pulse = std::make_shared<actionlogdetail::BatchPulse>();
-        actionlogdetail::followBatchPulse(ref, portfolioStateBatchProvider(table),
-                                          table == QLatin1String("project_action_items"), pulse);
-        return actionlogdetail::portfolioBatch(ref, table, pulse);
-    },
-    state::Lifetime::AutoDispose, QStringLiteral("portfolioStateBatchProvider")};
-
-// A batch's rows grouped by project once, for the per-project providers.
-inline const state::FutureProviderFamily<PortfolioRowsByProject, QString> portfolioRowsByProjectProvider{
-    [](state::Ref &ref, QString table) { return actionlogdetail::rowsByProject(ref, table); },
-    state::Lifetime::AutoDispose, QStringLiteral("portfolioRowsByProjectProvider")};
-
-// The record batch read into records once, by project.
-inline const state::FutureProvider<PortfolioRecordsByProject> portfolioRecordsByProjectProvider{
-    [](state::Ref &ref) { return actionlogdetail::recordsByProject(ref); }, state::Lifetime::AutoDispose,
-    QStringLiteral("portfolioRecordsByProjectProvider")};
+// The portfolio's rows of one table each, read 100 projects at a time and again on every refresh
+// pulse (a pulse that reads the same rows changes nothing). The commercial ones are empty without
+// commercial access; the records are read again after every record write.
+inline const state::FutureProvider<PortfolioRecordsByProject> portfolioRecordsBatchProvider{
+    [](state::Ref &ref) { return actionlogdetail::recordsBatch(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("portfolioRecordsBatchProvider")};
+inline const state::FutureProvider<PortfolioTasksByProject> portfolioProgrammeTasksBatchProvider{
+    [](state::Ref &ref) { return actionlogdetail::programmeTasksBatch(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("portfolioProgrammeTasksBatchProvider")};
+inline const state::FutureProvider<PortfolioDocumentsByProject> portfolioProgrammesBatchProvider{
+    [](state::Ref &ref) { return actionlogdetail::programmesBatch(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("portfolioProgrammesBatchProvider")};
+inline const state::FutureProvider<PortfolioDocumentsByProject> portfolioDelaysBatchProvider{
+    [](state::Ref &ref) { return actionlogdetail::delaysBatch(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("portfolioDelaysBatchProvider")};
+inline const state::FutureProvider<PortfolioDocumentsByProject> portfolioStatementsBatchProvider{
+    [](state::Ref &ref) { return actionlogdetail::statementsBatch(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("portfolioStatementsBatchProvider")};
+inline const state::FutureProvider<PortfolioTendersByProject> portfolioTendersBatchProvider{
+    [](state::Ref &ref) { return actionlogdetail::tendersBatch(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("portfolioTendersBatchProvider")};
 
 // The statement batch's variations indexed by source record once for every project, the
 // statements read side by side: each holds hundreds of variations.
@@ -211,16 +221,16 @@ inline const state::FutureProviderFamily<Project, QString> actionLogProjectProvi
     [](state::Ref &ref, QString projectId) { return actionlogdetail::logProject(ref, projectId); },
     state::Lifetime::AutoDispose, QStringLiteral("actionLogProjectProvider")};
 
-// One source table's rows of one project (table, project id), read again on every refresh pulse.
-inline const state::FutureProviderFamily<QList<QJsonObject>, QPair<QString, QString>> projectActionSourceRowsProvider{
-    [](state::Ref &ref, QPair<QString, QString> key) -> QCoro::Task<QList<QJsonObject>> {
+// What a project's own log reads of it, read again on every refresh pulse and after every record
+// write.
+inline const state::FutureProviderFamily<ProjectActionSources, QString> projectActionSourcesProvider{
+    [](state::Ref &ref, QString projectId) -> QCoro::Task<ProjectActionSources> {
         auto reading = std::make_shared<bool>(true);
-        actionlogdetail::followPulse(ref, projectActionSourceRowsProvider(key),
-                                     key.first == QLatin1String("project_action_items"), reading);
-        auto read = actionlogdetail::projectSourceRows(ref, key.first, key.second);
+        actionlogdetail::followPulse(ref, projectActionSourcesProvider, projectId, reading);
+        auto read = actionlogdetail::projectSources(ref, projectId);
         co_return co_await projectsdetail::whileReading(reading, std::move(read));
     },
-    state::Lifetime::AutoDispose, QStringLiteral("projectActionSourceRowsProvider")};
+    state::Lifetime::AutoDispose, QStringLiteral("projectActionSourcesProvider")};
 
 // The log of one project, from that project's own rows: a list of one group. The flag only
 // separates cached results.

@@ -2,9 +2,14 @@
 
 #include "async/timeout.h"
 #include "backend/backend_client.h"
+#include "core/values/row_chunks.h"
 #include "core/values/row_reader.h"
+#include "features/action_log/data/action_document_cache.h"
+#include "features/action_log/data/action_read_memo.h"
+#include "features/action_log/domain/action_groups.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace pellorin {
 
@@ -72,6 +77,456 @@ QCoro::Task<QHash<QString, double>> ClientActionLogRemote::tenderMargins(QString
         }
     }
     co_return margins;
+}
+
+namespace {
+
+QString wireText(const QJsonObject &row, QLatin1StringView key) {
+    return rows::textForm(row.value(key)).value_or(QString());
+}
+
+bool wirePresent(const QJsonObject &row, QLatin1StringView key) {
+    const QJsonValue value = row.value(key);
+    return !value.isUndefined() && !value.isNull();
+}
+
+std::optional<Instant> wireInstant(const QJsonObject &row, QLatin1StringView key) {
+    return Instant::parse(wireText(row, key));
+}
+
+QList<QJsonObject> wireObjects(const QJsonArray &rows) {
+    QList<QJsonObject> objects;
+    objects.reserve(rows.size());
+    for (const QJsonValue &row : rows) {
+        objects << row.toObject();
+    }
+    return objects;
+}
+
+ActionTenderRow wireTender(const QJsonObject &row) {
+    ActionTenderRow tender;
+    tender.id = wireText(row, QLatin1StringView("id"));
+    tender.planningProjectId = wireText(row, QLatin1StringView("planning_project_id"));
+    tender.wonProjectId = wireText(row, QLatin1StringView("won_project_id"));
+    tender.status = wireText(row, QLatin1StringView("status"));
+    tender.updatedAt = wireInstant(row, QLatin1StringView("updated_at"));
+    return tender;
+}
+
+DesignHistoryState wireHistoryState(const QJsonObject &snapshot) {
+    DesignHistoryState state;
+    state.status = rows::textForm(snapshot.value(QLatin1StringView("status")));
+    state.deleted = snapshot.value(QLatin1StringView("deleted")).toBool();
+    state.currentUpdate = wireText(snapshot, QLatin1StringView("current_update"));
+    return state;
+}
+
+// A change without its record or its current snapshot is left out.
+QList<DesignHistoryRow> wireHistory(const QJsonArray &rows) {
+    QList<DesignHistoryRow> history;
+    history.reserve(rows.size());
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        const QJsonValue current = row.value(QLatin1StringView("current"));
+        if (!wirePresent(row, QLatin1StringView("record_id")) || !current.isObject()) {
+            continue;
+        }
+        DesignHistoryRow change;
+        change.recordId = wireText(row, QLatin1StringView("record_id"));
+        change.changedAt = rows::lenientDateTime(row.value(QLatin1StringView("changed_at")));
+        change.changedBy = wireText(row, QLatin1StringView("changed_by"));
+        change.previous = wireHistoryState(row.value(QLatin1StringView("previous")).toObject());
+        change.current = wireHistoryState(current.toObject());
+        history << change;
+    }
+    return history;
+}
+
+QString documentColumn(ActionDocumentKind kind) {
+    return kind == ActionDocumentKind::statement ? QStringLiteral("statement_json") : QStringLiteral("state_json");
+}
+
+QString documentTable(ActionDocumentKind kind) {
+    switch (kind) {
+    case ActionDocumentKind::programme: return QStringLiteral("programme_states");
+    case ActionDocumentKind::delays: return QStringLiteral("delay_eot_states");
+    case ActionDocumentKind::statement: break;
+    }
+    return QStringLiteral("commercial_statements");
+}
+
+// A document row whose document column is already decoded where it could be.
+ActionDocumentRow wireDocument(const QJsonObject &row, const QString &column) {
+    ActionDocumentRow document;
+    document.projectId = wireText(row, QLatin1StringView("project_id"));
+    const QJsonValue stored = row.value(column);
+    document.stored = !stored.isUndefined() && !stored.isNull();
+    document.document = actionDocumentObject(stored);
+    document.updatedAt = wireInstant(row, QLatin1StringView("updated_at"));
+    return document;
+}
+
+// Each project's rows, in read order, read into its list on the pool: gathering read records
+// into lists afterwards would move every record again on this thread.
+template<typename Record, typename Read>
+QHash<QString, QList<Record>> wireByProject(const QList<QJsonObject> &rows, Read read) {
+    std::vector<QString> keys(rows.size());
+    rows::inParallelChunks(rows.size(), 1024, [&rows, &keys](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const QJsonValue id = rows.at(i).value(QLatin1StringView("project_id"));
+            if (id.isString()) { // else its reading fails below
+                keys[i] = id.toString();
+            }
+        }
+    });
+    QHash<QString, qsizetype> groupOf;
+    QStringList projectIds;
+    std::vector<std::vector<qsizetype>> members;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString &key = keys[i];
+        const auto found = groupOf.constFind(key);
+        if (found != groupOf.cend()) {
+            members[*found].push_back(i);
+            continue;
+        }
+        groupOf.insert(key, qsizetype(members.size()));
+        projectIds << key;
+        members.push_back({i});
+    }
+    std::vector<QList<Record>> readRows(members.size());
+    rows::inParallelChunks(qsizetype(members.size()), 2,
+                           [&rows, &members, &readRows, &read](qsizetype from, qsizetype to) {
+                               for (qsizetype group = from; group < to; ++group) {
+                                   readRows[group].reserve(qsizetype(members[group].size()));
+                                   for (const qsizetype row : members[group]) {
+                                       readRows[group].append(read(rows.at(row)));
+                                   }
+                               }
+                           });
+    QHash<QString, QList<Record>> grouped;
+    grouped.reserve(projectIds.size());
+    for (qsizetype group = 0; group < projectIds.size(); ++group) {
+        grouped.insert(projectIds.at(group), std::move(readRows[group]));
+    }
+    return grouped;
+}
+
+ProjectActionItem wirePortfolioRecord(const QJsonObject &row) {
+    return ProjectActionItem::fromJson(row, ProjectActionItem::EditBaseline::notWanted);
+}
+
+ProgrammeTask wireTask(const QJsonObject &row) { return ProgrammeTask::fromJson(row); }
+
+// The tenders with the margins the caller may see, asked of the margin procedure: the tender
+// table refuses its margin column to every reader.
+QCoro::Task<QList<ActionTenderRow>> withTenderMargins(std::shared_ptr<ActionLogRemote> remote,
+                                                      QList<ActionTenderRow> tenders) {
+    QStringList ids;
+    for (const ActionTenderRow &tender : tenders) {
+        if (!tender.id.isEmpty() && !ids.contains(tender.id)) {
+            ids << tender.id;
+        }
+    }
+    auto asking = remote->tenderMargins(ids);
+    const QHash<QString, double> margins = co_await std::move(asking);
+    for (ActionTenderRow &tender : tenders) {
+        const auto margin = margins.constFind(tender.id);
+        tender.margin = margin == margins.cend() ? std::nullopt : std::optional<double>(*margin);
+    }
+    co_return tenders;
+}
+
+QList<ActionTenderRow> wireTenders(const QJsonArray &rows) {
+    QList<ActionTenderRow> tenders;
+    tenders.reserve(rows.size());
+    for (const QJsonValue &row : rows) {
+        tenders << wireTender(row.toObject());
+    }
+    return tenders;
+}
+
+QStringList batchOf(const QStringList &projectIds, qsizetype start) {
+    return projectIds.mid(start, actionlogreads::portfolioBatchSize);
+}
+
+// Every batch of the portfolio's ids read whole, one after another, as read.
+QCoro::Task<QList<QJsonObject>> readBatches(std::shared_ptr<ActionLogRemote> remote, QString table,
+                                            QStringList projectIds) {
+    QList<QJsonObject> rows;
+    for (qsizetype start = 0; start < projectIds.size(); start += actionlogreads::portfolioBatchSize) {
+        auto read = actionlogreads::readAll(remote, actionlogreads::portfolioBatch(table, batchOf(projectIds, start)));
+        const QJsonArray batch = co_await std::move(read);
+        rows << wireObjects(batch);
+    }
+    co_return rows;
+}
+
+} // namespace
+
+QCoro::Task<QList<Project>> ActionLogRemote::workspaceProjects(QString workspaceId) {
+    const auto self = shared_from_this();
+    auto read = actionlogreads::readAll(self, actionlogreads::workspaceProjects(workspaceId));
+    const QJsonArray rows = co_await std::move(read);
+    QList<Project> projects;
+    projects.reserve(rows.size());
+    for (const QJsonValue &row : rows) {
+        projects << Project::fromJson(row.toObject());
+    }
+    co_return projects;
+}
+
+QCoro::Task<QSet<QString>> ActionLogRemote::tenderWorkspaceIds(QString workspaceId) {
+    const auto self = shared_from_this();
+    auto read = actionlogreads::readAll(self, actionlogreads::tenderWorkspaceIds(workspaceId));
+    const QJsonArray rows = co_await std::move(read);
+    QSet<QString> ids;
+    for (const QJsonValue &row : rows) {
+        ids.insert(wireText(row.toObject(), QLatin1StringView("id")));
+    }
+    co_return ids;
+}
+
+QCoro::Task<QList<ActionMemberRow>> ActionLogRemote::members(QString workspaceId) {
+    const auto self = shared_from_this();
+    auto read = actionlogreads::readAll(self, actionlogreads::workspaceMembers(workspaceId));
+    const QJsonArray rows = co_await std::move(read);
+    QList<ActionMemberRow> members;
+    members.reserve(rows.size());
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        ActionMemberRow member;
+        member.id = wireText(row, QLatin1StringView("id"));
+        if (wirePresent(row, QLatin1StringView("user_id"))) {
+            member.userId = wireText(row, QLatin1StringView("user_id"));
+        }
+        member.displayName = wireText(row, QLatin1StringView("display_name"));
+        members << member;
+    }
+    co_return members;
+}
+
+QCoro::Task<QList<LeadJournalRow>> ActionLogRemote::leadJournal(QString workspaceId) {
+    const auto self = shared_from_this();
+    auto read = actionlogreads::readAll(self, actionlogreads::leadJournal(workspaceId));
+    const QJsonArray rows = co_await std::move(read);
+    QList<LeadJournalRow> journal;
+    journal.reserve(rows.size());
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        LeadJournalRow entry;
+        entry.id = wireText(row, QLatin1StringView("id"));
+        entry.leadId = wireText(row, QLatin1StringView("opportunity_id"));
+        if (wirePresent(row, QLatin1StringView("summary"))) {
+            entry.summary = wireText(row, QLatin1StringView("summary"));
+        }
+        entry.dueAt = rows::lenientDateTime(row.value(QLatin1StringView("due_at")));
+        entry.completedAt = rows::lenientDateTime(row.value(QLatin1StringView("completed_at")));
+        entry.activityType = wireText(row, QLatin1StringView("activity_type"));
+        entry.createdBy = wireText(row, QLatin1StringView("created_by"));
+        journal << entry;
+    }
+    co_return journal;
+}
+
+QCoro::Task<QList<OpenLeadRow>> ActionLogRemote::openLeads(QString workspaceId) {
+    const auto self = shared_from_this();
+    auto read = actionlogreads::readAll(self, actionlogreads::openLeads(workspaceId));
+    const QJsonArray rows = co_await std::move(read);
+    QList<OpenLeadRow> leads;
+    leads.reserve(rows.size());
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        OpenLeadRow lead;
+        lead.id = wireText(row, QLatin1StringView("id"));
+        if (wirePresent(row, QLatin1StringView("canonical_name"))) {
+            lead.name = wireText(row, QLatin1StringView("canonical_name"));
+        }
+        lead.ownerMemberId = wireText(row, QLatin1StringView("owner_member_id"));
+        lead.nextAction = wireText(row, QLatin1StringView("next_action"));
+        lead.expectedTenderAt = rows::lenientDateTime(row.value(QLatin1StringView("expected_tender_at")));
+        leads << lead;
+    }
+    co_return leads;
+}
+
+QCoro::Task<QStringList> ActionLogRemote::leadHealthProjectIds(QString workspaceId) {
+    const auto self = shared_from_this();
+    auto read = actionlogreads::readAll(self, actionlogreads::healthLeads(workspaceId));
+    const QJsonArray rows = co_await std::move(read);
+    QStringList ids;
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        if (wirePresent(row, QLatin1StringView("health_project_id"))) {
+            ids << wireText(row, QLatin1StringView("health_project_id"));
+        }
+    }
+    co_return ids;
+}
+
+QCoro::Task<QList<ActionTenderRow>> ActionLogRemote::workspaceTenders(QString workspaceId) {
+    const auto self = shared_from_this();
+    auto read = actionlogreads::readAll(self, actionlogreads::workspaceTenders(workspaceId));
+    const QJsonArray rows = co_await std::move(read);
+    co_return wireTenders(rows);
+}
+
+QCoro::Task<QList<DesignHistoryRow>> ActionLogRemote::designHistory(QString workspaceId, QString since) {
+    const auto self = shared_from_this();
+    auto read = actionlogreads::readAll(self, actionlogreads::designHistory(workspaceId, since));
+    const QJsonArray rows = co_await std::move(read);
+    co_return wireHistory(rows);
+}
+
+QCoro::Task<bool> ActionLogRemote::mayEditProjectActions(QString projectId) {
+    const auto self = shared_from_this();
+    const QJsonObject params{{QStringLiteral("target_project_id"), projectId},
+                             {QStringLiteral("target_feature"), QStringLiteral("actions")}};
+    auto asking = self->allowed(QStringLiteral("can_edit_project_feature"), params);
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<bool> ActionLogRemote::mayEditLeadFollowUps(QString workspaceId) {
+    const auto self = shared_from_this();
+    const QJsonObject params{{QStringLiteral("p_workspace_id"), workspaceId}};
+    auto asking = self->allowed(QStringLiteral("is_intelligence_workspace_member"), params);
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<PortfolioRecordsByProject> ActionLogRemote::portfolioRecords(QStringList projectIds,
+                                                                         std::shared_ptr<ActionReadMemo> memo) {
+    const auto self = shared_from_this();
+    const QString table = QStringLiteral("project_action_items");
+    auto reading = readBatches(self, table, projectIds);
+    QList<QJsonObject> rows = co_await std::move(reading);
+    if (auto kept = memo->unchanged<PortfolioRecordsByProject>(table, rows)) {
+        co_return *kept;
+    }
+    const PortfolioRecordsByProject all = wireByProject<ProjectActionItem>(rows, wirePortfolioRecord);
+    memo->keep(table, std::move(rows), all);
+    co_return all;
+}
+
+QCoro::Task<PortfolioTasksByProject> ActionLogRemote::portfolioProgrammeTasks(QStringList projectIds,
+                                                                              std::shared_ptr<ActionReadMemo> memo) {
+    const auto self = shared_from_this();
+    const QString table = QStringLiteral("programme_tasks");
+    auto reading = readBatches(self, table, projectIds);
+    QList<QJsonObject> rows = co_await std::move(reading);
+    if (auto kept = memo->unchanged<PortfolioTasksByProject>(table, rows)) {
+        co_return *kept;
+    }
+    const PortfolioTasksByProject all = wireByProject<ProgrammeTask>(rows, wireTask);
+    memo->keep(table, std::move(rows), all);
+    co_return all;
+}
+
+QCoro::Task<PortfolioDocumentsByProject> ActionLogRemote::portfolioDocuments(ActionDocumentKind kind,
+                                                                             QStringList projectIds,
+                                                                             std::shared_ptr<ActionDocumentCache> cache,
+                                                                             std::shared_ptr<ActionReadMemo> memo) {
+    const auto self = shared_from_this();
+    const QString table = documentTable(kind);
+    const QString column = documentColumn(kind);
+    auto reading = readBatches(self, table, projectIds);
+    QList<QJsonObject> rows = co_await std::move(reading);
+    if (auto kept = memo->unchanged<PortfolioDocumentsByProject>(table, rows)) {
+        co_return *kept;
+    }
+    QList<std::optional<ActionDocumentCache::Key>> keys;
+    const QList<QJsonObject> decoded = cache->decodeColumn(table, rows, column, &keys);
+    PortfolioDocumentsByProject documents;
+    documents.reserve(decoded.size());
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        ActionDocumentRow document = wireDocument(decoded.at(i), column);
+        document.textKey = keys.at(i);
+        if (!documents.contains(document.projectId)) {
+            documents.insert(document.projectId, std::move(document));
+        }
+    }
+    memo->keep(table, std::move(rows), documents);
+    co_return documents;
+}
+
+QCoro::Task<QList<ActionTenderRow>> ActionLogRemote::portfolioTenders(QStringList projectIds) {
+    const auto self = shared_from_this();
+    QList<ActionTenderRow> all;
+    for (qsizetype start = 0; start < projectIds.size(); start += actionlogreads::portfolioBatchSize) {
+        auto read = actionlogreads::readAll(
+            self, actionlogreads::portfolioBatch(QStringLiteral("intelligence_tenders"), batchOf(projectIds, start)));
+        const QJsonArray rows = co_await std::move(read);
+        auto margins = withTenderMargins(self, wireTenders(rows));
+        all << co_await std::move(margins);
+    }
+    co_return all;
+}
+
+QCoro::Task<std::optional<Project>> ActionLogRemote::projectRow(QString projectId) {
+    const auto self = shared_from_this();
+    auto read = actionlogreads::readAll(self, actionlogreads::projectSource(QStringLiteral("projects"), projectId, {}));
+    const QJsonArray rows = co_await std::move(read);
+    if (rows.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return Project::fromJson(rows.first().toObject());
+}
+
+QCoro::Task<QList<ProjectActionItem>> ActionLogRemote::projectRecords(QString projectId) {
+    const auto self = shared_from_this();
+    auto read = actionlogreads::readAll(
+        self, actionlogreads::projectSource(QStringLiteral("project_action_items"), projectId, {}));
+    const QJsonArray rows = co_await std::move(read);
+    QList<ProjectActionItem> records;
+    records.reserve(rows.size());
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        if (wireText(row, QLatin1StringView("project_id")) == projectId) {
+            records << ProjectActionItem::fromJson(row);
+        }
+    }
+    co_return records;
+}
+
+QCoro::Task<QList<ProgrammeTask>> ActionLogRemote::projectProgrammeTasks(QString projectId) {
+    const auto self = shared_from_this();
+    auto read =
+        actionlogreads::readAll(self, actionlogreads::projectSource(QStringLiteral("programme_tasks"), projectId, {}));
+    const QJsonArray rows = co_await std::move(read);
+    QList<ProgrammeTask> tasks;
+    tasks.reserve(rows.size());
+    for (const QJsonValue &row : rows) {
+        tasks << ProgrammeTask::fromJson(row.toObject());
+    }
+    co_return tasks;
+}
+
+QCoro::Task<QList<ActionDocumentRow>> ActionLogRemote::projectDocuments(ActionDocumentKind kind, QString projectId) {
+    const auto self = shared_from_this();
+    auto read = actionlogreads::readAll(self, actionlogreads::projectSource(documentTable(kind), projectId, {}));
+    const QJsonArray rows = co_await std::move(read);
+    const QString column = documentColumn(kind);
+    QList<ActionDocumentRow> documents;
+    documents.reserve(rows.size());
+    for (const QJsonValue &row : rows) {
+        documents << wireDocument(row.toObject(), column);
+    }
+    co_return documents;
+}
+
+QCoro::Task<QList<DesignHistoryRow>> ActionLogRemote::projectDesignHistory(QString projectId, QString historySince) {
+    const auto self = shared_from_this();
+    auto read = actionlogreads::readAll(
+        self, actionlogreads::projectSource(QStringLiteral("project_design_history"), projectId, historySince));
+    const QJsonArray rows = co_await std::move(read);
+    co_return wireHistory(rows);
+}
+
+QCoro::Task<QList<ActionTenderRow>> ActionLogRemote::projectTenders(QString projectId) {
+    const auto self = shared_from_this();
+    auto read = actionlogreads::readAll(
+        self, actionlogreads::projectSource(QStringLiteral("intelligence_tenders"), projectId, {}));
+    const QJsonArray rows = co_await std::move(read);
+    auto margins = withTenderMargins(self, wireTenders(rows));
+    co_return co_await std::move(margins);
 }
 
 namespace actionlogreads {

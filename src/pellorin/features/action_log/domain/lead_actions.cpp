@@ -1,22 +1,10 @@
 #include "features/action_log/domain/lead_actions.h"
 
-#include "core/values/row_reader.h"
-
-#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace pellorin {
 
 namespace {
-
-QString leadText(const QJsonObject &row, const char *key) {
-    return rows::textForm(row.value(QLatin1String(key))).value_or(QString());
-}
-
-bool present(const QJsonObject &row, const char *key) {
-    const QJsonValue value = row.value(QLatin1String(key));
-    return !value.isUndefined() && !value.isNull();
-}
 
 // The follow-up text without the journal's contact marker and without a closing word at its head.
 QString followUpText(const QString &text) {
@@ -29,91 +17,83 @@ QString followUpText(const QString &text) {
     return cut.remove(closingWord);
 }
 
-QString statusLabel(const QJsonObject &change) {
-    if (!present(change, "status")) {
+QString statusLabel(const DesignHistoryState &change) {
+    if (!change.status) {
         return actionlog::notRecorded;
     }
-    const QString name = leadText(change, "status");
-    if (const auto status = designstatus::fromName(name)) {
+    if (const auto status = designstatus::fromName(*change.status)) {
         return designstatus::label(*status);
     }
-    return name;
+    return *change.status;
+}
+
+// A lead's entries that carry one completion time share one key.
+QString completionKey(const QString &leadId, const QDateTime &completedAt) {
+    return leadId + QLatin1Char(':') + QString::number(completedAt.toMSecsSinceEpoch());
 }
 
 } // namespace
 
-ActionMemberNames actionMemberNames(const QJsonArray &memberRows) {
+ActionMemberNames actionMemberNames(const QList<ActionMemberRow> &members) {
     ActionMemberNames names;
-    for (const QJsonValue &value : memberRows) {
-        const QJsonObject row = value.toObject();
-        const QString name = leadText(row, "display_name").trimmed();
+    for (const ActionMemberRow &member : members) {
+        const QString name = member.displayName.trimmed();
         if (name.isEmpty()) {
             continue;
         }
-        names.insert(leadText(row, "id"), name);
-        if (present(row, "user_id")) {
-            names.insert(leadText(row, "user_id"), name);
+        names.insert(member.id, name);
+        if (member.userId) {
+            names.insert(*member.userId, name);
         }
     }
     return names;
 }
 
-QList<LeadMeetingAction> leadMeetingActions(const QJsonArray &journalNewestFirst, const QJsonArray &leads,
-                                            const QString &workspaceId, const ActionMemberNames &memberNames) {
-    QHash<QString, QJsonObject> latest;
-    QHash<QString, QJsonObject> completions; // lead id + ":" + completion time -> oldest entry with it
-    for (const QJsonValue &value : journalNewestFirst) {
-        const QJsonObject entry = value.toObject();
-        const QString lead = leadText(entry, "opportunity_id");
-        if (!latest.contains(lead)) {
-            latest.insert(lead, entry);
+QList<LeadMeetingAction> leadMeetingActions(const QList<LeadJournalRow> &journalNewestFirst,
+                                            const QList<OpenLeadRow> &leads, const QString &workspaceId,
+                                            const ActionMemberNames &memberNames) {
+    QHash<QString, const LeadJournalRow *> latest;
+    QHash<QString, const LeadJournalRow *> completions; // lead and completion time -> oldest entry with it
+    for (const LeadJournalRow &entry : journalNewestFirst) {
+        if (!latest.contains(entry.leadId)) {
+            latest.insert(entry.leadId, &entry);
         }
-        if (present(entry, "completed_at")) {
-            completions.insert(lead + QLatin1Char(':') + leadText(entry, "completed_at"), entry);
+        if (entry.completedAt) {
+            completions.insert(completionKey(entry.leadId, *entry.completedAt), &entry);
         }
     }
 
     QList<LeadMeetingAction> actions;
-    for (const QJsonValue &value : leads) {
-        const QJsonObject lead = value.toObject();
-        const QString leadId = leadText(lead, "id");
-        const auto found = latest.constFind(leadId);
-        const std::optional<QJsonObject> entry =
-            found == latest.cend() ? std::nullopt : std::optional<QJsonObject>(*found);
-        const QString type = entry ? leadText(*entry, "activity_type") : QString();
+    for (const OpenLeadRow &lead : leads) {
+        const LeadJournalRow *entry = latest.value(lead.id, nullptr);
+        const QString type = entry ? entry->activityType : QString();
         if (type == QLatin1String("action_removed")) {
             continue;
         }
         LeadMeetingAction action;
-        action.leadId = leadId;
+        action.leadId = lead.id;
         action.workspaceId = workspaceId;
-        action.leadName =
-            present(lead, "canonical_name") ? leadText(lead, "canonical_name") : QStringLiteral("Untitled lead");
-        action.owner = memberNames.value(leadText(lead, "owner_member_id"));
+        action.leadName = lead.name.value_or(QStringLiteral("Untitled lead"));
+        action.owner = memberNames.value(lead.ownerMemberId);
         if (type.startsWith(QLatin1String("action_completed"))) {
             action.status = QStringLiteral("complete");
         } else if (type.startsWith(QLatin1String("action_not_applicable"))) {
             action.status = QStringLiteral("notApplicable");
         }
-        const QString raw =
-            entry && present(*entry, "summary") ? leadText(*entry, "summary") : leadText(lead, "next_action");
-        action.update = followUpText(raw);
+        action.update = followUpText(entry && entry->summary ? *entry->summary : lead.nextAction);
         if (entry) {
-            action.journalEntryId = leadText(*entry, "id");
-            action.dueAt = rows::lenientDateTime(entry->value(QLatin1String("due_at")));
+            action.journalEntryId = entry->id;
+            action.dueAt = entry->dueAt;
         } else {
-            action.dueAt = rows::lenientDateTime(lead.value(QLatin1String("expected_tender_at")));
+            action.dueAt = lead.expectedTenderAt;
         }
-        const std::optional<QDateTime> completed =
-            entry ? rows::lenientDateTime(entry->value(QLatin1String("completed_at"))) : std::nullopt;
-        if (completed) {
-            const QJsonObject closer =
-                completions.value(leadId + QLatin1Char(':') + leadText(*entry, "completed_at"), *entry);
-            const QStringList parts = leadText(closer, "activity_type").split(QStringLiteral(":from:"));
+        if (entry && entry->completedAt) {
+            const LeadJournalRow *closer = completions.value(completionKey(lead.id, *entry->completedAt), entry);
+            const QStringList parts = closer->activityType.split(QStringLiteral(":from:"));
             ActionClosure closure;
-            closure.closedAt = completed->toLocalTime();
+            closure.closedAt = entry->completedAt->toLocalTime();
             closure.recorded = true;
-            closure.closedBy = memberNames.value(leadText(closer, "created_by"), actionlog::notRecorded);
+            closure.closedBy = memberNames.value(closer->createdBy, actionlog::notRecorded);
             closure.previousStatus = parts.size() >= 2 ? parts.last() : actionlog::notRecorded;
             closure.status =
                 action.status == QLatin1String("notApplicable") ? QStringLiteral("N/A") : QStringLiteral("Complete");
@@ -142,18 +122,15 @@ QString tenderActionPhase(const QString &tenderStatus) {
     return QStringLiteral("Tendering");
 }
 
-QHash<QString, QString> tenderActionPhases(const QJsonArray &healthLeadRows, const QJsonArray &tenderRows) {
+QHash<QString, QString> tenderActionPhases(const QStringList &leadHealthProjectIds,
+                                           const QList<ActionTenderRow> &tenders) {
     QHash<QString, QString> phases;
-    for (const QJsonValue &value : healthLeadRows) {
-        const QJsonObject lead = value.toObject();
-        if (present(lead, "health_project_id")) {
-            phases.insert(leadText(lead, "health_project_id"), QStringLiteral("Leads"));
-        }
+    for (const QString &projectId : leadHealthProjectIds) {
+        phases.insert(projectId, QStringLiteral("Leads"));
     }
-    for (const QJsonValue &value : tenderRows) {
-        const QJsonObject tender = value.toObject();
-        if (present(tender, "planning_project_id")) {
-            phases.insert(leadText(tender, "planning_project_id"), tenderActionPhase(leadText(tender, "status")));
+    for (const ActionTenderRow &tender : tenders) {
+        if (!tender.planningProjectId.isEmpty()) {
+            phases.insert(tender.planningProjectId, tenderActionPhase(tender.status));
         }
     }
     return phases;
@@ -166,39 +143,32 @@ bool closedDesignStatus(const QString &statusName) {
     return closed.contains(statusName);
 }
 
-QHash<QString, ActionClosure> designClosures(const QJsonArray &historyNewestFirst, const ActionMemberNames &memberNames,
+QHash<QString, ActionClosure> designClosures(const QList<DesignHistoryRow> &historyNewestFirst,
+                                             const ActionMemberNames &memberNames,
                                              const std::optional<QSet<QString>> &records) {
     QHash<QString, ActionClosure> closings;
-    for (const QJsonValue &value : historyNewestFirst) {
-        const QJsonObject row = value.toObject();
-        if (!present(row, "record_id") || !row.value(QLatin1String("current")).isObject()) {
+    for (const DesignHistoryRow &row : historyNewestFirst) {
+        if ((records && !records->contains(row.recordId)) || closings.contains(row.recordId)) {
             continue;
         }
-        const QString recordId = leadText(row, "record_id");
-        if ((records && !records->contains(recordId)) || closings.contains(recordId)) {
+        if (row.current.deleted) {
             continue;
         }
-        const QJsonObject current = row.value(QLatin1String("current")).toObject();
-        const QJsonObject previous = row.value(QLatin1String("previous")).toObject();
-        if (current.value(QLatin1String("deleted")).toBool()) {
+        const QString status = row.current.status.value_or(QString());
+        if (!closedDesignStatus(status) || status == row.previous.status.value_or(QString())) {
             continue;
         }
-        const QString status = leadText(current, "status");
-        if (!closedDesignStatus(status) || status == leadText(previous, "status")) {
-            continue;
-        }
-        const auto changedAt = rows::lenientDateTime(row.value(QLatin1String("changed_at")));
-        if (!changedAt) {
+        if (!row.changedAt) {
             continue;
         }
         ActionClosure closure;
-        closure.closedAt = changedAt->toLocalTime();
+        closure.closedAt = row.changedAt->toLocalTime();
         closure.recorded = true;
-        closure.closedBy = memberNames.value(leadText(row, "changed_by"), actionlog::notRecorded);
-        closure.previousStatus = statusLabel(previous);
-        closure.status = statusLabel(current);
-        closure.comment = leadText(current, "current_update");
-        closings.insert(recordId, closure);
+        closure.closedBy = memberNames.value(row.changedBy, actionlog::notRecorded);
+        closure.previousStatus = statusLabel(row.previous);
+        closure.status = statusLabel(row.current);
+        closure.comment = row.current.currentUpdate;
+        closings.insert(row.recordId, closure);
     }
     return closings;
 }

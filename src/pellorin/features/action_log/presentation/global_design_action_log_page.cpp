@@ -861,9 +861,9 @@ void GlobalDesignActionLogPage::afterWrite(ActionLogStore store, const QString &
         container->invalidate(workspaceDesignClosuresProvider);
         break;
     case ActionLogStore::notice:
-        container->invalidate(portfolioStateBatchProvider(QStringLiteral("delay_eot_states")));
+        container->invalidate(portfolioDelaysBatchProvider);
         container->invalidate(projectNoticeActionsProvider(projectId));
-        container->invalidateFamily(projectActionSourceRowsProvider);
+        container->invalidateFamily(projectActionSourcesProvider);
         container->invalidateFamily(projectDesignActionsProvider);
         break;
     case ActionLogStore::projectRecord: refreshProjectActions(projectId); break;
@@ -875,14 +875,14 @@ void GlobalDesignActionLogPage::refreshProjectActions(const QString &projectId) 
     if (!container) {
         return;
     }
-    container->invalidateFamily(projectActionSourceRowsProvider);
+    container->invalidateFamily(projectActionSourcesProvider);
     container->invalidateFamily(projectDesignActionsProvider);
     container->invalidate(projectActionItemsProvider(projectId));
     container->invalidate(projectActionItemSummariesProvider(projectId));
     container->invalidate(projectMeetingActionsProvider(projectId));
     // The portfolio's meeting actions come from its record batch: without reading it again the
     // row would keep its old update time and its next save would be refused as stale.
-    container->invalidate(portfolioStateBatchProvider(QStringLiteral("project_action_items")));
+    container->invalidate(portfolioRecordsBatchProvider);
     state::updateState(*container, projectActionItemsChangeVersionProvider, [](int version) { return version + 1; });
 }
 
@@ -893,12 +893,17 @@ void GlobalDesignActionLogPage::refresh() {
     }
     if (m_projectId) {
         container->invalidate(designRecordsProvider(*m_projectId));
-        container->invalidateFamily(projectActionSourceRowsProvider);
+        container->invalidateFamily(projectActionSourcesProvider);
         container->invalidateFamily(projectDesignActionsProvider);
         container->invalidate(actionMemberNamesProvider);
         return;
     }
-    container->invalidateFamily(portfolioStateBatchProvider);
+    container->invalidate(portfolioRecordsBatchProvider);
+    container->invalidate(portfolioProgrammeTasksBatchProvider);
+    container->invalidate(portfolioProgrammesBatchProvider);
+    container->invalidate(portfolioDelaysBatchProvider);
+    container->invalidate(portfolioStatementsBatchProvider);
+    container->invalidate(portfolioTendersBatchProvider);
     for (const DesignActionGroup &group : m_loaded.value_or(QList<DesignActionGroup>())) {
         const QString id = group.project.id;
         container->invalidate(designRecordsProvider(id));

@@ -255,4 +255,17 @@ ProgrammeTask ProgrammeTask::withProgressPercentage(int actual) const {
     return copy;
 }
 
+bool ProgrammeTask::operator==(const ProgrammeTask &other) const {
+    return id == other.id && projectId == other.projectId && workspaceId == other.workspaceId &&
+           taskName == other.taskName && taskType == other.taskType &&
+           plannedProgressPercentage == other.plannedProgressPercentage &&
+           workingCalendar.has_value() == other.workingCalendar.has_value() && summarySection == other.summarySection &&
+           sectionOrder == other.sectionOrder && trade == other.trade && barColor == other.barColor &&
+           barPattern == other.barPattern && startDate == other.startDate && endDate == other.endDate &&
+           baselineStartDate == other.baselineStartDate && baselineEndDate == other.baselineEndDate &&
+           segments == other.segments && predecessorIds == other.predecessorIds && dependencies == other.dependencies &&
+           isCritical == other.isCritical && progressPercentage == other.progressPercentage && status == other.status &&
+           notes == other.notes && createdAt == other.createdAt && updatedAt == other.updatedAt;
+}
+
 } // namespace pellorin

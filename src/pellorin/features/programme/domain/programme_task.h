@@ -87,6 +87,10 @@ struct ProgrammeTask {
     bool isActiveThisWeek(const QDate &weekStart) const;
     // A copy with the actual percentage clamped to 0..100 and the status that follows from it.
     ProgrammeTask withProgressPercentage(int actual) const;
+
+    // Equal when every field is. A working calendar is a rule, not a value: two tasks are equal
+    // only when neither carries one or both do.
+    bool operator==(const ProgrammeTask &other) const;
 };
 
 namespace detail {

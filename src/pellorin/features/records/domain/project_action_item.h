@@ -121,6 +121,9 @@ struct ProjectActionItem {
     qint64 daysOverdue(const QDate &today = QDate::currentDate()) const;
     QString displayReference() const;
     bool isClientSubmissionReviewed() const;
+
+    // Equal when every field is, the edit baseline included.
+    bool operator==(const ProjectActionItem &) const = default;
 };
 
 namespace actionrows {
