@@ -346,6 +346,30 @@ private Q_SLOTS:
         QCOMPARE(FakeAccountsBackend::filterValue(*m_backend->last("select projects"), "workspace_id"),
                  QJsonValue("W"));
     }
+
+    // A kind with an uploader of its own is uploaded by it alone: by the refresh, by loads and by
+    // saves, never through the shared merge.
+    void aKindWithItsOwnUploaderIsUploadedByItAlone() {
+        QStringList uploaded;
+        SharedProjectStateUploaders uploaders;
+        uploaders[SharedProjectState::programme] = [&uploaded](QString projectId) -> QCoro::Task<> {
+            uploaded << projectId;
+            co_return;
+        };
+        SharedProjectStateSync store(m_backend, testCaches(), {}, uploaders);
+        m_server.projectsOfWorkspace = {"p1"};
+        wait(store.saveSharedProjectState(SharedProjectState::programme, "p1", R"({"tasks":[]})"));
+        wait(store.saveSharedProjectState(SharedProjectState::delay, "p1", R"({"e":1})"));
+        QCOMPARE(uploaded, QStringList{"p1"});
+        QVERIFY(pendingRaw(SharedProjectState::programme, "p1")); // the fake uploader left it
+        wait(store.syncPendingProjectStates("W"));
+        QCOMPARE(uploaded, (QStringList{"p1", "p1"}));
+        wait(store.loadSharedProjectState(SharedProjectState::programme, "p1"));
+        QCOMPARE(uploaded.size(), 3);
+        QCOMPARE(m_backend->log().count("insert delay_eot_states"), 1);
+        QCOMPARE(m_backend->log().count("insert programme_states"), 0);
+        QCOMPARE(updates(), 0);
+    }
 };
 
 } // namespace

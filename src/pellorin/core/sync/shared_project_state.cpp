@@ -252,8 +252,10 @@ QJsonValue mergeSharedProjectChanges(const QJsonValue &base, const QJsonValue &l
 }
 
 SharedProjectStateSync::SharedProjectStateSync(std::shared_ptr<AccountsBackend> backend,
-                                               SharedProjectStateCaches caches, SharedProjectStateLimits limits)
-    : m_backend(std::move(backend)), m_caches(std::move(caches)), m_limits(limits) { }
+                                               SharedProjectStateCaches caches, SharedProjectStateLimits limits,
+                                               SharedProjectStateUploaders uploaders)
+    : m_backend(std::move(backend)), m_caches(std::move(caches)), m_limits(limits), m_uploaders(std::move(uploaders)) {
+}
 
 std::optional<QString> SharedProjectStateSync::signedInUser() const {
     const auto user = m_backend ? m_backend->currentUser() : std::nullopt;
@@ -291,6 +293,12 @@ QCoro::Task<> SharedProjectStateSync::saveSharedProjectState(SharedProjectState 
 }
 
 QCoro::Task<> SharedProjectStateSync::syncSharedProjectState(SharedProjectState kind, QString projectId) {
+    if (const auto own = m_uploaders.find(kind); own != m_uploaders.end() && own->second) {
+        // Copied first: the uploader keeps its own lock and merge, and may outlive this sync.
+        const SharedProjectStateUploader upload = own->second;
+        co_await upload(projectId);
+        co_return;
+    }
     // One run per document: a caller that finds one running waits for it, then runs again, which
     // uploads whatever was saved meanwhile (a run finds nothing to do when nothing is pending).
     const QString key = pendingProjectStateKey(kind, projectId);
@@ -308,6 +316,9 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
     const QString key = pendingProjectStateKey(kind, projectId);
     const QString rowKey = sharedProjectStateRemoteKey(kind, projectId);
     const QString readColumns = info.column + QStringLiteral(",updated_at");
+    if (!m_backend) {
+        co_return; // no backend: the pending copy waits
+    }
     try {
         for (int attempt = 0; attempt < 3; ++attempt) {
             const auto pending = readPending(key);
@@ -379,6 +390,9 @@ QCoro::Task<std::optional<QString>> SharedProjectStateSync::loadSharedProjectSta
     const SharedProjectStateInfo info = sharedProjectStateInfo(kind);
     const QString cacheKey = m_caches.keyOf(kind, projectId);
     try {
+        if (!m_backend) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
         const RowQuery read = rowOf(info, sharedProjectStateRemoteKey(kind, projectId), info.column);
         const QJsonArray rows = co_await async::withTimeout(m_backend->select(read), m_limits.read,
                                                             QStringLiteral("Reading the document took too long."));
