@@ -279,6 +279,28 @@ private Q_SLOTS:
         QCOMPARE(sharedText(m_server.document("programme_states", "P")), QString(R"({"a":3,"b":7})"));
     }
 
+    // The settings store closed (as on a machine whose app has just started): the copies stored in
+    // it still count, so a save merges against its base and a load shows the unsent edit.
+    void storedCopiesCountBeforeTheStoreIsOpened() {
+        const QString directory = appSupportDirectory();
+        m_server.put("delay_eot_states", "P", sharedJson(R"({"a":1,"b":1})"));
+        auto store = sync();
+        QVERIFY(wait(store.loadSharedProjectState(SharedProjectState::delay, "P")));
+        detail::resetAppPlatform(directory);
+        m_server.put("delay_eot_states", "P", sharedJson(R"({"a":1,"b":3})"));
+        wait(store.saveSharedProjectState(SharedProjectState::delay, "P", R"({"a":2,"b":1})"));
+        QCOMPARE(sharedText(m_server.document("delay_eot_states", "P")), QString(R"({"a":2,"b":3})"));
+
+        m_backend->answer = [](const BackendCall &) -> QJsonValue { throw std::runtime_error("offline"); };
+        wait(store.saveSharedProjectState(SharedProjectState::delay, "P", R"({"a":4,"b":3})"));
+        detail::resetAppPlatform(directory);
+        QCOMPARE(wait(store.loadSharedProjectState(SharedProjectState::delay, "P")), QString(R"({"a":4,"b":3})"));
+        detail::resetAppPlatform(directory);
+        m_backend->answer = [this](const BackendCall &call) { return m_server.answer(call); };
+        QCOMPARE(wait(store.loadSharedProjectState(SharedProjectState::delay, "P")), QString(R"({"a":4,"b":3})"));
+        QCOMPARE(sharedText(m_server.document("delay_eot_states", "P")), QString(R"({"a":4,"b":3})"));
+    }
+
     void anotherUsersPendingEditIsNeitherShownNorUploaded() {
         m_server.put("programme_states", "P", sharedJson(R"({"a":1})"));
         m_backend->answer = [](const BackendCall &) -> QJsonValue { throw std::runtime_error("offline"); };

@@ -165,6 +165,17 @@ bool belongsToAnother(const PendingDocumentUpload &pending, const std::optional<
     return pending.user && pending.user != signedIn;
 }
 
+// The settings store answers every read with none while it is closed, which would pass for "nothing
+// pending" and "no base". Opened first, the reads below see what is stored; a store that cannot be
+// opened leaves them empty and the writes report it.
+QCoro::Task<> openSettingsStore() {
+    try {
+        co_await initialiseAppPlatform();
+    } catch (...) {
+        qCWarning(lcApp) << "The settings store could not be opened:" << failureMessage(std::current_exception());
+    }
+}
+
 QHash<QString, std::shared_ptr<async::AsyncMutex>> &inFlight() {
     static QHash<QString, std::shared_ptr<async::AsyncMutex>> runs;
     return runs;
@@ -276,6 +287,9 @@ QCoro::Task<> SharedProjectStateSync::saveSharedProjectState(SharedProjectState 
     if (parseJsonValue(json).isUndefined()) {
         throw AppError(QStringLiteral("The document could not be saved because its data is damaged."));
     }
+    // A save that found no base would count every member as its own change and write over the
+    // edits of others, so the base is read from the opened store.
+    co_await openSettingsStore();
     const QString key = pendingProjectStateKey(kind, projectId);
     const auto existing = readPending(key);
     QJsonValue base;
@@ -319,6 +333,7 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
     if (!m_backend) {
         co_return; // no backend: the pending copy waits
     }
+    co_await openSettingsStore();
     try {
         for (int attempt = 0; attempt < 3; ++attempt) {
             const auto pending = readPending(key);
@@ -381,6 +396,7 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
 
 QCoro::Task<std::optional<QString>> SharedProjectStateSync::loadSharedProjectState(SharedProjectState kind,
                                                                                    QString projectId) {
+    co_await openSettingsStore();
     if (pendingProjectStateValue(kind, projectId)) {
         co_await syncSharedProjectState(kind, projectId);
         if (auto pending = pendingProjectStateValue(kind, projectId)) {
@@ -416,6 +432,7 @@ QCoro::Task<> SharedProjectStateSync::syncPendingProjectStates(QString workspace
     };
     QList<Entry> entries;
     QStringList projectIds;
+    co_await openSettingsStore();
     QStringList keys = appSettingKeys().values();
     keys.sort(); // a stable order across runs
     for (const QString &key : keys) {
