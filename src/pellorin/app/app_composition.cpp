@@ -9,6 +9,7 @@
 #include "core/platform/file_download.h"
 #include "core/sync/shared_project_state.h"
 #include "features/delay_logs/data/delay_eot_state_keys.h"
+#include "features/programme/data/programme_providers.h"
 #include "features/programme/data/programme_state_storage.h"
 #include "features/projects/data/defects_workflow_storage.h"
 #include "features/reports/data/progress_report_draft_storage_shared.h"
@@ -112,7 +113,17 @@ QCoro::Task<> syncPendingStatesOf(AppContainer container, QString workspaceId) {
     if (!backend) {
         co_return;
     }
-    SharedProjectStateSync sync(backend, sharedProjectStateCaches());
+    // The programme keeps apart rows that two machines added under one id: its own storage is the
+    // one uploader of programme copies, with its merge and its lock.
+    const auto programmes = container ? container->read(programmeStateStorageProvider) : nullptr;
+    SharedProjectStateUploaders uploaders;
+    uploaders[SharedProjectState::programme] = [programmes](QString projectId) -> QCoro::Task<> {
+        const auto storage = programmes;
+        if (storage) {
+            co_await storage->syncProgrammeState(projectId);
+        }
+    };
+    SharedProjectStateSync sync(backend, sharedProjectStateCaches(), {}, std::move(uploaders));
     co_await sync.syncPendingProjectStates(workspaceId);
     const auto contractSettings = container ? container->read(contractSettingsStorageProvider) : nullptr;
     if (contractSettings) {
@@ -227,6 +238,31 @@ ProjectFormPipeline preconstructionPipeline(state::Ref &ref) {
                                                        completedAt);
     };
     return pipeline;
+}
+
+// The planner writes its programme's dates to the tender whose planning project it edits.
+ProgrammeTenderDates preconstructionTenderDates(state::Ref &ref) {
+    const std::shared_ptr<PreconstructionRepository> precon = ref.watch(preconstructionRepositoryProvider);
+    ProgrammeTenderDates dates;
+    dates.findTenderForProject = [precon](QString projectId) -> QCoro::Task<std::optional<QString>> {
+        // Read before the first suspension: the closure may be gone by the time the read answers.
+        const auto repository = precon;
+        if (!repository) {
+            co_return std::nullopt;
+        }
+        co_return co_await repository->findTenderIdForProject(projectId);
+    };
+    dates.updateTenderDates = [precon](QString tenderId, QString start, QString handover) -> QCoro::Task<> {
+        const auto repository = precon;
+        if (!repository) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        QJsonObject fields;
+        fields.insert(QLatin1String("proposed_start_date"), start);
+        fields.insert(QLatin1String("proposed_handover_date"), handover);
+        co_await repository->updateTender(tenderId, fields);
+    };
+    return dates;
 }
 
 void bindProjectScreens(state::ProviderContainer &container) {
@@ -368,6 +404,7 @@ void composeApp(state::ProviderContainer &container) {
     bindRecordPdfPorts(container);
     bindHomeScreens(container);
     bindPortWith(container, projectFormPipelinePort, preconstructionPipeline);
+    bindPortWith(container, programmeTenderDatesPort, preconstructionTenderDates);
     bindPort(container, photoLogPdfBuilderPort, PhotoLogPdfBuilder(buildSharedPhotoLogPdf));
 }
 

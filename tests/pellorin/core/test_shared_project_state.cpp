@@ -279,6 +279,28 @@ private Q_SLOTS:
         QCOMPARE(sharedText(m_server.document("programme_states", "P")), QString(R"({"a":3,"b":7})"));
     }
 
+    // The settings store closed (as on a machine whose app has just started): the copies stored in
+    // it still count, so a save merges against its base and a load shows the unsent edit.
+    void storedCopiesCountBeforeTheStoreIsOpened() {
+        const QString directory = appSupportDirectory();
+        m_server.put("delay_eot_states", "P", sharedJson(R"({"a":1,"b":1})"));
+        auto store = sync();
+        QVERIFY(wait(store.loadSharedProjectState(SharedProjectState::delay, "P")));
+        detail::resetAppPlatform(directory);
+        m_server.put("delay_eot_states", "P", sharedJson(R"({"a":1,"b":3})"));
+        wait(store.saveSharedProjectState(SharedProjectState::delay, "P", R"({"a":2,"b":1})"));
+        QCOMPARE(sharedText(m_server.document("delay_eot_states", "P")), QString(R"({"a":2,"b":3})"));
+
+        m_backend->answer = [](const BackendCall &) -> QJsonValue { throw std::runtime_error("offline"); };
+        wait(store.saveSharedProjectState(SharedProjectState::delay, "P", R"({"a":4,"b":3})"));
+        detail::resetAppPlatform(directory);
+        QCOMPARE(wait(store.loadSharedProjectState(SharedProjectState::delay, "P")), QString(R"({"a":4,"b":3})"));
+        detail::resetAppPlatform(directory);
+        m_backend->answer = [this](const BackendCall &call) { return m_server.answer(call); };
+        QCOMPARE(wait(store.loadSharedProjectState(SharedProjectState::delay, "P")), QString(R"({"a":4,"b":3})"));
+        QCOMPARE(sharedText(m_server.document("delay_eot_states", "P")), QString(R"({"a":4,"b":3})"));
+    }
+
     void anotherUsersPendingEditIsNeitherShownNorUploaded() {
         m_server.put("programme_states", "P", sharedJson(R"({"a":1})"));
         m_backend->answer = [](const BackendCall &) -> QJsonValue { throw std::runtime_error("offline"); };
@@ -345,6 +367,30 @@ private Q_SLOTS:
         QVERIFY(pendingRaw(SharedProjectState::progressDraft, "x9"));
         QCOMPARE(FakeAccountsBackend::filterValue(*m_backend->last("select projects"), "workspace_id"),
                  QJsonValue("W"));
+    }
+
+    // A kind with an uploader of its own is uploaded by it alone: by the refresh, by loads and by
+    // saves, never through the shared merge.
+    void aKindWithItsOwnUploaderIsUploadedByItAlone() {
+        QStringList uploaded;
+        SharedProjectStateUploaders uploaders;
+        uploaders[SharedProjectState::programme] = [&uploaded](QString projectId) -> QCoro::Task<> {
+            uploaded << projectId;
+            co_return;
+        };
+        SharedProjectStateSync store(m_backend, testCaches(), {}, uploaders);
+        m_server.projectsOfWorkspace = {"p1"};
+        wait(store.saveSharedProjectState(SharedProjectState::programme, "p1", R"({"tasks":[]})"));
+        wait(store.saveSharedProjectState(SharedProjectState::delay, "p1", R"({"e":1})"));
+        QCOMPARE(uploaded, QStringList{"p1"});
+        QVERIFY(pendingRaw(SharedProjectState::programme, "p1")); // the fake uploader left it
+        wait(store.syncPendingProjectStates("W"));
+        QCOMPARE(uploaded, (QStringList{"p1", "p1"}));
+        wait(store.loadSharedProjectState(SharedProjectState::programme, "p1"));
+        QCOMPARE(uploaded.size(), 3);
+        QCOMPARE(m_backend->log().count("insert delay_eot_states"), 1);
+        QCOMPARE(m_backend->log().count("insert programme_states"), 0);
+        QCOMPARE(updates(), 0);
     }
 };
 

@@ -165,6 +165,17 @@ bool belongsToAnother(const PendingDocumentUpload &pending, const std::optional<
     return pending.user && pending.user != signedIn;
 }
 
+// The settings store answers every read with none while it is closed, which would pass for "nothing
+// pending" and "no base". Opened first, the reads below see what is stored; a store that cannot be
+// opened leaves them empty and the writes report it.
+QCoro::Task<> openSettingsStore() {
+    try {
+        co_await initialiseAppPlatform();
+    } catch (...) {
+        qCWarning(lcApp) << "The settings store could not be opened:" << failureMessage(std::current_exception());
+    }
+}
+
 QHash<QString, std::shared_ptr<async::AsyncMutex>> &inFlight() {
     static QHash<QString, std::shared_ptr<async::AsyncMutex>> runs;
     return runs;
@@ -252,8 +263,10 @@ QJsonValue mergeSharedProjectChanges(const QJsonValue &base, const QJsonValue &l
 }
 
 SharedProjectStateSync::SharedProjectStateSync(std::shared_ptr<AccountsBackend> backend,
-                                               SharedProjectStateCaches caches, SharedProjectStateLimits limits)
-    : m_backend(std::move(backend)), m_caches(std::move(caches)), m_limits(limits) { }
+                                               SharedProjectStateCaches caches, SharedProjectStateLimits limits,
+                                               SharedProjectStateUploaders uploaders)
+    : m_backend(std::move(backend)), m_caches(std::move(caches)), m_limits(limits), m_uploaders(std::move(uploaders)) {
+}
 
 std::optional<QString> SharedProjectStateSync::signedInUser() const {
     const auto user = m_backend ? m_backend->currentUser() : std::nullopt;
@@ -274,6 +287,9 @@ QCoro::Task<> SharedProjectStateSync::saveSharedProjectState(SharedProjectState 
     if (parseJsonValue(json).isUndefined()) {
         throw AppError(QStringLiteral("The document could not be saved because its data is damaged."));
     }
+    // A save that found no base would count every member as its own change and write over the
+    // edits of others, so the base is read from the opened store.
+    co_await openSettingsStore();
     const QString key = pendingProjectStateKey(kind, projectId);
     const auto existing = readPending(key);
     QJsonValue base;
@@ -291,6 +307,12 @@ QCoro::Task<> SharedProjectStateSync::saveSharedProjectState(SharedProjectState 
 }
 
 QCoro::Task<> SharedProjectStateSync::syncSharedProjectState(SharedProjectState kind, QString projectId) {
+    if (const auto own = m_uploaders.find(kind); own != m_uploaders.end() && own->second) {
+        // Copied first: the uploader keeps its own lock and merge, and may outlive this sync.
+        const SharedProjectStateUploader upload = own->second;
+        co_await upload(projectId);
+        co_return;
+    }
     // One run per document: a caller that finds one running waits for it, then runs again, which
     // uploads whatever was saved meanwhile (a run finds nothing to do when nothing is pending).
     const QString key = pendingProjectStateKey(kind, projectId);
@@ -308,6 +330,10 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
     const QString key = pendingProjectStateKey(kind, projectId);
     const QString rowKey = sharedProjectStateRemoteKey(kind, projectId);
     const QString readColumns = info.column + QStringLiteral(",updated_at");
+    if (!m_backend) {
+        co_return; // no backend: the pending copy waits
+    }
+    co_await openSettingsStore();
     try {
         for (int attempt = 0; attempt < 3; ++attempt) {
             const auto pending = readPending(key);
@@ -370,6 +396,7 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
 
 QCoro::Task<std::optional<QString>> SharedProjectStateSync::loadSharedProjectState(SharedProjectState kind,
                                                                                    QString projectId) {
+    co_await openSettingsStore();
     if (pendingProjectStateValue(kind, projectId)) {
         co_await syncSharedProjectState(kind, projectId);
         if (auto pending = pendingProjectStateValue(kind, projectId)) {
@@ -379,6 +406,9 @@ QCoro::Task<std::optional<QString>> SharedProjectStateSync::loadSharedProjectSta
     const SharedProjectStateInfo info = sharedProjectStateInfo(kind);
     const QString cacheKey = m_caches.keyOf(kind, projectId);
     try {
+        if (!m_backend) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
         const RowQuery read = rowOf(info, sharedProjectStateRemoteKey(kind, projectId), info.column);
         const QJsonArray rows = co_await async::withTimeout(m_backend->select(read), m_limits.read,
                                                             QStringLiteral("Reading the document took too long."));
@@ -402,6 +432,7 @@ QCoro::Task<> SharedProjectStateSync::syncPendingProjectStates(QString workspace
     };
     QList<Entry> entries;
     QStringList projectIds;
+    co_await openSettingsStore();
     QStringList keys = appSettingKeys().values();
     keys.sort(); // a stable order across runs
     for (const QString &key : keys) {

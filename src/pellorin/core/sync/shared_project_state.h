@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -55,12 +57,18 @@ struct SharedProjectStateLimits {
     std::chrono::milliseconds write{5000};
 };
 
+// The upload run of a kind whose feature merges its document its own way: it uploads the project's
+// pending copy (under the same pending key) and is the one uploader of that kind, so the refresh
+// pulse, loads and saves all go through it. Kinds without one use the three-way merge below.
+using SharedProjectStateUploader = std::function<QCoro::Task<>(QString projectId)>;
+using SharedProjectStateUploaders = std::map<SharedProjectState, SharedProjectStateUploader>;
+
 // The store of the shared documents against one backend. Nothing is held in memory between calls
 // except which uploads run, and that is process-wide: one upload run per document at a time.
 class SharedProjectStateSync {
 public:
     SharedProjectStateSync(std::shared_ptr<AccountsBackend> backend, SharedProjectStateCaches caches,
-                           SharedProjectStateLimits limits = {});
+                           SharedProjectStateLimits limits = {}, SharedProjectStateUploaders uploaders = {});
 
     // The signed-in user's unsent edit wins (after one upload attempt), then the server's copy (which
     // refreshes the cache), then the cache when the server cannot be read. Never throws.
@@ -69,7 +77,8 @@ public:
     // that is not JSON, before anything is written; upload failures leave the pending copy.
     QCoro::Task<> saveSharedProjectState(SharedProjectState kind, QString projectId, QString json,
                                          std::optional<QString> baseValue = std::nullopt);
-    // Completes when no upload of the document runs any more and its pending copy has been tried.
+    // Completes when no upload of the document runs any more and its pending copy has been tried (by
+    // the kind's own uploader when it has one).
     QCoro::Task<> syncSharedProjectState(SharedProjectState kind, QString projectId);
     // Uploads up to three pending documents of the workspace's projects; the rest wait for later.
     QCoro::Task<> syncPendingProjectStates(QString workspaceId);
@@ -85,6 +94,7 @@ private:
     std::shared_ptr<AccountsBackend> m_backend;
     SharedProjectStateCaches m_caches;
     SharedProjectStateLimits m_limits;
+    SharedProjectStateUploaders m_uploaders;
 };
 
 } // namespace pellorin

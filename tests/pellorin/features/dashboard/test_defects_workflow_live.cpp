@@ -11,6 +11,7 @@
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "core/backend/client_accounts_backend.h"
+#include "core/platform/app_settings.h"
 #include "features/dashboard/presentation/defects_workflow_dialog.h"
 #include "features/delay_logs/data/project_event_correspondence.h"
 #include "features/projects/data/defects_workflow_storage.h"
@@ -20,6 +21,7 @@
 #include "shared/kit/transient_message.h"
 
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include "test_registry.h"
@@ -49,6 +51,7 @@ class TestDefectsWorkflowLive : public QObject {
     std::unique_ptr<ProjectEventCorrespondenceRepository> files, outsiderFiles;
     std::unique_ptr<DefectsWorkflowStorage> storage;
     std::unique_ptr<QWidget> screen;
+    QTemporaryDir machine;
 
     QString newProject(const QString &name) {
         const auto repository = std::make_shared<ProjectsRepository>(
@@ -147,10 +150,11 @@ private Q_SLOTS:
         outsiderClient = liveClient(outsiderEmail);
         files = std::make_unique<ProjectEventCorrespondenceRepository>(*adminClient);
         outsiderFiles = std::make_unique<ProjectEventCorrespondenceRepository>(*outsiderClient);
+        detail::resetAppPlatform(machine.path());
         auto remote = std::make_shared<ClientProjectDataRemote>(*adminClient);
         auto texts = std::make_shared<QHash<QString, QString>>();
         storage = std::make_unique<DefectsWorkflowStorage>(
-            remote, wholeDocumentDefectsSync(remote, dashboard_testing::memoryTextStore(texts)),
+            remote, sharedDefectsDocumentSync(std::make_shared<ClientAccountsBackend>(*adminClient)),
             dashboard_testing::memoryTextStore(texts));
     }
     void init() {
@@ -159,6 +163,7 @@ private Q_SLOTS:
         screen->show();
     }
     void cleanup() { screen.reset(); }
+    void cleanupTestCase() { detail::resetAppPlatform({}); }
 
     void correspondenceFiles() {
         const QString projectId = newProject("Letters Yard");

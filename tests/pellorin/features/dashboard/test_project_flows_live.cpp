@@ -130,7 +130,7 @@ private Q_SLOTS:
         auto remote = std::make_shared<ClientProjectDataRemote>(*client);
         auto texts = std::make_shared<QHash<QString, QString>>();
         storage = std::make_unique<DefectsWorkflowStorage>(
-            remote, wholeDocumentDefectsSync(remote, dashboard_testing::memoryTextStore(texts)),
+            remote, sharedDefectsDocumentSync(std::make_shared<ClientAccountsBackend>(*client)),
             dashboard_testing::memoryTextStore(texts));
         projects = std::make_shared<ProjectsRepository>(
             std::make_shared<ClientAccountsBackend>(*client),

@@ -3,6 +3,7 @@
 // strip's buttons by right and by what is loaded.
 
 #include "../records/fake_action_records_remote.h"
+#include "async/wait_for.h"
 #include "fake_accounts_backend.h"
 #include "fake_navigation.h"
 
@@ -12,6 +13,7 @@
 #include "features/health/data/health_check_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/health/presentation/company_checklist_templates.h"
+#include "features/design/presentation/design_register_row.h"
 #include "features/health/presentation/project_health_check_page.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -207,8 +210,17 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<CompanyChecklistTemplates *>() != nullptr, !start.isEmpty());
         QCOMPARE(!shownTexts(page, "^Choose Traditional or Design & Build").isEmpty(),
                  route == ProcurementRoute::unconfirmed);
-        // Only a stand-alone check offers its status, and only to an editor.
-        QCOMPARE(int(page->findChildren<QComboBox *>().size()), withChecks && canEdit ? 1 : 0);
+        // Each check is a design register row; only a stand-alone check offers its status, and only
+        // to an editor, who alone may edit the row's fields.
+        const QList<DesignRegisterRow *> rows = page->findChildren<DesignRegisterRow *>();
+        QCOMPARE(int(rows.size()), withChecks ? 2 : 0);
+        int statusMenus = 0;
+        for (const DesignRegisterRow *row : rows) {
+            statusMenus += row->statusMenu() ? 1 : 0;
+            QCOMPARE(row->inlineMode(), canEdit);
+            QCOMPARE(row->field("owner") != nullptr, canEdit);
+        }
+        QCOMPARE(statusMenus, withChecks && canEdit ? 1 : 0);
         if (withChecks) {
             QTRY_COMPARE(shownTexts(page, "^Linked source"), QStringList{"Linked source unavailable — review link"});
         }
@@ -249,13 +261,12 @@ private Q_SLOTS:
     void statusChangeSavesUnderTheRowsRevision() {
         PageFixture f(ProjectStatus::onHold, ProcurementRoute::traditional, {pageCheck("alone", 1)});
         ProjectHealthCheckPage *page = f.open();
-        QComboBox *status = nullptr;
-        QTRY_VERIFY((status = page->findChild<QComboBox *>()));
-        QTRY_VERIFY(status->isEnabled());
+        DesignRegisterRow *row = nullptr;
+        QTRY_VERIFY((row = page->findChild<DesignRegisterRow *>()) && row->statusMenu());
         const QString id = f.remote->rows.first().value("id").toString();
         // Someone else saved the row first: the change is refused and nothing is written.
         f.remote->otherSave(id, QJsonObject{{"owner_name", "Other"}});
-        status->activated(1);
+        async::waitForTask(row->chooseStatus(DesignRecordStatus::complete));
         QTRY_VERIFY(TransientMessage::current(page));
         QCOMPARE(TransientMessage::current(page)->text(),
                  QStringLiteral("Not saved. Refresh if another person changed this record, or check your access and "
@@ -265,45 +276,56 @@ private Q_SLOTS:
 
         // After a reload the same change lands.
         f.container.invalidate(projectMeetingActionsProvider(pageProjectId));
-        QTRY_VERIFY(page->findChild<QComboBox *>() && page->findChild<QComboBox *>() != status);
-        page->findChild<QComboBox *>()->activated(1);
+        QTRY_COMPARE(row->record().owner, QStringLiteral("Other"));
+        async::waitForTask(row->chooseStatus(DesignRecordStatus::complete));
         QTRY_COMPARE(f.remote->rows.first().value("status").toString(), QStringLiteral("Closed"));
         QCOMPARE(f.remote->updates, 1);
 
-        // The owner typed into the row is saved once the field is left, under the new revision.
-        QTRY_COMPARE(page->findChild<QComboBox *>()->currentText(), QStringLiteral("Closed"));
-        QLineEdit *owner = nullptr;
-        QTRY_VERIFY((owner = page->findChild<QLineEdit *>("healthCheckOwner")) && owner->isEnabled());
-        owner->setText(QStringLiteral(" Sam Site "));
-        owner->editingFinished();
-        QTRY_COMPARE(f.remote->rows.first().value("owner_name").toString(), QStringLiteral("Sam Site"));
+        // The row's fields are saved together, under the new revision; the responsible role is the
+        // check's role tag, and an untouched update adds no journal entry.
+        QTRY_COMPARE(row->record().status, DesignRecordStatus::complete);
+        row->field("owner")->setText(QStringLiteral(" Sam Site "));
+        row->field("owner")->textEdited(row->field("owner")->text());
+        row->field("package")->setText(QStringLiteral("Site Manager"));
+        row->field("package")->textEdited(row->field("package")->text());
+        async::waitForTask(row->save());
+        QCOMPARE(row->errorText(), QString());
+        QCOMPARE(f.remote->updates, 2);
+        const QJsonObject stored = f.remote->rows.first();
+        QCOMPARE(stored.value("owner_name").toString(), QStringLiteral("Sam Site"));
+        QVERIFY(stored.value("tags").toArray().contains(QStringLiteral("health-role:Site Manager")));
+        QCOMPARE(stored.value("client_journal").toArray().size(), 1); // the status change's only
     }
 
     void progressUpdateIsJournalledEvenOnALinkedCheck() {
         PageFixture f(ProjectStatus::onHold, ProcurementRoute::traditional,
                       {pageCheck("linked", 1, false, {QStringLiteral("health-source-action:elsewhere")})});
         ProjectHealthCheckPage *page = f.open();
-        QLineEdit *update = nullptr;
-        QTRY_VERIFY((update = page->findChild<QLineEdit *>("healthCheckUpdate")) && update->isEnabled());
-        QCOMPARE(update->placeholderText(), QStringLiteral("Add a meeting update…"));
-        QCOMPARE(update->maxLength(), 500);
-        auto *save = page->findChild<QPushButton *>("healthCheckSaveUpdate");
-        QVERIFY(save && !save->isEnabled());
-        update->setText(QStringLiteral("  Drawings chased with the architect "));
-        QVERIFY(save->isEnabled());
-        save->click();
+        DesignRegisterRow *row = nullptr;
+        QTRY_VERIFY((row = page->findChild<DesignRegisterRow *>()) && row->updateEdit());
+        QVERIFY(!row->statusMenu());
+        QCOMPARE(row->updateEdit()->placeholderText(), QStringLiteral("Add a meeting update…"));
+        row->updateEdit()->setPlainText(QString(600, QLatin1Char('x')));
+        QCOMPARE(row->updateEdit()->toPlainText().size(), 500);
+        row->updateEdit()->setPlainText(QStringLiteral("Drawings chased with the architect"));
+        // What is typed stays through a reload that brings another person's change.
+        f.remote->otherSave(f.remote->rows.first().value("id").toString(), QJsonObject{{"owner_name", "Other"}});
+        f.container.invalidate(projectMeetingActionsProvider(pageProjectId));
+        QTRY_COMPARE(row->record().owner, QStringLiteral("Other"));
+        QCOMPARE(page->findChild<DesignRegisterRow *>(), row);
+        QCOMPARE(row->updateEdit()->toPlainText(), QStringLiteral("Drawings chased with the architect"));
+        QVERIFY(row->saveButton()->isVisible());
+        row->saveButton()->click();
         QTRY_COMPARE(f.remote->updates, 1);
         const QJsonArray journal = f.remote->rows.first().value("client_journal").toArray();
         QCOMPARE(journal.size(), 1);
         QCOMPARE(journal.first().toObject().value("comment").toString(),
                  QStringLiteral("Drawings chased with the architect"));
         QCOMPARE(f.remote->rows.first().value("status").toString(), QStringLiteral("Open"));
-        // Read again, the field holds the saved update and has nothing new to save.
-        QTRY_VERIFY(page->findChild<QLineEdit *>("healthCheckUpdate") &&
-                    page->findChild<QLineEdit *>("healthCheckUpdate") != update);
-        QTRY_COMPARE(page->findChild<QLineEdit *>("healthCheckUpdate")->text(),
-                     QStringLiteral("Drawings chased with the architect"));
-        QVERIFY(!page->findChild<QPushButton *>("healthCheckSaveUpdate")->isEnabled());
+        // Read again, the row holds the saved update and has nothing new to save.
+        QTRY_COMPARE(row->record().currentUpdate, QStringLiteral("Drawings chased with the architect"));
+        QTRY_VERIFY(!row->updateDirty());
+        QVERIFY(!row->saveButton()->isVisible());
     }
 
     void applyingATemplateHandsOverTheChosenItems_data() {

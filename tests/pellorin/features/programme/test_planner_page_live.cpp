@@ -1,20 +1,26 @@
 // The planner screen against the test backend: a small programme built on screen, with a link drawn
 // on the chart and a split bar, is saved to the backend and comes back whole in a planner opened
-// afresh on another machine's empty cache.
+// afresh on another machine's empty cache; a tender's planning programme, saved from the planner's
+// route as the app composes it, gives the tender its proposed start and handover.
 
 #include "async/wait_for.h"
 #include "backend_http.h"
 #include "core/platform/app_settings.h"
+#include "core/session/backend_client_provider.h"
+#include "features/preconstruction/data/preconstruction_repository.h"
 #include "features/programme/data/planner_session.h"
 #include "features/programme/data/programme_state_storage.h"
 #include "features/programme/data/trade_template_storage.h"
 #include "features/programme/presentation/planner_dialogs.h"
 #include "features/programme/presentation/programme_planner_page.h"
+#include "features/programme/presentation/project_programme_builder_page.h"
 #include "live_backend.h"
+#include "state/provider_scope.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -38,6 +44,7 @@ class TestPlannerPageLive : public QObject {
     BackendHttp b;
     QTemporaryDir firstMachine;
     QTemporaryDir secondMachine;
+    QTemporaryDir tenderMachine;
     QString email;
     QString workspaceId;
     Project project;
@@ -138,6 +145,71 @@ private Q_SLOTS:
         QCOMPARE(back->segments, built.segments);
         QCOMPARE(back->segments.last().label, QStringLiteral("Snag"));
         QCOMPARE(findPlannerItem(reopened->programme().tasks, first)->name, QStringLiteral("Strip out"));
+    }
+
+    // The planner's save pushes the programme's start and latest finish to the tender whose planning
+    // project it edits, through the tender update the preconstruction records own.
+    void savedProgrammeGivesItsTenderTheDates() {
+        detail::resetAppPlatform(tenderMachine.path());
+        auto client = liveClient(email);
+        PreconstructionRepository precon(*client);
+        ExternalTenderInput input;
+        input.workspaceId = workspaceId;
+        input.name = QStringLiteral("Mill Lane Tender");
+        input.clientName = QStringLiteral("Mill Lane Homes");
+        input.status = QStringLiteral("received");
+        input.proposedStart = QDate(2030, 1, 7);
+        input.proposedHandover = QDate(2030, 6, 28);
+        const PreconstructionTenderSummary tender = async::waitForTask(precon.createExternalTender(input));
+        QVERIFY(tender.planningProjectId && !tender.planningProjectId->isEmpty());
+        const QString planningId = *tender.planningProjectId;
+
+        testing::AppContainer container;
+        backend::BackendClient *raw = client.get();
+        container.overrideProvider(backendClientProvider,
+                                   state::Provider<backend::BackendClient *>([raw](state::Ref &) { return raw; }));
+        QWidget window;
+        state::attachProviderContainer(&window, &container);
+        window.resize(1500, 1000);
+        ProjectProgrammeBuilderPage::Options options;
+        options.projectId = planningId;
+        options.blankProgramme = true;
+        auto *route = new ProjectProgrammeBuilderPage(options, &window);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(route->planner() && route->planner()->ganttPanel(), 15000);
+        ProgrammePlannerPage *page = route->planner();
+        std::optional<PlannerItem> task;
+        for (const PlannerItem &row : page->programme().tasks) {
+            if (row.type == ItemType::task) {
+                task = row;
+            }
+        }
+        QVERIFY(task);
+        task->name = QStringLiteral("Groundworks");
+        task->startDate = QDate(2029, 9, 3);
+        task->endDate = QDate(2029, 10, 19);
+        page->updateTask(*task);
+
+        const QString tenderPath =
+            QStringLiteral("/rest/v1/intelligence_tenders?select=proposed_start_date,proposed_handover_date&id=eq.") +
+            tender.id;
+        const auto tenderRow = [&]() {
+            const QJsonArray rows = b.get(tenderPath, b.serviceKey).rows();
+            return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(tenderRow().value("proposed_handover_date").toString(), QStringLiteral("2029-10-19"),
+                                  15000);
+        // The start is the programme's start on site, as the project was given it.
+        const QJsonArray projects =
+            b.get("/rest/v1/projects?select=project_start_date,forecast_handover_date&id=eq." + planningId,
+                  b.serviceKey)
+                .rows();
+        QCOMPARE(projects.size(), 1);
+        QCOMPARE(projects.first()["forecast_handover_date"].toString(), QStringLiteral("2029-10-19"));
+        QCOMPARE(tenderRow().value("proposed_start_date").toString(),
+                 projects.first()["project_start_date"].toString());
+        QVERIFY(tenderRow().value("proposed_start_date").toString() != QStringLiteral("2030-01-07"));
+        delete route;
     }
 };
 

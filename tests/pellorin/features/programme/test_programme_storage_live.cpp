@@ -1,16 +1,20 @@
 // Programme storage against the test backend: who may read and write programme states and task
 // rows, the one-transaction date shift with the server's stamp, state saves that merge through the
-// row's revision, and who may keep the company trade template.
+// row's revision, the refresh pulse's upload of an offline copy through the programme's own merge,
+// and who may keep the company trade template.
 
 #include "async/wait_for.h"
 #include "backend_http.h"
 #include "core/platform/app_settings.h"
+#include "core/session/backend_client_provider.h"
 #include "features/programme/data/programme_repository.h"
 #include "features/programme/data/programme_state_storage.h"
 #include "live_backend.h"
+#include "shared/sync/project_data_sync.h"
 
 #include <QTemporaryDir>
 
+#include "composed_app.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -143,6 +147,51 @@ private Q_SLOTS:
         QCOMPARE(b.get("/rest/v1/programme_states?select=project_id&project_id=eq." + projectId, admin).rows().size(),
                  0);
         QCOMPARE(ProgrammeStateStorage::readCachedProgrammeStateJson(projectId), std::nullopt);
+    }
+
+    // Two machines each added a row offline, and the numbering gave both the same id. The first copy
+    // reached the server; the second is uploaded by the app's refresh pulse, which keeps both rows.
+    void pulseUploadKeepsRowsAddedOnTwoMachines() {
+        const Reply p = b.send("POST", "/rest/v1/projects",
+                               QJsonObject{{"workspace_id", workspaceId},
+                                           {"project_name", "Two Desks"},
+                                           {"project_manager_name", "Pat"},
+                                           {"status", "Planned"}},
+                               admin);
+        QVERIFY2(p.status == 201, p.body.constData());
+        const QString id = p.rows().first()["id"].toString();
+        const auto document = [](const QString &name) {
+            return QJsonObject{{"tasks", QJsonArray{QJsonObject{{"id", 1}, {"name", name}}}}, {"nextId", 2}};
+        };
+        const Reply first = b.send("POST", "/rest/v1/programme_states",
+                                   QJsonObject{{"project_id", id}, {"state_json", document("Wall")}}, admin);
+        QVERIFY2(first.status == 201, first.body.constData());
+        const QString pending = QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"value", QString::fromUtf8(QJsonDocument(document("Roof")).toJson())},
+                                      {"base", R"({"tasks":[],"nextId":1})"},
+                                      {"user", adminId}})
+                .toJson(QJsonDocument::Compact));
+        async::waitForTask(writeAppSetting(ProgrammeStateStorage::pendingKey(id), pending));
+
+        SignedIn app(adminEmail);
+        testing::AppContainer container;
+        backend::BackendClient *raw = app.client.get();
+        container.overrideProvider(backendClientProvider,
+                                   state::Provider<backend::BackendClient *>([raw](state::Ref &) { return raw; }));
+        const ProjectUploadSteps steps = container.read(projectUploadStepsPort);
+        async::waitForTask(steps.syncPendingProjectStates(workspaceId));
+
+        QCOMPARE(readAppSetting(ProgrammeStateStorage::pendingKey(id)), std::nullopt);
+        const QJsonArray rows = b.get("/rest/v1/programme_states?select=state_json&project_id=eq." + id, admin).rows();
+        QCOMPARE(rows.size(), 1);
+        QStringList names;
+        QSet<qint64> ids;
+        for (const QJsonValue &row : rows.first()["state_json"]["tasks"].toArray()) {
+            names << row["name"].toString();
+            ids.insert(row["id"].toInteger());
+        }
+        QCOMPARE(names, (QStringList{"Wall", "Roof"}));
+        QCOMPARE(ids.size(), 2);
     }
 
     void tradeTemplateWriters() {

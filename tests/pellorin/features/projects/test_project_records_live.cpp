@@ -1,20 +1,24 @@
 // The project data stores against the test backend: contract settings, completing a project from
-// its defects workflow, variations and their totals, live resource estimates, site visits and
+// its defects workflow (asked again after a lost answer, and raced), the defects workflow merged
+// between two editors, variations and their totals, live resource estimates, site visits and
 // progress updates, each refused to a member of another company.
 
 #include "backend_http.h"
 #include "fake_project_data_remote.h"
 #include "live_backend.h"
 
+#include "async/timeout.h"
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "core/backend/client_accounts_backend.h"
+#include "core/platform/app_settings.h"
 #include "features/projects/data/contract_settings_storage.h"
 #include "features/projects/data/defects_workflow_storage.h"
 #include "features/projects/data/projects_repository.h"
 #include "features/projects/data/site_records_repository.h"
 #include "features/projects/data/variations_repository.h"
 
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include "test_registry.h"
@@ -32,6 +36,45 @@ LocalTextStore memoryStore(std::shared_ptr<QHash<QString, QString>> texts) {
     return store.store();
 }
 
+// The defects document as the app keeps it: through the shared project-state sync of this person.
+std::shared_ptr<DefectsDocumentSync> sharedSync(backend::BackendClient &client) {
+    return sharedDefectsDocumentSync(std::make_shared<ClientAccountsBackend>(client));
+}
+
+// The backend as seen over a connection that drops the completion's answer once: the call reaches
+// the backend and is carried out, then the answer is lost.
+class LostAnswerRemote : public ProjectDataRemote {
+public:
+    explicit LostAnswerRemote(std::shared_ptr<ProjectDataRemote> inner) : m_inner(std::move(inner)) { }
+    int completions = 0;
+
+    std::optional<QString> signedInUserId() const override { return m_inner->signedInUserId(); }
+    QCoro::Task<QJsonArray> select(ProjectRowsRead read) override { return m_inner->select(std::move(read)); }
+    QCoro::Task<> upsert(QString table, QJsonObject row, QString onConflict) override {
+        return m_inner->upsert(std::move(table), std::move(row), std::move(onConflict));
+    }
+    QCoro::Task<> remove(QString table, QList<RowFilter> filters) override {
+        return m_inner->remove(std::move(table), std::move(filters));
+    }
+    QCoro::Task<QJsonValue> rpc(QString name, QJsonObject params) override {
+        const std::shared_ptr<ProjectDataRemote> inner = m_inner;
+        const QJsonValue answer = co_await inner->rpc(name, params);
+        if (++completions == 1) {
+            throw async::TimeoutError(QStringLiteral("Completing the project timed out."));
+        }
+        co_return answer;
+    }
+    std::unique_ptr<LiveRows> watch(QString table, QString column, QJsonValue value,
+                                    std::function<void(const QJsonArray &)> onRows,
+                                    std::function<void(const QString &)> onError) override {
+        return m_inner->watch(std::move(table), std::move(column), std::move(value), std::move(onRows),
+                              std::move(onError));
+    }
+
+private:
+    std::shared_ptr<ProjectDataRemote> m_inner;
+};
+
 QString handoverWorkflow(bool withDocument) {
     QJsonArray documents;
     if (withDocument) {
@@ -48,6 +91,7 @@ class TestProjectRecordsLive : public QObject {
     Q_OBJECT
 
     BackendHttp b;
+    QTemporaryDir machine, secondMachine;
     QString workspaceId, adminId;
     std::unique_ptr<backend::BackendClient> adminClient, outsiderClient, viewerClient;
     std::shared_ptr<ProjectDataRemote> admin, outsider, viewer;
@@ -77,6 +121,7 @@ class TestProjectRecordsLive : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
+        detail::resetAppPlatform(machine.path());
         const QString adminEmail = uniqueEmail("records.admin");
         const QString outsiderEmail = uniqueEmail("records.outsider");
         QByteArray adminToken;
@@ -94,6 +139,7 @@ private Q_SLOTS:
         admin = std::make_shared<ClientProjectDataRemote>(*adminClient);
         outsider = std::make_shared<ClientProjectDataRemote>(*outsiderClient);
     }
+    void cleanupTestCase() { detail::resetAppPlatform({}); }
 
     void contractSettingsAreSharedWithinTheCompanyOnly() {
         const QString projectId = newProject("Settings Yard");
@@ -117,8 +163,7 @@ private Q_SLOTS:
 
     void completingTheDefectsWorkflowCompletesTheProject() {
         const QString projectId = newProject("Handover Yard");
-        DefectsWorkflowStorage storage(admin, wholeDocumentDefectsSync(admin, memoryStore(adminTexts)),
-                                       memoryStore(adminTexts));
+        DefectsWorkflowStorage storage(admin, sharedSync(*adminClient), memoryStore(adminTexts));
         QVERIFY_THROWS_EXCEPTION(ProjectCompletionException,
                                  waitForTask(storage.saveDefectsWorkflowJson(projectId, handoverWorkflow(false))));
         QCOMPARE(serviceRows("/rest/v1/projects?select=status&id=eq." + projectId).first()["status"].toString(),
@@ -126,8 +171,7 @@ private Q_SLOTS:
         QVERIFY(
             serviceRows("/rest/v1/app_settings?select=id&id=eq.project:" + projectId + ":defects_workflow").isEmpty());
 
-        DefectsWorkflowStorage intruder(outsider, wholeDocumentDefectsSync(outsider, memoryStore(outsiderTexts)),
-                                        memoryStore(outsiderTexts));
+        DefectsWorkflowStorage intruder(outsider, sharedSync(*outsiderClient), memoryStore(outsiderTexts));
         try {
             waitForTask(intruder.saveDefectsWorkflowJson(projectId, handoverWorkflow(true)));
             QFAIL("another company completed the project");
@@ -141,6 +185,91 @@ private Q_SLOTS:
         const auto loaded = waitForTask(storage.loadDefectsWorkflowsJson({projectId}));
         QCOMPARE(defectsWorkflowStateFromJson(loaded.value(projectId)).handoverDocuments.size(), 1);
         QVERIFY(waitForTask(intruder.loadDefectsWorkflowsJson({projectId})).isEmpty());
+    }
+
+    // The answer of a completion that the backend carried out is lost: asking again finds it done,
+    // so the save succeeds and the workflow stored is the one sent.
+    void completionWhoseAnswerWasLostIsFoundDone() {
+        const QString projectId = newProject("Lost Answer Yard");
+        const auto lossy = std::make_shared<LostAnswerRemote>(admin);
+        DefectsWorkflowStorage storage(lossy, sharedSync(*adminClient), memoryStore(adminTexts));
+        waitForTask(storage.saveDefectsWorkflowJson(projectId, handoverWorkflow(true)));
+        QCOMPARE(lossy->completions, 2);
+        QCOMPARE(serviceRows("/rest/v1/projects?select=status&id=eq." + projectId).first()["status"].toString(),
+                 QStringLiteral("Completed"));
+        const QJsonArray stored =
+            serviceRows("/rest/v1/app_settings?select=value&id=eq.project:" + projectId + ":defects_workflow");
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first()["value"].toObject(), QJsonDocument::fromJson(handoverWorkflow(true).toUtf8()).object());
+        QCOMPARE(readAppSetting(DefectsWorkflowStorage::cacheKey(projectId)).has_value(), true);
+        QCOMPARE(defectsWorkflowStateFromJson(readAppSetting(DefectsWorkflowStorage::cacheKey(projectId))).stage,
+                 DefectsWorkflowStage::completed);
+    }
+
+    // Two completions of one project at once: the first stands, the second finds the project done
+    // and takes the stored workflow instead of writing its own over it.
+    void twoCompletionsRacingOneWins() {
+        const QString projectId = newProject("Race Yard");
+        const auto workflow = [](const QString &file) {
+            const QJsonArray documents{QJsonObject{{"type", "practical_completion"},
+                                                   {"fileName", file},
+                                                   {"storagePath", "p/" + file},
+                                                   {"uploadedAt", "2026-03-01T10:00:00Z"}}};
+            return QString::fromUtf8(
+                QJsonDocument(QJsonObject{{"stage", "completed"}, {"handoverDocuments", documents}}).toJson());
+        };
+        DefectsWorkflowStorage first(admin, sharedSync(*adminClient), memoryStore(adminTexts));
+        DefectsWorkflowStorage second(std::make_shared<ClientProjectDataRemote>(*adminClient), sharedSync(*adminClient),
+                                      memoryStore(adminTexts));
+        auto a = first.saveDefectsWorkflowJson(projectId, workflow("first.pdf"));
+        auto c = second.saveDefectsWorkflowJson(projectId, workflow("second.pdf"));
+        waitForTask(std::move(a));
+        waitForTask(std::move(c));
+        const QJsonArray stored =
+            serviceRows("/rest/v1/app_settings?select=value&id=eq.project:" + projectId + ":defects_workflow");
+        QCOMPARE(stored.size(), 1);
+        const QString kept = stored.first()["value"]["handoverDocuments"][0]["fileName"].toString();
+        QVERIFY2(kept == "first.pdf" || kept == "second.pdf", qPrintable(kept));
+        // This machine's copy is the stored one, whichever of the two saves ended last.
+        const DefectsWorkflowState local =
+            defectsWorkflowStateFromJson(readAppSetting(DefectsWorkflowStorage::cacheKey(projectId)));
+        QCOMPARE(local.handoverDocuments.size(), 1);
+        QCOMPARE(local.handoverDocuments.first().fileName, kept);
+        QCOMPARE(serviceRows("/rest/v1/projects?select=status&id=eq." + projectId).first()["status"].toString(),
+                 QStringLiteral("Completed"));
+    }
+
+    // Two editors on two machines change different parts of one workflow from the same copy: each
+    // save merges into the stored document under its revision, so both changes are kept.
+    void twoEditorsKeepEachOthersDefectsChanges() {
+        const QString projectId = newProject("Shared Defects Yard");
+        const auto document = [](const QJsonObject &members) {
+            QJsonObject workflow{{"stage", "meeting_scheduled"}, {"scheduledDate", "2026-04-01T00:00:00.000"}};
+            for (auto it = members.begin(); it != members.end(); ++it) {
+                workflow.insert(it.key(), it.value());
+            }
+            return QString::fromUtf8(QJsonDocument(workflow).toJson(QJsonDocument::Compact));
+        };
+        DefectsWorkflowStorage one(admin, sharedSync(*adminClient), LocalTextStore::appSettings());
+        waitForTask(one.saveDefectsWorkflowJson(projectId, document({})));
+        // Both machines hold the stored copy.
+        QVERIFY(waitForTask(one.loadDefectsWorkflowJson(projectId)));
+        detail::resetAppPlatform(secondMachine.path());
+        DefectsWorkflowStorage two(admin, sharedSync(*adminClient), LocalTextStore::appSettings());
+        QVERIFY(waitForTask(two.loadDefectsWorkflowJson(projectId)));
+
+        // The first moves the meeting; the second, still on the older copy, records the snagging.
+        detail::resetAppPlatform(machine.path());
+        waitForTask(one.saveDefectsWorkflowJson(projectId, document({{"scheduledDate", "2026-04-08T00:00:00.000"}})));
+        detail::resetAppPlatform(secondMachine.path());
+        waitForTask(two.saveDefectsWorkflowJson(projectId, document({{"stage", "snagging_arranged"}})));
+        detail::resetAppPlatform(machine.path());
+
+        const QJsonArray stored =
+            serviceRows("/rest/v1/app_settings?select=value&id=eq.project:" + projectId + ":defects_workflow");
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first()["value"]["scheduledDate"].toString(), QStringLiteral("2026-04-08T00:00:00.000"));
+        QCOMPARE(stored.first()["value"]["stage"].toString(), QStringLiteral("snagging_arranged"));
     }
 
     void variationsAndTotals() {
@@ -253,8 +382,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(backend::PostgrestError, waitForTask(estimates.upsert("Vi", {labour, labour}, "",
                                                                                        projectId, "n1", workspaceId)));
 
-        DefectsWorkflowStorage defects(viewer, wholeDocumentDefectsSync(viewer, memoryStore(texts)),
-                                       memoryStore(texts));
+        DefectsWorkflowStorage defects(viewer, sharedSync(*viewerClient), memoryStore(texts));
         QVERIFY_THROWS_EXCEPTION(backend::PostgrestError,
                                  waitForTask(defects.saveDefectsWorkflowJson(projectId, handoverWorkflow(true))));
         QVERIFY(serviceRows("/rest/v1/projects?select=status&id=eq." + projectId).first()["status"].toString() !=

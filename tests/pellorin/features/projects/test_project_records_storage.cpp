@@ -5,6 +5,7 @@
 #include "fake_project_data_remote.h"
 
 #include "async/wait_for.h"
+#include "core/platform/app_settings.h"
 #include "features/projects/data/contract_settings_storage.h"
 #include "features/projects/data/defects_workflow_storage.h"
 #include "features/projects/data/projects_repository.h"
@@ -12,6 +13,9 @@
 #include "features/projects/data/variations_repository.h"
 
 #include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include "fake_accounts_backend.h"
 
 #include "test_registry.h"
 
@@ -36,20 +40,28 @@ QJsonObject completedWorkflow(bool withDocument) {
     return {{"stage", "completed"}, {"handoverDocuments", documents}};
 }
 
-// The stores over one fake backend and one in-memory settings store.
+// The stores over fake backends: contract settings in an in-memory settings store, the defects
+// document in this machine's app settings through the shared project-state sync.
 struct StorageFixture {
+    QTemporaryDir machine;
     std::shared_ptr<FakeProjectDataRemote> remote = std::make_shared<FakeProjectDataRemote>();
+    std::shared_ptr<testing::FakeAccountsBackend> accounts = std::make_shared<testing::FakeAccountsBackend>();
     MemoryTextStore local;
-    std::shared_ptr<DefectsDocumentSync> sync = wholeDocumentDefectsSync(remote, local.store());
-    DefectsWorkflowStorage defects{remote, sync, local.store()};
+    std::shared_ptr<DefectsDocumentSync> sync = sharedDefectsDocumentSync(accounts);
+    DefectsWorkflowStorage defects{remote, sync, LocalTextStore::appSettings()};
     std::shared_ptr<ContractSettingsStorage> contract =
         std::make_shared<ContractSettingsStorage>(remote, local.store(), std::chrono::milliseconds(200));
 
+    StorageFixture() { detail::resetAppPlatform(machine.path()); }
+    ~StorageFixture() { detail::resetAppPlatform({}); }
+
     bool has(const QString &key) const { return local.texts->contains(key); }
     QString text(const QString &key) const { return local.texts->value(key); }
+    std::optional<QString> setting(const QString &key) const { return readAppSetting(key); }
+    void keep(const QString &key, const QString &value) { waitForTask(writeAppSetting(key, value)); }
     void pendDefects(const QString &projectId, const QString &value, const QJsonValue &user = QJsonValue()) {
-        local.texts->insert("pellorin.pendingProjectState.v1.defects." + projectId,
-                            jsonText({{"value", value}, {"base", QJsonValue()}, {"user", user}}));
+        keep("pellorin.pendingProjectState.v1.defects." + projectId,
+             jsonText({{"value", value}, {"base", QJsonValue()}, {"user", user}}));
     }
 };
 
@@ -152,7 +164,7 @@ private Q_SLOTS:
     void bulkDefectsRead() {
         StorageFixture f;
         for (const char *id : {"p1", "p2", "p3"}) {
-            f.local.texts->insert(DefectsWorkflowStorage::cacheKey(id), QStringLiteral("cached %1").arg(id));
+            f.keep(DefectsWorkflowStorage::cacheKey(id), QStringLiteral("cached %1").arg(id));
         }
         f.pendDefects("p3", R"({"stage":"snagging_arranged"})");
         f.remote->answer = [](const ProjectRowsRead &) {
@@ -165,15 +177,15 @@ private Q_SLOTS:
         QCOMPARE(loaded.keys(), QStringList({"p1", "p3"}));
         QCOMPARE(QJsonDocument::fromJson(loaded["p1"].toUtf8()).object()["stage"].toString(),
                  QStringLiteral("completed"));
-        QCOMPARE(f.text(DefectsWorkflowStorage::cacheKey("p1")), loaded["p1"]);
-        QVERIFY(!f.has(DefectsWorkflowStorage::cacheKey("p2"))); // answered without its row
+        QCOMPARE(f.setting(DefectsWorkflowStorage::cacheKey("p1")), loaded["p1"]);
+        QVERIFY(!f.setting(DefectsWorkflowStorage::cacheKey("p2"))); // answered without its row
         QCOMPARE(loaded["p3"], QStringLiteral(R"({"stage":"snagging_arranged"})"));
     }
 
     void bulkDefectsReadKeepsCachesWhenTheBackendIsAway() {
         StorageFixture f;
         for (const char *id : {"p1", "p2"}) {
-            f.local.texts->insert(DefectsWorkflowStorage::cacheKey(id), QStringLiteral("cached %1").arg(id));
+            f.keep(DefectsWorkflowStorage::cacheKey(id), QStringLiteral("cached %1").arg(id));
         }
         f.pendDefects("p2", "{}", "someone-else"); // another user's edit is not this user's
         f.remote->answer = [](const ProjectRowsRead &) -> QJsonArray {
@@ -195,8 +207,10 @@ private Q_SLOTS:
         QCOMPARE(f.remote->procedureCalls.size(), 1);
         QCOMPARE(f.remote->procedureCalls.first().first, QStringLiteral("complete_project_defects_workflow"));
         QCOMPARE(f.remote->procedureCalls.first().second["p_workflow"].toObject(), completedWorkflow(true));
-        QCOMPARE(f.text(DefectsWorkflowStorage::cacheKey("p1")), json);
-        QCOMPARE(f.remote->upserts.first().second["id"].toString(), QStringLiteral("project:p1:defects_workflow"));
+        QCOMPARE(f.setting(DefectsWorkflowStorage::cacheKey("p1")), json);
+        const testing::BackendCall *stored = f.accounts->last("insert app_settings");
+        QVERIFY(stored);
+        QCOMPARE(stored->values["id"].toString(), QStringLiteral("project:p1:defects_workflow"));
 
         // Any other stage is saved without the completion step.
         waitForTask(f.defects.saveDefectsWorkflowJson("p2", R"({"stage":"meeting_scheduled"})"));
@@ -214,7 +228,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(bool, completionError);
         StorageFixture f;
-        f.local.texts->insert(DefectsWorkflowStorage::cacheKey("p1"), R"({"stage":"snagging_arranged"})");
+        f.keep(DefectsWorkflowStorage::cacheKey("p1"), R"({"stage":"snagging_arranged"})");
         f.remote->procedure = [code](const QString &, const QJsonObject &params) -> QJsonValue {
             if (!code.isEmpty()) {
                 throw refusedWith(code.toLatin1().constData(), "Record the hand-over documents first.");
@@ -230,27 +244,49 @@ private Q_SLOTS:
         } catch (const std::exception &) {
             QVERIFY(!completionError);
         }
-        QCOMPARE(f.text(DefectsWorkflowStorage::cacheKey("p1")), QStringLiteral(R"({"stage":"snagging_arranged"})"));
-        QVERIFY(f.remote->upserts.isEmpty());
-        QVERIFY(!f.has("pellorin.pendingProjectState.v1.defects.p1"));
+        QCOMPARE(f.setting(DefectsWorkflowStorage::cacheKey("p1")), QStringLiteral(R"({"stage":"snagging_arranged"})"));
+        QVERIFY(f.accounts->calls.isEmpty());
+        QVERIFY(!f.setting("pellorin.pendingProjectState.v1.defects.p1"));
     }
 
-    void defectsDocumentSyncKeepsAnUnsentEdit() {
+    // An edit that cannot be sent waits and wins on load; once it goes, it is merged into the copy
+    // that another editor changed meanwhile, under that copy's revision, keeping both changes.
+    void defectsEditWaitsThenMergesWithAnotherEditors() {
         StorageFixture f;
-        f.remote->writeErrorCode = QStringLiteral("08006");
-        waitForTask(f.defects.saveDefectsWorkflowJson("p1", R"({"stage":"meeting_scheduled"})"));
-        QCOMPARE(f.sync->pendingValue("p1"), QStringLiteral(R"({"stage":"meeting_scheduled"})"));
-        f.remote->answer = [](const ProjectRowsRead &) {
-            return QJsonArray{QJsonObject{{"value", QJsonObject{{"stage", "arrange_meeting"}}}}};
+        f.keep(DefectsWorkflowStorage::cacheKey("p1"), R"({"stage":"arrange_meeting","notes":"gate code 1234"})");
+        const QJsonObject server{{"stage", "arrange_meeting"}, {"notes", "gate code 9876"}};
+        bool writesFail = true;
+        f.accounts->answer = [&](const testing::BackendCall &call) -> QJsonValue {
+            if (call.kind == QLatin1String("select")) {
+                return QJsonArray{QJsonObject{{"value", server}, {"updated_at", "2026-04-01T09:00:00+00:00"}}};
+            }
+            if (writesFail) {
+                throw backend::NetworkError(backend::NetworkError::Kind::ConnectionRefused, "refused");
+            }
+            return QJsonObject{{"id", "project:p1:defects_workflow"}};
         };
+        waitForTask(
+            f.defects.saveDefectsWorkflowJson("p1", R"({"stage":"meeting_scheduled","notes":"gate code 1234"})"));
+        QCOMPARE(f.sync->pendingValue("p1"),
+                 QStringLiteral(R"({"stage":"meeting_scheduled","notes":"gate code 1234"})"));
         // The user's own edit wins while it cannot be sent.
         QCOMPARE(waitForTask(f.defects.loadDefectsWorkflowJson("p1")),
-                 QStringLiteral(R"({"stage":"meeting_scheduled"})"));
-        f.remote->writeErrorCode.reset();
+                 QStringLiteral(R"({"stage":"meeting_scheduled","notes":"gate code 1234"})"));
+
+        writesFail = false;
         waitForTask(f.defects.loadDefectsWorkflowJson("p1"));
         QVERIFY(!f.sync->pendingValue("p1"));
-        QCOMPARE(f.remote->upserts.last().second["value"].toObject()["stage"].toString(),
-                 QStringLiteral("meeting_scheduled"));
+        const testing::BackendCall *update = f.accounts->last("update app_settings");
+        QVERIFY(update);
+        QCOMPARE(update->values["value"].toObject(),
+                 (QJsonObject{{"stage", "meeting_scheduled"}, {"notes", "gate code 9876"}}));
+        // Only over the revision read.
+        bool guarded = false;
+        for (const RowFilter &filter : update->query.filters) {
+            guarded = guarded || (filter.column == QLatin1String("updated_at") &&
+                                  filter.value.toString() == QLatin1String("2026-04-01T09:00:00+00:00"));
+        }
+        QVERIFY(guarded);
         QVERIFY_THROWS_EXCEPTION(AppError, waitForTask(f.defects.saveDefectsWorkflowJson("p1", "{not json")));
     }
 

@@ -22,6 +22,7 @@ class TestProjectsLive : public QObject {
 
     BackendHttp b;
     QString workspaceId, adminId, memberId;
+    QByteArray memberToken;
     std::unique_ptr<backend::BackendClient> adminClient, memberClient;
     std::shared_ptr<QHash<QString, QString>> stored = std::make_shared<QHash<QString, QString>>();
 
@@ -76,7 +77,8 @@ private Q_SLOTS:
                                    b.serviceKey);
         QCOMPARE(invite.status, 200);
         memberId = b.signUp(memberEmail, {{"full_name", "Mo Manager"}}).second;
-        QVERIFY(!b.proveMailbox(memberEmail).isEmpty());
+        memberToken = b.proveMailbox(memberEmail);
+        QVERIFY(!memberToken.isEmpty());
         adminClient = signedIn(adminEmail);
         memberClient = signedIn(memberEmail);
     }
@@ -96,6 +98,42 @@ private Q_SLOTS:
         QCOMPARE(assignments.first()["user_id"].toString(), memberId);
         QCOMPARE(assignments.first()["assignment_scope"].toString(), QStringLiteral("primary_manager"));
         QVERIFY(assignments.first()["can_edit"].toBool());
+    }
+
+    // The backend may have assigned the creator before the creator's own assignment runs (the test
+    // backend does so, view-only and revoked, for projects of this name): that row is brought to the
+    // rights the creator's membership gives instead of being left as it was.
+    void creatorsEarlierAssignmentTakesTheirRights() {
+        const Reply created = b.send("POST", "/rest/v1/projects",
+                                     QJsonObject{{"workspace_id", workspaceId},
+                                                 {"project_name", "Prior assignment check"},
+                                                 {"status", "Planned"}},
+                                     memberToken);
+        QVERIFY2(created.status == 201, created.body.constData());
+        const QString projectId = created.rows().first()["id"].toString();
+        const QJsonArray assignments =
+            serviceRows("/rest/v1/project_assignments?select=user_id,member_id,assignment_scope,"
+                        "assignment_company_role,assignment_role,can_edit,can_assign_users,can_view_commercial,"
+                        "can_update_programme,revoked_at&project_id=eq." +
+                        projectId);
+        QCOMPARE(assignments.size(), 1);
+        const QJsonObject row = assignments.first().toObject();
+        QCOMPARE(row["user_id"].toString(), memberId);
+        QCOMPARE(row["member_id"].toString(), b.memberRowOf(memberId));
+        QCOMPARE(row["assignment_scope"].toString(), QStringLiteral("primary_manager"));
+        QCOMPARE(row["assignment_company_role"].toString(), QStringLiteral("manager"));
+        QCOMPARE(row["assignment_role"].toString(), QStringLiteral("site_manager"));
+        for (const char *right : {"can_edit", "can_assign_users", "can_view_commercial", "can_update_programme"}) {
+            QVERIFY2(row[QLatin1String(right)].toBool(), right);
+        }
+        QVERIFY(row["revoked_at"].isNull());
+        // The creator can work on it at once.
+        const Reply renamed = b.send("PATCH", "/rest/v1/projects?id=eq." + projectId,
+                                     QJsonObject{{"project_name", "Prior assignment check 2"}}, memberToken);
+        QVERIFY2(renamed.status < 300, renamed.body.constData());
+        QCOMPARE(
+            serviceRows("/rest/v1/projects?select=project_name&id=eq." + projectId).first()["project_name"].toString(),
+            QStringLiteral("Prior assignment check 2"));
     }
 
     void registerWritesTheAlignedStatusBack() {

@@ -86,8 +86,11 @@ void DesignStatusPill::paintEvent(QPaintEvent *) {
         painter.setBrush(m_colour);
         painter.drawEllipse(centre, 3.5, 3.5);
     }
-    painter.setPen(m_colour);
-    painter.drawText(box.adjusted(22, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, m_text);
+    // The dot and the tint carry the status colour; the words are in the theme's ink, which stays
+    // readable on every tint (a status colour as small text on its own tint does not). The button's
+    // own text is drawn, so that what reads or changes the text sees what is shown.
+    painter.setPen(portalPalette(PellorinTheme::of(this).isDark).titleText);
+    painter.drawText(box.adjusted(22, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 DesignRegisterRow::DesignRegisterRow(DesignRecord record, DesignRegisterRowOptions options, QWidget *parent)

@@ -58,8 +58,9 @@ struct DesignRegisterRowOptions {
     std::function<QCoro::Task<std::optional<QDate>>(QWidget *, QDate, QDate, QDate)> pickDate;
 };
 
-// The status pill: a dot (or a ring while a change is saved) and the status text in the record's
-// RAG colour on a tint of it; with a status callback it opens the status menu.
+// The status pill: a dot (or a ring while a change is saved) in the record's RAG colour and the
+// status text in the theme's ink, on a tint of that colour; with a status callback it opens the
+// status menu.
 class DesignStatusPill : public QToolButton {
     Q_OBJECT
 

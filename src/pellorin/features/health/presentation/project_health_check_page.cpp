@@ -13,6 +13,7 @@
 #include "features/action_log/domain/meeting_actions.h"
 #include "features/design/data/design_providers.h"
 #include "features/design/data/design_register_pdf_service.h"
+#include "features/design/presentation/design_register_row.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/health/data/checklist_templates_providers.h"
 #include "features/health/data/health_check_providers.h"
@@ -40,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include <utility>
 #include "core/theme/metrics.h"
 
 namespace pellorin {
@@ -67,6 +69,21 @@ PellorinButton *chip(const QString &text, bool selected) {
     button->setCheckable(true);
     button->setChecked(selected);
     return button;
+}
+
+// A row that is no longer listed leaves the page at once (lookups no longer find it) and is deleted
+// on the next turn, since it may be the sender of the signal that led here.
+void dropCheckRow(QWidget *row) {
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater();
+}
+
+// A row's status change ends when its save has: the save shows its own failure.
+QCoro::Task<> healthSaveSettled(std::optional<QCoro::Task<bool>> saving) {
+    if (saving) {
+        co_await std::move(*saving);
+    }
 }
 
 // What a template strip's apply does once the page has gone.
@@ -383,12 +400,19 @@ void ProjectHealthCheckPage::rebuild() {
 
 void ProjectHealthCheckPage::rebuildChecks(const Project &project, const QList<ProjectActionItem> &checks,
                                            int defaultStage) {
+    // The rows shown are taken out of the list before it is emptied; those of checks still listed
+    // are put back, the others go.
+    QHash<QString, QPointer<QWidget>> previous = std::exchange(m_rows, {});
+    for (const QPointer<QWidget> &row : std::as_const(previous)) {
+        if (row) {
+            m_list->removeWidget(row);
+        }
+    }
     clearLayout(m_list);
     m_shown.clear();
     const QList<ProjectActionItem> visible = visibleHealthChecks(checks, m_filter, defaultStage);
     if (visible.isEmpty()) {
         m_list->addWidget(roleLabel(QStringLiteral("No checks to display."), QStringLiteral("muted")));
-        return;
     }
     for (int stage = health::firstStage; stage <= health::lastStage; ++stage) {
         bool headed = false;
@@ -400,113 +424,114 @@ void ProjectHealthCheckPage::rebuildChecks(const Project &project, const QList<P
                 m_list->addWidget(roleLabel(healthStageSectionHeading(stage, checks), QStringLiteral("strong"), false));
                 headed = true;
             }
-            m_list->addWidget(checkRow(project, check));
+            m_list->addWidget(checkRow(project, check, previous));
             m_shown << check;
+        }
+    }
+    for (auto gone = previous.cbegin(); gone != previous.cend(); ++gone) {
+        m_rowControls.remove(gone.key());
+        if (*gone) {
+            dropCheckRow(*gone);
         }
     }
 }
 
-QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectActionItem &check) {
-    auto *row = new QFrame;
-    row->setProperty("role", QStringLiteral("panel"));
-    auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(insets::row);
-    layout->setSpacing(space::tight);
-    layout->addWidget(roleLabel(check.title, QStringLiteral("strong")));
-    const QString role = healthTag(check, QStringLiteral("role"));
-    layout->addWidget(roleLabel(QStringLiteral("RESPONSIBLE ROLE: ") + (role.isEmpty() ? QStringLiteral("—") : role) +
-                                    (check.ownerName ? QStringLiteral(" · ") + *check.ownerName : QString()) +
-                                    QStringLiteral(" · ") + check.status,
-                                QStringLiteral("muted")));
-    layout->addWidget(roleLabel(healthRowStatusLine(check), QStringLiteral("caption")));
-
-    const bool editable = m_canEdit && !m_busy;
-    if (m_canEdit) {
-        auto *details = new QHBoxLayout;
-        auto *owner = new QLineEdit(check.ownerName.value_or(QString()));
-        owner->setObjectName(QStringLiteral("healthCheckOwner"));
-        owner->setPlaceholderText(QStringLiteral("Owner"));
-        owner->setEnabled(editable);
-        connect(owner, &QLineEdit::editingFinished, this, [this, check, owner] {
-            if (owner->text().trimmed() != check.ownerName.value_or(QString()).trimmed()) {
-                async::detach(save(check, QJsonObject{{"owner", owner->text()}}), this, lcHealth);
-            }
-        });
-        details->addWidget(owner, 1);
-        const QString dueText =
-            check.dueAt ? formatDateNumericFull(check.dueAt->calendarDate()) : QStringLiteral("Set due date");
-        auto *due = textButton(dueText, QStringLiteral("event"));
-        due->setObjectName(QStringLiteral("healthCheckDue"));
-        due->setEnabled(editable);
-        connect(due, &QPushButton::clicked, this,
-                [this, check] { async::detach(chooseDueDate(check), this, lcHealth); });
-        details->addWidget(due);
-        details->addStretch();
-        layout->addLayout(details);
-
-        // The progress update: the latest one stands in the field; a changed text is saved as a new
-        // journal entry.
-        auto *updates = new QHBoxLayout;
-        const QString current = meetingActionUpdate(check);
-        auto *update = new QLineEdit(current);
-        update->setObjectName(QStringLiteral("healthCheckUpdate"));
-        update->setPlaceholderText(QStringLiteral("Add a meeting update…"));
-        update->setMaxLength(meetingactions::updateLimit);
-        update->setEnabled(editable);
-        auto *saveUpdate = textButton(QStringLiteral("Save update"));
-        saveUpdate->setObjectName(QStringLiteral("healthCheckSaveUpdate"));
-        saveUpdate->setEnabled(false);
-        connect(update, &QLineEdit::textChanged, saveUpdate, [saveUpdate, current, editable](const QString &text) {
-            saveUpdate->setEnabled(editable && text.trimmed() != current.trimmed());
-        });
-        const auto saveText = [this, check, update] {
-            async::detach(save(check, QJsonObject{{"current_update", update->text().trimmed()}}), this, lcHealth);
-        };
-        connect(saveUpdate, &QPushButton::clicked, this, saveText);
-        connect(update, &QLineEdit::returnPressed, saveUpdate, [saveUpdate] {
-            if (saveUpdate->isEnabled()) {
-                saveUpdate->click();
-            }
-        });
-        updates->addWidget(update, 1);
-        updates->addWidget(saveUpdate);
-        layout->addLayout(updates);
+std::optional<ProjectActionItem> ProjectHealthCheckPage::shownCheck(const QString &id) const {
+    for (const ProjectActionItem &check : healthChecksOf(records())) {
+        if (check.id == id) {
+            return check;
+        }
     }
-    auto *buttons = new QHBoxLayout;
+    return std::nullopt;
+}
+
+QWidget *ProjectHealthCheckPage::checkRow(const Project &project, const ProjectActionItem &check,
+                                          QHash<QString, QPointer<QWidget>> &previous) {
+    DesignRecord record = meetingActionRow(check, project);
+    // The register's package column holds the check's responsible role.
+    record.package = healthTag(check, QStringLiteral("role"));
+    const bool editable = m_canEdit && !m_busy;
+    const bool statusHere = !hasHealthSource(check);
     const QString area = healthTag(check, QStringLiteral("area"));
+    const QString statusLine = healthRowStatusLine(check);
+    const QString controls =
+        QStringLiteral("%1%2%3%4").arg(int(editable)).arg(int(statusHere)).arg(int(m_canEdit)).arg(statusLine + area);
+    if (QPointer<QWidget> kept = previous.take(check.id); kept) {
+        if (m_rowControls.value(check.id) == controls) {
+            if (auto *row = kept->findChild<DesignRegisterRow *>()) {
+                row->setRecord(record);
+            }
+            m_rows.insert(check.id, kept);
+            return kept;
+        }
+        dropCheckRow(kept);
+    }
+
+    const QString id = check.id;
+    DesignRegisterRowOptions options;
+    options.kindLabel = statusLine;
+    options.packageLabel = QStringLiteral("RESPONSIBLE ROLE");
+    options.showStage = false;
+    options.updateHint = QStringLiteral("Add a meeting update…");
+    options.updateMaxLength = meetingactions::updateLimit;
+    if (editable) {
+        options.onSaveRow = [this, id](QJsonObject edits) { return saveRow(id, std::move(edits)); };
+        // Makes the update editable; the row hands it over with its other fields.
+        options.onSaveUpdate = [this, id](QString text) {
+            QJsonObject edits;
+            edits.insert(QStringLiteral("current_update"), text);
+            return saveRow(id, edits);
+        };
+        options.onEdit = [this, project, id] {
+            if (const auto current = shownCheck(id)) {
+                async::detach(edit(project, *current), this, lcHealth);
+            }
+        };
+        options.onDelete = [this, id] {
+            if (const auto current = shownCheck(id)) {
+                async::detach(remove(*current), this, lcHealth);
+            }
+        };
+        // A check that follows a source record takes its status from that record.
+        if (statusHere) {
+            options.onStatusChanged = [this, id](DesignRecordStatus status) {
+                const std::optional<ProjectActionItem> current = shownCheck(id);
+                if (!current) {
+                    return healthSaveSettled(std::nullopt);
+                }
+                QJsonObject changes;
+                changes.insert(QStringLiteral("status"), designstatus::name(status));
+                return healthSaveSettled(save(*current, changes));
+            };
+        }
+    }
+
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::tight);
+    auto *row = new DesignRegisterRow(record, std::move(options));
+    row->setObjectName(QStringLiteral("healthCheckRow"));
+    layout->addWidget(row);
+    auto *links = new QHBoxLayout;
     auto *open = textButton(QStringLiteral("Open ") + QString(area).replace(QLatin1Char('-'), QLatin1Char(' ')));
     connect(open, &QPushButton::clicked, this, [this, project, area] { openArea(project, area); });
-    buttons->addWidget(open);
+    links->addWidget(open);
     if (m_canEdit) {
         auto *linkSource = textButton(QStringLiteral("Link source record"));
         linkSource->setEnabled(editable);
-        connect(linkSource, &QPushButton::clicked, this, [this, check] { async::detach(link(check), this, lcHealth); });
-        buttons->addWidget(linkSource);
-        auto *classify = textButton(QStringLiteral("Edit"));
-        classify->setEnabled(editable);
-        connect(classify, &QPushButton::clicked, this,
-                [this, project, check] { async::detach(edit(project, check), this, lcHealth); });
-        buttons->addWidget(classify);
-        auto *drop = textButton(QStringLiteral("Remove"));
-        drop->setEnabled(editable);
-        connect(drop, &QPushButton::clicked, this, [this, check] { async::detach(remove(check), this, lcHealth); });
-        buttons->addWidget(drop);
-        if (!hasHealthSource(check)) {
-            auto *status = new QComboBox;
-            status->addItem(QStringLiteral("Open"), QStringLiteral("open"));
-            status->addItem(QStringLiteral("Closed"), QStringLiteral("complete"));
-            status->addItem(QStringLiteral("No action required"), QStringLiteral("notApplicable"));
-            status->setCurrentIndex(qMax(0, status->findText(check.status)));
-            status->setEnabled(editable);
-            connect(status, &QComboBox::activated, this, [this, check, status](int index) {
-                async::detach(save(check, QJsonObject{{"status", status->itemData(index).toString()}}), this, lcHealth);
-            });
-            buttons->addWidget(status);
-        }
+        connect(linkSource, &QPushButton::clicked, this, [this, id] {
+            if (const auto current = shownCheck(id)) {
+                async::detach(link(*current), this, lcHealth);
+            }
+        });
+        links->addWidget(linkSource);
     }
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    return row;
+    links->addStretch();
+    layout->addLayout(links);
+    m_rows.insert(check.id, box);
+    m_rowControls.insert(check.id, controls);
+    return box;
 }
 
 void ProjectHealthCheckPage::refresh() {
@@ -757,37 +782,56 @@ QCoro::Task<> ProjectHealthCheckPage::link(ProjectActionItem check) {
     }
 }
 
-QCoro::Task<> ProjectHealthCheckPage::save(ProjectActionItem check, QJsonObject changes) {
+QCoro::Task<bool> ProjectHealthCheckPage::save(ProjectActionItem check, QJsonObject changes) {
     QPointer<ProjectHealthCheckPage> page = this;
     try {
         state::ProviderContainer *container = state::providerContainerOf(this);
+        if (!container) {
+            throw AppError(QStringLiteral("The health check is not ready."));
+        }
         const std::optional<QString> userId = container->read(signedInUserIdProvider);
         const QJsonObject update =
             healthCheckUpdate(check, changes, QDateTime::currentDateTimeUtc(), userId.value_or(QString()));
         const auto repository = container->read(healthCheckRepositoryProvider);
+        if (!repository) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
         auto saving = repository->patch(check, update);
         co_await std::move(saving);
         if (page) {
             page->refresh();
         }
+        co_return true;
     } catch (...) {
         if (page) {
             showTransientMessage(page, QString::fromUtf8(healthNotSavedMessage));
         }
     }
+    co_return false;
 }
 
-QCoro::Task<> ProjectHealthCheckPage::chooseDueDate(ProjectActionItem check) {
-    QPointer<ProjectHealthCheckPage> page = this;
-    const QDate today = QDate::currentDate();
-    const QDate start = check.dueAt ? check.dueAt->calendarDate() : today;
-    const std::optional<QDate> chosen =
-        co_await showPellorinDatePicker(this, start, today.addYears(-5), today.addYears(10));
-    if (page && chosen) {
-        QJsonObject changes;
-        changes.insert(QStringLiteral("due_date"), chosen->toString(Qt::ISODate));
-        co_await page->save(check, changes);
+QCoro::Task<bool> ProjectHealthCheckPage::saveRow(QString checkId, QJsonObject edits) {
+    const std::optional<ProjectActionItem> check = shownCheck(checkId);
+    if (!check) {
+        co_return false;
     }
+    QJsonObject changes;
+    for (const char *key : {"title", "owner", "due_date", "package"}) {
+        const QString name = QLatin1String(key);
+        if (edits.contains(name)) {
+            changes.insert(name, edits.value(name));
+        }
+    }
+    // The update is kept as typed, so the row that typed it finds it saved.
+    const QString update = edits.value(QLatin1String("current_update")).toString();
+    if (edits.contains(QLatin1String("current_update")) && update != meetingActionUpdate(*check)) {
+        changes.insert(QStringLiteral("current_update"), update);
+    }
+    if (changes.isEmpty()) {
+        co_return true;
+    }
+    auto saving = save(*check, changes);
+    co_return co_await std::move(saving);
 }
 
 QCoro::Task<> ProjectHealthCheckPage::openDesignWorkspace(QString projectId) {

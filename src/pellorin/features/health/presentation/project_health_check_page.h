@@ -4,6 +4,8 @@
 #include "state/async_value.h"
 
 #include <QCoroTask>
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -16,6 +18,7 @@ class QVBoxLayout;
 namespace pellorin {
 
 class CompanyChecklistTemplates;
+class DesignRegisterRow;
 class FlowLayout;
 class PellorinButton;
 
@@ -50,7 +53,11 @@ private:
     void follow();
     void rebuild();
     void rebuildChecks(const Project &project, const QList<ProjectActionItem> &checks, int defaultStage);
-    QWidget *checkRow(const Project &project, const ProjectActionItem &check);
+    // The check's register row; a row already shown for it is kept (with what its user typed and
+    // has not saved) while the controls it offers stay the same.
+    QWidget *checkRow(const Project &project, const ProjectActionItem &check,
+                      QHash<QString, QPointer<QWidget>> &previous);
+    std::optional<ProjectActionItem> shownCheck(const QString &id) const;
     void setBusy(bool busy);
     void refresh();
     std::optional<Project> project() const;
@@ -61,8 +68,10 @@ private:
     QCoro::Task<> edit(Project project, std::optional<ProjectActionItem> check);
     QCoro::Task<> remove(ProjectActionItem check);
     QCoro::Task<> link(ProjectActionItem check);
-    QCoro::Task<> save(ProjectActionItem check, QJsonObject changes);
-    QCoro::Task<> chooseDueDate(ProjectActionItem check);
+    // Saves the changes of one check; a failure shows its message and answers false.
+    QCoro::Task<bool> save(ProjectActionItem check, QJsonObject changes);
+    // What a row hands over: its changed fields and its update text, of which only real changes count.
+    QCoro::Task<bool> saveRow(QString checkId, QJsonObject edits);
     void openArea(const Project &project, const QString &area);
     QCoro::Task<> openDesignWorkspace(QString projectId);
     // The checks shown, in their listed order, as the health check PDF; saved where the user chooses.
@@ -91,6 +100,9 @@ private:
     QLineEdit *m_search = nullptr;
     PellorinButton *m_retry = nullptr;
     QVBoxLayout *m_list = nullptr;
+    // The rows listed, by check id, with the controls each was built with.
+    QHash<QString, QPointer<QWidget>> m_rows;
+    QHash<QString, QString> m_rowControls;
 };
 
 } // namespace pellorin

@@ -807,12 +807,25 @@ QCoro::Task<> ProgrammePlannerPage::updateProjectProgrammeDates(QString projectI
     }
 }
 
-QCoro::Task<std::optional<QString>> ProgrammePlannerPage::findTenderIdForProject(QString) {
-    // Tender records are not kept by this app yet; there is no tender to update.
-    co_return std::nullopt;
+ProgrammeTenderDates ProgrammePlannerPage::tenderDates() const {
+    return m_services.tenderDates ? *m_services.tenderDates : portOf(this, programmeTenderDatesPort);
 }
 
-QCoro::Task<> ProgrammePlannerPage::updateTenderDates(QString, QString, QString) { co_return; }
+QCoro::Task<std::optional<QString>> ProgrammePlannerPage::findTenderIdForProject(QString projectId) {
+    const ProgrammeTenderDates tenders = tenderDates();
+    if (!tenders.findTenderForProject) {
+        co_return std::nullopt;
+    }
+    co_return co_await tenders.findTenderForProject(std::move(projectId));
+}
+
+QCoro::Task<> ProgrammePlannerPage::updateTenderDates(QString tenderId, QString proposedStart,
+                                                      QString proposedHandover) {
+    const ProgrammeTenderDates tenders = tenderDates();
+    if (tenders.updateTenderDates) {
+        co_await tenders.updateTenderDates(std::move(tenderId), std::move(proposedStart), std::move(proposedHandover));
+    }
+}
 
 QCoro::Task<std::optional<QString>> ProgrammePlannerPage::activeWorkspaceId() {
     if (!m_services.activeWorkspaceId) {

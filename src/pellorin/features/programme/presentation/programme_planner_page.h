@@ -49,6 +49,16 @@ public:
 inline const Port<std::shared_ptr<ProgrammePrintService>> programmePrintServicePort =
     declarePort<std::shared_ptr<ProgrammePrintService>>("programmePrintServicePort");
 
+// The tender a project is the planning project of, and the update of that tender's proposed start and
+// handover (ISO-8601 texts), which live with the preconstruction records. Both may throw.
+struct ProgrammeTenderDates {
+    std::function<QCoro::Task<std::optional<QString>>(QString projectId)> findTenderForProject;
+    std::function<QCoro::Task<>(QString tenderId, QString proposedStart, QString proposedHandover)> updateTenderDates;
+};
+// The preconstruction records' binding (bound in the composition root).
+inline const Port<ProgrammeTenderDates> programmeTenderDatesPort =
+    declarePort<ProgrammeTenderDates>("programmeTenderDatesPort");
+
 // The programme tasks the printed programme shows: the filtered rows with section roll-ups, collapsed
 // sections' rows included.
 QList<ProgrammeTask> programmeTasksForPdf(const PlannerProgramme &programme, const QString &projectId,
@@ -81,6 +91,8 @@ struct ProgrammePlannerServices {
     std::function<void(QString projectId)> invalidateProject;
     std::function<void(QString projectId)> clearImportDraft;
     std::shared_ptr<ProgrammePrintService> print;
+    // The tender lookup and update; the app's port when not set.
+    std::optional<ProgrammeTenderDates> tenderDates;
     // The planner's "today"; the clock's date when not set.
     std::function<QDate()> today;
 };
@@ -200,6 +212,7 @@ Q_SIGNALS:
 private:
     void render();
     void scheduleRender();
+    ProgrammeTenderDates tenderDates() const;
     QWidget *frame(QWidget *body, bool scrollable = true);
     QWidget *loadingBody();
     QWidget *collapsedToolsBar();

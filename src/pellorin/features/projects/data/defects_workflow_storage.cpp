@@ -8,6 +8,8 @@
 #include "core/sync/shared_project_state.h"
 #include "core/values/instant.h"
 #include "core/values/row_reader.h"
+#include "backend/errors.h"
+#include "core/values/canonical_json.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -20,7 +22,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcDefects, "pellorin.projects.defects")
 
 const QString appSettingsTable = QStringLiteral("app_settings");
-constexpr std::chrono::milliseconds documentLimit{5000};
 
 QCoro::Task<> removeQuietly(const LocalTextStore &store, QString key) {
     try {
@@ -30,127 +31,45 @@ QCoro::Task<> removeQuietly(const LocalTextStore &store, QString key) {
     }
 }
 
-// Pending entry {"value", "base", "user"} under the shared sync's key; the whole document is
-// uploaded, replacing the server's.
-class WholeDocumentDefectsSync : public DefectsDocumentSync {
+// The shared sync of the one defects kind; its cache key is this document's.
+SharedProjectStateCaches defectsCaches() {
+    SharedProjectStateCaches caches;
+    caches.defects = defectsWorkflowCachePrefix;
+    return caches;
+}
+
+class SharedDefectsDocumentSync : public DefectsDocumentSync {
 public:
-    WholeDocumentDefectsSync(std::shared_ptr<ProjectDataRemote> remote, LocalTextStore store)
-        : m_remote(std::move(remote)), m_store(std::move(store)) { }
+    explicit SharedDefectsDocumentSync(std::shared_ptr<AccountsBackend> backend)
+        : m_sync(std::move(backend), defectsCaches()) { }
 
-    static QString pendingKey(const QString &projectId) {
-        return pendingProjectStateKey(SharedProjectState::defects, projectId);
+    QCoro::Task<std::optional<QString>> load(QString projectId) override {
+        co_return co_await m_sync.loadSharedProjectState(SharedProjectState::defects, projectId);
     }
-
-    std::optional<QJsonObject> pending(const QString &projectId) const {
-        const auto text = m_store.read(pendingKey(projectId));
-        return text ? parseJsonObject(*text) : std::nullopt;
-    }
-
-    bool belongsToSignedInUser(const QJsonObject &entry) const {
-        const QJsonValue user = entry.value(QLatin1String("user"));
-        if (user.isNull() || user.isUndefined()) {
-            return true;
-        }
-        const auto signedIn = m_remote ? m_remote->signedInUserId() : std::nullopt;
-        return signedIn && *signedIn == user.toString();
-    }
-
-    std::optional<QString> pendingValue(const QString &projectId) const override {
-        const auto entry = pending(projectId);
-        if (!entry || !belongsToSignedInUser(*entry)) {
-            return std::nullopt;
-        }
-        return rows::textForm(entry->value(QLatin1String("value")));
-    }
-
-    QCoro::Task<> upload(QString projectId) {
-        const auto entry = pending(projectId);
-        if (!entry || !belongsToSignedInUser(*entry) || !m_remote) {
-            co_return;
-        }
-        const auto text = rows::textForm(entry->value(QLatin1String("value")));
-        const QJsonValue value = text ? parseJsonValue(*text) : QJsonValue(QJsonValue::Undefined);
-        if (value.isUndefined()) {
-            co_return;
-        }
-        try {
-            const QJsonObject row{{QStringLiteral("id"), DefectsWorkflowStorage::rowId(projectId)},
-                                  {QStringLiteral("value"), value},
-                                  {QStringLiteral("updated_at"), formatUtcIso(QDateTime::currentDateTimeUtc())}};
-            auto call = m_remote->upsert(appSettingsTable, row, QStringLiteral("id"));
-            co_await async::withTimeout(std::move(call), documentLimit,
-                                        QStringLiteral("Saving the defects workflow timed out."));
-            if (pending(projectId) == entry) {
-                co_await m_store.remove(pendingKey(projectId));
-            }
-        } catch (const std::exception &error) {
-            qCDebug(lcDefects) << "defects workflow not uploaded:" << error.what();
-        }
-    }
-
     QCoro::Task<> save(QString projectId, QString json) override {
         if (parseJsonValue(json).isUndefined()) {
             throw AppError(QStringLiteral("The defects workflow could not be saved: it is not valid JSON."));
         }
-        const auto existing = pending(projectId);
-        QJsonValue base;
-        QJsonValue user;
-        if (existing) {
-            base = existing->value(QLatin1String("base"));
-            user = existing->value(QLatin1String("user"));
-        } else if (const auto cached = m_store.read(DefectsWorkflowStorage::cacheKey(projectId))) {
-            base = *cached;
-        }
-        if (user.isNull() || user.isUndefined()) {
-            const auto signedIn = m_remote ? m_remote->signedInUserId() : std::nullopt;
-            user = signedIn ? QJsonValue(*signedIn) : QJsonValue();
-        }
-        const QJsonObject entry{{QStringLiteral("value"), json},
-                                {QStringLiteral("base"), base.isUndefined() ? QJsonValue() : base},
-                                {QStringLiteral("user"), user}};
-        co_await m_store.write(pendingKey(projectId), jsonColumnText(entry));
-        co_await m_store.write(DefectsWorkflowStorage::cacheKey(projectId), json);
-        co_await upload(projectId);
+        co_await m_sync.saveSharedProjectState(SharedProjectState::defects, projectId, json);
     }
-
-    QCoro::Task<std::optional<QString>> load(QString projectId) override {
-        if (pendingValue(projectId)) {
-            co_await upload(projectId);
-            if (auto still = pendingValue(projectId)) {
-                co_return still;
-            }
-        }
-        const QString cacheKey = DefectsWorkflowStorage::cacheKey(projectId);
-        try {
-            if (!m_remote) {
-                throw AppError(QString::fromUtf8(noBackendMessage));
-            }
-            ProjectRowsRead read;
-            read.table = appSettingsTable;
-            read.columns = QStringLiteral("value");
-            read.filters = {eqFilter("id", DefectsWorkflowStorage::rowId(projectId))};
-            read.limit = 1;
-            auto call = m_remote->select(read);
-            const QJsonArray rows = co_await async::withTimeout(
-                std::move(call), documentLimit, QStringLiteral("Loading the defects workflow timed out."));
-            const QJsonValue value = rows.isEmpty() ? QJsonValue() : rows.first().toObject().value("value");
-            if (value.isNull() || value.isUndefined()) {
-                co_await m_store.remove(cacheKey);
-                co_return std::nullopt;
-            }
-            const QString text = jsonColumnText(value);
-            co_await m_store.write(cacheKey, text);
-            co_return text;
-        } catch (const std::exception &error) {
-            qCDebug(lcDefects) << "defects workflow not read:" << error.what();
-        }
-        co_return m_store.read(cacheKey);
+    std::optional<QString> pendingValue(const QString &projectId) const override {
+        return m_sync.pendingProjectStateValue(SharedProjectState::defects, projectId);
     }
 
 private:
-    std::shared_ptr<ProjectDataRemote> m_remote;
-    LocalTextStore m_store;
+    SharedProjectStateSync m_sync;
 };
+
+// Whether a call may have been carried out by the backend although its answer never arrived.
+bool answerMayHaveBeenLost(const std::exception &error) {
+    if (dynamic_cast<const async::TimeoutError *>(&error)) {
+        return true;
+    }
+    if (const auto *network = dynamic_cast<const backend::NetworkError *>(&error)) {
+        return network->isTransient();
+    }
+    return false;
+}
 
 void verifyCompletion(const QJsonValue &answer, const QString &projectId) {
     const QJsonObject row = answer.isArray() ? answer.toArray().first().toObject() : answer.toObject();
@@ -163,9 +82,8 @@ void verifyCompletion(const QJsonValue &answer, const QString &projectId) {
 
 } // namespace
 
-std::shared_ptr<DefectsDocumentSync> wholeDocumentDefectsSync(std::shared_ptr<ProjectDataRemote> remote,
-                                                              LocalTextStore store) {
-    return std::make_shared<WholeDocumentDefectsSync>(std::move(remote), std::move(store));
+std::shared_ptr<DefectsDocumentSync> sharedDefectsDocumentSync(std::shared_ptr<AccountsBackend> backend) {
+    return std::make_shared<SharedDefectsDocumentSync>(std::move(backend));
 }
 
 DefectsWorkflowStorage::DefectsWorkflowStorage(std::shared_ptr<ProjectDataRemote> remote,
@@ -243,6 +161,12 @@ QCoro::Task<QMap<QString, QString>> DefectsWorkflowStorage::loadDefectsWorkflows
     co_return result;
 }
 
+QCoro::Task<QJsonValue> DefectsWorkflowStorage::completeProject(QJsonObject params) {
+    auto call = m_remote->rpc(QStringLiteral("complete_project_defects_workflow"), params);
+    co_return co_await async::withTimeout(std::move(call), completionLimit,
+                                          QStringLiteral("Completing the project timed out."));
+}
+
 QCoro::Task<> DefectsWorkflowStorage::saveDefectsWorkflowJson(QString projectId, QString json) {
     const DefectsWorkflowState state = defectsWorkflowStateFromJson(json);
     if (state.stage == DefectsWorkflowStage::completed) {
@@ -252,14 +176,34 @@ QCoro::Task<> DefectsWorkflowStorage::saveDefectsWorkflowJson(QString projectId,
         const QJsonValue document = parseJsonValue(json);
         const QJsonObject params{{QStringLiteral("p_project_id"), projectId},
                                  {QStringLiteral("p_workflow"), document.isUndefined() ? QJsonValue() : document}};
+        QJsonValue answer;
+        bool unanswered = false;
         try {
-            auto call = m_remote->rpc(QStringLiteral("complete_project_defects_workflow"), params);
-            const QJsonValue answer = co_await async::withTimeout(std::move(call), completionLimit,
-                                                                  QStringLiteral("Completing the project timed out."));
-            verifyCompletion(answer, projectId);
+            answer = co_await completeProject(params);
         } catch (const std::exception &error) {
             projectsdata::rethrowCompletionRefusal(error);
-            throw;
+            if (!answerMayHaveBeenLost(error)) {
+                throw;
+            }
+            unanswered = true;
+        }
+        if (unanswered) {
+            // The backend may have completed the project and lost only its answer. Asking again is
+            // safe: a completion already made is answered as done, so the outcome is known either way.
+            qCDebug(lcDefects) << "completion unanswered; asking again";
+            try {
+                answer = co_await completeProject(params);
+            } catch (const std::exception &error) {
+                projectsdata::rethrowCompletionRefusal(error);
+                throw;
+            }
+        }
+        verifyCompletion(answer, projectId);
+        const QJsonValue stored = answer.toObject().value(QLatin1String("workflow"));
+        if (stored.isObject() && !jsonEquals(stored, document)) {
+            // Completed by someone else first: their workflow stands and this copy takes it.
+            co_await m_sync->load(projectId);
+            co_return;
         }
     }
     co_await m_sync->save(projectId, json);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/backend/accounts_backend.h"
 #include "features/projects/data/local_text_store.h"
 #include "features/projects/data/project_data_remote.h"
 #include "features/projects/domain/defects_workflow.h"
@@ -28,11 +29,9 @@ public:
     virtual std::optional<QString> pendingValue(const QString &projectId) const = 0;
 };
 
-// A document sync that keeps the pending copy and the cache under the shared sync's keys and
-// uploads the whole document (no merge with other writers' changes): what the app uses until the
-// shared project-state sync is bound in its place.
-std::shared_ptr<DefectsDocumentSync> wholeDocumentDefectsSync(std::shared_ptr<ProjectDataRemote> remote,
-                                                              LocalTextStore store = LocalTextStore::appSettings());
+// The defects document through the shared project-state sync: saves merge three ways into the
+// server's copy under the row's revision, so editors of different defects keep each other's changes.
+std::shared_ptr<DefectsDocumentSync> sharedDefectsDocumentSync(std::shared_ptr<AccountsBackend> backend);
 
 // A project's defects and hand-over workflow document: row "project:<id>:defects_workflow" of
 // `app_settings`, cached under "pellorin.defectsWorkflow.v1.<id>".
@@ -53,10 +52,15 @@ public:
     QCoro::Task<QMap<QString, QString>> loadDefectsWorkflowsJson(QStringList projectIds);
     // A completed workflow completes the project in the same transaction as the document is
     // stored, so the two never disagree; the backend's refusal is a ProjectCompletionException and
-    // nothing is saved. Every other stage is saved through the document sync.
+    // nothing is saved. A completion whose answer was lost (time-out, dropped connection) is asked
+    // once more, which the backend answers as done when it was; a project completed first by
+    // someone else keeps their workflow, which this copy then takes. Every other stage is saved
+    // through the document sync.
     QCoro::Task<> saveDefectsWorkflowJson(QString projectId, QString json);
 
 private:
+    QCoro::Task<QJsonValue> completeProject(QJsonObject params);
+
     std::shared_ptr<ProjectDataRemote> m_remote;
     std::shared_ptr<DefectsDocumentSync> m_sync;
     LocalTextStore m_store;

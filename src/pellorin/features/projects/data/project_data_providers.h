@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/session/auth_state.h"
+#include "core/session/backend_client_provider.h"
 #include "features/projects/data/contract_settings_storage.h"
 #include "features/projects/data/defects_workflow_storage.h"
 #include "features/projects/data/site_records_repository.h"
@@ -57,9 +58,9 @@ QCoro::Task<T> whileReading(std::shared_ptr<bool> reading, QCoro::Task<T> read) 
 }
 } // namespace projectsdetail
 
-// How the defects document is kept and uploaded; rebind to the shared project-state sync.
+// How the defects document is kept and uploaded: the shared project-state sync.
 inline const state::Provider<std::shared_ptr<DefectsDocumentSync>> defectsDocumentSyncProvider{
-    [](state::Ref &ref) { return wholeDocumentDefectsSync(ref.watch(projectDataRemoteProvider)); },
+    [](state::Ref &ref) { return sharedDefectsDocumentSync(ref.watch(accountsBackendProvider)); },
     state::Lifetime::KeepAlive, QStringLiteral("defectsDocumentSyncProvider")};
 
 inline const state::Provider<std::shared_ptr<DefectsWorkflowStorage>> defectsWorkflowStorageProvider{
