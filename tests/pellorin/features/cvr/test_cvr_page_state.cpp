@@ -276,6 +276,7 @@ private Q_SLOTS:
         };
         Project project;
         project.id = pageProject;
+        project.projectName = "Riverside";
         const QList<pellorin::state::AsyncValue<Project>> projects{
             pellorin::state::AsyncValue<Project>::loading(),
             pellorin::state::AsyncValue<Project>::error(std::make_exception_ptr(AppError("Project not found"))),
@@ -285,6 +286,13 @@ private Q_SLOTS:
         page->setProject(projects[projectState]);
         settle();
         QCOMPARE(int(page->bodyKind()), kind);
+        const CvrPageFrame frame = page->frame();
+        QCOMPARE(frame.hasActions, projectState == 2);
+        QCOMPARE(frame.subtitle, projectState == 2 ? QStringLiteral("Riverside / CVR")
+                                                   : QStringLiteral("Loading project profitability."));
+        QCOMPARE(frame.currentPath, QStringLiteral("/projects/project-cvr/cvr"));
+        QCOMPARE(frame.duplicateEnabled, loads);
+        QCOMPARE(frame.saveButton.enabled, loads);
         QCOMPARE(remote->reads > 0, loads);
         if (projectState == 1) {
             QCOMPARE(page->errorText(), QStringLiteral("Project not found"));

@@ -401,6 +401,21 @@ CvrSaveButton CvrPageState::saveButton() const {
     return cvrSaveButton(m_record->isClosed() ? CvrWorkingRecord::closed : CvrWorkingRecord::open, m_saving, m_saved);
 }
 
+CvrPageFrame CvrPageState::frame() const {
+    CvrPageFrame frame;
+    frame.title = QStringLiteral("Cost Value Reconciliation");
+    const Project *project = m_project.valuePtr();
+    frame.subtitle =
+        project ? project->projectName + QStringLiteral(" / CVR") : QStringLiteral("Loading project profitability.");
+    frame.currentPath = QStringLiteral("/projects/") + m_options.projectId + QStringLiteral("/cvr");
+    frame.backRoute = QStringLiteral("/dashboard");
+    frame.hasActions = project != nullptr;
+    frame.excelEnabled = m_record.has_value();
+    frame.duplicateEnabled = m_payload.has_value();
+    frame.saveButton = saveButton();
+    return frame;
+}
+
 QList<CvrRecord> CvrPageState::periodRecordsForSelectedStatement() const {
     QList<CvrRecord> records;
     if (!m_record) {

@@ -57,6 +57,19 @@ private:
 // What the page body is while it is not the loaded CVR.
 enum class CvrPageBodyKind { projectLoading, projectError, memberLoading, accessDenied, loading, loadFailed, loaded };
 
+// The frame around every body: its titles, path and header actions, in order.
+struct CvrPageFrame {
+    QString title;
+    QString subtitle;
+    QString currentPath;
+    QString backRoute;
+    // The header actions exist only with a project.
+    bool hasActions = false;
+    bool excelEnabled = false;
+    bool duplicateEnabled = false;
+    CvrSaveButton saveButton;
+};
+
 // A summary panel of the live period: its lines and the commands its row offers (a command is
 // empty where the panel must not offer it).
 struct CvrSectionPanelModel {
@@ -145,6 +158,7 @@ public:
     const std::optional<QString> &statementId() const { return m_statementId; }
     const std::optional<CvrDerivedFigures> &figures() const { return m_figures; }
     CvrSaveButton saveButton() const;
+    CvrPageFrame frame() const;
     CvrLoadedBody loadedBody();
 
     // Every editing path changes the working record in place, then calls this: a closed record is
