@@ -378,6 +378,9 @@ private Q_SLOTS:
     void quickEditsGiveOneSave() {
         seed({recordWithLine("main", "l1")});
         openPage();
+        QSignalSpy refreshes(page.get(), &CvrPageState::stateChanged);
+        editLine("One refresh");
+        QCOMPARE(refreshes.size(), 1); // one change is one refresh
         for (int i = 0; i < 20; ++i) {
             editLine(QString("Edit %1").arg(i));
             QCOMPARE(timer->pending, std::optional(CvrPageState::saveDelay));
@@ -496,9 +499,12 @@ private Q_SLOTS:
     void switchingStatementSavesFirst() {
         seed({recordWithLine("main", "l1"), recordWithLine("loi", "loi-line")});
         openPage();
-        async::waitForTask(page->selectStatement("main")); // the same: nothing
-        QCOMPARE(saves, 0);
         editLine("Before switching");
+        QSignalSpy refreshes(page.get(), &CvrPageState::stateChanged);
+        async::waitForTask(page->selectStatement("main")); // the same statement: nothing
+        async::waitForTask(page->selectPeriod("live"));    // the same period: nothing
+        QCOMPARE(saves, 0);
+        QCOMPARE(refreshes.size(), 0);
         async::waitForTask(page->selectStatement("loi"));
         QCOMPARE(saves, 1);
         QCOMPARE(page->statementId(), std::optional<QString>("loi"));

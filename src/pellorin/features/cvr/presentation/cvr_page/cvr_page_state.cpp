@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QTimer>
 
 #include <algorithm>
 
