@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "features/commercial/data/commercial_statement_storage.h"
+#include "features/cvr/data/cvr_logging.h"
 #include "features/programme/data/programme_state_storage.h"
 
 namespace pellorin {
@@ -50,7 +51,9 @@ CvrPageStore cvrPageStore(std::shared_ptr<CvrStorage> cvr, std::shared_ptr<Comme
             return nullptr;
         }
         return commercial->watchCommercialStatementJson(
-            projectId, [onChange](const QString &) { onChange(); }, [](const AppError &) {});
+            projectId, [onChange](const QString &) { onChange(); },
+            // The feed reads the rows again and carries on; the page keeps what it shows meanwhile.
+            [](const AppError &error) { qCWarning(lcCvr).noquote() << error.message(); });
     };
     store.savedFiguresChanged = std::move(savedFiguresChanged);
     return store;
