@@ -109,7 +109,7 @@ class TestCvrPageState : public QObject {
     std::optional<QString> failSaveWith;
     std::optional<QString> failCloseWith;
     std::optional<QString> programme;
-    std::function<void()> remoteChange;
+    std::function<void(std::optional<QString>)> remoteChange;
     int saves = 0;
     int invalidations = 0;
     std::deque<std::optional<QString>> names;
@@ -161,7 +161,9 @@ class TestCvrPageState : public QObject {
             model.projectId = projectId;
             co_return model;
         };
-        out.watchDocument = [this](QString, std::function<void()> onChange) -> std::unique_ptr<CommercialRowsFeed> {
+        out.watchDocument =
+            [this](QString,
+                   std::function<void(std::optional<QString>)> onChange) -> std::unique_ptr<CommercialRowsFeed> {
             remoteChange = std::move(onChange);
             return std::make_unique<EmptyFeed>();
         };
@@ -436,7 +438,8 @@ private Q_SLOTS:
     }
 
     void liveWatch_data() {
-        QTest::addColumn<int>("situation"); // 0 saving, 1 unsaved, 2 identical, 3 different, 4 revision moves
+        // 0 saving, 1 unsaved, 2 identical, 3 different, 4 revision moves, 5 the revision held, unsaved
+        QTest::addColumn<int>("situation");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("description");
         QTest::newRow("saving") << 0 << ""
@@ -477,8 +480,14 @@ private Q_SLOTS:
         } else if (situation == 4) {
             loadGate.closed = true;
         }
+        std::optional<QString> revision;
+        if (situation == 5) {
+            revision = page->payload()->document.value(commercialReadMarkerKey).toString();
+            QVERIFY(!revision->isEmpty());
+            editLine("Unsaved");
+        }
         QVERIFY(remoteChange);
-        remoteChange();
+        remoteChange(revision);
         settle();
         if (situation == 4) {
             editLine("Mine again");

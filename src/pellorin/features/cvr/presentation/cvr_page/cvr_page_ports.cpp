@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "features/commercial/data/commercial_statement_storage.h"
+#include "core/values/tolerant_json.h"
 #include "features/cvr/data/cvr_logging.h"
 #include "features/programme/data/programme_state_storage.h"
 
@@ -45,13 +46,19 @@ CvrPageStore cvrPageStore(std::shared_ptr<CvrStorage> cvr, std::shared_ptr<Comme
         co_return co_await programme->loadProgrammeStateJson(projectId);
     };
     store.loadLabourModel = std::move(loadLabourModel);
-    store.watchDocument = [commercial](QString projectId,
-                                       std::function<void()> onChange) -> std::unique_ptr<CommercialRowsFeed> {
+    store.watchDocument =
+        [commercial](QString projectId,
+                     std::function<void(std::optional<QString>)> onChange) -> std::unique_ptr<CommercialRowsFeed> {
         if (!commercial) {
             return nullptr;
         }
         return commercial->watchCommercialStatementJson(
-            projectId, [onChange](const QString &) { onChange(); },
+            projectId,
+            [onChange](const QString &text) {
+                const QJsonValue revision =
+                    parseJsonObject(text).value_or(QJsonObject()).value(commercialReadMarkerKey);
+                onChange(revision.isString() ? std::optional<QString>(revision.toString()) : std::nullopt);
+            },
             // The feed reads the rows again and carries on; the page keeps what it shows meanwhile.
             [](const AppError &error) { qCWarning(lcCvr).noquote() << error.message(); });
     };

@@ -28,8 +28,11 @@ struct CvrPageStore {
         closePeriod;
     std::function<QCoro::Task<std::optional<QString>>(QString projectId)> loadProgrammeState;
     std::function<QCoro::Task<ProjectLabourModel>(QString projectId)> loadLabourModel;
-    // Calls `onChange` for each change of the project's commercial document while the answer lives.
-    std::function<std::unique_ptr<CommercialRowsFeed>(QString projectId, std::function<void()> onChange)> watchDocument;
+    // Calls `onChange` for each delivery of the project's commercial document while the answer lives,
+    // with the revision the delivered document carries (none when the row or document is missing).
+    std::function<std::unique_ptr<CommercialRowsFeed>(QString projectId,
+                                                      std::function<void(std::optional<QString> revision)> onChange)>
+        watchDocument;
     // A save was stored: the dashboards' figures are out of date.
     std::function<void()> savedFiguresChanged;
 };

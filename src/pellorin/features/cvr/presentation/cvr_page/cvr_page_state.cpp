@@ -186,10 +186,10 @@ std::optional<CvrRecord> CvrPageState::openRecordOf(const CvrProjectPayload &pay
     return std::nullopt;
 }
 
-void CvrPageState::syncFully(CvrRecord &record, const QString &statementId) const {
+void CvrPageState::syncFully(CvrRecord &record, const QString &statementId, const QJsonObject &document) const {
     const Project project = m_project.valueOr(Project());
     const QDate today = m_options.today();
-    syncCvrRecordFully(record, statementId, m_programmeStateJson, document(),
+    syncCvrRecordFully(record, statementId, m_programmeStateJson, document,
                        m_labourModel.value_or(ProjectLabourModel()), cvrLabourWeeks(project, today), today);
 }
 
@@ -243,7 +243,7 @@ QCoro::Task<> CvrPageState::ensureLoaded() {
     m_payload = std::move(*payload.value);
     m_programmeStateJson = *programme.value;
     m_labourModel = std::move(*labour.value);
-    syncFully(record, statementId);
+    syncFully(record, statementId, document());
     m_statementId = statementId;
     m_record = std::move(record);
     m_loading = false;
@@ -262,15 +262,21 @@ void CvrPageState::watchRemoteStatement() {
     }
     m_watching = true;
     QPointer<CvrPageState> guard(this);
-    m_remoteSubscription = m_store.watchDocument(m_options.projectId, [guard] {
+    m_remoteSubscription = m_store.watchDocument(m_options.projectId, [guard](std::optional<QString> revision) {
         if (guard && !guard->m_disposed) {
-            async::detach(guard->onRemoteChange(), guard, lcCvr);
+            async::detach(guard->onRemoteChange(std::move(revision)), guard, lcCvr);
         }
     });
 }
 
-QCoro::Task<> CvrPageState::onRemoteChange() {
+QCoro::Task<> CvrPageState::onRemoteChange(std::optional<QString> deliveredRevision) {
     if (m_disposed || m_saving) {
+        co_return;
+    }
+    // The feed's first delivery, and the echo of this page's own save, carry the revision already
+    // held: nothing changed elsewhere.
+    if (deliveredRevision && m_payload &&
+        m_payload->document.value(commercialReadMarkerKey).toString() == *deliveredRevision) {
         co_return;
     }
     if (!m_saved) {
@@ -301,7 +307,9 @@ QCoro::Task<> CvrPageState::onRemoteChange() {
     if (!candidate) {
         co_return;
     }
-    syncCvrCommercialSources(*candidate, statementId, m_programmeStateJson, payload->document);
+    // Brought up to date as the first load does, so that a record equal to the one on screen compares
+    // equal and keeps its labour lines and automatic figures.
+    syncFully(*candidate, statementId, payload->document);
     if (jsonEquals(QJsonValue(candidate->toJson()), QJsonValue(m_record->toJson())) &&
         jsonEquals(QJsonValue(payload->document), QJsonValue(m_payload->document))) {
         co_return;
@@ -457,7 +465,7 @@ QCoro::Task<> CvrPageState::selectStatement(QString statementId) {
     std::optional<CvrRecord> stored = openRecordOf(*m_payload, statementId);
     const bool saved = stored.has_value();
     CvrRecord record = stored ? *stored : CvrRecord::blank(statementId);
-    syncFully(record, statementId);
+    syncFully(record, statementId, document());
     m_statementId = statementId;
     m_record = std::move(record);
     m_saved = saved;
@@ -485,7 +493,7 @@ QCoro::Task<> CvrPageState::selectPeriod(QString periodKey) {
     }
     CvrRecord record = *target;
     if (!record.isClosed()) {
-        syncFully(record, record.financialStatementId);
+        syncFully(record, record.financialStatementId, document());
     }
     m_record = std::move(record);
     m_saved = true;

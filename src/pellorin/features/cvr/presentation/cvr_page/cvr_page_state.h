@@ -212,11 +212,11 @@ private:
     void maybeStartLoad();
     QCoro::Task<> ensureLoaded();
     void watchRemoteStatement();
-    QCoro::Task<> onRemoteChange();
+    QCoro::Task<> onRemoteChange(std::optional<QString> revision);
     QCoro::Task<> performSave(std::shared_ptr<detail::CvrSaveRun> run);
     void refresh();
     std::optional<CvrRecord> openRecordOf(const CvrProjectPayload &payload, const QString &statementId) const;
-    void syncFully(CvrRecord &record, const QString &statementId) const;
+    void syncFully(CvrRecord &record, const QString &statementId, const QJsonObject &document) const;
     QJsonObject document() const;
 
     Options m_options;
