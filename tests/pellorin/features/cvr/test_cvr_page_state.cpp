@@ -64,7 +64,7 @@ public:
     }
 };
 
-struct EmptyFeed : CommercialRowsFeed { };
+struct CvrPageEmptyFeed : CommercialRowsFeed { };
 
 QString programmeWithTrades(const QStringList &trades) {
     QJsonArray tasks;
@@ -165,7 +165,7 @@ class TestCvrPageState : public QObject {
             [this](QString,
                    std::function<void(std::optional<QString>)> onChange) -> std::unique_ptr<CommercialRowsFeed> {
             remoteChange = std::move(onChange);
-            return std::make_unique<EmptyFeed>();
+            return std::make_unique<CvrPageEmptyFeed>();
         };
         out.savedFiguresChanged = [this] { ++invalidations; };
         return out;
@@ -454,6 +454,8 @@ private Q_SLOTS:
                                    << "Theirs";
         QTest::newRow("edit during the reload") << 4 << ""
                                                 << "Mine again";
+        QTest::newRow("the document already held, with unsaved edits") << 5 << ""
+                                                                       << "Unsaved";
     }
     void liveWatch() {
         QFETCH(int, situation);
