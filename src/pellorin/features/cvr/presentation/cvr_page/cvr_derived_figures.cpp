@@ -1,0 +1,199 @@
+#include "features/cvr/presentation/cvr_page/cvr_derived_figures.h"
+
+#include "core/values/en_gb_format.h"
+#include "core/values/money.h"
+#include "features/cvr/presentation/cvr_page/cvr_line_sources.h"
+#include "features/cvr/presentation/cvr_page/cvr_page_library.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace pellorin {
+
+namespace {
+
+QMap<QString, QList<CvrApprovedVariationSource>> liveApprovedByLine(const CvrRecord &record,
+                                                                    const QJsonObject &document) {
+    QMap<QString, QList<CvrApprovedVariationSource>> byLine;
+    QHash<QString, QList<CvrApprovedVariationSource>> byTrade;
+    for (const CvrApprovedVariationSource &source :
+         approvedVariationSourcesFromCommercial(document, record.financialStatementId)) {
+        if (source.cvrLineId && !source.cvrLineId->isEmpty()) {
+            byLine[*source.cvrLineId].append(source);
+        } else {
+            byTrade[normaliseCvrTrade(source.trade)].append(source);
+        }
+    }
+    for (const CvrCostLine &line : record.lines) {
+        if (line.section != CvrSection::subcontractors) {
+            continue;
+        }
+        const auto group = byTrade.constFind(normaliseCvrTrade(line.description));
+        if (group != byTrade.constEnd() && !group->isEmpty()) {
+            byLine[line.id].append(*group);
+        }
+    }
+    return byLine;
+}
+
+QMap<QString, QList<CvrApprovedVariationSource>> snapshotApprovedByLine(const CvrRecord &record) {
+    QMap<QString, QList<CvrApprovedVariationSource>> byLine;
+    const QString ending = record.periodEnding.toString(Qt::ISODate);
+    for (auto it = record.snapshotApprovedClientVariationsByLineId.constBegin();
+         it != record.snapshotApprovedClientVariationsByLineId.constEnd(); ++it) {
+        CvrApprovedVariationSource source;
+        source.sourceKey = QStringLiteral("closed:") + ending + QLatin1Char(':') + it.key();
+        source.description = QStringLiteral("Approved variations at period close");
+        source.bqRef = QStringLiteral("CLOSED PERIOD");
+        if (record.closedAt && record.closedAt->isValid()) {
+            source.date = record.closedAt->toDateTime();
+        }
+        source.amount = it.value();
+        source.cvrLineId = it.key();
+        source.costed = true;
+        byLine[it.key()].append(source);
+    }
+    return byLine;
+}
+
+} // namespace
+
+CvrRag cvrRagOf(double forecastProfit, double riskOpportunityAdjustment) {
+    const double status = forecastProfit + riskOpportunityAdjustment;
+    if (std::isnan(status)) {
+        return CvrRag::red;
+    }
+    if (status > 0) {
+        return CvrRag::green;
+    }
+    return status == 0 ? CvrRag::amber : CvrRag::red;
+}
+
+CvrIncomeMatch cvrIncomeMatchOf(double incomeDifference) {
+    if (std::abs(incomeDifference) < 0.005) {
+        return CvrIncomeMatch::matched;
+    }
+    return incomeDifference > 0 ? CvrIncomeMatch::stillToAllocate : CvrIncomeMatch::exceeded;
+}
+
+QMap<QString, double> CvrDerivedFigures::approvedVariationTotalsByLine() const {
+    QMap<QString, double> totals;
+    for (auto it = approvedVariationsByLine.constBegin(); it != approvedVariationsByLine.constEnd(); ++it) {
+        qint64 pence = 0;
+        for (const CvrApprovedVariationSource &source : it.value()) {
+            pence += penceOf(source.amount);
+        }
+        totals.insert(it.key(), double(pence) / 100);
+    }
+    return totals;
+}
+
+CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const QJsonObject &document,
+                                   const std::optional<QString> &programmeStateJson, const Project &project) {
+    CvrDerivedFigures out;
+    const QString statementId = record.financialStatementId;
+    const bool open = !record.isClosed();
+    out.progressByTrade = programmeTradeProgressFromState(programmeStateJson);
+    out.approvedVariationsByLine = open ? liveApprovedByLine(record, document) : snapshotApprovedByLine(record);
+    if (open) {
+        applyAutomaticCvrAccruals(record, out.progressByTrade);
+    }
+    out.position = CvrFinancialPosition::fromCommercial(document, statementId, project);
+    if (!open) {
+        out.position.statementName = record.snapshotStatementName.value_or(out.position.statementName);
+        out.position.currentAgreedValue = record.snapshotCurrentAgreedValue.value_or(out.position.currentAgreedValue);
+        out.position.pendingMovement = record.snapshotPendingMovement.value_or(out.position.pendingMovement);
+    }
+    out.forecastProfit = out.position.forecastProfit(record);
+    out.forecastMargin = out.position.forecastMargin(record);
+
+    qint64 incomePence = 0;
+    qint64 finalCostPence = 0;
+    for (const CvrCostLine *line : record.activeLines()) {
+        incomePence += line->clientValuePence() + line->manualClientVariationsPence() + line->incomeTransferPence();
+        for (const CvrApprovedVariationSource &source : out.approvedVariationsByLine.value(line->id)) {
+            incomePence += penceOf(source.amount);
+        }
+        finalCostPence += line->forecastFinalCostPence();
+    }
+    out.clientIncomeTotal = double(incomePence) / 100;
+    out.forecastFinalCost = double(finalCostPence) / 100;
+    out.approvedVariationTotal = open ? approvedVariationMovementFromCommercial(document, statementId)
+                                      : record.snapshotApprovedVariationTotal.value_or(0);
+    out.pendingVariationTotal = open ? pendingVariationMovementFromCommercial(document, statementId)
+                                     : record.snapshotPendingMovement.value_or(out.position.pendingMovement);
+    out.incomeDifference = out.position.currentAgreedValue - out.clientIncomeTotal;
+    out.incomeMatch = cvrIncomeMatchOf(out.incomeDifference);
+    out.rag = cvrRagOf(out.forecastProfit, record.riskOpportunityAdjustment());
+    out.costedVariationSourceKeys = cvrCostedVariationSourceKeys(record);
+    return out;
+}
+
+QList<CvrMetric> cvrMetrics(const CvrDerivedFigures &f) {
+    using Accent = CvrMetric::Accent;
+    const Accent status = f.rag == CvrRag::green   ? Accent::good
+                          : f.rag == CvrRag::amber ? Accent::caution
+                                                   : Accent::bad;
+    const QString margin = formatDecimal(f.forecastMargin, 1, false);
+    CvrMetric difference{QStringLiteral("Income difference"), cvrMoney(f.incomeDifference), {}, Accent::good};
+    switch (f.incomeMatch) {
+    case CvrIncomeMatch::matched: difference.caption = QStringLiteral("CVR income matches the agreed value"); break;
+    case CvrIncomeMatch::stillToAllocate:
+        difference.caption = QStringLiteral("Still to allocate to CVR rows");
+        difference.accent = Accent::caution;
+        break;
+    case CvrIncomeMatch::exceeded:
+        difference.caption = QStringLiteral("CVR rows exceed the agreed value");
+        difference.accent = Accent::bad;
+        break;
+    }
+    return {
+        {QStringLiteral("Current agreed value"), cvrMoney(f.position.currentAgreedValue),
+         QStringLiteral("Approved income only")},
+        {QStringLiteral("CVR client income"), cvrMoney(f.clientIncomeTotal),
+         QStringLiteral("Total allocated across active CVR rows")},
+        difference,
+        {QStringLiteral("Approved variations"), cvrMoney(f.approvedVariationTotal),
+         QStringLiteral("All approved client variations in the selected Financial Statement")},
+        {QStringLiteral("Pending variations"), cvrMoney(f.pendingVariationTotal),
+         QStringLiteral("Excluded from reported profit")},
+        {QStringLiteral("Forecast final cost"), cvrMoney(f.forecastFinalCost),
+         QStringLiteral("Costs to date, accruals and remaining forecast")},
+        {QStringLiteral("Forecast profit"), cvrMoney(f.forecastProfit),
+         QStringLiteral("Margin ") + margin + QStringLiteral("% · before risks and opportunities"), status},
+        {QStringLiteral("Overall profit %"), margin + QLatin1Char('%'),
+         QStringLiteral("Forecast profit divided by the current agreed contract value"), status, true},
+    };
+}
+
+std::optional<double> readCvrProposedMargin(const QString &text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < -100 || value > 100) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString cvrProposedMarginText(double percent) {
+    QString text = formatDecimal(percent, 2, false);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0'))) {
+            text.chop(1);
+        }
+        if (text.endsWith(QLatin1Char('.'))) {
+            text.chop(1);
+        }
+    }
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+}
+
+CvrMarginGap cvrMarginGap(double margin, double proposedMargin) {
+    const bool ahead = margin >= proposedMargin;
+    return {formatDecimal(std::abs(margin - proposedMargin), 1, false) + QStringLiteral(" percentage points ") +
+                (ahead ? QStringLiteral("ahead of") : QStringLiteral("below")) + QStringLiteral(" proposed"),
+            ahead};
+}
+
+} // namespace pellorin

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "features/commercial/data/commercial_statement_storage.h"
+#include "features/cvr/data/cvr_storage.h"
+#include "features/cvr/presentation/cvr_page/cvr_removal_prompts.h"
+#include "features/labour/domain/project_labour_model.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pellorin {
+
+class ProgrammeStateStorage;
+
+// The reads and writes the CVR page works through. Every member is required.
+struct CvrPageStore {
+    std::function<QCoro::Task<CvrProjectPayload>(QString projectId)> loadPayload;
+    // `record` is the caller's copy and outlives the task; its `updatedAt` is stamped.
+    std::function<QCoro::Task<>(QString projectId, CvrRecord &record)> saveRecord;
+    std::function<QCoro::Task<CvrRecord>(QString projectId, CvrRecord record, CvrPeriodSnapshot snapshot,
+                                         QDate nextPeriodEnding)>
+        closePeriod;
+    std::function<QCoro::Task<std::optional<QString>>(QString projectId)> loadProgrammeState;
+    std::function<QCoro::Task<ProjectLabourModel>(QString projectId)> loadLabourModel;
+    // Calls `onChange` for each delivery of the project's commercial document while the answer lives,
+    // with the revision the delivered document carries (none when the row or document is missing).
+    std::function<std::unique_ptr<CommercialRowsFeed>(QString projectId,
+                                                      std::function<void(std::optional<QString> revision)> onChange)>
+        watchDocument;
+    // A save was stored: the dashboards' figures are out of date.
+    std::function<void()> savedFiguresChanged;
+};
+
+// The store over the app's storages; the labour model comes through `loadLabourModel`.
+CvrPageStore cvrPageStore(std::shared_ptr<CvrStorage> cvr, std::shared_ptr<CommercialStatementStorage> commercial,
+                          std::shared_ptr<ProgrammeStateStorage> programme,
+                          std::function<QCoro::Task<ProjectLabourModel>(QString projectId)> loadLabourModel,
+                          std::function<void()> savedFiguresChanged);
+
+// The questions the page asks the user; each answers once the dialog has closed.
+struct CvrPageDialogs {
+    // The trimmed name, none when cancelled.
+    std::function<QCoro::Task<std::optional<QString>>()> addSummary;
+    std::function<QCoro::Task<std::optional<QString>>(QString currentName)> renameSummary;
+    std::function<QCoro::Task<bool>(CvrConfirmPrompt prompt)> removeSummary;
+    std::function<QCoro::Task<bool>(CvrConfirmPrompt prompt)> removeLine;
+    std::function<QCoro::Task<bool>(QDate periodEnding, QDate nextPeriodEnding)> closePeriod;
+    // The shared date picker from 1 January 2020 to 1 January 2100; none when dismissed.
+    std::function<QCoro::Task<std::optional<QDate>>(QDate initial)> pickPeriodEnding;
+};
+
+// The debounce timer of the next save; a test puts a manual clock in its place.
+class CvrSaveTimer {
+public:
+    virtual ~CvrSaveTimer() = default;
+    // Replaces any pending start.
+    virtual void start(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
+    virtual void cancel() = 0;
+};
+std::unique_ptr<CvrSaveTimer> makeCvrSaveTimer();
+
+} // namespace pellorin
+
+namespace state {
+class ProviderContainer;
+}
+
+namespace pellorin {
+
+// The store over the storages the container provides; a save invalidates the portfolio figures of
+// the commercial documents and every project's action summary.
+CvrPageStore cvrPageStoreOf(state::ProviderContainer &container,
+                            std::function<QCoro::Task<ProjectLabourModel>(QString projectId)> loadLabourModel);
+
+} // namespace pellorin

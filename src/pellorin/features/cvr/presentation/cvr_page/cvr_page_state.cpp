@@ -1,0 +1,881 @@
+#include "features/cvr/presentation/cvr_page/cvr_page_state.h"
+
+#include "async/detach.h"
+#include "core/errors/app_error.h"
+#include "core/values/canonical_json.h"
+#include "core/values/en_gb_format.h"
+#include "features/cvr/data/cvr_logging.h"
+#include "features/cvr/domain/cvr_postings.h"
+#include "features/cvr/presentation/cvr_page/cvr_line_sources.h"
+#include "features/cvr/presentation/cvr_page/cvr_page_library.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace pellorin {
+
+namespace detail {
+
+void CvrSaveRun::finish(bool succeeded) {
+    m_succeeded = succeeded;
+    m_finished = true;
+    Q_EMIT finishedNow();
+}
+
+QCoro::Task<bool> CvrSaveRun::finished() {
+    if (!m_finished) {
+        co_await qCoro(this, &CvrSaveRun::finishedNow);
+    }
+    co_return m_succeeded;
+}
+
+} // namespace detail
+
+namespace {
+
+// One of the first loads: its value, or why it failed. Never throws, so the other loads are always
+// awaited to their end.
+template<typename T>
+struct CvrLoadOutcome {
+    std::optional<T> value;
+    QString failure;
+};
+
+template<typename T>
+QCoro::Task<CvrLoadOutcome<T>> settleCvrLoad(QCoro::Task<T> task) {
+    CvrLoadOutcome<T> outcome;
+    try {
+        outcome.value = co_await std::move(task);
+    } catch (...) {
+        outcome.failure = failureMessage(std::current_exception());
+    }
+    co_return outcome;
+}
+
+// The last save of a page that has gone, after the save it had in flight.
+QCoro::Task<> saveCvrOnClose(CvrPageStore store, QString projectId, std::shared_ptr<CvrRecord> copy,
+                             std::shared_ptr<detail::CvrSaveRun> inFlight) {
+    if (inFlight) {
+        co_await inFlight->finished();
+    }
+    try {
+        QCoro::Task<> saving = store.saveRecord(projectId, *copy);
+        co_await std::move(saving);
+        store.savedFiguresChanged();
+    } catch (...) {
+        qCWarning(lcCvr).noquote() << "Final CVR save failed:" << failureMessage(std::current_exception());
+    }
+}
+
+class QtCvrSaveTimer : public CvrSaveTimer {
+public:
+    QtCvrSaveTimer() {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_fire) {
+                auto fire = m_fire;
+                fire();
+            }
+        });
+    }
+    void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
+        m_fire = std::move(fire);
+        m_timer.start(delay);
+    }
+    void cancel() override { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+    std::function<void()> m_fire;
+};
+
+bool cvrPeriodBefore(const CvrRecord &a, const CvrRecord &b) {
+    if (a.isClosed() != b.isClosed()) {
+        return !a.isClosed();
+    }
+    return a.periodEnding > b.periodEnding;
+}
+
+} // namespace
+
+std::unique_ptr<CvrSaveTimer> makeCvrSaveTimer() { return std::make_unique<QtCvrSaveTimer>(); }
+
+CvrPageState::CvrPageState(Options options, CvrPageStore store, CvrPageDialogs dialogs,
+                           std::unique_ptr<CvrSaveTimer> timer, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_store(std::move(store)), m_dialogs(std::move(dialogs)),
+      m_timer(std::move(timer)) { }
+
+CvrPageState::~CvrPageState() = default;
+
+void CvrPageState::setProject(const state::AsyncValue<Project> &project) {
+    m_project = project;
+    maybeStartLoad();
+    refresh();
+}
+
+void CvrPageState::setMember(const state::AsyncValue<std::optional<WorkspaceMember>> &member) {
+    m_member = member;
+    maybeStartLoad();
+    refresh();
+}
+
+CvrPageBodyKind CvrPageState::bodyKind() const {
+    if (!m_project.hasValue()) {
+        return m_project.hasError() ? CvrPageBodyKind::projectError : CvrPageBodyKind::projectLoading;
+    }
+    if (m_member.isLoading()) {
+        return CvrPageBodyKind::memberLoading;
+    }
+    if (!accessAllowsLoad()) {
+        return CvrPageBodyKind::accessDenied;
+    }
+    if (m_loadError) {
+        return CvrPageBodyKind::loadFailed;
+    }
+    if (m_loading || !m_payload || !m_record) {
+        return CvrPageBodyKind::loading;
+    }
+    return CvrPageBodyKind::loaded;
+}
+
+QString CvrPageState::errorText() const {
+    if (!m_project.hasValue() && m_project.hasError()) {
+        return m_project.errorMessage();
+    }
+    return m_loadError.value_or(QString());
+}
+
+bool CvrPageState::accessAllowsLoad() const {
+    // Without a member record (also when it could not be read) the page goes on: the database
+    // decides what the member can read.
+    const std::optional<WorkspaceMember> *member = m_member.valuePtr();
+    if (!member || !member->has_value()) {
+        return true;
+    }
+    return (*member)->isCompanyAdmin() || (*member)->canViewCommercial;
+}
+
+void CvrPageState::maybeStartLoad() {
+    if (m_disposed || m_loadError || !m_project.hasValue() || m_member.isLoading() || !accessAllowsLoad()) {
+        return;
+    }
+    async::detach(ensureLoaded(), this, lcCvr);
+}
+
+void CvrPageState::retryLoad() {
+    if (!m_loadError) {
+        return;
+    }
+    m_loadError.reset();
+    maybeStartLoad();
+    refresh();
+}
+
+QJsonObject CvrPageState::document() const { return m_payload ? m_payload->document : QJsonObject(); }
+
+std::optional<CvrRecord> CvrPageState::openRecordOf(const CvrProjectPayload &payload,
+                                                    const QString &statementId) const {
+    for (const CvrRecord &record : payload.records) {
+        if (record.financialStatementId == statementId && !record.isClosed()) {
+            return record;
+        }
+    }
+    return std::nullopt;
+}
+
+void CvrPageState::syncFully(CvrRecord &record, const QString &statementId, const QJsonObject &document) const {
+    const Project project = m_project.valueOr(Project());
+    const QDate today = m_options.today();
+    syncCvrRecordFully(record, statementId, m_programmeStateJson, document,
+                       m_labourModel.value_or(ProjectLabourModel()), cvrLabourWeeks(project, today), today);
+}
+
+void CvrPageState::refresh() {
+    if (m_disposed) {
+        return;
+    }
+    if (m_record && m_payload) {
+        m_figures =
+            deriveCvrFigures(*m_record, m_payload->document, m_programmeStateJson, m_project.valueOr(Project()));
+    } else {
+        m_figures.reset();
+    }
+    Q_EMIT stateChanged();
+}
+
+QCoro::Task<> CvrPageState::ensureLoaded() {
+    if (m_loading || m_payload) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    m_loading = true;
+    refresh();
+    const QString projectId = m_options.projectId;
+    // All three start at once; each settles without throwing.
+    QCoro::Task<CvrLoadOutcome<CvrProjectPayload>> payloadLoad = settleCvrLoad(m_store.loadPayload(projectId));
+    QCoro::Task<CvrLoadOutcome<std::optional<QString>>> programmeLoad =
+        settleCvrLoad(m_store.loadProgrammeState(projectId));
+    QCoro::Task<CvrLoadOutcome<ProjectLabourModel>> labourLoad = settleCvrLoad(m_store.loadLabourModel(projectId));
+    CvrLoadOutcome<CvrProjectPayload> payload = co_await std::move(payloadLoad);
+    CvrLoadOutcome<std::optional<QString>> programme = co_await std::move(programmeLoad);
+    CvrLoadOutcome<ProjectLabourModel> labour = co_await std::move(labourLoad);
+    if (!guard || m_disposed) {
+        co_return;
+    }
+    for (const QString &failure : {payload.failure, programme.failure, labour.failure}) {
+        if (!failure.isEmpty()) {
+            m_loading = false;
+            m_loadError = failure;
+            refresh();
+            co_return;
+        }
+    }
+    const Project project = m_project.valueOr(Project());
+    const QList<ProjectFinancialStatement> statements = projectFinancialStatements(project, payload.value->document);
+    const QString statementId = statements.isEmpty() ? cvrCombinedStatementId : statements.first().id;
+    std::optional<CvrRecord> stored = openRecordOf(*payload.value, statementId);
+    const bool saved = stored.has_value();
+    CvrRecord record = stored ? *stored : CvrRecord::blank(statementId);
+
+    m_payload = std::move(*payload.value);
+    m_programmeStateJson = *programme.value;
+    m_labourModel = std::move(*labour.value);
+    syncFully(record, statementId, document());
+    m_statementId = statementId;
+    m_record = std::move(record);
+    m_loading = false;
+    m_saved = saved;
+    refresh();
+    watchRemoteStatement();
+    if (!m_saved && !m_setupPrompted) {
+        m_setupPrompted = true;
+        Q_EMIT initialSetupRequested();
+    }
+}
+
+void CvrPageState::watchRemoteStatement() {
+    if (m_watching || m_disposed) {
+        return;
+    }
+    m_watching = true;
+    QPointer<CvrPageState> guard(this);
+    m_remoteSubscription = m_store.watchDocument(m_options.projectId, [guard](std::optional<QString> revision) {
+        if (guard && !guard->m_disposed) {
+            async::detach(guard->onRemoteChange(std::move(revision)), guard, lcCvr);
+        }
+    });
+}
+
+QCoro::Task<> CvrPageState::onRemoteChange(std::optional<QString> deliveredRevision) {
+    if (m_disposed || m_saving) {
+        co_return;
+    }
+    // The feed's first delivery, and the echo of this page's own save, carry the revision already
+    // held: nothing changed elsewhere.
+    if (deliveredRevision && m_payload &&
+        m_payload->document.value(commercialReadMarkerKey).toString() == *deliveredRevision) {
+        co_return;
+    }
+    if (!m_saved) {
+        Q_EMIT messageShown(cvr_page_messages::changedElsewhere);
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    const int revision = m_revision;
+    std::optional<CvrProjectPayload> payload;
+    try {
+        QCoro::Task<CvrProjectPayload> loading = m_store.loadPayload(m_options.projectId);
+        payload = co_await std::move(loading);
+    } catch (...) {
+        // The next change of the document tries again; nothing on screen is touched.
+        if (guard) {
+            qCWarning(lcCvr).noquote() << "Reloading the live CVR failed:" << failureMessage(std::current_exception());
+        }
+        co_return;
+    }
+    if (!guard || m_disposed || m_saving || !m_saved || m_revision != revision) {
+        co_return;
+    }
+    if (!m_record || m_record->isClosed() || !m_payload) {
+        co_return;
+    }
+    const QString statementId = m_statementId.value_or(cvrCombinedStatementId);
+    std::optional<CvrRecord> candidate = openRecordOf(*payload, statementId);
+    if (!candidate) {
+        co_return;
+    }
+    // Brought up to date as the first load does, so that a record equal to the one on screen compares
+    // equal and keeps its labour lines and automatic figures.
+    syncFully(*candidate, statementId, payload->document);
+    if (jsonEquals(QJsonValue(candidate->toJson()), QJsonValue(m_record->toJson())) &&
+        jsonEquals(QJsonValue(payload->document), QJsonValue(m_payload->document))) {
+        co_return;
+    }
+    m_payload = std::move(*payload);
+    m_record = std::move(*candidate);
+    refresh();
+    Q_EMIT messageShown(cvr_page_messages::updatedLive);
+}
+
+void CvrPageState::changed() {
+    if (m_disposed || !m_record || m_record->isClosed()) {
+        return;
+    }
+    ++m_revision;
+    m_saved = false;
+    refresh();
+    QPointer<CvrPageState> guard(this);
+    m_timer->start(saveDelay, [guard] {
+        if (guard) {
+            async::detach(guard->save(), guard, lcCvr);
+        }
+    });
+}
+
+QCoro::Task<bool> CvrPageState::save() {
+    if (!m_record || m_record->isClosed() || m_disposed) {
+        co_return true;
+    }
+    std::shared_ptr<detail::CvrSaveRun> run = m_saveRun;
+    if (!run) {
+        run = std::make_shared<detail::CvrSaveRun>();
+        m_saveRun = run;
+        async::detach(performSave(run), this, lcCvr);
+    }
+    co_return co_await run->finished();
+}
+
+QCoro::Task<> CvrPageState::performSave(std::shared_ptr<detail::CvrSaveRun> run) {
+    QPointer<CvrPageState> guard(this);
+    const CvrPageStore store = m_store;
+    const QString projectId = m_options.projectId;
+    m_timer->cancel();
+    m_saving = true;
+    m_saved = false;
+    refresh();
+    bool stored = false;
+    while (guard && !m_disposed && m_record && !m_record->isClosed()) {
+        const int revision = m_revision;
+        auto copy = std::make_shared<CvrRecord>(CvrRecord::fromJson(m_record->toJson()));
+        std::optional<CvrProjectPayload> reloaded;
+        QString failure;
+        try {
+            QCoro::Task<> saving = store.saveRecord(projectId, *copy);
+            co_await std::move(saving);
+            store.savedFiguresChanged();
+            QCoro::Task<CvrProjectPayload> loading = store.loadPayload(projectId);
+            reloaded = co_await std::move(loading);
+        } catch (...) {
+            failure = failureMessage(std::current_exception());
+        }
+        if (!guard || m_disposed) {
+            break;
+        }
+        if (!reloaded) {
+            m_saving = false;
+            refresh();
+            Q_EMIT messageShown(cvr_page_messages::saveFailed + failure);
+            break;
+        }
+        if (m_record && copy->updatedAt) {
+            // The working record now matches its stored copy, stamp included.
+            m_record->updatedAt = copy->updatedAt;
+        }
+        if (m_revision == revision) {
+            m_payload = std::move(*reloaded);
+            m_saving = false;
+            m_saved = true;
+            stored = true;
+            refresh();
+            break;
+        }
+    }
+    if (guard && !m_disposed && m_saving) {
+        m_saving = false;
+        refresh();
+    }
+    if (guard && m_saveRun == run) {
+        m_saveRun.reset();
+    }
+    run->finish(stored);
+}
+
+CvrSaveButton CvrPageState::saveButton() const {
+    if (!m_record || m_loading) {
+        return cvrSaveButton(CvrWorkingRecord::none, false, false);
+    }
+    return cvrSaveButton(m_record->isClosed() ? CvrWorkingRecord::closed : CvrWorkingRecord::open, m_saving, m_saved);
+}
+
+CvrPageFrame CvrPageState::frame() const {
+    CvrPageFrame frame;
+    frame.title = QStringLiteral("Cost Value Reconciliation");
+    const Project *project = m_project.valuePtr();
+    frame.subtitle =
+        project ? project->projectName + QStringLiteral(" / CVR") : QStringLiteral("Loading project profitability.");
+    frame.currentPath = QStringLiteral("/projects/") + m_options.projectId + QStringLiteral("/cvr");
+    frame.backRoute = QStringLiteral("/dashboard");
+    frame.hasActions = project != nullptr;
+    frame.excelEnabled = m_record.has_value();
+    frame.duplicateEnabled = m_payload.has_value();
+    frame.saveButton = saveButton();
+    return frame;
+}
+
+QList<CvrRecord> CvrPageState::periodRecordsForSelectedStatement() const {
+    QList<CvrRecord> records;
+    if (!m_record) {
+        return records;
+    }
+    const bool workingIsLive = !m_record->isClosed();
+    if (workingIsLive) {
+        records.append(*m_record);
+    }
+    if (m_payload) {
+        for (const CvrRecord &record : m_payload->records) {
+            if (record.financialStatementId != m_record->financialStatementId) {
+                continue;
+            }
+            if (workingIsLive && !record.isClosed()) {
+                continue; // the working record stands for the live period
+            }
+            records.append(record);
+        }
+    }
+    std::stable_sort(records.begin(), records.end(), cvrPeriodBefore);
+    return records;
+}
+
+QCoro::Task<> CvrPageState::selectStatement(QString statementId) {
+    if (statementId.isEmpty() || m_statementId == statementId || !m_payload || m_disposed) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    if (!m_saved) {
+        QCoro::Task<bool> saving = save();
+        const bool stored = co_await std::move(saving);
+        if (!guard || m_disposed || !stored) {
+            // A failed save keeps the edits on screen; the next switch saves first again.
+            co_return;
+        }
+    }
+    std::optional<CvrRecord> stored = openRecordOf(*m_payload, statementId);
+    const bool saved = stored.has_value();
+    CvrRecord record = stored ? *stored : CvrRecord::blank(statementId);
+    syncFully(record, statementId, document());
+    m_statementId = statementId;
+    m_record = std::move(record);
+    m_saved = saved;
+    refresh();
+}
+
+QCoro::Task<> CvrPageState::selectPeriod(QString periodKey) {
+    if (periodKey.isEmpty() || !m_record || cvrPeriodKey(*m_record) == periodKey || m_disposed) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    if (!m_record->isClosed() && !m_saved) {
+        QCoro::Task<bool> saving = save();
+        const bool stored = co_await std::move(saving);
+        if (!guard || m_disposed || !stored) {
+            co_return;
+        }
+    }
+    const QList<CvrRecord> periods = periodRecordsForSelectedStatement();
+    const auto target = std::find_if(periods.begin(), periods.end(), [&periodKey](const CvrRecord &record) {
+        return cvrPeriodKey(record) == periodKey;
+    });
+    if (target == periods.end()) {
+        co_return;
+    }
+    CvrRecord record = *target;
+    if (!record.isClosed()) {
+        syncFully(record, record.financialStatementId, document());
+    }
+    m_record = std::move(record);
+    m_saved = true;
+    refresh();
+}
+
+QCoro::Task<> CvrPageState::pickPeriod() {
+    if (!m_record || m_record->isClosed() || m_disposed) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    QCoro::Task<std::optional<QDate>> picking = m_dialogs.pickPeriodEnding(m_record->periodEnding);
+    const std::optional<QDate> chosen = co_await std::move(picking);
+    if (!guard || m_disposed || !chosen || !m_record || m_record->isClosed()) {
+        co_return;
+    }
+    if (m_payload) {
+        for (const CvrRecord &record : m_payload->records) {
+            if (record.isClosed() && record.financialStatementId == m_record->financialStatementId &&
+                record.periodEnding == *chosen) {
+                Q_EMIT messageShown(cvr_page_messages::periodAlreadyClosed);
+                co_return;
+            }
+        }
+    }
+    m_record->periodEnding = *chosen;
+    changed();
+}
+
+QCoro::Task<> CvrPageState::closeCurrentPeriod() {
+    if (!m_record || m_record->isClosed() || !m_figures || m_disposed) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    const QDate ending = m_record->periodEnding;
+    const QDate next = nextCvrPeriodEnding(ending);
+    QCoro::Task<bool> asking = m_dialogs.closePeriod(ending, next);
+    const bool confirmed = co_await std::move(asking);
+    if (!guard || m_disposed || !confirmed || !m_record || m_record->isClosed()) {
+        co_return;
+    }
+    // A failed save reports itself; the close goes on from the record on screen.
+    QCoro::Task<bool> saving = save();
+    co_await std::move(saving);
+    if (!guard || m_disposed || !m_record || m_record->isClosed()) {
+        co_return;
+    }
+    refresh();
+    const CvrDerivedFigures figures = *m_figures;
+    CvrPeriodSnapshot snapshot;
+    snapshot.statementName = figures.position.statementName;
+    snapshot.currentAgreedValue = figures.position.currentAgreedValue;
+    snapshot.pendingMovement = figures.position.pendingMovement;
+    snapshot.approvedVariationTotal = figures.approvedVariationTotal;
+    snapshot.approvedClientVariationsByLineId = figures.approvedVariationTotalsByLine();
+    for (const CvrCostLine &line : m_record->lines) {
+        if (const std::optional<double> progress = cvrProgrammeProgressForLine(line, figures.progressByTrade)) {
+            snapshot.programmeProgressByLineId.insert(line.id, *progress);
+        }
+    }
+    snapshot.labourModel = m_labourModel.value_or(ProjectLabourModel()).toJson();
+    const CvrRecord closing = *m_record;
+    const QString projectId = m_options.projectId;
+    std::optional<CvrRecord> nextRecord;
+    std::optional<CvrProjectPayload> reloaded;
+    QString failure;
+    try {
+        QCoro::Task<CvrRecord> storing = m_store.closePeriod(projectId, closing, snapshot, next);
+        nextRecord = co_await std::move(storing);
+        QCoro::Task<CvrProjectPayload> loading = m_store.loadPayload(projectId);
+        reloaded = co_await std::move(loading);
+    } catch (...) {
+        failure = failureMessage(std::current_exception());
+    }
+    if (!guard || m_disposed) {
+        co_return;
+    }
+    if (!reloaded) {
+        Q_EMIT messageShown(cvr_page_messages::closeFailed + failure);
+        co_return;
+    }
+    std::optional<CvrRecord> open = openRecordOf(*reloaded, closing.financialStatementId);
+    m_payload = std::move(*reloaded);
+    m_record = open ? std::move(*open) : std::move(*nextRecord);
+    m_saved = true;
+    refresh();
+    Q_EMIT messageShown(formatDatePattern(ending, u"dd MMM yyyy") + cvr_page_messages::periodClosed);
+}
+
+void CvrPageState::toggleRisks() {
+    m_risksExpanded = !m_risksExpanded;
+    refresh();
+}
+
+void CvrPageState::toggleCostSummary() {
+    m_costSummaryExpanded = !m_costSummaryExpanded;
+    refresh();
+}
+
+void CvrPageState::setProposedMarginText(const QString &text) {
+    const std::optional<double> margin = readCvrProposedMargin(text);
+    if (!margin || !m_record || m_record->isClosed()) {
+        return;
+    }
+    m_record->proposedMarginPercent = *margin;
+    changed();
+}
+
+void CvrPageState::renameLine(const QString &lineId, const QString &description) {
+    if (!m_record || m_record->isClosed() || !m_record->lineById(lineId)) {
+        return;
+    }
+    renameCvrLine(*m_record, lineId, description);
+    changed();
+}
+
+void CvrPageState::removeRiskOpportunity(const QString &entryId) {
+    if (!m_record || m_record->isClosed()) {
+        return;
+    }
+    const auto removed = m_record->risksAndOpportunities.removeIf(
+        [&entryId](const CvrRiskOpportunity &entry) { return entry.id == entryId; });
+    if (removed > 0) {
+        changed();
+    }
+}
+
+void CvrPageState::agreeContraCharge(const QString &chargeId) {
+    if (m_record && !m_record->isClosed() && agreeCvrContraCharge(*m_record, chargeId)) {
+        changed();
+    }
+}
+
+void CvrPageState::refreshProgrammeTrades() {
+    if (!m_record || m_record->isClosed() || !m_payload) {
+        return;
+    }
+    const qsizetype before = m_record->lines.size();
+    syncCvrCommercialSources(*m_record, m_statementId.value_or(cvrCombinedStatementId), m_programmeStateJson,
+                             m_payload->document);
+    const qsizetype added = m_record->lines.size() - before;
+    if (added > 0) {
+        Q_EMIT messageShown(QString::number(added) + QStringLiteral(" new programme trade") +
+                            (added == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" added."));
+        changed();
+        return;
+    }
+    refresh();
+    Q_EMIT messageShown(cvr_page_messages::allTradesPresent);
+}
+
+void CvrPageState::refreshSuggestedAccrual(const QString &lineId) {
+    CvrCostLine *line = m_record ? m_record->lineById(lineId) : nullptr;
+    if (!line || m_record->isClosed()) {
+        return;
+    }
+    applyCvrWorkCompletedForecast(
+        *line, cvrProgrammeProgressForLine(*line, programmeTradeProgressFromState(m_programmeStateJson)));
+}
+
+QCoro::Task<> CvrPageState::addSection() {
+    if (!m_record || m_record->isClosed() || m_disposed) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    QCoro::Task<std::optional<QString>> asking = m_dialogs.addSummary();
+    const std::optional<QString> answer = co_await std::move(asking);
+    if (!guard || m_disposed || !answer || !m_record) {
+        co_return;
+    }
+    const QString name = answer->trimmed();
+    if (name.isEmpty() || m_record->isClosed()) {
+        co_return;
+    }
+    m_record->sections.append(CvrSectionDefinition{newCvrSectionId(), name, CvrSection::preliminaries});
+    changed();
+}
+
+QCoro::Task<> CvrPageState::renameSection(QString sectionId) {
+    if (!m_record || m_record->isClosed() || m_disposed) {
+        co_return;
+    }
+    const auto found = std::find_if(m_record->sections.cbegin(), m_record->sections.cend(),
+                                    [&sectionId](const CvrSectionDefinition &s) { return s.id == sectionId; });
+    if (found == m_record->sections.cend()) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    const QString current = found->name;
+    QCoro::Task<std::optional<QString>> asking = m_dialogs.renameSummary(current);
+    const std::optional<QString> answer = co_await std::move(asking);
+    if (!guard || m_disposed || !answer || !m_record || m_record->isClosed()) {
+        co_return;
+    }
+    const QString name = answer->trimmed();
+    for (CvrSectionDefinition &section : m_record->sections) {
+        if (section.id == sectionId && !name.isEmpty() && name != section.name) {
+            section.name = name;
+            changed();
+            co_return;
+        }
+    }
+}
+
+void CvrPageState::moveSection(const QString &sectionId, int delta) {
+    if (!m_record || m_record->isClosed()) {
+        return;
+    }
+    QList<CvrSectionDefinition> &sections = m_record->sections;
+    const auto found = std::find_if(sections.cbegin(), sections.cend(),
+                                    [&sectionId](const CvrSectionDefinition &s) { return s.id == sectionId; });
+    if (found == sections.cend()) {
+        return;
+    }
+    const qsizetype from = found - sections.cbegin();
+    const qsizetype to = from + delta;
+    if (to < 0 || to >= sections.size()) {
+        return;
+    }
+    sections.move(from, to);
+    changed();
+}
+
+QCoro::Task<> CvrPageState::removeSection(QString sectionId) {
+    if (!m_record || m_record->isClosed() || m_disposed) {
+        co_return;
+    }
+    const auto found = std::find_if(m_record->sections.cbegin(), m_record->sections.cend(),
+                                    [&sectionId](const CvrSectionDefinition &s) { return s.id == sectionId; });
+    if (found == m_record->sections.cend()) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    const CvrConfirmPrompt prompt = cvrRemoveSummaryPrompt(*m_record, *found);
+    QCoro::Task<bool> asking = m_dialogs.removeSummary(prompt);
+    const bool confirmed = co_await std::move(asking);
+    if (!guard || m_disposed || !confirmed || !m_record || m_record->isClosed()) {
+        co_return;
+    }
+    QStringList lineIds;
+    for (const CvrCostLine *line : cvrSectionLines(*m_record, sectionId)) {
+        lineIds.append(line->id);
+    }
+    for (const QString &lineId : lineIds) {
+        removeCvrLine(*m_record, lineId);
+    }
+    m_record->sections.removeIf([&sectionId](const CvrSectionDefinition &s) { return s.id == sectionId; });
+    changed();
+}
+
+void CvrPageState::addLine(const QString &sectionId) {
+    if (!m_record || m_record->isClosed()) {
+        return;
+    }
+    for (const CvrSectionDefinition &section : m_record->sections) {
+        if (section.id != sectionId) {
+            continue;
+        }
+        CvrCostLine line;
+        line.section = section.baseSection;
+        line.customSectionId = section.isDefault() ? std::nullopt : std::optional<QString>(section.id);
+        m_record->lines.append(line);
+        changed();
+        return;
+    }
+}
+
+QCoro::Task<> CvrPageState::removeLine(QString lineId) {
+    const CvrCostLine *line = m_record ? m_record->lineById(lineId) : nullptr;
+    if (!line || m_record->isClosed() || m_disposed) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    const CvrConfirmPrompt prompt = cvrRemoveLinePrompt(*line);
+    QCoro::Task<bool> asking = m_dialogs.removeLine(prompt);
+    const bool confirmed = co_await std::move(asking);
+    if (!guard || m_disposed || !confirmed || !m_record || m_record->isClosed() || !m_record->lineById(lineId)) {
+        co_return;
+    }
+    removeCvrLine(*m_record, lineId);
+    changed();
+}
+
+CvrLoadedBody CvrPageState::loadedBody() {
+    using Block = CvrLoadedBody::Block;
+    CvrLoadedBody body;
+    if (!m_record || !m_payload || !m_figures) {
+        return body;
+    }
+    const CvrRecord &record = *m_record;
+    body.open = !record.isClosed();
+    body.statements = projectFinancialStatements(m_project.valueOr(Project()), m_payload->document);
+    body.statementId = m_statementId.value_or(cvrCombinedStatementId);
+    body.metrics = cvrMetrics(*m_figures);
+    body.proposedMarginKey = QStringLiteral("proposed-margin-") + cvrPeriodKey(record);
+    body.proposedMarginText = cvrProposedMarginText(record.proposedMarginPercent);
+    body.marginGap = cvrMarginGap(m_figures->forecastMargin, record.proposedMarginPercent);
+    body.transfersEnabled = body.open && record.lines.size() >= 2;
+    body.blocks = {Block::hero, Block::metrics, Block::marginTarget};
+    if (!body.open) {
+        body.blocks.append({Block::closedBanner, Block::closedReview});
+        return body;
+    }
+    body.blocks.append({Block::risksAndOpportunities, Block::costSummary, Block::summariesHeading, Block::sectionPanels,
+                        Block::columnGuide});
+    QPointer<CvrPageState> guard(this);
+    const qsizetype count = record.sections.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const CvrSectionDefinition &section = record.sections.at(i);
+        const QString id = section.id;
+        CvrSectionPanelModel panel;
+        panel.section = section;
+        for (const CvrCostLine *line : cvrSectionLines(record, id)) {
+            panel.lineIds.append(line->id);
+        }
+        if (i > 0) {
+            panel.moveUp = [guard, id] {
+                if (guard) {
+                    guard->moveSection(id, -1);
+                }
+            };
+        }
+        if (i < count - 1) {
+            panel.moveDown = [guard, id] {
+                if (guard) {
+                    guard->moveSection(id, +1);
+                }
+            };
+        }
+        panel.rename = [guard, id] {
+            if (guard) {
+                async::detach(guard->renameSection(id), guard, lcCvr);
+            }
+        };
+        panel.remove = [guard, id] {
+            if (guard) {
+                async::detach(guard->removeSection(id), guard, lcCvr);
+            }
+        };
+        panel.transfers = [guard] {
+            if (guard) {
+                Q_EMIT guard->transfersMenuRequested();
+            }
+        };
+        if (id != cvrSectionKey(CvrSection::provisionalSums)) {
+            panel.addLine = [guard, id] {
+                if (guard) {
+                    guard->addLine(id);
+                }
+            };
+        }
+        if (id == cvrSectionKey(CvrSection::subcontractors)) {
+            panel.checkProgrammeTrades = [guard] {
+                if (guard) {
+                    guard->refreshProgrammeTrades();
+                }
+            };
+        }
+        if (id == cvrSectionKey(CvrSection::preliminaries)) {
+            panel.copyPreviousPrelims = [guard] {
+                if (guard) {
+                    Q_EMIT guard->copyPreviousPrelimsRequested();
+                }
+            };
+        }
+        body.sections.append(panel);
+    }
+    return body;
+}
+
+void CvrPageState::dispose() {
+    if (m_disposed) {
+        return;
+    }
+    m_disposed = true;
+    m_timer->cancel();
+    m_remoteSubscription.reset();
+    if (!m_record || m_record->isClosed() || m_saved) {
+        return;
+    }
+    auto copy = std::make_shared<CvrRecord>(CvrRecord::fromJson(m_record->toJson()));
+    async::detach(saveCvrOnClose(m_store, m_options.projectId, copy, m_saveRun), QCoreApplication::instance(), lcCvr);
+}
+
+} // namespace pellorin

@@ -1,0 +1,174 @@
+// The CVR page state against the real commercial table: a commercial member's edit is stored by
+// the debounced save, and a member without commercial access reads no document and cannot store one.
+
+#include "async/wait_for.h"
+#include "backend_http.h"
+#include "cvr_fake_commercial.h"
+#include "features/cvr/presentation/cvr_page/cvr_page_state.h"
+#include "live_backend.h"
+
+#include "test_registry.h"
+
+#include <QSignalSpy>
+
+using namespace pellorin;
+using namespace pellorin::testing;
+
+namespace {
+
+class LiveCvrClock : public CvrSaveTimer {
+public:
+    std::optional<std::chrono::milliseconds> pending;
+    std::function<void()> fire;
+    void start(std::chrono::milliseconds delay, std::function<void()> callback) override {
+        pending = delay;
+        fire = std::move(callback);
+    }
+    void cancel() override { pending.reset(); }
+};
+
+// The page of one signed-in user over the real storages.
+struct LiveCvrPage {
+    std::unique_ptr<backend::BackendClient> client;
+    std::shared_ptr<CommercialStatementStorage> commercial;
+    LiveCvrClock *clock = nullptr;
+    std::unique_ptr<CvrPageState> page;
+    int invalidations = 0;
+
+    LiveCvrPage(const QString &email, const QString &projectId) : client(liveClient(email)) {
+        commercial = std::make_shared<CommercialStatementStorage>(
+            std::make_shared<ClientCommercialStatementsRemote>(*client), cvrMemoryTextStore());
+        CvrPageStore store = cvrPageStore(
+            std::make_shared<CvrStorage>(commercial), commercial, nullptr,
+            [](QString id) -> QCoro::Task<ProjectLabourModel> {
+                ProjectLabourModel model;
+                model.projectId = id;
+                co_return model;
+            },
+            [this] { ++invalidations; });
+        auto timer = std::make_unique<LiveCvrClock>();
+        clock = timer.get();
+        page = std::make_unique<CvrPageState>(CvrPageState::Options{projectId}, std::move(store), CvrPageDialogs(),
+                                              std::move(timer));
+        Project project;
+        project.id = projectId;
+        page->setMember(pellorin::state::AsyncValue<std::optional<WorkspaceMember>>::data(std::nullopt));
+        page->setProject(pellorin::state::AsyncValue<Project>::data(project));
+    }
+    bool waitLoaded() {
+        return QTest::qWaitFor([this] { return page->bodyKind() != CvrPageBodyKind::loading; }, 20000);
+    }
+    // The clock reaches the debounce delay; answers once the save has ended.
+    bool saveAfterDelay() {
+        if (clock->pending != CvrPageState::saveDelay) {
+            return false;
+        }
+        clock->pending.reset();
+        auto fire = clock->fire;
+        fire();
+        return QTest::qWaitFor([this] { return !page->isSaving(); }, 20000);
+    }
+};
+
+class TestCvrPageStateLive : public QObject {
+    Q_OBJECT
+
+    BackendHttp b;
+    QByteArray admin, commercial, plain;
+    QString adminId, workspaceId, commercialEmail, plainEmail;
+
+    QString project(const QString &name) {
+        const Reply p = b.send("POST", "/rest/v1/projects",
+                               QJsonObject{{"workspace_id", workspaceId},
+                                           {"project_name", name},
+                                           {"client_name", "Cleo Client"},
+                                           {"contract_value", 90000}},
+                               admin);
+        const QString id = p.status == 201 ? p.rows().first()["id"].toString() : QString();
+        // Both are on the project; the assignment's own commercial flag opens nothing for the second.
+        for (const QByteArray &token : {commercial, plain}) {
+            const QString userId = b.get("/auth/v1/user", token).object()["id"].toString();
+            b.send("POST", "/rest/v1/project_assignments",
+                   QJsonObject{{"project_id", id},
+                               {"workspace_id", workspaceId},
+                               {"user_id", userId},
+                               {"can_view_commercial", true}},
+                   admin);
+        }
+        return id;
+    }
+    QJsonArray storedRecords(const QString &projectId) {
+        const QJsonArray rows =
+            b.get("/rest/v1/commercial_statements?select=statement_json&project_id=eq." + projectId, b.serviceKey)
+                .rows();
+        return rows.isEmpty() ? QJsonArray() : rows.first()["statement_json"].toObject()["cvr_records"].toArray();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        PELLORIN_NEED_TEST_BACKEND();
+        commercialEmail = uniqueEmail("cvrpage.commercial");
+        plainEmail = uniqueEmail("cvrpage.plain");
+        std::tie(admin, adminId) =
+            b.signUp(uniqueEmail("cvrpage.admin"), {{"full_name", "Ada Admin"}, {"business_name", "Cost Co"}});
+        QVERIFY(!admin.isEmpty());
+        workspaceId = b.workspaceOf(admin);
+        QString commercialId;
+        std::tie(commercial, commercialId) = b.join(adminId, workspaceId, commercialEmail, "Cal Commercial", "user");
+        QCOMPARE(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + b.memberRowOf(commercialId),
+                        QJsonObject{{"can_view_commercial", true}}, b.serviceKey)
+                     .status,
+                 200);
+        plain = b.join(adminId, workspaceId, plainEmail, "Pat Plain", "user").first;
+        QVERIFY(!commercial.isEmpty() && !plain.isEmpty());
+    }
+
+    void commercialMemberEditIsStoredAfterTheDelay() {
+        const QString projectId = project("Ledger Yard");
+        LiveCvrPage app(commercialEmail, projectId);
+        QVERIFY(app.waitLoaded());
+        QCOMPARE(app.page->bodyKind(), CvrPageBodyKind::loaded);
+        app.page->addLine(QStringLiteral("preliminaries"));
+        app.page->record()->lines.last().description = QStringLiteral("Site welfare");
+        app.page->changed();
+        QVERIFY(storedRecords(projectId).isEmpty());
+        QSignalSpy messages(app.page.get(), &CvrPageState::messageShown);
+        QVERIFY(app.saveAfterDelay());
+        QVERIFY2(app.page->isSaved(), messages.isEmpty() ? "" : qPrintable(messages.first().first().toString()));
+        QCOMPARE(app.invalidations, 1);
+        const QJsonArray stored = storedRecords(projectId);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first()["lines"].toArray().last()["description"].toString(), QStringLiteral("Site welfare"));
+    }
+
+    void memberWithoutCommercialAccessReadsAndStoresNothing() {
+        const QString projectId = project("Private Yard");
+        {
+            LiveCvrPage owner(commercialEmail, projectId);
+            QVERIFY(owner.waitLoaded());
+            owner.page->addLine(QStringLiteral("preliminaries"));
+            QVERIFY(owner.saveAfterDelay());
+            QVERIFY(owner.page->isSaved());
+        }
+        LiveCvrPage outsider(plainEmail, projectId);
+        QVERIFY(outsider.waitLoaded());
+        QCOMPARE(outsider.page->bodyKind(), CvrPageBodyKind::loaded);
+        QVERIFY(outsider.page->payload()->records.isEmpty());
+        QVERIFY(outsider.page->record()->lines.isEmpty());
+        QSignalSpy messages(outsider.page.get(), &CvrPageState::messageShown);
+        outsider.page->addLine(QStringLiteral("preliminaries"));
+        outsider.page->addLine(QStringLiteral("preliminaries"));
+        QVERIFY(outsider.saveAfterDelay());
+        QVERIFY(!outsider.page->isSaved());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0][0].toString().startsWith(QStringLiteral("CVR could not be saved: ")));
+        const QJsonArray stored = storedRecords(projectId);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first()["lines"].toArray().size(), 1);
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestCvrPageStateLive)
+#include "test_cvr_page_state_live.moc"
