@@ -6,6 +6,8 @@
 #include "fake_commercial_remote.h"
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/commercial/data/financial_statement_writers.h"
+#include "core/backend/client_accounts_backend.h"
+#include "features/projects/data/projects_repository.h"
 #include "live_backend.h"
 
 #include "backend/realtime.h"
@@ -472,6 +474,53 @@ private Q_SLOTS:
         QCOMPARE(batch.value(projectId), *online);
         // The copy's old marker still saves while nobody changed the row.
         QVERIFY(!async::waitForTask(app.storage->saveCommercialStatementJson(projectId, *online)).isEmpty());
+    }
+
+    // The statement screen's valuation write: commercial members without the project's edit flag
+    // may make it; members who may not read the commercial document are refused, not ignored.
+    void theCurrentValuationFollowsTheCommercialChecks_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("administrator") << "admin" << true;
+        QTest::newRow("commercial member without the edit flag") << "commercial" << true;
+        QTest::newRow("variations flag only") << "variations" << false;
+        QTest::newRow("another company") << "outsider" << false;
+    }
+    void theCurrentValuationFollowsTheCommercialChecks() {
+        QFETCH(QString, who);
+        QFETCH(bool, allowed);
+        const QString email = who == "admin"        ? adminEmail
+                              : who == "commercial" ? commercialEmail
+                              : who == "variations" ? variationsEmail
+                                                    : outsiderEmail;
+        const QString projectId = project("Valued Yard");
+        const auto valuation = [&] {
+            return b.get("/rest/v1/projects?select=current_valuation&id=eq." + projectId, b.serviceKey)
+                .rows()
+                .first()
+                .toObject()["current_valuation"];
+        };
+        if (who == "commercial") {
+            // The plain update this member's saves once made: no row matches, nothing is said.
+            b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"current_valuation", 1}}, commercial);
+            QVERIFY(valuation().isNull());
+        }
+        const auto client = liveClient(email);
+        const auto repository = std::make_shared<ProjectsRepository>(std::make_shared<ClientAccountsBackend>(*client));
+        QString refusal;
+        try {
+            async::waitForTask(repository->updateCurrentValuation(projectId, 12500.5));
+        } catch (const backend::PostgrestError &error) {
+            refusal = error.code();
+        }
+        QCOMPARE(refusal, allowed ? QString() : QStringLiteral("42501"));
+        if (!allowed) {
+            QVERIFY(valuation().isNull());
+            return;
+        }
+        QCOMPARE(valuation().toDouble(), 12500.5);
+        async::waitForTask(repository->updateCurrentValuation(projectId, std::nullopt));
+        QVERIFY(valuation().isNull());
     }
 };
 
