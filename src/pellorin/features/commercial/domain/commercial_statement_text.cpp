@@ -58,9 +58,12 @@ QByteArray normalisedStatementJson(const QString &text) {
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return bytes;
     }
-    QJsonObject object = document.object();
-    object.remove(statementReadMarker);
-    return canonicalJson(object);
+    return normalisedStatementJson(document.object());
+}
+
+QByteArray normalisedStatementJson(QJsonObject document) {
+    document.remove(statementReadMarker);
+    return canonicalJson(document);
 }
 
 } // namespace pellorin::commercial

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -28,5 +29,7 @@ QString fileSafe(const QString &text);
 // copies that differ only in their revision compare equal. A text that is not a JSON object is
 // returned as it is.
 QByteArray normalisedStatementJson(const QString &text);
+// The same for a document already decoded (no text to parse again).
+QByteArray normalisedStatementJson(QJsonObject document);
 
 } // namespace pellorin::commercial

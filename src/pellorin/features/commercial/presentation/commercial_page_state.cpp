@@ -68,6 +68,16 @@ ReadStatement readStatementText(const QString &text) {
 
 QString workingCopyText(CommercialDocument &document) { return compactJsonText(document.toJson()); }
 
+// The copy's text and its compared form, from one writing of the model.
+struct WrittenCopy {
+    QString text;
+    QByteArray normalised;
+};
+WrittenCopy writtenCopy(CommercialDocument &document) {
+    const QJsonObject json = document.toJson();
+    return WrittenCopy{compactJsonText(json), commercial::normalisedStatementJson(json)};
+}
+
 // The project's current valuation a copy gives: the sum of its valuation entries, none without
 // any. Taken from the copy as saved, not from the saved text read back: reading turns the written
 // net-invoiced total of a copy without entries into a legacy "Valuation 1" of 0.
@@ -362,15 +372,16 @@ QCoro::Task<bool> CommercialPageState::saveNow() {
             gone = true;
         } else {
             m_statement.documentDefaults = ProgrammeTitleDefaults::fromStoredText(defaultsText);
-            text = workingCopyText(m_statement);
+            const WrittenCopy copy = writtenCopy(m_statement);
+            text = copy.text;
             valuation = copyValuation(m_statement);
-            m_flightJson = commercial::normalisedStatementJson(text);
+            m_flightJson = copy.normalised;
             co_await storage->saveCommercialStatementDraft(projectId, text);
             revision = co_await storage->saveCommercialStatementJson(projectId, text);
             if (guard) {
                 m_statement.hasReadMarker = true;
                 m_statement.readRevision = *revision;
-                m_lastLoadedJson = commercial::normalisedStatementJson(text);
+                m_lastLoadedJson = m_flightJson;
             }
             co_await updateValuation(projectId, valuation);
             projectChanged(projectId);
@@ -398,8 +409,7 @@ QCoro::Task<bool> CommercialPageState::saveNow() {
         Q_EMIT transientMessage(commercial_page_messages::saveFailed + failureText(failure));
         co_return revision.has_value();
     }
-    const bool editedMeanwhile =
-        commercial::normalisedStatementJson(workingCopyText(m_statement)) != commercial::normalisedStatementJson(text);
+    const bool editedMeanwhile = writtenCopy(m_statement).normalised != m_flightJson;
     m_saved = !editedMeanwhile;
     Q_EMIT changed();
     if (editedMeanwhile) {
@@ -467,10 +477,11 @@ void CommercialPageState::close() {
     if (!m_project || m_readFailure || m_loading || !hasUnsavedChanges()) {
         return;
     }
-    const QString text = workingCopyText(m_statement);
+    const WrittenCopy copy = writtenCopy(m_statement);
+    const QString text = copy.text;
     const std::optional<double> valuation = copyValuation(m_statement);
     std::shared_ptr<detail::CommercialSaveFlight> flight = m_saving ? m_flight : nullptr;
-    if (flight && m_flightJson && commercial::normalisedStatementJson(text) == *m_flightJson) {
+    if (flight && m_flightJson && copy.normalised == *m_flightJson) {
         return; // the save in flight stores exactly this copy and clears the draft after it
     }
     if (flight) {

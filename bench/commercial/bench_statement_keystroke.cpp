@@ -1,0 +1,100 @@
+// One keystroke in a large financial statement: 400 provisional sums and 600 variations, each with
+// a six-entry journal and a two-item breakdown, and 24 CVR records of 60 lines. A keystroke changes
+// one line in place, writes the whole document as the draft text, and, as after a save, compares
+// the copy with the saved one in the normalised form. Target: under 10 ms.
+
+#include "core/values/json_text_writer.h"
+#include "features/commercial/domain/commercial_document.h"
+#include "features/commercial/domain/commercial_statement_text.h"
+
+#include "support/app_time_zone.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QJsonArray>
+
+using namespace pellorin;
+
+namespace {
+
+QJsonObject keystrokeLine(int i) {
+    QJsonArray journal;
+    for (int e = 0; e < 6; ++e) {
+        journal.append(QJsonObject{
+            {"role", e % 2 ? "contractor" : "client"},
+            {"status", e % 2 ? "Contractor comment" : "Approved"},
+            {"comment", QStringLiteral("Comment %1 on line %2").arg(e).arg(i)},
+            {"responder", e % 2 ? "Contractor" : "Cleo Client"},
+            {"created_at",
+             QStringLiteral("2026-05-%1T10:%2:00Z").arg(1 + e, 2, 10, QChar('0')).arg(10 + e, 2, 10, QChar('0'))}});
+    }
+    QJsonArray items;
+    for (int b = 0; b < 2; ++b) {
+        items.append(QJsonObject{{"id", QString::number(1700000000000000LL + i * 10 + b)},
+                                 {"category", b ? "Materials" : "Labour"},
+                                 {"description", "Breakdown"},
+                                 {"quantity", "2"},
+                                 {"unit", "hours"},
+                                 {"rate", "45.50"}});
+    }
+    return QJsonObject{{"id", 1700000000000000LL + i},
+                       {"item", QString::number(i + 1)},
+                       {"description", QStringLiteral("Line %1 with a longer description of the work").arg(i)},
+                       {"quantity", "1"},
+                       {"rate", "1,250.50"},
+                       {"add", "2 x 450"},
+                       {"omit", i % 7 ? "" : "100"},
+                       {"status", "Pending"},
+                       {"client_status", i % 4 ? "" : "Approved"},
+                       {"financial_statement_id", "main-works"},
+                       {"breakdown_items", items},
+                       {"communication_journal", journal}};
+}
+
+QJsonObject keystrokeDocument() {
+    QJsonArray provisional, variations, records;
+    for (int i = 0; i < 400; ++i) {
+        provisional.append(keystrokeLine(i));
+    }
+    for (int i = 400; i < 1000; ++i) {
+        variations.append(keystrokeLine(i));
+    }
+    for (int r = 0; r < 24; ++r) {
+        QJsonArray lines;
+        for (int l = 0; l < 60; ++l) {
+            lines.append(QJsonObject{{"id", QStringLiteral("cvr-%1-%2").arg(r).arg(l)},
+                                     {"description", "Cost line"},
+                                     {"original_budget", 1500.5},
+                                     {"accrued_cost", 20.5},
+                                     {"forecast_to_complete", 300}});
+        }
+        records.append(QJsonObject{{"id", QStringLiteral("record-%1").arg(r)}, {"lines", lines}});
+    }
+    return QJsonObject{{"__pellorin_read_revision", "2026-12-16T09:00:00.000001+00:00"},
+                       {"vat_rate", "20"},
+                       {"provisional_sums", provisional},
+                       {"variations", variations},
+                       {"cvr_records", records}};
+}
+
+void BM_StatementKeystroke(benchmark::State &state) {
+    CommercialDocument document = CommercialDocument::fromJson(keystrokeDocument());
+    const QByteArray saved = commercial::normalisedStatementJson(compactJsonText(document.toJson()));
+    QString draft;
+    int key = 0;
+    for (auto _ : state) {
+        CommercialLine &line = document.variations[300];
+        line.add = QStringLiteral("2 x 45") + QString::number(key++ % 10);
+        line.contractorUpdatedAt = QStringLiteral("2026-12-17T10:00:00.000000Z");
+        const QJsonObject json = document.toJson();
+        draft = compactJsonText(json);
+        const bool changed = commercial::normalisedStatementJson(json) != saved;
+        benchmark::DoNotOptimize(changed);
+    }
+    state.counters["draft_kb"] = double(draft.size()) / 1024;
+}
+BENCHMARK(BM_StatementKeystroke)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) { return pellorin::bench::runBenchmarksInAppTimeZone(argc, argv); }
