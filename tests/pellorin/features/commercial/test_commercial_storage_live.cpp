@@ -6,6 +6,7 @@
 #include "fake_commercial_remote.h"
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/commercial/data/financial_statement_writers.h"
+#include "features/commercial/presentation/commercial_page_state.h"
 #include "core/backend/client_accounts_backend.h"
 #include "features/projects/data/projects_repository.h"
 #include "live_backend.h"
@@ -50,6 +51,19 @@ QPair<QString, bool> liveFailureOf(QCoro::Task<T> task) {
     }
     return {};
 }
+
+// The page's pause is never waited for here: saves are asked for directly.
+struct LiveUnusedTimer : CommercialSaveTimer {
+    void start(std::chrono::milliseconds, std::function<void()>) override { }
+    void cancel() override { }
+};
+
+QCoro::Task<> liveValuationWrite(std::shared_ptr<ProjectsRepository> repository, QString projectId,
+                                 std::optional<double> value) {
+    co_await repository->updateCurrentValuation(projectId, value);
+}
+
+QCoro::Task<std::optional<QString>> liveNoDefaults() { co_return std::nullopt; }
 
 class TestCommercialStorageLive : public QObject {
     Q_OBJECT
@@ -521,6 +535,61 @@ private Q_SLOTS:
         QCOMPARE(valuation().toDouble(), 12500.5);
         async::waitForTask(repository->updateCurrentValuation(projectId, std::nullopt));
         QVERIFY(valuation().isNull());
+    }
+
+    // The statement page's own saves: the first inserts the row, and a save over a row another
+    // device changed is refused with the storage's reason until the latest is reloaded.
+    void theStatementPageSavesUnderItsRevision() {
+        const QString projectId = project("Screen Yard");
+        LiveCommercialApp app(commercialEmail);
+        const auto repository =
+            std::make_shared<ProjectsRepository>(std::make_shared<ClientAccountsBackend>(*app.client));
+        CommercialPagePorts ports;
+        ports.storage = app.storage;
+        ports.updateCurrentValuation = [repository](QString id, std::optional<double> value) {
+            return liveValuationWrite(repository, id, value);
+        };
+        ports.loadDefaultsJson = [](std::optional<QString>) { return liveNoDefaults(); };
+        ports.projectChanged = [](const QString &) {};
+        ports.isTopmost = [] { return true; };
+        ports.userIsTyping = [] { return false; };
+        ports.timer = std::make_unique<LiveUnusedTimer>();
+        CommercialPageState state(std::move(ports));
+        QStringList messages;
+        QObject::connect(&state, &CommercialPageState::transientMessage,
+                         [&](const QString &text) { messages.append(text); });
+        Project opened;
+        opened.id = projectId;
+        opened.workspaceId = workspaceId;
+        opened.projectName = QStringLiteral("Screen Yard");
+        async::waitForTask(state.ensureLoaded(opened));
+        QVERIFY(!state.isSaved());
+        state.statement().vatRate = QStringLiteral("5");
+        state.statement().valuationEntries = {CommercialValuationEntry::blank("Valuation 1", "2,500")};
+        QVERIFY(async::waitForTask(state.saveNow()));
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QCOMPARE(storedRow(projectId)["statement_json"].toObject()["vat_rate"].toString(), QStringLiteral("5"));
+        QCOMPARE(b.get("/rest/v1/projects?select=current_valuation&id=eq." + projectId, b.serviceKey)
+                     .rows()
+                     .first()
+                     .toObject()["current_valuation"]
+                     .toDouble(),
+                 2500.0);
+
+        LiveCommercialApp other(adminEmail);
+        QJsonObject theirs = liveDocumentOf(*async::waitForTask(other.storage->loadCommercialStatementJson(projectId)));
+        theirs.insert("vat_rate", "9");
+        async::waitForTask(other.storage->saveCommercialStatementJson(projectId, liveTextOf(theirs)));
+
+        state.statement().vatRate = QStringLiteral("6");
+        QVERIFY(!async::waitForTask(state.saveNow()));
+        QCOMPARE(messages, QStringList{commercial_page_messages::saveFailed + commercial_page_messages::badState +
+                                       commercial_messages::changedSinceOpened});
+        QVERIFY(state.isChangedElsewhere());
+        async::waitForTask(state.reloadLatest());
+        QCOMPARE(state.statement().vatRate, QStringLiteral("9"));
+        QVERIFY(state.isSaved());
+        state.close();
     }
 };
 
