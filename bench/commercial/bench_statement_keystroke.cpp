@@ -1,7 +1,8 @@
 // One keystroke in a large financial statement: 400 provisional sums and 600 variations, each with
 // a six-entry journal and a two-item breakdown, and 24 CVR records of 60 lines. A keystroke changes
-// one line in place, writes the whole document as the draft text, and, as after a save, compares
-// the copy with the saved one in the normalised form. Target: under 10 ms.
+// one line in place and hands a copy to the draft writer (target: under 10 ms on the UI thread);
+// the writer turns it into the draft text on its own thread; after a save the copy is written
+// again and compared with the saved one in the normalised form.
 
 #include "core/values/json_text_writer.h"
 #include "features/commercial/domain/commercial_document.h"
@@ -77,23 +78,45 @@ QJsonObject keystrokeDocument() {
                        {"cvr_records", records}};
 }
 
+// On the UI thread, per keystroke: the change in place and the copy handed to the draft writer.
 void BM_StatementKeystroke(benchmark::State &state) {
     CommercialDocument document = CommercialDocument::fromJson(keystrokeDocument());
-    const QByteArray saved = commercial::normalisedStatementJson(compactJsonText(document.toJson()));
-    QString draft;
+    // The writer still holds the previous copy, so each change first detaches the shared lists.
+    CommercialDocument handedOver = document;
     int key = 0;
     for (auto _ : state) {
         CommercialLine &line = document.variations[300];
         line.add = QStringLiteral("2 x 45") + QString::number(key++ % 10);
         line.contractorUpdatedAt = QStringLiteral("2026-12-17T10:00:00.000000Z");
-        const QJsonObject json = document.toJson();
-        draft = compactJsonText(json);
-        const bool changed = commercial::normalisedStatementJson(json) != saved;
-        benchmark::DoNotOptimize(changed);
+        handedOver = document;
+        benchmark::DoNotOptimize(handedOver);
+    }
+}
+BENCHMARK(BM_StatementKeystroke)->Unit(benchmark::kMillisecond);
+
+// On the draft writer's thread, per keystroke: the whole document as draft text.
+void BM_StatementDraftText(benchmark::State &state) {
+    CommercialDocument document = CommercialDocument::fromJson(keystrokeDocument());
+    QString draft;
+    for (auto _ : state) {
+        draft = compactJsonText(document.toJson());
+        benchmark::DoNotOptimize(draft);
     }
     state.counters["draft_kb"] = double(draft.size()) / 1024;
 }
-BENCHMARK(BM_StatementKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatementDraftText)->Unit(benchmark::kMillisecond);
+
+// On the UI thread, once per save: the copy written again and compared with the saved one.
+void BM_StatementCompareAfterSave(benchmark::State &state) {
+    CommercialDocument document = CommercialDocument::fromJson(keystrokeDocument());
+    const QByteArray saved = commercial::normalisedStatementJson(document.toJson());
+    document.variations[300].add = QStringLiteral("2 x 451");
+    for (auto _ : state) {
+        const bool changed = commercial::normalisedStatementJson(document.toJson()) != saved;
+        benchmark::DoNotOptimize(changed);
+    }
+}
+BENCHMARK(BM_StatementCompareAfterSave)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

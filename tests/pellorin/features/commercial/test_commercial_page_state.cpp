@@ -159,6 +159,8 @@ struct PageFixture {
         state->statement().vatRate = vat;
         state->scheduleSave();
     }
+    // Waits until every draft handed to the writer has been stored or dropped.
+    void settleDrafts() { QTRY_COMPARE(state->pendingDraftWrites(), 0); }
     void fire() {
         QVERIFY(clock->pending);
         std::exchange(clock->pending, nullptr)();
@@ -242,6 +244,7 @@ private Q_SLOTS:
         page.edit("5");
         page.edit("10");
         page.edit("15");
+        page.settleDrafts();
         QCOMPARE(*page.draftWrites, 3);
         QCOMPARE(vatOf(*page.draft()), QStringLiteral("15"));
         QCOMPARE(page.clock->starts, QList<std::chrono::milliseconds>(3, CommercialPageState::saveDelay));
@@ -272,11 +275,13 @@ private Q_SLOTS:
         page.remote->gate->open();
         QCoreApplication::processEvents();
         QVERIFY(!page.state->isSaving() && !page.state->isSaved());
+        page.settleDrafts();
         QCOMPARE(vatOf(*page.draft()), QStringLiteral("7")); // kept until the second save
         page.fire();
         QCOMPARE(page.remote->writes, 2);
         QCOMPARE(page.remote->storedDocument()["vat_rate"].toString(), QStringLiteral("7"));
-        QVERIFY(page.state->isSaved() && !page.draft());
+        page.settleDrafts();
+        QVERIFY(page.state->isSaved() && !page.draft()); // no draft on its way lands after the clear
     }
 
     void aRefusedSaveKeepsTheEditsUntilTheLatestIsReloaded() {

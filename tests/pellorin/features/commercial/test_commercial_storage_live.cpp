@@ -552,7 +552,8 @@ private Q_SLOTS:
         ports.loadDefaultsJson = [](std::optional<QString>) { return liveNoDefaults(); };
         ports.projectChanged = [](const QString &) {};
         ports.isTopmost = [] { return true; };
-        ports.userIsTyping = [] { return false; };
+        // Typing throughout: the other device's change is not followed live, so the save meets it.
+        ports.userIsTyping = [] { return true; };
         ports.timer = std::make_unique<LiveUnusedTimer>();
         CommercialPageState state(std::move(ports));
         QStringList messages;

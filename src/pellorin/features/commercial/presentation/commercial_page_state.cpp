@@ -1,5 +1,7 @@
 #include "features/commercial/presentation/commercial_page_state.h"
 
+#include "features/commercial/presentation/commercial_draft_writer.h"
+
 #include "async/detach.h"
 #include "core/errors/app_error.h"
 #include "core/values/json_text_writer.h"
@@ -66,8 +68,6 @@ ReadStatement readStatementText(const QString &text) {
     return read;
 }
 
-QString workingCopyText(CommercialDocument &document) { return compactJsonText(document.toJson()); }
-
 // The copy's text and its compared form, from one writing of the model.
 struct WrittenCopy {
     QString text;
@@ -126,6 +126,14 @@ CommercialPageState::CommercialPageState(CommercialPagePorts ports, QObject *par
 }
 
 CommercialPageState::~CommercialPageState() { close(); }
+
+void CommercialPageState::discardPendingDrafts() {
+    if (m_draftWriter) {
+        m_draftWriter->discardPending();
+    }
+}
+
+int CommercialPageState::pendingDraftWrites() const { return m_draftWriter ? m_draftWriter->pending() : 0; }
 
 void CommercialPageState::setSelectedStatementId(std::optional<QString> id) {
     m_selectedStatementId = std::move(id);
@@ -330,9 +338,11 @@ void CommercialPageState::scheduleSave() {
         return;
     }
     m_saved = false;
-    const QString projectId = m_project->id;
-    async::detach(m_ports.storage->saveCommercialStatementDraft(projectId, workingCopyText(m_statement)), this,
-                  lcCommercial);
+    if (!m_draftWriter) {
+        m_draftWriter = new CommercialDraftWriter(m_ports.storage, m_project->id, this);
+    }
+    // The whole document as the draft, written out off the UI thread in edit order.
+    m_draftWriter->write(m_statement);
     QPointer<CommercialPageState> guard(this);
     m_ports.timer->start(saveDelay, [guard] {
         if (guard) {
@@ -376,6 +386,7 @@ QCoro::Task<bool> CommercialPageState::saveNow() {
             text = copy.text;
             valuation = copyValuation(m_statement);
             m_flightJson = copy.normalised;
+            discardPendingDrafts(); // this save's draft is newer than any still on its way
             co_await storage->saveCommercialStatementDraft(projectId, text);
             revision = co_await storage->saveCommercialStatementJson(projectId, text);
             if (guard) {
@@ -415,6 +426,7 @@ QCoro::Task<bool> CommercialPageState::saveNow() {
     if (editedMeanwhile) {
         scheduleSave();
     } else {
+        discardPendingDrafts();
         co_await storage->clearCommercialStatementDraft(projectId);
     }
     co_return true;
@@ -432,6 +444,7 @@ QCoro::Task<> CommercialPageState::reloadLatest() {
     Q_EMIT changed();
     std::optional<QString> text;
     std::exception_ptr failure;
+    discardPendingDrafts();
     try {
         co_await storage->clearCommercialStatementDraft(project.id);
         text = co_await storage->loadLatestCommercialStatementJson(project.id);
@@ -472,6 +485,8 @@ void CommercialPageState::close() {
     }
     m_closed = true;
     m_ports.timer->cancel();
+    // The final save writes its own draft first; nothing older may land after it.
+    discardPendingDrafts();
     BackgroundSync::remove(this);
     m_feed.reset();
     if (!m_project || m_readFailure || m_loading || !hasUnsavedChanges()) {

@@ -18,6 +18,7 @@ namespace pellorin {
 
 class CommercialStatementStorage;
 class CommercialRowsFeed;
+class CommercialDraftWriter;
 
 // The pause before a save; a test puts a manual clock in its place.
 class CommercialSaveTimer {
@@ -127,6 +128,8 @@ public:
     // The page is going: no more updates; unsaved edits go to one last save.
     void close();
     bool isClosed() const { return m_closed; }
+    // Drafts handed to the writer and not yet stored.
+    int pendingDraftWrites() const;
 
 Q_SIGNALS:
     void changed();
@@ -142,6 +145,7 @@ private:
     void watchRemoteStatement(const Project &project);
     void onRemoteText(const Project &project, const QString &text);
     void registerWithBackgroundSync(const Project &project);
+    void discardPendingDrafts();
     static QCoro::Task<> backgroundRefresh(QPointer<CommercialPageState> state, Project project);
     static QCoro::Task<> finalSave(std::shared_ptr<CommercialStatementStorage> storage,
                                    std::function<QCoro::Task<>(QString, std::optional<double>)> updateCurrentValuation,
@@ -157,6 +161,7 @@ private:
     std::optional<QByteArray> m_lastLoadedJson;
     std::optional<QString> m_readFailure;
     std::unique_ptr<CommercialRowsFeed> m_feed;
+    CommercialDraftWriter *m_draftWriter = nullptr; // a child, made with the first edit
     std::shared_ptr<detail::CommercialSaveFlight> m_flight;
     std::optional<QByteArray> m_flightJson; // what the save in flight stores, once it knows
     bool m_loading = false;
