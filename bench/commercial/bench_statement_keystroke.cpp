@@ -1,8 +1,8 @@
 // One keystroke in a large financial statement: 400 provisional sums and 600 variations, each with
 // a six-entry journal and a two-item breakdown, and 24 CVR records of 60 lines. A keystroke changes
 // one line in place and hands a copy to the draft writer (target: under 10 ms on the UI thread);
-// the writer turns it into the draft text on its own thread; after a save the copy is written
-// again and compared with the saved one in the normalised form.
+// the writer turns it into the draft text on its own thread; a save writes the text it stores and
+// its compared form once.
 
 #include "core/values/json_text_writer.h"
 #include "features/commercial/domain/commercial_document.h"
@@ -106,17 +106,18 @@ void BM_StatementDraftText(benchmark::State &state) {
 }
 BENCHMARK(BM_StatementDraftText)->Unit(benchmark::kMillisecond);
 
-// On the UI thread, once per save: the copy written again and compared with the saved one.
-void BM_StatementCompareAfterSave(benchmark::State &state) {
+// On the UI thread, once per save: the text stored and its compared form, from one writing.
+void BM_StatementSaveText(benchmark::State &state) {
     CommercialDocument document = CommercialDocument::fromJson(keystrokeDocument());
-    const QByteArray saved = commercial::normalisedStatementJson(document.toJson());
-    document.variations[300].add = QStringLiteral("2 x 451");
     for (auto _ : state) {
-        const bool changed = commercial::normalisedStatementJson(document.toJson()) != saved;
-        benchmark::DoNotOptimize(changed);
+        const QJsonObject json = document.toJson();
+        const QString text = compactJsonText(json);
+        const QByteArray normalised = commercial::normalisedStatementJson(json);
+        benchmark::DoNotOptimize(text);
+        benchmark::DoNotOptimize(normalised);
     }
 }
-BENCHMARK(BM_StatementCompareAfterSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatementSaveText)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -338,6 +338,7 @@ void CommercialPageState::scheduleSave() {
         return;
     }
     m_saved = false;
+    ++m_edits;
     if (!m_draftWriter) {
         m_draftWriter = new CommercialDraftWriter(m_ports.storage, m_project->id, this);
     }
@@ -375,6 +376,7 @@ QCoro::Task<bool> CommercialPageState::saveNow() {
     std::exception_ptr failure;
     QString text;
     std::optional<double> valuation;
+    quint64 editsSaved = 0;
     bool gone = false;
     try {
         const std::optional<QString> defaultsText = co_await m_ports.loadDefaultsJson(workspaceId);
@@ -383,6 +385,7 @@ QCoro::Task<bool> CommercialPageState::saveNow() {
         } else {
             m_statement.documentDefaults = ProgrammeTitleDefaults::fromStoredText(defaultsText);
             const WrittenCopy copy = writtenCopy(m_statement);
+            editsSaved = m_edits;
             text = copy.text;
             valuation = copyValuation(m_statement);
             m_flightJson = copy.normalised;
@@ -420,7 +423,8 @@ QCoro::Task<bool> CommercialPageState::saveNow() {
         Q_EMIT transientMessage(commercial_page_messages::saveFailed + failureText(failure));
         co_return revision.has_value();
     }
-    const bool editedMeanwhile = writtenCopy(m_statement).normalised != m_flightJson;
+    // Every edit goes through scheduleSave(), which counts it: no second writing of a large copy.
+    const bool editedMeanwhile = m_edits != editsSaved;
     m_saved = !editedMeanwhile;
     Q_EMIT changed();
     if (editedMeanwhile) {

@@ -164,6 +164,7 @@ private:
     CommercialDraftWriter *m_draftWriter = nullptr; // a child, made with the first edit
     std::shared_ptr<detail::CommercialSaveFlight> m_flight;
     std::optional<QByteArray> m_flightJson; // what the save in flight stores, once it knows
+    quint64 m_edits = 0;                    // edits scheduled so far; a save compares the count it started from
     bool m_loading = false;
     bool m_refreshing = false;
     bool m_saving = false;
