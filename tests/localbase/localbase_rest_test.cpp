@@ -577,6 +577,7 @@ private Q_SLOTS:
                    "save_lead_follow_up(p_opportunity_id uuid, p_workspace_id uuid, p_expected_entry_id uuid, "
                    "p_activity_type text, p_summary text, p_due_at timestamp with time zone, "
                    "p_completed_at timestamp with time zone, p_set_owner boolean, p_owner_member_id uuid)",
+                   "set_project_current_valuation(p_project_id uuid, p_value numeric)",
                    "set_tender_workflow_step(p_tender_id uuid, p_step text, p_status text, p_note text)",
                    "shift_programme_task_dates(p_project_id uuid, p_days integer)",
                    "submit_commercial_review(p_project_id uuid, p_token text, p_statement_json jsonb)",

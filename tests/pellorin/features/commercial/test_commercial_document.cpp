@@ -1,6 +1,7 @@
 // The commercial document as the statement screen reads and writes it: defaults and legacy keys,
 // journal duplicates, kinds the format insists on, and what a save keeps of other writers' marks.
 
+#include "core/values/canonical_json.h"
 #include "features/commercial/domain/commercial_document.h"
 
 #include <QJsonArray>
@@ -77,7 +78,7 @@ private Q_SLOTS:
             QJsonObject{{"role", "client"}, {"comment", "go ahead"}, {"created_at", "2026-05-01T10:16:00Z"}},
             QJsonObject{
                 {"role", "contractor"}, {"comment", "Revised"}, {"previous_revision", QJsonObject{{"add", "100"}}}}};
-        const CommercialDocument document = CommercialDocument::fromJson(
+        CommercialDocument document = CommercialDocument::fromJson(
             documentWithVariation(QJsonObject{{"id", 1}, {"communication_journal", journal}}));
         QCOMPARE(document.variations[0].communicationJournal.size(), 3);
         const QJsonArray written =
@@ -286,6 +287,90 @@ private Q_SLOTS:
         QCOMPARE(written["procurement_excluded_trades"].toArray(), (QJsonArray{"groundworks", "roofing"}));
         QCOMPARE(written["cvr_records"].toArray(), (QJsonArray{QJsonObject{{"id", "cvr-1"}, {"kept", true}}}));
         QVERIFY(!written.contains("document_defaults"));
+    }
+
+    // Keys read tolerantly or through a neighbour's reader, and what the written document holds.
+    void readingThroughNeighbourReaders() {
+        CommercialDocument document = CommercialDocument::fromJson(QJsonObject{
+            {"current_valuation", 5000},
+            {"financial_statements",
+             QJsonArray{
+                 QJsonObject{{"id", "main-works"}, {"name", "Main"}, {"authorised_value", "12,000"}, {"extra", 1}},
+                 "not a map"}},
+            {"procurement_schedule",
+             QJsonArray{QJsonObject{{"id", "p1"}, {"trade", "Roofing"}}, QJsonObject{{"id", "p2"}, {"trade", "  "}}}},
+            {"procurement_excluded_trades", QJsonArray{"M & E", " m and e ", "", "Roofing"}},
+            {"document_defaults", QJsonObject{{"showTradeKey", "yes"}}},
+            {"unknown_top_level", "dropped"},
+            {"variations", QJsonArray{QJsonObject{{"id", 1}, {"cost_trade", 12}, {"eot_requested_days", 3.5}}}}});
+        QCOMPARE(document.variations[0].costTrade, QStringLiteral("12"));
+        QCOMPARE(document.variations[0].eotRequestedDays, QStringLiteral("3.5"));
+        QCOMPARE(document.valuationEntries.size(), 1);
+        QCOMPARE(document.valuationEntries[0].description, QStringLiteral("Valuation 1"));
+        QCOMPARE(document.valuationEntries[0].value, QStringLiteral("5000"));
+        QCOMPARE(document.valuationEntries[0].workPackage, QStringLiteral("main-works"));
+        QVERIFY(!document.documentDefaults);
+        QCOMPARE(document.procurementSchedule.size(), 1);
+
+        const QJsonObject written = document.toJson();
+        QVERIFY(!written.contains("current_valuation") && !written.contains("unknown_top_level"));
+        QCOMPARE(written["current_valuation_net_invoiced"].toDouble(), 5000.0);
+        QCOMPARE(written["financial_statements"].toArray(),
+                 (QJsonArray{QJsonObject{
+                     {"id", "main-works"}, {"name", "Main"}, {"authorised_value", 12000}, {"source", "custom"}}}));
+        QCOMPARE(written["procurement_excluded_trades"].toArray(), (QJsonArray{"m and e", "roofing"}));
+        QCOMPARE(written["procurement_schedule"].toArray().size(), 1);
+        QVERIFY(!written.contains("document_defaults"));
+
+        // Readable defaults come back as the full set the title block writes.
+        const QJsonObject withDefaults =
+            CommercialDocument::fromJson(QJsonObject{{"document_defaults", QJsonObject{{"companyName", "Quay Ltd"}}}})
+                .toJson();
+        QCOMPARE(withDefaults["document_defaults"].toObject()["companyName"].toString(), QStringLiteral("Quay Ltd"));
+        QVERIFY(withDefaults["document_defaults"].toObject().contains("pageSize"));
+    }
+
+    void cvrRecordsPassThroughUnchanged() {
+        const QJsonArray records{
+            QJsonObject{{"id", "cvr-1"},
+                        {"lines", QJsonArray{QJsonObject{{"budget", 1250.5}, {"note", QJsonValue::Null}}}},
+                        {"closed", true},
+                        {"margins", QJsonObject{{"target", 12}}}}};
+        const QJsonObject written = CommercialDocument::fromJson(QJsonObject{{"cvr_records", records}}).toJson();
+        QCOMPARE(canonicalJson(written["cvr_records"]), canonicalJson(QJsonValue(records)));
+    }
+
+    void newRecordsMadeInOneMicrosecondGetDistinctIds() {
+        const CommercialDocument blank = CommercialDocument::blank();
+        QCOMPARE(blank.provisionalSums.size(), 1);
+        QCOMPARE(blank.variations.size(), 1);
+        QCOMPARE(blank.provisionalSums[0].unit, QStringLiteral("P Sum"));
+        QCOMPARE(blank.variations[0].quantity, QStringLiteral("1"));
+        QVERIFY(!blank.hasReadMarker);
+        const QList<CommercialLine> lines = blank.allLines();
+        QVERIFY(lines[0].id != lines[1].id);
+
+        const CommercialDocument read = CommercialDocument::fromJson(
+            QJsonObject{{"variations", QJsonArray{QJsonObject{{"item", "1"}}, QJsonObject{{"item", "2"}}}},
+                        {"valuation_invoice_entries", QJsonArray{QJsonObject{}, QJsonObject{}}}});
+        QVERIFY(read.variations[0].id != read.variations[1].id);
+        QVERIFY(read.valuationEntries[0].id != read.valuationEntries[1].id);
+        QVERIFY(CommercialBreakdownItem::blank().id != CommercialBreakdownItem::blank().id);
+    }
+
+    void writingALineDropsJournalDuplicatesFromTheModel() {
+        CommercialDocument document = CommercialDocument::fromJson(documentWithVariation(QJsonObject{{"id", 1}}));
+        CommercialJournalEntry entry;
+        entry.comment = QStringLiteral("Go ahead");
+        entry.createdAt = QStringLiteral("2026-05-01T10:15:05Z");
+        CommercialJournalEntry again = entry;
+        again.comment = QStringLiteral(" go   AHEAD");
+        again.createdAt = QStringLiteral("2026-05-01T10:15:40Z");
+        document.variations[0].communicationJournal = {entry, again};
+        const QJsonArray written =
+            document.toJson()["variations"].toArray()[0].toObject()["communication_journal"].toArray();
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(document.variations[0].communicationJournal.size(), 1);
     }
 };
 

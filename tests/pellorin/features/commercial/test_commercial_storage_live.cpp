@@ -6,6 +6,9 @@
 #include "fake_commercial_remote.h"
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/commercial/data/financial_statement_writers.h"
+#include "features/commercial/presentation/commercial_page_state.h"
+#include "core/backend/client_accounts_backend.h"
+#include "features/projects/data/projects_repository.h"
 #include "live_backend.h"
 
 #include "backend/realtime.h"
@@ -48,6 +51,19 @@ QPair<QString, bool> liveFailureOf(QCoro::Task<T> task) {
     }
     return {};
 }
+
+// The page's pause is never waited for here: saves are asked for directly.
+struct LiveUnusedTimer : CommercialSaveTimer {
+    void start(std::chrono::milliseconds, std::function<void()>) override { }
+    void cancel() override { }
+};
+
+QCoro::Task<> liveValuationWrite(std::shared_ptr<ProjectsRepository> repository, QString projectId,
+                                 std::optional<double> value) {
+    co_await repository->updateCurrentValuation(projectId, value);
+}
+
+QCoro::Task<std::optional<QString>> liveNoDefaults() { co_return std::nullopt; }
 
 class TestCommercialStorageLive : public QObject {
     Q_OBJECT
@@ -472,6 +488,109 @@ private Q_SLOTS:
         QCOMPARE(batch.value(projectId), *online);
         // The copy's old marker still saves while nobody changed the row.
         QVERIFY(!async::waitForTask(app.storage->saveCommercialStatementJson(projectId, *online)).isEmpty());
+    }
+
+    // The statement screen's valuation write: commercial members without the project's edit flag
+    // may make it; members who may not read the commercial document are refused, not ignored.
+    void theCurrentValuationFollowsTheCommercialChecks_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("administrator") << "admin" << true;
+        QTest::newRow("commercial member without the edit flag") << "commercial" << true;
+        QTest::newRow("variations flag only") << "variations" << false;
+        QTest::newRow("another company") << "outsider" << false;
+    }
+    void theCurrentValuationFollowsTheCommercialChecks() {
+        QFETCH(QString, who);
+        QFETCH(bool, allowed);
+        const QString email = who == "admin"        ? adminEmail
+                              : who == "commercial" ? commercialEmail
+                              : who == "variations" ? variationsEmail
+                                                    : outsiderEmail;
+        const QString projectId = project("Valued Yard");
+        const auto valuation = [&] {
+            return b.get("/rest/v1/projects?select=current_valuation&id=eq." + projectId, b.serviceKey)
+                .rows()
+                .first()
+                .toObject()["current_valuation"];
+        };
+        if (who == "commercial") {
+            // The plain update this member's saves once made: no row matches, nothing is said.
+            b.send("PATCH", "/rest/v1/projects?id=eq." + projectId, QJsonObject{{"current_valuation", 1}}, commercial);
+            QVERIFY(valuation().isNull());
+        }
+        const auto client = liveClient(email);
+        const auto repository = std::make_shared<ProjectsRepository>(std::make_shared<ClientAccountsBackend>(*client));
+        QString refusal;
+        try {
+            async::waitForTask(repository->updateCurrentValuation(projectId, 12500.5));
+        } catch (const backend::PostgrestError &error) {
+            refusal = error.code();
+        }
+        QCOMPARE(refusal, allowed ? QString() : QStringLiteral("42501"));
+        if (!allowed) {
+            QVERIFY(valuation().isNull());
+            return;
+        }
+        QCOMPARE(valuation().toDouble(), 12500.5);
+        async::waitForTask(repository->updateCurrentValuation(projectId, std::nullopt));
+        QVERIFY(valuation().isNull());
+    }
+
+    // The statement page's own saves: the first inserts the row, and a save over a row another
+    // device changed is refused with the storage's reason until the latest is reloaded.
+    void theStatementPageSavesUnderItsRevision() {
+        const QString projectId = project("Screen Yard");
+        LiveCommercialApp app(commercialEmail);
+        const auto repository =
+            std::make_shared<ProjectsRepository>(std::make_shared<ClientAccountsBackend>(*app.client));
+        CommercialPagePorts ports;
+        ports.storage = app.storage;
+        ports.updateCurrentValuation = [repository](QString id, std::optional<double> value) {
+            return liveValuationWrite(repository, id, value);
+        };
+        ports.loadDefaultsJson = [](std::optional<QString>) { return liveNoDefaults(); };
+        ports.projectChanged = [](const QString &) {};
+        ports.isTopmost = [] { return true; };
+        // Typing throughout: the other device's change is not followed live, so the save meets it.
+        ports.userIsTyping = [] { return true; };
+        ports.timer = std::make_unique<LiveUnusedTimer>();
+        CommercialPageState state(std::move(ports));
+        QStringList messages;
+        QObject::connect(&state, &CommercialPageState::transientMessage,
+                         [&](const QString &text) { messages.append(text); });
+        Project opened;
+        opened.id = projectId;
+        opened.workspaceId = workspaceId;
+        opened.projectName = QStringLiteral("Screen Yard");
+        async::waitForTask(state.ensureLoaded(opened));
+        QVERIFY(!state.isSaved());
+        state.statement().vatRate = QStringLiteral("5");
+        state.statement().valuationEntries = {CommercialValuationEntry::blank("Valuation 1", "2,500")};
+        QVERIFY(async::waitForTask(state.saveNow()));
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QCOMPARE(storedRow(projectId)["statement_json"].toObject()["vat_rate"].toString(), QStringLiteral("5"));
+        QCOMPARE(b.get("/rest/v1/projects?select=current_valuation&id=eq." + projectId, b.serviceKey)
+                     .rows()
+                     .first()
+                     .toObject()["current_valuation"]
+                     .toDouble(),
+                 2500.0);
+
+        LiveCommercialApp other(adminEmail);
+        QJsonObject theirs = liveDocumentOf(*async::waitForTask(other.storage->loadCommercialStatementJson(projectId)));
+        theirs.insert("vat_rate", "9");
+        async::waitForTask(other.storage->saveCommercialStatementJson(projectId, liveTextOf(theirs)));
+
+        state.statement().vatRate = QStringLiteral("6");
+        QVERIFY(!async::waitForTask(state.saveNow()));
+        QCOMPARE(messages, QStringList{commercial_page_messages::saveFailed + commercial_page_messages::badState +
+                                       commercial_messages::changedSinceOpened});
+        QVERIFY(state.isChangedElsewhere());
+        async::waitForTask(state.reloadLatest());
+        QCOMPARE(state.statement().vatRate, QStringLiteral("9"));
+        QVERIFY(state.isSaved());
+        state.close();
     }
 };
 

@@ -85,6 +85,11 @@ std::optional<QString> CommercialStatementStorage::readCachedCommercialStatement
     return m_store.read(cacheKey(projectId));
 }
 
+QCoro::Task<> CommercialStatementStorage::clearCachedCommercialStatementJson(QString projectId) {
+    auto self = shared_from_this();
+    co_await m_store.remove(cacheKey(projectId));
+}
+
 QCoro::Task<std::optional<QString>> CommercialStatementStorage::loadCommercialStatementJson(QString projectId) {
     auto self = shared_from_this();
     std::optional<QString> stamped;

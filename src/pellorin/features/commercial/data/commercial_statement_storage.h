@@ -87,6 +87,8 @@ public:
     // row has no document. Fails when the server cannot be read.
     QCoro::Task<std::optional<QString>> loadLatestCommercialStatementJson(QString projectId);
     std::optional<QString> readCachedCommercialStatementJson(const QString &projectId) const;
+    // Removes the device's copy (one the reader cannot use, so it is not offered again).
+    QCoro::Task<> clearCachedCommercialStatementJson(QString projectId);
     // Each id the server or the cache can give; never fails.
     QCoro::Task<QHash<QString, QString>> loadCommercialStatementsJson(QStringList projectIds);
     // Document texts with the read marker, one per change of the row; an empty text when the row

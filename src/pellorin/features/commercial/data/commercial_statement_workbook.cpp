@@ -1,6 +1,7 @@
 #include "features/commercial/data/commercial_statement_workbook.h"
 
 #include "features/commercial/domain/commercial_line_status.h"
+#include "features/commercial/domain/commercial_statement_text.h"
 #include "shared/workbook/xlsx_part_writer.h"
 
 #include <QRegularExpression>
@@ -447,18 +448,6 @@ private:
     int m_next = 1;
 };
 
-QString statementFileSafe(const QString &name) {
-    static const QRegularExpression others(QStringLiteral("[^a-z0-9]+"));
-    QString safe = name.trimmed().toLower().replace(others, QStringLiteral("-"));
-    while (safe.startsWith(u'-')) {
-        safe.remove(0, 1);
-    }
-    while (safe.endsWith(u'-')) {
-        safe.chop(1);
-    }
-    return safe.isEmpty() ? QStringLiteral("pellorin") : safe;
-}
-
 } // namespace
 
 QString commercialFinancialStatementStylesXml() {
@@ -571,7 +560,7 @@ QByteArray buildCommercialFinancialStatementXlsx(const CommercialFinancialXlsxDa
 }
 
 QString commercialFinancialStatementFileName(const QString &projectName, const QString &statementName) {
-    return statementFileSafe(projectName) + u'-' + statementFileSafe(statementName) +
+    return commercial::fileSafe(projectName) + u'-' + commercial::fileSafe(statementName) +
            QStringLiteral("-financial-statement.xlsx");
 }
 

@@ -1,7 +1,9 @@
 #include "features/commercial/domain/commercial_document.h"
 
+#include "core/values/ids.h"
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
+#include "features/commercial/domain/commercial_approval_status.h"
 #include "features/commercial/domain/commercial_money.h"
 
 #include <QDateTime>
@@ -31,7 +33,8 @@ QString strictText(const QJsonObject &map, const char *key) {
 
 QString looseText(const QJsonObject &map, const char *key) { return jsonScalarText(map.value(QLatin1String(key))); }
 
-qint64 nowMicroseconds() { return Instant::now().utcMicroseconds(); }
+// New ids: never the same twice in one process, even for records made in one microsecond.
+qint64 newStamp() { return uniqueMicrosecondStamp(); }
 
 // An integer id, or `fallback` when absent or null.
 qint64 strictInteger(const QJsonObject &map, const char *key, qint64 fallback) {
@@ -64,11 +67,6 @@ QJsonArray mapsOf(const QJsonValue &value, bool listRequired, const char *key) {
         }
     }
     return out;
-}
-
-QString normalisedStatus(const QString &text) {
-    const QString trimmed = text.trimmed();
-    return trimmed.compare(QLatin1String("agreed"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Approved") : trimmed;
 }
 
 QString normalisedForKey(const QString &text) {
@@ -161,9 +159,8 @@ QJsonObject CommercialJournalEntry::toJson() const {
 }
 
 QString CommercialJournalEntry::duplicateKey() const {
-    const QDateTime at = QDateTime::fromString(createdAt.trimmed(), Qt::ISODateWithMs);
-    const QString time =
-        at.isValid() ? at.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : normalisedForKey(createdAt);
+    const std::optional<Instant> at = Instant::parse(createdAt.trimmed());
+    const QString time = at ? at->toUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : normalisedForKey(createdAt);
     return QStringList{normalisedForKey(role),
                        normalisedForKey(status),
                        normalisedForKey(comment),
@@ -187,9 +184,17 @@ QList<CommercialJournalEntry> withoutDuplicateEntries(const QList<CommercialJour
     return out;
 }
 
+CommercialBreakdownItem CommercialBreakdownItem::blank() {
+    CommercialBreakdownItem item;
+    item.id = QString::number(newStamp());
+    item.category = QStringLiteral("Labour");
+    item.unit = QStringLiteral("hours");
+    return item;
+}
+
 CommercialBreakdownItem CommercialBreakdownItem::fromJson(const QJsonObject &map) {
     CommercialBreakdownItem item;
-    item.id = looseTextOr(map, "id", QString::number(nowMicroseconds()));
+    item.id = looseTextOr(map, "id", QString::number(newStamp()));
     item.category = looseTextOr(map, "category", item.category);
     item.description = looseTextOr(map, "description", {});
     item.quantity = looseTextOr(map, "quantity", item.quantity);
@@ -238,7 +243,7 @@ Instant CommercialAttachment::uploadedInstant() const {
 
 CommercialCvrAllocation CommercialCvrAllocation::fromJson(const QJsonObject &map) {
     CommercialCvrAllocation allocation;
-    allocation.id = looseTextOr(map, "id", QStringLiteral("allocation-%1").arg(nowMicroseconds()));
+    allocation.id = looseTextOr(map, "id", QStringLiteral("allocation-%1").arg(newStamp()));
     allocation.cvrLineId = looseTextOr(map, "cvr_line_id", {});
     allocation.cvrSectionId = looseTextOr(map, "cvr_section_id", {});
     allocation.cvrSectionName = looseTextOr(map, "cvr_section_name", {});
@@ -342,9 +347,18 @@ QJsonObject CommercialIssueLogEntry::toJson() const {
     return out;
 }
 
+CommercialLine CommercialLine::blank(const QString &item, const QString &unit) {
+    CommercialLine line;
+    line.id = newStamp();
+    line.item = item;
+    line.unit = unit;
+    line.quantity = QStringLiteral("1");
+    return line;
+}
+
 CommercialLine CommercialLine::fromJson(const QJsonObject &map) {
     CommercialLine line;
-    line.id = strictInteger(map, "id", nowMicroseconds());
+    line.id = strictInteger(map, "id", newStamp());
     line.item = strictText(map, "item");
     line.description = strictText(map, "description");
     line.requestedBy = strictText(map, "requested_by");
@@ -361,10 +375,11 @@ CommercialLine CommercialLine::fromJson(const QJsonObject &map) {
     line.add = strictText(map, "add");
     line.comments = strictText(map, "comments");
     const QJsonValue status = map.value(QLatin1String("status"));
-    line.status = status.isNull() || status.isUndefined() ? QStringLiteral("Pending")
-                                                          : normalisedStatus(strictText(map, "status"));
+    line.status = status.isNull() || status.isUndefined()
+                      ? QStringLiteral("Pending")
+                      : commercial::normaliseApprovalStatus(strictText(map, "status"));
     line.clientComment = strictText(map, "client_comment");
-    line.clientStatus = normalisedStatus(strictText(map, "client_status"));
+    line.clientStatus = commercial::normaliseApprovalStatus(strictText(map, "client_status"));
     line.clientResponder = strictText(map, "client_responder");
     line.clientSignature = strictText(map, "client_signature");
     line.clientRespondedAt = strictText(map, "client_responded_at");
@@ -411,7 +426,11 @@ CommercialLine CommercialLine::fromJson(const QJsonObject &map) {
     return line;
 }
 
-QJsonObject CommercialLine::toJson() const {
+QJsonObject CommercialLine::toJson() {
+    const QList<CommercialJournalEntry> distinct = withoutDuplicateEntries(communicationJournal);
+    if (distinct.size() != communicationJournal.size()) {
+        communicationJournal = distinct;
+    }
     QJsonObject out{{QStringLiteral("id"), id},
                     {QStringLiteral("item"), item},
                     {QStringLiteral("description"), description},
@@ -457,16 +476,26 @@ QJsonObject CommercialLine::toJson() const {
         out.insert(QStringLiteral("contractor_reviewed_at"), *contractorReviewedAt);
     }
     QJsonArray journal;
-    for (const CommercialJournalEntry &entry : withoutDuplicateEntries(communicationJournal)) {
+    for (const CommercialJournalEntry &entry : communicationJournal) {
         journal.append(entry.toJson());
     }
     out.insert(QStringLiteral("communication_journal"), journal);
     return out;
 }
 
+CommercialValuationEntry CommercialValuationEntry::blank(const QString &description, const QString &value,
+                                                         const QString &workPackage) {
+    CommercialValuationEntry entry;
+    entry.id = newStamp();
+    entry.description = description;
+    entry.value = value;
+    entry.workPackage = workPackage;
+    return entry;
+}
+
 CommercialValuationEntry CommercialValuationEntry::fromJson(const QJsonObject &map) {
     CommercialValuationEntry entry;
-    entry.id = strictInteger(map, "id", nowMicroseconds());
+    entry.id = strictInteger(map, "id", newStamp());
     entry.description = looseText(map, "description");
     entry.date = looseText(map, "date");
     entry.value = looseText(map, "value");
@@ -482,6 +511,13 @@ QJsonObject CommercialValuationEntry::toJson() const {
                        {QStringLiteral("work_package"), workPackage}};
 }
 
+CommercialDocument CommercialDocument::blank() {
+    CommercialDocument document;
+    document.provisionalSums.append(CommercialLine::blank(QStringLiteral("1"), QStringLiteral("P Sum")));
+    document.variations.append(CommercialLine::blank(QStringLiteral("1"), QStringLiteral("item")));
+    return document;
+}
+
 CommercialDocument CommercialDocument::fromJson(const QJsonObject &map) {
     CommercialDocument document;
     document.hasReadMarker = map.contains(readMarker);
@@ -490,8 +526,10 @@ CommercialDocument CommercialDocument::fromJson(const QJsonObject &map) {
     if (!vat.isNull() && !vat.isUndefined()) {
         document.vatRate = strictText(map, "vat_rate");
     }
-    document.financialStatements =
-        mapsOf(map.value(QLatin1String("financial_statements")), true, "financial_statements");
+    for (const QJsonValue &statement :
+         mapsOf(map.value(QLatin1String("financial_statements")), true, "financial_statements")) {
+        document.financialStatements.append(ProjectFinancialStatement::fromJson(statement.toObject()));
+    }
     for (const QJsonValue &entry :
          mapsOf(map.value(QLatin1String("valuation_invoice_entries")), true, "valuation_invoice_entries")) {
         document.valuationEntries.append(CommercialValuationEntry::fromJson(entry.toObject()));
@@ -499,12 +537,10 @@ CommercialDocument CommercialDocument::fromJson(const QJsonObject &map) {
     if (document.valuationEntries.isEmpty()) {
         const QJsonValue net = map.value(QLatin1String("current_valuation_net_invoiced"));
         const QString legacy =
-            jsonScalarText(net.isNull() || net.isUndefined() ? map.value(QLatin1String("current_valuation")) : net);
-        if (!legacy.trimmed().isEmpty()) {
-            CommercialValuationEntry entry;
-            entry.id = nowMicroseconds();
-            entry.value = legacy;
-            document.valuationEntries.append(entry);
+            jsonScalarText(net.isNull() || net.isUndefined() ? map.value(QLatin1String("current_valuation")) : net)
+                .trimmed();
+        if (!legacy.isEmpty()) {
+            document.valuationEntries.append(CommercialValuationEntry::blank(QStringLiteral("Valuation 1"), legacy));
         }
     }
     for (qsizetype i = 0; i < document.valuationEntries.size(); ++i) {
@@ -521,49 +557,58 @@ CommercialDocument CommercialDocument::fromJson(const QJsonObject &map) {
     document.financialIssueLog = commercialRecordsOf<CommercialIssueLogEntry>(
         map.value(QLatin1String("financial_issue_log")), false, "financial_issue_log");
     document.cvrRecords = mapsOf(map.value(QLatin1String("cvr_records")), true, "cvr_records");
-    document.procurementSchedule = map.value(QLatin1String("procurement_schedule")).toArray();
-    for (const QJsonValue &trade : map.value(QLatin1String("procurement_excluded_trades")).toArray()) {
-        document.procurementExcludedTrades.append(jsonScalarText(trade));
-    }
-    if (map.value(QLatin1String("document_defaults")).isObject()) {
-        document.documentDefaults = map.value(QLatin1String("document_defaults")).toObject();
+    document.procurementSchedule = procurementRowsFromCommercialJson(map);
+    document.procurementExcludedTrades = procurementExcludedTradeKeysFromCommercialJson(map);
+    const QJsonValue defaults = map.value(QLatin1String("document_defaults"));
+    if (defaults.isObject()) {
+        try {
+            document.documentDefaults = ProgrammeTitleDefaults::fromJson(defaults.toObject());
+        } catch (const ProgrammeDefaultsFormatError &) {
+            // Defaults that cannot be read are as good as none; the save writes the current ones.
+            document.documentDefaults.reset();
+        }
     }
     return document;
 }
 
-QJsonObject CommercialDocument::toJson() const {
+QJsonObject CommercialDocument::toJson() {
     QJsonObject out;
     if (hasReadMarker) {
         out.insert(readMarker, readRevision);
     }
     out.insert(QStringLiteral("vat_rate"), vatRate);
-    out.insert(QStringLiteral("financial_statements"), financialStatements);
-    double invoiced = 0;
-    QJsonArray entries;
-    for (const CommercialValuationEntry &entry : valuationEntries) {
-        invoiced += commercial::moneyValue(entry.value);
-        entries.append(entry.toJson());
-    }
-    out.insert(QStringLiteral("current_valuation_net_invoiced"), invoiced);
-    out.insert(QStringLiteral("valuation_invoice_entries"), entries);
+    out.insert(QStringLiteral("financial_statements"), commercialJsonOf(financialStatements));
+    out.insert(QStringLiteral("current_valuation_net_invoiced"), currentValuationNetInvoicedTotal());
+    out.insert(QStringLiteral("valuation_invoice_entries"), commercialJsonOf(valuationEntries));
     for (const auto &[key, lines] : {std::pair{QStringLiteral("provisional_sums"), &provisionalSums},
                                      std::pair{QStringLiteral("variations"), &variations}}) {
         QJsonArray written;
-        for (const CommercialLine &line : *lines) {
+        for (CommercialLine &line : *lines) {
             written.append(line.toJson());
         }
         out.insert(key, written);
     }
     out.insert(QStringLiteral("financial_issue_log"), commercialJsonOf(financialIssueLog));
     out.insert(QStringLiteral("cvr_records"), cvrRecords);
-    out.insert(QStringLiteral("procurement_schedule"), procurementSchedule);
+    out.insert(QStringLiteral("procurement_schedule"), procurementRowsJson(procurementSchedule));
     QStringList trades = procurementExcludedTrades;
     trades.sort();
+    trades.removeDuplicates();
     out.insert(QStringLiteral("procurement_excluded_trades"), QJsonArray::fromStringList(trades));
     if (documentDefaults) {
-        out.insert(QStringLiteral("document_defaults"), *documentDefaults);
+        out.insert(QStringLiteral("document_defaults"), documentDefaults->toJson());
     }
     return out;
+}
+
+QList<CommercialLine> CommercialDocument::allLines() const { return provisionalSums + variations; }
+
+double CommercialDocument::currentValuationNetInvoicedTotal() const {
+    double total = 0;
+    for (const CommercialValuationEntry &entry : valuationEntries) {
+        total += commercial::moneyValue(QJsonValue(entry.value));
+    }
+    return total;
 }
 
 } // namespace pellorin

@@ -2,6 +2,9 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/instant.h"
+#include "features/commercial/domain/financial_statements.h"
+#include "features/commercial/domain/procurement_schedule.h"
+#include "features/programme/domain/programme_title_defaults.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -52,6 +55,8 @@ struct CommercialBreakdownItem {
     QString rate;
     QJsonObject otherKeys;
 
+    // A new labour item: one hour, no rate yet.
+    static CommercialBreakdownItem blank();
     static CommercialBreakdownItem fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
 };
@@ -132,8 +137,11 @@ struct CommercialLine {
     QList<CommercialJournalEntry> communicationJournal;
     QString financialStatementId;
 
+    // A new line with a fresh id, quantity "1" and status "Pending"; the caller fills in the rest.
+    static CommercialLine blank(const QString &item, const QString &unit = QString());
     static CommercialLine fromJson(const QJsonObject &map);
-    QJsonObject toJson() const;
+    // Writing also drops the journal's duplicates from this line, so the model and the text agree.
+    QJsonObject toJson();
 };
 
 struct CommercialValuationEntry {
@@ -141,29 +149,42 @@ struct CommercialValuationEntry {
     QString description, date, value;
     QString workPackage = QStringLiteral("main-works");
 
+    static CommercialValuationEntry blank(const QString &description, const QString &value = QString(),
+                                          const QString &workPackage = QStringLiteral("main-works"));
     static CommercialValuationEntry fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
 };
 
-// A project's commercial document as the statement screen reads and writes it. Keys owned by other
-// writers (CVR records, procurement) are carried as read.
+// A project's commercial document as the statement screen reads and writes it, edited in place.
+// CVR records are carried as read; statements, procurement rows, excluded trades and title
+// defaults pass through their own readers and so come back normalised.
 struct CommercialDocument {
+    // The marker is written back only when the read document carried one: a document never read
+    // from the server must not pass for one that was.
     bool hasReadMarker = false;
     QJsonValue readRevision; // text, or null for a document read where the project had no row
     QString vatRate = QStringLiteral("20");
-    QJsonArray financialStatements;
+    QList<ProjectFinancialStatement> financialStatements;
     QList<CommercialValuationEntry> valuationEntries;
     QList<CommercialLine> provisionalSums;
     QList<CommercialLine> variations;
     QList<CommercialIssueLogEntry> financialIssueLog;
     QJsonArray cvrRecords;
-    QJsonArray procurementSchedule;
-    QStringList procurementExcludedTrades;
-    std::optional<QJsonObject> documentDefaults;
+    QList<ProcurementScheduleRow> procurementSchedule;
+    QStringList procurementExcludedTrades; // trade keys, as the procurement reader gives them
+    std::optional<ProgrammeTitleDefaults> documentDefaults;
 
+    // A new document: VAT "20", one provisional sum and one variation, nothing else.
+    static CommercialDocument blank();
     // Throws CommercialFormatError when a key holds a kind the format does not allow.
     static CommercialDocument fromJson(const QJsonObject &map);
-    QJsonObject toJson() const;
+    // Writing drops journal duplicates from the lines as well (see CommercialLine::toJson).
+    QJsonObject toJson();
+
+    // The provisional sums followed by the variations, as copies.
+    QList<CommercialLine> allLines() const;
+    // The sum of the valuation entries' values as money text reads them.
+    double currentValuationNetInvoicedTotal() const;
 };
 
 } // namespace pellorin

@@ -345,11 +345,16 @@ QCoro::Task<Project> ProjectsRepository::updateTeamContact(Project project, Team
     co_return withStoredDetails(Project::fromJson(row), row);
 }
 
-QCoro::Task<> ProjectsRepository::updateCurrentValuation(QString projectId, std::optional<double> value) {
+QCoro::Task<> ProjectsRepository::updateCurrentValuation(QString projectId, std::optional<double> value,
+                                                         std::chrono::milliseconds limit) {
     const auto self = shared_from_this();
-    const QJsonObject values{{QStringLiteral("current_valuation"), projectrows::numberColumn(value)}};
-    const QList<RowFilter> filters{eqFilter("id", projectId)};
-    co_await m_backend->update(projectsTable, filters, values, std::nullopt);
+    // Through the procedure: commercial members without the project's edit flag may write this one
+    // column, and a refusal is an error rather than an update that silently matches no row.
+    const QJsonObject params{{QStringLiteral("p_project_id"), projectId},
+                             {QStringLiteral("p_value"), projectrows::numberColumn(value)}};
+    auto call = m_backend->rpc(QStringLiteral("set_project_current_valuation"), params);
+    co_await async::withTimeout(std::move(call), limit,
+                                QStringLiteral("Updating the project's current valuation timed out."));
 }
 
 QCoro::Task<QList<Project>> ProjectsRepository::listPreconstructionProjects(QString workspaceId) {

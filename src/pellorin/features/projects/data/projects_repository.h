@@ -64,7 +64,11 @@ public:
     enum class TeamRole { siteManager, projectManager, quantitySurveyor };
     QCoro::Task<Project> updateTeamContact(Project project, TeamRole role, std::optional<QString> name,
                                            std::optional<QString> phone, std::optional<QString> email);
-    QCoro::Task<> updateCurrentValuation(QString projectId, std::optional<double> value);
+    static constexpr std::chrono::milliseconds valuationLimit{12000};
+    // Writes the project's current valuation (none clears it) for a member who may read its
+    // commercial document; refused (42501) for anyone else. Fails after `limit`.
+    QCoro::Task<> updateCurrentValuation(QString projectId, std::optional<double> value,
+                                         std::chrono::milliseconds limit = valuationLimit);
     QCoro::Task<QList<Project>> listPreconstructionProjects(QString workspaceId);
     QCoro::Task<std::optional<QString>> firstVisibleProjectWorkspaceId();
     QCoro::Task<Project> createProject(ProjectDraft draft);

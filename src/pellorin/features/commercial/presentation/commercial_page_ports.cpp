@@ -1,0 +1,60 @@
+#include "features/commercial/presentation/commercial_page_ports.h"
+
+#include "core/navigation/app_navigation.h"
+#include "features/commercial/data/commercial_providers.h"
+#include "features/programme/data/programme_defaults_providers.h"
+#include "features/projects/data/projects_providers.h"
+#include "shared/sync/background_sync.h"
+#include "state/container.h"
+
+#include <QApplication>
+#include <QUrl>
+
+namespace pellorin {
+
+namespace {
+
+QCoro::Task<std::optional<QString>> commercialDefaultsJson(std::shared_ptr<ProgrammeDefaultsStorage> storage,
+                                                           std::optional<QString> workspaceId) {
+    if (!storage) {
+        co_return std::nullopt;
+    }
+    co_return co_await storage->loadProgrammeDefaultsJson(workspaceId.value_or(QString()));
+}
+
+QCoro::Task<> commercialValuationWrite(std::shared_ptr<ProjectsRepository> repository, QString projectId,
+                                       std::optional<double> value) {
+    if (!repository) {
+        throw AppError(QStringLiteral("The project's current valuation cannot be saved without a connection."));
+    }
+    co_await repository->updateCurrentValuation(projectId, value);
+}
+
+} // namespace
+
+CommercialPagePorts commercialPagePorts(state::ProviderContainer &container, const QString &routePath) {
+    CommercialPagePorts ports;
+    ports.storage = container.read(commercialStatementStorageProvider);
+    const std::shared_ptr<ProjectsRepository> repository = container.read(projectsRepositoryProvider);
+    ports.updateCurrentValuation = [repository](QString projectId, std::optional<double> value) {
+        return commercialValuationWrite(repository, projectId, value);
+    };
+    const std::shared_ptr<ProgrammeDefaultsStorage> defaults = container.read(programmeDefaultsStorageProvider);
+    ports.loadDefaultsJson = [defaults](std::optional<QString> workspaceId) {
+        return commercialDefaultsJson(defaults, workspaceId);
+    };
+    state::ProviderContainer *scope = &container;
+    ports.projectChanged = [scope](const QString &projectId) {
+        scope->invalidate(projectProvider(projectId));
+        scope->invalidate(projectsProvider);
+    };
+    ports.isTopmost = [routePath] {
+        const AppNavigation *navigation = AppNavigation::current();
+        return navigation && QUrl(navigation->location()).path() == routePath && !QApplication::activeModalWidget();
+    };
+    ports.userIsTyping = [] { return BackgroundSyncScope::userIsTyping(); };
+    ports.timer = makeCommercialSaveTimer();
+    return ports;
+}
+
+} // namespace pellorin

@@ -1,0 +1,450 @@
+// The statement page's state against a recording backend, a settings store in memory and a manual
+// save clock: which stored copy opens, how edits become drafts and saves, what a refused or slow
+// save leaves, when realtime changes are taken, and the last save when the page closes.
+
+#include "async/wait_for.h"
+#include "fake_accounts_backend.h"
+#include "fake_commercial_remote.h"
+#include "features/commercial/data/commercial_statement_storage.h"
+#include "features/commercial/presentation/commercial_page_state.h"
+#include "features/projects/data/projects_repository.h"
+
+#include <QCoroSignal>
+#include <QJsonDocument>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+
+namespace {
+
+const QString pageProject = QStringLiteral("p-1");
+
+// Holds the backend's writes while `held` is set.
+class StatementWriteGate : public QObject {
+    Q_OBJECT
+
+public:
+    bool held = false;
+    void open() {
+        held = false;
+        Q_EMIT opened();
+    }
+
+Q_SIGNALS:
+    void opened();
+};
+
+// Guarded updates as the table does them: only the row still at the expected revision is written,
+// and every write gets a new revision.
+struct StatementRemote : FakeCommercialRemote {
+    std::shared_ptr<StatementWriteGate> gate = std::make_shared<StatementWriteGate>();
+    int revisions = 0;
+
+    QString nextRevision() {
+        return QStringLiteral("2026-12-17T10:00:00.%1+00:00").arg(++revisions, 6, 10, QChar('0'));
+    }
+
+    QCoro::Task<Rows> insert(QJsonObject row, QString) override {
+        ++writes;
+        if (gate->held) {
+            co_await qCoro(gate.get(), &StatementWriteGate::opened);
+        }
+        row.insert("updated_at", nextRevision());
+        rows.append(row);
+        co_return pellorin::CommercialStatementRow::listFromJson(QJsonArray{row});
+    }
+    QCoro::Task<Rows> update(QJsonObject values, QList<pellorin::RowFilter> filters, QString) override {
+        ++writes;
+        if (gate->held) {
+            co_await qCoro(gate.get(), &StatementWriteGate::opened);
+        }
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QJsonObject row = rows[i].toObject();
+            if (row["project_id"] == filters[0].value && row["updated_at"] == filters[1].value) {
+                row.insert("statement_json", values["statement_json"]);
+                row.insert("updated_at", nextRevision());
+                rows[i] = row;
+                co_return pellorin::CommercialStatementRow::listFromJson(QJsonArray{row});
+            }
+        }
+        co_return Rows{};
+    }
+    QJsonObject storedDocument() const {
+        return rows.isEmpty() ? QJsonObject() : rows[0].toObject()["statement_json"].toObject();
+    }
+    QString storedRevision() const { return rows.isEmpty() ? QString() : rows[0].toObject()["updated_at"].toString(); }
+};
+
+struct ManualSaveTimer : CommercialSaveTimer {
+    struct Clock {
+        QList<std::chrono::milliseconds> starts;
+        std::function<void()> pending;
+    };
+    std::shared_ptr<Clock> clock;
+    explicit ManualSaveTimer(std::shared_ptr<Clock> c) : clock(std::move(c)) { }
+    void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
+        clock->starts.append(delay);
+        clock->pending = std::move(fire);
+    }
+    void cancel() override { clock->pending = nullptr; }
+};
+
+QCoro::Task<> recordValuation(std::shared_ptr<QList<std::optional<double>>> written, std::optional<double> value) {
+    written->append(value);
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> noStoredDefaults() { co_return std::nullopt; }
+
+QCoro::Task<> repositoryValuation(std::shared_ptr<ProjectsRepository> repository, QString projectId,
+                                  std::optional<double> value) {
+    co_await repository->updateCurrentValuation(projectId, value, std::chrono::milliseconds(50));
+}
+
+QString vatOf(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object()["vat_rate"].toString(); }
+
+QString markedText(const QString &vat, const QString &revision) {
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"__pellorin_read_revision", revision}, {"vat_rate", vat}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
+// One page over the fakes, with its switches.
+struct PageFixture {
+    std::shared_ptr<StatementRemote> remote = std::make_shared<StatementRemote>();
+    CommercialMemoryStore memory;
+    std::shared_ptr<int> draftWrites = std::make_shared<int>(0);
+    std::shared_ptr<ManualSaveTimer::Clock> clock = std::make_shared<ManualSaveTimer::Clock>();
+    std::shared_ptr<QList<std::optional<double>>> valuations = std::make_shared<QList<std::optional<double>>>();
+    std::shared_ptr<bool> typing = std::make_shared<bool>(false);
+    std::shared_ptr<bool> topmost = std::make_shared<bool>(true);
+    std::shared_ptr<CommercialStatementStorage> storage;
+    std::unique_ptr<CommercialPageState> state;
+    QStringList messages;
+    Project project;
+
+    explicit PageFixture(std::function<QCoro::Task<>(QString, std::optional<double>)> valuation = {}) {
+        LocalTextStore store = memory.store();
+        const auto write = store.write;
+        store.write = [write, counter = draftWrites](QString key, QString text) {
+            if (key == CommercialStatementStorage::draftKey(pageProject)) {
+                ++*counter;
+            }
+            return write(key, text);
+        };
+        storage = std::make_shared<CommercialStatementStorage>(remote, store);
+        CommercialPagePorts ports;
+        ports.storage = storage;
+        ports.updateCurrentValuation = valuation ? valuation : [v = valuations](QString, std::optional<double> value) {
+            return recordValuation(v, value);
+        };
+        ports.loadDefaultsJson = [](std::optional<QString>) { return noStoredDefaults(); };
+        ports.projectChanged = [](const QString &) {};
+        ports.isTopmost = [t = topmost] { return *t; };
+        ports.userIsTyping = [t = typing] { return *t; };
+        ports.timer = std::make_unique<ManualSaveTimer>(clock);
+        state = std::make_unique<CommercialPageState>(std::move(ports));
+        QObject::connect(state.get(), &CommercialPageState::transientMessage,
+                         [this](const QString &text) { messages.append(text); });
+        project.id = pageProject;
+        project.projectName = QStringLiteral("Quay");
+        project.contractValue = 10000;
+    }
+    void serverHolds(const QString &vat, const QString &revision = QStringLiteral("2026-12-16T09:00:00.000001+00:00")) {
+        remote->rows = {QJsonObject{
+            {"project_id", pageProject}, {"statement_json", QJsonObject{{"vat_rate", vat}}}, {"updated_at", revision}}};
+    }
+    void load() { async::waitForTask(state->ensureLoaded(project)); }
+    void edit(const QString &vat) {
+        state->statement().vatRate = vat;
+        state->scheduleSave();
+    }
+    // Waits until every draft handed to the writer has been stored or dropped.
+    void settleDrafts() { QTRY_COMPARE(state->pendingDraftWrites(), 0); }
+    void fire() {
+        QVERIFY(clock->pending);
+        std::exchange(clock->pending, nullptr)();
+        QCoreApplication::processEvents();
+    }
+    std::optional<QString> draft() const {
+        return memory.texts->contains(CommercialStatementStorage::draftKey(pageProject))
+                   ? std::optional<QString>(memory.texts->value(CommercialStatementStorage::draftKey(pageProject)))
+                   : std::nullopt;
+    }
+};
+
+class TestCommercialPageState : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void whichCopyOpens_data() {
+        QTest::addColumn<bool>("draft");
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<int>("serverReads");
+        QTest::newRow("the draft wins over newer copies") << true << true << true << "1" << false << 0;
+        QTest::newRow("the cached copy, then the server's") << false << true << true << "3" << true << 1;
+        QTest::newRow("the server's") << false << false << true << "3" << true << 1;
+        QTest::newRow("nothing anywhere: a blank unsaved document") << false << false << false << "20" << false << 1;
+    }
+    void whichCopyOpens() {
+        QFETCH(bool, draft);
+        QFETCH(bool, cached);
+        QFETCH(bool, server);
+        QFETCH(QString, shown);
+        QFETCH(bool, saved);
+        QFETCH(int, serverReads);
+        PageFixture page;
+        if (draft) {
+            page.memory.texts->insert(CommercialStatementStorage::draftKey(pageProject), markedText("1", "r0"));
+        }
+        if (cached) {
+            page.memory.texts->insert(CommercialStatementStorage::cacheKey(pageProject), markedText("2", "r0"));
+        }
+        if (server) {
+            page.serverHolds("3");
+        }
+        QStringList seen;
+        QObject::connect(page.state.get(), &CommercialPageState::changed, [&] {
+            if (!page.state->isLoading()) {
+                seen.append(page.state->statement().vatRate);
+            }
+        });
+        page.load();
+        QCOMPARE(page.state->statement().vatRate, shown);
+        QCOMPARE(page.state->isSaved(), saved);
+        QCOMPARE(page.remote->selects.size(), serverReads);
+        if (cached && !draft) {
+            QCOMPARE(seen, (QStringList{"2", "3"})); // shown from the device first
+        }
+        if (!draft && !cached && !server) {
+            QCOMPARE(page.state->statement().provisionalSums.size(), 1);
+            QCOMPARE(page.state->statement().financialStatements.first().id, QStringLiteral("project-statement"));
+        }
+    }
+
+    void aServerCopyDifferingOnlyInRevisionMovesOnlyTheRevision() {
+        PageFixture page;
+        page.memory.texts->insert(CommercialStatementStorage::cacheKey(pageProject),
+                                  markedText("20", "2026-12-16T09:00:00.000001+00:00"));
+        page.serverHolds("20", "2026-12-16T11:00:00.000009+00:00");
+        int rebuilds = 0;
+        QObject::connect(page.state.get(), &CommercialPageState::changed, [&] { ++rebuilds; });
+        page.load();
+        QCOMPARE(rebuilds, 2); // loading, then loaded from the cache; the server read changes nothing shown
+        QCOMPARE(page.state->statement().readRevision.toString(), QStringLiteral("2026-12-16T11:00:00.000009+00:00"));
+    }
+
+    void editsBecomeDraftsAndOneSave() {
+        PageFixture page;
+        page.serverHolds("20");
+        page.load();
+        page.edit("5");
+        page.edit("10");
+        page.edit("15");
+        page.settleDrafts();
+        QCOMPARE(*page.draftWrites, 3);
+        QCOMPARE(vatOf(*page.draft()), QStringLiteral("15"));
+        QCOMPARE(page.clock->starts, QList<std::chrono::milliseconds>(3, CommercialPageState::saveDelay));
+        QCOMPARE(page.remote->writes, 0);
+        QVERIFY(!page.state->isSaved());
+        page.fire();
+        QCOMPARE(page.remote->writes, 1);
+        QCOMPARE(page.remote->storedDocument()["vat_rate"].toString(), QStringLiteral("15"));
+        QVERIFY(page.state->isSaved() && !page.state->isSaving());
+        QVERIFY(!page.draft());
+        QCOMPARE(page.state->statement().readRevision.toString(), page.remote->storedRevision());
+        // The project has no valuation entries: its current valuation is cleared.
+        QCOMPARE(page.valuations->size(), 1);
+        QVERIFY(!page.valuations->first().has_value());
+    }
+
+    void anEditDuringASaveIsSavedAfterIt() {
+        PageFixture page;
+        page.serverHolds("20");
+        page.load();
+        page.edit("5");
+        page.remote->gate->held = true;
+        page.fire();
+        QVERIFY(page.state->isSaving());
+        page.edit("7");
+        QVERIFY(!async::waitForTask(page.state->saveNow())); // Save during a save does nothing
+        QCOMPARE(page.remote->writes, 1);
+        page.remote->gate->open();
+        QCoreApplication::processEvents();
+        QVERIFY(!page.state->isSaving() && !page.state->isSaved());
+        page.settleDrafts();
+        QCOMPARE(vatOf(*page.draft()), QStringLiteral("7")); // kept until the second save
+        page.fire();
+        QCOMPARE(page.remote->writes, 2);
+        QCOMPARE(page.remote->storedDocument()["vat_rate"].toString(), QStringLiteral("7"));
+        page.settleDrafts();
+        QVERIFY(page.state->isSaved() && !page.draft()); // no draft on its way lands after the clear
+    }
+
+    void aRefusedSaveKeepsTheEditsUntilTheLatestIsReloaded() {
+        PageFixture page;
+        page.serverHolds("20");
+        page.load();
+        page.serverHolds("9", "2026-12-16T12:00:00.000000+00:00"); // another writer saved meanwhile
+        page.edit("5");
+        QVERIFY(!async::waitForTask(page.state->saveNow()));
+        QCOMPARE(page.messages, QStringList{commercial_page_messages::saveFailed + commercial_page_messages::badState +
+                                            commercial_messages::changedSinceOpened});
+        QCOMPARE(page.state->statement().vatRate, QStringLiteral("5"));
+        QCOMPARE(vatOf(*page.draft()), QStringLiteral("5"));
+        QVERIFY(page.state->isChangedElsewhere() && !page.state->isSaved());
+
+        async::waitForTask(page.state->reloadLatest());
+        QCOMPARE(page.state->statement().vatRate, QStringLiteral("9"));
+        QVERIFY(!page.draft());
+        QVERIFY(!page.state->isChangedElsewhere() && page.state->isSaved());
+        page.edit("6");
+        QVERIFY(async::waitForTask(page.state->saveNow()));
+        QCOMPARE(page.remote->storedDocument()["vat_rate"].toString(), QStringLiteral("6"));
+    }
+
+    void realtimeChangesAreTakenOnlyWhenClean_data() {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("clean and idle") << ""
+                                        << "9";
+        QTest::newRow("typing") << "typing"
+                                << "20";
+        QTest::newRow("a dialog above the page") << "modal"
+                                                 << "20";
+        QTest::newRow("unsaved edits") << "dirty"
+                                       << "5";
+        QTest::newRow("a save running") << "saving"
+                                        << "5";
+    }
+    void realtimeChangesAreTakenOnlyWhenClean() {
+        QFETCH(QString, condition);
+        QFETCH(QString, shown);
+        PageFixture page;
+        page.serverHolds("20");
+        page.load();
+        *page.typing = condition == "typing";
+        *page.topmost = condition != "modal";
+        if (condition == "dirty" || condition == "saving") {
+            page.edit("5");
+        }
+        if (condition == "saving") {
+            page.remote->gate->held = true;
+            page.fire();
+        }
+        QVERIFY(page.remote->onRows);
+        page.remote->onRows(QJsonArray{QJsonObject{{"project_id", pageProject},
+                                                   {"statement_json", QJsonObject{{"vat_rate", "9"}}},
+                                                   {"updated_at", "2026-12-16T13:00:00.000000+00:00"}}});
+        QCoreApplication::processEvents();
+        QCOMPARE(page.state->statement().vatRate, shown);
+        page.remote->gate->open();
+    }
+
+    void closingSavesOnceMoreAfterTheSaveInFlight() {
+        PageFixture page;
+        page.serverHolds("20");
+        page.load();
+        page.edit("5");
+        page.remote->gate->held = true;
+        page.fire();
+        page.edit("7"); // within the pause after the save began
+        page.state->close();
+        page.state.reset();
+        page.remote->gate->open();
+        QTRY_COMPARE(page.remote->writes, 2);
+        QTRY_VERIFY(!page.draft());
+        // The final save went under the revision the first save answered.
+        QCOMPARE(page.remote->storedDocument()["vat_rate"].toString(), QStringLiteral("7"));
+        QCOMPARE(page.valuations->size(), 2);
+    }
+
+    void leavingWithinThePauseStillSaves() {
+        PageFixture page;
+        page.serverHolds("20");
+        page.load();
+        page.edit("5");
+        page.state.reset(); // closed by its owner before the pause ended
+        QTRY_COMPARE(page.remote->storedDocument()["vat_rate"].toString(), QStringLiteral("5"));
+        QTRY_VERIFY(!page.draft());
+    }
+
+    void unreadableStoredCopiesAreSetAside_data() {
+        QTest::addColumn<QString>("draft");
+        QTest::addColumn<QString>("cached");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList draftLost{commercial_page_messages::draftUnreadable};
+        QTest::newRow("a draft that is not JSON") << "{not json"
+                                                  << "" << draftLost;
+        QTest::newRow("a draft the reader refuses") << R"({"vat_rate":20})"
+                                                    << "" << draftLost;
+        QTest::newRow("a cached copy without the marker") << ""
+                                                          << R"({"vat_rate":"2"})" << QStringList();
+        QTest::newRow("a cached copy the reader refuses")
+            << ""
+            << R"({"__pellorin_read_revision":"r","variations":[{"id":"x"}]})" << QStringList();
+    }
+    void unreadableStoredCopiesAreSetAside() {
+        QFETCH(QString, draft);
+        QFETCH(QString, cached);
+        QFETCH(QStringList, messages);
+        PageFixture page;
+        if (!draft.isEmpty()) {
+            page.memory.texts->insert(CommercialStatementStorage::draftKey(pageProject), draft);
+        }
+        if (!cached.isEmpty()) {
+            page.memory.texts->insert(CommercialStatementStorage::cacheKey(pageProject), cached);
+        }
+        page.serverHolds("3");
+        page.load();
+        QCOMPARE(page.state->statement().vatRate, QStringLiteral("3"));
+        QVERIFY(page.state->isSaved());
+        QVERIFY(!page.draft());
+        QCOMPARE(vatOf(page.memory.texts->value(CommercialStatementStorage::cacheKey(pageProject))),
+                 QStringLiteral("3"));
+        QCOMPARE(page.messages, messages);
+    }
+
+    void aServerCopyTheReaderRefusesIsAReadFailure() {
+        PageFixture page;
+        page.remote->rows = {QJsonObject{{"project_id", pageProject},
+                                         {"statement_json", QJsonObject{{"vat_rate", 20}}},
+                                         {"updated_at", "2026-12-16T09:00:00.000001+00:00"}}};
+        page.load();
+        QVERIFY(page.state->readFailure());
+        QVERIFY(!page.state->isLoading());
+        page.state->scheduleSave();
+        QVERIFY(!async::waitForTask(page.state->saveNow()));
+        QCOMPARE(page.remote->writes, 0);
+    }
+
+    void aHungValuationWriteEndsTheSaveAtItsLimit() {
+        const auto backend = std::make_shared<testing::FakeAccountsBackend>();
+        backend->delays.insert("rpc set_project_current_valuation", 2000);
+        const auto repository = std::make_shared<ProjectsRepository>(backend);
+        PageFixture page([repository](QString projectId, std::optional<double> value) {
+            return repositoryValuation(repository, projectId, value);
+        });
+        page.serverHolds("20");
+        page.load();
+        page.state->statement().valuationEntries = {CommercialValuationEntry::blank("Valuation 1", "1,250.50")};
+        page.edit("5");
+        QVERIFY(async::waitForTask(page.state->saveNow())); // the document itself was stored
+        QCOMPARE(page.messages, QStringList{commercial_page_messages::saveFailed +
+                                            QStringLiteral("Updating the project's current valuation timed out.")});
+        QVERIFY(!page.state->isSaving() && !page.state->isSaved());
+        QCOMPARE(backend->last("rpc set_project_current_valuation")->values["p_value"].toDouble(), 1250.5);
+        page.edit("6");
+        async::waitForTask(page.state->saveNow());
+        QCOMPARE(page.remote->writes, 2); // not refused: the copy took the first save's revision
+        QCOMPARE(page.remote->storedDocument()["vat_rate"].toString(), QStringLiteral("6"));
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestCommercialPageState)
+#include "test_commercial_page_state.moc"
