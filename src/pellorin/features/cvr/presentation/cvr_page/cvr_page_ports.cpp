@@ -84,7 +84,7 @@ CvrPageStore cvrPageStoreOf(state::ProviderContainer &container,
     return cvrPageStore(container.read(cvrStorageProvider), container.read(commercialStatementStorageProvider),
                         container.read(programmeStateStorageProvider), std::move(loadLabourModel), [guard] {
                             if (guard) {
-                                guard->invalidate(portfolioStateBatchProvider(QStringLiteral("commercial_statements")));
+                                guard->invalidate(portfolioStatementsBatchProvider);
                                 guard->invalidateFamily(actionProjectSummaryProvider);
                             }
                         });
