@@ -101,7 +101,8 @@ QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddr
         layout->addWidget(startup);
         return view;
     }
-    auto *startup = new StartupView(AppConfig::built(), launchAddress, backendInitialiser(launchAddress));
+    // Made in its place: with a stored session the app and its first page are built at once inside it.
+    auto *startup = new StartupView(AppConfig::built(), launchAddress, backendInitialiser(launchAddress), view);
     layout->addWidget(startup);
     followHandedAddresses(startup);
     return view;
