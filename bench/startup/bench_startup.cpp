@@ -20,6 +20,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,18 +36,44 @@ struct Portfolio {
     int leads = 0;
 };
 
-// Sends rows in batches; false (with the reason printed) when the backend refuses one.
-bool insertRows(BackendHttp &http, const QString &table, const QJsonArray &rows, const QByteArray &token) {
+// Sends rows in batches; false (with the reason printed) when the backend refuses one. With `stored`
+// the rows as the backend stored them (with their ids) are appended there.
+bool insertRows(BackendHttp &http, const QString &table, const QJsonArray &rows, const QByteArray &token,
+                QJsonArray *stored = nullptr) {
     constexpr int batch = 250;
     for (int from = 0; from < rows.size(); from += batch) {
         QJsonArray part;
         for (int i = from; i < std::min<int>(from + batch, rows.size()); ++i) {
             part.append(rows.at(i));
         }
-        const auto reply = http.send("POST", "/rest/v1/" + table, part, token, "return=minimal");
+        const auto reply =
+            http.send("POST", "/rest/v1/" + table, part, token, stored ? "return=representation" : "return=minimal");
         if (reply.status != 201) {
             std::fprintf(stderr, "seeding %s failed (%d): %s\n", qPrintable(table), reply.status,
                          reply.body.constData());
+            return false;
+        }
+        if (stored) {
+            for (const QJsonValue &row : reply.rows()) {
+                stored->append(row);
+            }
+        }
+    }
+    return true;
+}
+
+// Completes the projects through the verbal sign-off procedure: the backend refuses a project
+// written as completed directly.
+bool completeProjects(BackendHttp &http, const QStringList &projectIds, const QByteArray &token) {
+    for (const QString &id : projectIds) {
+        const auto reply = http.rpc("complete_project_with_verbal_signoff",
+                                    {{"p_project_id", id},
+                                     {"p_client_name", "Bench Client"},
+                                     {"p_client_comment", "Handed over on site."},
+                                     {"p_request_id", QUuid::createUuid().toString(QUuid::WithoutBraces)}},
+                                    token);
+        if (reply.status != 200) {
+            std::fprintf(stderr, "completing a project failed (%d): %s\n", reply.status, reply.body.constData());
             return false;
         }
     }
@@ -56,7 +83,8 @@ bool insertRows(BackendHttp &http, const QString &table, const QJsonArray &rows,
 // The dashboard benchmarks' portfolio shape: five project statuses, six tender statuses, open leads.
 bool seed(BackendHttp &http, const QByteArray &token, const QString &workspaceId, const Portfolio &portfolio) {
     const QDate today = QDate::currentDate();
-    static const char *projectStatuses[] = {"Planned", "Active", "Defects Period", "On-Hold", "Completed"};
+    // The fifth status, completed, is reached from the defects period afterwards.
+    static const char *projectStatuses[] = {"Planned", "Active", "Defects Period", "On-Hold", "Defects Period"};
     QJsonArray projects;
     for (int i = 0; i < portfolio.projects; ++i) {
         const QDate start = today.addDays(i % 400 - 200);
@@ -92,7 +120,18 @@ bool seed(BackendHttp &http, const QByteArray &token, const QString &workspaceId
                                  {"stage", "discovered"},
                                  {"lead_status", "contactable_lead"}});
     }
-    return insertRows(http, "projects", projects, token) && insertRows(http, "intelligence_tenders", tenders, token) &&
+    QJsonArray stored;
+    if (!insertRows(http, "projects", projects, token, &stored)) {
+        return false;
+    }
+    QStringList toComplete;
+    for (const QJsonValue &row : std::as_const(stored)) {
+        const QString name = row.toObject().value("project_name").toString();
+        if (name.section(' ', 1).toInt() % 5 == 4) {
+            toComplete << row.toObject().value("id").toString();
+        }
+    }
+    return completeProjects(http, toComplete, token) && insertRows(http, "intelligence_tenders", tenders, token) &&
            insertRows(http, "intelligence_opportunities", leads, token);
 }
 

@@ -7,10 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 portfolio=${1:-one}
 runs=${2:-5}
+# The machine is shared: two compile jobs unless told otherwise.
+jobs=${PELLORIN_BUILD_JOBS:-2}
 
 build=build/bench-startup
 cmake --preset release -B "$build" -DPELLORIN_BUILD_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target localbase bench_startup
+cmake --build "$build" -j "$jobs" --target localbase bench_startup
 
 data_dir=$(mktemp -d)
 trap '"$build/bin/localbase" stop --data "$data_dir" >/dev/null 2>&1 || true; rm -rf "$data_dir"' EXIT
@@ -32,7 +34,7 @@ export PELLORIN_LOCALBASE_DATA=$data_dir
 
 cmake "$build" -DPELLORIN_BACKEND_URL="$PELLORIN_BACKEND_URL" -DPELLORIN_BACKEND_ANON_KEY="$PELLORIN_BACKEND_ANON_KEY" \
   >/dev/null
-cmake --build "$build" --target Pellorin
+cmake --build "$build" -j "$jobs" --target Pellorin
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bin/bench_startup" --host "$build/bin/Pellorin" --portfolio "$portfolio" --runs "$runs"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

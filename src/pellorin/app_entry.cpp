@@ -62,6 +62,10 @@ QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddr
     markStartupPhase("app-prepared");
 
     auto *view = new QWidget;
+    // Styled now, while it is a window of its own, it takes the app's look before anything is built
+    // inside it: what is styled early inside it (a size asked of it) is styled once, in the look, and
+    // the host's window has nothing inside it to restyle when it is first shown.
+    view->ensurePolished();
     view->setObjectName("pellorinAppView");
     view->setWindowTitle(QStringLiteral("Pellorin"));
     // The messenger lives as long as the view: the host talks to the app only while it shows it.
@@ -97,7 +101,8 @@ QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddr
         layout->addWidget(startup);
         return view;
     }
-    auto *startup = new StartupView(AppConfig::built(), launchAddress, backendInitialiser(launchAddress));
+    // Made in its place: with a stored session the app and its first page are built at once inside it.
+    auto *startup = new StartupView(AppConfig::built(), launchAddress, backendInitialiser(launchAddress), view);
     layout->addWidget(startup);
     followHandedAddresses(startup);
     return view;

@@ -241,7 +241,8 @@ void PellorinApp::showRouter(std::shared_ptr<routing::Router> router) {
         // The new router's first navigation runs the redirect like any other.
         m_router->go(previous);
     }
-    m_view = new routing::RouterView(m_router.get());
+    // Made in its place: a page built by its first navigation is not moved up once more.
+    m_view = new routing::RouterView(m_router.get(), m_pdfPreview);
     m_pdfPreview->setChild(m_view);
     m_desktop->setRouter(m_router.get());
     Q_UNUSED(old); // the old router goes once its view has been replaced

@@ -208,7 +208,8 @@ QWidget *StartupView::errorView() {
 QWidget *StartupView::chosenView() {
     const LaunchChoice choice = *m_choice;
     if (choice.mode == LaunchMode::FullApp) {
-        return new PellorinApp(m_launchAddress);
+        // Made in its place: what it builds at once (the first page) is not moved up once more.
+        return new PellorinApp(m_launchAddress, this);
     }
     if (const auto factory = clientViews().value(int(choice.mode))) {
         if (QWidget *view = factory(choice)) {

@@ -606,8 +606,7 @@ void styleCalendar(QCalendarWidget *calendar) {
 }
 
 // Gives every new window the app's look before it is first styled; file dialogs keep the plain look
-// of the platform, so they stay unmarked and the sheet's rules never reach them. A widget styled
-// before it was placed (a size asked of it while it had no parent) is styled again once placed.
+// of the platform, so they stay unmarked and the sheet's rules never reach them.
 class WindowLook : public QObject {
 public:
     using QObject::QObject;
@@ -628,19 +627,21 @@ public:
             if (widget && widget->isWindow() && !widget->parentWidget() &&
                 !widget->property(kThemeProperty).isValid() && !insideFileDialog(widget)) {
                 widget->setProperty(kThemeProperty, qApp->property(kThemeProperty));
-                // What was placed in the window before it took its look was styled without it.
+                // What was placed in the window before it took its look was styled without it. A
+                // child with a look of its own (a view that took the look while it was a window of
+                // its own) was styled by it, and a look around it changes nothing there: each rule
+                // of one look has its twin of equal weight in the other.
                 for (QWidget *child : widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-                    repolishTree(child);
+                    if (!child->property(kThemeProperty).isValid()) {
+                        repolishTree(child);
+                    }
                 }
             }
-        } else if (event->type() == QEvent::ParentChange) {
-            // Parts of the moved widget may have been styled already (a size asked of them), outside
-            // any window's look; they are styled again in their new place.
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && widget->parentWidget()) {
-                repolishTree(widget);
-            }
         }
+        // A widget styled before it was placed (a size asked of it, a child shown early) needs no
+        // restyling here: with an application style sheet, Qt restyles every styled widget of a moved
+        // subtree in its new place itself. Doing it again on each move cost a second full restyle of
+        // the subtree per layout level a page is built up through.
         return QObject::eventFilter(watched, event);
     }
 };

@@ -7,7 +7,10 @@
 #include "async/timeout.h"
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
+#include "features/action_log/data/action_log_providers.h"
+#include "features/dashboard/data/dashboard_page_data.h"
 #include "features/dashboard/data/dashboard_sources.h"
+#include "features/permissions/data/permissions_providers.h"
 #include "features/dashboard/domain/dashboard_copies.h"
 #include "core/session/roles.h"
 #include "state/container.h"
@@ -327,6 +330,81 @@ private Q_SLOTS:
                      (QMap<QString, QString>{{"p-1", "Tentative Tom"}}));
         fixture.store(trialManagerAllocationsKey("w-1"), R"(["not an object"])");
         QVERIFY(loadTrialManagerAllocations("w-1").isEmpty());
+    }
+
+    // What the dashboard keeps loaded for the screens it leads to (the tender and lead registers,
+    // the members, the design actions) is asked for only once both summaries have answered, and a
+    // reload of a summary does not let it go.
+    void screensBehindTheDashboardLoadAfterItsSummaries() {
+        SourcesFixture fixture(folder());
+        fixture.member.companyRole = CompanyRole::manager;
+        SourceMode commercialMode = SourceMode::loading;
+        SourceMode featureMode = SourceMode::loading;
+        QHash<QString, int> reads;
+        state::ProviderContainer &container = fixture.container;
+        container.overrideProvider(commercialPortfolioSummaryProvider,
+                                   state::FutureProvider<CommercialPortfolioSummary>([&](state::Ref &) {
+                                       return liveSourceAnswer(commercialMode, CommercialPortfolioSummary());
+                                   }));
+        container.overrideProvider(dashboardFeatureSummaryProvider,
+                                   state::FutureProvider<DashboardFeatureSummary>([&](state::Ref &) {
+                                       return liveSourceAnswer(featureMode, DashboardFeatureSummary());
+                                   }));
+        container.overrideProvider(workspacePotentialLeadsProvider,
+                                   state::FutureProvider<QList<PotentialLeadSummary>>([](state::Ref &) {
+                                       return liveSourceAnswer(SourceMode::value, QList<PotentialLeadSummary>());
+                                   }));
+        const auto counted = [&reads](const QString &name, auto empty) {
+            return [&reads, name, empty](state::Ref &, auto) {
+                ++reads[name];
+                return liveSourceAnswer(SourceMode::value, empty);
+            };
+        };
+        container.overrideFamily(preconstructionRegisterTendersProvider,
+                                 state::FutureProviderFamily<QList<TenderRegisterRow>, QString>(
+                                     counted("tenders", QList<TenderRegisterRow>())));
+        container.overrideFamily(
+            preconstructionRegisterLeadsProvider,
+            state::FutureProviderFamily<QList<ManualLeadRow>, QString>(counted("leads", QList<ManualLeadRow>())));
+        container.overrideFamily(workspaceMembersProvider, state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
+                                                               counted("members", QList<WorkspaceMember>())));
+        container.overrideFamily(
+            globalDesignActionsProvider,
+            state::FutureProviderFamily<QList<DesignActionGroup>, bool>(counted("design", QList<DesignActionGroup>())));
+        const QStringList all{"design", "leads", "members", "tenders"};
+        const auto settle = [] {
+            for (int turn = 0; turn < 20; ++turn) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+        };
+
+        auto watching = container.listen(dashboardPageSnapshotProvider, [](const DashboardPageSnapshot &) {});
+        settle();
+        const DashboardPageSnapshot shown = container.read(dashboardPageSnapshotProvider);
+        QCOMPARE(shown.workspaceId(), std::optional<QString>("w-1"));
+        QVERIFY(shown.memberValue() && shown.memberValue()->canManagePreconstruction());
+        QVERIFY(reads.isEmpty());
+
+        commercialMode = SourceMode::value;
+        container.invalidate(commercialPortfolioSummaryProvider);
+        settle();
+        QVERIFY2(reads.isEmpty(), "one summary is still loading");
+
+        featureMode = SourceMode::fails; // a failed summary has answered too
+        container.invalidate(dashboardFeatureSummaryProvider);
+        settle();
+        QCOMPARE(QStringList(reads.keys()).size(), all.size());
+        for (const QString &name : all) {
+            QCOMPARE(reads.value(name), 1);
+        }
+
+        commercialMode = SourceMode::loading;
+        container.invalidate(commercialPortfolioSummaryProvider);
+        settle();
+        QVERIFY(container.read(commercialPortfolioSummaryProvider).isLoading());
+        for (const QString &name : all) {
+            QVERIFY2(reads.value(name) == 1, qPrintable(name));
+        }
     }
 
     void signOutRemovesTheUsersCopies() {

@@ -70,8 +70,12 @@ DashboardPageSnapshot snapshot(state::Ref &ref) {
                                                         ref.watch(dashboardClockProvider)());
     }
 
-    // Kept loaded while the dashboard is shown so the screens it leads to open at once.
-    if (workspaceId && member) {
+    // Kept loaded while the dashboard is shown so the screens it leads to open at once, but asked for
+    // only once both summaries have answered: the first screen shows none of it, and its reads and
+    // decoding would otherwise compete with the dashboard's own. A reload of a summary keeps its
+    // value, so a refresh does not let them go.
+    const auto answered = [](const auto &value) { return value.hasValue() || value.hasError(); };
+    if (workspaceId && member && answered(s.commercial) && answered(s.feature)) {
         if (member->canManagePreconstruction()) {
             ref.watch(preconstructionRegisterTendersProvider(*workspaceId));
             ref.watch(preconstructionRegisterLeadsProvider(*workspaceId));

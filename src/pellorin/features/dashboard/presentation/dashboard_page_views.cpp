@@ -73,8 +73,13 @@ void DashboardCardGrid::arrange(int columns) {
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         const int row = int(i / used);
         const int column = int(i % used);
-        m_grid->addWidget(m_cards.at(i), row, column);
-        m_cards.at(i)->show();
+        QWidget *card = m_cards.at(i);
+        m_grid->addWidget(card, row, column);
+        // A card shows with the grid; it is shown here only while the grid is on screen or when it
+        // was hidden on purpose (showing it otherwise would style it before it reaches its window).
+        if (isVisible() || (card->isHidden() && card->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+            card->show();
+        }
         m_grid->setColumnStretch(column, oneRow && i < m_shares.size() ? m_shares.at(i) : 1);
     }
 }
