@@ -7,6 +7,7 @@
 #include "core/platform/app_settings.h"
 #include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
+#include "core/session/workspace_setup.h"
 #include "features/auth/data/account_providers.h"
 #include "features/auth/domain/account_settings.h"
 #include "features/programme/data/programme_defaults_providers.h"
@@ -18,6 +19,7 @@
 #include "features/settings/presentation/company_branding_panel.h"
 #include "features/settings/presentation/procurement_settings.h"
 #include "features/settings/presentation/report_defaults_panel.h"
+#include "features/settings/presentation/settings_panel_header.h"
 #include "features/settings/presentation/team_prompt_dialog.h"
 #include "features/settings/presentation/tooltip_delay.h"
 #include "shared/kit/outside_address.h"
@@ -76,6 +78,12 @@ SettingsPage::SettingsPage(Services services, QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::groups);
+
+    // A new company's first administrator is told what this page is for and what comes next.
+    m_setupNotice = settingsPanel(QStringLiteral("tune"), workspacesetup::title(), workspacesetup::text(), nullptr);
+    m_setupNotice->setObjectName(QStringLiteral("workspaceSetupNotice"));
+    m_setupNotice->hide();
+    column->addWidget(m_setupNotice);
 
     m_procurement = new ProcurementSettings;
     column->addWidget(m_procurement);
@@ -141,12 +149,45 @@ void SettingsPage::follow(state::ProviderContainer &container) {
     container.listen(
         programmeTitleDefaultsProvider, this,
         [this](const ProgrammeTitleDefaults &defaults) { defaultsArrived(defaults); }, true);
+    container.listen(
+        activeWorkspaceProvider, this,
+        [this](const state::AsyncValue<std::optional<Workspace>> &workspace) {
+            const auto *value = workspace.hasError() ? nullptr : workspace.valuePtr();
+            workspaceArrived(value && value->has_value() ? std::optional<Workspace>(**value) : std::nullopt);
+        },
+        true);
 }
 
 void SettingsPage::setAdmin(bool admin) {
     m_isAdmin = admin;
     m_brandingGate->setEditable(admin);
     m_defaultsGate->setEditable(admin);
+    updateSetupNotice();
+}
+
+void SettingsPage::workspaceArrived(std::optional<Workspace> workspace) {
+    m_workspace = std::move(workspace);
+    updateSetupNotice();
+}
+
+bool SettingsPage::setupDue() const {
+    return m_isAdmin && m_workspace &&
+           !readMovedAppFlag(workspacesetup::flagKey(m_workspace->id), workspacesetup::formerFlagKey(m_workspace->id))
+                .value_or(false);
+}
+
+void SettingsPage::updateSetupNotice() {
+    const bool due = setupDue();
+    m_setupNotice->setVisible(due);
+    // Until the set-up is done, a company without a stored name shows the one it signed up with.
+    QLineEdit *name = m_branding->companyNameField();
+    if (due && m_marker.filled && !m_marker.changed && m_storedCompanyName.isEmpty() && name->text().isEmpty()) {
+        name->setText(signedUpCompanyName());
+    }
+}
+
+QString SettingsPage::signedUpCompanyName() const {
+    return setupDue() ? settingsrules::cleanLegacyCompanyName(m_workspace->name) : QString();
 }
 
 void SettingsPage::defaultsArrived(const ProgrammeTitleDefaults &defaults) {
@@ -160,7 +201,9 @@ void SettingsPage::defaultsArrived(const ProgrammeTitleDefaults &defaults) {
 
 void SettingsPage::fill(const ProgrammeTitleDefaults &defaults) {
     // setText and setChecked do not count as the user's changes (they emit no textEdited / clicked).
-    m_branding->companyNameField()->setText(settingsrules::cleanLegacyCompanyName(defaults.companyName));
+    m_storedCompanyName = settingsrules::cleanLegacyCompanyName(defaults.companyName);
+    m_branding->companyNameField()->setText(m_storedCompanyName.isEmpty() ? signedUpCompanyName()
+                                                                          : m_storedCompanyName);
     m_defaults->programmeTitleField()->setText(defaults.subtitle);
     m_defaults->projectManagerTitleField()->setText(defaults.projectManagerTitle);
     m_defaults->siteManagerTitleField()->setText(defaults.siteManagerTitle);
@@ -259,6 +302,16 @@ QCoro::Task<bool> SettingsPage::offerTeamAccess() {
     if (!guard || !workspace) {
         co_return false;
     }
+    // The set-up has been done: the dashboard does not ask for it again.
+    try {
+        co_await writeAppFlag(workspacesetup::flagKey(workspace->id));
+    } catch (...) {
+        qCWarning(lcSettings) << "Storing the set-up flag failed:" << failureMessage(std::current_exception());
+    }
+    if (!guard) {
+        co_return false;
+    }
+    updateSetupNotice();
     const QString key = settingsrules::teamPromptKey(workspace->id);
     if (readMovedAppFlag(key, settingsrules::formerTeamPromptKey(workspace->id)).value_or(false)) {
         co_return false;
