@@ -355,7 +355,9 @@ private Q_SLOTS:
             openAsCompanyAdministrator();
         }
         QVERIFY(m_app);
-        m_app->router()->go(QStringLiteral("/projects/") + m_projectId + QStringLiteral("/programme"));
+        // A project without a programme starts a blank one in the builder.
+        m_app->router()->go(QStringLiteral("/projects/") + m_projectId +
+                            QStringLiteral("/programme/builder?mode=blank"));
         ProgrammePlannerPage *planner = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((planner = m_app->routerView()->findChild<ProgrammePlannerPage *>()), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!planner->isShowingLoadingPanel(), 15000);

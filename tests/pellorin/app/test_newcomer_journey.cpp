@@ -28,6 +28,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -152,14 +153,18 @@ private Q_SLOTS:
         // A new company lands on its settings, which say what the set-up is and carry the company name
         // given at sign-up; the administrator sets the report defaults.
         QTRY_COMPARE_WITH_TIMEOUT(first.location(), QString("/settings"), 15000);
-        QTRY_VERIFY(first.page<SettingsPage>());
-        SettingsPage *settings = first.page<SettingsPage>();
-        QTRY_VERIFY_WITH_TIMEOUT(settings->viewerIsAdmin(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(settings->setupNotice()->isVisible(), 10000);
+        // The page is read from the router each time: the sign-in that the sign-up opened replaces the
+        // router, which shows the same address again.
+        QPointer<SettingsPage> settings;
+        QTRY_VERIFY_WITH_TIMEOUT((settings = first.page<SettingsPage>()) && settings->viewerIsAdmin() &&
+                                     settings->setupNotice()->isVisible(),
+                                 10000);
         QVERIFY(shownText(settings->setupNotice()).contains("Set up your Pellorin workspace"));
         QVERIFY(shownText(settings->setupNotice()).contains("confirm your company name, logo and report defaults"));
+        QTRY_COMPARE_WITH_TIMEOUT(settings->brandingPanel()->companyNameField()->text(), QString("Journey Build"),
+                                  10000);
+        QVERIFY(settings);
         QLineEdit *companyName = settings->brandingPanel()->companyNameField();
-        QTRY_COMPARE_WITH_TIMEOUT(companyName->text(), QString("Journey Build"), 10000);
         companyName->selectAll();
         QTest::keyClicks(companyName, "Journey Build Ltd");
         QTest::mouseClick(settings->saveButton(), Qt::LeftButton);

@@ -166,7 +166,27 @@ void SettingsPage::setAdmin(bool admin) {
 }
 
 void SettingsPage::workspaceArrived(std::optional<Workspace> workspace) {
+    if (!workspace || !m_workspace || workspace->id != m_workspace->id) {
+        m_nothingStored = false;
+        m_storeLookedAt.clear();
+    }
     m_workspace = std::move(workspace);
+    updateSetupNotice();
+}
+
+QCoro::Task<> SettingsPage::lookForStoredDefaults(QString workspaceId) {
+    QPointer<SettingsPage> guard(this);
+    QPointer<state::ProviderContainer> container(state::providerContainerOf(this));
+    if (!container) {
+        co_return;
+    }
+    // The storage says "none" only once the local copy and the backend were both asked.
+    const auto storage = container->read(programmeDefaultsStorageProvider);
+    const std::optional<QString> text = co_await storage->loadProgrammeDefaultsJson(workspaceId);
+    if (!guard || !m_workspace || m_workspace->id != workspaceId) {
+        co_return;
+    }
+    m_nothingStored = !text || text->trimmed().isEmpty();
     updateSetupNotice();
 }
 
@@ -179,15 +199,20 @@ bool SettingsPage::setupDue() const {
 void SettingsPage::updateSetupNotice() {
     const bool due = setupDue();
     m_setupNotice->setVisible(due);
-    // Until the set-up is done, a company without a stored name shows the one it signed up with.
+    if (due && m_storeLookedAt != m_workspace->id) {
+        m_storeLookedAt = m_workspace->id;
+        async::detach(lookForStoredDefaults(m_workspace->id), QCoreApplication::instance(), lcSettings);
+    }
+    // Until the set-up is done, a company that has stored no defaults at all (not even a blank name,
+    // which shows as an empty field) shows the name it signed up with.
     QLineEdit *name = m_branding->companyNameField();
-    if (due && m_marker.filled && !m_marker.changed && m_storedCompanyName.isEmpty() && name->text().isEmpty()) {
+    if (due && m_marker.filled && !m_marker.changed && m_nothingStored && name->text().isEmpty()) {
         name->setText(signedUpCompanyName());
     }
 }
 
 QString SettingsPage::signedUpCompanyName() const {
-    return setupDue() ? settingsrules::cleanLegacyCompanyName(m_workspace->name) : QString();
+    return setupDue() && m_nothingStored ? settingsrules::cleanLegacyCompanyName(m_workspace->name) : QString();
 }
 
 void SettingsPage::defaultsArrived(const ProgrammeTitleDefaults &defaults) {
@@ -201,9 +226,8 @@ void SettingsPage::defaultsArrived(const ProgrammeTitleDefaults &defaults) {
 
 void SettingsPage::fill(const ProgrammeTitleDefaults &defaults) {
     // setText and setChecked do not count as the user's changes (they emit no textEdited / clicked).
-    m_storedCompanyName = settingsrules::cleanLegacyCompanyName(defaults.companyName);
-    m_branding->companyNameField()->setText(m_storedCompanyName.isEmpty() ? signedUpCompanyName()
-                                                                          : m_storedCompanyName);
+    const QString stored = settingsrules::cleanLegacyCompanyName(defaults.companyName);
+    m_branding->companyNameField()->setText(stored.isEmpty() ? signedUpCompanyName() : stored);
     m_defaults->programmeTitleField()->setText(defaults.subtitle);
     m_defaults->projectManagerTitleField()->setText(defaults.projectManagerTitle);
     m_defaults->siteManagerTitleField()->setText(defaults.siteManagerTitle);
@@ -372,6 +396,7 @@ QCoro::Task<> SettingsPage::runSave() {
     }
     if (outcome != Outcome::notSaved) {
         // The form now matches the defaults in force: fresh defaults may fill it again.
+        m_nothingStored = false;
         m_marker.changed = false;
         m_marker.lastApplied = m_defaultsNumber;
     }

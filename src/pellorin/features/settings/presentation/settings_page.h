@@ -85,6 +85,8 @@ private:
     bool setupDue() const; // an administrator whose workspace's set-up has not been done here
     QString signedUpCompanyName() const;
     void updateSetupNotice();
+    // Asks the defaults storage whether anything was ever stored for the workspace.
+    QCoro::Task<> lookForStoredDefaults(QString workspaceId);
     void setSubmitting(bool submitting);
     void openLegalPage(const QString &path);
     QCoro::Task<> runSave();
@@ -98,7 +100,8 @@ private:
     quint64 m_defaultsNumber = 0; // every value the defaults provider hands out gets the next number
     std::optional<QByteArray> m_logo;
     std::optional<Workspace> m_workspace;
-    QString m_storedCompanyName; // the stored name as the field shows it; empty when none was stored
+    bool m_nothingStored = false; // the storage was asked and holds no defaults for the workspace
+    QString m_storeLookedAt;      // the workspace whose storage was (or is being) asked
 
     ProcurementSettings *m_procurement = nullptr;
     AccountLegalPanel *m_account = nullptr;
