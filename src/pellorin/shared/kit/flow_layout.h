@@ -6,7 +6,8 @@
 namespace pellorin {
 
 // Lays items out in rows, wrapping to the next row when the width runs out; rows are left- or
-// right-aligned.
+// right-aligned. Every widget that is not hidden on purpose takes its room, also one just added
+// that Qt has not shown yet.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int spacing = 8, Qt::Alignment alignment = Qt::AlignLeft);
