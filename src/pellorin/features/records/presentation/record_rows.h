@@ -1,0 +1,74 @@
+#pragma once
+
+#include "features/records/domain/project_action_item.h"
+
+#include <QAbstractListModel>
+#include <QCborMap>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace pellorin {
+
+// The records of one register list, one row each, in the order given. A new list is laid over the
+// rows as moves, insertions, removals and changes of the rows it touches, so a refresh that brings
+// the same records changes nothing and views keep what they show.
+class RecordRowsModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role { RecordIdRole = Qt::UserRole + 1 };
+
+    explicit RecordRowsModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    const ProjectActionItem &record(int row) const { return m_rows.at(row).record; }
+    QList<ProjectActionItem> records() const;
+    // The row of the record with that id, -1 when there is none.
+    int rowOf(const QString &id) const;
+    void setRecords(const QList<ProjectActionItem> &records);
+
+private:
+    struct Row {
+        ProjectActionItem record;
+        QCborMap stored; // the record as it reads back, to tell a changed record from the same one
+    };
+    static Row rowFor(const ProjectActionItem &record);
+
+    QList<Row> m_rows;
+};
+
+// The cards of a RecordRowsModel in a column, one per row, made by `makeCard`: a card is made when
+// its row arrives, made again when its row changes, moved with its row and removed with it; every
+// other card stays as it is, with whatever has focus inside it.
+class RecordRowsView : public QWidget {
+    Q_OBJECT
+
+public:
+    using CardMaker = std::function<QWidget *(const ProjectActionItem &)>;
+
+    RecordRowsView(RecordRowsModel *model, CardMaker makeCard, int spacing, QWidget *parent = nullptr);
+
+    QWidget *card(int row) const { return m_cards.value(row); }
+    int cardCount() const { return int(m_cards.size()); }
+
+private:
+    void insertCards(int first, int last);
+    void removeCards(int first, int last);
+    void moveCards(int first, int last, int destination);
+    void changeCards(int first, int last);
+    void resetCards();
+
+    QPointer<RecordRowsModel> m_model;
+    CardMaker m_makeCard;
+    QVBoxLayout *m_column = nullptr;
+    QList<QWidget *> m_cards;
+};
+
+} // namespace pellorin
