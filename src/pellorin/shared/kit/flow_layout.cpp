@@ -53,6 +53,12 @@ void FlowLayout::setRowAlignment(Qt::Alignment alignment) {
 
 void FlowLayout::addItem(QLayoutItem *item) { m_items.append(item); }
 
+void FlowLayout::insertWidget(int index, QWidget *widget) {
+    addChildWidget(widget);
+    m_items.insert(index >= 0 && index <= m_items.size() ? index : m_items.size(), new QWidgetItem(widget));
+    invalidate();
+}
+
 QLayoutItem *FlowLayout::takeAt(int index) {
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }

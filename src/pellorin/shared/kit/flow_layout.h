@@ -15,6 +15,8 @@ public:
 
     void setRowAlignment(Qt::Alignment alignment);
     void addItem(QLayoutItem *item) override;
+    // Puts the widget at `index` among the items (at the end when out of range).
+    void insertWidget(int index, QWidget *widget);
     int count() const override { return int(m_items.size()); }
     QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem *takeAt(int index) override;

@@ -390,6 +390,9 @@ void ProjectActionsPage::rebuild() {
     }
     m_snagOverview.clear();
     m_register.clear();
+    m_gallery.clear();
+    m_tabs.clear();
+    m_commandBar.clear();
     int scrolled = 0;
     if (m_shell && m_shell->scrollArea()) {
         scrolled = m_shell->scrollArea()->verticalScrollBar()->value();
@@ -548,18 +551,10 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
     } else if (section.label == QLatin1String("Site Survey")) {
         column->addWidget(siteSurveyOverview(project, all, filtered, inputs.commands));
     } else if (photo) {
-        PhotoEvidenceGallery::Inputs gallery;
-        gallery.records = filtered;
-        gallery.onExportDay = inputs.exportDay;
-        const qsizetype withPhotos = std::count_if(
-            all.cbegin(), all.cend(), [](const ProjectActionItem &record) { return !record.photoUrls.isEmpty(); });
-        if (withPhotos >= m_photoPageSize) {
-            gallery.onLoadMore = [this] {
-                QMetaObject::invokeMethod(
-                    this, [this] { loadMorePhotos(); }, Qt::QueuedConnection);
-            };
-        }
-        column->addWidget(new PhotoEvidenceGallery(std::move(gallery)));
+        auto *gallery = new PhotoEvidenceGallery(galleryInputs(all, filtered, inputs.exportDay));
+        column->addWidget(gallery);
+        m_gallery = gallery;
+        m_registerShell = registerKey(project);
     } else {
         auto *registerList = new ActionRegister(std::move(inputs));
         registerList->setObjectName(QStringLiteral("records-register"));
@@ -608,6 +603,23 @@ ActionRegister::Inputs ProjectActionsPage::registerInputs(const Project &project
     return inputs;
 }
 
+PhotoEvidenceGallery::Inputs ProjectActionsPage::galleryInputs(const QList<ProjectActionItem> &all,
+                                                               const QList<ProjectActionItem> &filtered,
+                                                               RecordDayExport exportDay) {
+    PhotoEvidenceGallery::Inputs gallery;
+    gallery.records = filtered;
+    gallery.onExportDay = std::move(exportDay);
+    const qsizetype withPhotos = std::count_if(
+        all.cbegin(), all.cend(), [](const ProjectActionItem &record) { return !record.photoUrls.isEmpty(); });
+    if (withPhotos >= m_photoPageSize) {
+        gallery.onLoadMore = [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { loadMorePhotos(); }, Qt::QueuedConnection);
+        };
+    }
+    return gallery;
+}
+
 QString ProjectActionsPage::registerKey(const Project &project) const {
     return snagShellKey(project) + QLatin1Char('\x1f') + m_sectionLabel + QLatin1Char('\x1f') + m_workflowFilter;
 }
@@ -617,11 +629,16 @@ bool ProjectActionsPage::refreshRegister() {
     // over what it shows: the frame, the scroll position, the open days and the unchanged rows stay.
     const Project *project = m_project.valuePtr();
     const QList<ProjectActionItem> *all = m_records.valuePtr();
-    if (!m_register || !project || !all || registerKey(*project) != m_registerShell) {
+    if ((!m_register && !m_gallery) || !project || !all || registerKey(*project) != m_registerShell) {
         return false;
     }
     const QList<ProjectActionItem> filtered = records::filteredItems(*all, m_sectionLabel, m_workflowFilter);
-    if (!m_register->setInputs(registerInputs(*project, *all, filtered))) {
+    ActionRegister::Inputs inputs = registerInputs(*project, *all, filtered);
+    if (m_gallery) {
+        if (!m_gallery->setInputs(galleryInputs(*all, filtered, inputs.exportDay))) {
+            return false;
+        }
+    } else if (!m_register->setInputs(std::move(inputs))) {
         return false;
     }
     const records::RecordSection &section = records::recordSectionForLabel(m_sectionLabel);

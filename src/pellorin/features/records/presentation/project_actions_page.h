@@ -7,6 +7,7 @@
 #include "features/records/domain/snag_meta.h"
 #include "features/records/presentation/drawing_shelf.h"
 #include "features/records/presentation/record_commands.h"
+#include "features/records/presentation/photo_evidence_gallery.h"
 #include "features/records/presentation/record_register_views.h"
 #include "features/records/presentation/record_row_card.h"
 #include "features/records/presentation/snag_overview.h"
@@ -171,6 +172,8 @@ private:
     bool refreshSnagOverview();
     ActionRegister::Inputs registerInputs(const Project &project, const QList<ProjectActionItem> &all,
                                           const QList<ProjectActionItem> &filtered);
+    PhotoEvidenceGallery::Inputs galleryInputs(const QList<ProjectActionItem> &all,
+                                               const QList<ProjectActionItem> &filtered, RecordDayExport exportDay);
     // What the frame around a register section shows besides the records.
     QString registerKey(const Project &project) const;
     // Lays a refresh's records over the register on screen (its days, rows, counts and tabs); false
@@ -206,6 +209,7 @@ private:
     QPointer<DesktopSnagOverview> m_snagOverview;  // the Snag List section on screen, kept across refreshes
     QString m_snagShell;                           // snagShellKey of the frame it sits in
     QPointer<ActionRegister> m_register;           // the register section on screen, kept across refreshes
+    QPointer<PhotoEvidenceGallery> m_gallery;      // the photo log on screen, kept across refreshes
     QPointer<QWidget> m_commandBar;                // the title bar above it, with the metrics
     QPointer<RecordSectionTabs> m_tabs;            // the section tabs above it, with their counts
     QString m_registerShell;                       // registerKey of the frame it sits in

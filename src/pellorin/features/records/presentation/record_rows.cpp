@@ -2,16 +2,13 @@
 
 #include "core/theme/metrics.h"
 
-#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace pellorin {
 
-RecordRowsModel::RecordRowsModel(QObject *parent) : QAbstractListModel(parent) { }
-
-int RecordRowsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+RecordRowsModel::RecordRowsModel(QObject *parent) : KeyedRowsModel<RecordRow>(parent) { }
 
 QVariant RecordRowsModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size()) {
@@ -28,7 +25,7 @@ QVariant RecordRowsModel::data(const QModelIndex &index, int role) const {
 QList<ProjectActionItem> RecordRowsModel::records() const {
     QList<ProjectActionItem> records;
     records.reserve(m_rows.size());
-    for (const Row &row : m_rows) {
+    for (const RecordRow &row : m_rows) {
         records.append(row.record);
     }
     return records;
@@ -43,57 +40,18 @@ int RecordRowsModel::rowOf(const QString &id) const {
     return -1;
 }
 
-RecordRowsModel::Row RecordRowsModel::rowFor(const ProjectActionItem &record) {
-    QCborMap stored = record.toRowWithIdentity();
-    // A summary-only copy of a record shows less than the whole record.
-    stored.insert(QStringLiteral("\x1fsummaryOnly"), record.summaryOnly);
-    return Row{record, stored};
-}
-
 void RecordRowsModel::setRecords(const QList<ProjectActionItem> &records) {
-    QList<Row> target;
-    QSet<QString> wanted;
+    QList<RecordRow> target;
     target.reserve(records.size());
     for (const ProjectActionItem &record : records) {
-        target.append(rowFor(record));
-        wanted.insert(record.id);
+        QCborMap stored = record.toRowWithIdentity();
+        // A summary-only copy of a record shows less than the whole record.
+        stored.insert(QStringLiteral("\x1fsummaryOnly"), record.summaryOnly);
+        target.append(RecordRow{record, stored});
     }
-    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
-        if (!wanted.contains(m_rows.at(row).record.id)) {
-            beginRemoveRows({}, row, row);
-            m_rows.removeAt(row);
-            endRemoveRows();
-        }
-    }
-    for (int i = 0; i < target.size(); ++i) {
-        int found = -1;
-        for (int j = i; j < m_rows.size(); ++j) {
-            if (m_rows.at(j).record.id == target.at(i).record.id) {
-                found = j;
-                break;
-            }
-        }
-        if (found < 0) {
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, target.at(i));
-            endInsertRows();
-            continue;
-        }
-        if (found != i) {
-            beginMoveRows({}, found, found, {}, i);
-            m_rows.move(found, i);
-            endMoveRows();
-        }
-        if (m_rows.at(i).stored != target.at(i).stored) {
-            m_rows[i] = target.at(i);
-            Q_EMIT dataChanged(index(i), index(i));
-        }
-    }
-    if (m_rows.size() > target.size()) { // a repeated id in the rows before
-        beginRemoveRows({}, int(target.size()), int(m_rows.size()) - 1);
-        m_rows.resize(target.size());
-        endRemoveRows();
-    }
+    layOver(
+        target, [](const RecordRow &row) { return row.record.id; },
+        [](const RecordRow &a, const RecordRow &b) { return a.stored == b.stored; });
 }
 
 RecordRowsView::RecordRowsView(RecordRowsModel *model, CardMaker makeCard, int spacing, QWidget *parent)
