@@ -127,7 +127,8 @@ QAction *DesktopMenus::commandAction(const QString &title, const QString &comman
     auto *action = new QAction(title, this);
     bindCommand(action, command);
     if (!keys.isEmpty()) {
-        const bool appHandles = command == QLatin1String("refresh") || command == QLatin1String("find");
+        static const QStringList appKeys{"refresh", "find", "undo", "redo", "cut", "copy", "paste"};
+        const bool appHandles = appKeys.contains(command);
         showKeys(action, keys, appHandles);
     }
     return action;
@@ -188,7 +189,20 @@ void DesktopMenus::installDesktopMenus(QMenuBar *bar) {
         m_forward->setEnabled(m_canForward);
         menu->insertActions(first, {m_back, m_forward, refresh, find, separator});
     }
-    // 4. Edit's Find becomes Find on This Screen….
+    // 4. Edit starts with Undo, Redo, Cut, Copy and Paste, which the app applies to the focused field
+    // (undo without one steps back the planner), and its Find becomes Find on This Screen….
+    if (QAction *edit = topLevel(bar, QStringLiteral("Edit")); edit && edit->menu()) {
+        QMenu *menu = edit->menu();
+        QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+        auto *separator = new QAction(this);
+        separator->setSeparator(true);
+        menu->insertActions(
+            first, {commandAction(QStringLiteral("Undo"), QStringLiteral("undo"), QKeySequence::Undo),
+                    commandAction(QStringLiteral("Redo"), QStringLiteral("redo"), QKeySequence::Redo),
+                    commandAction(QStringLiteral("Cut"), QStringLiteral("cut"), QKeySequence::Cut),
+                    commandAction(QStringLiteral("Copy"), QStringLiteral("copy"), QKeySequence::Copy),
+                    commandAction(QStringLiteral("Paste"), QStringLiteral("paste"), QKeySequence::Paste), separator});
+    }
     if (QAction *edit = topLevel(bar, QStringLiteral("Edit")); edit && edit->menu()) {
         for (QAction *item : edit->menu()->actions()) {
             if (item->text() == QLatin1String("Find")) {

@@ -1050,14 +1050,27 @@ HttpResponse generateLink(Gateway &gw, const HttpRequest &req) {
     const QString type = body.value("type").toString();
     const QString email = normaliseEmail(body.value("email").toString());
     checkEmail(email);
-    static const QHash<QString, QString> tokenTypes = {
-        {"magiclink", "magiclink"}, {"recovery", "recovery"}, {"email_change_new", "email_change"}};
+    static const QHash<QString, QString> tokenTypes = {{"magiclink", "magiclink"},
+                                                       {"recovery", "recovery"},
+                                                       {"email_change_new", "email_change"},
+                                                       {"invite", "invite"}};
     if (!tokenTypes.contains(type)) {
         throw AuthError(422, "validation_failed", "Invalid link type");
     }
     const QString redirectTo = body.value("redirect_to").toString(queryValue(req, "redirect_to"));
     return inTransaction(gw, [&](PgConnection &c) {
-        const UserRow user = userByEmail(c, email);
+        UserRow user = userByEmail(c, email);
+        if (type == "invite") {
+            // An invitation creates the account it links to, as the invite endpoint does.
+            if (user.found) {
+                throw AuthError(422, "email_exists", "A user with this email address has already been registered");
+            }
+            const QString id = c.exec("insert into auth.users (email, invited_at, raw_user_meta_data) values ($1, "
+                                      "now(), $2::jsonb) returning id::text",
+                                      {email.toUtf8(), jsonText(body.value("data"))})
+                                   .text(0, 0);
+            user = userById(c, id);
+        }
         if (!user.found) {
             throw AuthError(404, "user_not_found", "User not found");
         }

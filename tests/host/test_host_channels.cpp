@@ -202,7 +202,8 @@ private Q_SLOTS:
         QCOMPARE(titles(menuNamed(bar, "File")->menu()->actions()), QStringList({"Close Window"}));
         QCOMPARE(titles(menuNamed(bar, "View")->menu()->actions()),
                  QStringList({"Back", "Forward", "Refresh", "Find on This Screen…", "-", "Full Screen"}));
-        QCOMPARE(titles(menuNamed(bar, "Edit")->menu()->actions()), QStringList({"Find on This Screen…"}));
+        QCOMPARE(titles(menuNamed(bar, "Edit")->menu()->actions()),
+                 QStringList({"Undo", "Redo", "Cut", "Copy", "Paste", "-", "Find on This Screen…"}));
         QCOMPARE(titles(menuNamed(bar, "Help")->menu()->actions()),
                  QStringList({"Pellorin Help", "Check for Updates…"}));
         QVERIFY(!f.window->desktopMenus()->backAction()->isEnabled());
@@ -258,12 +259,18 @@ private Q_SLOTS:
                                co_return QVariant();
                            });
         QMenuBar *bar = f.window->menuBar();
-        menuNamed(bar, "View")->menu()->actions().at(2)->trigger();     // Refresh
-        menuNamed(bar, "Edit")->menu()->actions().first()->trigger();   // Find
+        menuNamed(bar, "View")->menu()->actions().at(2)->trigger();       // Refresh
+        for (QAction *item : menuNamed(bar, "Edit")->menu()->actions()) { // Undo … Paste, Find
+            item->trigger();
+        }
         menuNamed(bar, "Pellorin")->menu()->actions().at(1)->trigger(); // Settings…
         menuNamed(bar, "Help")->menu()->actions().at(1)->trigger();     // Check for Updates…
         removeHostCallHandler(QString::fromLatin1(desktopChannelName), &owner);
-        QCOMPARE(received, QStringList({"refresh", "find", "settings", "updates"}));
+        QCOMPARE(received,
+                 QStringList({"refresh", "undo", "redo", "cut", "copy", "paste", "find", "settings", "updates"}));
+        // Keys the app answers itself are shown but left to it, so that a focused field gets them.
+        QCOMPARE(menuNamed(bar, "Edit")->menu()->actions().first()->shortcut(), QKeySequence(QKeySequence::Undo));
+        QCOMPARE(menuNamed(bar, "Edit")->menu()->actions().first()->shortcutContext(), Qt::WidgetShortcut);
     }
 
     void appInfoAndWindowActions() {

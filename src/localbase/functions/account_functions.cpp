@@ -84,17 +84,53 @@ QJsonObject callAuthAdmin(Gateway &gw, const QByteArray &path, const QJsonObject
     return QJsonDocument::fromJson(reply.body).object();
 }
 
-// A new person: the auth API creates their account and mails the invitation link, whose use
-// confirms the address and so makes them a member.
-bool inviteNewAccount(Gateway &gw, const QString &email, const QString &redirectTo) {
+// What an invitation mail says: who invites whom into which company, and the link.
+QString invitationMailBody(const QString &inviter, const QString &company, const QString &link) {
+    const QString who = inviter.trimmed().isEmpty() ? company : inviter.trimmed() + QStringLiteral(" of ") + company;
+    return QStringLiteral("%1 has invited you to join %2 on Pellorin.\n"
+                          "Follow this link to set your password and join:\n%3")
+        .arg(who, company, link);
+}
+
+// A new person: the auth API creates their account and answers the invitation link, which is mailed
+// here with the company and the inviter; its use confirms the address and so makes them a member.
+bool inviteNewAccount(Gateway &gw, const QString &email, const QString &company, const QString &inviter,
+                      const QString &redirectTo) {
     int status = 0;
-    callAuthAdmin(gw, "/invite", {{QStringLiteral("email"), email}}, redirectTo, status);
-    return status == 200;
+    const QJsonObject link = callAuthAdmin(
+        gw, "/admin/generate_link",
+        {{QStringLiteral("type"), QStringLiteral("invite")}, {QStringLiteral("email"), email}}, redirectTo, status);
+    if (status != 200) {
+        return false;
+    }
+    writeOutboxMail(gw, email, QStringLiteral("You have been invited to %1 on Pellorin").arg(company),
+                    invitationMailBody(inviter, company, link.value(QLatin1String("action_link")).toString()));
+    return true;
+}
+
+// The inviting member's name as the team knows it: their display name, else their profile's full
+// name, else their login e-mail; empty when the member cannot be read.
+QString inviterName(Gateway &gw, const QString &memberId) {
+    if (memberId.isEmpty()) {
+        return {};
+    }
+    try {
+        auto r = gw.adminConnection().exec(
+            "select coalesce(nullif(btrim(m.display_name), ''), nullif(btrim(p.full_name), ''), u.email, '') "
+            "from public.workspace_members m left join public.profiles p on p.id = m.user_id "
+            "left join auth.users u on u.id = m.user_id where m.id = $1::uuid",
+            {memberId.toUtf8()});
+        return r.rows() > 0 ? r.text(0, 0) : QString();
+    } catch (const PgError &) {
+        gw.adminConnection().rollback();
+        return {};
+    }
 }
 
 // Someone with an account: they join once they follow the mailed link, which proves that they
 // read the invited address. Signing in with a password is not such proof.
-bool inviteExistingAccount(Gateway &gw, const QString &email, const QString &company, const QString &redirectTo) {
+bool inviteExistingAccount(Gateway &gw, const QString &email, const QString &company, const QString &inviter,
+                           const QString &redirectTo) {
     int status = 0;
     const QJsonObject request{{QStringLiteral("type"), QStringLiteral("magiclink")}, {QStringLiteral("email"), email}};
     const QJsonObject link = callAuthAdmin(gw, "/admin/generate_link", request, redirectTo, status);
@@ -102,9 +138,7 @@ bool inviteExistingAccount(Gateway &gw, const QString &email, const QString &com
         return false;
     }
     writeOutboxMail(gw, email, QStringLiteral("You have been invited to %1 on Pellorin").arg(company),
-                    QStringLiteral("%1 has invited you to its company team on Pellorin.\n"
-                                   "Follow this link to join:\n%2")
-                        .arg(company, link.value(QLatin1String("action_link")).toString()));
+                    invitationMailBody(inviter, company, link.value(QLatin1String("action_link")).toString()));
     return true;
 }
 
@@ -201,13 +235,14 @@ FunctionReply sendUserInvite(Gateway &gw, const Caller &caller, const QJsonObjec
     const QString invitationId = invitation.value(QLatin1String("id")).toString();
     const QString email = invitation.value(QLatin1String("invited_email")).toString();
     const QString company = invitation.value(QLatin1String("workspace_name")).toString();
+    const QString inviter = inviterName(gw, invitation.value(QLatin1String("invited_by_member_id")).toString());
 
     bool sent = false;
     try {
         if (invitation.value(QLatin1String("existing_user_id")).isString()) {
-            sent = inviteExistingAccount(gw, email, company, redirectTo);
+            sent = inviteExistingAccount(gw, email, company, inviter, redirectTo);
         } else {
-            sent = inviteNewAccount(gw, email, redirectTo);
+            sent = inviteNewAccount(gw, email, company, inviter, redirectTo);
         }
     } catch (const std::exception &) {
         sent = false;

@@ -6,6 +6,7 @@
 #include "shared/input/training_lessons.h"
 
 #include "app/desktop_update_dialog.h"
+#include "features/programme/presentation/programme_planner_page.h"
 #include "channels/standard_codec.h"
 #include "core/platform/app_settings.h"
 #include "core/platform/host_channels.h"
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QComboBox>
+#include <QMetaMethod>
 #include <QNetworkInformation>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -70,6 +73,35 @@ QCoro::Task<> tellNavigationState(QVariantMap state) {
         // Never shown: a host without menus has nothing to update.
         qCDebug(lcApp) << "The host did not take the navigation state:" << failureMessage(std::current_exception());
     }
+}
+
+// The text editor an edit command acts on: the focused field itself (line edits and text editors
+// answer undo, redo, cut, copy and paste) or the line edit inside a focused spin box or combo box.
+QWidget *editTarget(QWidget *focused) {
+    if (!focused) {
+        return nullptr;
+    }
+    if (focused->metaObject()->indexOfSlot("undo()") >= 0 && focused->metaObject()->indexOfSlot("paste()") >= 0) {
+        return focused;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(focused)) {
+        return combo->lineEdit();
+    }
+    return focused->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The keys of a standard action that this scope answers: the platform's own bindings and any
+// extra keys, without those the host's menus take themselves.
+QList<QKeySequence> scopeKeys(QKeySequence::StandardKey standard, QList<QKeySequence> extra,
+                              const QList<QKeySequence> &hostKeys) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+    for (const QKeySequence &key : extra) {
+        if (!keys.contains(key)) {
+            keys.append(key);
+        }
+    }
+    keys.removeIf([&](const QKeySequence &key) { return key.isEmpty() || hostKeys.contains(key); });
+    return keys;
 }
 
 } // namespace
@@ -227,8 +259,6 @@ DesktopCommandsScope::DesktopCommandsScope(QWidget *child, QWidget *parent) : QW
     const QList<std::pair<QKeySequence, QString>> shortcuts = {
         {QKeySequence(Qt::CTRL | Qt::Key_F), QStringLiteral("find")},
         {QKeySequence(Qt::META | Qt::Key_F), QStringLiteral("find")},
-        {QKeySequence(Qt::ALT | Qt::Key_Left), QStringLiteral("back")},
-        {QKeySequence(Qt::ALT | Qt::Key_Right), QStringLiteral("forward")},
         {QKeySequence(Qt::CTRL | Qt::Key_Comma), QStringLiteral("settings")},
         {QKeySequence(Qt::META | Qt::Key_Comma), QStringLiteral("settings")},
         {QKeySequence(Qt::Key_F1), QStringLiteral("help")},
@@ -239,12 +269,32 @@ DesktopCommandsScope::DesktopCommandsScope(QWidget *child, QWidget *parent) : QW
         connect(shortcut, &QShortcut::activated, this,
                 [this, command] { async::detach(runCommand(command), this, lcApp); });
     }
+    // Back, forward, undo and redo answer anywhere in the window, also while no field has focus (a
+    // focused text field takes its own undo and redo first). The host's menus take Ctrl+[ and Ctrl+].
+    const QList<QKeySequence> hostKeys{QKeySequence(Qt::CTRL | Qt::Key_BracketLeft),
+                                       QKeySequence(Qt::CTRL | Qt::Key_BracketRight)};
+    const QList<std::pair<QList<QKeySequence>, QString>> windowShortcuts = {
+        {scopeKeys(QKeySequence::Back, {QKeySequence(Qt::ALT | Qt::Key_Left)}, hostKeys), QStringLiteral("back")},
+        {scopeKeys(QKeySequence::Forward, {QKeySequence(Qt::ALT | Qt::Key_Right)}, hostKeys),
+         QStringLiteral("forward")},
+        {scopeKeys(QKeySequence::Undo, {}, hostKeys), QStringLiteral("undo")},
+        {scopeKeys(QKeySequence::Redo, {}, hostKeys), QStringLiteral("redo")},
+    };
+    for (const auto &[keys, command] : windowShortcuts) {
+        for (const QKeySequence &key : keys) {
+            auto *shortcut = new QShortcut(key, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this,
+                    [this, command] { async::detach(runCommand(command), this, lcApp); });
+        }
+    }
 
     QPointer<DesktopCommandsScope> guard(this);
     addHostCallHandler(
         QString::fromLatin1(desktopChannelName), this, [guard](channels::MethodCall call) -> QCoro::Task<QVariant> {
             static const QStringList commands = {"back",  "forward", "refresh", "settings", "find",     "help",
-                                                 "about", "updates", "close",   "minimize", "maximize", "fullscreen"};
+                                                 "about", "updates", "close",   "minimize", "maximize", "fullscreen",
+                                                 "undo",  "redo",    "cut",     "copy",     "paste"};
             if (!guard || !commands.contains(call.method)) {
                 throw channels::MethodNotImplemented(call.method);
             }
@@ -334,6 +384,31 @@ QCoro::Task<> DesktopCommandsScope::runCommand(QString command) {
     } else if (command == QLatin1String("minimize") || command == QLatin1String("maximize") ||
                command == QLatin1String("fullscreen")) {
         co_await windowAction(command);
+    } else if (command == QLatin1String("undo") || command == QLatin1String("redo") ||
+               command == QLatin1String("cut") || command == QLatin1String("copy") ||
+               command == QLatin1String("paste")) {
+        edit(command);
+    }
+}
+
+void DesktopCommandsScope::edit(const QString &command) {
+    // The focused field of this window first; without one, undo steps back the planner shown.
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && focused->window() != window()) {
+        focused = nullptr;
+    }
+    if (QWidget *target = editTarget(focused)) {
+        QMetaObject::invokeMethod(target, command.toLatin1().constData());
+        return;
+    }
+    if (command != QLatin1String("undo")) {
+        return;
+    }
+    for (ProgrammePlannerPage *planner : m_findRoot->findChildren<ProgrammePlannerPage *>()) {
+        if (planner->isVisible()) {
+            planner->undo();
+            return;
+        }
     }
 }
 

@@ -52,7 +52,9 @@ QString findCountText(const QString &query, qsizetype matches);
 // The app's end of the host's desktop menus and of the desktop shortcuts, around every routed page:
 // Back and Forward through its own history of visited locations (the host is told after every move
 // whether each is possible), settings, find on screen, help, about, the update check, refresh and the
-// window actions. Back, forward, settings and close are refused while an editor holds unsaved input.
+// window actions, and the Edit commands: undo, redo, cut, copy and paste act on the focused field,
+// and undo without one steps back the planner shown. Back, forward, settings and close are refused
+// while an editor holds unsaved input.
 // Shows an offline strip above the page while the machine has no network.
 class DesktopCommandsScope : public QWidget {
     Q_OBJECT
@@ -83,6 +85,7 @@ private:
     bool refused();
     QCoro::Task<> step(int direction);
     QCoro::Task<> windowAction(QString action);
+    void edit(const QString &command);
     QCoro::Task<> showAbout();
     void showFind();
     void showHelp();

@@ -1,6 +1,10 @@
 #include "app/launch_mode.h"
 
+#include "backend/auth_client.h"
+#include "core/navigation/access_redirect.h"
+
 #include <QStringList>
+#include <QUrl>
 
 namespace pellorin {
 
@@ -173,6 +177,25 @@ std::optional<ClientReviewLaunch> clientReviewLaunchFromUri(const QString &text)
 }
 
 } // namespace detail
+
+std::optional<QString> launchLocation(const QString &launchAddress) {
+    const QString text = launchAddress.trimmed();
+    if (text.isEmpty() || !LaunchAddress::parse(text) || isRecoveryLaunch(text)) {
+        return std::nullopt;
+    }
+    const QUrl url(text);
+    if (!url.isValid()) {
+        return std::nullopt;
+    }
+    const QString path = url.path();
+    if (path.isEmpty() || path == QLatin1String("/") || !path.startsWith(QLatin1Char('/'))) {
+        return std::nullopt;
+    }
+    if (!url.hasQuery() || backend::AuthClient::urlCarriesSession(url)) {
+        return path;
+    }
+    return path + QLatin1Char('?') + url.query(QUrl::FullyEncoded);
+}
 
 LaunchChoice chooseLaunchMode(const QString &launchAddress) {
     LaunchChoice choice;

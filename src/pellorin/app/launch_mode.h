@@ -30,6 +30,13 @@ struct LaunchChoice {
 
 LaunchChoice chooseLaunchMode(const QString &launchAddress);
 
+// Where the full application opens for a launch address: its path with its query ("/site",
+// "/mobile/projects/p1", "pellorin://open/site"), or none when the address names no screen (a bare
+// desktop start, "/"), when it is a password or invitation link (the access redirect takes those to
+// the password page) or when it is not an address. A link that carries a sign-in gives only its path,
+// so that no credential becomes a visited location.
+std::optional<QString> launchLocation(const QString &launchAddress);
+
 namespace detail {
 
 std::optional<QString> clientReportPackTokenFromUri(const QString &address);

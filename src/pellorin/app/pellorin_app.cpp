@@ -3,10 +3,15 @@
 
 #include "app/app_composition.h"
 #include "app/desktop_commands_scope.h"
+#include "app/launch_mode.h"
 #include "app/router/app_routes.h"
 #include "backend/backend_client.h"
 #include "core/errors/app_error.h"
 #include "core/errors/app_logging.h"
+#include "core/platform/saved_files.h"
+#include "core/platform/dialog_result.h"
+#include "shared/kit/dialog_frame.h"
+#include "shared/kit/transient_message.h"
 #include "core/session/active_workspace.h"
 #include "core/session/auth_state.h"
 #include "features/auth/domain/account_settings.h"
@@ -21,7 +26,11 @@
 #include "state/provider.h"
 #include "state/provider_scope.h"
 
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
 
@@ -105,7 +114,7 @@ private:
 PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent,
                          std::function<void(state::ProviderContainer &)> prepare)
     : QWidget(parent), m_container(std::make_unique<state::ProviderContainer>()),
-      m_navigation(std::make_unique<Navigation>(this)) {
+      m_navigation(std::make_unique<Navigation>(this)), m_openingLocation(launchLocation(launchAddress)) {
     setWindowTitle(QStringLiteral("Pellorin"));
     state::attachProviderContainer(this, m_container.get());
     composeApp(*m_container);
@@ -132,6 +141,16 @@ PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent,
     showRouter(m_container->read(appRouterProvider));
     m_container->listen(appRouterProvider, this,
                         [this](const std::shared_ptr<routing::Router> &router) { showRouter(router); });
+    // Every file saved where the user chose is named, with its folder, for a few seconds.
+    connect(&SavedFiles::instance(), &SavedFiles::saved, this, [this](const QString &path) {
+        if (m_view) {
+            showTransientMessage(m_view, savedFileMessage(path));
+        }
+    });
+}
+
+QString PellorinApp::savedFileMessage(const QString &path) {
+    return QStringLiteral("Saved to ") + QDir::toNativeSeparators(path);
 }
 
 PellorinApp::~PellorinApp() {
@@ -216,6 +235,12 @@ QCoro::Task<> PellorinApp::openLaunchAddress(QString address) {
     const QUrl url(address);
     backend::BackendClient *client = m_container->read(backendClientProvider);
     if (client && backend::AuthClient::urlCarriesSession(url)) {
+        // Someone else's link never signs the present user out without asking.
+        auto asking = mayReplaceSession(client, url);
+        const bool replace = co_await std::move(asking);
+        if (!guard || !replace) {
+            co_return;
+        }
         try {
             auto exchange = client->auth().getSessionFromUrl(url);
             co_await std::move(exchange);
@@ -228,7 +253,78 @@ QCoro::Task<> PellorinApp::openLaunchAddress(QString address) {
         co_return;
     }
     state::setState(*m_container, launchAddressProvider, address);
-    currentRouter();
+    // The address names a screen ("/site", a project of the site app): the app goes there, through
+    // the access redirect like any other move.
+    if (auto *router = currentRouter(); router && launchLocation(address)) {
+        router->go(*launchLocation(address));
+    }
+}
+
+namespace {
+
+// The access token a sign-in link carries in its query or fragment, empty when it carries none.
+QString linkAccessToken(const QUrl &url) {
+    const QString query = QUrlQuery(url).queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
+    if (!query.isEmpty()) {
+        return query;
+    }
+    return QUrlQuery(url.fragment(QUrl::FullyEncoded))
+        .queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded);
+}
+
+bool linkOpensSession(const QUrl &url) {
+    const QUrlQuery query(url);
+    const QUrlQuery fragment(url.fragment(QUrl::FullyEncoded));
+    return query.hasQueryItem(QStringLiteral("code")) || !linkAccessToken(url).isEmpty() ||
+           fragment.hasQueryItem(QStringLiteral("code"));
+}
+
+} // namespace
+
+QString PellorinApp::accountSwitchText(const QString &current, const QString &linked) {
+    return QStringLiteral("You are signed in as %1. Open this link as %2 instead? That signs %1 out of Pellorin on "
+                          "this computer.")
+        .arg(current, linked);
+}
+
+QCoro::Task<bool> PellorinApp::mayReplaceSession(backend::BackendClient *client, QUrl url) {
+    QPointer<PellorinApp> guard(this);
+    const std::optional<backend::Session> current = client->auth().currentSession();
+    if (!current || !linkOpensSession(url)) {
+        co_return true;
+    }
+    std::optional<backend::User> linked;
+    if (const QString token = linkAccessToken(url); !token.isEmpty()) {
+        try {
+            auto reading = client->auth().getUser(token);
+            linked = co_await std::move(reading);
+        } catch (const std::exception &error) {
+            // An expired link says so on the password page; the question names the account generally.
+            qCInfo(lcApp) << "The link's account could not be read:" << failureMessage(error);
+        }
+    }
+    if (!guard) {
+        co_return false;
+    }
+    if (linked && linked->id == current->user.id) {
+        co_return true; // the same account: nothing is replaced
+    }
+    const QString currentName = current->user.email.isEmpty() ? QStringLiteral("your account") : current->user.email;
+    const QString linkedName =
+        linked && !linked->email.isEmpty() ? linked->email : QStringLiteral("the account the link was sent to");
+    QPointer<DialogFrame> dialog = new DialogFrame(this, QStringLiteral("Switch account?"), 480);
+    dialog->setObjectName(QStringLiteral("accountSwitchQuestion"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *text = new QLabel(accountSwitchText(currentName, linkedName));
+    text->setObjectName(QStringLiteral("accountSwitchText"));
+    text->setWordWrap(true);
+    dialog->content()->addWidget(text);
+    dialog->addRejectButton(QStringLiteral("Stay signed in"));
+    dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Switch account"));
+    DialogResult answered(dialog);
+    dialog->open();
+    const int answer = co_await answered;
+    co_return guard &&answer == QDialog::Accepted;
 }
 
 void PellorinApp::showRouter(std::shared_ptr<routing::Router> router) {
@@ -240,6 +336,9 @@ void PellorinApp::showRouter(std::shared_ptr<routing::Router> router) {
     if (!previous.isEmpty()) {
         // The new router's first navigation runs the redirect like any other.
         m_router->go(previous);
+    } else if (m_openingLocation) {
+        // The first router opens the screen the launch address names.
+        m_router->go(*std::exchange(m_openingLocation, std::nullopt));
     }
     // Made in its place: a page built by its first navigation is not moved up once more.
     m_view = new routing::RouterView(m_router.get(), m_pdfPreview);

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 #include <QWidget>
@@ -14,6 +15,9 @@
 
 namespace pellorin {
 
+namespace backend {
+class BackendClient;
+}
 namespace routing {
 class Router;
 class RouterView;
@@ -51,6 +55,12 @@ public:
     // carries and lets the route table follow it, as a first launch with it would.
     QCoro::Task<> openLaunchAddress(QString address);
 
+    // The question asked before a link opened in the running app replaces the signed-in account.
+    static QString accountSwitchText(const QString &current, const QString &linked);
+
+    // The transient message that says where a saved file went: "Saved to " and its path.
+    static QString savedFileMessage(const QString &path);
+
 private:
     class Navigation;
     void showRouter(std::shared_ptr<routing::Router> router);
@@ -60,6 +70,9 @@ private:
     // Usage days: the recorder follows the signed-in user, the active workspace and the support view.
     void recordUsageDays();
     QCoro::Task<> askPlatformAdmin(std::optional<QString> userId);
+    // Whether a link that opens a session may replace the signed-in one: yes when nobody is signed
+    // in or the link is for the same account, otherwise the user's answer to a plain question.
+    QCoro::Task<bool> mayReplaceSession(backend::BackendClient *client, QUrl url);
 
     std::unique_ptr<state::ProviderContainer> m_container;
     std::unique_ptr<Navigation> m_navigation;
@@ -71,6 +84,8 @@ private:
     DesktopCommandsScope *m_desktop = nullptr;
     PdfOutputPreviewScope *m_pdfPreview = nullptr;
     routing::RouterView *m_view = nullptr;
+    // Where the first router goes: the screen the launch address names, if any.
+    std::optional<QString> m_openingLocation;
 };
 
 } // namespace pellorin

@@ -13,7 +13,9 @@
 #include "core/platform/app_settings.h"
 #include "core/ports/port_registry.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/data/projects_repository.h"
+#include "features/site/presentation/mobile_site_app_page.h"
 #include "core/session/active_workspace.h"
 #include "live_backend.h"
 #include "routing/router.h"
@@ -323,6 +325,52 @@ private Q_SLOTS:
         QVERIFY(m_app);
         m_app->router()->go(QStringLiteral("/no-such-screen"));
         QTRY_VERIFY_WITH_TIMEOUT(!missingPartShown(m_app.get()).isEmpty(), 10000);
+    }
+
+    // The site app opens on the project a handed-over address names, with the project's hub.
+    void aHandedAddressOpensTheSiteAppOnItsProject() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        m_app->router()->go(QStringLiteral("/dashboard"));
+        async::waitForTask(m_app->openLaunchAddress(QStringLiteral("pellorin://open/mobile/projects/") + m_projectId));
+        QTRY_COMPARE(m_app->router()->currentLocation(), QStringLiteral("/mobile/projects/") + m_projectId);
+        MobileSiteAppPage *site = nullptr;
+        QTRY_VERIFY((site = qobject_cast<MobileSiteAppPage *>(m_app->routerView()->currentPage())));
+        QTRY_COMPARE_WITH_TIMEOUT(site->view(), MobileSiteAppPage::View::projects, 10000);
+        QCOMPARE(site->selectedProjectId(), std::optional<QString>(m_projectId));
+        QCOMPARE(site->currentScreen(), site::SiteScreen::projectHub);
+    }
+
+    // With no field focused, the undo key steps back the planner's last change.
+    void undoKeyStepsBackThePlanner() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        // A project without a programme starts a blank one in the builder.
+        m_app->router()->go(QStringLiteral("/projects/") + m_projectId +
+                            QStringLiteral("/programme/builder?mode=blank"));
+        ProgrammePlannerPage *planner = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((planner = m_app->routerView()->findChild<ProgrammePlannerPage *>()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!planner->isShowingLoadingPanel(), 15000);
+        const qsizetype before = planner->visibleItems().size();
+        planner->addTask();
+        QCOMPARE(planner->visibleItems().size(), before + 1);
+        m_app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
+        if (QWidget *focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        QTest::keySequence(m_app->window(), QKeySequence::Undo);
+        QTRY_COMPARE(planner->visibleItems().size(), before);
     }
 
 private:

@@ -10,6 +10,7 @@
 #include "shared/kit/transient_message.h"
 #include "shared/sync/background_sync.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,7 +81,15 @@ struct DesktopFixture {
                          labelPage("/d"),
                          labelPage("/settings"),
                          labelPage("/pre-construction/leads"),
-                         labelPage("/portfolio-performance")};
+                         labelPage("/portfolio-performance"),
+                         routing::Route::page("/form", [](const routing::RouteState &) {
+                             auto *page = new QWidget;
+                             auto *layout = new QVBoxLayout(page);
+                             auto *field = new QLineEdit;
+                             field->setObjectName("formField");
+                             layout->addWidget(field);
+                             return page;
+                         })};
         config.initialLocation = "/a";
         router = std::make_unique<routing::Router>(config);
         scope = std::make_unique<DesktopCommandsScope>(new routing::RouterView(router.get()));
@@ -201,6 +210,62 @@ private Q_SLOTS:
         auto *dialog = f.scope->window()->findChild<QDialog *>("findOnScreenDialog");
         QVERIFY(dialog);
         dialog->reject();
+    }
+
+    // Back and forward answer the platform's keys and Alt+Left/Right anywhere in the window, also
+    // while no field has focus.
+    void backAndForwardKeysWithoutFocus_data() {
+        QTest::addColumn<QKeySequence>("backKey");
+        QTest::addColumn<QKeySequence>("forwardKey");
+        QTest::newRow("Alt+arrows") << QKeySequence(Qt::ALT | Qt::Key_Left) << QKeySequence(Qt::ALT | Qt::Key_Right);
+        QTest::newRow("platform keys") << QKeySequence::keyBindings(QKeySequence::Back).first()
+                                       << QKeySequence::keyBindings(QKeySequence::Forward).first();
+    }
+    void backAndForwardKeysWithoutFocus() {
+        QFETCH(QKeySequence, backKey);
+        QFETCH(QKeySequence, forwardKey);
+        DesktopFixture f;
+        f.scope->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.scope.get()));
+        f.router->go("/b");
+        f.router->go("/c");
+        if (QWidget *focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        QTest::keySequence(f.scope->window(), backKey);
+        QTRY_COMPARE(f.router->currentLocation(), QString("/b"));
+        QTest::keySequence(f.scope->window(), forwardKey);
+        QTRY_COMPARE(f.router->currentLocation(), QString("/c"));
+    }
+
+    // Undo, redo, cut, copy and paste from the Edit menu act on the focused field; a focused field
+    // takes its own undo key once, not twice.
+    void editCommandsActOnTheFocusedField() {
+        DesktopFixture f;
+        f.scope->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.scope.get()));
+        f.router->go("/form");
+        QLineEdit *field = nullptr;
+        QTRY_VERIFY((field = f.scope->findChild<QLineEdit *>("formField")));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, "Level 2");
+        f.host.command("undo");
+        QCOMPARE(field->text(), QString());
+        f.host.command("redo");
+        QCOMPARE(field->text(), QString("Level 2"));
+        field->selectAll();
+        f.host.command("copy");
+        f.host.command("cut");
+        QCOMPARE(field->text(), QString());
+        f.host.command("paste");
+        f.host.command("paste");
+        QCOMPARE(field->text(), QString("Level 2Level 2"));
+        field->clear();
+        QTest::keyClicks(field, "slab");
+        QTest::keySequence(field, QKeySequence::Undo);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(f.router->currentLocation(), QString("/form"));
     }
 
     void windowActionsGoToTheHost() {

@@ -1,21 +1,32 @@
-// The way through a mailed password link in the running app, with the backend's answers and its
-// sign-in events played by a stand-in: a link is acted on once, after which neither the password page
-// nor its "expired" notice comes back, and the way back to sign-in always arrives there.
+// The way through launch addresses in the running app, with the backend's answers and its sign-in
+// events played by a stand-in: a mailed password link is acted on once, after which neither the
+// password page nor its "expired" notice comes back, and the way back to sign-in always arrives there;
+// an address that names a screen (the site app) opens it. Also what the running app says about a
+// file the user saved.
 
 #include "fake_accounts_backend.h"
 
 #include "app/pellorin_app.h"
 #include "app_entry.h"
+#include "async/wait_for.h"
 #include "core/navigation/launch_address.h"
+#include "core/platform/file_download.h"
+#include "shared/kit/transient_message.h"
 #include "core/session/auth_state.h"
 #include "features/auth/presentation/login_page.h"
 #include "features/auth/presentation/password_reset_page.h"
 #include "features/dashboard/presentation/dashboard_page.h"
+#include "features/site/presentation/mobile_site_app_page.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
 #include "state/provider_container.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QToolButton>
 #include <QPushButton>
@@ -54,6 +65,17 @@ backend::AuthState authState(const std::optional<QString> &userId) {
     session.user.id = *userId;
     session.user.email = "cal@quaybuild.co.uk";
     return {backend::AuthChangeEvent::SignedIn, session};
+}
+
+// The save panel on screen, or null.
+QFileDialog *shownSavePanel() {
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *panel = qobject_cast<QFileDialog *>(top);
+        if (panel && panel->isVisible() && panel->objectName() == QLatin1String("saveLocationPanel")) {
+            return panel;
+        }
+    }
+    return nullptr;
 }
 
 // The app as it starts from a launch address, over the stand-in backend.
@@ -164,6 +186,78 @@ private Q_SLOTS:
         QTRY_COMPARE(run.location(), QString("/reset-password"));
         QTRY_VERIFY(run.page<ResetPasswordPage>());
         QTRY_COMPARE(run.page<ResetPasswordPage>()->mode(), Mode::ExpiredLink);
+    }
+
+    // An address that names a screen opens it, at start and when handed to the running app; the
+    // access redirect still decides who may see it.
+    void launchAddressOpensItsScreen_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("handedOver");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("siteProject"); // the site app's chosen project; "-" when not the site app
+        QTest::newRow("site at start") << "pellorin://open/site" << false << true << "/site"
+                                       << "";
+        QTest::newRow("site project at start")
+            << "pellorin://open/mobile/projects/p1" << false << true << "/mobile/projects/p1"
+            << "p1";
+        QTest::newRow("bare path at start") << "/mobile" << false << true << "/mobile"
+                                            << "";
+        QTest::newRow("site handed over") << "pellorin://open/site" << true << true << "/site"
+                                          << "";
+        QTest::newRow("site project handed over")
+            << "pellorin://open/mobile/projects/p2?from=mail" << true << true << "/mobile/projects/p2?from=mail"
+            << "p2";
+        QTest::newRow("signed out asks for the site sign-in")
+            << "pellorin://open/site" << false << false << "/site-login?from=%2Fsite"
+            << "-";
+        QTest::newRow("bare desktop start") << "" << false << true << "/dashboard"
+                                            << "-";
+    }
+    void launchAddressOpensItsScreen() {
+        QFETCH(QString, address);
+        QFETCH(bool, handedOver);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, location);
+        QFETCH(QString, siteProject);
+        RunningApp run(handedOver ? QString() : address, signedIn);
+        if (handedOver) {
+            QTRY_COMPARE(run.location(), QString("/dashboard"));
+            run.app->openLaunchAddress(address);
+        }
+        QTRY_COMPARE(run.location(), location);
+        if (siteProject == QLatin1String("-")) {
+            QVERIFY(!run.page<MobileSiteAppPage>());
+            return;
+        }
+        QTRY_VERIFY(run.page<MobileSiteAppPage>());
+        QCOMPARE(run.page<MobileSiteAppPage>()->selectedProjectId().value_or(QString()), siteProject);
+    }
+
+    // An export's save panel opens in the documents folder with the file's type, and once the file
+    // is written the app says where it went.
+    void savedFileIsNamedWithItsFolder() {
+        QTemporaryDir home;
+        const QByteArray realHome = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
+        qputenv("HOME", QFile::encodeName(home.path()));
+        QVERIFY(QDir(home.path()).mkpath("Documents"));
+        RunningApp run(QString(), true);
+        QTRY_COMPARE(run.location(), QString("/dashboard"));
+        auto saving = downloadTextFile(run.app->routerView(), "Ref,Title\n1,Slab\n", "rfi-register.csv");
+        QFileDialog *panel = nullptr;
+        QTRY_VERIFY((panel = shownSavePanel()));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(QDir(panel->directory()).canonicalPath(), QDir(documents).canonicalPath());
+        QCOMPARE(panel->nameFilters().first(), QString("CSV files (*.csv)"));
+        const QString target = QDir(documents).filePath("rfi-register.csv");
+        panel->selectFile(target);
+        static_cast<QDialog *>(panel)->accept();
+        QVERIFY(async::waitForTask(std::move(saving)));
+        QVERIFY(QFile::exists(target));
+        TransientMessage *message = nullptr;
+        QTRY_VERIFY((message = TransientMessage::current(run.app->routerView())));
+        QCOMPARE(message->text(), "Saved to " + QDir::toNativeSeparators(target));
     }
 };
 

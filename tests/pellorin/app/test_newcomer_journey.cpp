@@ -1,5 +1,6 @@
-// Whole journeys through the app against the test backend: a newcomer signs up, sets the company's
-// report defaults and invites a colleague, who accepts from the mailed link on their own
+// Whole journeys through the app against the test backend: a newcomer signs up, is told what the
+// set-up is, confirms the company name given at sign-up and the report defaults, invites a colleague
+// and is not asked for the set-up again; the colleague accepts from the mailed link on their own
 // installation; a member resets a forgotten password from the mailed link. Every step goes through
 // the router, the registered pages and the real backend client, as the running app does.
 
@@ -11,6 +12,8 @@
 #include "backend_http.h"
 #include "core/platform/app_settings.h"
 #include "features/auth/presentation/login_page.h"
+#include "features/dashboard/presentation/dashboard_page.h"
+#include "features/dashboard/presentation/portal_dashboard_content.h"
 #include "features/auth/presentation/password_reset_page.h"
 #include "features/auth/presentation/sign_up_page.h"
 #include "features/permissions/presentation/invite_panel.h"
@@ -22,7 +25,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -51,6 +57,25 @@ QPushButton *visibleButton(const QString &text) {
         }
     }
     return nullptr;
+}
+
+// A shown top-level window (a dialog) with this object name, or null.
+QWidget *visibleWindow(const QString &name) {
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->objectName() == name) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
+// The texts of the labels below `root`, one after another.
+QString shownText(const QWidget *root) {
+    QStringList texts;
+    for (const QLabel *label : root->findChildren<QLabel *>()) {
+        texts << label->text();
+    }
+    return texts.join(QLatin1Char(' '));
 }
 
 AppConfig testConfig() {
@@ -125,11 +150,20 @@ private Q_SLOTS:
             QTest::mouseClick(signUp->createButton(), Qt::LeftButton);
         }
 
-        // A new company lands on its settings, where the administrator sets the report defaults.
+        // A new company lands on its settings, which say what the set-up is and carry the company name
+        // given at sign-up; the administrator sets the report defaults.
         QTRY_COMPARE_WITH_TIMEOUT(first.location(), QString("/settings"), 15000);
-        QTRY_VERIFY(first.page<SettingsPage>());
-        SettingsPage *settings = first.page<SettingsPage>();
-        QTRY_VERIFY_WITH_TIMEOUT(settings->viewerIsAdmin(), 10000);
+        // The page is read from the router each time: the sign-in that the sign-up opened replaces the
+        // router, which shows the same address again.
+        QPointer<SettingsPage> settings;
+        QTRY_VERIFY_WITH_TIMEOUT((settings = first.page<SettingsPage>()) && settings->viewerIsAdmin() &&
+                                     settings->setupNotice()->isVisible(),
+                                 10000);
+        QVERIFY(shownText(settings->setupNotice()).contains("Set up your Pellorin workspace"));
+        QVERIFY(shownText(settings->setupNotice()).contains("confirm your company name, logo and report defaults"));
+        QTRY_COMPARE_WITH_TIMEOUT(settings->brandingPanel()->companyNameField()->text(), QString("Journey Build"),
+                                  10000);
+        QVERIFY(settings);
         QLineEdit *companyName = settings->brandingPanel()->companyNameField();
         companyName->selectAll();
         QTest::keyClicks(companyName, "Journey Build Ltd");
@@ -159,11 +193,34 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!team->isSending(), 15000);
         QVERIFY2(team->lastMessage().value_or(QString()).startsWith("Invitation email sent."),
                  qPrintable(team->lastMessage().value_or("no message")));
+
+        // The mailed link opened in the administrator's running app asks first, naming both accounts;
+        // staying keeps the administrator signed in where they were.
+        const QString landing = mailedLanding(colleagueEmail, "invite");
+        QVERIFY2(landing.contains("access_token="), qPrintable(landing));
+        const QString before = first.location();
+        auto opening = first.app->openLaunchAddress(landing);
+        QWidget *question = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((question = visibleWindow("accountSwitchQuestion")), 10000);
+        const QString asked = shownText(question);
+        QVERIFY2(asked.contains(adminEmail, Qt::CaseInsensitive) && asked.contains(colleagueEmail, Qt::CaseInsensitive),
+                 qPrintable(asked));
+        static_cast<QDialog *>(question)->reject();
+        async::waitForTask(std::move(opening));
+        QCOMPARE(backend::BackendClient::instance().auth().currentSession()->user.email.toLower(),
+                 adminEmail.toLower());
+        QCOMPARE(first.location(), before);
+
+        // The dashboard does not ask again for the set-up just done.
+        first.app->router()->go("/dashboard");
+        QTRY_VERIFY(first.page<DashboardPage>());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            first.page<DashboardPage>()->content() && first.page<DashboardPage>()->content()->isVisible(), 15000);
+        QTest::qWait(500);
+        QVERIFY(!visibleWindow("dashboardSetupPrompt"));
         first.app.reset();
 
         // On their own installation the colleague opens the mailed link, sets a password and is in.
-        const QString landing = mailedLanding(colleagueEmail, "invite");
-        QVERIFY2(landing.contains("access_token="), qPrintable(landing));
 
         Installation second(m_dir.filePath("second"), landing);
         QTRY_VERIFY_WITH_TIMEOUT(second.ready(), 15000);

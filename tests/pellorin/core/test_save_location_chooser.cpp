@@ -4,8 +4,13 @@
 #include "async/wait_for.h"
 #include "core/platform/save_location_chooser.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -37,13 +42,13 @@ private Q_SLOTS:
         QWidget window;
         window.show();
         const QString suggested = folder.filePath("Report.pdf");
-        auto choosing = chooseSaveLocation({"Save PDF", suggested, "PDF documents (*.pdf)"}, &window);
+        auto choosing = chooseSaveLocation({"Save PDF", suggested, "PDF files (*.pdf)"}, &window);
         QVERIFY2(!choosing.isReady(), "the panel must not hold up its caller");
         QFileDialog *panel = openSavePanel(window);
         QVERIFY(panel);
         QCOMPARE(panel->windowTitle(), QString("Save PDF"));
         QCOMPARE(panel->acceptMode(), QFileDialog::AcceptSave);
-        QCOMPARE(panel->nameFilters(), QStringList{"PDF documents (*.pdf)"});
+        QCOMPARE(panel->nameFilters(), QStringList{"PDF files (*.pdf)"});
         if (accept) {
             panel->selectFile(suggested);
             static_cast<QDialog *>(panel)->accept(); // the panel's own accept is not public
@@ -53,6 +58,47 @@ private Q_SLOTS:
         const std::optional<QString> chosen = async::waitForTask(std::move(choosing));
         QCOMPARE(chosen, accept ? std::optional<QString>(suggested) : std::nullopt);
         QTRY_VERIFY(!openSavePanel(window)); // the panel deletes itself once closed
+    }
+
+    // A bare name opens in the documents folder, not the working folder, with the file's own type.
+    void bareNameOpensInDocumentsWithItsType_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("csv") << "register.csv"
+                             << "CSV files (*.csv)";
+        QTest::newRow("pdf") << "Programme.PDF"
+                             << "PDF files (*.pdf)";
+        QTest::newRow("workbook") << "period.xlsx"
+                                  << "Excel workbooks (*.xlsx)";
+        QTest::newRow("unknown type") << "plan.dwg"
+                                      << "DWG files (*.dwg)";
+    }
+    void bareNameOpensInDocumentsWithItsType() {
+        QFETCH(QString, name);
+        QFETCH(QString, filter);
+        QTemporaryDir working;
+        QTemporaryDir home;
+        const QByteArray realHome = qgetenv("HOME");
+        const QString before = QDir::currentPath();
+        const auto restore = qScopeGuard([&] {
+            QDir::setCurrent(before);
+            qputenv("HOME", realHome);
+        });
+        qputenv("HOME", QFile::encodeName(home.path()));
+        QVERIFY(QDir(home.path()).mkpath("Documents"));
+        QDir::setCurrent(working.path());
+        QWidget window;
+        window.show();
+        auto choosing = chooseSaveLocation({"Save file", name, {}}, &window);
+        QFileDialog *panel = openSavePanel(window);
+        QVERIFY(panel);
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(QDir(panel->directory()).canonicalPath(), QDir(documents).canonicalPath());
+        QVERIFY(QDir(panel->directory()).canonicalPath() != QDir(working.path()).canonicalPath());
+        QCOMPARE(panel->nameFilters().first(), filter);
+        QCOMPARE(panel->defaultSuffix(), QFileInfo(name).suffix());
+        panel->reject();
+        QCOMPARE(async::waitForTask(std::move(choosing)), std::nullopt);
     }
 
     // The window goes while the panel is open: the panel goes with it and the answer is none.

@@ -5,6 +5,7 @@
 #include "shared/kit/badges.h"
 #include "shared/kit/date_range_picker.h"
 #include "shared/kit/dialogs.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"
@@ -63,6 +64,51 @@ class TestKit : public QObject {
 private Q_SLOTS:
     // The app installs its look once for the whole application; so do these tests.
     void initTestCase() { PellorinTheme::applyToApplication(*qApp, PellorinTheme::dark()); }
+
+    // The height a flow asks for holds every tile that is not hidden on purpose, including tiles just
+    // added under a shown parent, which Qt shows only on the next turn of the event loop.
+    void flowHeightHoldsTilesNotYetShown_data() {
+        QTest::addColumn<bool>("hostShown");
+        QTest::addColumn<int>("before"); // tiles added before the host is shown
+        QTest::addColumn<int>("after");  // tiles added once it is
+        QTest::addColumn<int>("hidden"); // tiles added and hidden on purpose
+        QTest::addColumn<int>("height");
+        // Tiles are 90 x 40, 8 apart, three to a 300 wide row.
+        QTest::newRow("shown tiles") << true << 3 << 0 << 0 << 40;
+        QTest::newRow("tiles added to a shown flow") << true << 3 << 2 << 0 << 88;
+        QTest::newRow("first tile added to a shown flow") << true << 0 << 1 << 0 << 40;
+        QTest::newRow("hidden tiles take no room") << true << 3 << 0 << 2 << 40;
+        QTest::newRow("flow not shown yet") << false << 4 << 0 << 1 << 88;
+    }
+    void flowHeightHoldsTilesNotYetShown() {
+        QFETCH(bool, hostShown);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(int, hidden);
+        QFETCH(int, height);
+        QWidget host;
+        host.resize(300, 200);
+        auto *flow = new FlowLayout(&host, 8);
+        const auto addTile = [flow] {
+            auto *tile = new QWidget;
+            tile->setFixedSize(90, 40);
+            flow->addWidget(tile);
+            return tile;
+        };
+        for (int i = 0; i < before; ++i)
+            addTile();
+        if (hostShown) {
+            host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&host));
+        }
+        for (int i = 0; i < after; ++i)
+            addTile();
+        for (int i = 0; i < hidden; ++i)
+            addTile()->hide();
+        QCOMPARE(flow->heightForWidth(300), height);
+        QCoreApplication::processEvents();
+        QCOMPARE(flow->heightForWidth(300), height);
+    }
 
     void deleteDialogText_data() {
         QTest::addColumn<QString>("kind");

@@ -53,8 +53,7 @@ QVariantMap printArguments(const QByteArray &bytes, const QString &name) {
 QCoro::Task<std::optional<QString>> chooseNativePdfSaveLocation(QString title, QString fileName) {
     // Opens in the user's documents folder and offers PDF documents only.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    SaveLocationRequest request{std::move(title), QDir(folder).filePath(fileName),
-                                QStringLiteral("PDF documents (*.pdf)")};
+    SaveLocationRequest request{std::move(title), QDir(folder).filePath(fileName), QStringLiteral("PDF files (*.pdf)")};
     QCoro::Task<std::optional<QString>> choosing = chooseSaveLocation(std::move(request));
     co_return co_await std::move(choosing);
 }

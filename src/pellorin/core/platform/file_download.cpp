@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/platform/save_location_chooser.h"
+#include "core/platform/saved_files.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -11,10 +12,15 @@
 namespace pellorin {
 
 QCoro::Task<std::optional<QString>> choosePlatformSaveLocation(QString title, QString fileName) {
-    // The suggested name alone, so the panel opens where the platform chooses; no type filter.
+    // The suggested name alone: the panel offers it in the documents folder, with its own type.
     SaveLocationRequest request{std::move(title), std::move(fileName), {}};
     QCoro::Task<std::optional<QString>> choosing = chooseSaveLocation(std::move(request));
     co_return co_await std::move(choosing);
+}
+
+SavedFiles &SavedFiles::instance() {
+    static SavedFiles announcer;
+    return announcer;
 }
 
 QString downloadSuggestedName(const QString &fileName) {
@@ -35,6 +41,7 @@ QCoro::Task<bool> saveBytesToChosenFile(SaveLocationChooser choose, QByteArray b
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         throw AppError(QStringLiteral("The file could not be saved to %1.").arg(QFileInfo(*chosen).fileName()));
     }
+    Q_EMIT SavedFiles::instance().saved(*chosen);
     co_return true;
 }
 

@@ -17,7 +17,7 @@ using SaveLocationChooser = std::function<QCoro::Task<std::optional<QString>>(QS
 // Where downloads ask for a place (the composition root binds the platform's save panel).
 inline const Port<SaveLocationChooser> downloadSaveLocationPort =
     declarePort<SaveLocationChooser>("downloadSaveLocationPort");
-// The platform's save panel over the active window: no type filter, no start folder.
+// The platform's save panel over the active window, offering the name in the documents folder.
 QCoro::Task<std::optional<QString>> choosePlatformSaveLocation(QString title, QString fileName);
 
 // The last segment of a name given as a path, split at "/" and "\".

@@ -8,8 +8,9 @@
 
 namespace pellorin {
 
-// What the save panel asks: its title, the suggested file (a bare name, or a path whose folder the
-// panel opens in) and, when given, a type filter such as "PDF documents (*.pdf)".
+// What the save panel asks: its title, the suggested file (a bare name, which the panel offers in the
+// user's documents folder, or a path whose folder the panel opens in) and a type filter such as
+// "PDF files (*.pdf)"; without one the panel offers the suggested file's own type.
 struct SaveLocationRequest {
     QString title;
     QString suggestedPath;
@@ -21,5 +22,11 @@ struct SaveLocationRequest {
 // else runs on the caller's stack while it is open. The chosen path; none when the user cancels or
 // the parent goes while the panel is open (the panel goes with it).
 QCoro::Task<std::optional<QString>> chooseSaveLocation(SaveLocationRequest request, QWidget *parent = nullptr);
+
+// Where the panel opens for a suggested file: an absolute path as given, a bare name in the user's
+// documents folder (the home folder where there is none).
+QString saveStartPath(const QString &suggestedPath);
+// The type filter of a file name's extension, "CSV files (*.csv)" for "register.csv"; empty without one.
+QString saveNameFilter(const QString &fileName);
 
 } // namespace pellorin

@@ -5,6 +5,36 @@
 
 namespace pellorin {
 
+namespace {
+
+// Whether an item takes room in the flow. A widget counts unless it was hidden on purpose: one added
+// under a shown parent stays hidden until the layout shows it on the next turn of the event loop, and
+// a height asked for meanwhile (a dialog fitting itself to a new tile) must already hold it.
+bool takesRoom(QLayoutItem *item) {
+    QWidget *widget = item->widget();
+    if (!widget) {
+        return !item->isEmpty();
+    }
+    if (widget->isWindow()) {
+        return false;
+    }
+    const bool hiddenOnPurpose =
+        widget->testAttribute(Qt::WA_WState_Hidden) && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    return !hiddenOnPurpose || widget->sizePolicy().retainSizeWhenHidden();
+}
+
+// The room an item takes: its size hint; for a widget Qt has not shown yet (whose layout item
+// answers an empty size) the hint the widget will have once shown.
+QSize roomOf(QLayoutItem *item) {
+    QWidget *widget = item->widget();
+    if (!widget || !item->isEmpty()) {
+        return item->sizeHint();
+    }
+    return widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
+}
+
+} // namespace
+
 FlowLayout::FlowLayout(QWidget *parent, int spacing, Qt::Alignment alignment)
     : QLayout(parent), m_gap(spacing), m_alignment(alignment) {
     setContentsMargins(insets::flush);
@@ -23,6 +53,12 @@ void FlowLayout::setRowAlignment(Qt::Alignment alignment) {
 
 void FlowLayout::addItem(QLayoutItem *item) { m_items.append(item); }
 
+void FlowLayout::insertWidget(int index, QWidget *widget) {
+    addChildWidget(widget);
+    m_items.insert(index >= 0 && index <= m_items.size() ? index : m_items.size(), new QWidgetItem(widget));
+    invalidate();
+}
+
 QLayoutItem *FlowLayout::takeAt(int index) {
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
@@ -39,10 +75,10 @@ QSize FlowLayout::sizeHint() const {
     int width = 0;
     int height = 0;
     for (auto *item : m_items) {
-        if (item->isEmpty()) {
+        if (!takesRoom(item)) {
             continue;
         }
-        const QSize hint = item->sizeHint();
+        const QSize hint = roomOf(item);
         width += (width > 0 ? m_gap : 0) + hint.width();
         height = qMax(height, hint.height());
     }
@@ -64,10 +100,10 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const {
     QList<Row> rows;
     Row row;
     for (auto *item : m_items) {
-        if (item->isEmpty()) {
+        if (!takesRoom(item)) {
             continue;
         }
-        const QSize hint = item->sizeHint();
+        const QSize hint = roomOf(item);
         const int needed = row.items.isEmpty() ? hint.width() : row.width + m_gap + hint.width();
         if (!row.items.isEmpty() && needed > rect.width()) {
             rows.append(row);
@@ -84,7 +120,7 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const {
     for (const Row &r : rows) {
         int x = (m_alignment & Qt::AlignRight) ? rect.x() + qMax(0, rect.width() - r.width) : rect.x();
         for (auto *item : r.items) {
-            const QSize hint = item->sizeHint();
+            const QSize hint = roomOf(item);
             if (apply) {
                 item->setGeometry(QRect(QPoint(x, y + (r.height - hint.height()) / 2), hint));
             }

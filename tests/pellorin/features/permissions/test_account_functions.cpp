@@ -154,6 +154,9 @@ private Q_SLOTS:
 
         const QString mail = TestBackend::lastMailTo(email);
         QVERIFY2(!mail.isEmpty(), "no invitation mail in the outbox");
+        // A new person's mail names the company too, not only the product.
+        QVERIFY2(mail.contains("Subject: You have been invited to Function Co on Pellorin\n"), qPrintable(mail));
+        QVERIFY2(mail.contains(" of Function Co has invited you to join Function Co on Pellorin."), qPrintable(mail));
         const auto link = QRegularExpression("(http\\S+/auth/v1/verify\\S+)").match(mail).captured(1);
         QVERIFY(link.contains("type=invite"));
         // Not a member before the link is followed; a member of the inviting company after.
@@ -253,7 +256,11 @@ private Q_SLOTS:
         const HttpFunctionReply sent =
             call("send-user-invite", adminId, inviteBody(victimEmail, "company_admin", redirect));
         QVERIFY2(sent.status == 200, QJsonDocument(sent.body).toJson().constData());
-        QVERIFY(TestBackend::lastMailTo(victimEmail).contains("Follow this link to join"));
+        // The mail names the inviting administrator and the company.
+        const QString mail = TestBackend::lastMailTo(victimEmail);
+        QVERIFY2(mail.contains("Subject: You have been invited to Function Co on Pellorin\n"), qPrintable(mail));
+        QVERIFY2(mail.contains("Bea Boss of Function Co has invited you to join Function Co on Pellorin."),
+                 qPrintable(mail));
         QVERIFY(canSignIn(victimEmail));
         QCOMPARE(rowOf(victimId, workspaceId), QString());
 

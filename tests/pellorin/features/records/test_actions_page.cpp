@@ -5,6 +5,7 @@
 #include "fake_action_records_remote.h"
 
 #include "register_page_harness.h"
+#include "features/records/presentation/record_view_parts.h"
 #include "async/wait_for.h"
 #include "features/projects/data/projects_providers.h"
 #include "core/errors/app_error.h"
@@ -243,7 +244,8 @@ private Q_SLOTS:
 
     // The refresh pulse reads the records again every few seconds; when they come back unchanged the
     // register stays as it is: the same rows and tabs, the scroll position, the open day and the
-    // focused control. When one record changes, the register shows the change.
+    // focused control. When records change, come or go, only their rows change: the rest of the
+    // register, its scroll position and the focus stay.
     void refreshWithTheSameRecordsKeepsTheRegister() {
         PageHarness harness;
         const QDate today = QDate::currentDate();
@@ -283,7 +285,10 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), scrolled);
         QCOMPARE(harness.host.focusWidget(), status);
 
+        const QPointer<QWidget> untouched = harness.row("a2");
         harness.remote->otherSave("a3", QJsonObject{{"title", "Scaffold tie moved"}});
+        harness.remote->rows.append(registerRow("r1", "RFI", "RFI-001", today));
+        harness.remote->rows.removeIf([](const QJsonObject &stored) { return stored.value("id") == "a30"; });
         pulse();
         const auto shows = [&harness](const QString &id, const QString &text) {
             const QWidget *changed = harness.row(id);
@@ -292,7 +297,18 @@ private Q_SLOTS:
                                [&text](const QLabel *label) { return label->text().contains(text); });
         };
         QTRY_VERIFY(shows("a3", QStringLiteral("Scaffold tie moved")));
+        QTRY_VERIFY(harness.row("r1"));
+        QVERIFY(!harness.row("a30"));
+        QVERIFY(shell && shell == harness.page->shell());
+        QVERIFY(row && row == harness.row("a20"));
+        QVERIFY(untouched && untouched == harness.row("a2"));
+        QVERIFY(tabs && tabs == harness.page->findChild<RecordSectionTabs *>());
+        QCOMPARE(tabs->findChild<QPushButton *>("record-tab-RFIs")->findChild<RecordPill *>("record-tab-count")->text(),
+                 QStringLiteral("1"));
+        QCOMPARE(harness.registerList()->headerCounts().first(), QStringLiteral("30 total"));
         QVERIFY(harness.page->findChild<RecordDateGroupSection *>()->expanded());
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(harness.host.focusWidget(), status);
     }
 
     void tabsFilterStatusAndDelete() {

@@ -452,6 +452,9 @@ private Q_SLOTS:
                  QStringLiteral("1 drawing uploaded"));
         QTRY_VERIFY(dialog->findChild<DrawingTile *>());
         DrawingTile *tile = dialog->findChild<DrawingTile *>();
+        // The new tile shows whole at once, not as a sliver until the dialog opens again.
+        QTRY_VERIFY(tile->height() > 100);
+        QTRY_COMPARE(tile->visibleRegion().boundingRect().height(), tile->height());
         QVERIFY(!tile->hasImage());
         QVERIFY(!tile->findChild<QToolButton *>(QStringLiteral("drawing-enlarge")));
 

@@ -9,10 +9,13 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include "test_registry.h"
+
+#include <algorithm>
 
 namespace {
 namespace photoevidencetest {
@@ -151,6 +154,53 @@ private Q_SLOTS:
         QVERIFY(older->tiles().isEmpty());
         QTest::mouseClick(gallery.findChild<QPushButton *>(QStringLiteral("photo-evidence-load-more")), Qt::LeftButton);
         QCOMPARE(loadMore, 1);
+    }
+
+    // Newer records laid over the gallery: the open day stays open, tiles of unchanged photos keep
+    // their decoded pictures, a changed or new photo gets a tile, a removed one loses it, a new day
+    // comes in its place and the day's export takes the records as they now are.
+    void refreshTouchesOnlyChangedPhotos() {
+        QStringList exportedIds;
+        PhotoEvidenceGallery::Inputs inputs;
+        inputs.records = {photoRecord("a", "2026-03-03T09:00:00Z", {smallPng, smallPng}),
+                          photoRecord("b", "2026-03-03T10:00:00Z", {smallPng}),
+                          photoRecord("c", "2026-03-03T11:00:00Z", {smallPng})};
+        inputs.onExportDay = [&exportedIds](const QDate &, const QList<ProjectActionItem> &dayRecords) {
+            for (const ProjectActionItem &item : dayRecords) {
+                exportedIds << item.id;
+            }
+        };
+        PhotoEvidenceGallery gallery(inputs);
+        gallery.show();
+        PhotoEvidenceDateGroup *day = gallery.groups().first();
+        QTest::mouseClick(day->header(), Qt::LeftButton, {}, QPoint(20, 10));
+        const QList<PhotoEvidenceTile *> before = day->tiles();
+        QCOMPARE(before.size(), 4);
+        QTRY_VERIFY(std::all_of(before.cbegin(), before.cend(), [](auto *tile) { return tile->pictureReady(); }));
+        const QList<QPointer<PhotoEvidenceTile>> kept{before[0], before[1], before[2]};
+
+        inputs.records[1].title = QStringLiteral("Retitled");                   // b changes
+        inputs.records.removeLast();                                            // c goes
+        inputs.records << photoRecord("d", "2026-03-03T12:00:00Z", {smallPng})  // d comes
+                       << photoRecord("e", "2026-03-05T09:00:00Z", {smallPng}); // a new day
+        QVERIFY(gallery.setInputs(inputs));
+
+        QCOMPARE(gallery.groups().size(), 2);
+        QCOMPARE(gallery.groups()[1], day);
+        QVERIFY(day->expanded());
+        const QList<PhotoEvidenceTile *> after = day->tiles();
+        QCOMPARE(after.size(), 4);
+        QVERIFY(kept[0] && kept[1] && after[0] == kept[0] && after[1] == kept[1]);
+        QVERIFY(!kept[2]);
+        QVERIFY(after[2]->findChild<QLabel *>(QStringLiteral("photo-evidence-title"))->text().contains("Retitled"));
+        QCOMPARE(day->findChild<QLabel *>(QStringLiteral("photo-day-count"))->text(), QStringLiteral("4 photos"));
+        QTest::mouseClick(day->findChild<QPushButton *>(QStringLiteral("photo-day-pdf")), Qt::LeftButton);
+        QCOMPARE(exportedIds, (QStringList{"a", "b", "d"}));
+
+        // Turning empty needs a new gallery.
+        inputs.records.clear();
+        QVERIFY(!gallery.setInputs(inputs));
+        QCOMPARE(gallery.groups().size(), 2);
     }
 
     void emptyGalleryStillOffersOlderPhotos_data() {

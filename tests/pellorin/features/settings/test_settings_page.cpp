@@ -13,6 +13,7 @@
 #include "fake_navigation.h"
 #include "core/session/auth_state.h"
 #include "core/session/current_member.h"
+#include "core/session/workspace_setup.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/report_options/data/logo_file_picker_native.h"
 #include "features/settings/domain/logo_encoding.h"
@@ -96,8 +97,14 @@ struct PageFixture {
     QList<QPair<bool, QString>> received;
     std::function<QCoro::Task<std::optional<QByteArray>>()> picker;
 
-    explicit PageFixture(Viewer viewer, QJsonObject stored = {}) {
+    // `flag`: an app flag set before the page opens; `workspace`: the active workspace's id.
+    explicit PageFixture(Viewer viewer, QJsonObject stored = {}, const QString &flag = {},
+                         const QString &workspace = {}) {
         detail::resetAppPlatform(dir.path());
+        if (!workspace.isEmpty())
+            workspaceId = workspace;
+        if (!flag.isEmpty())
+            async::waitForTask(writeAppFlag(flag));
         remote->userId = "u1";
         remote->writeDelayMs = 2;
         if (!stored.isEmpty())
@@ -227,6 +234,33 @@ private Q_SLOTS:
         QCOMPARE(f.page->logo(), validLogo ? std::optional<QByteArray>(logo) : std::nullopt);
         QCOMPARE(f.page->brandingPanel()->removeLogoButton()->isVisible(), validLogo);
         QVERIFY(f.page->isFilled());
+        QVERIFY(!f.page->isChanged());
+    }
+
+    // A new company's administrator is told what the set-up is, and a company that has stored no
+    // defaults yet shows the name it signed up with; a stored name, even a blank one, wins.
+    void signedUpNameUntilTheSetUpIsDone_data() {
+        QTest::addColumn<QString>("storedName"); // none: nothing stored for the workspace
+        QTest::addColumn<bool>("setUpDone");
+        QTest::addColumn<QString>("shownName");
+        QTest::newRow("nothing stored") << QString() << false << "Acme Build";
+        QTest::newRow("blank name stored") << "Pellorin" << false << "";
+        QTest::newRow("nothing stored, set-up done") << QString() << true << "";
+    }
+    void signedUpNameUntilTheSetUpIsDone() {
+        QFETCH(QString, storedName);
+        QFETCH(bool, setUpDone);
+        QFETCH(QString, shownName);
+        const QString workspace = "ws-setup-" + QString::number(QRandomGenerator::global()->generate());
+        PageFixture f(Viewer::admin, storedName.isNull() ? QJsonObject() : storedDefaults(storedName, ""),
+                      setUpDone ? workspacesetup::flagKey(workspace) : QString(), workspace);
+        QVERIFY(f.ready);
+        QTRY_VERIFY(f.page->isFilled());
+        // Long enough for the stored defaults and the look into the store to have arrived.
+        QTRY_COMPARE(f.company()->text(), shownName);
+        QTest::qWait(100);
+        QCOMPARE(f.company()->text(), shownName);
+        QCOMPARE(f.page->setupNotice()->isVisible(), !setUpDone);
         QVERIFY(!f.page->isChanged());
     }
 

@@ -1,4 +1,5 @@
 #include "features/dashboard/domain/dashboard_page_rules.h"
+#include "core/session/workspace_setup.h"
 
 #include "core/values/date_forms.h"
 #include "async/timeout.h"
@@ -167,13 +168,9 @@ BreakdownSchedule::Decision BreakdownSchedule::next(const QString &queryValue, b
     return Decision{Open::feature, kind};
 }
 
-QString setupPromptFlagKey(const QString &workspaceId) {
-    return QStringLiteral("pellorin.workspace.setupPromptDismissed.v1.") + workspaceId;
-}
+QString setupPromptFlagKey(const QString &workspaceId) { return workspacesetup::flagKey(workspaceId); }
 
-QString formerSetupPromptFlagKey(const QString &workspaceId) {
-    return QStringLiteral("pellorin.workspace.") + workspaceId + QStringLiteral(".setupPromptDismissed");
-}
+QString formerSetupPromptFlagKey(const QString &workspaceId) { return workspacesetup::formerFlagKey(workspaceId); }
 
 bool setupPromptDue(bool alreadyScheduled, const std::optional<QString> &workspaceId, bool projectsEmpty,
                     const std::optional<WorkspaceMember> &member, const std::optional<bool> &dismissedFlag) {

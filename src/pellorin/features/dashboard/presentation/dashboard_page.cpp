@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/dashboard_page.h"
+#include "core/session/workspace_setup.h"
 #include <QCoreApplication>
 #include <coroutine>
 #include "features/dashboard/data/dashboard_logging.h"
@@ -176,13 +177,9 @@ QCoro::Task<> openInboxAlertOf(QPointer<DashboardPage> page, DashboardAlertNotif
 using namespace dashboardpagewidget;
 
 QCoro::Task<bool> showDashboardSetupPrompt(QWidget *context) {
-    QPointer<DialogFrame> dialog = new DialogFrame(context, QStringLiteral("Set up your Pellorin workspace"), 520);
+    QPointer<DialogFrame> dialog = new DialogFrame(context, workspacesetup::title(), 520);
     dialog->setObjectName(QStringLiteral("dashboardSetupPrompt"));
-    dialog->content()->addWidget(wrappedLabel(QStringLiteral(
-        "Before adding projects, confirm your company name, logo and report defaults. After that, Pellorin will ask "
-        "whether you want to add any extra admins, managers or users. Throughout Pellorin, the small ? help button "
-        "opens the guided training video for the screen you are using. This setup message only appears for the "
-        "first company admin; other team members go straight to the dashboard.")));
+    dialog->content()->addWidget(wrappedLabel(workspacesetup::text()));
     dialog->addRejectButton(QStringLiteral("Skip for now"));
     dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Open settings"), QStringLiteral("tune"));
     DialogResult finished(dialog);

@@ -484,6 +484,19 @@ void DrawingShelfDialog::redraw() {
         m_tileBox = scroll;
     }
     m_tiles->addWidget(m_tileBox);
+    // The dialog was fitted to what it showed when it opened: it takes the height of the new tiles,
+    // or a first tile would show as a sliver under its fixed height until it opened again. The list
+    // just added is shown by its layout on the next turn of the event loop; the fit follows that.
+    if (QPointer<DialogFrame> frame = qobject_cast<DialogFrame *>(window()); frame && frame->isVisible()) {
+        QMetaObject::invokeMethod(
+            frame,
+            [frame] {
+                if (frame) {
+                    frame->fitToContent();
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void DrawingShelfDialog::addDrawing() {

@@ -31,6 +31,8 @@
 #include <QtConcurrent>
 #include "core/theme/metrics.h"
 
+#include <algorithm>
+
 namespace pellorin {
 
 namespace {
@@ -122,10 +124,53 @@ void PhotoEvidenceTile::showPicture(const QImage &image) {
     m_picture->setPixmap(roundedPicture(image, pictureSize, devicePixelRatioF()));
 }
 
+QVariant PhotoEvidenceRowsModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size() || role != Qt::DisplayRole) {
+        return {};
+    }
+    return m_rows.at(index.row()).record.title;
+}
+
+void PhotoEvidenceRowsModel::setItems(const QList<records::PhotoEvidenceItem> &items) {
+    layOver(
+        items,
+        [](const records::PhotoEvidenceItem &item) {
+            return item.record.id + QLatin1Char('\x1f') + QString::number(item.index);
+        },
+        [](const records::PhotoEvidenceItem &a, const records::PhotoEvidenceItem &b) {
+            return a.photo == b.photo && a.record.toRowWithIdentity() == b.record.toRowWithIdentity();
+        });
+}
+
 PhotoEvidenceDateGroup::PhotoEvidenceDateGroup(
     records::PhotoEvidenceGroup group, std::function<void(const QDate &, const QList<ProjectActionItem> &)> onExport,
     QWidget *parent)
-    : QWidget(parent), m_group(std::move(group)) {
+    : QWidget(parent), m_group(std::move(group)), m_onExport(std::move(onExport)) {
+    m_model = new PhotoEvidenceRowsModel(this);
+    m_model->setItems(m_group.items);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { insertTiles(first, last); });
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { removeTiles(first, last); });
+    connect(m_model, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex &, int first, int, const QModelIndex &, int destination) {
+                // One row at a time: its tile goes to its new place.
+                if (!m_tiles) {
+                    return;
+                }
+                const int to = destination > first ? destination - 1 : destination;
+                PhotoEvidenceTile *tile = m_tileList.takeAt(first);
+                m_tileList.insert(to, tile);
+                m_flow->removeWidget(tile);
+                m_flow->insertWidget(to, tile);
+            });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                    removeTiles(row, row);
+                    insertTiles(row, row);
+                }
+            });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::related);
@@ -138,17 +183,16 @@ PhotoEvidenceDateGroup::PhotoEvidenceDateGroup(
     row->setContentsMargins(space::items, space::tight, space::items, space::tight);
     row->addWidget(registerSymbol(QStringLiteral("calendar_today"), PortalTheme::bodyText(this, true), 18));
     row->addWidget(headingLabel(records::recordDateHeading(m_group.date)), 1);
-    auto *count = new QLabel(records::photoCountText(m_group.items.size()));
-    count->setObjectName(QStringLiteral("photo-day-count"));
-    setStyleRole(count, "textRole", QStringLiteral("muted"));
-    row->addWidget(count);
+    m_count = new QLabel(records::photoCountText(m_group.items.size()));
+    m_count->setObjectName(QStringLiteral("photo-day-count"));
+    setStyleRole(m_count, "textRole", QStringLiteral("muted"));
+    row->addWidget(m_count);
     PellorinButton *pdf = outlinedButton(QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"));
     pdf->setObjectName(QStringLiteral("photo-day-pdf"));
-    const QDate day = m_group.date;
-    const QList<ProjectActionItem> dayRecords = records::photoEvidenceRecords(m_group);
-    connect(pdf, &QPushButton::clicked, this, [onExport, day, dayRecords] {
-        if (onExport) {
-            onExport(day, dayRecords);
+    // The day's records as they are when pressed.
+    connect(pdf, &QPushButton::clicked, this, [this] {
+        if (m_onExport) {
+            m_onExport(m_group.date, records::photoEvidenceRecords(m_group));
         }
     });
     row->addWidget(pdf);
@@ -166,37 +210,68 @@ void PhotoEvidenceDateGroup::setExpanded(bool open) {
     if (!open) {
         delete m_tiles;
         m_tiles = nullptr;
+        m_flow = nullptr;
+        m_tileList.clear();
         return;
     }
     m_tiles = new QWidget;
     m_tiles->setObjectName(QStringLiteral("photo-day-tiles"));
-    auto *flow = new FlowLayout(m_tiles, 12);
-    flow->setContentsMargins(insets::flush);
-    for (const records::PhotoEvidenceItem &item : m_group.items) {
-        flow->addWidget(new PhotoEvidenceTile(item));
-    }
+    m_flow = new FlowLayout(m_tiles, 12);
+    m_flow->setContentsMargins(insets::flush);
     static_cast<QVBoxLayout *>(layout())->addWidget(m_tiles);
+    if (m_model->rowCount() > 0) {
+        insertTiles(0, m_model->rowCount() - 1);
+    }
 }
 
-QList<PhotoEvidenceTile *> PhotoEvidenceDateGroup::tiles() const {
-    return m_tiles ? m_tiles->findChildren<PhotoEvidenceTile *>(Qt::FindDirectChildrenOnly)
-                   : QList<PhotoEvidenceTile *>();
+void PhotoEvidenceDateGroup::insertTiles(int first, int last) {
+    if (!m_tiles) {
+        return;
+    }
+    for (int row = first; row <= last; ++row) {
+        auto *tile = new PhotoEvidenceTile(m_model->row(row));
+        m_tileList.insert(row, tile);
+        m_flow->insertWidget(row, tile);
+    }
+}
+
+void PhotoEvidenceDateGroup::removeTiles(int first, int last) {
+    if (!m_tiles) {
+        return;
+    }
+    for (int row = last; row >= first; --row) {
+        PhotoEvidenceTile *tile = m_tileList.takeAt(row);
+        m_flow->removeWidget(tile);
+        delete tile;
+    }
+}
+
+void PhotoEvidenceDateGroup::setGroup(records::PhotoEvidenceGroup group,
+                                      std::function<void(const QDate &, const QList<ProjectActionItem> &)> onExport) {
+    m_group = std::move(group);
+    m_onExport = std::move(onExport);
+    m_count->setText(records::photoCountText(m_group.items.size()));
+    m_model->setItems(m_group.items);
 }
 
 PhotoEvidenceGallery::PhotoEvidenceGallery(Inputs inputs, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("photo-evidence-gallery"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
+    m_column = column;
     column->setSpacing(space::items);
     column->addWidget(new PanelHeader(QStringLiteral("photo_camera"), QStringLiteral("Photo Evidence"),
                                       QStringLiteral("All record photos grouped by the date they were uploaded.")));
     const QList<records::PhotoEvidenceGroup> groups = records::photoEvidenceGroups(inputs.records);
+    m_empty = groups.isEmpty();
+    m_loadMore = bool(inputs.onLoadMore);
     if (groups.isEmpty()) {
         auto *empty = new QLabel(QStringLiteral("No photo evidence has been added yet."));
         empty->setObjectName(QStringLiteral("photo-evidence-empty"));
         setStyleRole(empty, "textRole", QStringLiteral("muted"));
         column->addWidget(empty);
     }
+    m_firstDay = column->count();
     for (const records::PhotoEvidenceGroup &group : groups) {
         auto *day = new PhotoEvidenceDateGroup(group, inputs.onExportDay);
         m_groups.append(day);
@@ -213,6 +288,41 @@ PhotoEvidenceGallery::PhotoEvidenceGallery(Inputs inputs, QWidget *parent) : QWi
     outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(content, QMargins(18, 18, 18, 18), true));
     PellorinTheme::applyTo(this, PellorinTheme::light());
+}
+
+bool PhotoEvidenceGallery::setInputs(Inputs inputs) {
+    const QList<records::PhotoEvidenceGroup> groups = records::photoEvidenceGroups(inputs.records);
+    if (groups.isEmpty() != m_empty || bool(inputs.onLoadMore) != m_loadMore) {
+        return false;
+    }
+    QList<PhotoEvidenceDateGroup *> next;
+    for (const records::PhotoEvidenceGroup &group : groups) {
+        const auto kept = std::find_if(m_groups.cbegin(), m_groups.cend(), [&group](const PhotoEvidenceDateGroup *day) {
+            return day->date() == group.date;
+        });
+        if (kept != m_groups.cend()) {
+            (*kept)->setGroup(group, inputs.onExportDay);
+            next.append(*kept);
+        } else {
+            auto *day = new PhotoEvidenceDateGroup(group, inputs.onExportDay);
+            PellorinTheme::applyTo(day, PellorinTheme::light());
+            next.append(day);
+        }
+    }
+    for (PhotoEvidenceDateGroup *day : std::as_const(m_groups)) {
+        if (!next.contains(day)) {
+            m_column->removeWidget(day);
+            delete day;
+        }
+    }
+    for (int i = 0; i < next.size(); ++i) {
+        if (m_column->indexOf(next.at(i)) != m_firstDay + i) {
+            m_column->removeWidget(next.at(i));
+            m_column->insertWidget(m_firstDay + i, next.at(i));
+        }
+    }
+    m_groups = next;
+    return true;
 }
 
 } // namespace pellorin

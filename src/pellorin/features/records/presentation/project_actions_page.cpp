@@ -293,8 +293,6 @@ RecordRowCommands ProjectActionsPage::rowCommands(const Project &project) {
 QList<QWidget *> ProjectActionsPage::topBarControls(const Project &project, bool notifications) {
     const QString label = m_sectionLabel;
     const bool loaded = m_records.valuePtr() != nullptr;
-    const QList<ProjectActionItem> all = loaded ? *m_records.valuePtr() : QList<ProjectActionItem>();
-    const records::RecordSection &section = records::recordSectionForLabel(label);
     const bool photo = label == QLatin1String("Photo Evidence");
     const bool diary = label == QLatin1String("Daily Site Diary");
     const bool snagOrSurvey = label == QLatin1String("Snag List") || label == QLatin1String("Site Survey");
@@ -312,12 +310,15 @@ QList<QWidget *> ProjectActionsPage::topBarControls(const Project &project, bool
     });
     controls << backButton;
 
-    const auto request = [project, all, label](RegisterExportRequest::Kind kind, QList<ProjectActionItem> records) {
+    // The records as they are when a button is pressed: a refresh lays new records over the register
+    // and keeps this bar.
+    const auto current = [this] { return m_records.valuePtr() ? *m_records.valuePtr() : QList<ProjectActionItem>(); };
+    const auto request = [project, current, label](RegisterExportRequest::Kind kind, QList<ProjectActionItem> records) {
         RegisterExportRequest made;
         made.kind = kind;
         made.project = project;
         made.records = std::move(records);
-        made.allRecords = all;
+        made.allRecords = current();
         made.sectionLabel = label;
         return made;
     };
@@ -336,9 +337,9 @@ QList<QWidget *> ProjectActionsPage::topBarControls(const Project &project, bool
         const auto kind = photo   ? RegisterExportRequest::Kind::photoLogRange
                           : diary ? RegisterExportRequest::Kind::collatedDiary
                                   : RegisterExportRequest::Kind::sectionPdf;
-        const QList<ProjectActionItem> sectionRecords = records::itemsForSection(all, section);
-        connect(pdf, &QPushButton::clicked, this,
-                [this, request, kind, sectionRecords] { runExport(request(kind, sectionRecords)); });
+        connect(pdf, &QPushButton::clicked, this, [this, request, kind, current, label] {
+            runExport(request(kind, records::itemsForSection(current(), records::recordSectionForLabel(label))));
+        });
         controls << pdf;
     }
     if (label == QLatin1String("All")) {
@@ -384,10 +385,14 @@ QList<QWidget *> ProjectActionsPage::topBarControls(const Project &project, bool
 }
 
 void ProjectActionsPage::rebuild() {
-    if (refreshSnagOverview()) {
+    if (refreshSnagOverview() || refreshRegister()) {
         return;
     }
     m_snagOverview.clear();
+    m_register.clear();
+    m_gallery.clear();
+    m_tabs.clear();
+    m_commandBar.clear();
     int scrolled = 0;
     if (m_shell && m_shell->scrollArea()) {
         scrolled = m_shell->scrollArea()->verticalScrollBar()->value();
@@ -528,16 +533,42 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
     // The snag and survey overviews carry their own heading and counts.
     const bool overview = section.label == QLatin1String("Snag List") || section.label == QLatin1String("Site Survey");
     if (!overview) {
-        column->addWidget(actionCommandBar(project.projectName,
-                                           records::ActionMetrics::forSection(all, records::siteNotesRegister())));
+        m_commandBar = actionCommandBar(project.projectName,
+                                        records::ActionMetrics::forSection(all, records::siteNotesRegister()));
+        column->addWidget(m_commandBar);
     }
     if (!photo && !overview) {
-        column->addWidget(new RecordSectionTabs(
+        m_tabs = new RecordSectionTabs(
             records::siteNotesRecordSections(), section.label, all, [this](const records::RecordSection &chosen) {
                 QMetaObject::invokeMethod(
                     this, [this, label = chosen.label] { selectSection(label); }, Qt::QueuedConnection);
-            }));
+            });
+        column->addWidget(m_tabs);
     }
+    ActionRegister::Inputs inputs = registerInputs(project, all, filtered);
+    if (section.label == QLatin1String("Snag List")) {
+        column->addWidget(snagOverview(project, all, filtered, inputs.commands));
+    } else if (section.label == QLatin1String("Site Survey")) {
+        column->addWidget(siteSurveyOverview(project, all, filtered, inputs.commands));
+    } else if (photo) {
+        auto *gallery = new PhotoEvidenceGallery(galleryInputs(all, filtered, inputs.exportDay));
+        column->addWidget(gallery);
+        m_gallery = gallery;
+        m_registerShell = registerKey(project);
+    } else {
+        auto *registerList = new ActionRegister(std::move(inputs));
+        registerList->setObjectName(QStringLiteral("records-register"));
+        column->addWidget(registerList);
+        m_register = registerList;
+        m_registerShell = registerKey(project);
+    }
+    column->addStretch(1);
+    return content;
+}
+
+ActionRegister::Inputs ProjectActionsPage::registerInputs(const Project &project, const QList<ProjectActionItem> &all,
+                                                          const QList<ProjectActionItem> &filtered) {
+    const records::RecordSection &section = records::recordSectionForLabel(m_sectionLabel);
     ActionRegister::Inputs inputs;
     inputs.records = filtered;
     inputs.section = section;
@@ -569,30 +600,66 @@ QWidget *ProjectActionsPage::buildContent(const Project &project, const QList<Pr
         request.day = day;
         runExport(std::move(request));
     };
-    if (section.label == QLatin1String("Snag List")) {
-        column->addWidget(snagOverview(project, all, filtered, inputs.commands));
-    } else if (section.label == QLatin1String("Site Survey")) {
-        column->addWidget(siteSurveyOverview(project, all, filtered, inputs.commands));
-    } else if (photo) {
-        PhotoEvidenceGallery::Inputs gallery;
-        gallery.records = filtered;
-        gallery.onExportDay = inputs.exportDay;
-        const qsizetype withPhotos = std::count_if(
-            all.cbegin(), all.cend(), [](const ProjectActionItem &record) { return !record.photoUrls.isEmpty(); });
-        if (withPhotos >= m_photoPageSize) {
-            gallery.onLoadMore = [this] {
-                QMetaObject::invokeMethod(
-                    this, [this] { loadMorePhotos(); }, Qt::QueuedConnection);
-            };
-        }
-        column->addWidget(new PhotoEvidenceGallery(std::move(gallery)));
-    } else {
-        auto *registerList = new ActionRegister(std::move(inputs));
-        registerList->setObjectName(QStringLiteral("records-register"));
-        column->addWidget(registerList);
+    return inputs;
+}
+
+PhotoEvidenceGallery::Inputs ProjectActionsPage::galleryInputs(const QList<ProjectActionItem> &all,
+                                                               const QList<ProjectActionItem> &filtered,
+                                                               RecordDayExport exportDay) {
+    PhotoEvidenceGallery::Inputs gallery;
+    gallery.records = filtered;
+    gallery.onExportDay = std::move(exportDay);
+    const qsizetype withPhotos = std::count_if(
+        all.cbegin(), all.cend(), [](const ProjectActionItem &record) { return !record.photoUrls.isEmpty(); });
+    if (withPhotos >= m_photoPageSize) {
+        gallery.onLoadMore = [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { loadMorePhotos(); }, Qt::QueuedConnection);
+        };
     }
-    column->addStretch(1);
-    return content;
+    return gallery;
+}
+
+QString ProjectActionsPage::registerKey(const Project &project) const {
+    return snagShellKey(project) + QLatin1Char('\x1f') + m_sectionLabel + QLatin1Char('\x1f') + m_workflowFilter;
+}
+
+bool ProjectActionsPage::refreshRegister() {
+    // A refresh of a register section gives the register on screen its new records, which it lays
+    // over what it shows: the frame, the scroll position, the open days and the unchanged rows stay.
+    const Project *project = m_project.valuePtr();
+    const QList<ProjectActionItem> *all = m_records.valuePtr();
+    if ((!m_register && !m_gallery) || !project || !all || registerKey(*project) != m_registerShell) {
+        return false;
+    }
+    const QList<ProjectActionItem> filtered = records::filteredItems(*all, m_sectionLabel, m_workflowFilter);
+    ActionRegister::Inputs inputs = registerInputs(*project, *all, filtered);
+    if (m_gallery) {
+        if (!m_gallery->setInputs(galleryInputs(*all, filtered, inputs.exportDay))) {
+            return false;
+        }
+    } else if (!m_register->setInputs(std::move(inputs))) {
+        return false;
+    }
+    const records::RecordSection &section = records::recordSectionForLabel(m_sectionLabel);
+    if (m_checklist && m_services.checklistControl.setEntries) {
+        QList<records::ChecklistEntry> entries;
+        for (const ProjectActionItem &record : records::itemsForSection(*all, section)) {
+            entries.append(records::ChecklistEntry{record.id, record.title, record.category});
+        }
+        m_services.checklistControl.setEntries(m_checklist, entries);
+    }
+    if (m_tabs) {
+        m_tabs->setCounts(*all);
+    }
+    if (m_commandBar && m_commandBar->parentWidget() && m_commandBar->parentWidget()->layout()) {
+        QWidget *bar = actionCommandBar(project->projectName,
+                                        records::ActionMetrics::forSection(*all, records::siteNotesRegister()));
+        delete m_commandBar->parentWidget()->layout()->replaceWidget(m_commandBar, bar);
+        delete m_commandBar;
+        m_commandBar = bar;
+    }
+    return true;
 }
 
 DesktopSnagOverview::Inputs ProjectActionsPage::snagOverviewInputs(const Project &project,

@@ -7,6 +7,8 @@
 #include "features/records/domain/snag_meta.h"
 #include "features/records/presentation/drawing_shelf.h"
 #include "features/records/presentation/record_commands.h"
+#include "features/records/presentation/photo_evidence_gallery.h"
+#include "features/records/presentation/record_register_views.h"
 #include "features/records/presentation/record_row_card.h"
 #include "features/records/presentation/snag_overview.h"
 #include "state/async_value.h"
@@ -168,6 +170,15 @@ private:
     QString snagShellKey(const Project &project) const;
     // Hands a refresh's records to the snag overview on screen; false when the page must be redrawn.
     bool refreshSnagOverview();
+    ActionRegister::Inputs registerInputs(const Project &project, const QList<ProjectActionItem> &all,
+                                          const QList<ProjectActionItem> &filtered);
+    PhotoEvidenceGallery::Inputs galleryInputs(const QList<ProjectActionItem> &all,
+                                               const QList<ProjectActionItem> &filtered, RecordDayExport exportDay);
+    // What the frame around a register section shows besides the records.
+    QString registerKey(const Project &project) const;
+    // Lays a refresh's records over the register on screen (its days, rows, counts and tabs); false
+    // when the page must be redrawn.
+    bool refreshRegister();
     void deleteSnagList(const Project &project, const records::DesktopSnagListGroup &group);
     QWidget *drawingPanel(const Project &project, records::DrawingShelf shelf, const QList<ProjectActionItem> &all);
     QWidget *siteSurveyOverview(const Project &project, const QList<ProjectActionItem> &all,
@@ -197,6 +208,11 @@ private:
     QPointer<QWidget> m_checklist;                 // the checklist control, kept across redraws
     QPointer<DesktopSnagOverview> m_snagOverview;  // the Snag List section on screen, kept across refreshes
     QString m_snagShell;                           // snagShellKey of the frame it sits in
+    QPointer<ActionRegister> m_register;           // the register section on screen, kept across refreshes
+    QPointer<PhotoEvidenceGallery> m_gallery;      // the photo log on screen, kept across refreshes
+    QPointer<QWidget> m_commandBar;                // the title bar above it, with the metrics
+    QPointer<RecordSectionTabs> m_tabs;            // the section tabs above it, with their counts
+    QString m_registerShell;                       // registerKey of the frame it sits in
     QString m_checklistKey;
     QVBoxLayout *m_host = nullptr;
     DesktopPortalShell *m_shell = nullptr;

@@ -14,11 +14,14 @@
 #include "shared/portal/portal_theme.h"
 
 #include <QGridLayout>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
+
+#include <algorithm>
 
 namespace pellorin {
 
@@ -89,7 +92,7 @@ QWidget *actionCommandBar(const QString &projectName, const records::ActionMetri
 RecordSectionTabs::RecordSectionTabs(const QList<records::RecordSection> &sections, const QString &currentLabel,
                                      const QList<ProjectActionItem> &records,
                                      std::function<void(const records::RecordSection &)> onSelect, QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_sections(sections) {
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(insets::flush);
     m_grid->setSpacing(space::related);
@@ -116,6 +119,7 @@ RecordSectionTabs::RecordSectionTabs(const QList<records::RecordSection> &sectio
         badge->setObjectName(QStringLiteral("record-tab-count"));
         badge->setMinimumWidth(34);
         layout->addWidget(badge);
+        m_counts.append(badge);
         connect(tab, &QPushButton::clicked, this, [tab, section, selected, onSelect] {
             tab->setChecked(selected);
             if (onSelect) {
@@ -134,6 +138,13 @@ QPushButton *RecordSectionTabs::tab(const QString &label) const {
         }
     }
     return nullptr;
+}
+
+void RecordSectionTabs::setCounts(const QList<ProjectActionItem> &records) {
+    const QList<int> counts = records::sectionCounts(records, m_sections);
+    for (qsizetype i = 0; i < m_counts.size() && i < counts.size(); ++i) {
+        m_counts[i]->setText(QString::number(counts[i]));
+    }
 }
 
 void RecordSectionTabs::resizeEvent(QResizeEvent *event) {
@@ -190,7 +201,10 @@ QWidget *registerFilterBar(const records::RecordSection &section, const QString 
 
 RecordDateGroupSection::RecordDateGroupSection(records::ProjectRecordDateGroup group, QColor accent, QString dateFormat,
                                                RecordRowCommands commands, RecordDayExport exportDay, QWidget *parent)
-    : QWidget(parent), m_group(std::move(group)), m_dateFormat(std::move(dateFormat)), m_commands(std::move(commands)) {
+    : QWidget(parent), m_group(std::move(group)), m_dateFormat(std::move(dateFormat)), m_commands(std::move(commands)),
+      m_exportDay(std::move(exportDay)) {
+    m_model = new RecordRowsModel(this);
+    m_model->setRecords(m_group.records);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::related);
@@ -208,14 +222,18 @@ RecordDateGroupSection::RecordDateGroupSection(records::ProjectRecordDateGroup g
     bar->setFixedSize(5, 18);
     row->addWidget(bar);
     row->addWidget(titleLabel(records::recordDateHeading(m_group.date), 1), 1);
-    row->addWidget(new RecordPill(countText(), accent));
-    if (exportDay) {
+    m_count = new RecordPill(countText(), accent);
+    row->addWidget(m_count);
+    if (m_exportDay) {
         PellorinButton *pdf = outlinedButton(QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"));
         pdf->setObjectName(QStringLiteral("record-day-pdf"));
         pdf->setToolTip(QStringLiteral("Export this week only"));
-        const QDate day = m_group.date;
-        const QList<ProjectActionItem> dayRecords = m_group.records;
-        connect(pdf, &QPushButton::clicked, this, [exportDay, day, dayRecords] { exportDay(day, dayRecords); });
+        // The day's records as they are when pressed.
+        connect(pdf, &QPushButton::clicked, this, [this] {
+            if (m_exportDay) {
+                m_exportDay(m_group.date, m_group.records);
+            }
+        });
         row->addWidget(pdf);
     }
     m_arrow = registerSymbol(QStringLiteral("expand_more"), PortalTheme::bodyText(this), 22);
@@ -231,6 +249,42 @@ RecordDateGroupSection::RecordDateGroupSection(records::ProjectRecordDateGroup g
 
 QString RecordDateGroupSection::countText() const { return recordCountText(m_group.records.size()); }
 
+void RecordDateGroupSection::setGroup(records::ProjectRecordDateGroup group, RecordRowCommands commands,
+                                      RecordDayExport exportDay) {
+    m_group = std::move(group);
+    m_commands = std::move(commands);
+    if (m_exportDay && exportDay) { // the day's PDF button stays as it was made
+        m_exportDay = std::move(exportDay);
+    }
+    m_count->setText(countText());
+    m_model->setRecords(m_group.records);
+}
+
+QWidget *RecordDateGroupSection::makeCard(const ProjectActionItem &record) {
+    // The cards reach the commands through the day, so they use the newest the register has given.
+    const QPointer<RecordDateGroupSection> self(this);
+    RecordRowCommands forward;
+    forward.edit = [self](const ProjectActionItem &chosen) {
+        if (self && self->m_commands.edit) {
+            self->m_commands.edit(chosen);
+        }
+    };
+    forward.remove = [self](const ProjectActionItem &chosen) {
+        if (self && self->m_commands.remove) {
+            self->m_commands.remove(chosen);
+        }
+    };
+    forward.changeStatus = [self](const ProjectActionItem &chosen, const QString &status) {
+        if (self && self->m_commands.changeStatus) {
+            self->m_commands.changeStatus(chosen, status);
+        }
+    };
+    if (records::isDailyDiaryItem(record)) {
+        return new DailyDiaryDesktopCard(record, forward.edit, forward.remove);
+    }
+    return registerRowCard(record, m_dateFormat, forward);
+}
+
 void RecordDateGroupSection::setExpanded(bool expanded) {
     if (expanded == m_expanded) {
         return;
@@ -242,23 +296,17 @@ void RecordDateGroupSection::setExpanded(bool expanded) {
         m_cards = nullptr;
         return;
     }
-    m_cards = new QWidget;
-    auto *cards = new QVBoxLayout(m_cards);
-    cards->setContentsMargins(insets::flush);
-    cards->setSpacing(space::related);
-    for (const ProjectActionItem &record : m_group.records) {
-        if (records::isDailyDiaryItem(record)) {
-            cards->addWidget(new DailyDiaryDesktopCard(record, m_commands.edit, m_commands.remove));
-        } else {
-            cards->addWidget(registerRowCard(record, m_dateFormat, m_commands));
-        }
-    }
+    m_cards = new RecordRowsView(
+        m_model, [this](const ProjectActionItem &record) { return makeCard(record); }, space::related);
     static_cast<QVBoxLayout *>(layout())->addWidget(m_cards);
 }
 
-ActionRegister::ActionRegister(Inputs inputs, QWidget *parent) : QWidget(parent) {
+ActionRegister::ActionRegister(Inputs inputs, QWidget *parent)
+    : QWidget(parent), m_sectionLabel(inputs.section.label), m_workflowFilter(inputs.workflowFilter),
+      m_empty(inputs.records.isEmpty()) {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
+    m_column = column;
     column->setSpacing(space::items);
     const records::RecordSection &section = inputs.section;
     const bool all = section.label == QLatin1String("All");
@@ -274,15 +322,12 @@ ActionRegister::ActionRegister(Inputs inputs, QWidget *parent) : QWidget(parent)
     header->addLayout(titles, 1);
     const QColor colour = seriesColour(section.hue);
     if (section.usesWorkflowFilters()) {
-        const auto overdue = std::count_if(inputs.records.cbegin(), inputs.records.cend(),
-                                           [](const ProjectActionItem &record) { return record.isOverdue(); });
-        m_counts << new RecordPill(QString::number(inputs.records.size()) + QStringLiteral(" total"),
-                                   statusToneColour(StatusTone::Info))
-                 << new RecordPill(QString::number(overdue) + QStringLiteral(" overdue"),
-                                   statusToneColour(StatusTone::Danger));
+        m_counts << new RecordPill(QString(), statusToneColour(StatusTone::Info))
+                 << new RecordPill(QString(), statusToneColour(StatusTone::Danger));
     } else {
-        m_counts << new RecordPill(QString::number(inputs.records.size()) + QStringLiteral(" total"), colour);
+        m_counts << new RecordPill(QString(), colour);
     }
+    showCounts(inputs.records);
     for (QWidget *count : m_counts) {
         header->addWidget(count, 0, Qt::AlignTop);
     }
@@ -293,15 +338,12 @@ ActionRegister::ActionRegister(Inputs inputs, QWidget *parent) : QWidget(parent)
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
+    m_firstDay = column->count();
     if (inputs.records.isEmpty()) {
         column->addWidget(emptyActions(section));
     } else {
         for (records::ProjectRecordDateGroup &group : records::recordDateGroups(inputs.records)) {
-            const bool open = inputs.expandedDays.contains(group.date);
-            auto *day = new RecordDateGroupSection(std::move(group), colour, inputs.dateFormat, inputs.commands,
-                                                   inputs.exportDay);
-            day->setExpanded(open);
-            day->onExpandedChanged = inputs.onExpandedChanged;
+            RecordDateGroupSection *day = makeDay(std::move(group), inputs);
             m_groups.append(day);
             column->addWidget(day);
         }
@@ -313,10 +355,63 @@ ActionRegister::ActionRegister(Inputs inputs, QWidget *parent) : QWidget(parent)
 
 QStringList ActionRegister::headerCounts() const {
     QStringList texts;
-    for (QWidget *count : m_counts) {
-        texts << static_cast<RecordPill *>(count)->text();
+    for (const RecordPill *count : m_counts) {
+        texts << count->text();
     }
     return texts;
+}
+
+void ActionRegister::showCounts(const QList<ProjectActionItem> &records) {
+    m_counts.first()->setText(QString::number(records.size()) + QStringLiteral(" total"));
+    if (m_counts.size() > 1) {
+        const auto overdue = std::count_if(records.cbegin(), records.cend(),
+                                           [](const ProjectActionItem &record) { return record.isOverdue(); });
+        m_counts.at(1)->setText(QString::number(overdue) + QStringLiteral(" overdue"));
+    }
+}
+
+RecordDateGroupSection *ActionRegister::makeDay(records::ProjectRecordDateGroup group, const Inputs &inputs) {
+    const bool open = inputs.expandedDays.contains(group.date);
+    auto *day = new RecordDateGroupSection(std::move(group), seriesColour(inputs.section.hue), inputs.dateFormat,
+                                           inputs.commands, inputs.exportDay);
+    day->setExpanded(open);
+    day->onExpandedChanged = inputs.onExpandedChanged;
+    return day;
+}
+
+bool ActionRegister::setInputs(Inputs inputs) {
+    if (inputs.section.label != m_sectionLabel || inputs.workflowFilter != m_workflowFilter ||
+        inputs.records.isEmpty() != m_empty) {
+        return false;
+    }
+    showCounts(inputs.records);
+    QList<RecordDateGroupSection *> next;
+    for (records::ProjectRecordDateGroup &group : records::recordDateGroups(inputs.records)) {
+        const auto kept = std::find_if(m_groups.cbegin(), m_groups.cend(), [&group](const RecordDateGroupSection *day) {
+            return day->date() == group.date;
+        });
+        if (kept != m_groups.cend()) {
+            (*kept)->setGroup(std::move(group), inputs.commands, inputs.exportDay);
+            next.append(*kept);
+        } else {
+            next.append(makeDay(std::move(group), inputs));
+        }
+    }
+    for (RecordDateGroupSection *day : std::as_const(m_groups)) {
+        if (!next.contains(day)) {
+            m_column->removeWidget(day);
+            delete day;
+        }
+    }
+    // Days move only when their place changes.
+    for (int i = 0; i < next.size(); ++i) {
+        if (m_column->indexOf(next.at(i)) != m_firstDay + i) {
+            m_column->removeWidget(next.at(i));
+            m_column->insertWidget(m_firstDay + i, next.at(i));
+        }
+    }
+    m_groups = next;
+    return true;
 }
 
 QWidget *emptyActions(const records::RecordSection &section) {

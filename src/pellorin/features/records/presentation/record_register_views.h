@@ -4,6 +4,7 @@
 #include "features/records/domain/record_register.h"
 #include "features/records/domain/record_sections.h"
 #include "features/records/presentation/record_row_card.h"
+#include "features/records/presentation/record_rows.h"
 
 #include <QDate>
 #include <QFrame>
@@ -17,6 +18,10 @@
 class QGridLayout;
 class QLabel;
 class QVBoxLayout;
+
+namespace pellorin {
+class RecordPill;
+}
 
 namespace pellorin {
 
@@ -37,6 +42,8 @@ public:
                       std::function<void(const records::RecordSection &)> onSelect, QWidget *parent = nullptr);
     QPushButton *tab(const QString &label) const;
     int columns() const { return m_columns; }
+    // Shows each section's count of these records; the tabs themselves stay.
+    void setCounts(const QList<ProjectActionItem> &records);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -44,7 +51,9 @@ protected:
 private:
     void arrange(int width);
 
+    QList<records::RecordSection> m_sections;
     QList<QPushButton *> m_tabs;
+    QList<RecordPill *> m_counts;
     QGridLayout *m_grid;
     int m_columns = 0;
 };
@@ -54,7 +63,9 @@ QWidget *registerFilterBar(const records::RecordSection &section, const QString 
                            std::function<void(const QString &)> onFilter);
 
 // One day of the register list: a header that expands and collapses it (collapsed at first), with
-// the day's PDF when the register has a day export, and the day's cards when expanded.
+// the day's PDF when the register has a day export, and the day's cards when expanded. The day's
+// records are rows of a RecordRowsModel: a new list for the day touches only the cards of records
+// that came, went, moved or changed.
 class RecordDateGroupSection : public QWidget {
     Q_OBJECT
 
@@ -67,11 +78,19 @@ public:
     void setExpanded(bool expanded);
     QPushButton *header() const { return m_header; }
     QString countText() const;
+    const QDate &date() const { return m_group.date; }
+    // The day's records as they now are, and the commands and day export to use from now on.
+    void setGroup(records::ProjectRecordDateGroup group, RecordRowCommands commands, RecordDayExport exportDay);
 
 private:
+    QWidget *makeCard(const ProjectActionItem &record);
+
     records::ProjectRecordDateGroup m_group;
     QString m_dateFormat;
     RecordRowCommands m_commands;
+    RecordDayExport m_exportDay;
+    RecordRowsModel *m_model = nullptr;
+    RecordPill *m_count = nullptr;
     QPushButton *m_header = nullptr;
     QWidget *m_cards = nullptr;
     QLabel *m_arrow = nullptr;
@@ -100,10 +119,23 @@ public:
     QList<RecordDateGroupSection *> groups() const { return m_groups; }
     // The counts shown beside the title ("3 total", "1 overdue").
     QStringList headerCounts() const;
+    // Lays newer records of the same section and filter over the list: days that stay keep their
+    // widgets (open or closed) and only the cards of changed records are made again. False, and
+    // nothing changed, when the inputs need a new register (another section or filter, or the list
+    // turning empty or no longer empty).
+    bool setInputs(Inputs inputs);
 
 private:
+    void showCounts(const QList<ProjectActionItem> &records);
+    RecordDateGroupSection *makeDay(records::ProjectRecordDateGroup group, const Inputs &inputs);
+
+    QString m_sectionLabel;
+    QString m_workflowFilter;
+    bool m_empty = true;
+    QVBoxLayout *m_column = nullptr;
+    int m_firstDay = 0; // where the days start in m_column
     QList<RecordDateGroupSection *> m_groups;
-    QList<QWidget *> m_counts;
+    QList<RecordPill *> m_counts;
 };
 
 // The empty register of a section: icon, title and a line of help.

@@ -39,6 +39,7 @@ class RecordPill : public TintedBox {
 public:
     RecordPill(const QString &text, QColor colour, bool blackText = false, QWidget *parent = nullptr);
     QString text() const { return m_label->text(); }
+    void setText(const QString &text) { m_label->setText(text); }
 
 private:
     QLabel *m_label;

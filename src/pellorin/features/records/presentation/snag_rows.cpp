@@ -3,87 +3,11 @@
 #include "core/theme/metrics.h"
 #include "features/records/presentation/snag_row_card.h"
 
-#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace pellorin {
-
-SnagRowsModel::SnagRowsModel(QObject *parent) : QAbstractListModel(parent) { }
-
-int SnagRowsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-
-QVariant SnagRowsModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size()) {
-        return {};
-    }
-    const ProjectActionItem &record = m_rows.at(index.row()).record;
-    switch (role) {
-    case Qt::DisplayRole: return record.displayReference() + QStringLiteral(" ") + record.title;
-    case RecordIdRole: return record.id;
-    default: return {};
-    }
-}
-
-int SnagRowsModel::rowOf(const QString &id) const {
-    for (int row = 0; row < m_rows.size(); ++row) {
-        if (m_rows.at(row).record.id == id) {
-            return row;
-        }
-    }
-    return -1;
-}
-
-SnagRowsModel::Row SnagRowsModel::rowFor(const ProjectActionItem &record) {
-    return Row{record, record.toRowWithIdentity()};
-}
-
-void SnagRowsModel::setSnags(const QList<ProjectActionItem> &snags) {
-    QList<Row> target;
-    QSet<QString> wanted;
-    target.reserve(snags.size());
-    for (const ProjectActionItem &snag : snags) {
-        target.append(rowFor(snag));
-        wanted.insert(snag.id);
-    }
-    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
-        if (!wanted.contains(m_rows.at(row).record.id)) {
-            beginRemoveRows({}, row, row);
-            m_rows.removeAt(row);
-            endRemoveRows();
-        }
-    }
-    for (int i = 0; i < target.size(); ++i) {
-        int found = -1;
-        for (int j = i; j < m_rows.size(); ++j) {
-            if (m_rows.at(j).record.id == target.at(i).record.id) {
-                found = j;
-                break;
-            }
-        }
-        if (found < 0) {
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, target.at(i));
-            endInsertRows();
-            continue;
-        }
-        if (found != i) {
-            beginMoveRows({}, found, found, {}, i);
-            m_rows.move(found, i);
-            endMoveRows();
-        }
-        if (m_rows.at(i).stored != target.at(i).stored) {
-            m_rows[i] = target.at(i);
-            Q_EMIT dataChanged(index(i), index(i));
-        }
-    }
-    if (m_rows.size() > target.size()) { // a repeated id in the rows before
-        beginRemoveRows({}, int(target.size()), int(m_rows.size()) - 1);
-        m_rows.resize(target.size());
-        endRemoveRows();
-    }
-}
 
 SnagRowsView::SnagRowsView(SnagRowsModel *model, QString dateFormat, QWidget *parent)
     : QWidget(parent), m_model(model), m_dateFormat(std::move(dateFormat)) {

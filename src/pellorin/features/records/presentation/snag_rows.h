@@ -2,9 +2,8 @@
 
 #include "features/records/domain/project_action_item.h"
 #include "features/records/presentation/record_row_card.h"
+#include "features/records/presentation/record_rows.h"
 
-#include <QAbstractListModel>
-#include <QCborMap>
 #include <QItemSelectionModel>
 #include <QList>
 #include <QPointer>
@@ -16,33 +15,14 @@ namespace pellorin {
 
 class DesktopSnagRowCard;
 
-// The snags of one group of an open snag list, one row each, in the order given. A new list is
-// laid over the rows as moves, insertions, removals and changes of the rows it touches, so a
-// refresh that brings the same snags changes nothing and views keep what they show.
-class SnagRowsModel : public QAbstractListModel {
+// The snags of one group of an open snag list, one row each, in the order given; a refresh that
+// brings the same snags changes nothing (RecordRowsModel).
+class SnagRowsModel : public RecordRowsModel {
     Q_OBJECT
 
 public:
-    enum Role { RecordIdRole = Qt::UserRole + 1 };
-
-    explicit SnagRowsModel(QObject *parent = nullptr);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-    const ProjectActionItem &record(int row) const { return m_rows.at(row).record; }
-    // The row of the snag with that id, -1 when there is none.
-    int rowOf(const QString &id) const;
-    void setSnags(const QList<ProjectActionItem> &snags);
-
-private:
-    struct Row {
-        ProjectActionItem record;
-        QCborMap stored; // the record as it reads back, to tell a changed snag from the same one
-    };
-    static Row rowFor(const ProjectActionItem &record);
-
-    QList<Row> m_rows;
+    using RecordRowsModel::RecordRowsModel;
+    void setSnags(const QList<ProjectActionItem> &snags) { setRecords(snags); }
 };
 
 // The snag row cards of a SnagRowsModel, 12 apart, one per row: a card is made when its row

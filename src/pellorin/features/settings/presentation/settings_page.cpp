@@ -7,6 +7,7 @@
 #include "core/platform/app_settings.h"
 #include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
+#include "core/session/workspace_setup.h"
 #include "features/auth/data/account_providers.h"
 #include "features/auth/domain/account_settings.h"
 #include "features/programme/data/programme_defaults_providers.h"
@@ -18,6 +19,7 @@
 #include "features/settings/presentation/company_branding_panel.h"
 #include "features/settings/presentation/procurement_settings.h"
 #include "features/settings/presentation/report_defaults_panel.h"
+#include "features/settings/presentation/settings_panel_header.h"
 #include "features/settings/presentation/team_prompt_dialog.h"
 #include "features/settings/presentation/tooltip_delay.h"
 #include "shared/kit/outside_address.h"
@@ -76,6 +78,12 @@ SettingsPage::SettingsPage(Services services, QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::groups);
+
+    // A new company's first administrator is told what this page is for and what comes next.
+    m_setupNotice = settingsPanel(QStringLiteral("tune"), workspacesetup::title(), workspacesetup::text(), nullptr);
+    m_setupNotice->setObjectName(QStringLiteral("workspaceSetupNotice"));
+    m_setupNotice->hide();
+    column->addWidget(m_setupNotice);
 
     m_procurement = new ProcurementSettings;
     column->addWidget(m_procurement);
@@ -141,12 +149,70 @@ void SettingsPage::follow(state::ProviderContainer &container) {
     container.listen(
         programmeTitleDefaultsProvider, this,
         [this](const ProgrammeTitleDefaults &defaults) { defaultsArrived(defaults); }, true);
+    container.listen(
+        activeWorkspaceProvider, this,
+        [this](const state::AsyncValue<std::optional<Workspace>> &workspace) {
+            const auto *value = workspace.hasError() ? nullptr : workspace.valuePtr();
+            workspaceArrived(value && value->has_value() ? std::optional<Workspace>(**value) : std::nullopt);
+        },
+        true);
 }
 
 void SettingsPage::setAdmin(bool admin) {
     m_isAdmin = admin;
     m_brandingGate->setEditable(admin);
     m_defaultsGate->setEditable(admin);
+    updateSetupNotice();
+}
+
+void SettingsPage::workspaceArrived(std::optional<Workspace> workspace) {
+    if (!workspace || !m_workspace || workspace->id != m_workspace->id) {
+        m_nothingStored = false;
+        m_storeLookedAt.clear();
+    }
+    m_workspace = std::move(workspace);
+    updateSetupNotice();
+}
+
+QCoro::Task<> SettingsPage::lookForStoredDefaults(QString workspaceId) {
+    QPointer<SettingsPage> guard(this);
+    QPointer<state::ProviderContainer> container(state::providerContainerOf(this));
+    if (!container) {
+        co_return;
+    }
+    // The storage says "none" only once the local copy and the backend were both asked.
+    const auto storage = container->read(programmeDefaultsStorageProvider);
+    const std::optional<QString> text = co_await storage->loadProgrammeDefaultsJson(workspaceId);
+    if (!guard || !m_workspace || m_workspace->id != workspaceId) {
+        co_return;
+    }
+    m_nothingStored = !text || text->trimmed().isEmpty();
+    updateSetupNotice();
+}
+
+bool SettingsPage::setupDue() const {
+    return m_isAdmin && m_workspace &&
+           !readMovedAppFlag(workspacesetup::flagKey(m_workspace->id), workspacesetup::formerFlagKey(m_workspace->id))
+                .value_or(false);
+}
+
+void SettingsPage::updateSetupNotice() {
+    const bool due = setupDue();
+    m_setupNotice->setVisible(due);
+    if (due && m_storeLookedAt != m_workspace->id) {
+        m_storeLookedAt = m_workspace->id;
+        async::detach(lookForStoredDefaults(m_workspace->id), QCoreApplication::instance(), lcSettings);
+    }
+    // Until the set-up is done, a company that has stored no defaults at all (not even a blank name,
+    // which shows as an empty field) shows the name it signed up with.
+    QLineEdit *name = m_branding->companyNameField();
+    if (due && m_marker.filled && !m_marker.changed && m_nothingStored && name->text().isEmpty()) {
+        name->setText(signedUpCompanyName());
+    }
+}
+
+QString SettingsPage::signedUpCompanyName() const {
+    return setupDue() && m_nothingStored ? settingsrules::cleanLegacyCompanyName(m_workspace->name) : QString();
 }
 
 void SettingsPage::defaultsArrived(const ProgrammeTitleDefaults &defaults) {
@@ -160,7 +226,8 @@ void SettingsPage::defaultsArrived(const ProgrammeTitleDefaults &defaults) {
 
 void SettingsPage::fill(const ProgrammeTitleDefaults &defaults) {
     // setText and setChecked do not count as the user's changes (they emit no textEdited / clicked).
-    m_branding->companyNameField()->setText(settingsrules::cleanLegacyCompanyName(defaults.companyName));
+    const QString stored = settingsrules::cleanLegacyCompanyName(defaults.companyName);
+    m_branding->companyNameField()->setText(stored.isEmpty() ? signedUpCompanyName() : stored);
     m_defaults->programmeTitleField()->setText(defaults.subtitle);
     m_defaults->projectManagerTitleField()->setText(defaults.projectManagerTitle);
     m_defaults->siteManagerTitleField()->setText(defaults.siteManagerTitle);
@@ -259,6 +326,16 @@ QCoro::Task<bool> SettingsPage::offerTeamAccess() {
     if (!guard || !workspace) {
         co_return false;
     }
+    // The set-up has been done: the dashboard does not ask for it again.
+    try {
+        co_await writeAppFlag(workspacesetup::flagKey(workspace->id));
+    } catch (...) {
+        qCWarning(lcSettings) << "Storing the set-up flag failed:" << failureMessage(std::current_exception());
+    }
+    if (!guard) {
+        co_return false;
+    }
+    updateSetupNotice();
     const QString key = settingsrules::teamPromptKey(workspace->id);
     if (readMovedAppFlag(key, settingsrules::formerTeamPromptKey(workspace->id)).value_or(false)) {
         co_return false;
@@ -319,6 +396,7 @@ QCoro::Task<> SettingsPage::runSave() {
     }
     if (outcome != Outcome::notSaved) {
         // The form now matches the defaults in force: fresh defaults may fill it again.
+        m_nothingStored = false;
         m_marker.changed = false;
         m_marker.lastApplied = m_defaultsNumber;
     }

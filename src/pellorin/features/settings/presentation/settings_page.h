@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/settings/domain/settings_rules.h"
+#include "core/session/workspace.h"
 #include "features/settings/presentation/account_deletion_dialog.h"
 #include "state/container.h"
 
@@ -65,6 +66,7 @@ public:
     AdminManagedPanel *defaultsGate() const { return m_defaultsGate; }
     ProcurementSettings *procurementPanel() const { return m_procurement; }
     QPushButton *saveButton() const { return m_save; }
+    QWidget *setupNotice() const { return m_setupNotice; }
 
     // Messages of the save outcomes.
     static QString savedMessage();
@@ -79,6 +81,12 @@ private:
     void markChanged();
     void setLogo(std::optional<QByteArray> logo);
     void setAdmin(bool admin);
+    void workspaceArrived(std::optional<Workspace> workspace);
+    bool setupDue() const; // an administrator whose workspace's set-up has not been done here
+    QString signedUpCompanyName() const;
+    void updateSetupNotice();
+    // Asks the defaults storage whether anything was ever stored for the workspace.
+    QCoro::Task<> lookForStoredDefaults(QString workspaceId);
     void setSubmitting(bool submitting);
     void openLegalPage(const QString &path);
     QCoro::Task<> runSave();
@@ -91,6 +99,9 @@ private:
     settingsrules::FillMarker m_marker;
     quint64 m_defaultsNumber = 0; // every value the defaults provider hands out gets the next number
     std::optional<QByteArray> m_logo;
+    std::optional<Workspace> m_workspace;
+    bool m_nothingStored = false; // the storage was asked and holds no defaults for the workspace
+    QString m_storeLookedAt;      // the workspace whose storage was (or is being) asked
 
     ProcurementSettings *m_procurement = nullptr;
     AccountLegalPanel *m_account = nullptr;
@@ -99,6 +110,7 @@ private:
     AdminManagedPanel *m_brandingGate = nullptr;
     AdminManagedPanel *m_defaultsGate = nullptr;
     QPushButton *m_save = nullptr;
+    QWidget *m_setupNotice = nullptr;
 };
 
 } // namespace pellorin

@@ -14,7 +14,9 @@ QWidget *settingsPanel(const QString &symbol, const QString &title, const QStrin
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::groups);
     column->addWidget(new PanelHeader(symbol, title, text));
-    column->addWidget(content);
+    if (content) {
+        column->addWidget(content);
+    }
     return new PortalPanel(inner, QMargins(22, 20, 22, 22));
 }
 

@@ -154,9 +154,29 @@ void MobileSiteAppPage::attach(state::ProviderContainer &container) {
         mobileProjectsProvider, this,
         [this](const state::AsyncValue<QList<Project>> &projects) {
             m_projects = projects;
+            askAgainForAnUnknownProject();
             render();
         },
         true);
+}
+
+void MobileSiteAppPage::askAgainForAnUnknownProject() {
+    // An address handed over from elsewhere may name a project created since the list was read: the
+    // list is read again once for it before the page says it does not know the project.
+    const QList<Project> *projects = m_projects.valuePtr();
+    if (!m_container || !projects || !m_selectedProjectId || m_askedAgainFor == m_selectedProjectId ||
+        site::selectedSiteProject(*projects, m_selectedProjectId)) {
+        return;
+    }
+    m_askedAgainFor = m_selectedProjectId;
+    QPointer<state::ProviderContainer> container = m_container;
+    // Not while the provider is still telling its listeners about the list it has.
+    QTimer::singleShot(0, this, [container] {
+        if (container) {
+            container->invalidate(projectsProvider);
+            container->invalidate(mobileTenderProjectsProvider);
+        }
+    });
 }
 
 bool MobileSiteAppPage::topBarShown() const { return !m_topBar->isHidden(); }

@@ -87,6 +87,7 @@ private:
     void warmSelectedProjectAfterPaint(const QString &projectId);
     void goTo(const QString &location);
     void signOut();
+    void askAgainForAnUnknownProject();
 
     std::optional<QString> m_selectedProjectId;
     std::optional<QString> m_selectedItemId;
@@ -94,6 +95,7 @@ private:
     bool m_projectListOpen = false;
     site::SiteProjectFilter m_filter = site::SiteProjectFilter::all;
     QSet<QString> m_warmedProjectIds;
+    std::optional<QString> m_askedAgainFor; // the handed project the list was read again for
 
     Services m_services;
     state::AsyncValue<QList<Project>> m_projects;
