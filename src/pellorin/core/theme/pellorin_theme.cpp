@@ -364,7 +364,10 @@ QString lookSheet(const Tokens &t) {
     w.rule("QPushButton[compact=\"true\"], QToolButton[compact=\"true\"]", "padding: 8px 12px; font-size: 12px;");
     w.rule("QPushButton[compact=\"true\"][variant=\"filled\"]",
            QStringLiteral("background: %1; border-color: %1;").arg(css(kActionFill)));
-    w.rule("QToolButton[variant=\"plain\"]", "background: transparent; border: none; padding: 0px;");
+    // A frameless button: a logo, or a row that opens and closes (a group's header) whose texts keep
+    // the colours of the surface they sit on.
+    w.rule("QToolButton[variant=\"plain\"], QPushButton[variant=\"plain\"]",
+           "background: transparent; border: none; padding: 0px;");
 
     // Menu buttons (a push or tool button that opens a menu): one flat chevron inside the rounded
     // border, in room the right padding keeps for it, never the platform's arrow over the border.
