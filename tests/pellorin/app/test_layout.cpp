@@ -1509,9 +1509,9 @@ const QList<KnownFault> &knownFaults() {
         {QRegularExpression(QStringLiteral(R"_(^dialog Plan location picker( \(empty\))? at )_")),
          QStringLiteral(R"_(pellorin::PellorinButton "Cancel" has contrast)_")},
         {QRegularExpression(QStringLiteral(R"_(^dialog Site diary editor( \(empty\))? at )_")),
-         QStringLiteral(R"_(pellorin::MobilePrimaryButton#dailyDiarySave "Save Diary Report" has contrast)_")},
+         QStringLiteral(R"_(pellorin::PellorinButton#dailyDiarySave "Save Diary Report" has contrast)_")},
         {QRegularExpression(QStringLiteral(R"_(^dialog Site photo markup( \(empty\))? at )_")),
-         QStringLiteral(R"_(pellorin::MobilePrimaryButton#photoMarkupSave "Save mark-up" has contrast)_")},
+         QStringLiteral(R"_(pellorin::PellorinButton#photoMarkupSave "Save mark-up" has contrast)_")},
         {QRegularExpression(QStringLiteral(R"_(^dialog Update Status( \(empty\))? at )_")),
          QStringLiteral(R"_(QPushButton "Completed" has contrast)_")},
     };

@@ -895,6 +895,58 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         QVERIFY(!Pill(QStringLiteral("0 total")).fill().isValid());
     }
+
+    // A button in a hue of its own reads whatever the hue: dark ink on a light one, white on the
+    // rest, the face deepened where neither ink would read on it; tonal, the hue is the ink. Drawn in
+    // the touch density's action size, a label too long for the width shrinks instead of being cut,
+    // an "&" shows as written, and disabled it runs nothing.
+    void hueButtonReads_data() {
+        QTest::addColumn<QColor>("hue");
+        QTest::addColumn<bool>("tonal");
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<int>("width");
+        const QColor white(Qt::white);
+        const QColor dark = QColor::fromRgba(0xFF071126);
+        QTest::newRow("accent purple") << QColor(0xFF6C63FF) << false << white << 360;
+        QTest::newRow("white") << white << false << dark << 360;
+        QTest::newRow("pale yellow") << QColor(0xFFFDE68A) << false << dark << 360;
+        // Mid grey (luminance 0.53) takes white ink, on a face deepened until it reads.
+        QTest::newRow("mid grey") << QColor(192, 192, 192) << false << white << 360;
+        QTest::newRow("mid teal") << QColor(0xFF2DD4BF) << false << white << 360;
+        QTest::newRow("tonal sky") << QColor(0xFF60A5FA) << true << QColor(0xFF60A5FA) << 360;
+        QTest::newRow("narrow") << QColor(0xFF6C63FF) << false << white << 150;
+    }
+    void hueButtonReads() {
+        QFETCH(QColor, hue);
+        QFETCH(bool, tonal);
+        QFETCH(QColor, ink);
+        QFETCH(int, width);
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        page.setAutoFillBackground(true);
+        setDensity(&page, Density::touch);
+        auto *column = new QVBoxLayout(&page);
+        int pressed = 0;
+        PellorinButton *button = primaryButton(QStringLiteral("Create & Add Photos"), QStringLiteral("add_a_photo"));
+        connect(button, &QPushButton::clicked, &page, [&pressed] { ++pressed; });
+        button->setHue(hue, tonal);
+        button->setTouchSize(touchAction::regular);
+        column->addWidget(button);
+        column->addStretch(1);
+        page.resize(width, 160);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(button->ink(), ink);
+        QCOMPARE(button->height(), touchAction::regular.height);
+        QCOMPARE(writtenText(button), QStringLiteral("Create & Add Photos"));
+        const QStringList problems = testing::legibilityProblems(&page, QTest::currentDataTag());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        button->click();
+        button->setEnabled(false);
+        button->click();
+        QCOMPARE(pressed, 1);
+        QVERIFY(button->ink() != ink);
+    }
 };
 
 PELLORIN_TEST_MAIN(TestKit)

@@ -156,6 +156,13 @@ QString lookSheet(const Tokens &t) {
     for (const char *tone : {"neutral", "accent", "success", "live", "brand"}) {
         w.rule(QStringLiteral("QWidget[density=\"touch\"] QLabel[pill=\"%1\"]").arg(QLatin1String(tone)), touchPill);
     }
+    // The touch density's full-width actions: the label type of each size (see density.h).
+    for (const TouchActionType &type : touchActionTypes) {
+        w.rule(QStringLiteral("QPushButton[touchAction=\"%1\"]").arg(QLatin1String(type.name)),
+               QStringLiteral("font-size: %1pt; font-weight: %2;")
+                   .arg(type.size.labelPoints)
+                   .arg(type.size.heavy ? 900 : 600));
+    }
 
     // Pills and the inline messages of forms.
     const QString pill = QStringLiteral("border-radius: 10px; padding: 2px 9px; font-size: 12px; font-weight: 700;");

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(!sheet.saveButton()->isEnabled());
         QVERIFY(!sheet.result());
         QCOMPARE(sheet.accent().rgba(), 0xFF8B7CFF);
-        QCOMPARE(sheet.saveButton()->fill().rgba(), site::withOpacity(Qt::white, 0.055).rgba()); // disabled
+        QCOMPARE(sheet.saveButton()->face().rgba(), site::withOpacity(Qt::white, 0.055).rgba()); // disabled
         QList<QDate> opened;
         sheet.setPicker(
             [&opened](QWidget *, QDate initial, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(sheet.dateText(), QStringLiteral("Thursday 5 March 2026"));
         QVERIFY(sheet.saveButton()->isEnabled());
         // The stage's accent, deepened until the white label reads on it.
-        const QColor face = sheet.saveButton()->fill();
+        const QColor face = sheet.saveButton()->face();
         QCOMPARE(face.hsvHue(), QColor::fromRgba(0xFF8B7CFF).hsvHue());
         QVERIFY(face.value() < QColor::fromRgba(0xFF8B7CFF).value());
         QVERIFY((site::relativeLuminance(sheet.saveButton()->ink()) + 0.05) / (site::relativeLuminance(face) + 0.05) >=
