@@ -3,6 +3,7 @@
 
 #include "core/theme/document_palette.h"
 #include "core/theme/portal_palette.h"
+#include "core/theme/readable_ink.h"
 #include "core/theme/series_palette.h"
 #include "core/theme/status_tones.h"
 
@@ -68,6 +69,38 @@ private Q_SLOTS:
         QVERIFY(roleContrast(form.bodyText, form.fill) >= 4.5);
         QVERIFY(roleContrast(form.labelText, form.fill) >= 4.5);
         QVERIFY(roleContrast(form.accent, form.fill) >= 3.0);
+    }
+
+    // A hue as text keeps its colour where it reads, and is deepened on a light ground or lifted on
+    // a dark one just until it does, keeping its hue.
+    void hueAsTextReads_data() {
+        QTest::addColumn<QColor>("hue");
+        QTest::addColumn<QColor>("ground");
+        QTest::addColumn<bool>("kept");
+        const QColor white(Qt::white);
+        const QColor navy(0xFF111832);
+        QTest::newRow("deep blue on white") << QColor(0xFF1D4ED8) << white << true;
+        QTest::newRow("sky on its wash") << QColor(0xFF38BDF8) << laidOver(QColor::fromRgba(0x1A38BDF8), white)
+                                         << false;
+        QTest::newRow("rose on its wash")
+            << QColor(0xFFE11D48) << laidOver(QColor::fromRgba(0x14E11D48), white) << false;
+        QTest::newRow("yellow on white") << QColor(0xFFFACC15) << white << false;
+        QTest::newRow("indigo on navy") << QColor(0xFF4F46E5) << navy << false;
+        QTest::newRow("white on navy") << white << navy << true;
+    }
+    void hueAsTextReads() {
+        QFETCH(QColor, hue);
+        QFETCH(QColor, ground);
+        QFETCH(bool, kept);
+        const QColor ink = readableInk(hue, ground);
+        QVERIFY2(contrastOf(ink, ground) >= 4.5, qPrintable(ink.name()));
+        QCOMPARE(ink == hue, kept);
+        if (!kept && hue.hsvSaturation() > 0) {
+            QVERIFY(std::abs(ink.hsvHue() - hue.hsvHue()) <= 3);
+            // No further than it had to go: one step less would not read.
+            QVERIFY(contrastOf(hue, ground) < 4.5);
+        }
+        QCOMPARE(contrastOf(ink, ground), roleContrast(ink, ground));
     }
 
     // Two categories drawn in one chart or key must never share a colour by accident.

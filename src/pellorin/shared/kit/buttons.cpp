@@ -2,6 +2,7 @@
 #include "core/theme/density.h"
 #include "core/theme/kit_palette.h"
 #include "core/theme/metrics.h"
+#include "core/theme/readable_ink.h"
 
 #include "shared/kit/text_labels.h"
 
@@ -12,7 +13,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 
 namespace pellorin {
 
@@ -39,22 +39,9 @@ QColor symbolColour(PellorinButton::Kind kind, const QWidget *context) {
                                                               : kitRole::secondarySymbolOnLight);
 }
 
-double luminance(const QColor &colour) {
-    const auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b) {
-    const double x = luminance(a) + 0.05;
-    const double y = luminance(b) + 0.05;
-    return std::max(x, y) / std::min(x, y);
-}
-
 // Dark ink on a light hue, white on the rest.
 QColor inkOn(const QColor &face) {
-    return QColor::fromRgba(luminance(face) > 0.58 ? kitRole::inkOnLightHue : kitRole::inkOnDark);
+    return QColor::fromRgba(luminanceOf(face) > 0.58 ? kitRole::inkOnLightHue : kitRole::inkOnDark);
 }
 
 // Room between a drawn symbol and the label.
@@ -123,7 +110,7 @@ QColor PellorinButton::face() const {
         return hue;
     }
     // A mid-tone hue carries neither ink legibly: deepen it step by step until its ink reads.
-    for (int step = 0; step < 24 && contrast(hue, inkOn(hue)) < 4.5; ++step) {
+    for (int step = 0; step < 24 && contrastOf(hue, inkOn(hue)) < 4.5; ++step) {
         hue = hue.darker(106);
     }
     return hue;
