@@ -24,7 +24,9 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QFutureWatcher>
+#include <QHeaderView>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QToolButton>
@@ -639,6 +641,10 @@ private Q_SLOTS:
                                                                << "shows a doubled \"&\"";
         QTest::newRow("text scrolled out of view but a sliver") << "scrolled away"
                                                                 << "";
+        QTest::newRow("a table's last row cut to a sliver at the fold") << "table at the fold"
+                                                                        << "";
+        QTest::newRow("a table cell in the background's colour") << "invisible cell"
+                                                                 << "has contrast 1.00:1";
     }
     void legibilityOfKitSurfaces() {
         QFETCH(QString, surface);
@@ -683,6 +689,35 @@ private Q_SLOTS:
             shown = new QPushButton("Programme & breakdown");
         } else if (surface == "doubled ampersand") {
             shown = outlinedButton("Terms && Conditions");
+        } else if (surface == "table at the fold" || surface == "invisible cell") {
+            auto *table = new QTableWidget(3, 1);
+            table->horizontalHeader()->hide();
+            table->verticalHeader()->hide();
+            table->horizontalHeader()->setStretchLastSection(true);
+            table->verticalHeader()->setDefaultSectionSize(40);
+            table->setShowGrid(false);
+            table->setFrameShape(QFrame::NoFrame);
+            table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            for (int row = 0; row < 3; ++row) {
+                table->setItem(row, 0, new QTableWidgetItem(QStringLiteral("Mobilisation %1").arg(row + 1)));
+            }
+            table->setFixedHeight(3 * 40);
+            if (surface == "invisible cell") {
+                table->item(1, 0)->setForeground(table->palette().base());
+                shown = table;
+            } else {
+                // The page shows the first two rows and the top 10 pixels of the third, above its glyphs.
+                auto *content = new QWidget;
+                auto *column = new QVBoxLayout(content);
+                column->setContentsMargins(0, 0, 0, 0);
+                column->addWidget(table);
+                auto *area = new QScrollArea;
+                area->setFrameShape(QFrame::NoFrame);
+                area->setWidget(content);
+                area->setWidgetResizable(true);
+                area->setFixedHeight(2 * 40 + 10);
+                shown = area;
+            }
         } else if (surface == "scrolled away") {
             // A label below the fold of a short scroll area: only its top 3 pixels show.
             auto *content = new QWidget;
