@@ -1445,11 +1445,6 @@ QString todayAs(QStringView pattern) { return formatDatePattern(QDate::currentDa
 
 const QList<KnownFault> &knownFaults() {
     static const QList<KnownFault> faults{
-        {QRegularExpression(QStringLiteral(R"_(^DashboardPage( \(empty\))? at )_")),
-         QStringLiteral(
-             R"_(pellorin::IconTile "" and QLabel "Your portfolio is ready for its first project" overlap in)_")},
-        {QRegularExpression(QStringLiteral(R"_(^DashboardPage( \(empty\))? at )_")),
-         QStringLiteral(R"_(pellorin::PellorinButton "Add first project" needs)_")},
         {QRegularExpression(QStringLiteral(R"_(^PreconstructionMasterProgrammePage( \(empty\))? at )_")),
          QStringLiteral(R"_(QLabel#portalTitle "Pre-construction Master Programme" is cut)_")},
         {QRegularExpression(QStringLiteral(R"_(^ProcurementSchedulePage: programme trades( \(empty\))? at )_")),

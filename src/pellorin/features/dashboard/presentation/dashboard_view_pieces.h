@@ -41,6 +41,11 @@ public:
                         QWidget *parent = nullptr);
     QPushButton *actionButton() const { return m_action; }
 
+protected:
+    // Its wrapped texts need the height the width it is given leaves them, more than its size hint
+    // (taken at another width) says: it asks for that height once it knows its width.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QPushButton *m_action = nullptr;
 };
