@@ -128,6 +128,18 @@ DashboardEmptyState::DashboardEmptyState(const QString &symbol, const QString &t
 
 void DashboardEmptyState::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    askForItsHeight();
+}
+
+bool DashboardEmptyState::event(QEvent *event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        askForItsHeight();
+    }
+    return handled;
+}
+
+void DashboardEmptyState::askForItsHeight() {
     const int needed = layout()->totalHeightForWidth(width());
     if (needed > 0 && needed != minimumHeight()) {
         setMinimumHeight(needed);
