@@ -1,6 +1,7 @@
 #include "async/timeout.h"
 #include "async/wait_for.h"
 #include "core/theme/density.h"
+#include "core/theme/kit_palette.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/badges.h"
 #include "shared/kit/date_range_picker.h"
@@ -929,6 +930,32 @@ private Q_SLOTS:
         const QStringList problems = testing::legibilityProblems(&page, QStringLiteral("tinted pill"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         QVERIFY(!Pill(QStringLiteral("0 total")).fill().isValid());
+    }
+
+    // A button made before it is placed on a light panel shows its symbol in the light look's colour
+    // there, not in the dark look's pale one it was made with.
+    void symbolFollowsTheSurfaceItIsShownOn() {
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        PellorinButton *button = outlinedButton(QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"));
+        if (button->icon().isNull()) {
+            delete button;
+            QSKIP("the icon font is not installed");
+        }
+        (new QVBoxLayout(&page))->addWidget(new PortalPanel(button, QMargins(12, 12, 12, 12), true));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage icon = button->icon().pixmap(button->iconSize()).toImage();
+        QColor ink;
+        for (int y = 0; y < icon.height() && !ink.isValid(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                if (qAlpha(icon.pixel(x, y)) == 255) {
+                    ink = QColor(icon.pixel(x, y));
+                    break;
+                }
+            }
+        }
+        QCOMPARE(ink, QColor::fromRgba(kitRole::secondarySymbolOnLight));
     }
 
     // A button in a hue of its own reads whatever the hue: dark ink on a light one, white on the

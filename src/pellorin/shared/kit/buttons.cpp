@@ -64,6 +64,7 @@ void PellorinButton::setText(const QString &text) { QPushButton::setText(literal
 
 void PellorinButton::setSymbol(const QString &symbol) {
     m_symbol = symbol;
+    m_symbolOnDark = PellorinTheme::of(this).isDark;
     const int size = fontMetrics().height() + 4;
     setIcon(symbol.isEmpty() ? QIcon() : materialIcon(symbol, symbolColour(m_kind, this), size));
     setIconSize(QSize(size, size));
@@ -181,6 +182,13 @@ void PellorinButton::paintEvent(QPaintEvent *event) {
     painter.setPen(ink());
     painter.drawText(QRect(x, 0, inner.right() - x + 1, height()),
                      Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, text());
+}
+
+bool PellorinButton::event(QEvent *event) {
+    if (event->type() == QEvent::Show && !m_symbol.isEmpty() && PellorinTheme::of(this).isDark != m_symbolOnDark) {
+        setSymbol(m_symbol);
+    }
+    return QPushButton::event(event);
 }
 
 void PellorinButton::keyPressEvent(QKeyEvent *event) {

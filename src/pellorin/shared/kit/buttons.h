@@ -47,10 +47,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // The symbol follows the look of the surface the button is shown on (a button made before it was
+    // placed in a light panel would keep the dark look's symbol colour).
+    bool event(QEvent *event) override;
 
 private:
     Kind m_kind;
     QString m_symbol;
+    bool m_symbolOnDark = true;
     std::optional<QColor> m_hue;
     bool m_tonal = false;
     std::optional<TouchActionSize> m_touchSize;
