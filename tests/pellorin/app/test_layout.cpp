@@ -1440,49 +1440,16 @@ struct KnownFault {
     QString problem;
 };
 
-// A dialog that opens on today's date shows it; a known fault of its date names it as shown.
-QString todayAs(QStringView pattern) { return formatDatePattern(QDate::currentDate(), pattern); }
-
 const QList<KnownFault> &knownFaults() {
     static const QList<KnownFault> faults{
-        {QRegularExpression(QStringLiteral(R"_(^PreconstructionMasterProgrammePage( \(empty\))? at )_")),
-         QStringLiteral(R"_(QLabel#portalTitle "Pre-construction Master Programme" is cut)_")},
         {QRegularExpression(QStringLiteral(R"_(^ProcurementSchedulePage: programme trades( \(empty\))? at )_")),
          QStringLiteral(R"_(painted differently 500 ms after the first paint)_")},
-        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage: snag lists( \(empty\))? at )_")),
-         QStringLiteral(R"_(pellorin::PellorinButton#drawing-shelf-open "Add / view drawings" has contrast)_")},
-        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage: survey report open( \(empty\))? at )_")),
-         QStringLiteral(R"_(pellorin::PellorinButton#survey-report-close "Survey reports" has contrast)_")},
-        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage: survey report open( \(empty\))? at )_")),
-         QStringLiteral(R"_(pellorin::PellorinButton#survey-report-delete "Delete report" has contrast)_")},
-        {QRegularExpression(QStringLiteral(R"_(^ProjectActionsPage: survey reports( \(empty\))? at )_")),
-         QStringLiteral(R"_(pellorin::PellorinButton#drawing-shelf-open "Add / view drawings" has contrast)_")},
-        {QRegularExpression(QStringLiteral(R"_(^ProjectProgrammeBuilderPage( \(empty\))? at )_")),
-         QStringLiteral(R"_(pellorin::PellorinButton#Non-working dates "Non-working dates" has contrast)_")},
-        {QRegularExpression(QStringLiteral(R"_(^ProjectWorkspacePage( \(empty\))? at )_")),
-         QStringLiteral(R"_(QLabel#portalTitle "Harbourside Medical Centre Refurbishment and ..." is cut)_")},
-        {QRegularExpression(QStringLiteral(R"_(^ProjectWorkspacePage: project( \(empty\))? at )_")),
-         QStringLiteral(R"_(QLabel#portalTitle "Harbourside Medical Centre Refurbishment and ..." is cut)_")},
-        {QRegularExpression(QStringLiteral(R"_(^dialog Add snag list( \(empty\))? at )_")),
-         QStringLiteral(R"_(QLabel "%1" has contrast)_").arg(todayAs(u"dd MMM yy"))},
         {QRegularExpression(QStringLiteral(R"_(^dialog Add snag list( \(empty\))? at )_")),
          QStringLiteral(R"_(QLabel "Snag list date" has contrast)_")},
-        {QRegularExpression(QStringLiteral(R"_(^dialog Bid decision review( \(empty\))? at )_")),
-         QStringLiteral(R"_(QPushButton#decision_bid "Bid" has contrast)_")},
         {QRegularExpression(QStringLiteral(R"_(^dialog Choose drawing pages( \(empty\))? at )_")),
          QStringLiteral(R"_(painted differently 500 ms after the first paint)_")},
         {QRegularExpression(QStringLiteral(R"_(^dialog Defects breakdown( \(empty\))? at )_")),
          QStringLiteral(R"_(QLabel "Snagging arranged for 14/07/2026" has contrast)_")},
-        {QRegularExpression(QStringLiteral(R"_(^dialog Photo markup( \(empty\))? at )_")),
-         QStringLiteral(R"_(QToolButton#markup-mode-Draw "Draw" has contrast)_")},
-        {QRegularExpression(QStringLiteral(R"_(^dialog Plan location picker( \(empty\))? at )_")),
-         QStringLiteral(R"_(pellorin::PellorinButton "Cancel" has contrast)_")},
-        {QRegularExpression(QStringLiteral(R"_(^dialog Site diary editor( \(empty\))? at )_")),
-         QStringLiteral(R"_(pellorin::PellorinButton#dailyDiarySave "Save Diary Report" has contrast)_")},
-        {QRegularExpression(QStringLiteral(R"_(^dialog Site photo markup( \(empty\))? at )_")),
-         QStringLiteral(R"_(pellorin::PellorinButton#photoMarkupSave "Save mark-up" has contrast)_")},
-        {QRegularExpression(QStringLiteral(R"_(^dialog Update Status( \(empty\))? at )_")),
-         QStringLiteral(R"_(QPushButton "Completed" has contrast)_")},
     };
     return faults;
 }
