@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -286,8 +287,14 @@ private:
         if (text.trimmed().isEmpty()) {
             return;
         }
-        const QRect place = QRect(w->mapTo(m_window, local.topLeft()), local.size()) & visibleInWindow(w);
+        const QRect whole(w->mapTo(m_window, local.topLeft()), local.size());
+        const QRect place = whole & visibleInWindow(w);
         if (place.width() < 4 || place.height() < 4) {
+            return;
+        }
+        // A part cut by a scroll area (a table's last row at the foot of a page) so that less than a
+        // line of it shows is read once scrolled into view, as a cut widget is.
+        if (place.size() != whole.size() && place.height() < QFontMetrics(font).height()) {
             return;
         }
         judge(w, text, font, dominantContrast(m_whole.copy(place)));

@@ -104,6 +104,37 @@ private Q_SLOTS:
                 0.01);
     }
 
+    // A hue as text keeps its colour where it reads, and is deepened on a light ground or lifted on
+    // a dark one just until it does, keeping its hue.
+    void hueAsTextReads_data() {
+        QTest::addColumn<QColor>("hue");
+        QTest::addColumn<QColor>("ground");
+        QTest::addColumn<bool>("kept");
+        const QColor white(Qt::white);
+        const QColor navy(0xFF111832);
+        QTest::newRow("deep blue on white") << QColor(0xFF1D4ED8) << white << true;
+        QTest::newRow("sky on its wash") << QColor(0xFF38BDF8)
+                                         << contrast::laidOver(QColor::fromRgba(0x1A38BDF8), white) << false;
+        QTest::newRow("rose on its wash")
+            << QColor(0xFFE11D48) << contrast::laidOver(QColor::fromRgba(0x14E11D48), white) << false;
+        QTest::newRow("yellow on white") << QColor(0xFFFACC15) << white << false;
+        QTest::newRow("indigo on navy") << QColor(0xFF4F46E5) << navy << false;
+        QTest::newRow("white on navy") << white << navy << true;
+    }
+    void hueAsTextReads() {
+        QFETCH(QColor, hue);
+        QFETCH(QColor, ground);
+        QFETCH(bool, kept);
+        const QColor ink = contrast::readableInk(hue, ground);
+        QVERIFY2(roleContrast(ink, ground) >= 4.5, qPrintable(ink.name()));
+        QCOMPARE(ink == hue, kept);
+        if (!kept && hue.hsvSaturation() > 0) {
+            QVERIFY(std::abs(ink.hsvHue() - hue.hsvHue()) <= 3);
+            // No further than it had to go: one step less would not read.
+            QVERIFY(roleContrast(hue, ground) < 4.5);
+        }
+    }
+
     // Two categories drawn in one chart or key must never share a colour by accident.
     void seriesHuesAreDistinct() {
         QSet<QRgb> seen;

@@ -1,6 +1,7 @@
 #include "async/timeout.h"
 #include "async/wait_for.h"
 #include "core/theme/density.h"
+#include "core/theme/kit_palette.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/badges.h"
 #include "shared/kit/date_range_picker.h"
@@ -25,7 +26,9 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QFutureWatcher>
+#include <QHeaderView>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QToolButton>
@@ -685,6 +688,10 @@ private Q_SLOTS:
                                                                << "shows a doubled \"&\"";
         QTest::newRow("text scrolled out of view but a sliver") << "scrolled away"
                                                                 << "";
+        QTest::newRow("a table's last row cut to a sliver at the fold") << "table at the fold"
+                                                                        << "";
+        QTest::newRow("a table cell in the background's colour") << "invisible cell"
+                                                                 << "has contrast 1.00:1";
     }
     void legibilityOfKitSurfaces() {
         QFETCH(QString, surface);
@@ -729,6 +736,35 @@ private Q_SLOTS:
             shown = new QPushButton("Programme & breakdown");
         } else if (surface == "doubled ampersand") {
             shown = outlinedButton("Terms && Conditions");
+        } else if (surface == "table at the fold" || surface == "invisible cell") {
+            auto *table = new QTableWidget(3, 1);
+            table->horizontalHeader()->hide();
+            table->verticalHeader()->hide();
+            table->horizontalHeader()->setStretchLastSection(true);
+            table->verticalHeader()->setDefaultSectionSize(40);
+            table->setShowGrid(false);
+            table->setFrameShape(QFrame::NoFrame);
+            table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            for (int row = 0; row < 3; ++row) {
+                table->setItem(row, 0, new QTableWidgetItem(QStringLiteral("Mobilisation %1").arg(row + 1)));
+            }
+            table->setFixedHeight(3 * 40);
+            if (surface == "invisible cell") {
+                table->item(1, 0)->setForeground(table->palette().base());
+                shown = table;
+            } else {
+                // The page shows the first two rows and the top 10 pixels of the third, above its glyphs.
+                auto *content = new QWidget;
+                auto *column = new QVBoxLayout(content);
+                column->setContentsMargins(0, 0, 0, 0);
+                column->addWidget(table);
+                auto *area = new QScrollArea;
+                area->setFrameShape(QFrame::NoFrame);
+                area->setWidget(content);
+                area->setWidgetResizable(true);
+                area->setFixedHeight(2 * 40 + 10);
+                shown = area;
+            }
         } else if (surface == "scrolled away") {
             // A label below the fold of a short scroll area: only its top 3 pixels show.
             auto *content = new QWidget;
@@ -940,6 +976,84 @@ private Q_SLOTS:
         const QStringList problems = testing::legibilityProblems(&page, QStringLiteral("tinted pill"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         QVERIFY(!Pill(QStringLiteral("0 total")).fill().isValid());
+    }
+
+    // A button made before it is placed on a light panel shows its symbol in the light look's colour
+    // there, not in the dark look's pale one it was made with.
+    void symbolFollowsTheSurfaceItIsShownOn() {
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        PellorinButton *button = outlinedButton(QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"));
+        if (button->icon().isNull()) {
+            delete button;
+            QSKIP("the icon font is not installed");
+        }
+        (new QVBoxLayout(&page))->addWidget(new PortalPanel(button, QMargins(12, 12, 12, 12), true));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage icon = button->icon().pixmap(button->iconSize()).toImage();
+        QColor ink;
+        for (int y = 0; y < icon.height() && !ink.isValid(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                if (qAlpha(icon.pixel(x, y)) == 255) {
+                    ink = QColor(icon.pixel(x, y));
+                    break;
+                }
+            }
+        }
+        QCOMPARE(ink, QColor::fromRgba(kitRole::secondarySymbolOnLight));
+    }
+
+    // A button in a hue of its own reads whatever the hue: dark ink on a light one, white on the
+    // rest, the face deepened where neither ink would read on it; tonal, the hue is the ink. Drawn in
+    // the touch density's action size, a label too long for the width shrinks instead of being cut,
+    // an "&" shows as written, and disabled it runs nothing.
+    void hueButtonReads_data() {
+        QTest::addColumn<QColor>("hue");
+        QTest::addColumn<bool>("tonal");
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<int>("width");
+        const QColor white(Qt::white);
+        const QColor dark = QColor::fromRgba(0xFF071126);
+        QTest::newRow("accent purple") << QColor(0xFF6C63FF) << false << white << 360;
+        QTest::newRow("white") << white << false << dark << 360;
+        QTest::newRow("pale yellow") << QColor(0xFFFDE68A) << false << dark << 360;
+        // Mid grey (luminance 0.53) takes white ink, on a face deepened until it reads.
+        QTest::newRow("mid grey") << QColor(192, 192, 192) << false << white << 360;
+        QTest::newRow("mid teal") << QColor(0xFF2DD4BF) << false << white << 360;
+        QTest::newRow("tonal sky") << QColor(0xFF60A5FA) << true << QColor(0xFF60A5FA) << 360;
+        QTest::newRow("narrow") << QColor(0xFF6C63FF) << false << white << 150;
+    }
+    void hueButtonReads() {
+        QFETCH(QColor, hue);
+        QFETCH(bool, tonal);
+        QFETCH(QColor, ink);
+        QFETCH(int, width);
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        page.setAutoFillBackground(true);
+        setDensity(&page, Density::touch);
+        auto *column = new QVBoxLayout(&page);
+        int pressed = 0;
+        PellorinButton *button = primaryButton(QStringLiteral("Create & Add Photos"), QStringLiteral("add_a_photo"));
+        connect(button, &QPushButton::clicked, &page, [&pressed] { ++pressed; });
+        button->setHue(hue, tonal);
+        button->setTouchSize(touchAction::regular);
+        column->addWidget(button);
+        column->addStretch(1);
+        page.resize(width, 160);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(button->ink(), ink);
+        QCOMPARE(button->height(), touchAction::regular.height);
+        QCOMPARE(writtenText(button), QStringLiteral("Create & Add Photos"));
+        const QStringList problems = testing::legibilityProblems(&page, QTest::currentDataTag());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        button->click();
+        button->setEnabled(false);
+        button->click();
+        QCOMPARE(pressed, 1);
+        QVERIFY(button->ink() != ink);
     }
 };
 

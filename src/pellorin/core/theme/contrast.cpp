@@ -27,4 +27,24 @@ QColor readableFace(QColor fill, const std::function<QColor(const QColor &)> &in
     return fill;
 }
 
+QColor laidOver(const QColor &over, const QColor &ground) {
+    const double a = over.alphaF();
+    const auto mix = [a](double top, double bottom) { return top * a + bottom * (1.0 - a); };
+    return QColor::fromRgbF(float(mix(over.redF(), ground.redF())), float(mix(over.greenF(), ground.greenF())),
+                            float(mix(over.blueF(), ground.blueF())));
+}
+
+QColor readableInk(const QColor &hue, const QColor &ground, double minimum) {
+    QColor ink = hue;
+    ink.setAlphaF(1.0);
+    const bool lightGround = relativeLuminance(ground) > 0.18;
+    // Each step moves the ink 8 % of the way to black or white; 40 steps reach either.
+    QColor toward = lightGround ? QColor(Qt::black) : QColor(Qt::white);
+    toward.setAlphaF(0.08);
+    for (int step = 0; step < 40 && ratio(ink, ground) < minimum; ++step) {
+        ink = laidOver(toward, ink);
+    }
+    return ink;
+}
+
 } // namespace pellorin::contrast

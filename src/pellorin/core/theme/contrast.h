@@ -22,4 +22,12 @@ inline constexpr double readableText = 4.5;
 // first face whose ink reads, or at black.
 QColor readableFace(QColor fill, const std::function<QColor(const QColor &)> &inkFor, double minimum = readableText);
 
+// `over` at its own opacity laid on the opaque `ground`: the colour a reader sees.
+QColor laidOver(const QColor &over, const QColor &ground);
+
+// A hue used as text on `ground` (opaque): the hue itself where it reads there at `minimum`, else the
+// hue deepened (on a light ground) or lifted (on a dark one) step by step until it does, so that a
+// category or a status keeps its colour and its text can still be read.
+QColor readableInk(const QColor &hue, const QColor &ground, double minimum = readableText);
+
 } // namespace pellorin::contrast

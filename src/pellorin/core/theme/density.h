@@ -15,6 +15,38 @@ inline constexpr auto kDensityProperty = "density";
 // The smallest height of a tappable control in the touch density, in logical pixels.
 inline constexpr int touchTarget = 44;
 
+// The size of a full-width action of the touch density (a screen's or a sheet's main button): its
+// height, the room at its sides and its label's type. A screen's main action on a tablet held upright
+// stands tallest with the largest label; on a narrow phone it is lower; an action among others
+// (compact) and every action of the wide two-pane form are the lowest, still above the touch target.
+struct TouchActionSize {
+    int height = 64;
+    int sidePadding = 20;
+    int labelPoints = 22;
+    bool heavy = true; // black type; semi-bold in the wide form
+    bool operator==(const TouchActionSize &) const = default;
+};
+namespace touchAction {
+inline constexpr TouchActionSize regular{64, 20, 22, true};
+inline constexpr TouchActionSize phone{52, 12, 18, true};
+inline constexpr TouchActionSize compact{46, 12, 16, true};
+inline constexpr TouchActionSize wide{46, 20, 14, false};
+} // namespace touchAction
+
+// The type of each action size as a look the style sheet gives (property "touchAction" on a
+// button), so that the font a button reports is the one it is drawn with.
+inline constexpr auto kTouchActionProperty = "touchAction";
+struct TouchActionType {
+    const char *name;
+    TouchActionSize size;
+};
+inline constexpr TouchActionType touchActionTypes[] = {
+    {"regular", touchAction::regular},
+    {"phone", touchAction::phone},
+    {"compact", touchAction::compact},
+    {"wide", touchAction::wide},
+};
+
 // Marks `root` and everything under it (its dialogs included) with the density, restyling what is
 // already shown.
 void setDensity(QWidget *root, Density density);

@@ -11,6 +11,11 @@ namespace kitRole {
 // Inks of icons and drawn text on a light face and on a dark one.
 inline constexpr QRgb inkOnLight = 0xFF111827;
 inline constexpr QRgb inkOnDark = 0xFFFFFFFF;
+// A button in a hue of its own (see PellorinButton::setHue): its ink on a light hue, and its face
+// and ink while disabled (white at 5.5 % and at 38 % over the dark surfaces).
+inline constexpr QRgb inkOnLightHue = 0xFF071126;
+inline constexpr QRgb disabledHueFace = 0x0EFFFFFF;
+inline constexpr QRgb disabledHueInk = 0x61FFFFFF;
 // A secondary button's symbol: the outlined button's text colour in each look.
 inline constexpr QRgb secondarySymbolOnDark = 0xFFC7C9FF;
 inline constexpr QRgb secondarySymbolOnLight = 0xFF4F46E5;

@@ -156,6 +156,13 @@ QString lookSheet(const Tokens &t) {
     for (const char *tone : {"neutral", "accent", "success", "live", "brand"}) {
         w.rule(QStringLiteral("QWidget[density=\"touch\"] QLabel[pill=\"%1\"]").arg(QLatin1String(tone)), touchPill);
     }
+    // The touch density's full-width actions: the label type of each size (see density.h).
+    for (const TouchActionType &type : touchActionTypes) {
+        w.rule(QStringLiteral("QPushButton[touchAction=\"%1\"]").arg(QLatin1String(type.name)),
+               QStringLiteral("font-size: %1pt; font-weight: %2;")
+                   .arg(type.size.labelPoints)
+                   .arg(type.size.heavy ? 900 : 600));
+    }
 
     // Pills and the inline messages of forms.
     const QString pill = QStringLiteral("border-radius: 10px; padding: 2px 9px; font-size: 12px; font-weight: 700;");
@@ -364,7 +371,10 @@ QString lookSheet(const Tokens &t) {
     w.rule("QPushButton[compact=\"true\"], QToolButton[compact=\"true\"]", "padding: 8px 12px; font-size: 12px;");
     w.rule("QPushButton[compact=\"true\"][variant=\"filled\"]",
            QStringLiteral("background: %1; border-color: %1;").arg(css(kActionFill)));
-    w.rule("QToolButton[variant=\"plain\"]", "background: transparent; border: none; padding: 0px;");
+    // A frameless button: a logo, or a row that opens and closes (a group's header) whose texts keep
+    // the colours of the surface they sit on.
+    w.rule("QToolButton[variant=\"plain\"], QPushButton[variant=\"plain\"]",
+           "background: transparent; border: none; padding: 0px;");
 
     // Menu buttons (a push or tool button that opens a menu): one flat chevron inside the rounded
     // border, in room the right padding keeps for it, never the platform's arrow over the border.

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -101,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(!sheet.saveButton()->isEnabled());
         QVERIFY(!sheet.result());
         QCOMPARE(sheet.accent().rgba(), 0xFF8B7CFF);
-        QCOMPARE(sheet.saveButton()->fill().rgba(), site::withOpacity(Qt::white, 0.055).rgba()); // disabled
+        QCOMPARE(sheet.saveButton()->face().rgba(), site::withOpacity(Qt::white, 0.055).rgba()); // disabled
         QList<QDate> opened;
         sheet.setPicker(
             [&opened](QWidget *, QDate initial, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
@@ -113,11 +115,14 @@ private Q_SLOTS:
         QCOMPARE(sheet.dateText(), QStringLiteral("Thursday 5 March 2026"));
         QVERIFY(sheet.saveButton()->isEnabled());
         // The stage's accent, deepened until the white label reads on it.
-        const QColor face = sheet.saveButton()->fill();
+        const QColor face = sheet.saveButton()->face();
         QCOMPARE(face.hsvHue(), QColor::fromRgba(0xFF8B7CFF).hsvHue());
         QVERIFY(face.value() < QColor::fromRgba(0xFF8B7CFF).value());
-        QVERIFY((site::relativeLuminance(sheet.saveButton()->ink()) + 0.05) / (site::relativeLuminance(face) + 0.05) >=
-                4.5);
+        const auto luminance = [](const QColor &c) {
+            const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        QVERIFY((luminance(sheet.saveButton()->ink()) + 0.05) / (luminance(face) + 0.05) >= 4.5);
         // Moving to the other dated stage keeps the date.
         sheet.selectStage(Stage::snaggingArranged);
         QCOMPARE(sheet.scheduledDate(), std::optional<QDate>(QDate(2026, 3, 5)));

@@ -273,7 +273,7 @@ private Q_SLOTS:
         async::waitForTask(screen->print());
         QCOMPARE(diaryMessage(screen), QString::fromUtf8(mediaStillLoadingMessage));
         QCOMPARE(fixture.state->logged, 1);
-        QVERIFY(screen->findChild<MobilePrimaryButton *>(QStringLiteral("dailyDiaryEdit"))->isEnabled());
+        QVERIFY(screen->findChild<PellorinButton *>(QStringLiteral("dailyDiaryEdit"))->isEnabled());
     }
 
     void editorSavesPhotosOnlyAndRefusesNothing() {

@@ -112,19 +112,37 @@ private Q_SLOTS:
         QCOMPARE(taps, 1);
     }
 
-    void primaryButtonInkAndDisabledState() {
+    // The site's action: the kit's button in the site's accent or a hue, disabled without an
+    // action, and as tall as the form it is placed in.
+    void actionButtonTakesItsFormsSize() {
         int pressed = 0;
-        MobilePrimaryButton light(
-            QStringLiteral("Save"), QStringLiteral("save"), [&pressed] { ++pressed; }, false, QColor(Qt::white));
-        QCOMPARE(light.ink(), QColor::fromRgba(0xFF071126));
-        MobilePrimaryButton dark(QStringLiteral("Save"), QStringLiteral("save"), [&pressed] { ++pressed; });
-        QCOMPARE(dark.ink(), QColor(Qt::white));
-        MobilePrimaryButton idle(QStringLiteral("Save"), QStringLiteral("save"), {});
-        QVERIFY(!idle.isEnabled());
-        QCOMPARE(idle.fill(), site::withOpacity(Qt::white, 0.055));
-        idle.click();
-        dark.click();
+        std::unique_ptr<PellorinButton> light(siteActionButton(
+            QStringLiteral("Save"), QStringLiteral("save"), [&pressed] { ++pressed; }, false, QColor(Qt::white)));
+        QCOMPARE(light->ink(), QColor::fromRgba(0xFF071126));
+        std::unique_ptr<PellorinButton> idle(siteActionButton(QStringLiteral("Save"), QStringLiteral("save"), {}));
+        QVERIFY(!idle->isEnabled());
+        idle->click();
+        light->click();
         QCOMPARE(pressed, 1);
+        QWidget window;
+        window.resize(1000, 800);
+        auto *layout = new QVBoxLayout(&window);
+        auto *workspace = new MobileWorkspaceSize;
+        layout->addWidget(workspace);
+        QLayout *column = workspace->layout();
+        PellorinButton *save = siteActionButton(QStringLiteral("Save"), QStringLiteral("save"), [] {});
+        PellorinButton *compact = siteActionButton(
+            QStringLiteral("PDF"), QStringLiteral("save"), [] {}, true);
+        column->addWidget(save);
+        column->addWidget(compact);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(save->height(), touchAction::regular.height);
+        QCOMPARE(compact->height(), touchAction::compact.height);
+        workspace->setWide(true);
+        remeasureSiteAction(save);
+        QCOMPARE(save->touchSize(), std::optional<TouchActionSize>(touchAction::wide));
+        QTRY_COMPARE(save->height(), touchAction::wide.height);
     }
 
     void textFieldKeyboards() {

@@ -360,7 +360,7 @@ private Q_SLOTS:
         auto *screen = fixture.show(new MobileSiteItemsScreen(context, fixture.port));
         screen->setRecordsState(state::AsyncValue<QList<ProjectActionItem>>::data(records));
         runQueuedWork();
-        auto *rfi = screen->findChild<MobilePrimaryButton *>(QStringLiteral("siteRfiLinkButton"));
+        auto *rfi = screen->findChild<PellorinButton *>(QStringLiteral("siteRfiLinkButton"));
         QVERIFY(rfi);
         QCOMPARE(rfi->text(), QStringLiteral("Send client RFI link · 3 open"));
         const auto *help = screen->findChild<TrainingVideoHelpButton *>(QStringLiteral("siteTopBarHelp"));
@@ -436,7 +436,7 @@ private Q_SLOTS:
         QVERIFY(labelTexts(items).contains(emptyTitle));
         QVERIFY(!items->findChild<QWidget *>(QStringLiteral("siteRfiLinkButton")));
         // "New Visit" still opens the meeting set-up.
-        items->findChild<MobilePrimaryButton *>(QStringLiteral("siteNewVisit"))->click();
+        items->findChild<PellorinButton *>(QStringLiteral("siteNewVisit"))->click();
         QTRY_VERIFY(openDialog(QStringLiteral("siteReportSetup")));
         openDialog(QStringLiteral("siteReportSetup"))->reject();
         QTRY_COMPARE(fixture.state->refreshes, 1);
@@ -447,7 +447,7 @@ private Q_SLOTS:
         QCOMPARE(reports->findChild<MobileItemsTopBar *>()->title(), QStringLiteral("Reports"));
         QVERIFY(reports->findChild<QWidget *>(QStringLiteral("siteCreateProgressReport")));
         QVERIFY(reports->findChild<QWidget *>(QStringLiteral("siteReportsEmpty")));
-        auto *progress = reports->findChild<MobilePrimaryButton *>(QStringLiteral("siteCreateProgressReport"));
+        auto *progress = reports->findChild<PellorinButton *>(QStringLiteral("siteCreateProgressReport"));
         progress->click();
         // A port without the report pack builder cannot open it.
         QCOMPARE(transientText(reports), QStringLiteral("The report pack could not be opened. Please try again."));
@@ -631,7 +631,7 @@ private Q_SLOTS:
         fixture.state->failCreate = true;
         async::waitForTask(sheet->save());
         QCOMPARE(sheet->message(), QString::fromUtf8(MobileQuickSiteVisitSheet::createFailedMessage));
-        QCOMPARE(sheet->button()->text(), QStringLiteral("Create & Add Photos"));
+        QCOMPARE(writtenText(sheet->button()), QStringLiteral("Create & Add Photos"));
         fixture.state->failCreate = false;
         std::optional<ProjectActionItem> saved;
         connect(sheet, &MobileQuickSiteVisitSheet::saved, sheet, [&saved](ProjectActionItem v) { saved = v; });

@@ -182,7 +182,7 @@ private Q_SLOTS:
         runQueuedWork();
         QVERIFY(fresh->loading());
         QVERIFY(fresh->findChild<QWidget *>(QStringLiteral("photoLogLoading")));
-        auto *add = fresh->findChild<MobilePrimaryButton *>(QStringLiteral("photoLogAdd"));
+        auto *add = fresh->findChild<PellorinButton *>(QStringLiteral("photoLogAdd"));
         QCOMPARE(add->text(), QStringLiteral("Loading photos…"));
         QVERIFY(!add->isEnabled());
         QVERIFY(!fresh->findChild<MobileItemsTopBar *>()->actionButton());
@@ -308,10 +308,10 @@ private Q_SLOTS:
         week6.title = QStringLiteral("Week 6");
         auto *screen = fixture.screen({week6});
         auto adding = screen->addPhotos();
-        QTRY_VERIFY(inDialog<MobilePrimaryButton>("photoLinkSheet", QStringLiteral("photoLinkNewVisit")));
+        QTRY_VERIFY(inDialog<PellorinButton>("photoLinkSheet", QStringLiteral("photoLinkNewVisit")));
         // No site reports held: only "New Site Visit".
         QVERIFY(!openDialog(QStringLiteral("photoLinkSheet"))->findChild<MobileTapRow *>());
-        inDialog<MobilePrimaryButton>("photoLinkSheet", QStringLiteral("photoLinkNewVisit"))->click();
+        inDialog<PellorinButton>("photoLinkSheet", QStringLiteral("photoLinkNewVisit"))->click();
         QTRY_VERIFY(inDialog<MobileQuickSiteVisitSheet>("siteQuickVisit", QStringLiteral("siteQuickVisitSheet")));
         auto *visit = inDialog<MobileQuickSiteVisitSheet>("siteQuickVisit", QStringLiteral("siteQuickVisitSheet"));
         QCOMPARE(visit->nameField()->text(), QStringLiteral("Week 7"));
@@ -345,7 +345,7 @@ private Q_SLOTS:
         if (step == 0) {
             openDialog(QStringLiteral("photoLinkSheet"))->reject();
         } else {
-            inDialog<MobilePrimaryButton>("photoLinkSheet", QStringLiteral("photoLinkNewVisit"))->click();
+            inDialog<PellorinButton>("photoLinkSheet", QStringLiteral("photoLinkNewVisit"))->click();
             QTRY_VERIFY(openDialog(QStringLiteral("siteQuickVisit")));
             if (step == 1) {
                 openDialog(QStringLiteral("siteQuickVisit"))->reject();
@@ -543,7 +543,7 @@ private Q_SLOTS:
         async::waitForTask(std::move(printing));
         QCOMPARE(*fixture.handed, QStringList{"loose"});
         QCOMPARE(shownMessage(screen), QString::fromUtf8(mediaStillLoadingMessage));
-        QVERIFY(screen->findChild<MobilePrimaryButton *>(QStringLiteral("photoLogAdd"))->isEnabled());
+        QVERIFY(screen->findChild<PellorinButton *>(QStringLiteral("photoLogAdd"))->isEnabled());
 
         // Many groups: the sheet stops at 82 % of the window's height and scrolls.
         QList<ProjectActionItem> days{report, two};

@@ -184,8 +184,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("clientReportLinkText"))->text(), link);
         QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("clientReportLinkCopied")));
         QCOMPARE(packSheetMessage(&fixture.window), message);
-        dialog->findChild<MobilePrimaryButton *>(QStringLiteral("clientReportLinkCopy"))->click();
-        dialog->findChild<MobilePrimaryButton *>(QStringLiteral("clientReportLinkShare"))->click();
+        dialog->findChild<PellorinButton *>(QStringLiteral("clientReportLinkCopy"))->click();
+        dialog->findChild<PellorinButton *>(QStringLiteral("clientReportLinkShare"))->click();
         QCOMPARE(fixture.state->copied.size(), 2);
         QCOMPARE(fixture.state->shared, QStringList{"Mill Lane - Week 12 - Progress meeting | Week 12 - Progress "
                                                     "meeting - progress report pack\n" +

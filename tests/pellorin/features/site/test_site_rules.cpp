@@ -106,21 +106,6 @@ private Q_SLOTS:
         QCOMPARE(primaryButtonMetrics(false, false, false), (PrimaryButtonMetrics{64, 20, 22, true}));
     }
 
-    void buttonInkByLuminance_data() {
-        QTest::addColumn<QColor>("accent");
-        QTest::addColumn<QColor>("ink");
-        QTest::newRow("accent purple") << QColor::fromRgba(0xFF6C63FF) << QColor(Qt::white);
-        QTest::newRow("white") << QColor(Qt::white) << QColor::fromRgba(0xFF071126);
-        QTest::newRow("pale yellow") << QColor::fromRgba(0xFFFDE68A) << QColor::fromRgba(0xFF071126);
-        // Mid grey (luminance 0.53) stays under the threshold.
-        QTest::newRow("mid grey") << QColor(192, 192, 192) << QColor(Qt::white);
-    }
-    void buttonInkByLuminance() {
-        QFETCH(QColor, accent);
-        QFETCH(QColor, ink);
-        QCOMPARE(primaryButtonInk(accent), ink);
-    }
-
     void panelDecoration() {
         const PanelDecoration plain = mobilePanelDecoration();
         QCOMPARE(plain.fill, QColor::fromRgba(siteRole::panel));

@@ -190,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->findChild<MobileTextField *>(QStringLiteral("surveyReportName"))->text(),
                  QStringLiteral("Site Survey"));
         sheet->findChild<MobileTextField *>(QStringLiteral("surveyReportName"))->setText(QStringLiteral("   "));
-        sheet->findChild<MobilePrimaryButton *>(QStringLiteral("surveyReportContinue"))->click();
+        sheet->findChild<PellorinButton *>(QStringLiteral("surveyReportContinue"))->click();
         const std::optional<site::MobileSiteSurveyReportPreset> preset = async::waitForTask(std::move(starting));
         QVERIFY(preset);
         QCOMPARE(preset->title, QStringLiteral("Site Survey"));
@@ -220,7 +220,7 @@ private Q_SLOTS:
         async::waitForTask(failing->printOpenReport());
         QCOMPARE(surveyMessage(failing), QString::fromUtf8(mediaStillLoadingMessage));
         QCOMPARE(shown->size(), 1);
-        QVERIFY(failing->findChild<MobilePrimaryButton *>(QStringLiteral("surveyAddItem"))->isEnabled());
+        QVERIFY(failing->findChild<PellorinButton *>(QStringLiteral("surveyAddItem"))->isEnabled());
     }
 
     void editorOpeningValues_data() {

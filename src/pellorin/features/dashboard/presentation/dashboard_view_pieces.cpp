@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTextCharFormat>
 #include <QToolButton>
@@ -122,6 +123,26 @@ DashboardEmptyState::DashboardEmptyState(const QString &symbol, const QString &t
         m_action = primaryButton(*actionLabel, QStringLiteral("add"));
         connect(m_action, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
         layout->addWidget(m_action, 0, Qt::AlignHCenter);
+    }
+}
+
+void DashboardEmptyState::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    askForItsHeight();
+}
+
+bool DashboardEmptyState::event(QEvent *event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        askForItsHeight();
+    }
+    return handled;
+}
+
+void DashboardEmptyState::askForItsHeight() {
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > 0 && needed != minimumHeight()) {
+        setMinimumHeight(needed);
     }
 }
 

@@ -41,7 +41,16 @@ public:
                         QWidget *parent = nullptr);
     QPushButton *actionButton() const { return m_action; }
 
+protected:
+    // Its wrapped texts need the height the width it is given leaves them, more than its size hint
+    // (taken at another width) says: it asks for that height once it knows its width, and again
+    // when its texts change size (their type is styled when they are first shown).
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
 private:
+    void askForItsHeight();
+
     QPushButton *m_action = nullptr;
 };
 

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include "core/theme/contrast.h"
 #include "core/theme/metrics.h"
 
 namespace pellorin {
@@ -136,7 +137,8 @@ QWidget *clientEvidenceTile(const QString &title, const std::optional<QByteArray
     auto *titleStrip = new ReviewBox(strip, strip, 8);
     auto *stripRow = new QHBoxLayout(titleStrip);
     stripRow->setContentsMargins(insets::chip);
-    stripRow->addWidget(reviewLabel(title, 12, true, colour, false));
+    stripRow->addWidget(reviewLabel(
+        title, 12, true, contrast::readableInk(colour, contrast::laidOver(strip, rgb(reviewpalette::card))), false));
     column->addWidget(titleStrip);
     if (bytes) {
         auto *photo = new ClientPhotoTile(*bytes, title);
@@ -865,7 +867,9 @@ QWidget *clientRefBlock(const ProjectActionItem &record, const QString &label, s
     column->setContentsMargins(insets::chip);
     column->setSpacing(space::hairline);
     column->addWidget(iconLabel(records::categoryIcon(record.category), tint, 18), 0, Qt::AlignHCenter);
-    QLabel *text = reviewLabel(label, 13, true, tint, false);
+    // The reference in the block's hue, deepened where the hue is too light to read on its wash.
+    QLabel *text = reviewLabel(label, 13, true,
+                               contrast::readableInk(tint, contrast::laidOver(fill, rgb(reviewpalette::card))), false);
     text->setObjectName(QStringLiteral("client-ref-label"));
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);

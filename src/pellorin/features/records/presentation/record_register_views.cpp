@@ -1,5 +1,6 @@
 #include "features/records/presentation/record_register_views.h"
 
+#include "core/theme/pellorin_theme.h"
 #include "core/theme/series_palette.h"
 #include "core/theme/status_tones.h"
 #include "features/records/domain/record_kinds.h"
@@ -210,7 +211,7 @@ RecordDateGroupSection::RecordDateGroupSection(records::ProjectRecordDateGroup g
     column->setSpacing(space::related);
     m_header = new QPushButton;
     m_header->setObjectName(QStringLiteral("record-day-") + m_group.date.toString(QStringLiteral("yyyy-MM-dd")));
-    m_header->setFlat(true);
+    setStyleRole(m_header, "variant", QStringLiteral("plain"));
     m_header->setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(m_header);
     // A push button sizes itself from its own (empty) text; the row it holds sets its least size, so
@@ -236,7 +237,8 @@ RecordDateGroupSection::RecordDateGroupSection(records::ProjectRecordDateGroup g
         });
         row->addWidget(pdf);
     }
-    m_arrow = registerSymbol(QStringLiteral("expand_more"), PortalTheme::bodyText(this), 22);
+    // The register is always drawn on a light panel (it is placed in one only after this is built).
+    m_arrow = registerSymbol(QStringLiteral("expand_more"), PortalTheme::bodyText(this, true), 22);
     row->addWidget(m_arrow);
     connect(m_header, &QPushButton::clicked, this, [this] {
         setExpanded(!m_expanded);
@@ -290,7 +292,8 @@ void RecordDateGroupSection::setExpanded(bool expanded) {
         return;
     }
     m_expanded = expanded;
-    m_arrow->setPixmap(materialPixmap(m_expanded ? u"expand_less" : u"expand_more", PortalTheme::bodyText(this), 22));
+    m_arrow->setPixmap(
+        materialPixmap(m_expanded ? u"expand_less" : u"expand_more", PortalTheme::bodyText(this, true), 22));
     if (!m_expanded) {
         delete m_cards;
         m_cards = nullptr;

@@ -2,7 +2,6 @@
 #include "core/theme/site_palette.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace pellorin::site {
 
@@ -49,28 +48,17 @@ IconBadgeMetrics iconBadgeMetrics(bool wide, bool compactPhone) {
 }
 
 PrimaryButtonMetrics primaryButtonMetrics(bool wide, bool compact, bool compactPhone) {
-    PrimaryButtonMetrics metrics;
-    metrics.height = (wide || compact) ? 46 : (compactPhone ? 52 : 64);
-    metrics.sidePadding = (compact || compactPhone) ? 12 : 20;
     if (wide) {
-        metrics.labelPoints = 14;
-        metrics.heavy = false;
-    } else {
-        metrics.labelPoints = compact ? 16 : (compactPhone ? 18 : 22);
-        metrics.heavy = true;
+        TouchActionSize size = touchAction::wide;
+        if (compact || compactPhone) {
+            size.sidePadding = touchAction::compact.sidePadding;
+        }
+        return size;
     }
-    return metrics;
-}
-
-double relativeLuminance(const QColor &colour) {
-    const auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-QColor primaryButtonInk(const QColor &accent) {
-    return relativeLuminance(accent) > 0.58 ? siteColour(siteRole::inkOnLight) : siteColour(siteRole::onSurface);
+    if (compact) {
+        return touchAction::compact;
+    }
+    return compactPhone ? touchAction::phone : touchAction::regular;
 }
 
 int wideSheetMaximumHeight(int windowHeight, int keyboardInset) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/density.h"
 #include "core/theme/panel_look.h"
 #include "core/theme/site_palette.h"
 
@@ -46,19 +47,10 @@ struct IconBadgeMetrics {
 };
 IconBadgeMetrics iconBadgeMetrics(bool wide, bool compactPhone);
 
-// The primary button of sheets and screens.
-struct PrimaryButtonMetrics {
-    int height = 64;
-    int sidePadding = 20;
-    int labelPoints = 22;
-    bool heavy = true; // semi-bold in the wide form
-    bool operator==(const PrimaryButtonMetrics &) const = default;
-};
+// The primary button of sheets and screens: the touch density's action size of its form (wide; else
+// compact when among others; else by the phone's width).
+using PrimaryButtonMetrics = TouchActionSize;
 PrimaryButtonMetrics primaryButtonMetrics(bool wide, bool compact, bool compactPhone);
-// Relative luminance (sRGB, 0 .. 1).
-double relativeLuminance(const QColor &colour);
-// The ink on a filled button: dark on a light accent (luminance above 0.58), white otherwise.
-QColor primaryButtonInk(const QColor &accent);
 
 // The bottom sheet frame: at most 780 wide; in the wide form centred and at most the window's
 // height less the keyboard and 64, never below 200; the title size by form and footer.

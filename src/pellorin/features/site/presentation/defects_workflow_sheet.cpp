@@ -115,7 +115,7 @@ MobileDefectsWorkflowSheet::MobileDefectsWorkflowSheet(DefectsWorkflowState stat
     m_note = sizedLabel(QStringLiteral("Completing this stage closes the project and removes this notification."), 13,
                         QFont::Normal, QStringLiteral("muted"));
     column->addWidget(m_note);
-    m_save = new MobilePrimaryButton(QStringLiteral("Save defects stage"), QStringLiteral("save"), [this] { save(); });
+    m_save = siteActionButton(QStringLiteral("Save defects stage"), QStringLiteral("save"), [this] { save(); });
     m_save->setObjectName(QStringLiteral("defectsStageSave"));
     column->addWidget(m_save);
     refresh();
@@ -124,7 +124,7 @@ MobileDefectsWorkflowSheet::MobileDefectsWorkflowSheet(DefectsWorkflowState stat
 void MobileDefectsWorkflowSheet::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     // The save takes the height of the form the sheet now shows in.
-    m_save->remeasure();
+    remeasureSiteAction(m_save);
 }
 
 QColor MobileDefectsWorkflowSheet::accent() const { return site::defectsStageColour(m_stage); }
@@ -161,7 +161,7 @@ void MobileDefectsWorkflowSheet::refresh() {
     m_dateButton->setText(dateText());
     m_dateButton->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 12px;").arg(colour.name()));
     m_note->setVisible(m_stage == DefectsWorkflowStage::completed);
-    m_save->setAccent(colour);
+    m_save->setHue(colour);
     m_save->setEnabled(result().has_value());
 }
 

@@ -48,7 +48,7 @@ public:
     // The date button's text; empty while no dated stage is chosen.
     QString dateText() const;
     bool completionNoteShown() const;
-    MobilePrimaryButton *saveButton() const { return m_save; }
+    PellorinButton *saveButton() const { return m_save; }
     QList<QPushButton *> stageChoices() const { return m_choices; }
     // The picker the date button opens (the app's unless a test puts another in).
     void setPicker(MobileDateSelect::Picker picker) { m_picker = std::move(picker); }
@@ -74,7 +74,7 @@ private:
     QList<QPushButton *> m_choices;
     QPushButton *m_dateButton;
     QLabel *m_note;
-    MobilePrimaryButton *m_save;
+    PellorinButton *m_save;
 };
 
 // Stores a chosen state: the document, then (completed) the project's status, then the reads again,

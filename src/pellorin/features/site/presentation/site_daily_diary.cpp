@@ -231,7 +231,7 @@ MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices ser
         });
         footRow->addWidget(m_delete);
     }
-    m_save = new MobilePrimaryButton(QStringLiteral("Save Diary Report"), QStringLiteral("save"), [self] {
+    m_save = siteActionButton(QStringLiteral("Save Diary Report"), QStringLiteral("save"), [self] {
         if (self) {
             async::detach(self->save(), self, lcSite);
         }
@@ -246,10 +246,10 @@ void MobileDailyDiaryEditorSheet::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     // The sheet settles its form (phone or wide) once placed over the window; the save button takes
     // that form's height then.
-    QPointer<MobilePrimaryButton> button(m_save);
+    QPointer<PellorinButton> button(m_save);
     QTimer::singleShot(0, this, [button] {
         if (button) {
-            button->remeasure();
+            remeasureSiteAction(button);
         }
     });
 }
@@ -600,7 +600,7 @@ QWidget *MobileDailyDiaryScreen::buildList(const QList<site::CaptureReportGroup>
             }
         }));
     }
-    list.addButton = new MobilePrimaryButton(QStringLiteral("Add Diary Report"), QStringLiteral("menu_book"), [self] {
+    list.addButton = siteActionButton(QStringLiteral("Add Diary Report"), QStringLiteral("menu_book"), [self] {
         if (self) {
             async::detach(self->addReport(), self, lcSite);
         }
@@ -645,7 +645,7 @@ QWidget *MobileDailyDiaryScreen::buildReport(const site::CaptureReportGroup &rep
         layout->addWidget(panel);
     }
     layout->addStretch(1);
-    auto *button = new MobilePrimaryButton(QStringLiteral("Edit Diary Details"), QStringLiteral("edit"), edit);
+    auto *button = siteActionButton(QStringLiteral("Edit Diary Details"), QStringLiteral("edit"), edit);
     button->setObjectName(QStringLiteral("dailyDiaryEdit"));
     return sitecapture::capturePage(content, button);
 }

@@ -21,7 +21,7 @@ class QVBoxLayout;
 
 namespace pellorin {
 
-class MobilePrimaryButton;
+class PellorinButton;
 class MobileTextField;
 
 // What the diary and survey screens reach outside themselves besides the records port: the photo
@@ -65,7 +65,7 @@ public:
     const QStringList &photos() const { return m_photos; }
     bool saving() const { return m_saving; }
     QPushButton *deleteButton() const { return m_delete; }
-    MobilePrimaryButton *saveButton() const { return m_save; }
+    PellorinButton *saveButton() const { return m_save; }
     QWidget *footer() const { return m_footer; }
 
     QCoro::Task<> save();
@@ -94,7 +94,7 @@ private:
     QWidget *m_photoHolder;
     QWidget *m_footer;
     QPushButton *m_delete = nullptr;
-    MobilePrimaryButton *m_save;
+    PellorinButton *m_save;
 };
 
 // Opens the editor over `context`; when it closes, however it closed, the project's records are

@@ -262,7 +262,7 @@ MobileSnagDrawingLibrary::MobileSnagDrawingLibrary(site::DrawingLibraryKind kind
     auto *tiles = new QVBoxLayout(m_tiles);
     tiles->setContentsMargins(insets::flush);
     column->addWidget(m_tiles);
-    m_add = new MobilePrimaryButton(QStringLiteral("Add Floor Plan"), QStringLiteral("upload"), [this] {
+    m_add = siteActionButton(QStringLiteral("Add Floor Plan"), QStringLiteral("upload"), [this] {
         if (m_actions.add) {
             m_actions.add();
         }

@@ -39,20 +39,6 @@ namespace pellorin {
 
 namespace {
 
-// The face of a filled site action: its accent, deepened step by step until the ink chosen for it
-// reads at 4.5:1 (a mid-tone accent carries neither ink legibly).
-QColor readableActionFace(QColor accent) {
-    const auto ratio = [](const QColor &a, const QColor &b) {
-        const double x = site::relativeLuminance(a) + 0.05;
-        const double y = site::relativeLuminance(b) + 0.05;
-        return std::max(x, y) / std::min(x, y);
-    };
-    for (int step = 0; step < 24 && ratio(accent, site::primaryButtonInk(accent)) < 4.5; ++step) {
-        accent = accent.darker(106);
-    }
-    return accent;
-}
-
 const QColor white = siteColour(siteRole::onSurface);
 
 QColor accentColour() { return QColor::fromRgba(siteRole::accent); }
@@ -233,103 +219,54 @@ QLabel *mobileFieldLabel(const QString &text) {
     return sizedLabel(text, 13, QFont::Bold, QStringLiteral("primary"), false);
 }
 
-MobilePrimaryButton::MobilePrimaryButton(QString label, QString symbol, std::function<void()> action, bool compact,
-                                         QColor accent, bool tonal, QWidget *parent)
-    : QPushButton(label, parent), m_symbol(std::move(symbol)), m_action(std::move(action)), m_compact(compact),
-      m_accent(std::move(accent)), m_tonal(tonal) {
-    setObjectName(QStringLiteral("mobilePrimaryButton"));
-    setEnabled(bool(m_action));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (m_action) {
-            m_action();
+namespace {
+
+// Gives a site action the size of the form it is in whenever it is shown or moved to another parent
+// (a sheet's form is known only once it is placed in it).
+class SiteActionSizer : public QObject {
+public:
+    SiteActionSizer(PellorinButton *button, bool compact) : QObject(button), m_button(button), m_compact(compact) {
+        button->installEventFilter(this);
+    }
+    void apply() {
+        m_button->setTouchSize(site::primaryButtonMetrics(MobileTwoPaneLayout::isWideOf(m_button), m_compact,
+                                                          mobileIsCompactPhone(m_button)));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_button && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) {
+            apply();
         }
-    });
-    applyMetrics();
-}
-
-site::PrimaryButtonMetrics MobilePrimaryButton::metrics() const {
-    return site::primaryButtonMetrics(MobileTwoPaneLayout::isWideOf(this), m_compact, mobileIsCompactPhone(this));
-}
-
-QSize MobilePrimaryButton::sizeHint() const {
-    QSize hint = QPushButton::sizeHint();
-    hint.setHeight(metrics().height);
-    return hint;
-}
-
-QSize MobilePrimaryButton::minimumSizeHint() const {
-    QSize hint = QPushButton::minimumSizeHint();
-    hint.setHeight(metrics().height);
-    return hint;
-}
-
-QColor MobilePrimaryButton::ink() const {
-    if (!isEnabled()) {
-        return siteColour(siteRole::onSurface, 0.38);
+        return QObject::eventFilter(watched, event);
     }
-    return m_tonal ? m_accent : site::primaryButtonInk(fill());
+
+private:
+    PellorinButton *m_button;
+    bool m_compact;
+};
+
+} // namespace
+
+PellorinButton *siteActionButton(const QString &label, const QString &symbol, std::function<void()> action,
+                                 bool compact, const QColor &accent, bool tonal) {
+    auto *button = primaryButton(label, symbol);
+    button->setHue(accent, tonal);
+    button->setEnabled(bool(action));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (action) {
+        QObject::connect(button, &QPushButton::clicked, button, std::move(action));
+    }
+    (new SiteActionSizer(button, compact))->apply();
+    return button;
 }
 
-QColor MobilePrimaryButton::fill() const {
-    if (!isEnabled()) {
-        return siteColour(siteRole::onSurface, 0.055);
-    }
-    if (!m_tonal) {
-        return readableActionFace(m_accent);
-    }
-    // The accent at 10 % laid over the panel colour.
-    const QColor panel = QColor::fromRgba(siteRole::panel);
-    const auto mix = [](int base, int over) { return int(base * 0.9 + over * 0.1 + 0.5); };
-    return QColor(mix(panel.red(), m_accent.red()), mix(panel.green(), m_accent.green()),
-                  mix(panel.blue(), m_accent.blue()));
-}
-
-void MobilePrimaryButton::applyMetrics() {
-    const site::PrimaryButtonMetrics sizes = metrics();
-    setFixedHeight(sizes.height);
-    QFont font(QStringLiteral("Inter"));
-    font.setPointSize(sizes.labelPoints);
-    font.setWeight(sizes.heavy ? QFont::Black : QFont::DemiBold);
-    setFont(font);
-}
-
-bool MobilePrimaryButton::event(QEvent *event) {
-    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
-        applyMetrics();
-    }
-    return QPushButton::event(event);
-}
-
-void MobilePrimaryButton::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(m_tonal && isEnabled() ? QPen(site::withOpacity(m_accent, 0.34), 1) : QPen(Qt::NoPen));
-    painter.setBrush(fill());
-    painter.drawRoundedRect(box, 14, 14);
-    const site::PrimaryButtonMetrics sizes = metrics();
-    const QRect inner = rect().adjusted(sizes.sidePadding, 0, -sizes.sidePadding, 0);
-    const int iconSize = sizes.labelPoints + 4;
-    QFont font = this->font();
-    // Scaled down to fit on one line rather than wrapped.
-    const int available = std::max(1, inner.width() - (m_symbol.isEmpty() ? 0 : iconSize + 8));
-    while (font.pointSize() > 8 && QFontMetrics(font).horizontalAdvance(text()) > available) {
-        font.setPointSize(font.pointSize() - 1);
-    }
-    const int textWidth = QFontMetrics(font).horizontalAdvance(text());
-    const int total = textWidth + (m_symbol.isEmpty() ? 0 : iconSize + 8);
-    int x = inner.left() + std::max(0, (inner.width() - total) / 2);
-    if (!m_symbol.isEmpty()) {
-        const QPixmap icon = materialPixmap(m_symbol, ink(), iconSize, devicePixelRatioF());
-        if (!icon.isNull()) {
-            painter.drawPixmap(x, (height() - iconSize) / 2, icon);
+void remeasureSiteAction(PellorinButton *button) {
+    for (QObject *child : button->children()) {
+        if (auto *sizer = dynamic_cast<SiteActionSizer *>(child)) {
+            sizer->apply();
         }
-        x += iconSize + 8;
     }
-    painter.setFont(font);
-    painter.setPen(ink());
-    painter.drawText(QRect(x, 0, inner.right() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 MobilePhotoThumbnail::MobilePhotoThumbnail(const QString &entry, int side, int radius, bool tile, int badgeOffset,

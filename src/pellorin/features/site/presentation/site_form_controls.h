@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/site/presentation/site_status_views.h"
+#include "shared/kit/buttons.h"
 #include "shared/kit/text_labels.h"
 #include "core/theme/site_palette.h"
 
@@ -100,44 +101,16 @@ private:
 // The white 13-point bold label above a field.
 QLabel *mobileFieldLabel(const QString &text);
 
-// The filled action button of sheets and screens: icon and label on one line, full width, radius 14.
-// Sizes by form (wide, compact, compact phone); ink dark on a light accent, white otherwise, the
-// accent deepened where that ink would not read on it at 4.5:1; the tonal form is the accent at 10 %
-// over the panel with accent ink. Without an action it is disabled.
-class MobilePrimaryButton : public QPushButton {
-    Q_OBJECT
-
-public:
-    MobilePrimaryButton(QString label, QString symbol, std::function<void()> action, bool compact = false,
-                        QColor accent = siteColour(siteRole::accent), bool tonal = false, QWidget *parent = nullptr);
-    QColor ink() const;
-    QColor fill() const;
-    // A sheet whose accent follows a choice repaints its action in the new colour.
-    void setAccent(const QColor &accent) {
-        m_accent = accent;
-        update();
-    }
-    site::PrimaryButtonMetrics metrics() const;
-    // Takes the height and label size of the form it is in now (it does so itself when shown or moved
-    // to another parent; a container whose form changes later calls this).
-    void remeasure() { applyMetrics(); }
-    // It paints its own label, so it needs the height of its form, not that of a styled push button.
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
-    void applyMetrics();
-
-    QString m_symbol;
-    std::function<void()> m_action;
-    bool m_compact;
-    QColor m_accent;
-    bool m_tonal;
-};
+// The filled action of sheets and screens: the kit's button at full width in the site's accent, or
+// the hue given (tonal: the hue at 10 % with the hue as ink), as tall and with as large a label as
+// the touch density gives the form it is in (wide, compact, compact phone; see
+// site::primaryButtonMetrics). Without an action it is disabled.
+PellorinButton *siteActionButton(const QString &label, const QString &symbol, std::function<void()> action,
+                                 bool compact = false, const QColor &accent = siteColour(siteRole::accent),
+                                 bool tonal = false);
+// Gives a site action the size of the form it is in now (it takes it itself when shown or moved to
+// another parent; a container whose form changes later calls this).
+void remeasureSiteAction(PellorinButton *button);
 
 // A photo thumbnail: the decoded image cropped square, or a broken-image icon, with a remove badge.
 class MobilePhotoThumbnail : public QWidget {

@@ -201,8 +201,8 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     m_messageHolder = holder();
     column->addWidget(m_messageHolder);
 
-    m_saveButton = new MobilePrimaryButton(QStringLiteral("Save site note"), QStringLiteral("save"),
-                                           [this] { async::detach(save(), QCoreApplication::instance(), lcSite); });
+    m_saveButton = siteActionButton(QStringLiteral("Save site note"), QStringLiteral("save"),
+                                    [this] { async::detach(save(), QCoreApplication::instance(), lcSite); });
     m_saveButton->setObjectName(QStringLiteral("siteNoteSave"));
     column->addWidget(m_saveButton);
 

@@ -18,7 +18,7 @@ namespace pellorin {
 
 class MobileDateSelect;
 class MobileDropdown;
-class MobilePrimaryButton;
+class PellorinButton;
 class MobileTextField;
 
 // The "Site meeting notes" form: a site note of one category, filed under one site meeting report.
@@ -84,7 +84,7 @@ private:
     MobileTextField *m_evidence;
     QWidget *m_photoHolder;
     QWidget *m_messageHolder;
-    MobilePrimaryButton *m_saveButton;
+    PellorinButton *m_saveButton;
 };
 
 // Opens the notes form for the report as a site sheet; the project's records are read again when it

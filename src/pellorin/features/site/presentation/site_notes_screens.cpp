@@ -348,7 +348,7 @@ QWidget *MobileSiteItemsScreen::buildContent(const QList<ProjectActionItem> &rec
     if (openRfis > 0) {
         const std::shared_ptr<SiteNotesPort> linkPort = port();
         const Project linkProject = m_context.project;
-        auto *rfiButton = new MobilePrimaryButton(
+        auto *rfiButton = siteActionButton(
             site::rfiLinkButtonText(openRfis), QStringLiteral("link"),
             [at, linkPort, linkProject, records] {
                 if (!at) {
@@ -371,7 +371,7 @@ QWidget *MobileSiteItemsScreen::buildContent(const QList<ProjectActionItem> &rec
         layout->addWidget(new MobileSiteReportsList(reports, records, notesPort, m_context.onSelectItem));
     }
     const Project project = m_context.project;
-    auto *newVisit = new MobilePrimaryButton(
+    auto *newVisit = siteActionButton(
         QStringLiteral("New Visit"), QStringLiteral("add"),
         [at, notesPort, project, records] {
             if (at) {
@@ -532,7 +532,7 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
     const Project projectCopy = m_project;
     const QList<ProjectActionItem> all = m_records;
     const QString reportId = m_report.id;
-    auto *addNote = new MobilePrimaryButton(
+    auto *addNote = siteActionButton(
         QStringLiteral("Add Note"), QStringLiteral("add"),
         [self, notesPort, projectCopy, all, reportId] {
             if (self) {
@@ -604,7 +604,7 @@ QWidget *MobileReportsScreen::buildContent(const QList<ProjectActionItem> &recor
         {trainingLesson(14)}));
     const std::shared_ptr<SiteNotesPort> notesPort = port();
     const Project project = m_context.project;
-    auto *progress = new MobilePrimaryButton(
+    auto *progress = siteActionButton(
         QStringLiteral("Create Progress Report"), QStringLiteral("picture_as_pdf"), [at, notesPort, project, records] {
             if (!at) {
                 return;
@@ -675,8 +675,8 @@ MobileSiteReportSetupSheet::MobileSiteReportSetupSheet(std::shared_ptr<SiteNotes
     layout->addWidget(m_notes);
     m_messageHolder = replaceableHolder();
     layout->addWidget(m_messageHolder);
-    m_button = new MobilePrimaryButton(QStringLiteral("Create meeting report"), QStringLiteral("save"),
-                                       [this] { async::detach(save(), QCoreApplication::instance(), lcSite); });
+    m_button = siteActionButton(QStringLiteral("Create meeting report"), QStringLiteral("save"),
+                                [this] { async::detach(save(), QCoreApplication::instance(), lcSite); });
     m_button->setObjectName(QStringLiteral("siteSetupCreate"));
     layout->addWidget(m_button);
     refresh();
@@ -744,7 +744,7 @@ MobileQuickSiteVisitSheet::MobileQuickSiteVisitSheet(std::shared_ptr<SiteNotesPo
     }));
     m_messageHolder = replaceableHolder();
     layout->addWidget(m_messageHolder);
-    m_button = new MobilePrimaryButton(
+    m_button = siteActionButton(
         QStringLiteral("Create & Add Photos"), QStringLiteral("add_a_photo"),
         [this] { async::detach(save(), QCoreApplication::instance(), lcSite); }, false,
         siteColour(siteRole::snaggingArrangedStage));

@@ -19,7 +19,7 @@ class QVBoxLayout;
 namespace pellorin {
 
 class MobileDateSelect;
-class MobilePrimaryButton;
+class PellorinButton;
 class MobileTextField;
 
 // A site screen of one project's records: it follows the project's records (and the signed-in user,
@@ -149,7 +149,7 @@ private:
     MobileTextField *m_author;
     MobileTextField *m_notes;
     QWidget *m_messageHolder;
-    MobilePrimaryButton *m_button;
+    PellorinButton *m_button;
 };
 
 // "New Site Visit" of the photo log: a name and a date; the stored visit comes back through saved().
@@ -163,7 +163,7 @@ public:
     void setVisitDate(const QDate &date) { m_visitDate = date; }
     bool saving() const { return m_saving; }
     QString message() const { return m_message; }
-    MobilePrimaryButton *button() const { return m_button; }
+    PellorinButton *button() const { return m_button; }
     QCoro::Task<> save();
     static constexpr auto createFailedMessage =
         "The site visit could not be created. Check your connection and try again.";
@@ -182,7 +182,7 @@ private:
     QString m_message;
     MobileTextField *m_name;
     QWidget *m_messageHolder;
-    MobilePrimaryButton *m_button;
+    PellorinButton *m_button;
 };
 
 QCoro::Task<> showSiteReportSetupSheet(QWidget *context, std::shared_ptr<SiteNotesPort> port, Project project,

@@ -270,12 +270,12 @@ void MobilePhotoLogScreen::rebuild() {
         connect(older, &QPushButton::clicked, this, &MobilePhotoLogScreen::loadOlder);
         list.below.append(older);
     }
-    list.addButton = new MobilePrimaryButton(
-        m_loading ? QStringLiteral("Loading photos…") : QStringLiteral("Add Photos"), QStringLiteral("add_a_photo"),
-        m_loading ? std::function<void()>() : std::function<void()>([self] {
-            async::detach(addFromScreen(self), QCoreApplication::instance(), lcSite);
-        }),
-        false, photoAccent);
+    list.addButton = siteActionButton(m_loading ? QStringLiteral("Loading photos…") : QStringLiteral("Add Photos"),
+                                      QStringLiteral("add_a_photo"),
+                                      m_loading ? std::function<void()>() : std::function<void()>([self] {
+                                          async::detach(addFromScreen(self), QCoreApplication::instance(), lcSite);
+                                      }),
+                                      false, photoAccent);
     list.addButton->setObjectName(QStringLiteral("photoLogAdd"));
     QWidget *screen = sitecapture::reportListScreen(list);
     m_content = screen;
@@ -504,7 +504,7 @@ MobilePhotoLogCaptureSheet::MobilePhotoLogCaptureSheet(QString suggestedName,
     m_body = sitecapture::captureColumn(&m_bodyColumn, space::items);
     layout->addWidget(m_body);
     QPointer<MobilePhotoLogCaptureSheet> self(this);
-    m_action = new MobilePrimaryButton(QStringLiteral("Choose Photos"), QStringLiteral("add_photo_alternate"), [self] {
+    m_action = siteActionButton(QStringLiteral("Choose Photos"), QStringLiteral("add_photo_alternate"), [self] {
         if (!self) {
             return;
         }
@@ -676,12 +676,12 @@ MobilePhotoDetailSheet::MobilePhotoDetailSheet(SitePhotoLogServices services, Ph
     auto *holderColumn = static_cast<QVBoxLayout *>(nullptr);
     m_messageHolder = sitecapture::captureColumn(&holderColumn, space::none);
     layout->addWidget(m_messageHolder);
-    m_markUp = new MobilePrimaryButton(
+    m_markUp = siteActionButton(
         QStringLiteral("Mark up photo"), QStringLiteral("draw"),
         [this] { async::detach(markUpPhoto(), QCoreApplication::instance(), lcSite); }, true, photoAccent, true);
     m_markUp->setObjectName(QStringLiteral("photoDetailMarkUp"));
     layout->addWidget(m_markUp);
-    m_save = new MobilePrimaryButton(
+    m_save = siteActionButton(
         QStringLiteral("Save photo note"), QStringLiteral("save"),
         [this] { async::detach(saveNote(), QCoreApplication::instance(), lcSite); }, true, photoAccent);
     m_save->setObjectName(QStringLiteral("photoDetailSave"));
@@ -832,8 +832,8 @@ QCoro::Task<std::optional<ProjectActionItem>> choosePhotoLogSiteVisit(QWidget *c
                                              QStringLiteral("Link Photos"), content);
     sheet->setObjectName(QStringLiteral("photoLinkSheet"));
     auto chosen = std::make_shared<std::optional<ProjectActionItem>>();
-    auto *fresh = new MobilePrimaryButton(QStringLiteral("New Site Visit"), QStringLiteral("add"),
-                                          [sheet] { sheet->done(QDialog::Accepted); });
+    auto *fresh = siteActionButton(QStringLiteral("New Site Visit"), QStringLiteral("add"),
+                                   [sheet] { sheet->done(QDialog::Accepted); });
     fresh->setObjectName(QStringLiteral("photoLinkNewVisit"));
     layout->addWidget(fresh);
     if (!reports.isEmpty()) {

@@ -29,7 +29,7 @@ using site::PhotoCaptureBatch;
 using site::PhotoLogEntry;
 
 class MobilePhotoPicker;
-class MobilePrimaryButton;
+class PellorinButton;
 class MobileTextField;
 
 // What the photo log reaches outside itself: the records port (writes, report defaults, the export
@@ -154,7 +154,7 @@ public:
     bool busy() const { return m_busy; }
     QString status() const;
     QString message() const { return m_message; }
-    MobilePrimaryButton *action() const { return m_action; }
+    PellorinButton *action() const { return m_action; }
     QCoro::Task<> pickMore();
     void removePhoto(const QString &photo);
     PhotoCaptureBatch captureBatch() const;
@@ -175,7 +175,7 @@ private:
     MobileTextField *m_name;
     QWidget *m_body;
     QVBoxLayout *m_bodyColumn;
-    MobilePrimaryButton *m_action;
+    PellorinButton *m_action;
 };
 
 // One photo of a record: its note, its mark-up and its removal.
@@ -207,8 +207,8 @@ private:
     QString m_message;
     MobileTextField *m_note;
     QWidget *m_messageHolder;
-    MobilePrimaryButton *m_markUp;
-    MobilePrimaryButton *m_save;
+    PellorinButton *m_markUp;
+    PellorinButton *m_save;
     QWidget *m_delete;
 };
 

@@ -222,7 +222,7 @@ MobilePhotoMarkupSheet::MobilePhotoMarkupSheet(QString imageSource, QString titl
     connect(cancel, &QPushButton::clicked, this, &MobilePhotoMarkupSheet::cancelled);
     m_cancel = cancel;
     saveRow->addWidget(cancel);
-    m_save = new MobilePrimaryButton(
+    m_save = siteActionButton(
         QStringLiteral("Save mark-up"), QStringLiteral("save"),
         [this] { async::detach(save(), QCoreApplication::instance(), lcSite); }, false, markupAccent);
     m_save->setObjectName(QStringLiteral("photoMarkupSave"));

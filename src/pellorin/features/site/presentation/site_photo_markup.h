@@ -19,7 +19,7 @@ class QToolButton;
 namespace pellorin {
 
 class MarkupCanvas;
-class MobilePrimaryButton;
+class PellorinButton;
 
 // The site app's mark-up colours, in toolbar order: rose, amber, green, blue, white, black.
 inline constexpr const auto &mobileMarkupPalette = siteRole::markupPens;
@@ -96,7 +96,7 @@ private:
     QSlider *m_slider = nullptr;
     QWidget *m_close = nullptr;
     QWidget *m_cancel = nullptr;
-    MobilePrimaryButton *m_save = nullptr;
+    PellorinButton *m_save = nullptr;
 };
 
 // The editor over `context`'s window: a bottom sheet on narrow windows, a dialog 12 from the

@@ -275,8 +275,8 @@ MobileDefectsWorkflowNotification::MobileDefectsWorkflowNotification(const Defec
     stage->setObjectName(QStringLiteral("mobileDefectsStage"));
     strip->addWidget(stage, 1);
     column->addLayout(strip);
-    auto *review = new MobilePrimaryButton(QStringLiteral("Review and update"), QStringLiteral("event"),
-                                           std::move(onReview), true, colour);
+    auto *review = siteActionButton(QStringLiteral("Review and update"), QStringLiteral("event"), std::move(onReview),
+                                    true, colour);
     review->setObjectName(QStringLiteral("mobileDefectsReview"));
     column->addWidget(review);
     auto *snags = new QPushButton(QStringLiteral("Open snag list"));

@@ -133,7 +133,7 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
         m_response = new MobileTextField(QStringLiteral("Answer / close-out comment"), 3, 6, std::nullopt, true);
         m_response->setObjectName(QStringLiteral("siteResponseComment"));
         panelColumn->addWidget(m_response);
-        m_saveButton = new MobilePrimaryButton(QStringLiteral("Save Site Response"), QStringLiteral("save"), [this] {
+        m_saveButton = siteActionButton(QStringLiteral("Save Site Response"), QStringLiteral("save"), [this] {
             async::detach(saveResponse(), QCoreApplication::instance(), lcSite);
         });
         m_saveButton->setObjectName(QStringLiteral("siteResponseSave"));

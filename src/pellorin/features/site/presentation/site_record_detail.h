@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace pellorin {
 
-class MobilePrimaryButton;
+class PellorinButton;
 class MobileTextField;
 
 // A site record's detail: its notes, evidence, photos and response history, the site response
@@ -64,7 +64,7 @@ private:
     QComboBox *m_statusBox = nullptr;
     MobileTextField *m_responder = nullptr;
     MobileTextField *m_response = nullptr;
-    MobilePrimaryButton *m_saveButton = nullptr;
+    PellorinButton *m_saveButton = nullptr;
     QPushButton *m_deleteButton;
 };
 

@@ -134,7 +134,7 @@ MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices>
         m_rows.append(row);
         layout->addWidget(row);
     }
-    m_preview = new MobilePrimaryButton(
+    m_preview = siteActionButton(
         QStringLiteral("Preview Progress Report"), QStringLiteral("picture_as_pdf"),
         [self] {
             if (self) {
@@ -148,7 +148,7 @@ MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices>
         tintedLabel(QStringLiteral("Preview the Progress Report to enable sharing."), 13, QFont::Normal, packAccent);
     m_previewNote->setObjectName(QStringLiteral("reportPackPreviewNote"));
     layout->addWidget(m_previewNote);
-    m_zip = new MobilePrimaryButton(
+    m_zip = siteActionButton(
         QStringLiteral("Share report pack as ZIP"), QStringLiteral("archive"),
         [self] {
             if (self) {
@@ -162,7 +162,7 @@ MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices>
     m_errorLabel->setObjectName(QStringLiteral("reportPackError"));
     layout->addWidget(m_errorLabel);
     if (linksAvailable) {
-        m_link = new MobilePrimaryButton(
+        m_link = siteActionButton(
             QStringLiteral("Create public client link"), QStringLiteral("link"),
             [self] {
                 if (self) {
@@ -179,8 +179,8 @@ MobileReportPackSheet::MobileReportPackSheet(std::shared_ptr<ReportPackServices>
 void MobileReportPackSheet::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     // The sheet settles on its wide or narrow form after it is shown; its buttons follow that form.
-    for (MobilePrimaryButton *button : findChildren<MobilePrimaryButton *>()) {
-        button->remeasure();
+    for (PellorinButton *button : findChildren<PellorinButton *>()) {
+        remeasureSiteAction(button);
     }
 }
 
@@ -402,7 +402,7 @@ QCoro::Task<> showClientReportLinkDialog(QWidget *context, std::shared_ptr<Repor
     linkText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(linkText);
     const QPointer<QWidget> at(content);
-    auto *copy = new MobilePrimaryButton(
+    auto *copy = siteActionButton(
         QStringLiteral("Copy"), QStringLiteral("content_copy"),
         [services, link] {
             if (services->copyToClipboard) {
@@ -413,7 +413,7 @@ QCoro::Task<> showClientReportLinkDialog(QWidget *context, std::shared_ptr<Repor
     copy->setObjectName(QStringLiteral("clientReportLinkCopy"));
     const QString subjectLine = subject.project.projectName + QStringLiteral(" - ") + subject.visit.title;
     const QString text = subject.visit.title + QStringLiteral(" - progress report pack\n") + link;
-    auto *share = new MobilePrimaryButton(
+    auto *share = siteActionButton(
         QStringLiteral("Share / email"), QStringLiteral("share"),
         [services, at, subjectLine, text] {
             if (at) {

@@ -17,7 +17,7 @@ class QLabel;
 
 namespace pellorin {
 
-class MobilePrimaryButton;
+class PellorinButton;
 
 // One choice of the report pack: a checkbox row with its title and subtitle, highlighted while
 // ticked, greyed out when the option cannot be chosen.
@@ -49,9 +49,9 @@ public:
     bool previewed() const { return m_previewed->has_value(); }
     QString errorText() const { return m_error; }
     QCheckBox *optionBox(const QString &key) const;
-    MobilePrimaryButton *zipButton() const { return m_zip; }
-    MobilePrimaryButton *linkButton() const { return m_link; }
-    MobilePrimaryButton *previewButton() const { return m_preview; }
+    PellorinButton *zipButton() const { return m_zip; }
+    PellorinButton *linkButton() const { return m_link; }
+    PellorinButton *previewButton() const { return m_preview; }
 
     QCoro::Task<> previewProgressReport();
     QCoro::Task<> shareZip();
@@ -77,11 +77,11 @@ private:
     std::shared_ptr<std::optional<ProgressReportPack>> m_previewed;
     QString m_error;
     QList<MobileReportPackCheckbox *> m_rows;
-    MobilePrimaryButton *m_preview = nullptr;
+    PellorinButton *m_preview = nullptr;
     QLabel *m_previewNote = nullptr;
-    MobilePrimaryButton *m_zip = nullptr;
+    PellorinButton *m_zip = nullptr;
     QLabel *m_errorLabel = nullptr;
-    MobilePrimaryButton *m_link = nullptr;
+    PellorinButton *m_link = nullptr;
 };
 
 // Opens the report pack builder of the visit: works out the options and whether client links are

@@ -83,7 +83,7 @@ QWidget *buildSiteProjectHub(const SiteHubContext &context) {
         if (screen == site::SiteScreen::projectHub) {
             continue;
         }
-        auto *open = new MobilePrimaryButton(
+        auto *open = siteActionButton(
             site::siteScreenLabel(screen), site::siteScreenSymbol(screen),
             [onOpen = context.onOpen, screen] {
                 if (onOpen) {
@@ -117,7 +117,7 @@ QWidget *buildSiteProjectPicker(const QList<Project> &projects, std::function<vo
     column->setSpacing(space::related);
     column->addWidget(mobileSectionLabel(QStringLiteral("Projects")));
     for (const Project &project : site::siteNavigationProjects(projects, std::nullopt)) {
-        auto *row = new MobilePrimaryButton(
+        auto *row = siteActionButton(
             project.projectName, QStringLiteral("apartment"),
             [onSelected, project] {
                 if (onSelected) {

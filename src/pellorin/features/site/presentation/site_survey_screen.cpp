@@ -329,7 +329,7 @@ MobileSiteSurveyEditorSheet::MobileSiteSurveyEditorSheet(SiteCaptureServices ser
         });
         buttons->addWidget(m_delete);
     }
-    m_save = new MobilePrimaryButton(QStringLiteral("Save survey item"), QStringLiteral("save"), [self] {
+    m_save = siteActionButton(QStringLiteral("Save survey item"), QStringLiteral("save"), [self] {
         if (self) {
             async::detach(self->save(), self, lcSite);
         }
@@ -751,8 +751,8 @@ QCoro::Task<std::optional<site::MobileSiteSurveyReportPreset>> showMobileSiteSur
     sheet->setObjectName(QStringLiteral("surveyReportStartSheet"));
     QPointer<MobileBottomSheetShell> shell(sheet);
     QPointer<MobileTextField> field(name);
-    auto *next = new MobilePrimaryButton(
-        QStringLiteral("Continue"), QStringLiteral("arrow_forward"), [shell, field, chosen, result] {
+    auto *next =
+        siteActionButton(QStringLiteral("Continue"), QStringLiteral("arrow_forward"), [shell, field, chosen, result] {
             if (!shell || !field) {
                 return;
             }
@@ -997,7 +997,7 @@ QWidget *MobileSiteSurveyScreen::buildList(const QList<site::CaptureReportGroup>
             }
         }));
     }
-    list.addButton = new MobilePrimaryButton(QStringLiteral("Add survey report"), QStringLiteral("add"), [self] {
+    list.addButton = siteActionButton(QStringLiteral("Add survey report"), QStringLiteral("add"), [self] {
         if (self) {
             async::detach(self->addReport(), self, lcSite);
         }
@@ -1062,7 +1062,7 @@ QWidget *MobileSiteSurveyScreen::buildReport(const site::CaptureReportGroup &rep
         }
     }
     layout->addStretch(1);
-    auto *add = new MobilePrimaryButton(QStringLiteral("Add survey item"), QStringLiteral("add"), [self] {
+    auto *add = siteActionButton(QStringLiteral("Add survey item"), QStringLiteral("add"), [self] {
         if (self) {
             async::detach(self->addItem(), self, lcSite);
         }

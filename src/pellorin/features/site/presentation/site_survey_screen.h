@@ -17,7 +17,7 @@ class QToolButton;
 namespace pellorin {
 
 class MobileDropdown;
-class MobilePrimaryButton;
+class PellorinButton;
 class MobileTextField;
 
 // A picture of a survey card or attachment tile, decoded on a worker at `decodeSize` through the
@@ -76,7 +76,7 @@ public:
     bool busy() const { return m_busy; }
     QString closingMessage() const { return m_closingMessage; }
     QWidget *footer() const { return m_footer; }
-    MobilePrimaryButton *saveButton() const { return m_save; }
+    PellorinButton *saveButton() const { return m_save; }
     QToolButton *deleteButton() const { return m_delete; }
 
     // Choosing a plan (none for "No plan selected"); another one clears the location.
@@ -126,7 +126,7 @@ private:
     QWidget *m_messageHolder;
     QWidget *m_footer;
     QToolButton *m_delete = nullptr;
-    MobilePrimaryButton *m_save;
+    PellorinButton *m_save;
 };
 
 QCoro::Task<> showMobileSiteSurveyEditor(QWidget *context, SiteCaptureServices services,

@@ -169,9 +169,9 @@ MobileSnagDrawingCompactPanel::MobileSnagDrawingCompactPanel(const QList<site::M
         m_chips.append(chip);
     }
     column->addWidget(chipBox);
-    m_mark = new MobilePrimaryButton(located ? QStringLiteral("Update location") : QStringLiteral("Mark location"),
-                                     located ? QStringLiteral("location_on") : QStringLiteral("add_location"),
-                                     std::move(markLocation), true, snagEditorAccent, true);
+    m_mark = siteActionButton(located ? QStringLiteral("Update location") : QStringLiteral("Mark location"),
+                              located ? QStringLiteral("location_on") : QStringLiteral("add_location"),
+                              std::move(markLocation), true, snagEditorAccent, true);
     m_mark->setObjectName(QStringLiteral("snagPlanMark"));
     column->addWidget(m_mark);
 }
@@ -277,7 +277,7 @@ MobileSnagEditorSheet::MobileSnagEditorSheet(SiteSnagServices services, Project 
     m_messageHolder = snagEditorHolder();
     column->addWidget(m_messageHolder);
 
-    m_save = new MobilePrimaryButton(QStringLiteral("Save Snag"), QStringLiteral("save"), [self] {
+    m_save = siteActionButton(QStringLiteral("Save Snag"), QStringLiteral("save"), [self] {
         if (self) {
             async::detach(self->save(), QCoreApplication::instance(), lcSite);
         }

@@ -18,7 +18,7 @@ class QVBoxLayout;
 
 namespace pellorin {
 
-class MobilePrimaryButton;
+class PellorinButton;
 class MobileSnagTextField;
 
 // The contractor's switch: "Contractor status" over "Open", "Complete - photo needed" or "Ready for
@@ -85,7 +85,7 @@ public:
     MobileSnagTextField *areaField() const { return m_area; }
     MobileSnagTextField *ownerField() const { return m_owner; }
     MobileSnagTextField *completionCommentField() const { return m_comment; }
-    MobilePrimaryButton *saveButton() const { return m_save; }
+    PellorinButton *saveButton() const { return m_save; }
     QPushButton *deleteButton() const { return m_delete; }
 
     QDate dueDate() const { return m_dueDate; }
@@ -159,7 +159,7 @@ private:
     MobileSnagTextField *m_owner;
     MobileSnagTextField *m_comment = nullptr;
     QPushButton *m_delete = nullptr;
-    MobilePrimaryButton *m_save;
+    PellorinButton *m_save;
     QWidget *m_planTop;
     QWidget *m_photoRow;
     QWidget *m_sketchRow;

@@ -184,8 +184,8 @@ MobileSnagListStartSheet::MobileSnagListStartSheet(Project project, QWidget *par
     m_date = new MobileSnagListDateButton(QStringLiteral("Snag list date"), m_listDate.date(),
                                           [this](QDate picked) { m_listDate = QDateTime(picked, QTime(0, 0)); });
     column->addWidget(m_date);
-    m_add = new MobilePrimaryButton(QStringLiteral("Add first snag"), QStringLiteral("add"),
-                                    [this] { Q_EMIT chosen(site::startedSnagListPreset(m_type, m_listDate)); });
+    m_add = siteActionButton(QStringLiteral("Add first snag"), QStringLiteral("add"),
+                             [this] { Q_EMIT chosen(site::startedSnagListPreset(m_type, m_listDate)); });
     m_add->setObjectName(QStringLiteral("snagListStartAdd"));
     column->addWidget(m_add);
 }
@@ -537,18 +537,17 @@ QWidget *MobileSnagListScreen::buildContent(const QList<ProjectActionItem> &reco
     mobileScrollingScreen(scrolling, new MobilePageFrame(selected ? detail(*selected) : overview(snags, lists)));
     outer->addWidget(scrolling, 1);
     QPointer<MobileSnagListScreen> self(this);
-    auto *add =
-        new MobilePrimaryButton(selected ? QStringLiteral("Add Snag") : QStringLiteral("Add Snag List"),
-                                QStringLiteral("add"), [self, listed = selected.has_value()] {
-                                    if (!self) {
-                                        return;
-                                    }
-                                    if (listed) {
-                                        async::detach(self->addSnag(), QCoreApplication::instance(), lcSite);
-                                    } else {
-                                        async::detach(self->addSnagList(), QCoreApplication::instance(), lcSite);
-                                    }
-                                });
+    auto *add = siteActionButton(selected ? QStringLiteral("Add Snag") : QStringLiteral("Add Snag List"),
+                                 QStringLiteral("add"), [self, listed = selected.has_value()] {
+                                     if (!self) {
+                                         return;
+                                     }
+                                     if (listed) {
+                                         async::detach(self->addSnag(), QCoreApplication::instance(), lcSite);
+                                     } else {
+                                         async::detach(self->addSnagList(), QCoreApplication::instance(), lcSite);
+                                     }
+                                 });
     add->setObjectName(QStringLiteral("snagListAddButton"));
     auto *footer = new QWidget;
     auto *footerRow = new QVBoxLayout(footer);
@@ -632,7 +631,7 @@ QWidget *MobileSnagListScreen::detail(const records::MobileSnagListGroup &list) 
     column->addWidget(snagCountPills(site::snagCounts(list.snags), siteColour(siteRole::photoLogTile), nullptr));
     auto *actions = new QHBoxLayout;
     actions->setSpacing(space::related);
-    auto *pdf = new MobilePrimaryButton(
+    auto *pdf = siteActionButton(
         QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"),
         [self] {
             if (self) {
@@ -641,7 +640,7 @@ QWidget *MobileSnagListScreen::detail(const records::MobileSnagListGroup &list) 
         },
         true);
     pdf->setObjectName(QStringLiteral("snagListPdf"));
-    auto *client = new MobilePrimaryButton(
+    auto *client = siteActionButton(
         QStringLiteral("Client Link"), QStringLiteral("link"),
         [self] {
             if (self) {
@@ -651,7 +650,7 @@ QWidget *MobileSnagListScreen::detail(const records::MobileSnagListGroup &list) 
         },
         true);
     client->setObjectName(QStringLiteral("snagListClientLink"));
-    auto *trade = new MobilePrimaryButton(
+    auto *trade = siteActionButton(
         QStringLiteral("Trade Link"), QStringLiteral("engineering"),
         [self] {
             if (self) {

@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 namespace pellorin {
 
-class MobilePrimaryButton;
+class PellorinButton;
 class MobileSnagListDateButton;
 
 // "Add snag list": the list type chips, the heading that follows them and the list date. "Add first
@@ -35,7 +35,7 @@ public:
     void chooseType(const QString &type);
     QList<QPushButton *> typeChips() const { return m_chips; }
     MobileSnagListDateButton *dateButton() const { return m_date; }
-    MobilePrimaryButton *addButton() const { return m_add; }
+    PellorinButton *addButton() const { return m_add; }
 
 Q_SIGNALS:
     void chosen(site::MobileSnagListPreset preset);
@@ -46,7 +46,7 @@ private:
     QLabel *m_heading;
     QList<QPushButton *> m_chips;
     MobileSnagListDateButton *m_date;
-    MobilePrimaryButton *m_add;
+    PellorinButton *m_add;
 };
 
 // The preset of the list to start, or none when the sheet was dismissed.

@@ -133,13 +133,12 @@ QCoro::Task<std::optional<QPointF>> showMobileSnagLocationSheet(QWidget *context
     column->addWidget(plan);
     auto chosen = std::make_shared<std::optional<QPointF>>();
     auto sheetHolder = std::make_shared<QPointer<MobileBottomSheetShell>>();
-    auto *use =
-        new MobilePrimaryButton(QStringLiteral("Use location"), QStringLiteral("check"), [plan, chosen, sheetHolder] {
-            *chosen = plan->location();
-            if (*sheetHolder) {
-                (*sheetHolder)->accept();
-            }
-        });
+    auto *use = siteActionButton(QStringLiteral("Use location"), QStringLiteral("check"), [plan, chosen, sheetHolder] {
+        *chosen = plan->location();
+        if (*sheetHolder) {
+            (*sheetHolder)->accept();
+        }
+    });
     use->setObjectName(QStringLiteral("mobileSnagUseLocation"));
     use->setEnabled(location.has_value());
     QObject::connect(plan, &MobileSnagLocationPlan::locationChanged, use,
