@@ -49,6 +49,10 @@ private Q_SLOTS:
                  (QJsonObject{{"id", "t-null"}, {"tender_margin", QJsonValue()}, {"margin_visible", true}}));
         QCOMPARE(merged.at(2).toObject(), (QJsonObject{{"id", "t-hidden"}, {"tender_margin", QJsonValue()}}));
         QCOMPARE(merged.at(3).toObject(), (QJsonObject{{"id", "t-bare"}}));
+        QList<bool> visible;
+        for (const TenderRegisterRow &row : TenderRegisterRow::fromRows(merged))
+            visible << row.marginVisible;
+        QCOMPARE(visible, (QList<bool>{true, true, false, false}));
     }
 
     void leadSummaryReadsDefaults_data() {
