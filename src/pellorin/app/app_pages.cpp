@@ -8,6 +8,7 @@
 #include "features/dashboard/presentation/dashboard_pages.h"
 #include "features/design/presentation/design_workspace_page.h"
 #include "features/health/presentation/health_pages.h"
+#include "features/intelligence/presentation/intelligence_pages.h"
 #include "features/permissions/presentation/permissions_pages.h"
 #include "features/preconstruction/presentation/preconstruction_pages.h"
 #include "features/procurement/presentation/procurement_pages.h"
@@ -30,6 +31,7 @@ void registerAppPages() {
     registerProgrammePages();
     registerProjectsPages();
     registerHealthPages();
+    registerIntelligencePages();
     registerRecordsPages();
     registerSettingsPages();
     registerSitePages();

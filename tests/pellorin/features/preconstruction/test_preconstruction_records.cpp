@@ -35,6 +35,26 @@ private Q_SLOTS:
         tzset();
     }
 
+    // The margin read answers only for tenders the member may see the margin of; only those are
+    // marked, so a page never sends back a margin it was not shown.
+    void tenderMarginsMarkWhatTheReadAnswered() {
+        const QJsonArray rows{QJsonObject{{"id", "t-shown"}}, QJsonObject{{"id", "t-null"}},
+                              QJsonObject{{"id", "t-hidden"}, {"tender_margin", 9.5}}, QJsonObject{{"id", "t-bare"}}};
+        const QJsonArray margins{QJsonObject{{"tender_id", "t-shown"}, {"tender_margin", 12.5}},
+                                 QJsonObject{{"tender_id", "t-null"}, {"tender_margin", QJsonValue()}}};
+        const QJsonArray merged = withTenderMargins(rows, margins);
+        QCOMPARE(merged.at(0).toObject(),
+                 (QJsonObject{{"id", "t-shown"}, {"tender_margin", 12.5}, {"margin_visible", true}}));
+        QCOMPARE(merged.at(1).toObject(),
+                 (QJsonObject{{"id", "t-null"}, {"tender_margin", QJsonValue()}, {"margin_visible", true}}));
+        QCOMPARE(merged.at(2).toObject(), (QJsonObject{{"id", "t-hidden"}, {"tender_margin", QJsonValue()}}));
+        QCOMPARE(merged.at(3).toObject(), (QJsonObject{{"id", "t-bare"}}));
+        QList<bool> visible;
+        for (const TenderRegisterRow &row : TenderRegisterRow::fromRows(merged))
+            visible << row.marginVisible;
+        QCOMPARE(visible, (QList<bool>{true, true, false, false}));
+    }
+
     void leadSummaryReadsDefaults_data() {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QStringList>("expected"); // name, client, workstream, region, contact route, stage, origin

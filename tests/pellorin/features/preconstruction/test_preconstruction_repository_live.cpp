@@ -343,6 +343,13 @@ private Q_SLOTS:
         QVERIFY(ids.indexOf(late) < ids.indexOf(undated));
         QCOMPARE(earlyRow.initialSiteVisitStatus, std::optional<QString>(QStringLiteral("completed")));
         QCOMPARE(lateRow.margin, std::optional<double>(7.5));
+        QVERIFY(lateRow.marginVisible);
+        QVERIFY(earlyRow.marginVisible); // answered, though with no margin
+        // Without margin access the rows come without margins and unmarked, so nothing sends one back.
+        for (const TenderRegisterRow &row : async::waitForTask(asEstimator().listTenders(workspace))) {
+            QVERIFY(!row.margin);
+            QVERIFY(!row.marginVisible);
+        }
 
         // The estimator lists the same summaries in the same order, without margins.
         const auto mine = async::waitForTask(asAdmin().listTenderSummaries(workspace));

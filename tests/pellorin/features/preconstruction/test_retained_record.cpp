@@ -280,7 +280,30 @@ private Q_SLOTS:
         for (const OpportunityDossier &dossier : intelligencePreviewDossiers()) {
             QVERIFY(dossier.fitScore >= 0 && dossier.fitScore <= 100);
             QVERIFY(!dossier.contacts.isEmpty());
+            QCOMPARE(dossier.contacts.first().name, dossier.primaryContact.name);
         }
+        // One rich dossier and two lean ones: (contacts by confidence, confirmed and forecast events,
+        // comparable projects, capacity signals).
+        const auto shape = [](const OpportunityDossier &d) {
+            QList<int> confidences;
+            for (const auto &contact : d.contacts)
+                confidences << int(contact.confidence);
+            int confirmed = 0;
+            for (const auto &event : d.timeline)
+                confirmed += event.done ? 1 : 0;
+            return QVariantList{QVariant::fromValue(confidences), confirmed, int(d.timeline.size()) - confirmed,
+                                int(d.comparableProjects.size()), int(d.capacitySignals.size())};
+        };
+        const auto &dossiers = intelligencePreviewDossiers();
+        const QList<int> rich{int(ContactConfidence::verified), int(ContactConfidence::likelyCurrent),
+                              int(ContactConfidence::researchRequired)};
+        QCOMPARE(shape(dossiers.value("preview-manchester-hotel")),
+                 (QVariantList{QVariant::fromValue(rich), 4, 1, 3, 3}));
+        QCOMPARE(shape(dossiers.value("preview-liverpool-rollout")),
+                 (QVariantList{QVariant::fromValue(QList<int>{int(ContactConfidence::verified)}), 2, 0, 1, 2}));
+        QCOMPARE(
+            shape(dossiers.value("preview-leeds-office")),
+            (QVariantList{QVariant::fromValue(QList<int>{int(ContactConfidence::organisationRoute)}), 2, 0, 1, 2}));
         QVERIFY(dueConsultantFollowUps({}).isEmpty());
         testing::AppContainer container;
         QVERIFY(container.read(consultantRelationshipJournalProvider).isEmpty());

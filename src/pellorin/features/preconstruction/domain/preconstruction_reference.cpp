@@ -53,15 +53,19 @@ OpportunityDossier hotelSample() {
                                 "Share recent hotel fit-out case studies", "Named on the planning drawings",
                                 std::nullopt),
                   sampleContact("Sam Placeholder", "Cost Manager", "Placeholder Cost Consultants",
-                                ContactConfidence::organisationRoute, "New", "Tender list",
+                                ContactConfidence::researchRequired, "New", "Tender list",
                                 "Ask to be added to the tender list", "Practice switchboard", std::nullopt)};
-    d.timeline = {{QDate(2026, 8, 3), "Planning granted", "Full consent for a 140-bed hotel.", true},
+    d.timeline = {{QDate(2026, 5, 12), "Site acquired", "Former office block bought for conversion.", true},
+                  {QDate(2026, 8, 3), "Planning granted", "Full consent for a 140-bed hotel.", true},
+                  {QDate(2026, 9, 14), "Client meeting", "Site walk with the development director.", true},
                   {QDate(2026, 11, 20), "Design team appointed", "Stage 3 design under way.", true},
                   {QDate(2027, 2, 15), "Tender issue (forecast)", "Two-stage design and build expected.", false}};
     d.comparableProjects = {{"Sample riverside hotel", 14'200'000, 10.8, 78, "Similar frame and fit-out."},
-                            {"Example city aparthotel", 9'600'000, 12.1, 64, "Smaller; same client type."}};
-    d.capacitySignals = {{"Estimating team", 0.72, "Available", "Two estimators free from January."},
-                         {"Site management", 0.9, "Stretched", "Two projects hand over in spring."}};
+                            {"Example city aparthotel", 9'600'000, 12.1, 64, "Smaller; same client type."},
+                            {"Sample boutique hotel refit", 5'300'000, 9.6, 58, "Occupied building, phased."}};
+    d.capacitySignals = {{"Estimating team", 0.72, "Good", "Two estimators free from January."},
+                         {"Site management", 0.9, "Tight", "Two projects hand over in spring."},
+                         {"Commercial team", 0.6, "Good", "Cover for a second-stage negotiation."}};
     d.procurementRoute = QStringLiteral("Two-stage design and build");
     d.client = QStringLiteral("Sample Hotel Developments");
     d.architect = QStringLiteral("Example Architects Studio");
@@ -74,21 +78,18 @@ OpportunityDossier hotelSample() {
 
 OpportunityDossier rolloutSample() {
     OpportunityDossier d;
-    d.primaryContact =
-        sampleContact("Morgan Demo", "Estates Manager", "Demo Retail Group", ContactConfidence::likelyCurrent,
-                      "Developing", "Budget holder", "Send the framework capability statement",
-                      "Introduced through an earlier store refit", QDate(2026, 6, 2));
+    d.primaryContact = sampleContact("Morgan Demo", "Estates Manager", "Demo Retail Group", ContactConfidence::verified,
+                                     "Developing", "Budget holder", "Send the framework capability statement",
+                                     "Introduced through an earlier store refit", QDate(2026, 6, 2));
     d.anticipatedTenderDate = QDate(2027, 1, 11);
     d.fitScore = 68;
     d.historicMargin = 9.2;
-    d.contacts = {d.primaryContact,
-                  sampleContact("Riley Test", "Framework Lead", "Test Procurement Partners",
-                                ContactConfidence::researchRequired, "None", "Gatekeeper",
-                                "Find out when the framework reopens", "Framework notice", std::nullopt)};
-    d.timeline = {{QDate(2026, 10, 5), "Programme announced", "Twelve store refits over two years.", true},
-                  {QDate(2027, 1, 11), "Framework tender (forecast)", "Regional lots expected.", false}};
+    d.contacts = {d.primaryContact};
+    d.timeline = {{QDate(2026, 6, 2), "Introduction", "Met through an earlier store refit.", true},
+                  {QDate(2026, 10, 5), "Programme announced", "Twelve store refits over two years.", true}};
     d.comparableProjects = {{"Sample store refit programme", 3'400'000, 8.7, 71, "Night working, phased."}};
-    d.capacitySignals = {{"Fit-out teams", 0.55, "Available", "One team free from February."}};
+    d.capacitySignals = {{"Fit-out teams", 0.55, "Good", "One team free from February."},
+                         {"Night supervision", 0.8, "Watch", "Two supervisors on night rotas."}};
     d.procurementRoute = QStringLiteral("Framework call-off");
     d.client = QStringLiteral("Demo Retail Group");
     d.architect = QStringLiteral("Sample Retail Design");
@@ -108,10 +109,11 @@ OpportunityDossier officeSample() {
     d.fitScore = 57;
     d.historicMargin = 13.0;
     d.contacts = {d.primaryContact};
-    d.timeline = {{QDate(2026, 12, 1), "Pre-application submitted", "Refurbishment of a 1980s office.", true},
-                  {QDate(2027, 4, 6), "Tender issue (forecast)", "Single-stage traditional.", false}};
+    d.timeline = {{QDate(2026, 9, 21), "Agent briefing", "Building marketed for refurbishment.", true},
+                  {QDate(2026, 12, 1), "Pre-application submitted", "Refurbishment of a 1980s office.", true}};
     d.comparableProjects = {{"Sample office refurbishment", 6'100'000, 12.4, 69, "Cat A with new facade."}};
-    d.capacitySignals = {{"Estimating team", 0.86, "Stretched", "Three returns due in April."}};
+    d.capacitySignals = {{"Estimating team", 0.86, "Tight", "Three returns due in April."},
+                         {"Facade specialists", 0.5, "Good", "Framework partner has capacity."}};
     d.procurementRoute = QStringLiteral("Single-stage traditional");
     d.client = QStringLiteral("Mock Office Investments");
     d.architect = QStringLiteral("Example Workplace Architects");

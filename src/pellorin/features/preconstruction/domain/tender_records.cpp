@@ -209,6 +209,7 @@ QJsonArray withTenderMargins(QJsonArray rows, const QJsonArray &marginRows) {
         margins.insert(jsonValueText(o.value(QLatin1String("tender_id"))), o.value(QLatin1String("tender_margin")));
     }
     const QString marginKey = QStringLiteral("tender_margin");
+    const QString visibleKey = QStringLiteral("margin_visible");
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QJsonObject row = rows.at(i).toObject();
         const auto margin = margins.constFind(jsonValueText(row.value(QLatin1String("id"))));
@@ -218,6 +219,13 @@ QJsonArray withTenderMargins(QJsonArray rows, const QJsonArray &marginRows) {
             continue;
         }
         row.insert(marginKey, margin == margins.cend() ? QJsonValue() : *margin);
+        // The margin read answered for this tender (even with a null margin): the member may see
+        // and so send back its margin. A tender it did not answer for is never marked.
+        if (margin != margins.cend()) {
+            row.insert(visibleKey, true);
+        } else {
+            row.remove(visibleKey);
+        }
         rows.replace(i, row);
     }
     return rows;

@@ -70,7 +70,8 @@ std::optional<QDateTime> effectiveTenderDeadline(const QJsonObject &tenderRow, c
 int compareTenderPriority(const PreconstructionTenderSummary &a, const PreconstructionTenderSummary &b);
 
 // The tender rows with `tender_margin` taken from the margin rows ("tender_id", "tender_margin") by
-// id; a tender without a margin row gets none.
+// id; a tender without a margin row gets none. A tender the margin rows answered for (even with a
+// null margin) is marked "margin_visible": true; the mark is what lets a page send its margin back.
 QJsonArray withTenderMargins(QJsonArray rows, const QJsonArray &marginRows);
 
 // The summaries of tender rows, in priority order.

@@ -88,6 +88,7 @@ TenderRegisterRow TenderRegisterRow::fromRow(const QJsonObject &row) {
     tender.proposedHandoverDate = storedDay(row.value(QLatin1String("proposed_handover_date")));
     tender.initialSiteVisitStatus = trimmedJsonText(row.value(QLatin1String("initial_site_visit_status")));
     tender.margin = precon::number(row.value(QLatin1String("tender_margin")));
+    tender.marginVisible = row.value(QLatin1String("margin_visible")).toBool(false);
     tender.workflow = storedWorkflow(row.value(QLatin1String("workflow_exceptions")));
     return tender;
 }

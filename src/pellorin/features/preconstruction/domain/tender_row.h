@@ -33,6 +33,9 @@ struct TenderRegisterRow {
     std::optional<QDate> proposedHandoverDate;
     std::optional<QString> initialSiteVisitStatus;
     std::optional<double> margin;
+    // Whether the margin read answered for this tender (withTenderMargins' mark): only then may a
+    // screen show the margin or send one back.
+    bool marginVisible = false;
     // The workflow entries as texts (an object or array entry as its compact JSON); a stored value
     // that is neither an object nor the JSON text of one reads empty.
     QMap<QString, QString> workflow;

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/session/access_records.h"
+#include "features/preconstruction/domain/intelligence_opportunity.h"
+#include "features/preconstruction/domain/lead_records.h"
+#include "features/preconstruction/domain/preconstruction_reference.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The leads of the pipeline: how a stored lead row becomes the lead the page holds, and what the
+// page derives from a lead for every view that shows it (client, tender dates, status,
+// temperature, search text, order, owner labels, dossier). Pure: every reading of the clock is
+// passed in.
+namespace pellorin::intelligence {
+
+// The page's extra data of a lead.
+struct LeadMetadata {
+    QString clientName;
+    std::optional<QString> contactName;
+    std::optional<QString> contactPhone;
+    std::optional<QString> contactEmail;
+    std::optional<QDateTime> expectedTenderDate;
+    std::optional<QDateTime> expectedStartDate; // no default, unlike the lead's expectedStart
+    std::optional<QString> notes;
+
+    bool operator==(const LeadMetadata &) const = default;
+};
+
+// A lead row read: the lead, its metadata and, when the row carries one, its status and when it
+// was recorded (the page keeps its own status maps untouched otherwise).
+struct ManualLead {
+    IntelligenceOpportunity lead;
+    LeadMetadata metadata;
+    std::optional<QString> status;
+    std::optional<QDateTime> statusAt;
+};
+
+// Throws AppError when `estimated_value` is neither a number nor absent.
+ManualLead manualLeadFromRow(const QJsonObject &row, const QDateTime &now);
+
+// What the page holds about its leads, as the derivations below read it (every map by lead id).
+struct LeadRegisterState {
+    QMap<QString, LeadMetadata> metadata;
+    QMap<QString, QString> owners;
+    QMap<QString, QString> status;
+    QMap<QString, QDateTime> statusAt;
+    QMap<QString, QDateTime> lastContactAt;  // contacts recorded on this page only
+    QMap<QString, QDateTime> nextFollowUpAt; // follow-ups recorded on this page only
+    LeadJournalMap journal;                  // oldest first
+};
+
+// The dossier a lead is shown with: the preview dossier under its id, else the one built from the
+// page's data.
+OpportunityDossier leadDossier(const IntelligenceOpportunity &lead, const std::optional<LeadMetadata> &metadata);
+OpportunityDossier dossierForLead(const IntelligenceOpportunity &lead, const std::optional<LeadMetadata> &metadata);
+
+QString leadClient(const IntelligenceOpportunity &lead, const LeadRegisterState &state);
+// The tender date as recorded: the metadata's (absent stays absent), else a preview dossier's.
+std::optional<QDateTime> leadTenderReceiptDate(const IntelligenceOpportunity &lead, const LeadRegisterState &state);
+// The date timing reads: as recorded, else the dossier's anticipated date.
+QDateTime leadTenderDate(const IntelligenceOpportunity &lead, const LeadRegisterState &state);
+QString leadCurrentStatus(const IntelligenceOpportunity &lead, const LeadRegisterState &state);
+// "Hot", "Warm" or "Cold"; days are counted on the local calendar and clock.
+QString leadTemperature(const IntelligenceOpportunity &lead, const LeadRegisterState &state, const QDateTime &now);
+QString leadSearchText(const IntelligenceOpportunity &lead, const LeadRegisterState &state, const QDateTime &now);
+// The trimmed, lower-cased search split at runs of white space.
+QStringList searchPieces(const QString &search);
+// Dated leads first, earliest first; then the lower-cased names.
+bool leadComesBefore(const IntelligenceOpportunity &a, const IntelligenceOpportunity &b,
+                     const LeadRegisterState &state);
+
+// The leads a register lists: those matching every search piece, in order.
+QList<IntelligenceOpportunity> listedLeads(const QList<IntelligenceOpportunity> &visible, const QString &search,
+                                           const LeadRegisterState &state, const QDateTime &now);
+
+// The signed-in user as the owner labels read it; empty when no backend is in use.
+struct SignedInUser {
+    std::optional<QString> id;
+    std::optional<QString> email;
+};
+// How a member is offered as owner: "Name · e-mail" when an e-mail (the invited one, or the
+// signed-in user's own for their membership) is known and differs from the name.
+QString leadOwnerOptionLabel(const WorkspaceMember &member, const SignedInUser &user);
+// The name stored as owner: the e-mail for a member whose name is the "User …" placeholder.
+QString leadOwnerDisplayName(const WorkspaceMember &member, const SignedInUser &user);
+
+} // namespace pellorin::intelligence
