@@ -1,7 +1,7 @@
 // The dashboard's projects panel over 500 projects in five statuses, 2,000 tenders and 1,000 open
 // leads, every group expanded, inside a 1600 by 1000 scrolling page: one search keystroke, the
 // lists worked out again, the groups rebuilt, laid out, the rows in view built and the window
-// painted. Target: under 50 ms.
+// painted. Target: under 50 ms. Then a status chosen and cleared with the rows in view kept.
 
 #include "dashboard_bench_data.h"
 #include "features/dashboard/presentation/project_portfolio_panel.h"
@@ -109,6 +109,46 @@ void searchKeystroke(benchmark::State &state) {
     state.counters["rowsBuilt"] = double(built);
 }
 BENCHMARK(searchKeystroke)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// A status chosen and cleared again with every group open and the page scrolled into the active
+// projects: the rows still shown keep their widgets, the groups of other statuses go and come back.
+void statusChange(benchmark::State &state) {
+    const DashboardContentInputs page = panelInputs();
+    const DashboardPortfolioView all =
+        DashboardPortfolioView::build(page.projects, page.commercial, {}, std::nullopt, std::nullopt);
+    const DashboardPortfolioView active =
+        DashboardPortfolioView::build(page.projects, page.commercial, {}, std::nullopt, ProjectStatus::active);
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    auto *panel = new ProjectPortfolioPanel;
+    window.setWidget(panel);
+    window.resize(1600, 1000);
+    DashboardPanelInputs inputs;
+    inputs.page = &page;
+    inputs.view = &all;
+    panel->setInputs(inputs);
+    window.show();
+    QImage frame(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    for (PortfolioGroup *group : panel->groups()) {
+        group->setExpanded(true);
+    }
+    settleAndPaint(window, *panel, frame);
+    if (PortfolioGroup *group = panel->group(QStringLiteral("Active"))) {
+        window.ensureVisible(0, group->mapTo(panel, QPoint()).y() + group->height() / 2, 0, 0);
+    }
+    settleAndPaint(window, *panel, frame);
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        inputs.view = flip ? &active : &all;
+        inputs.statusFilter = flip ? std::optional<ProjectStatus>(ProjectStatus::active) : std::nullopt;
+        panel->setInputs(inputs);
+        settleAndPaint(window, *panel, frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.counters["groups"] = double(panel->groups().size());
+}
+BENCHMARK(statusChange)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The projects panel in the dashboard content's slot: the pipeline and status groups for the
 // chips, the search and its remembered expansion, rows built only once seen, the empty states,
-// and what the project, tender and lead rows show and open.
+// new inputs keeping the scroll and the rows they leave unchanged, and what the project, tender
+// and lead rows show and open.
 
 #include "dashboard_fixtures.h"
 #include "event_turns.h"
@@ -223,7 +224,8 @@ private Q_SLOTS:
     }
 
     // A keystroke keeps the groups and the rows still shown (moved to their new places) and drops
-    // the rest; new inputs make every row again, so no row shows data it was not made from.
+    // the rest; new inputs make a row again when what it shows changed, so no row shows data it was
+    // not made from.
     void searchKeepsRowsUntilNewInputs() {
         PortfolioContentFixture f;
         f.inputs.projects = {panelTestProject("Alder", ProjectStatus::active),
@@ -263,6 +265,72 @@ private Q_SLOTS:
         QVERIFY(f.panel()->group("Active")->rows());
         QTRY_VERIFY(!alderCourt);
         QTRY_VERIFY(rowFor("Alder Court North"));
+    }
+
+    // New inputs (a status chosen, a project's figures or team changed) keep the scroll and every
+    // built row whose project and cells stay; only a row whose inputs changed is made again.
+    void newInputsKeepUnchangedRows_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("middleKept");
+        QTest::newRow("status chosen") << "status" << true;
+        QTest::newRow("same inputs again") << "none" << true;
+        QTest::newRow("contract value") << "contract" << false;
+        QTest::newRow("account manager") << "manager" << false;
+        QTest::newRow("field the row does not print") << "hidden" << false;
+    }
+    void newInputsKeepUnchangedRows() {
+        QFETCH(QString, change);
+        QFETCH(bool, middleKept);
+        DashboardContentInputs page;
+        for (int i = 0; i < 200; ++i) {
+            page.projects << panelTestProject(QStringLiteral("Site %1").arg(i, 3, 10, QLatin1Char('0')),
+                                              ProjectStatus::active, 1000 + i);
+        }
+        page.changeProjectStatus = [](const Project &) {};
+        std::optional<ProjectStatus> status;
+        DashboardPortfolioView view = DashboardPortfolioView::build(page.projects, {}, {}, std::nullopt, status);
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        auto *panel = new ProjectPortfolioPanel;
+        window.setWidget(panel);
+        window.resize(1400, 900);
+        DashboardPanelInputs inputs;
+        inputs.page = &page;
+        inputs.view = &view;
+        panel->setInputs(inputs);
+        window.show();
+        panel->group("Active")->toggle();
+        PortfolioRowList *list = panel->group("Active")->rows();
+        QTRY_VERIFY(window.verticalScrollBar()->maximum() > 20000);
+        QScrollBar *bar = window.verticalScrollBar();
+        bar->setValue(list->mapTo(panel, QPoint()).y() + list->height() / 2); // about row 100 at the top
+        QTRY_VERIFY(list->row(100) && list->row(101));
+        const int scrolled = bar->value();
+        const QPointer<QWidget> middle = list->row(100);
+        const QPointer<QWidget> next = list->row(101);
+        const int built = int(list->builtCount());
+
+        if (change == QLatin1String("status")) {
+            status = ProjectStatus::active;
+        } else if (change == QLatin1String("contract")) {
+            page.projects[100].contractValue = 250000;
+        } else if (change == QLatin1String("manager")) {
+            page.accountManagerNames.insert(page.projects.at(100).id, QStringLiteral("Ana Ruiz"));
+        } else if (change == QLatin1String("hidden")) {
+            page.projects[100].updatedAt = QStringLiteral("2030-01-02T10:00:00Z");
+        }
+        view = DashboardPortfolioView::build(page.projects, {}, {}, std::nullopt, status);
+        inputs.statusFilter = status;
+        panel->setInputs(inputs);
+
+        QCOMPARE(panel->group("Active")->rows(), list);
+        QCOMPARE(bar->value(), scrolled);
+        QTRY_VERIFY(list->row(100));
+        QCOMPARE(list->row(101), next.data());
+        QCOMPARE(list->row(100) == middle.data(), middleKept);
+        QCOMPARE(qobject_cast<DashboardProjectRow *>(list->row(100))->project().toCacheJson(),
+                 page.projects.at(100).toCacheJson());
+        QCOMPARE(int(list->builtCount()), built);
     }
 
     void emptyStates() {

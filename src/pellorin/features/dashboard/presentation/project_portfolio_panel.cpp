@@ -144,10 +144,11 @@ void PortfolioRowList::setRows(PortfolioRows rows) {
         m_tops.append(m_total);
         m_total += m_rows.heights.at(i) + gap;
         if (!kept.isEmpty() && !m_rows.keys.value(i).isEmpty()) {
-            if (QWidget *row = kept.take(m_rows.keys.value(i)); row && row->height() == m_rows.heights.at(i)) {
+            if (QWidget *row = kept.take(m_rows.keys.value(i));
+                row && row->height() == m_rows.heights.at(i) && (!m_rows.stillShows || m_rows.stillShows(i, row))) {
                 m_built[i] = row;
             } else if (row) {
-                kept.insert(m_rows.keys.value(i), row); // a height change: made again below
+                kept.insert(m_rows.keys.value(i), row); // a height or content change: made again below
             }
         }
     }
@@ -487,6 +488,51 @@ int DashboardProjectRow::minimumWidthFor(const DashboardProjectRowInputs &inputs
     return width;
 }
 
+QList<QList<projectrowcells::RowCell>> DashboardProjectRow::stripCells(const DashboardProjectRowInputs &inputs) {
+    const Project &project = inputs.project;
+    const CommercialStatementSummary *summary = inputs.summary ? &*inputs.summary : nullptr;
+    const QList<CommercialNamedStatementSummary> statements = dashboardportfolio::statementLines(project, summary);
+    if (statements.isEmpty()) {
+        QList<projectrowcells::RowCell> cells;
+        if (project.status == ProjectStatus::planned || project.status == ProjectStatus::completed) {
+            cells.append(teamStack(project, inputs.accountManager));
+        }
+        const auto figures =
+            dashboardportfolio::projectRowFigures(project, summary, inputs.featureRow ? &*inputs.featureRow : nullptr);
+        cells.append(projectrowcells::projectCells(project, figures));
+        return {cells};
+    }
+    QList<QList<projectrowcells::RowCell>> strips;
+    strips.reserve(statements.size());
+    for (const CommercialNamedStatementSummary &statement : statements) {
+        QList<projectrowcells::RowCell> cells{
+            {QStringLiteral("Financial statement"), {{QString(), statement.name}}, projectrowcells::statementNameWidth},
+            teamStack(project, inputs.accountManager)};
+        cells.append(projectrowcells::statementCells(project, statement,
+                                                     dashboardportfolio::statementRowFigures(project, statement)));
+        strips.append(cells);
+    }
+    return strips;
+}
+
+bool DashboardProjectRow::shows(const DashboardProjectRowInputs &inputs) const {
+    // The whole record, not only what is printed: opening the row and changing its status carry it.
+    if (m_inputs.project.toCacheJson() != inputs.project.toCacheJson() ||
+        m_inputs.accountManager != inputs.accountManager || bool(m_inputs.changeStatus) != bool(inputs.changeStatus)) {
+        return false;
+    }
+    const QList<QList<projectrowcells::RowCell>> cells = stripCells(inputs);
+    if (cells.size() != m_strips.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (!(m_strips.at(i)->cells() == cells.at(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 DashboardProjectRow::DashboardProjectRow(DashboardProjectRowInputs inputs, QWidget *parent)
     : QFrame(parent), m_inputs(std::move(inputs)) {
     setObjectName(QStringLiteral("dashboardProjectRow"));
@@ -501,18 +547,12 @@ DashboardProjectRow::DashboardProjectRow(DashboardProjectRowInputs inputs, QWidg
     layout->setSpacing(rowSpacing);
     const QColor muted = PortalTheme::mutedText(this);
 
+    const QList<QList<projectrowcells::RowCell>> strips = stripCells(m_inputs);
     if (m_statements.isEmpty()) {
         layout->addWidget(m_identity = identity(false), 0);
         m_badge = statusBadgeFor(project, m_inputs.changeStatus);
         layout->addWidget(m_badge);
-        QList<projectrowcells::RowCell> cells;
-        if (project.status == ProjectStatus::planned || project.status == ProjectStatus::completed) {
-            cells.append(teamStack(project, m_inputs.accountManager));
-        }
-        const auto figures = dashboardportfolio::projectRowFigures(
-            project, summary, m_inputs.featureRow ? &*m_inputs.featureRow : nullptr);
-        cells.append(projectrowcells::projectCells(project, figures));
-        auto *strip = new PortfolioCellStrip(cells);
+        auto *strip = new PortfolioCellStrip(strips.value(0));
         m_strips.append(strip);
         layout->addWidget(strip);
         layout->addStretch(1);
@@ -527,7 +567,6 @@ DashboardProjectRow::DashboardProjectRow(DashboardProjectRowInputs inputs, QWidg
     auto *lines = new QVBoxLayout;
     lines->setSpacing(space::none);
     for (qsizetype i = 0; i < m_statements.size(); ++i) {
-        const CommercialNamedStatementSummary &statement = m_statements.at(i);
         if (i > 0) {
             auto *rule = new QFrame;
             rule->setFrameShape(QFrame::HLine);
@@ -539,12 +578,7 @@ DashboardProjectRow::DashboardProjectRow(DashboardProjectRowInputs inputs, QWidg
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(insets::flush);
         row->setSpacing(rowSpacing);
-        QList<projectrowcells::RowCell> cells{
-            {QStringLiteral("Financial statement"), {{QString(), statement.name}}, projectrowcells::statementNameWidth},
-            teamStack(project, m_inputs.accountManager)};
-        cells.append(projectrowcells::statementCells(project, statement,
-                                                     dashboardportfolio::statementRowFigures(project, statement)));
-        auto *strip = new PortfolioCellStrip(cells);
+        auto *strip = new PortfolioCellStrip(strips.value(i));
         m_strips.append(strip);
         row->addWidget(strip);
         row->addStretch(1);
@@ -720,8 +754,12 @@ ProjectPortfolioPanel::ProjectPortfolioPanel(PortfolioPipelineActions actions, Q
 }
 
 void ProjectPortfolioPanel::setInputs(const DashboardPanelInputs &inputs) {
-    ++m_generation;
-    m_page = inputs.page ? *inputs.page : DashboardContentInputs();
+    DashboardContentInputs page = inputs.page ? *inputs.page : DashboardContentInputs();
+    if (page.tenders != m_page.tenders || page.openLeads != m_page.openLeads ||
+        bool(page.leadActionUpdate) != bool(m_page.leadActionUpdate)) {
+        ++m_pipelineGeneration;
+    }
+    m_page = std::move(page);
     m_viewCopy = inputs.view ? *inputs.view : DashboardPortfolioView();
     m_status = inputs.statusFilter;
     m_setStatus = inputs.setStatusFilter;
@@ -855,7 +893,7 @@ void ProjectPortfolioPanel::rebuildGroups() {
     };
     if (m_model.hasContent) {
         const bool searching = !dashboardportfolio::searchQuery(m_searchText).isEmpty();
-        const QString rowKeys = QString::number(m_generation) + QLatin1Char(':');
+        const QString rowKeys = QString::number(m_pipelineGeneration) + QLatin1Char(':');
         if (m_model.leadsGroup) {
             const QString key = QStringLiteral("leads");
             auto rows = pipelinerows::leadRows(m_model.leads, m_page.leadActionUpdate, rowKeys);
@@ -881,7 +919,7 @@ void ProjectPortfolioPanel::rebuildGroups() {
         for (const dashboardportfolio::ProjectStatusBucket &bucket : std::as_const(m_model.buckets)) {
             const QString name = projectstatus::valueName(bucket.status);
             const QString remember = name + (searching ? QStringLiteral(".searching") : QString());
-            auto rows = statusRows(bucket, rowKeys);
+            auto rows = statusRows(bucket);
             const bool open = remembered(remember, searching);
             const QString line = projectrowcells::bucketLine(bucket.projects);
             place(
@@ -922,8 +960,8 @@ std::function<void(bool)> ProjectPortfolioPanel::rememberAs(const QString &key) 
     };
 }
 
-std::function<PortfolioRows()> ProjectPortfolioPanel::statusRows(const dashboardportfolio::ProjectStatusBucket &bucket,
-                                                                 const QString &keyPrefix) const {
+std::function<PortfolioRows()>
+ProjectPortfolioPanel::statusRows(const dashboardportfolio::ProjectStatusBucket &bucket) const {
     // What the rows read, copied (shared) so the rows are made from the inputs of this rebuild.
     const QList<Project> projects = bucket.projects;
     const auto summaries = m_viewCopy.periodSummaryByProject;
@@ -952,12 +990,16 @@ std::function<PortfolioRows()> ProjectPortfolioPanel::statusRows(const dashboard
             if (change) {
                 row.changeStatus = [change, project] { change(project); };
             }
-            rows.keys.append(keyPrefix + project.id);
+            rows.keys.append(project.id);
             rows.heights.append(DashboardProjectRow::heightFor(row));
             rows.minimumWidth = std::max(rows.minimumWidth, DashboardProjectRow::minimumWidthFor(row));
             inputs.append(std::move(row));
         }
         rows.factory = [inputs](qsizetype index) { return new DashboardProjectRow(inputs.at(index)); };
+        rows.stillShows = [inputs](qsizetype index, const QWidget *built) {
+            const auto *row = qobject_cast<const DashboardProjectRow *>(built);
+            return row && row->shows(inputs.at(index));
+        };
         return rows;
     };
 }

@@ -33,6 +33,9 @@ struct PortfolioRows {
     // When set, a row's height at the list's width, asked again whenever the width changes
     // (`heights` then only hold until the list is first laid out).
     std::function<int(qsizetype index, int width)> heightAt;
+    // When set, a built row whose key stays is kept only while this says it still shows the row at
+    // `index`; the key then names the row and this checks what it shows (made again otherwise).
+    std::function<bool(qsizetype index, const QWidget *row)> stillShows;
 };
 
 // A column of rows of known heights that builds a row only once it comes into view (or within a
@@ -148,6 +151,10 @@ public:
     // The row's fixed height and the width under which it scrolls sideways.
     static int heightFor(const DashboardProjectRowInputs &inputs);
     static int minimumWidthFor(const DashboardProjectRowInputs &inputs);
+    // The cells of each strip the row shows: one strip, or one per statement line.
+    static QList<QList<projectrowcells::RowCell>> stripCells(const DashboardProjectRowInputs &inputs);
+    // Whether the row, as built, shows what a row made from `inputs` would (and opens the same project).
+    bool shows(const DashboardProjectRowInputs &inputs) const;
     const Project &project() const { return m_inputs.project; }
     bool isMultiStatement() const { return !m_statements.isEmpty(); }
     QList<PortfolioCellStrip *> strips() const { return m_strips; }
@@ -214,8 +221,7 @@ public:
 private:
     void rebuild();
     void rebuildGroups();
-    std::function<PortfolioRows()> statusRows(const dashboardportfolio::ProjectStatusBucket &bucket,
-                                              const QString &keyPrefix) const;
+    std::function<PortfolioRows()> statusRows(const dashboardportfolio::ProjectStatusBucket &bucket) const;
     std::function<void(bool)> rememberAs(const QString &key);
     bool remembered(const QString &key, bool fallback) const;
 
@@ -243,8 +249,10 @@ private:
     QWidget *m_empty = nullptr;
     QList<PortfolioGroup *> m_groups;
     QStringList m_groupKeys; // m_groups' keys, in order
-    // Bumped with every new input, so no row outlives the data it was made from.
-    quint64 m_generation = 0;
+    // Bumped when the tenders, leads or the leads' action change, so no pipeline row outlives the
+    // data it was made from; project rows are checked one by one instead, so a status or period
+    // change keeps those it leaves unchanged.
+    quint64 m_pipelineGeneration = 0;
 };
 
 } // namespace pellorin

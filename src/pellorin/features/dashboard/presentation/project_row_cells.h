@@ -12,12 +12,14 @@ namespace pellorin::projectrowcells {
 struct CellLine {
     QString label; // empty: the value stands alone
     QString value;
+    bool operator==(const CellLine &) const = default;
 };
 
 struct RowCell {
     QString title;
     QList<CellLine> lines;
     int width = 0;
+    bool operator==(const RowCell &) const = default;
 };
 
 inline constexpr int statusBadgeWidth = 150;
