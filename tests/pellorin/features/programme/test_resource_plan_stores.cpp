@@ -2,6 +2,7 @@
 // settings store: the load fallbacks, what a save replaces, and failures that must reach the caller.
 
 #include "features/dashboard/data/dashboard_sources.h"
+#include "features/programme/data/master_programme_resource_repository.h"
 #include "features/programme/data/resource_leave_storage_shared.h"
 #include "features/programme/data/site_manager_cover_storage_shared.h"
 #include "features/programme/data/trial_manager_allocation_storage_shared.h"
@@ -71,6 +72,38 @@ public:
         if (procedureErrorCode) {
             throw refusedWith(*procedureErrorCode);
         }
+        co_return;
+    }
+};
+
+// Answers the column and value reads from what a test sets and records every write.
+class FakeResourceColumnsRemote : public MasterProgrammeResourceRemote {
+public:
+    QJsonArray columns;
+    QJsonArray values;
+    int valueReads = 0;
+    QStringList writes;
+
+    QCoro::Task<QJsonArray> selectColumns(QString) override { co_return columns; }
+    QCoro::Task<QJsonArray> selectValues(QString) override {
+        ++valueReads;
+        co_return values;
+    }
+    QCoro::Task<> insertColumn(QJsonObject row) override {
+        writes << "insert " + QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
+        co_return;
+    }
+    QCoro::Task<> deleteColumn(QString id) override {
+        writes << "delete column " + id;
+        co_return;
+    }
+    QCoro::Task<> upsertValue(QJsonObject row) override {
+        writes << "upsert " + row.value("column_id").toString() + "/" + row.value("project_id").toString() + "=" +
+                      row.value("value").toString();
+        co_return;
+    }
+    QCoro::Task<> deleteValue(QString column, QString project) override {
+        writes << "delete value " + column + "/" + project;
         co_return;
     }
 };
@@ -270,6 +303,37 @@ private Q_SLOTS:
         remote->tableRows = QJsonArray{};
         async::waitForTask(storage.saveSiteManagerCoverPeriods({}, "p-2", ws));
         QVERIFY(!readAppSetting(SiteManagerCoverStorage::localKey(ws)).has_value());
+    }
+
+    void resourceColumns() {
+        auto columnsRemote = std::make_shared<FakeResourceColumnsRemote>();
+        MasterProgrammeResourceRepository repository(columnsRemote);
+        columnsRemote->columns = QJsonArray{QJsonObject{{"id", "c-2"}, {"name", "  "}, {"position", 1}}};
+        QVERIFY(async::waitForTask(repository.load(ws)).columns.isEmpty());
+        QCOMPARE(columnsRemote->valueReads, 0); // nothing to read values for
+
+        columnsRemote->columns = QJsonArray{QJsonObject{{"id", "c-3"}, {"name", " Crane "}, {"position", 2}},
+                                            QJsonObject{{"id", "c-2"}, {"name", QJsonValue()}, {"position", 1}},
+                                            QJsonObject{{"id", "c-1"}, {"name", "Scaffold"}, {"position", 1}}};
+        columnsRemote->values =
+            QJsonArray{QJsonObject{{"column_id", "c-3"}, {"project_id", "p-1"}, {"value", "Tower"}},
+                       QJsonObject{{"column_id", "c-3"}, {"project_id", QJsonValue()}, {"value", "Lost"}},
+                       QJsonObject{{"column_id", "c-1"}, {"project_id", "p-1"}, {"value", QJsonValue()}}};
+        const MasterProgrammeResourceData data = async::waitForTask(repository.load(ws));
+        QCOMPARE(data.columns, (QList<MasterProgrammeResourceColumn>{{"c-3", "Crane"}, {"c-1", "Scaffold"}}));
+        QCOMPARE(data.valueFor("c-3", "p-1"), QStringLiteral("Tower"));
+        QCOMPARE(data.values.value("c-3").size(), 1);
+        QVERIFY(data.values.value("c-1").contains("p-1"));
+        QCOMPARE(data.valueFor("c-1", "p-1"), QString());
+        QCOMPARE(data.valueFor("c-9", "p-1"), QString());
+
+        async::waitForTask(repository.addColumn(" Plant ", 2, ws));
+        async::waitForTask(repository.setValue("c-3", "p-1", " Mobile ", ws));
+        async::waitForTask(repository.setValue("c-3", "p-2", "   ", ws));
+        async::waitForTask(repository.removeColumn("c-1"));
+        QCOMPARE(columnsRemote->writes,
+                 (QStringList{R"(insert {"name":"Plant","position":2,"workspace_id":"ws-1"})", "upsert c-3/p-1=Mobile",
+                              "delete value c-3/p-2", "delete column c-1"}));
     }
 
     void tentativeManagersAreLocalAndReadByTheDashboard() {
