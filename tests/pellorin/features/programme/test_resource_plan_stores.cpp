@@ -2,6 +2,7 @@
 // settings store: the load fallbacks, what a save replaces, and failures that must reach the caller.
 
 #include "features/dashboard/data/dashboard_sources.h"
+#include "features/programme/data/master_programme_data_providers.h"
 #include "features/programme/data/master_programme_resource_repository.h"
 #include "features/programme/data/resource_leave_storage_shared.h"
 #include "features/programme/data/site_manager_cover_storage_shared.h"
@@ -11,6 +12,7 @@
 #include "async/wait_for.h"
 #include "backend/errors.h"
 #include "core/platform/app_settings.h"
+#include "state/provider_scope.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -334,6 +336,35 @@ private Q_SLOTS:
         QCOMPARE(columnsRemote->writes,
                  (QStringList{R"(insert {"name":"Plant","position":2,"workspace_id":"ws-1"})", "upsert c-3/p-1=Mobile",
                               "delete value c-3/p-2", "delete column c-1"}));
+    }
+
+    // The leave provider reads the active workspace's leave through the bound store; without a
+    // workspace it is empty, and without a backend client the columns fail rather than look empty.
+    void providers() {
+        testing::write(
+            ResourceLeaveStorage::localKey(ws),
+            R"([{"roleKey":"siteManager","personName":"Sam","startDate":"2026-06-01","endDate":"2026-06-02"}])");
+        for (const bool withWorkspace : {false, true}) {
+            state::ProviderContainer container;
+            container.overrideProvider(resourcePlanRemoteProvider,
+                                       state::Provider<std::shared_ptr<ResourcePlanRemote>>(
+                                           [](state::Ref &) { return std::shared_ptr<ResourcePlanRemote>(); }));
+            container.overrideProvider(
+                activeWorkspaceProvider,
+                state::FutureProvider<std::optional<Workspace>>(
+                    [withWorkspace, this](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
+                        if (!withWorkspace) {
+                            co_return std::nullopt;
+                        }
+                        co_return Workspace{ws, "Acme", {}, {}};
+                    }));
+            const auto leave = async::waitForTask(container.future(companyResourceLeaveProvider));
+            QCOMPARE(people(leave), withWorkspace ? QStringList{"siteManager:Sam:2026-06-01"} : QStringList{});
+            if (withWorkspace) {
+                QVERIFY_THROWS_EXCEPTION(AppError,
+                                         async::waitForTask(container.future(masterProgrammeResourceDataProvider)));
+            }
+        }
     }
 
     void tentativeManagersAreLocalAndReadByTheDashboard() {
