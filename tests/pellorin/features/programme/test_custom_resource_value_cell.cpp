@@ -2,10 +2,12 @@
 // failure, and typed text saved when the cell is hidden or destroyed.
 
 #include "features/programme/presentation/custom_resource_value_cell.h"
+#include "features/programme/presentation/resource_column_menu.h"
 
 #include "async/timeout.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include <memory>
@@ -75,6 +77,30 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return log->finished == 2; }, 2000));
         QCOMPARE(log->calls, (QStringList{"Tower", "Tower"}));
         QCOMPARE(cell.savedValue(), QStringLiteral("Tower"));
+    }
+
+    void columnMenu() {
+        const QList<MasterProgrammeResourceColumn> columns{{"c-2", "Crane"}, {"c-1", "Scaffold"}};
+        QStringList removed;
+        int added = 0;
+        ResourceColumnMenu menu(
+            columns, [&](const MasterProgrammeResourceColumn &column) { removed << column.id; }, [&] { ++added; });
+        QCOMPARE(menu.toolTip(), QStringLiteral("Manage resource columns"));
+        QStringList texts;
+        for (QAction *action : menu.menu()->actions()) {
+            texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
+        }
+        QCOMPARE(texts, (QStringList{"Add column", "--", "Remove Crane", "Remove Scaffold"}));
+        menu.menu()->actions().at(3)->trigger();
+        menu.menu()->actions().at(0)->trigger();
+        QCOMPARE(removed, QStringList{"c-1"});
+        QCOMPARE(added, 1);
+
+        // Without an add action: only the remove entries, no divider.
+        ResourceColumnMenu removeOnly(
+            columns, [](const MasterProgrammeResourceColumn &) {}, {}, true);
+        QCOMPARE(removeOnly.menu()->actions().size(), 2);
+        QCOMPARE(removeOnly.menu()->actions().first()->text(), QStringLiteral("Remove Crane"));
     }
 
     void typedTextIsSavedWhenTheCellGoes() {
