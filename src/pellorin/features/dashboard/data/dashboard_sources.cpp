@@ -58,15 +58,6 @@ const state::Provider<std::shared_ptr<DashboardCopyOwner>> dashboardCopyOwnerPro
 
 } // namespace
 
-QString trialManagerAllocationsKey(const QString &workspaceId) {
-    return QStringLiteral("pellorin.masterProgramme.trialManagers.v1.") + workspaceId;
-}
-
-QMap<QString, QString> loadTrialManagerAllocations(const QString &workspaceId) {
-    return decodeNames(readAppSetting(trialManagerAllocationsKey(workspaceId)).value_or(QString()))
-        .value_or(QMap<QString, QString>());
-}
-
 namespace dashboarddetail {
 
 std::optional<QJsonObject> freshDashboardCache(const QString &key, const QDateTime &now) {

@@ -3,6 +3,7 @@
 #include "core/session/auth_state.h"
 #include "core/session/current_member.h"
 #include "features/preconstruction/data/preconstruction_providers.h"
+#include "features/programme/data/trial_manager_allocation_storage_shared.h"
 #include "features/projects/data/projects_providers.h"
 #include "core/session/active_workspace.h"
 
@@ -26,11 +27,6 @@ namespace pellorin {
 inline const state::Provider<std::function<QDateTime()>> dashboardClockProvider{
     [](state::Ref &) { return std::function<QDateTime()>([] { return QDateTime::currentDateTime(); }); },
     state::Lifetime::KeepAlive, QStringLiteral("dashboardClockProvider")};
-
-// The master programme's tentative manager allocations of a workspace: project id to manager name.
-// An absent, blank, non-object or unreadable setting gives none; never fails.
-QMap<QString, QString> loadTrialManagerAllocations(const QString &workspaceId);
-QString trialManagerAllocationsKey(const QString &workspaceId);
 
 namespace dashboarddetail {
 // The copy under `key` when it is a JSON object stamped at most 15 minutes before `now`.

@@ -1,0 +1,40 @@
+#include "features/programme/presentation/resource_column_menu.h"
+
+#include <QMenu>
+
+namespace pellorin {
+
+ResourceColumnMenu::ResourceColumnMenu(QList<MasterProgrammeResourceColumn> columns, RemoveAction onRemove,
+                                       AddAction onAdd, bool compact, QWidget *parent)
+    : QToolButton(parent) {
+    setToolTip(QStringLiteral("Manage resource columns"));
+    setPopupMode(QToolButton::InstantPopup);
+    if (compact) {
+        setText(QStringLiteral("⋮"));
+        setAutoRaise(true);
+    } else {
+        setText(QStringLiteral("Columns"));
+        setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    auto *menu = new QMenu(this);
+    if (onAdd) {
+        QAction *add = menu->addAction(QStringLiteral("Add column"));
+        add->setData(QStringLiteral("add"));
+        connect(add, &QAction::triggered, this, [onAdd] { onAdd(); });
+        if (!columns.isEmpty()) {
+            menu->addSeparator();
+        }
+    }
+    for (const MasterProgrammeResourceColumn &column : columns) {
+        QAction *remove = menu->addAction(QStringLiteral("Remove ") + column.name);
+        remove->setData(column.id);
+        connect(remove, &QAction::triggered, this, [onRemove, column] {
+            if (onRemove) {
+                onRemove(column);
+            }
+        });
+    }
+    setMenu(menu);
+}
+
+} // namespace pellorin
