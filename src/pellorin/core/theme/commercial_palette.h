@@ -24,6 +24,9 @@ inline constexpr QRgb statusRefused = 0xFFEF4444;
 inline constexpr QRgb statusReview = 0xFF0EA5E9;
 inline constexpr QRgb statusPending = 0xFFF59E0B;
 
+// The lock of the page shown to a member without commercial access.
+inline constexpr QRgb accessLock = 0xFFF59E0B;
+
 // A failure shown in place of the page's body, and the notice of a document changed elsewhere.
 inline constexpr QRgb failureText = 0xFFEF4444;
 inline constexpr QRgb noticeFill = 0xFFFFFBEB;

@@ -2,6 +2,7 @@
 
 #include "async/detach.h"
 #include "core/navigation/app_navigation.h"
+#include "core/theme/commercial_palette.h"
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
 #include "features/commercial/data/commercial_logging.h"
@@ -9,7 +10,11 @@
 #include "features/commercial/presentation/commercial_dialogs.h"
 #include "features/commercial/presentation/commercial_page_ports.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
+#include "core/session/current_member.h"
+#include "features/permissions/data/permissions_providers.h"
+#include "features/permissions/domain/commercial_access.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "shared/kit/material_symbols.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/provider_attachment.h"
@@ -88,11 +93,24 @@ void CommercialPage::attach(state::ProviderContainer &container) {
             m_project = project;
             if (project.hasValue()) {
                 m_shownProject = project.value(); // the previous one stays while it reloads
-                if (!m_loadStarted && m_state) {
-                    m_loadStarted = true;
-                    async::detach(m_state->ensureLoaded(project.value()), m_state.data(), lcCommercial);
-                }
             }
+            startLoadWhenAllowed();
+            onStateChanged();
+        },
+        true);
+    container.listen(
+        currentWorkspaceMemberProvider, this,
+        [this](const state::AsyncValue<std::optional<WorkspaceMember>> &member) {
+            m_member = member;
+            startLoadWhenAllowed();
+            onStateChanged();
+        },
+        true);
+    container.listen(
+        projectAssignmentsProvider(m_options.projectId), this,
+        [this](const state::AsyncValue<QList<ProjectAssignment>> &assignments) {
+            m_assignments = assignments;
+            startLoadWhenAllowed();
             onStateChanged();
         },
         true);
@@ -105,9 +123,42 @@ void CommercialPage::attach(state::ProviderContainer &container) {
         true);
 }
 
+std::optional<bool> CommercialPage::access() const {
+    if (!m_member.hasValue()) {
+        return m_member.hasError() ? std::optional<bool>(false) : std::nullopt;
+    }
+    const std::optional<WorkspaceMember> &member = m_member.value();
+    // Allocators and refused members are known without the project's assignments.
+    const bool decided = !member || !member->isActive() || member->isCompanyAdmin() || !member->canViewCommercial ||
+                         member->canManageUsers || member->canAssignProjects;
+    if (decided) {
+        return members::canReadCommercialDocument(member, {});
+    }
+    if (!m_assignments.hasValue()) {
+        return m_assignments.hasError() ? std::optional<bool>(false) : std::nullopt;
+    }
+    return members::canReadCommercialDocument(member, m_assignments.value());
+}
+
+// The document is read only once the member is known to be allowed it.
+void CommercialPage::startLoadWhenAllowed() {
+    if (m_loadStarted || !m_state || !m_shownProject || access() != std::optional<bool>(true)) {
+        return;
+    }
+    m_loadStarted = true;
+    async::detach(m_state->ensureLoaded(*m_shownProject), m_state.data(), lcCommercial);
+}
+
 CommercialPage::Phase CommercialPage::phase() const {
     if (!m_shownProject) {
         return m_project.hasError() ? Phase::projectFailed : Phase::projectLoading;
+    }
+    const std::optional<bool> allowed = access();
+    if (!allowed) {
+        return Phase::accessLoading;
+    }
+    if (!*allowed) {
+        return Phase::accessRefused;
     }
     if (!m_state || m_state->isLoading() || !m_state->project()) {
         return m_state && m_state->readFailure() ? Phase::statementFailed : Phase::statementLoading;
@@ -135,6 +186,11 @@ void CommercialPage::rebuild() {
                                         QStringLiteral("Loading funding packages, allowances and variations."));
         break;
     case Phase::projectFailed: body = failurePanel(m_project.errorMessage()); break;
+    case Phase::accessLoading:
+        body = new PellorinLoadingState(QStringLiteral("Opening the Financial Statement"),
+                                        QStringLiteral("Loading funding packages, allowances and variations."));
+        break;
+    case Phase::accessRefused: body = accessPanel(); break;
     case Phase::statementLoading:
         body = new PellorinLoadingState(QStringLiteral("Reconciling the Financial Statement"),
                                         QStringLiteral("Loading linked actions, variations and project values."));
@@ -163,6 +219,31 @@ QWidget *CommercialPage::failurePanel(const QString &text) {
     message->setWordWrap(true);
     setStyleRole(message, "textRole", QStringLiteral("error"));
     return new PortalPanel(message, insets::panel);
+}
+
+QWidget *CommercialPage::accessPanel() {
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("commercialAccessRequired"));
+    auto *column = new QVBoxLayout(content);
+    column->setSpacing(space::items);
+    column->setAlignment(Qt::AlignHCenter);
+    auto *lock = new QLabel;
+    lock->setPixmap(materialPixmap(u"lock", QColor(commercialpalette::accessLock), 40));
+    column->addWidget(lock, 0, Qt::AlignHCenter);
+    auto *title = new QLabel(QStringLiteral("Commercial access required"));
+    setStyleRole(title, "textRole", QStringLiteral("title"));
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    auto *text =
+        new QLabel(QStringLiteral("Financial statement information is available only to authorised commercial users."));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignHCenter);
+    setStyleRole(text, "textRole", QStringLiteral("muted"));
+    column->addWidget(text);
+    PellorinButton *back = outlinedButton(QStringLiteral("Return to dashboard"), QStringLiteral("dashboard"));
+    back->setObjectName(QStringLiteral("commercialReturnToDashboard"));
+    connect(back, &QPushButton::clicked, this, [] { cpGo(QStringLiteral("/dashboard")); });
+    column->addWidget(back, 0, Qt::AlignHCenter);
+    return new PortalPanel(content, insets::panel, true);
 }
 
 QWidget *CommercialPage::statementBody() {
@@ -264,6 +345,10 @@ QWidget *CommercialPage::shell(QWidget *body, Phase phase) {
         options.actions.append(back);
         break;
     }
+    case Phase::accessLoading:
+    case Phase::accessRefused:
+        options.subtitle = m_shownProject->projectName + QStringLiteral(" / Financial Statement");
+        break;
     case Phase::statementLoading:
     case Phase::statement: {
         options.subtitle = m_shownProject->projectName + QStringLiteral(" / Financial Statement");

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "features/commercial/presentation/commercial_page_state.h"
+#include "core/session/access_records.h"
 #include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>
@@ -58,14 +60,26 @@ public:
     QCoro::Task<> reloadLatest();
 
 private:
-    enum class Phase { projectLoading, projectFailed, statementLoading, statementFailed, statement };
+    enum class Phase {
+        projectLoading,
+        projectFailed,
+        accessLoading,
+        accessRefused,
+        statementLoading,
+        statementFailed,
+        statement
+    };
     void attach(state::ProviderContainer &container);
     Phase phase() const;
+    // Whether the member may read the document; none while that is not known yet.
+    std::optional<bool> access() const;
+    void startLoadWhenAllowed();
     void onStateChanged();
     void rebuild();
     void refreshInPlace();
     QWidget *shell(QWidget *body, Phase phase);
     QWidget *failurePanel(const QString &text);
+    QWidget *accessPanel();
     QWidget *statementBody();
     QString routePath() const;
 
@@ -75,6 +89,8 @@ private:
     state::AsyncValue<Project> m_project;
     std::optional<Project> m_shownProject;
     state::AsyncValue<QList<ProjectActionItem>> m_records;
+    state::AsyncValue<std::optional<WorkspaceMember>> m_member;
+    state::AsyncValue<QList<ProjectAssignment>> m_assignments;
     bool m_loadStarted = false;
 
     QVBoxLayout *m_host = nullptr;
