@@ -77,7 +77,7 @@ void BM_StatementViewFirstPaint(benchmark::State &state) {
         BenchPage page;
         state.ResumeTiming();
         page.open();
-        page.view->render(&canvas);
+        page.view->render(&canvas, QPoint(), QRegion(canvas.rect())); // the window's worth on screen
         state.PauseTiming();
         page.view.reset();
         state.ResumeTiming();
@@ -93,7 +93,7 @@ void BM_StatementDescriptionKeystroke(benchmark::State &state) {
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(field, &press);
-        page.view->render(&canvas);
+        page.view->render(&canvas, QPoint(), QRegion(canvas.rect()));
     }
 }
 BENCHMARK(BM_StatementDescriptionKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -5,6 +5,13 @@
 #include "features/commercial/domain/statement_selection.h"
 #include "features/commercial/presentation/commercial_dialogs.h"
 
+#include "async/wait_for.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -157,6 +164,47 @@ private Q_SLOTS:
             QCOMPARE(edited->id, existing.id);
             QCOMPARE(edited->source, existing.source);
         }
+    }
+
+    // The dialog itself: refused input keeps it open with the message; "Delete statement" is offered
+    // for custom statements only and answers the deletion after its confirmation.
+    void statementDialog_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("deletable");
+        QTest::newRow("custom") << "custom" << true;
+        QTest::newRow("letter of intent") << "loi" << false;
+        QTest::newRow("purchase order") << "po" << false;
+        QTest::newRow("project") << "project" << false;
+    }
+    void statementDialog() {
+        QFETCH(QString, source);
+        QFETCH(bool, deletable);
+        QWidget parent;
+        parent.show();
+        auto task = showFinancialStatementDialog(
+            &parent, ProjectFinancialStatement{QStringLiteral("s-1"), QStringLiteral("Strip-out"), 250, source});
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = parent.findChild<QDialog *>(QStringLiteral("financialStatementDialog"))) &&
+                    dialog->isVisible());
+        auto *remove = dialog->findChild<QAbstractButton *>(QStringLiteral("deleteStatement"));
+        QCOMPARE(remove != nullptr, deletable);
+        dialog->findChild<QLineEdit *>(QStringLiteral("statementValue"))->setText(QStringLiteral("0"));
+        dialog->findChild<QAbstractButton *>(QStringLiteral("saveStatement"))->click();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("statementError"))->text(),
+                 QStringLiteral("Enter a name and value above GBP 0."));
+        if (!deletable) {
+            dialog->reject();
+            QVERIFY(!async::waitForTask(std::move(task)));
+            return;
+        }
+        remove->click();
+        QDialog *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialog->findChild<QDialog *>(QStringLiteral("confirmDeleteFinancialStatement"))) &&
+                    confirm->isVisible());
+        confirm->findChild<QAbstractButton *>(QStringLiteral("confirmDeleteStatement"))->click();
+        const auto result = async::waitForTask(std::move(task));
+        QVERIFY(result && result->deleted && !result->statement);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "features/commercial/domain/commercial_statement_text.h"
 #include "features/commercial/presentation/commercial_view_parts.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/material_symbols.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -134,7 +135,7 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     date->setPlaceholderText(QStringLiteral("Date"));
     date->setCursor(Qt::PointingHandCursor);
     auto *pick = new QAction(QStringLiteral("Pick date"), date);
-    pick->setIcon(QIcon::fromTheme(QStringLiteral("x-office-calendar")));
+    pick->setIcon(materialIcon(u"calendar_today", QColor(PellorinTheme::accent), 16));
     date->addAction(pick, QLineEdit::TrailingPosition);
     connect(pick, &QAction::triggered, this, [this] { async::detach(pickRequestedDate(), this, lcCommercial); });
     date->installEventFilter(this);
@@ -326,6 +327,18 @@ void CommercialGridRow::colourStatus(const QString &status) {
 }
 
 void CommercialGridRow::setJournal(const CommercialLine &line) {
+    // What the cards follow: the journal (appended to, never edited in place), the client's answer
+    // and the contractor's latest update; the summary is worked out only when one of them changed.
+    const CommercialJournalEntry *last =
+        line.communicationJournal.isEmpty() ? nullptr : &line.communicationJournal.last();
+    const QString source = QString::number(line.communicationJournal.size()) + u'\x1f' +
+                           (last ? last->createdAt + u'\x1f' + last->comment + u'\x1f' + last->status : QString()) +
+                           u'\x1f' + line.clientStatus + u'\x1f' + line.clientComment + u'\x1f' +
+                           line.clientRespondedAt + u'\x1f' + line.clientResponder + u'\x1f' + line.contractorUpdatedAt;
+    if (source == m_journalSource) {
+        return;
+    }
+    m_journalSource = source;
     const QString summary = commercial::journalSummary(line);
     const bool clientUpdate = commercial::hasClientUpdateSinceContractorResponse(line);
     if (summary == m_journalShown && clientUpdate == m_clientUpdate) {
@@ -511,7 +524,9 @@ void CommercialSectionPanel::setLines(const QString &caption, const QList<Commer
                                         });
             m_rowByKey.insert(key, row);
         }
-        if (m_rows->indexOf(row) != index) {
+        QLayoutItem *atIndex = m_rows->itemAt(index);
+        if (!atIndex || atIndex->widget() != row) {
+            m_rows->removeWidget(row);
             m_rows->insertWidget(index, row);
         }
         row->setLine(line);

@@ -88,6 +88,7 @@ private:
     PellorinButton *m_reply = nullptr;
     QAbstractButton *m_delete = nullptr;
     QVBoxLayout *m_cards = nullptr;
+    QString m_journalSource;
     QString m_journalShown;
     bool m_clientUpdate = false;
 };

@@ -38,7 +38,7 @@ CommercialStatementView::CommercialStatementView(CommercialStatementCommands com
     introRow->setContentsMargins(insets::flush);
     introRow->setSpacing(space::items);
     auto *icon = new QLabel;
-    icon->setPixmap(materialPixmap(u"table_chart", QColor(PellorinTheme::accent), 28));
+    icon->setPixmap(materialPixmap(u"grid_on", QColor(PellorinTheme::accent), 28));
     introRow->addWidget(icon, 0, Qt::AlignTop);
     auto *introTexts = new QVBoxLayout;
     introTexts->setSpacing(space::hairline);

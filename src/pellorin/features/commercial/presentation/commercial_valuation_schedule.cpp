@@ -219,7 +219,9 @@ void CommercialValuationSchedule::setEntries(const QList<CommercialValuationEntr
                 });
             m_rows.insert(id, row);
         }
-        if (m_rowsLayout->indexOf(row) != index) {
+        QLayoutItem *atIndex = m_rowsLayout->itemAt(index);
+        if (!atIndex || atIndex->widget() != row) {
+            m_rowsLayout->removeWidget(row);
             m_rowsLayout->insertWidget(index, row);
         }
         row->setEntry(entry);
