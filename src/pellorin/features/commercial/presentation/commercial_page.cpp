@@ -83,10 +83,16 @@ QString CommercialPage::routePath() const {
 }
 
 void CommercialPage::attach(state::ProviderContainer &container) {
-    m_state = new CommercialPageState(m_services.ports(container, routePath()), this);
-    connect(m_state, &CommercialPageState::changed, this, &CommercialPage::onStateChanged);
-    connect(m_state, &CommercialPageState::transientMessage, this,
-            [this](const QString &text) { showTransientMessage(this, text); });
+    CommercialPagePorts ports = m_services.ports(container, routePath());
+    if (ports.storage) {
+        m_state = new CommercialPageState(std::move(ports), this);
+        connect(m_state, &CommercialPageState::changed, this, &CommercialPage::onStateChanged);
+        connect(m_state, &CommercialPageState::transientMessage, this,
+                [this](const QString &text) { showTransientMessage(this, text); });
+    } else {
+        // Without a backend there is no document to read or save.
+        m_unavailable = QStringLiteral("The Financial Statement needs a connection to the server to open.");
+    }
     container.listen(
         commercialProjectProvider(m_options.projectId), this,
         [this](const state::AsyncValue<Project> &project) {
@@ -153,6 +159,9 @@ CommercialPage::Phase CommercialPage::phase() const {
     if (!m_shownProject) {
         return m_project.hasError() ? Phase::projectFailed : Phase::projectLoading;
     }
+    if (m_unavailable) {
+        return Phase::statementFailed;
+    }
     const std::optional<bool> allowed = access();
     if (!allowed) {
         return Phase::accessLoading;
@@ -195,7 +204,9 @@ void CommercialPage::rebuild() {
         body = new PellorinLoadingState(QStringLiteral("Reconciling the Financial Statement"),
                                         QStringLiteral("Loading linked actions, variations and project values."));
         break;
-    case Phase::statementFailed: body = failurePanel(m_state->readFailure().value_or(QString())); break;
+    case Phase::statementFailed:
+        body = failurePanel(m_unavailable ? *m_unavailable : m_state->readFailure().value_or(QString()));
+        break;
     case Phase::statement: body = statementBody(); break;
     }
     QWidget *next = shell(body, now);

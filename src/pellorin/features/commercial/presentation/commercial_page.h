@@ -92,6 +92,7 @@ private:
     state::AsyncValue<std::optional<WorkspaceMember>> m_member;
     state::AsyncValue<QList<ProjectAssignment>> m_assignments;
     bool m_loadStarted = false;
+    std::optional<QString> m_unavailable; // why the document cannot be opened at all
 
     QVBoxLayout *m_host = nullptr;
     QPointer<QWidget> m_current;
