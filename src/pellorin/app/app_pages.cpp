@@ -5,6 +5,7 @@
 
 #include "features/auth/presentation/auth_pages.h"
 #include "features/action_log/presentation/action_log_pages.h"
+#include "features/commercial/presentation/commercial_pages.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
 #include "features/design/presentation/design_workspace_page.h"
 #include "features/health/presentation/health_pages.h"
@@ -23,6 +24,7 @@ namespace pellorin {
 void registerAppPages() {
     registerAuthPages();
     registerActionLogPages();
+    registerCommercialPages();
     registerProcurementPages();
     registerDashboardPages();
     registerDesignPages();

@@ -54,12 +54,17 @@ const QStringList stillToCome{
 // The pages of the route table that work still to come registers: their routes show the not-found
 // page until then. Each entry goes when its page is registered; the list ends empty.
 const QStringList pagesStillToCome{
-    QStringLiteral("AdminDashboardPage"),     QStringLiteral("CommercialClientReviewPage"),
-    QStringLiteral("CommercialPage"),         QStringLiteral("CvrPage"),
-    QStringLiteral("IntelligencePage"),       QStringLiteral("MasterProgrammePage"),
-    QStringLiteral("MasterResourcePlanPage"), QStringLiteral("PortfolioPerformancePage"),
-    QStringLiteral("ProjectDelayLogPage"),    QStringLiteral("ProjectLabourModelPage"),
-    QStringLiteral("ProjectReportsPage"),     QStringLiteral("ReportsPage"),
+    QStringLiteral("AdminDashboardPage"),
+    QStringLiteral("CommercialClientReviewPage"),
+    QStringLiteral("CvrPage"),
+    QStringLiteral("IntelligencePage"),
+    QStringLiteral("MasterProgrammePage"),
+    QStringLiteral("MasterResourcePlanPage"),
+    QStringLiteral("PortfolioPerformancePage"),
+    QStringLiteral("ProjectDelayLogPage"),
+    QStringLiteral("ProjectLabourModelPage"),
+    QStringLiteral("ProjectReportsPage"),
+    QStringLiteral("ReportsPage"),
     QStringLiteral("TeamSheetPage"),
 };
 
@@ -311,6 +316,78 @@ private Q_SLOTS:
         QVERIFY(hasPage);
         health->close();
         register_->close();
+    }
+
+    // The financial statement opens from the project workspace's card, and opened from the dashboard's
+    // breakdown it links back there.
+    void theFinancialStatementIsReachedFromTheWorkspaceAndLinksBackToTheDashboard() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const auto commercialPage = [this]() -> QWidget * {
+            QWidget *page = m_app->routerView()->currentPage();
+            if (!page) {
+                return nullptr;
+            }
+            if (page->inherits("pellorin::CommercialPage")) {
+                return page;
+            }
+            for (QWidget *child : page->findChildren<QWidget *>()) {
+                if (child->inherits("pellorin::CommercialPage")) {
+                    return child;
+                }
+            }
+            return nullptr;
+        };
+        const QString workspace = QStringLiteral("/projects/") + m_projectId;
+        m_app->router()->go(workspace);
+        QWidget *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *candidate : m_app->findChildren<QWidget *>(QStringLiteral("moduleCard"))) {
+                    if (candidate->accessibleName() == QStringLiteral("Financial Statement") &&
+                        candidate->isVisible()) {
+                        card = candidate;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(commercialPage(), 10000);
+        QCOMPARE(m_app->router()->currentLocation(), workspace + QStringLiteral("/commercial"));
+        QWidget *view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((view = m_app->findChild<QWidget *>(QStringLiteral("commercialStatementView"))) &&
+                                     view->isVisible(),
+                                 15000);
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+
+        m_app->router()->go(workspace + QStringLiteral("/commercial?from=dashboard-breakdown&type=commercial"));
+        QAbstractButton *back = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QWidget *page = commercialPage();
+                if (!page) {
+                    return false;
+                }
+                for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+                    if (button->isVisible() &&
+                        button->toolTip() == QStringLiteral("Back to project commercial breakdown")) {
+                        back = button;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        back->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard?breakdown=commercial"),
+                                  10000);
     }
 
     // The check itself: an address the app does not know shows the not-found page, whose text is

@@ -145,9 +145,9 @@ ProjectAssignment ProjectAssignment::fromJson(const QJsonObject &row) {
     a.assignmentScope =
         roles::assignmentScopeFromDatabase(rows::optionalText(row, "assignment_scope", accessTables::assignments));
     a.canView = rows::optionalBool(row, "can_view", accessTables::assignments).value_or(true);
-    for (const char *flag :
-         {"can_edit", "can_view_commercial", "can_update_programme", "can_manage_variations", "can_manage_delays",
-          "can_assign_users", "can_generate_reports", "can_send_client_links"}) {
+    a.canViewCommercial = rows::optionalBool(row, "can_view_commercial", accessTables::assignments).value_or(false);
+    for (const char *flag : {"can_edit", "can_update_programme", "can_manage_variations", "can_manage_delays",
+                             "can_assign_users", "can_generate_reports", "can_send_client_links"}) {
         rows::optionalBool(row, flag, accessTables::assignments);
     }
     rows::optionalText(row, "assigned_by_member_id", accessTables::assignments);

@@ -61,6 +61,7 @@ struct ProjectAssignment {
     AccessRole assignmentRole = AccessRole::siteManager;
     ProjectAssignmentScope assignmentScope = ProjectAssignmentScope::assignedUser;
     bool canView = true;
+    bool canViewCommercial = false;
     std::optional<QDateTime> revokedAt;
     std::optional<QString> notes;
 

@@ -442,6 +442,122 @@ private Q_SLOTS:
         QCOMPARE(page.remote->writes, 2); // not refused: the copy took the first save's revision
         QCOMPARE(page.remote->storedDocument()["vat_rate"].toString(), QStringLiteral("6"));
     }
+
+    // The statement view's commands: numbering, where new lines and entries go, what schedules a save.
+    void newLinesAreNumberedByTheirStatementsCount() {
+        PageFixture page;
+        page.serverHolds(QStringLiteral("20"));
+        page.load();
+        CommercialDocument &document = page.state->statement();
+        document.financialStatements = {ProjectFinancialStatement{QStringLiteral("a"), QStringLiteral("A"), 100},
+                                        ProjectFinancialStatement{QStringLiteral("b"), QStringLiteral("B"), 200}};
+        document.provisionalSums.clear();
+        page.state->setSelectedStatementId(QStringLiteral("a"));
+        for (int i = 0; i < 3; ++i) {
+            page.state->addLine(CommercialSection::provisionalSums);
+        }
+        page.state->deleteLine(CommercialSection::provisionalSums, document.provisionalSums[1].id);
+        page.state->addLine(CommercialSection::provisionalSums);
+        page.state->setSelectedStatementId(QStringLiteral("b"));
+        page.state->addLine(CommercialSection::provisionalSums);
+        QStringList numbered;
+        for (const CommercialLine &line : document.provisionalSums) {
+            numbered << line.financialStatementId + line.item;
+        }
+        QCOMPARE(numbered, QStringList({"a1", "a3", "a3", "b1"}));
+        QVERIFY(!page.state->isSaved() && page.clock->pending);
+    }
+
+    void newValuationEntriesGoToTheShownStatement_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("workPackage");
+        QTest::newRow("the selected one") << QStringList{"a", "b"} << "b"
+                                          << "b";
+        QTest::newRow("none selected: the first") << QStringList{"a", "b"} << ""
+                                                  << "a";
+        QTest::newRow("no statements") << QStringList{} << ""
+                                       << "project-statement";
+    }
+    void newValuationEntriesGoToTheShownStatement() {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, selected);
+        QFETCH(QString, workPackage);
+        PageFixture page;
+        page.serverHolds(QStringLiteral("20"));
+        page.load();
+        CommercialDocument &document = page.state->statement();
+        document.financialStatements.clear();
+        for (const QString &id : statements) {
+            document.financialStatements.append(ProjectFinancialStatement{id, id.toUpper(), 100});
+        }
+        document.valuationEntries = {CommercialValuationEntry::blank(QStringLiteral("Valuation 4"))};
+        page.state->setSelectedStatementId(selected.isEmpty() ? std::nullopt : std::optional<QString>(selected));
+        page.state->addValuationEntry();
+        QCOMPARE(document.valuationEntries.size(), 2);
+        QCOMPARE(document.valuationEntries.last().workPackage, workPackage);
+        QCOMPARE(document.valuationEntries.last().description, QStringLiteral("Valuation 5"));
+        QVERIFY(page.clock->pending);
+    }
+
+    void commandsThatFindNothing() {
+        PageFixture page;
+        page.serverHolds(QStringLiteral("20"));
+        page.load();
+        page.state->statement().variations = {CommercialLine::blank(QStringLiteral("1"))};
+        QVERIFY(page.state->isSaved());
+        // A change of a missing valuation entry schedules nothing.
+        page.state->updateValuationEntry(404, [](CommercialValuationEntry &entry) { entry.value = "1"; });
+        QVERIFY(page.state->isSaved() && !page.clock->pending);
+        // A missing line, or a reply of spaces, changes nothing but still schedules the save.
+        page.state->updateLine(CommercialSection::variations, 404, [](CommercialLine &line) { line.add = "9"; });
+        QVERIFY(!page.state->isSaved() && page.clock->pending);
+        // Commands detach the lists the drafts share: read the line afresh after each.
+        const auto line = [&page]() -> const CommercialLine & { return page.state->statement().variations.first(); };
+        const qint64 id = line().id;
+        page.state->statement().variations.first().comments = QStringLiteral("   ");
+        page.clock->pending = nullptr;
+        page.state->submitContractorReply(CommercialSection::variations, id, QStringLiteral("   "));
+        QVERIFY(line().communicationJournal.isEmpty());
+        QCOMPARE(line().comments, QStringLiteral("   "));
+        QVERIFY(page.clock->pending);
+        // A real reply goes to the journal and empties the comments.
+        page.state->submitContractorReply(CommercialSection::variations, id, QStringLiteral(" Agreed on site "));
+        QCOMPARE(line().communicationJournal.size(), 1);
+        QCOMPARE(line().communicationJournal.first().comment, QStringLiteral("Agreed on site"));
+        QVERIFY(line().comments.isEmpty() && !line().contractorUpdatedAt.isEmpty());
+    }
+
+    void deletingTheSelectedStatementTakesItsLinesAndEntries() {
+        PageFixture page;
+        page.serverHolds(QStringLiteral("20"));
+        page.load();
+        CommercialDocument &document = page.state->statement();
+        document.financialStatements = {ProjectFinancialStatement{QStringLiteral("a"), QStringLiteral("A"), 100},
+                                        ProjectFinancialStatement{QStringLiteral("b"), QStringLiteral("B"), 200},
+                                        ProjectFinancialStatement{QStringLiteral("c"), QStringLiteral("C"), 300}};
+        document.provisionalSums.clear();
+        document.variations.clear();
+        for (const QString &id : {QStringLiteral("a"), QStringLiteral("b")}) {
+            page.state->setSelectedStatementId(id);
+            page.state->addLine(CommercialSection::provisionalSums);
+            page.state->addLine(CommercialSection::variations);
+            page.state->addValuationEntry();
+        }
+        page.state->applyFinancialStatementResult(QStringLiteral("b"), FinancialStatementDialogResult{true, {}});
+        QCOMPARE(page.state->selectedStatementId(), std::optional<QString>(QStringLiteral("a")));
+        QCOMPARE(document.financialStatements.size(), 2);
+        QCOMPARE(document.provisionalSums.size(), 1);
+        QCOMPARE(document.variations.size(), 1);
+        QCOMPARE(document.valuationEntries.size(), 1);
+        QCOMPARE(document.valuationEntries.first().workPackage, QStringLiteral("a"));
+        // An edit replaces the statement of its id; the selection stays.
+        page.state->applyFinancialStatementResult(
+            QStringLiteral("c"), FinancialStatementDialogResult{
+                                     false, ProjectFinancialStatement{QStringLiteral("c"), QStringLiteral("Cx"), 5}});
+        QCOMPARE(document.financialStatements.last().name, QStringLiteral("Cx"));
+        QCOMPARE(page.state->selectedStatementId(), std::optional<QString>(QStringLiteral("a")));
+    }
 };
 
 } // namespace

@@ -56,6 +56,19 @@ struct CommercialPagePorts {
     std::unique_ptr<CommercialSaveTimer> timer;
 };
 
+// The two registers of a statement: the allowances (provisional sums) and the change control
+// register (variations). A line is addressed by its register and its id.
+enum class CommercialSection { provisionalSums, variations };
+// The row key text of a register: "provisionalSums" or "variations".
+QString commercialSectionName(CommercialSection section);
+
+// What the financial statement dialog answers: the deletion of the statement it was opened on, or
+// the new or edited statement.
+struct FinancialStatementDialogResult {
+    bool deleted = false;
+    std::optional<ProjectFinancialStatement> statement;
+};
+
 namespace detail {
 // One save to the backend while it runs; a final save on closing waits for it and takes the
 // revision it answered.
@@ -131,6 +144,31 @@ public:
     // Drafts handed to the writer and not yet stored.
     int pendingDraftWrites() const;
 
+    // Editing commands of the statement view. Each changes the working copy in place and schedules
+    // the save; a command that finds no line changes nothing but still schedules, except a valuation
+    // entry change that finds no entry.
+    //
+    // A blank line in the shown statement (the selected one, else the first), numbered by the count
+    // of that statement's lines in the register plus one.
+    void addLine(CommercialSection section);
+    // Applies `change` to the first line with that id and stamps its contractor update time.
+    void updateLine(CommercialSection section, qint64 lineId, const std::function<void(CommercialLine &)> &change);
+    void deleteLine(CommercialSection section, qint64 lineId);
+    // A non-blank reply (trimmed) goes to the line's journal and empties its comments.
+    void submitContractorReply(CommercialSection section, qint64 lineId, const QString &text);
+    void changeVatRate(const QString &text);
+    // Appends the next numbered valuation to the shown statement (else "project-statement").
+    void addValuationEntry();
+    void updateValuationEntry(qint64 entryId, const std::function<void(CommercialValuationEntry &)> &change);
+    void removeValuationEntry(qint64 entryId);
+    // A statement the dialog made: appended and selected.
+    void addFinancialStatement(const ProjectFinancialStatement &statement);
+    // The dialog's answer for `statementId`: deletion takes the statement's lines and entries with it
+    // (the selection moves to the first remaining statement); an edit replaces the statement.
+    void applyFinancialStatementResult(const QString &statementId, const FinancialStatementDialogResult &result);
+    // The working copy narrowed to the selected financial statement, for outputs.
+    CommercialDocument statementForSelectedFinancialStatement() const;
+
 Q_SIGNALS:
     void changed();
     void transientMessage(const QString &text);
@@ -146,6 +184,7 @@ private:
     void onRemoteText(const Project &project, const QString &text);
     void registerWithBackgroundSync(const Project &project);
     void discardPendingDrafts();
+    QList<CommercialLine> &lines(CommercialSection section);
     static QCoro::Task<> backgroundRefresh(QPointer<CommercialPageState> state, Project project);
     static QCoro::Task<> finalSave(std::shared_ptr<CommercialStatementStorage> storage,
                                    std::function<QCoro::Task<>(QString, std::optional<double>)> updateCurrentValuation,

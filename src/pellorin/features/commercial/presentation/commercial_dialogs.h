@@ -1,0 +1,29 @@
+#pragma once
+
+#include "features/commercial/presentation/commercial_page_state.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QWidget;
+
+namespace pellorin {
+
+// Adds (without `existing`) or edits a financial statement: its name and authorised value excluding
+// VAT (digits, ".", "," and "-"; "," ignored). Answers the statement (a new one gets a fresh
+// "statement-" id and the source "custom"), the deletion of `existing` (offered for custom
+// statements only, after a second confirmation), or none when cancelled.
+QCoro::Task<std::optional<FinancialStatementDialogResult>>
+showFinancialStatementDialog(QWidget *parent, std::optional<ProjectFinancialStatement> existing);
+
+// The financial statement dialog's reading of its fields: the statement, or none when the name is
+// blank or the value does not read as a number above 0.
+std::optional<ProjectFinancialStatement>
+financialStatementFromFields(const QString &name, const QString &value,
+                             const std::optional<ProjectFinancialStatement> &existing);
+
+// Asks whether the latest saved version may replace the unsaved edits on this computer.
+QCoro::Task<bool> confirmReloadLatestStatement(QWidget *parent);
+
+} // namespace pellorin

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "features/commercial/presentation/commercial_page_state.h"
+#include "core/session/access_records.h"
+#include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
+#include "state/async_value.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace pellorin {
+
+namespace state {
+class ProviderContainer;
+}
+class PellorinButton;
+class CommercialStatementView;
+
+// The financial statement screen of one project ("/projects/:id/commercial"): the page frame with
+// its header actions, and as body the project's loading or failure, the statement's loading or read
+// failure, or the statement view over the page state's working copy. The frame is rebuilt only when
+// the body changes kind; an edit updates the view and the Save button in place.
+class CommercialPage : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QString projectId;
+        // The dashboard address to return to, shown as the frame's back link.
+        std::optional<QString> returnPath;
+    };
+    // What the page reaches outside itself; a test puts its own in place. Empty members take the app's.
+    struct Services {
+        std::function<CommercialPagePorts(state::ProviderContainer &, const QString &routePath)> ports;
+        // The financial statement dialog: none when cancelled.
+        std::function<QCoro::Task<std::optional<FinancialStatementDialogResult>>(
+            QWidget *, std::optional<ProjectFinancialStatement>)>
+            statementDialog;
+        // Asks before the latest saved version replaces the edits on this computer.
+        std::function<QCoro::Task<bool>(QWidget *)> confirmReload;
+    };
+
+    explicit CommercialPage(Options options, QWidget *parent = nullptr);
+    CommercialPage(Options options, Services services, QWidget *parent = nullptr);
+    ~CommercialPage() override;
+
+    CommercialPageState *pageState() const { return m_state; }
+    CommercialStatementView *statementView() const { return m_view; }
+
+    // The page's commands that open a dialog first.
+    QCoro::Task<> addFinancialStatement();
+    QCoro::Task<> editFinancialStatement(ProjectFinancialStatement statement);
+    QCoro::Task<> reloadLatest();
+
+private:
+    enum class Phase {
+        projectLoading,
+        projectFailed,
+        accessLoading,
+        accessRefused,
+        statementLoading,
+        statementFailed,
+        statement
+    };
+    void attach(state::ProviderContainer &container);
+    Phase phase() const;
+    // Whether the member may read the document; none while that is not known yet.
+    std::optional<bool> access() const;
+    void startLoadWhenAllowed();
+    void onStateChanged();
+    void rebuild();
+    void refreshInPlace();
+    QWidget *shell(QWidget *body, Phase phase);
+    QWidget *failurePanel(const QString &text);
+    QWidget *accessPanel();
+    QWidget *statementBody();
+    QString routePath() const;
+
+    Options m_options;
+    Services m_services;
+    QPointer<CommercialPageState> m_state;
+    state::AsyncValue<Project> m_project;
+    std::optional<Project> m_shownProject;
+    state::AsyncValue<QList<ProjectActionItem>> m_records;
+    state::AsyncValue<std::optional<WorkspaceMember>> m_member;
+    state::AsyncValue<QList<ProjectAssignment>> m_assignments;
+    bool m_loadStarted = false;
+    std::optional<QString> m_unavailable; // why the document cannot be opened at all
+
+    QVBoxLayout *m_host = nullptr;
+    QPointer<QWidget> m_current;
+    QPointer<PellorinButton> m_save;
+    QPointer<QWidget> m_notice;
+    QPointer<CommercialStatementView> m_view;
+    std::optional<Phase> m_shownPhase;
+    QString m_shownTitle;
+};
+
+} // namespace pellorin

@@ -1,0 +1,583 @@
+#include "features/commercial/presentation/commercial_statement_grid.h"
+
+#include "async/detach.h"
+#include "core/theme/commercial_palette.h"
+#include "core/theme/metrics.h"
+#include "core/theme/pellorin_theme.h"
+#include "core/values/instant.h"
+#include "features/commercial/data/commercial_logging.h"
+#include "features/commercial/domain/commercial_journal.h"
+#include "features/commercial/domain/commercial_statement_text.h"
+#include "features/commercial/presentation/commercial_view_parts.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/material_symbols.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace pellorin {
+
+namespace {
+
+constexpr int kGridRowHeight = 46;
+constexpr int kDataRowMinimumHeight = 96;
+constexpr int kPillWidth = 122;
+constexpr int kTooltipDelay = 550;
+
+QLabel *csgText(const QString &text, const QString &role = {}) {
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    if (!role.isEmpty()) {
+        setStyleRole(label, "textRole", role);
+    }
+    return label;
+}
+
+QWidget *csgDivider() {
+    auto *divider = new QWidget;
+    divider->setFixedHeight(1);
+    setStyleRole(divider, "surface", QStringLiteral("divider"));
+    return divider;
+}
+
+QHBoxLayout *csgRowLayout(QWidget *row) {
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(0);
+    return layout;
+}
+
+// A register's row of pills and figures: the label above the amount.
+QWidget *csgPill(const QString &label, QLabel *&value) {
+    auto *pill = new QWidget;
+    pill->setFixedWidth(kPillWidth);
+    pill->setAttribute(Qt::WA_StyledBackground);
+    setStyleRole(pill, "surface", QStringLiteral("projectCard"));
+    auto *column = new QVBoxLayout(pill);
+    column->setContentsMargins(insets::chip);
+    column->setSpacing(0);
+    column->addWidget(csgText(label, QStringLiteral("caption")));
+    value = csgText(QString(), QStringLiteral("title"));
+    column->addWidget(value);
+    return pill;
+}
+
+void csgSetText(QLabel *label, const QString &text) {
+    if (label->text() != text) {
+        label->setText(text);
+    }
+}
+
+} // namespace
+
+void addCommercialGridCell(QHBoxLayout *row, QWidget *cell, int units) {
+    QSizePolicy policy = cell->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    policy.setHorizontalStretch(units);
+    cell->setSizePolicy(policy);
+    cell->setMinimumWidth(0);
+    row->addWidget(cell, units);
+}
+
+// ---- CommercialGridRow ----
+
+CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, CommercialRowCallbacks callbacks,
+                                     CommercialDatePicker pickDate, QWidget *parent)
+    : QWidget(parent), m_section(section), m_id(lineId), m_callbacks(std::move(callbacks)),
+      m_pickDate(std::move(pickDate)) {
+    const bool variations = section == CommercialSection::variations;
+    setObjectName(commercialSectionName(section) + u'-' + QString::number(lineId));
+    setMinimumHeight(kDataRowMinimumHeight);
+    QHBoxLayout *row = csgRowLayout(this);
+    row->setAlignment(Qt::AlignTop);
+    const auto boxed = [](QWidget *inner) {
+        auto *cell = new QWidget;
+        auto *layout = new QVBoxLayout(cell);
+        layout->setContentsMargins(space::tight, space::tight, space::tight, space::tight);
+        layout->setSpacing(space::tight);
+        layout->addWidget(inner);
+        layout->addStretch(1);
+        return cell;
+    };
+
+    addCommercialGridCell(row,
+                          boxed(edit(QStringLiteral("item"), QStringLiteral("1"),
+                                     [](CommercialLine &l, QString t) { l.item = std::move(t); })),
+                          kCommercialGridUnits[0]);
+
+    // Description with who asked and when.
+    auto *description = new QWidget;
+    auto *descriptionColumn = new QVBoxLayout(description);
+    descriptionColumn->setContentsMargins(space::tight, space::tight, space::tight, space::tight);
+    descriptionColumn->setSpacing(space::tight);
+    descriptionColumn->addWidget(
+        edit(QStringLiteral("description"),
+             variations ? QStringLiteral("Variation description") : QStringLiteral("Provisional sum description"),
+             [](CommercialLine &l, QString t) { l.description = std::move(t); }));
+    auto *request = new QHBoxLayout;
+    request->setSpacing(space::tight);
+    if (variations) {
+        request->addWidget(edit(QStringLiteral("requestedBy"), QStringLiteral("Requested by"),
+                                [](CommercialLine &l, QString t) { l.requestedBy = std::move(t); }),
+                           3);
+    }
+    auto *date = new QLineEdit;
+    date->setObjectName(QStringLiteral("requestedDate"));
+    date->setReadOnly(true);
+    date->setPlaceholderText(QStringLiteral("Date"));
+    date->setCursor(Qt::PointingHandCursor);
+    auto *pick = new QAction(QStringLiteral("Pick date"), date);
+    pick->setIcon(materialIcon(u"calendar_today", QColor(PellorinTheme::accent), 16));
+    date->addAction(pick, QLineEdit::TrailingPosition);
+    connect(pick, &QAction::triggered, this, [this] { async::detach(pickRequestedDate(), this, lcCommercial); });
+    date->installEventFilter(this);
+    m_fields.insert(QStringLiteral("requestedDate"), date);
+    request->addWidget(date, 2);
+    descriptionColumn->addLayout(request);
+    descriptionColumn->addStretch(1);
+    addCommercialGridCell(row, description, kCommercialGridUnits[1]);
+
+    addCommercialGridCell(row,
+                          boxed(edit(QStringLiteral("bqRef"), QStringLiteral("Ref"),
+                                     [](CommercialLine &l, QString t) { l.bqRef = std::move(t); })),
+                          kCommercialGridUnits[2]);
+    addCommercialGridCell(row,
+                          boxed(edit(QStringLiteral("quantity"), QStringLiteral("1"),
+                                     [](CommercialLine &l, QString t) { l.quantity = std::move(t); })),
+                          kCommercialGridUnits[3]);
+    addCommercialGridCell(row,
+                          boxed(edit(QStringLiteral("unit"), QStringLiteral("item"),
+                                     [](CommercialLine &l, QString t) { l.unit = std::move(t); })),
+                          kCommercialGridUnits[4]);
+    addCommercialGridCell(row,
+                          boxed(edit(QStringLiteral("rate"), QStringLiteral("0.00"),
+                                     [](CommercialLine &l, QString t) { l.rate = std::move(t); })),
+                          kCommercialGridUnits[5]);
+
+    // The calculated value and its copy menu.
+    auto *valueCell = new QWidget;
+    valueCell->setAttribute(Qt::WA_StyledBackground);
+    setStyleRole(valueCell, "surface", QStringLiteral("infoNotice"));
+    auto *valueRow = new QHBoxLayout(valueCell);
+    valueRow->setContentsMargins(space::tight, space::tight, space::tight, space::tight);
+    valueRow->setSpacing(space::hairline);
+    m_value = csgText(QString());
+    m_value->setObjectName(QStringLiteral("calculatedValue"));
+    valueRow->addWidget(m_value, 1, Qt::AlignTop);
+    m_copy = new QToolButton;
+    m_copy->setObjectName(QStringLiteral("copyCalculatedValue"));
+    m_copy->setText(QStringLiteral("\u22EE"));
+    m_copy->setPopupMode(QToolButton::InstantPopup);
+    m_copy->setProperty(kTooltipDelayProperty, kTooltipDelay);
+    auto *menu = new QMenu(m_copy);
+    menu->addAction(QStringLiteral("Copy to omit"), this, [this] {
+        const QString text = commercial::decimalText(m_lineValue);
+        change([text](CommercialLine &l) { l.omit = text; });
+    });
+    menu->addAction(QStringLiteral("Copy to add"), this, [this] {
+        const QString text = commercial::decimalText(m_lineValue);
+        change([text](CommercialLine &l) { l.add = text; });
+    });
+    m_copy->setMenu(menu);
+    valueRow->addWidget(m_copy, 0, Qt::AlignTop);
+    addCommercialGridCell(row, valueCell, kCommercialGridUnits[6]);
+
+    addCommercialGridCell(row,
+                          boxed(edit(QStringLiteral("omit"), QStringLiteral("0.00"),
+                                     [](CommercialLine &l, QString t) { l.omit = std::move(t); })),
+                          kCommercialGridUnits[7]);
+    addCommercialGridCell(row,
+                          boxed(edit(QStringLiteral("add"), QStringLiteral("0.00"),
+                                     [](CommercialLine &l, QString t) { l.add = std::move(t); })),
+                          kCommercialGridUnits[8]);
+
+    // Comments, the reply button and the journal's latest entries.
+    auto *comments = new QWidget;
+    auto *commentsColumn = new QVBoxLayout(comments);
+    commentsColumn->setContentsMargins(space::tight, space::tight, space::tight, space::tight);
+    commentsColumn->setSpacing(space::tight);
+    auto *commentRow = new QHBoxLayout;
+    commentRow->setSpacing(space::tight);
+    QLineEdit *comment = edit(QStringLiteral("comments"), QStringLiteral("Contractor response / commercial note"),
+                              [](CommercialLine &l, QString t) { l.comments = std::move(t); });
+    commentRow->addWidget(comment, 1);
+    m_reply = outlinedButton(QStringLiteral("Add reply"));
+    m_reply->setObjectName(QStringLiteral("addReply"));
+    m_reply->setToolTip(QStringLiteral("Add this contractor reply to the timestamped journal."));
+    m_reply->setProperty(kTooltipDelayProperty, kTooltipDelay);
+    m_reply->setEnabled(false);
+    connect(comment, &QLineEdit::textChanged, m_reply,
+            [this](const QString &text) { m_reply->setEnabled(!text.trimmed().isEmpty()); });
+    connect(m_reply, &QPushButton::clicked, this,
+            [this, comment] { m_callbacks.submitContractorReply(m_section, m_id, comment->text()); });
+    commentRow->addWidget(m_reply);
+    commentsColumn->addLayout(commentRow);
+    m_cards = new QVBoxLayout;
+    m_cards->setSpacing(space::tight);
+    commentsColumn->addLayout(m_cards);
+    commentsColumn->addStretch(1);
+    addCommercialGridCell(row, comments, kCommercialGridUnits[9]);
+
+    // Status.
+    m_status = new QComboBox;
+    m_status->setObjectName(QStringLiteral("lineStatus"));
+    m_status->setFocusPolicy(Qt::StrongFocus);
+    m_status->addItems(kCommercialStatuses);
+    connect(m_status, &QComboBox::activated, this, [this](int index) {
+        const QString chosen = m_status->itemText(index);
+        if (!chosen.isEmpty()) {
+            change([chosen](CommercialLine &l) { l.status = chosen; });
+        }
+    });
+    addCommercialGridCell(row, boxed(m_status), kCommercialGridUnits[10]);
+
+    // Row actions.
+    auto *actions = new QWidget;
+    auto *actionsColumn = new QVBoxLayout(actions);
+    actionsColumn->setContentsMargins(space::hairline, space::tight, space::hairline, space::tight);
+    m_delete = symbolButton(QStringLiteral("delete"), QStringLiteral("Delete this row."));
+    m_delete->setObjectName(QStringLiteral("deleteLine"));
+    m_delete->setProperty(kTooltipDelayProperty, kTooltipDelay);
+    connect(m_delete, &QAbstractButton::clicked, this, [this] { m_callbacks.deleteLine(m_section, m_id); });
+    actionsColumn->addWidget(m_delete, 0, Qt::AlignHCenter);
+    actionsColumn->addStretch(1);
+    addCommercialGridCell(row, actions, kCommercialGridUnits[11]);
+}
+
+bool CommercialGridRow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_fields.value(QStringLiteral("requestedDate")) && event->type() == QEvent::MouseButtonRelease) {
+        async::detach(pickRequestedDate(), this, lcCommercial);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QLineEdit *CommercialGridRow::edit(const QString &key, const QString &hint,
+                                   std::function<void(CommercialLine &, QString)> apply) {
+    auto *field = new QLineEdit;
+    field->setObjectName(key);
+    field->setPlaceholderText(hint);
+    connect(field, &QLineEdit::textEdited, this,
+            [this, apply](const QString &text) { change([apply, text](CommercialLine &line) { apply(line, text); }); });
+    m_fields.insert(key, field);
+    return field;
+}
+
+void CommercialGridRow::change(std::function<void(CommercialLine &)> apply) {
+    m_callbacks.updateLine(m_section, m_id, std::move(apply));
+}
+
+void CommercialGridRow::setLine(const CommercialLine &line) {
+    const auto sync = [this](const QString &key, const QString &value) {
+        if (QLineEdit *field = m_fields.value(key); field && field->text() != value) {
+            field->setText(value);
+        }
+    };
+    sync(QStringLiteral("item"), line.item);
+    sync(QStringLiteral("description"), line.description);
+    sync(QStringLiteral("requestedBy"), line.requestedBy);
+    sync(QStringLiteral("requestedDate"), line.requestedDate);
+    sync(QStringLiteral("bqRef"), line.bqRef);
+    sync(QStringLiteral("quantity"), line.quantity);
+    sync(QStringLiteral("unit"), line.unit);
+    sync(QStringLiteral("rate"), line.rate);
+    sync(QStringLiteral("omit"), line.omit);
+    sync(QStringLiteral("add"), line.add);
+    sync(QStringLiteral("comments"), line.comments);
+
+    m_lineValue = commercial::lineValue(line);
+    csgSetText(m_value, commercial::moneyText(m_lineValue));
+    const bool canCopy = m_lineValue != 0;
+    m_copy->setEnabled(canCopy);
+    m_copy->setToolTip(canCopy ? QStringLiteral("Copy this calculated value to omit or add.")
+                               : QStringLiteral("Enter quantity and rate to calculate a value."));
+
+    const int index = kCommercialStatuses.indexOf(line.status);
+    if (m_status->currentIndex() != (index < 0 ? 0 : index)) {
+        const QSignalBlocker blocker(m_status);
+        m_status->setCurrentIndex(index < 0 ? 0 : index);
+    }
+    colourStatus(line.status);
+    setJournal(line);
+}
+
+void CommercialGridRow::colourStatus(const QString &status) {
+    if (status == m_statusColoured && !m_statusColoured.isNull()) {
+        return;
+    }
+    m_statusColoured = status;
+    const QColor colour = commercialpalette::statusColour(status);
+    QColor fill = colour;
+    fill.setAlphaF(0.10);
+    m_status->setProperty("statusColour", colour.name());
+    m_status->setStyleSheet(QStringLiteral("QComboBox { background: rgba(%1, %2, %3, %4); border: 1px solid %5; }")
+                                .arg(fill.red())
+                                .arg(fill.green())
+                                .arg(fill.blue())
+                                .arg(fill.alphaF())
+                                .arg(colour.name()));
+}
+
+void CommercialGridRow::setJournal(const CommercialLine &line) {
+    // What the cards follow: the journal (appended to, never edited in place), the client's answer
+    // and the contractor's latest update; the summary is worked out only when one of them changed.
+    const CommercialJournalEntry *last =
+        line.communicationJournal.isEmpty() ? nullptr : &line.communicationJournal.last();
+    const QString source = QString::number(line.communicationJournal.size()) + u'\x1f' +
+                           (last ? last->createdAt + u'\x1f' + last->comment + u'\x1f' + last->status : QString()) +
+                           u'\x1f' + line.clientStatus + u'\x1f' + line.clientComment + u'\x1f' +
+                           line.clientRespondedAt + u'\x1f' + line.clientResponder + u'\x1f' + line.contractorUpdatedAt;
+    if (source == m_journalSource) {
+        return;
+    }
+    m_journalSource = source;
+    const QString summary = commercial::journalSummary(line);
+    const bool clientUpdate = commercial::hasClientUpdateSinceContractorResponse(line);
+    if (summary == m_journalShown && clientUpdate == m_clientUpdate) {
+        return;
+    }
+    m_journalShown = summary;
+    m_clientUpdate = clientUpdate;
+    while (QLayoutItem *item = m_cards->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const QString role = clientUpdate ? QStringLiteral("clientUpdate") : QStringLiteral("contractorNote");
+    for (const QString &text : summary.split(u'\n')) {
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty()) {
+            continue;
+        }
+        QStringList pieces;
+        for (const QString &piece : trimmed.split(QStringLiteral(" | "))) {
+            if (!piece.trimmed().isEmpty()) {
+                pieces << piece.trimmed();
+            }
+        }
+        if (pieces.isEmpty()) {
+            pieces << trimmed;
+        }
+        auto *card = new QWidget;
+        card->setObjectName(QStringLiteral("journalCard"));
+        card->setProperty("journalRole", role);
+        card->setAttribute(Qt::WA_StyledBackground);
+        const commercialpalette::CardColours colours =
+            clientUpdate ? commercialpalette::clientUpdateCard : commercialpalette::contractorNoteCard;
+        card->setStyleSheet(
+            QStringLiteral("QWidget#journalCard { background: %1; border: 1px solid %2; "
+                           "border-radius: 6px; } QWidget#journalCard QLabel { color: %3; }")
+                .arg(QColor(colours.fill).name(), QColor(colours.border).name(), QColor(colours.text).name()));
+        auto *column = new QVBoxLayout(card);
+        column->setContentsMargins(insets::chip);
+        column->setSpacing(0);
+        QLabel *heading = csgText(pieces.first(), QStringLiteral("caption"));
+        heading->setWordWrap(true);
+        QFont bold = heading->font();
+        bold.setWeight(QFont::Black);
+        heading->setFont(bold);
+        column->addWidget(heading);
+        for (qsizetype i = 1; i < pieces.size(); ++i) {
+            QLabel *more = csgText(pieces[i], QStringLiteral("caption"));
+            more->setWordWrap(true);
+            if (pieces[i].startsWith(QStringLiteral("Comment:"))) {
+                QFont heavier = more->font();
+                heavier.setWeight(QFont::DemiBold);
+                more->setFont(heavier);
+            }
+            column->addWidget(more);
+        }
+        m_cards->addWidget(card);
+    }
+}
+
+QStringList CommercialGridRow::journalCards() const {
+    QStringList cards;
+    for (int i = 0; i < m_cards->count(); ++i) {
+        if (QWidget *card = m_cards->itemAt(i)->widget()) {
+            QStringList texts;
+            for (const QLabel *label : card->findChildren<QLabel *>()) {
+                texts << label->text();
+            }
+            cards << texts.join(QStringLiteral(" | "));
+        }
+    }
+    return cards;
+}
+
+QCoro::Task<> CommercialGridRow::pickRequestedDate() {
+    QPointer<CommercialGridRow> guard(this);
+    const QDate first(2020, 1, 1);
+    const QDate last(2045, 1, 1);
+    const QString current = m_fields.value(QStringLiteral("requestedDate"))->text();
+    const QDate initial =
+        commercialDateInRange(commercial::parseStatementDate(current).value_or(QDate::currentDate()), first, last);
+    const std::optional<QDate> picked = co_await m_pickDate(this, initial, first, last);
+    if (!guard || !picked) {
+        co_return;
+    }
+    const QString text = picked->toString(QStringLiteral("dd/MM/yy"));
+    m_fields.value(QStringLiteral("requestedDate"))->setText(text);
+    change([text](CommercialLine &line) { line.requestedDate = text; });
+}
+
+// ---- CommercialSectionPanel ----
+
+CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, CommercialRowCallbacks callbacks,
+                                               std::function<void()> add, QWidget *parent)
+    : QWidget(parent), m_section(section), m_callbacks(std::move(callbacks)),
+      m_pickDate(commercialDatePicker(QStringLiteral("Select date"))) {
+    const bool variations = section == CommercialSection::variations;
+    setObjectName(variations ? QStringLiteral("changeControlRegister") : QStringLiteral("allowancesRegister"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(space::items);
+    header->addWidget(new CommercialAccentBar(
+        QColor(variations ? commercialpalette::changeRegister : commercialpalette::allowancesRegister)));
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(
+        csgText(variations ? QStringLiteral("Change control register") : QStringLiteral("Allowances register"),
+                QStringLiteral("section")));
+    m_caption = csgText(QString(), QStringLiteral("muted"));
+    m_caption->setWordWrap(true);
+    titles->addWidget(m_caption);
+    header->addLayout(titles, 1);
+    for (const QString &label : {QStringLiteral("Omit"), QStringLiteral("Add"), QStringLiteral("Net")}) {
+        QLabel *value = nullptr;
+        header->addWidget(csgPill(label, value));
+        m_pills.insert(label, value);
+    }
+    m_add = primaryButton(variations ? QStringLiteral("Add variation") : QStringLiteral("Add allowance"),
+                          QStringLiteral("add"));
+    m_add->setObjectName(QStringLiteral("addLine"));
+    m_add->setToolTip(QStringLiteral("Add a new row to this section."));
+    m_add->setProperty(kTooltipDelayProperty, kTooltipDelay);
+    connect(m_add, &QPushButton::clicked, this, [add = std::move(add)] {
+        if (add) {
+            add();
+        }
+    });
+    header->addWidget(m_add, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+    column->addWidget(csgDivider());
+
+    auto *grid = new QVBoxLayout;
+    grid->setSpacing(0);
+    auto *headerRow = new QWidget;
+    headerRow->setObjectName(QStringLiteral("gridHeaderRow"));
+    headerRow->setFixedHeight(kGridRowHeight);
+    headerRow->setAttribute(Qt::WA_StyledBackground);
+    setStyleRole(headerRow, "surface", QStringLiteral("sidebar"));
+    QHBoxLayout *headerCells = csgRowLayout(headerRow);
+    const QStringList headings{"Item",  "Description", "B/Q Ref", "QTY",      "Unit",   "Rate",
+                               "Value", "Omit",        "Add",     "Comments", "Status", ""};
+    for (int i = 0; i < 12; ++i) {
+        QLabel *cell = csgText(headings[i], QStringLiteral("title"));
+        cell->setContentsMargins(space::tight, 0, space::tight, 0);
+        addCommercialGridCell(headerCells, cell, kCommercialGridUnits[i]);
+    }
+    grid->addWidget(headerRow);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(0);
+    grid->addLayout(m_rows);
+    auto *totals = new QWidget;
+    totals->setObjectName(QStringLiteral("gridTotalsRow"));
+    totals->setFixedHeight(kGridRowHeight);
+    QHBoxLayout *totalCells = csgRowLayout(totals);
+    addCommercialGridCell(totalCells, csgText(QStringLiteral("SUB TOTALS"), QStringLiteral("title")), 40);
+    addCommercialGridCell(totalCells, new QWidget, 24);
+    for (int units : {8, 8, 30}) {
+        QLabel *cell = csgText(QString(), units == 30 ? QStringLiteral("title") : QString());
+        m_totals.append(cell);
+        addCommercialGridCell(totalCells, cell, units);
+    }
+    grid->addWidget(totals);
+    column->addLayout(grid);
+}
+
+void CommercialSectionPanel::setLines(const QString &caption, const QList<CommercialLine> &lines, bool canAdd) {
+    csgSetText(m_caption, caption);
+    m_add->setEnabled(canAdd);
+    std::set<QString> present;
+    for (int index = 0; index < lines.size(); ++index) {
+        const CommercialLine &line = lines[index];
+        const QString key = commercialSectionName(m_section) + u'-' + QString::number(line.id);
+        present.insert(key);
+        QPointer<CommercialGridRow> row = m_rowByKey.value(key);
+        if (!row) {
+            row = new CommercialGridRow(m_section, line.id, m_callbacks,
+                                        [this](QWidget *context, QDate initial, QDate first, QDate last) {
+                                            return m_pickDate(context, initial, first, last);
+                                        });
+            m_rowByKey.insert(key, row);
+        }
+        QLayoutItem *atIndex = m_rows->itemAt(index);
+        if (!atIndex || atIndex->widget() != row) {
+            m_rows->removeWidget(row);
+            m_rows->insertWidget(index, row);
+        }
+        row->setLine(line);
+    }
+    for (auto it = m_rowByKey.begin(); it != m_rowByKey.end();) {
+        if (!present.contains(it.key())) {
+            if (it.value()) {
+                m_rows->removeWidget(it.value());
+                it.value()->hide();
+                it.value()->deleteLater();
+            }
+            it = m_rowByKey.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const commercial::SectionTotals totals = commercial::SectionTotals::from(lines);
+    csgSetText(m_pills.value(QStringLiteral("Omit")), commercial::moneyText(totals.omitTotal));
+    csgSetText(m_pills.value(QStringLiteral("Add")), commercial::moneyText(totals.addTotal));
+    csgSetText(m_pills.value(QStringLiteral("Net")), commercial::moneyText(totals.addTotal - totals.omitTotal));
+    csgSetText(m_totals[0], commercial::moneyText(totals.omitTotal));
+    csgSetText(m_totals[1], commercial::moneyText(totals.addTotal));
+    csgSetText(m_totals[2],
+               QStringLiteral("Net movement ") + commercial::moneyText(totals.addTotal - totals.omitTotal));
+}
+
+CommercialGridRow *CommercialSectionPanel::row(qint64 lineId) const {
+    return m_rowByKey.value(commercialSectionName(m_section) + u'-' + QString::number(lineId));
+}
+
+QStringList CommercialSectionPanel::rowKeys() const {
+    QStringList keys;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (QWidget *row = m_rows->itemAt(i)->widget()) {
+            keys << row->objectName();
+        }
+    }
+    return keys;
+}
+
+QString CommercialSectionPanel::pill(const QString &label) const {
+    const QLabel *value = m_pills.value(label);
+    return value ? value->text() : QString();
+}
+
+QStringList CommercialSectionPanel::totalsRow() const {
+    QStringList texts;
+    for (const QLabel *label : m_totals) {
+        texts << label->text();
+    }
+    return texts;
+}
+
+} // namespace pellorin

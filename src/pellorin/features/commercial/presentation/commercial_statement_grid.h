@@ -1,0 +1,127 @@
+#pragma once
+
+#include "features/commercial/domain/commercial_document.h"
+#include "features/commercial/domain/commercial_totals.h"
+#include "features/commercial/presentation/commercial_page_state.h"
+#include "features/commercial/presentation/commercial_valuation_schedule.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class QBoxLayout;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace pellorin {
+
+class PellorinButton;
+
+// The twelve columns of a register's grid, in units of 110: item 5, description 22, B/Q ref 7, QTY 6,
+// unit 6, rate 8, value 10, omit 8, add 8, comments 17, status 9, actions 4.
+inline constexpr int kCommercialGridUnits[12] = {5, 22, 7, 6, 6, 8, 10, 8, 8, 17, 9, 4};
+// Puts `cell` into a grid row as `units` of the row's 110: header, data and totals rows all place their
+// cells through this, so their columns line up at every width.
+void addCommercialGridCell(QHBoxLayout *row, QWidget *cell, int units);
+
+// The status list of a line.
+inline const QStringList kCommercialStatuses{QStringLiteral("Pending"),  QStringLiteral("Client review"),
+                                             QStringLiteral("Approved"), QStringLiteral("Disputed"),
+                                             QStringLiteral("Rejected"), QStringLiteral("Withdrawn")};
+
+// What a row hands back to the page.
+struct CommercialRowCallbacks {
+    std::function<void(CommercialSection, qint64, std::function<void(CommercialLine &)>)> updateLine;
+    std::function<void(CommercialSection, qint64, QString)> submitContractorReply;
+    std::function<void(CommercialSection, qint64)> deleteLine;
+};
+
+// One line of a register. Each text field sends its whole text on every change and takes a new value
+// from the line only when its text differs, so the caret stays while typing and changes made
+// elsewhere show.
+class CommercialGridRow : public QWidget {
+    Q_OBJECT
+
+public:
+    CommercialGridRow(CommercialSection section, qint64 lineId, CommercialRowCallbacks callbacks,
+                      CommercialDatePicker pickDate, QWidget *parent = nullptr);
+    void setLine(const CommercialLine &line);
+
+    QLineEdit *field(const QString &key) const { return m_fields.value(key); }
+    QLabel *valueLabel() const { return m_value; }
+    QToolButton *copyMenuButton() const { return m_copy; }
+    QComboBox *statusList() const { return m_status; }
+    PellorinButton *replyButton() const { return m_reply; }
+    QAbstractButton *deleteButton() const { return m_delete; }
+    // The journal cards shown, newest first, and whether they use the client-update colours.
+    QStringList journalCards() const;
+    bool journalShowsClientUpdate() const { return m_clientUpdate; }
+    QCoro::Task<> pickRequestedDate();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *edit(const QString &key, const QString &hint, std::function<void(CommercialLine &, QString)> apply);
+    void change(std::function<void(CommercialLine &)> apply);
+    void setJournal(const CommercialLine &line);
+    void colourStatus(const QString &status);
+
+    CommercialSection m_section;
+    qint64 m_id;
+    CommercialRowCallbacks m_callbacks;
+    CommercialDatePicker m_pickDate;
+    QHash<QString, QLineEdit *> m_fields;
+    QLabel *m_value = nullptr;
+    QToolButton *m_copy = nullptr;
+    double m_lineValue = 0;
+    QComboBox *m_status = nullptr;
+    QString m_statusColoured;
+    PellorinButton *m_reply = nullptr;
+    QAbstractButton *m_delete = nullptr;
+    QVBoxLayout *m_cards = nullptr;
+    QString m_journalSource;
+    QString m_journalShown;
+    bool m_clientUpdate = false;
+};
+
+// A register: its header with the totals pills and add button, the grid's header row, one row per
+// line (kept by "<section>-<line id>": made or removed only when its line comes or goes) and the
+// totals row.
+class CommercialSectionPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    CommercialSectionPanel(CommercialSection section, CommercialRowCallbacks callbacks, std::function<void()> add,
+                           QWidget *parent = nullptr);
+    void setLines(const QString &caption, const QList<CommercialLine> &lines, bool canAdd);
+    void setDatePicker(CommercialDatePicker pickDate) { m_pickDate = std::move(pickDate); }
+
+    CommercialGridRow *row(qint64 lineId) const;
+    QStringList rowKeys() const; // in shown order
+    PellorinButton *addButton() const { return m_add; }
+    // "Omit", "Add" or "Net" pill, and the totals row's texts.
+    QString pill(const QString &label) const;
+    QStringList totalsRow() const;
+
+private:
+    CommercialSection m_section;
+    CommercialRowCallbacks m_callbacks;
+    CommercialDatePicker m_pickDate;
+    QLabel *m_caption = nullptr;
+    QHash<QString, QLabel *> m_pills;
+    PellorinButton *m_add = nullptr;
+    QVBoxLayout *m_rows = nullptr;
+    QHash<QString, QPointer<CommercialGridRow>> m_rowByKey;
+    QList<QLabel *> m_totals; // omit, add, net
+};
+
+} // namespace pellorin

@@ -1,0 +1,169 @@
+#include "features/commercial/presentation/commercial_statement_view.h"
+
+#include "core/theme/metrics.h"
+#include "core/theme/pellorin_theme.h"
+#include "features/commercial/domain/commercial_totals.h"
+#include "features/commercial/domain/statement_selection.h"
+#include "features/commercial/presentation/commercial_statement_figures.h"
+#include "features/commercial/presentation/commercial_statement_grid.h"
+#include "features/commercial/presentation/commercial_work_packages.h"
+#include "features/commercial/presentation/commercial_view_parts.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/portal/portal_panel.h"
+#include "shared/portal/portal_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pellorin {
+
+namespace {
+
+constexpr int kBlockGap = 16;
+
+} // namespace
+
+CommercialStatementView::CommercialStatementView(CommercialStatementCommands commands, QWidget *parent)
+    : QWidget(parent), m_commands(std::move(commands)) {
+    setObjectName(QStringLiteral("commercialStatementView"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(kBlockGap);
+
+    auto *intro = new QWidget;
+    auto *introRow = new QHBoxLayout(intro);
+    introRow->setContentsMargins(insets::flush);
+    introRow->setSpacing(space::items);
+    auto *icon = new QLabel;
+    icon->setPixmap(materialPixmap(u"grid_on", QColor(PellorinTheme::accent), 28));
+    introRow->addWidget(icon, 0, Qt::AlignTop);
+    auto *introTexts = new QVBoxLayout;
+    introTexts->setSpacing(space::hairline);
+    introTexts->addWidget(commercialPlainLabel(QStringLiteral("Commercial control centre"), QStringLiteral("title")));
+    m_introLine = commercialPlainLabel(QString(), QStringLiteral("muted"));
+    m_introLine->setObjectName(QStringLiteral("commercialIntroLine"));
+    introTexts->addWidget(m_introLine);
+    introRow->addLayout(introTexts, 1);
+    column->addWidget(intro);
+
+    CommercialWorkPackagePanel::Callbacks packages;
+    packages.select = [this](std::optional<QString> id) { m_commands.selectStatement(std::move(id)); };
+    packages.add = [this] { m_commands.addFinancialStatement(); };
+    packages.edit = [this](const ProjectFinancialStatement &statement) {
+        m_commands.editFinancialStatement(statement);
+    };
+    m_packages = new CommercialWorkPackagePanel(std::move(packages));
+    m_packagesPanel = new PortalPanel(m_packages, insets::panel, true);
+    m_packagesPanel->hide();
+    column->addWidget(m_packagesPanel);
+
+    m_metrics = new CommercialMetricsGrid;
+    column->addWidget(m_metrics);
+
+    CommercialRowCallbacks rows;
+    rows.updateLine = [this](CommercialSection section, qint64 id, std::function<void(CommercialLine &)> change) {
+        m_commands.updateLine(section, id, std::move(change));
+    };
+    rows.submitContractorReply = [this](CommercialSection section, qint64 id, const QString &text) {
+        m_commands.submitContractorReply(section, id, text);
+    };
+    rows.deleteLine = [this](CommercialSection section, qint64 id) { m_commands.deleteLine(section, id); };
+    m_provisional = new CommercialSectionPanel(CommercialSection::provisionalSums, rows,
+                                               [this] { m_commands.addLine(CommercialSection::provisionalSums); });
+    column->addWidget(new PortalPanel(m_provisional, insets::panel, true));
+    m_variations = new CommercialSectionPanel(CommercialSection::variations, rows,
+                                              [this] { m_commands.addLine(CommercialSection::variations); });
+    column->addWidget(new PortalPanel(m_variations, insets::panel, true));
+
+    CommercialGrandTotalsPanel::Callbacks totals;
+    totals.changeVatRate = [this](const QString &text) { m_commands.changeVatRate(text); };
+    totals.addEntry = [this] { m_commands.addValuationEntry(); };
+    totals.updateEntry = [this](qint64 id, std::function<void(CommercialValuationEntry &)> change) {
+        m_commands.updateValuationEntry(id, std::move(change));
+    };
+    totals.removeEntry = [this](qint64 id) { m_commands.removeValuationEntry(id); };
+    m_totals = new CommercialGrandTotalsPanel(std::move(totals));
+    column->addWidget(new PortalPanel(m_totals, insets::panel, true));
+    column->addStretch(1);
+}
+
+void CommercialStatementView::setInput(const Project &project, const CommercialDocument &document,
+                                       const std::optional<QString> &selectedStatementId,
+                                       const QList<ProjectActionItem> &records, bool recordsLoading) {
+    Q_UNUSED(recordsLoading);
+    const QString intro = project.projectName + QStringLiteral(" | Funding, change control and payment position");
+    if (m_introLine->text() != intro) {
+        m_introLine->setText(intro);
+    }
+
+    std::optional<ProjectFinancialStatement> shown;
+    if (selectedStatementId) {
+        const auto found =
+            std::find_if(document.financialStatements.cbegin(), document.financialStatements.cend(),
+                         [&](const ProjectFinancialStatement &s) { return s.id == *selectedStatementId; });
+        if (found != document.financialStatements.cend()) {
+            shown = *found;
+        }
+    }
+    QList<CommercialLine> provisional;
+    QList<CommercialLine> variations;
+    QList<CommercialValuationEntry> entries;
+    m_shownRecords.clear();
+    if (selectedStatementId) {
+        const QString &id = *selectedStatementId;
+        for (const CommercialLine &line : document.provisionalSums) {
+            if (line.financialStatementId == id) {
+                provisional.append(line);
+            }
+        }
+        for (const CommercialLine &line : document.variations) {
+            if (line.financialStatementId == id) {
+                variations.append(line);
+            }
+        }
+        for (const CommercialValuationEntry &entry : document.valuationEntries) {
+            if (entry.workPackage == id) {
+                entries.append(entry);
+            }
+        }
+        const std::optional<QString> first = document.financialStatements.isEmpty()
+                                                 ? std::nullopt
+                                                 : std::optional<QString>(document.financialStatements.first().id);
+        for (const ProjectActionItem &record : records) {
+            if (commercial::recordBelongsToStatement(record.tags, id, first)) {
+                m_shownRecords.append(record);
+            }
+        }
+    } else {
+        provisional = document.provisionalSums;
+        variations = document.variations;
+        entries = document.valuationEntries;
+        m_shownRecords = records;
+    }
+
+    CommercialTotals::View view;
+    view.financialStatement = shown;
+    view.provisionalSums = provisional;
+    view.variations = variations;
+    view.valuationEntries = entries;
+    const CommercialTotals totals = CommercialTotals::from(project, document, view);
+
+    m_packagesPanel->setVisible(!document.financialStatements.isEmpty());
+    if (!document.financialStatements.isEmpty()) {
+        m_packages->setDocument(document, selectedStatementId);
+    }
+    m_metrics->setFigures(totals, shown);
+    const bool canAdd = selectedStatementId.has_value();
+    m_provisional->setLines(shown ? shown->name + QStringLiteral(" provisional and allowance items.")
+                                  : QStringLiteral("Remaining and adjusted allowances across every funding package."),
+                            provisional, canAdd);
+    m_variations->setLines(shown ? shown->name + QStringLiteral(" changes, decisions and approval status.")
+                                 : QStringLiteral("Approved and pending changes across every funding package."),
+                           variations, canAdd);
+    m_totals->setFigures(totals, document.vatRate, entries, selectedStatementId.has_value());
+}
+
+} // namespace pellorin

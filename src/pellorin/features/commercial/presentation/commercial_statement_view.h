@@ -1,0 +1,76 @@
+#pragma once
+
+#include "features/commercial/domain/commercial_document.h"
+#include "features/commercial/presentation/commercial_page_state.h"
+#include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace pellorin {
+
+class CommercialMetricsGrid;
+class CommercialSectionPanel;
+class CommercialGrandTotalsPanel;
+class CommercialWorkPackagePanel;
+
+// What the statement view hands back to the page: every change goes through one of these.
+struct CommercialStatementCommands {
+    std::function<void(std::optional<QString>)> selectStatement;
+    std::function<void(CommercialSection)> addLine;
+    std::function<void(CommercialSection, qint64, std::function<void(CommercialLine &)>)> updateLine;
+    std::function<void(CommercialSection, qint64, QString)> submitContractorReply;
+    std::function<void(CommercialSection, qint64)> deleteLine;
+    std::function<void(QString)> changeVatRate;
+    std::function<void()> addValuationEntry;
+    std::function<void(qint64, std::function<void(CommercialValuationEntry &)>)> updateValuationEntry;
+    std::function<void(qint64)> removeValuationEntry;
+    std::function<void()> addFinancialStatement;
+    std::function<void(ProjectFinancialStatement)> editFinancialStatement;
+};
+
+// The body of the financial statement screen: the introduction, the funding packages, four headline
+// figures, the allowances and change control registers and the grand totals with the valuation
+// schedule and the account reconciliation, all of the selected financial statement (or of all of
+// them combined when none is selected). It never edits the document: it is built once and each
+// setInput() updates its parts in place, recomputing every figure from the document, so the
+// fields a user types in keep their caret.
+class CommercialStatementView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CommercialStatementView(CommercialStatementCommands commands, QWidget *parent = nullptr);
+
+    void setInput(const Project &project, const CommercialDocument &document,
+                  const std::optional<QString> &selectedStatementId, const QList<ProjectActionItem> &records,
+                  bool recordsLoading);
+
+    CommercialMetricsGrid *metrics() const { return m_metrics; }
+    CommercialSectionPanel *provisionalSums() const { return m_provisional; }
+    CommercialSectionPanel *variations() const { return m_variations; }
+    CommercialGrandTotalsPanel *grandTotals() const { return m_totals; }
+    CommercialWorkPackagePanel *workPackages() const { return m_packages; }
+    // The records of the shown statement, as last filtered.
+    const QList<ProjectActionItem> &shownRecords() const { return m_shownRecords; }
+
+private:
+    CommercialStatementCommands m_commands;
+    QLabel *m_introLine = nullptr;
+    CommercialWorkPackagePanel *m_packages = nullptr;
+    QWidget *m_packagesPanel = nullptr;
+    CommercialMetricsGrid *m_metrics = nullptr;
+    CommercialSectionPanel *m_provisional = nullptr;
+    CommercialSectionPanel *m_variations = nullptr;
+    CommercialGrandTotalsPanel *m_totals = nullptr;
+    QList<ProjectActionItem> m_shownRecords;
+};
+
+} // namespace pellorin

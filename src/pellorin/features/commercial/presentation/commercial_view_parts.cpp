@@ -1,0 +1,80 @@
+#include "features/commercial/presentation/commercial_view_parts.h"
+
+#include "core/theme/pellorin_theme.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace pellorin {
+
+CommercialAccentBar::CommercialAccentBar(QColor colour, int width, QWidget *parent)
+    : QWidget(parent), m_colour(std::move(colour)) {
+    setFixedWidth(width);
+    setMinimumHeight(width * 6);
+}
+
+void CommercialAccentBar::setColour(QColor colour) {
+    if (colour != m_colour) {
+        m_colour = std::move(colour);
+        update();
+    }
+}
+
+void CommercialAccentBar::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_colour);
+    painter.drawRoundedRect(rect(), width() / 2.0, width() / 2.0);
+}
+
+CommercialResponsiveGrid::CommercialResponsiveGrid(std::function<int(int)> columnsFor, int spacing, QWidget *parent)
+    : QWidget(parent), m_columnsFor(std::move(columnsFor)), m_grid(new QGridLayout(this)) {
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(spacing);
+}
+
+void CommercialResponsiveGrid::addCell(QWidget *cell) {
+    m_cells.append(cell);
+    m_columns = 0; // place again
+    placeFor(width());
+}
+
+void CommercialResponsiveGrid::placeFor(int width) {
+    const int columns = std::max(1, m_columnsFor(width));
+    if (columns == m_columns) {
+        return;
+    }
+    m_columns = columns;
+    for (QWidget *cell : std::as_const(m_cells)) {
+        m_grid->removeWidget(cell);
+    }
+    for (int c = 0; c < m_grid->columnCount(); ++c) {
+        m_grid->setColumnStretch(c, 0);
+    }
+    for (int i = 0; i < m_cells.size(); ++i) {
+        m_grid->addWidget(m_cells[i], i / columns, i % columns);
+    }
+    for (int c = 0; c < columns; ++c) {
+        m_grid->setColumnStretch(c, 1);
+    }
+}
+
+void CommercialResponsiveGrid::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeFor(event->size().width());
+}
+
+QLabel *commercialPlainLabel(const QString &text, const QString &role) {
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (!role.isEmpty()) {
+        setStyleRole(label, "textRole", role);
+    }
+    return label;
+}
+
+} // namespace pellorin

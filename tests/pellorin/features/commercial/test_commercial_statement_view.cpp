@@ -1,0 +1,332 @@
+// The statement view over a document that its commands change, as the page does: figures and captions
+// of the shown statement, the registers' rows kept while typing, the valuation schedule and the
+// funding packages.
+
+#include "async/wait_for.h"
+#include "features/commercial/presentation/commercial_statement_figures.h"
+#include "features/commercial/presentation/commercial_statement_grid.h"
+#include "features/commercial/presentation/commercial_statement_view.h"
+#include "features/commercial/presentation/commercial_valuation_schedule.h"
+#include "features/commercial/presentation/commercial_work_packages.h"
+#include "shared/kit/buttons.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+
+namespace {
+
+QCoro::Task<std::optional<QDate>> pickedDate(std::shared_ptr<QDate> openedOn, QDate initial, QDate answer) {
+    *openedOn = initial;
+    co_return answer;
+}
+
+// The view over a document; its commands edit the document and set the view again.
+struct ViewHarness {
+    Project project;
+    CommercialDocument document;
+    std::optional<QString> selected;
+    std::unique_ptr<CommercialStatementView> view;
+
+    ViewHarness() {
+        project.id = QStringLiteral("p-1");
+        project.projectName = QStringLiteral("Quay");
+        project.contractValue = 1000;
+        document.provisionalSums.clear();
+        document.variations.clear();
+        CommercialStatementCommands commands;
+        commands.selectStatement = [this](std::optional<QString> id) {
+            selected = std::move(id);
+            refresh();
+        };
+        commands.addLine = [this](CommercialSection section) {
+            lines(section).append(CommercialLine::blank(QStringLiteral("1")));
+            refresh();
+        };
+        commands.updateLine = [this](CommercialSection section, qint64 id, std::function<void(CommercialLine &)> f) {
+            for (CommercialLine &line : lines(section)) {
+                if (line.id == id) {
+                    f(line);
+                }
+            }
+            refresh();
+        };
+        commands.submitContractorReply = [](CommercialSection, qint64, QString) {};
+        commands.deleteLine = [this](CommercialSection section, qint64 id) {
+            lines(section).removeIf([id](const CommercialLine &line) { return line.id == id; });
+            refresh();
+        };
+        commands.changeVatRate = [this](const QString &text) {
+            document.vatRate = text;
+            refresh();
+        };
+        commands.addValuationEntry = [] {};
+        commands.updateValuationEntry = [this](qint64 id, std::function<void(CommercialValuationEntry &)> f) {
+            for (CommercialValuationEntry &entry : document.valuationEntries) {
+                if (entry.id == id) {
+                    f(entry);
+                }
+            }
+            refresh();
+        };
+        commands.removeValuationEntry = [this](qint64 id) {
+            document.valuationEntries.removeIf([id](const CommercialValuationEntry &e) { return e.id == id; });
+            refresh();
+        };
+        commands.addFinancialStatement = [] {};
+        commands.editFinancialStatement = [](ProjectFinancialStatement) {};
+        view = std::make_unique<CommercialStatementView>(std::move(commands));
+        view->resize(1400, 900);
+    }
+    QList<CommercialLine> &lines(CommercialSection section) {
+        return section == CommercialSection::provisionalSums ? document.provisionalSums : document.variations;
+    }
+    void refresh() { view->setInput(project, document, selected, {}, false); }
+    CommercialLine &addVariation(const QString &statement = {}) {
+        CommercialLine line = CommercialLine::blank(QStringLiteral("1"));
+        line.financialStatementId = statement;
+        document.variations.append(line);
+        return document.variations.last();
+    }
+    CommercialGridRow *variationRow(qint64 id) const { return view->variations()->row(id); }
+};
+
+} // namespace
+
+class TestCommercialStatementView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+
+    void figuresOfTheShownStatement() {
+        ViewHarness h;
+        h.document.financialStatements = {ProjectFinancialStatement{"a", "CAPEX", 500},
+                                          ProjectFinancialStatement{"b", "OPEX", 300}};
+        CommercialLine &approved = h.addVariation("a");
+        approved.add = QStringLiteral("200");
+        approved.status = QStringLiteral("Approved");
+        CommercialLine &rejected = h.addVariation("a");
+        rejected.add = QStringLiteral("999");
+        rejected.status = QStringLiteral("Rejected");
+        CommercialLine &pending = h.addVariation("b");
+        pending.add = QStringLiteral("50");
+        h.selected = QStringLiteral("a");
+        h.refresh();
+        QCOMPARE(h.view->metrics()->shownFigures(),
+                 QStringList({"Authorised value|GBP 500.00|CAPEX authorised value",
+                              "Current agreed value|GBP 700.00|Contract plus approved movement",
+                              "Pending change value|GBP 0.00|Open movement not yet agreed",
+                              "Forecast final value|GBP 700.00|If all open items are approved"}));
+        // The rejected line is listed but adds nothing.
+        QCOMPARE(h.view->variations()->rowKeys().size(), 2);
+        QCOMPARE(h.view->variations()->pill("Add"), QStringLiteral("GBP 200.00"));
+        QCOMPARE(h.view->grandTotals()->figure("Net valued / invoiced"), QStringLiteral("Not set"));
+        QCOMPARE(h.view->grandTotals()->figure("Agreed outstanding \u00B7 net"), QStringLiteral("Not set"));
+        QVERIFY(h.view->provisionalSums()->addButton()->isEnabled());
+
+        // Combined: every statement, combined captions, adding off, no selection to add to.
+        h.selected.reset();
+        h.refresh();
+        QCOMPARE(h.view->metrics()->shownFigures().first(),
+                 QStringLiteral("Authorised value|GBP 800.00|All financial statements combined"));
+        QCOMPARE(h.view->variations()->rowKeys().size(), 3);
+        QVERIFY(!h.view->provisionalSums()->addButton()->isEnabled());
+        QVERIFY(!h.view->variations()->addButton()->isEnabled());
+        QVERIFY(!h.view->grandTotals()->schedule()->addButton()->isEnabled());
+
+        // Invoiced beyond the approved final account: outstanding is zero, never negative.
+        h.selected = QStringLiteral("a");
+        h.document.valuationEntries = {CommercialValuationEntry::blank("Valuation 1", "5000", "a")};
+        h.refresh();
+        QCOMPARE(h.view->grandTotals()->figure("Net valued / invoiced"), QStringLiteral("GBP 5,000.00"));
+        QCOMPARE(h.view->grandTotals()->figure("Agreed outstanding \u00B7 net"), QStringLiteral("GBP 0.00"));
+    }
+
+    void layoutThresholds() {
+        ViewHarness h;
+        h.refresh();
+        CommercialMetricsGrid *metrics = h.view->metrics();
+        metrics->placeFor(1180);
+        QCOMPARE(metrics->columns(), 2);
+        metrics->placeFor(1181);
+        QCOMPARE(metrics->columns(), 4);
+        CommercialGrandTotalsPanel *totals = h.view->grandTotals();
+        totals->placeFor(1100);
+        QVERIFY(totals->groupsSideBySide());
+        totals->placeFor(1099);
+        QVERIFY(!totals->groupsSideBySide());
+    }
+
+    void typingKeepsTheCaretAndOutsideChangesShow() {
+        ViewHarness h;
+        CommercialLine &line = h.addVariation();
+        line.description = QStringLiteral("Hello world");
+        line.comments = QStringLiteral("Draft note");
+        const qint64 id = line.id;
+        h.refresh();
+        h.view->show();
+        CommercialGridRow *row = h.variationRow(id);
+        QVERIFY(row);
+        QLineEdit *description = row->field("description");
+        description->setFocus();
+        description->setCursorPosition(5);
+        QTest::keyClicks(description, QStringLiteral("XY"));
+        QCOMPARE(h.document.variations.first().description, QStringLiteral("HelloXY world"));
+        QCOMPARE(description->cursorPosition(), 7);
+        QCOMPARE(h.variationRow(id), row); // the same row, updated in place
+        // A reply elsewhere empties the comments: the field follows.
+        h.document.variations.first().comments.clear();
+        h.refresh();
+        QCOMPARE(row->field("comments")->text(), QString());
+    }
+
+    void calculatedValueAndItsCopies() {
+        ViewHarness h;
+        CommercialLine &line = h.addVariation();
+        line.omit = QStringLiteral("7");
+        const qint64 id = line.id;
+        h.refresh();
+        CommercialGridRow *row = h.variationRow(id);
+        row->field("quantity")->clear();
+        QTest::keyClicks(row->field("quantity"), QStringLiteral("2*3"));
+        QTest::keyClicks(row->field("rate"), QStringLiteral("10"));
+        QCOMPARE(h.document.variations.first().quantity, QStringLiteral("2*3"));
+        QCOMPARE(row->valueLabel()->text(), QStringLiteral("GBP 60.00"));
+
+        h.document.variations.first().quantity = QStringLiteral("1");
+        h.document.variations.first().rate = QStringLiteral("1234.5");
+        h.refresh();
+        QVERIFY(row->copyMenuButton()->isEnabled());
+        const QList<QAction *> actions = row->copyMenuButton()->menu()->actions();
+        QCOMPARE(actions.size(), 2);
+        actions[1]->trigger(); // "Copy to add"
+        QCOMPARE(h.document.variations.first().add, QStringLiteral("1234.50"));
+        QCOMPARE(h.document.variations.first().omit, QStringLiteral("7"));
+
+        h.document.variations.first().rate.clear();
+        h.refresh();
+        QVERIFY(!row->copyMenuButton()->isEnabled());
+        QCOMPARE(row->copyMenuButton()->toolTip(), QStringLiteral("Enter quantity and rate to calculate a value."));
+    }
+
+    void statusList_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("outside the list, coloured by its text") << "Approved by client"
+                                                                << "Pending"
+                                                                << "#22c55e";
+        QTest::newRow("disputed") << "Disputed"
+                                  << "Disputed"
+                                  << "#f97316";
+        QTest::newRow("withdrawn") << "Withdrawn"
+                                   << "Withdrawn"
+                                   << "#ef4444";
+        QTest::newRow("client review") << "Client review"
+                                       << "Client review"
+                                       << "#0ea5e9";
+        QTest::newRow("pending") << "Pending"
+                                 << "Pending"
+                                 << "#f59e0b";
+    }
+    void statusList() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, colour);
+        ViewHarness h;
+        h.addVariation().status = stored;
+        h.refresh();
+        QComboBox *status = h.variationRow(h.document.variations.first().id)->statusList();
+        QCOMPARE(status->count(), 6);
+        QCOMPARE(status->currentText(), shown);
+        QCOMPARE(status->property("statusColour").toString(), colour);
+    }
+
+    void rowsComeAndGoWithTheirLines() {
+        ViewHarness h;
+        CommercialLine provisional = CommercialLine::blank(QStringLiteral("1"));
+        h.document.provisionalSums = {provisional};
+        const qint64 first = h.addVariation().id;
+        const qint64 second = h.addVariation().id;
+        h.refresh();
+        // A provisional sum asks for no requester.
+        QVERIFY(!h.view->provisionalSums()->row(provisional.id)->field("requestedBy"));
+        QVERIFY(h.variationRow(first)->field("requestedBy"));
+        CommercialGridRow *kept = h.variationRow(second);
+        h.variationRow(first)->deleteButton()->click();
+        QCOMPARE(h.view->variations()->rowKeys(), QStringList{"variations-" + QString::number(second)});
+        QCOMPARE(h.variationRow(second), kept);
+    }
+
+    void valuationSchedule() {
+        ViewHarness h;
+        h.document.financialStatements = {ProjectFinancialStatement{"a", "A", 100}};
+        h.selected = QStringLiteral("a");
+        h.refresh();
+        CommercialValuationSchedule *schedule = h.view->grandTotals()->schedule();
+        QCOMPARE(schedule->totalText(), QStringLiteral("Not set"));
+        CommercialValuationEntry entry = CommercialValuationEntry::blank("Valuation 1", QString(), "a");
+        entry.date = QStringLiteral("2026-03-05");
+        h.document.valuationEntries = {entry};
+        h.refresh();
+        QCOMPARE(schedule->totalText(), QStringLiteral("GBP 0.00"));
+        CommercialValuationRow *row = schedule->row(entry.id);
+        QCOMPARE(row->dateButton()->text(), QStringLiteral("05 Mar 2026"));
+
+        // The ISO date is not the picker's: it opens on today; the pick is stored as dd/MM/yyyy.
+        auto openedOn = std::make_shared<QDate>();
+        schedule->setDatePicker([openedOn](QWidget *, QDate initial, QDate, QDate) {
+            return pickedDate(openedOn, initial, QDate(2026, 4, 1));
+        });
+        async::waitForTask(row->chooseDate());
+        QCOMPARE(*openedOn, QDate::currentDate());
+        QCOMPARE(h.document.valuationEntries.first().date, QStringLiteral("01/04/2026"));
+
+        QTest::keyClicks(row->valueField(), QStringLiteral("1a,2b50.5"));
+        QCOMPARE(h.document.valuationEntries.first().value, QStringLiteral("1,250.5"));
+        QCOMPARE(schedule->totalText(), QStringLiteral("GBP 1,250.50"));
+
+        row->removeButton()->click();
+        QVERIFY(h.document.valuationEntries.isEmpty());
+        QCOMPARE(schedule->rowCount(), 0);
+    }
+
+    void fundingPackages() {
+        ViewHarness h;
+        h.document.financialStatements = {ProjectFinancialStatement{"a", "A", 100}};
+        h.refresh();
+        CommercialWorkPackagePanel *panel = h.view->workPackages();
+        QVERIFY(!panel->isExpanded());
+        QCOMPARE(panel->subtitle(), QStringLiteral("Selected: Combined project \u00B7 1 funding package"));
+
+        h.document.financialStatements.append(ProjectFinancialStatement{"b", "B", 200});
+        h.document.financialStatements.append(ProjectFinancialStatement{"c", "C", 300});
+        h.document.valuationEntries = {CommercialValuationEntry::blank("Valuation 1", "150", "a"),
+                                       CommercialValuationEntry::blank("Valuation 2", "40", "gone")};
+        CommercialLine &orphan = h.addVariation("gone");
+        orphan.add = QStringLiteral("10");
+        orphan.status = QStringLiteral("Approved");
+        h.selected = QStringLiteral("z");
+        h.refresh();
+        QCOMPARE(panel->subtitle(), QStringLiteral("Selected: Funding package \u00B7 3 funding packages"));
+        QCOMPARE(panel->cards(), QStringList({"A|GBP 100.00|GBP 150.00|GBP 0.00|#f59e0b|0",
+                                              "B|GBP 200.00|GBP 0.00|GBP 200.00|#0ea5e9|0",
+                                              "C|GBP 300.00|GBP 0.00|GBP 300.00|#f59e0b|0",
+                                              "Combined project|GBP 600.00|GBP 190.00|GBP 420.00|#22c55e|0"}));
+        // A card selects its package.
+        panel->setExpanded(true);
+        h.view->show();
+        QTest::mouseClick(panel->card(1), Qt::LeftButton);
+        QCOMPARE(h.selected, std::optional<QString>(QStringLiteral("b")));
+    }
+};
+
+PELLORIN_TEST_MAIN(TestCommercialStatementView)
+#include "test_commercial_statement_view.moc"
