@@ -532,9 +532,11 @@ private Q_SLOTS:
                    "can_access_project(p_project_id uuid, p_flag text)",
                    "can_allocate_workspace_projects(p_workspace_id uuid)",
                    "can_approve_design(p_project_id uuid)",
+                   "can_edit_master_programme(p_workspace_id uuid)",
                    "can_edit_project_feature(target_project_id uuid, target_feature text)",
                    "can_manage_preconstruction(p_workspace_id uuid)",
                    "can_manage_procurement(p_workspace_id uuid)",
+                   "can_manage_resource_plan(p_workspace_id uuid)",
                    "can_manage_workspace_users(p_workspace_id uuid)",
                    "can_see_workspace_portfolio(p_workspace_id uuid)",
                    "can_view_retained_tender_record(p_workspace_id uuid)",
@@ -572,6 +574,8 @@ private Q_SLOTS:
                    "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
                    "replace_company_checklist_template(p_workspace_id uuid, p_sheet_key text, p_entries jsonb, "
                    "p_expected_version integer)",
+                   "replace_project_site_manager_cover(p_project_id uuid, p_periods jsonb)",
+                   "replace_resource_leave(p_workspace_id uuid, p_role_key text, p_person_name text, p_periods jsonb)",
                    "respond_bid_approval(p_notification_id uuid, p_decision text, p_notes text)",
                    "revoke_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
                    "save_lead_follow_up(p_opportunity_id uuid, p_workspace_id uuid, p_expected_entry_id uuid, "
