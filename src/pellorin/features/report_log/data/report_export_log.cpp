@@ -1,13 +1,20 @@
 #include "features/report_log/data/report_export_log.h"
+#include "features/report_log/data/report_export_upload.h"
 #include "features/report_log/data/report_log_logging.h"
 
 #include "core/platform/app_settings.h"
+#include "core/values/canonical_json.h"
 #include "core/values/tolerant_json.h"
+
+#include <QCborArray>
+#include <QCborMap>
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QSet>
 
 #include <algorithm>
 
@@ -16,6 +23,25 @@ namespace pellorin {
 namespace {
 
 QString logKey(const QString &projectId) { return QString::fromLatin1(reportExportLogSettingsPrefix) + projectId; }
+
+std::shared_ptr<ReportExportRemote> &attachedRemote() {
+    static std::shared_ptr<ReportExportRemote> remote;
+    return remote;
+}
+
+std::optional<QString> signedInUser() {
+    const std::shared_ptr<ReportExportRemote> remote = attachedRemote();
+    std::optional<QString> user = remote ? remote->signedInUserId() : std::nullopt;
+    if (user && user->trimmed().isEmpty()) {
+        user.reset();
+    }
+    return user;
+}
+
+// Whether the signed-in user may see or send the entry: theirs, or recorded without a user.
+bool visibleTo(const ReportExportLogEntry &entry, const std::optional<QString> &user) {
+    return !entry.recordedBy || entry.recordedBy->trimmed().isEmpty() || entry.recordedBy == user;
+}
 
 std::optional<Instant> periodInstant(const std::optional<QDate> &date) {
     if (!date || !date->isValid()) {
@@ -38,16 +64,17 @@ QList<ReportExportLogEntry> loadLocal(const QString &projectId) {
     }
     QList<ReportExportLogEntry> entries;
     try {
-        const std::optional<QJsonArray> document = parseJsonArray(*stored);
-        if (!document) {
+        // Kinded, so that a number stored in the wrong kind reads as the entry's rules say.
+        const std::optional<QCborValue> document = parseKindedJson(stored->toUtf8());
+        if (!document || !document->isArray()) {
             return {};
         }
-        const QJsonArray array = *document;
-        for (const QJsonValue &value : array) {
-            if (!value.isObject()) {
+        const QCborArray array = document->toArray();
+        for (const QCborValue &value : array) {
+            if (!value.isMap()) {
                 continue;
             }
-            ReportExportLogEntry entry = ReportExportLogEntry::fromJson(value.toObject());
+            ReportExportLogEntry entry = ReportExportLogEntry::fromJson(value.toMap());
             if (entry.projectId == projectId) {
                 entries.append(std::move(entry));
             }
@@ -61,11 +88,11 @@ QList<ReportExportLogEntry> loadLocal(const QString &projectId) {
 
 QCoro::Task<> writeLocal(QString projectId, QList<ReportExportLogEntry> entries) {
     sortNewestFirst(entries);
-    QJsonArray array;
+    QCborArray array;
     for (const ReportExportLogEntry &entry : std::as_const(entries)) {
         array.append(entry.toLocalJson());
     }
-    const QString text = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    const QString text = QString::fromUtf8(kindedJsonText(array));
     try {
         co_await writeAppSetting(logKey(projectId), text);
     } catch (const std::exception &error) {
@@ -73,10 +100,29 @@ QCoro::Task<> writeLocal(QString projectId, QList<ReportExportLogEntry> entries)
     }
 }
 
+// The PDF store, opened once and kept open for the app's life (again only when the app's folder
+// changes, as it does between tests).
+struct OpenPdfDatabase {
+    QString folder;
+    std::shared_ptr<store::DocumentDatabase> database;
+};
+
+OpenPdfDatabase &openPdfDatabaseSlot() {
+    static OpenPdfDatabase open;
+    return open;
+}
+
 QCoro::Task<std::shared_ptr<store::DocumentDatabase>> openPdfDatabase() {
+    const QString folder = appSupportDirectory();
+    if (openPdfDatabaseSlot().database && openPdfDatabaseSlot().folder == folder) {
+        co_return openPdfDatabaseSlot().database;
+    }
     try {
         store::DatabaseFactory factory = co_await localDatabaseFactory();
-        co_return factory.open(QString::fromLatin1(reportExportPdfDatabaseName), 1);
+        std::shared_ptr<store::DocumentDatabase> database =
+            factory.open(QString::fromLatin1(reportExportPdfDatabaseName), 1);
+        openPdfDatabaseSlot() = OpenPdfDatabase{folder, database};
+        co_return database;
     } catch (const std::exception &error) {
         qCWarning(lcReportLog) << "report PDF store unavailable:" << error.what();
     }
@@ -156,6 +202,76 @@ QCoro::Task<> queueProject(QString projectId) {
     co_await writePendingProjects(std::move(projects));
 }
 
+// Drops the project from the pending list once none of its entries waits for upload.
+QCoro::Task<> clearSyncedProject(QString projectId) {
+    const QList<ReportExportLogEntry> entries = loadLocal(projectId);
+    if (std::any_of(entries.cbegin(), entries.cend(),
+                    [](const ReportExportLogEntry &entry) { return entry.isPendingUpload(); })) {
+        co_return;
+    }
+    QStringList projects = pendingReportExportProjects();
+    if (projects.removeAll(projectId) > 0) {
+        co_await writePendingProjects(std::move(projects));
+    }
+}
+
+// Whether a background run is going; runs never overlap.
+bool &syncRunning() {
+    static bool running = false;
+    return running;
+}
+
+QCoro::Task<> runPendingUploads(QString workspaceId, std::shared_ptr<ReportExportRemote> remote,
+                                std::optional<QString> user) {
+    int examined = 0;
+    const QStringList projects = pendingReportExportProjects();
+    for (const QString &projectId : projects) {
+        const QList<ReportExportLogEntry> local = loadLocal(projectId);
+        QSet<QString> waiting;
+        bool ofWorkspace = false;
+        for (const ReportExportLogEntry &entry : local) {
+            if (!visibleTo(entry, user) || !entry.recordedBy) {
+                continue; // another user's, or recorded without one: never sent from this sign-in
+            }
+            ofWorkspace = ofWorkspace || entry.workspaceId == workspaceId;
+            if (!entry.hasRemotePdfCopy()) {
+                waiting.insert(entry.id);
+            }
+        }
+        if (!ofWorkspace) {
+            continue;
+        }
+        const QList<ReportExportLogEntry> log = co_await loadReportExportLog(projectId);
+        for (const ReportExportLogEntry &entry : log) {
+            if (!waiting.contains(entry.id) || entry.workspaceId != workspaceId) {
+                continue;
+            }
+            if (examined == 3) {
+                co_return;
+            }
+            ++examined;
+            if (entry.hasRemotePdfCopy()) {
+                // The row went up earlier but this computer never learnt it.
+                co_await saveLocal(entry);
+                continue;
+            }
+            if (!entry.hasPdfCopy() || !entry.matchesPdfBytes(*entry.pdfBytes)) {
+                continue; // nothing here to send: it waits for the computer that holds the PDF
+            }
+            std::optional<ReportExportLogEntry> uploaded;
+            try {
+                uploaded = co_await reportexportupload::syncEntry(remote, entry);
+            } catch (const std::exception &error) {
+                qCInfo(lcReportLog) << "report export upload failed:" << entry.id << error.what();
+            }
+            if (uploaded) {
+                co_await saveLocal(*uploaded);
+            }
+        }
+        co_await clearSyncedProject(projectId);
+    }
+}
+
 class LocalReportExportLog : public ReportExportLog {
 public:
     QCoro::Task<QString> suggestNextRevision(PdfRevisionQuestion question) override {
@@ -188,13 +304,47 @@ QStringList pendingReportExportProjects() {
     return projects;
 }
 
+std::shared_ptr<void> attachReportExportRemote(std::shared_ptr<ReportExportRemote> remote) {
+    attachedRemote() = remote;
+    const std::weak_ptr<ReportExportRemote> attached = remote;
+    return std::shared_ptr<void>(nullptr, [attached](void *) {
+        if (attachedRemote() == attached.lock()) {
+            attachedRemote().reset();
+        }
+    });
+}
+
+std::shared_ptr<ReportExportRemote> attachedReportExportRemote() { return attachedRemote(); }
+
 QCoro::Task<QList<ReportExportLogEntry>> loadReportExportLog(QString projectId) {
-    // Entries uploaded from other computers join this list once the backend's rows are read too.
-    const QList<ReportExportLogEntry> local = loadLocal(projectId);
+    const std::optional<QString> user = signedInUser();
     QList<ReportExportLogEntry> entries;
-    entries.reserve(local.size());
-    for (const ReportExportLogEntry &entry : local) {
+    QHash<QString, qsizetype> positions;
+    QSet<QString> localIds;
+    for (const ReportExportLogEntry &entry : loadLocal(projectId)) {
+        if (!visibleTo(entry, user)) {
+            continue;
+        }
+        localIds.insert(entry.id);
+        positions.insert(entry.id, entries.size());
         entries.append(co_await withIndexedPdf(entry));
+    }
+    const QList<ReportExportLogEntry> remote =
+        co_await reportexportupload::loadRemote(attachedRemote(), std::move(projectId));
+    for (const ReportExportLogEntry &row : remote) {
+        const auto position = positions.constFind(row.id);
+        if (position == positions.cend()) {
+            positions.insert(row.id, entries.size());
+            entries.append(co_await withIndexedPdf(row));
+            continue;
+        }
+        ReportExportLogEntry &kept = entries[*position];
+        if (localIds.contains(row.id)) {
+            // A local entry: only the backend's row id and storage path join it.
+            kept = kept.withRemote(row.remoteId, row.remoteStoragePath);
+        } else {
+            kept = co_await withIndexedPdf(row);
+        }
     }
     sortNewestFirst(entries);
     co_return entries;
@@ -223,13 +373,23 @@ QCoro::Task<ReportExportLogEntry> recordPdfReportExport(PdfReportExport pdf) {
     draft.supersedesEntryId = assignment.supersedesEntryId;
     draft.periodStart = periodStart;
     draft.periodEnd = periodEnd;
-    const ReportExportLogEntry entry = ReportExportLogEntry::create(std::move(draft));
+    ReportExportLogEntry entry = ReportExportLogEntry::create(std::move(draft));
+    const std::shared_ptr<ReportExportRemote> remote = attachedRemote();
+    entry.recordedBy = signedInUser();
 
     co_await saveLocal(entry);
-    if (pdf.workspaceId && !pdf.workspaceId->trimmed().isEmpty()) {
-        // The entry now waits for its upload; the project stays listed until nothing of it waits.
-        co_await queueProject(pdf.projectId);
+    if (!entry.isPendingUpload()) {
+        // No workspace, or nobody signed in (the client review pages): it stays on this computer.
+        co_return entry;
     }
+    // The entry now waits for its upload; the project stays listed until nothing of it waits. A
+    // failed row write reaches the caller with the project still listed.
+    co_await queueProject(entry.projectId);
+    if (const std::optional<ReportExportLogEntry> uploaded = co_await reportexportupload::syncEntry(remote, entry)) {
+        entry = *uploaded;
+        co_await saveLocal(entry);
+    }
+    co_await clearSyncedProject(entry.projectId);
     co_return entry;
 }
 
@@ -244,7 +404,40 @@ QCoro::Task<std::optional<QByteArray>> loadPdfCopyForReportExportEntry(ReportExp
     if (entry.hasPdfCopy() && entry.localPdfMatchesFingerprint()) {
         co_return *entry.pdfBytes;
     }
-    co_return std::nullopt;
+    const QString path = entry.remoteStoragePath.value_or(QString()).trimmed();
+    const std::shared_ptr<ReportExportRemote> remote = attachedRemote();
+    if (path.isEmpty() || !remote) {
+        co_return std::nullopt;
+    }
+    QByteArray bytes;
+    try {
+        bytes = co_await remote->downloadPdf(path);
+    } catch (const std::exception &error) {
+        qCInfo(lcReportLog) << "uploaded report PDF not downloaded:" << entry.id << error.what();
+        co_return std::nullopt;
+    }
+    if (bytes.isEmpty() || !entry.matchesPdfBytes(bytes)) {
+        co_return std::nullopt;
+    }
+    co_await saveLocal(entry.withPdfBytes(bytes));
+    co_return bytes;
+}
+
+QCoro::Task<> syncPendingPdfReportExports(QString workspaceId) {
+    if (syncRunning()) {
+        co_return;
+    }
+    syncRunning() = true;
+    std::exception_ptr failure;
+    try {
+        co_await runPendingUploads(std::move(workspaceId), attachedRemote(), signedInUser());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    syncRunning() = false;
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 QCoro::Task<> savePdfCopyForReportExportEntry(ReportExportLogEntry entry, QByteArray bytes) {

@@ -3,6 +3,7 @@
 #include "core/values/instant.h"
 
 #include <QByteArray>
+#include <QCborMap>
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
@@ -77,6 +78,9 @@ struct ReportExportLogEntry {
     std::optional<QByteArray> pdfBytes; // never written to JSON
     std::optional<QString> remoteId;
     std::optional<QString> remoteStoragePath;
+    // The user signed in when it was recorded; none when nobody was (such an entry stays on this
+    // computer). Kept in the local form only, never sent with the metadata.
+    std::optional<QString> recordedBy;
 
     // A new entry issued now: its id and time from one clock reading, status "Issued", size and
     // SHA-256 of the bytes.
@@ -84,10 +88,17 @@ struct ReportExportLogEntry {
     // Tolerant: every missing or unreadable value takes its default. Throws std::invalid_argument
     // only for "pdfBase64" text that is not base64.
     static ReportExportLogEntry fromJson(const QJsonObject &json);
+    // The same over a value that keeps its numbers' kinds (parseKindedJson): a real where an integer
+    // belongs ("revisionSequence": 2.0) reads as absent.
+    static ReportExportLogEntry fromJson(const QCborMap &json);
     // Every metadata key, null when absent; times as UTC ISO-8601 text. Never the PDF bytes.
     QJsonObject toRemoteMetadataJson() const;
-    // The metadata with "remoteId" and "remoteStoragePath": the form kept on this computer.
-    QJsonObject toLocalJson() const;
+    // The metadata as compact JSON text with its keys in their fixed order ("id" first,
+    // "generatedAt" last); QJsonObject would sort them.
+    QByteArray toRemoteMetadataText() const;
+    // The metadata followed by "remoteId", "remoteStoragePath" and "recordedBy": the form kept on
+    // this computer, keys in that order.
+    QCborMap toLocalJson() const;
 
     // A copy holding these bytes (the size follows them; the fingerprint stays).
     ReportExportLogEntry withPdfBytes(QByteArray bytes) const;
@@ -96,7 +107,8 @@ struct ReportExportLogEntry {
 
     bool hasPdfCopy() const { return pdfBytes && !pdfBytes->isEmpty(); }
     bool hasRemotePdfCopy() const;
-    // Waiting for upload: it belongs to a workspace and has no uploaded copy.
+    // Waiting for upload: it belongs to a workspace, was recorded by a signed-in user and has no
+    // uploaded copy.
     bool isPendingUpload() const;
     bool hasIntegrityFingerprint() const;
     // True without a fingerprint; else whether the bytes' SHA-256 is the fingerprint.
