@@ -131,8 +131,9 @@ private Q_SLOTS:
         const QList<ReportExportLogEntry> log = async::waitForTask(loadReportExportLog(QStringLiteral("p1")));
         QCOMPARE(idsOf(log), (QStringList{second.id, first.id}));
         QCOMPARE(log[1].revisionLabel(), QStringLiteral("Rev A"));
-        QCOMPARE(log[1].pdfBytes, std::optional<QByteArray>("%PDF-one"));
-        QCOMPARE(log[0].pdfBytes, std::optional<QByteArray>("%PDF-two"));
+        QVERIFY(!log[1].pdfBytes); // the list is read without the PDFs; each is read when asked for
+        QCOMPARE(log[1].pdfCopy(), std::optional<QByteArray>("%PDF-one"));
+        QCOMPARE(log[0].pdfCopy(), std::optional<QByteArray>("%PDF-two"));
         QCOMPARE(log[0].periodStart->calendarDate(), QDate(2026, 3, 2));
         QCOMPARE(log[0].issuedBy, std::optional<QString>("Northgate Build"));
         QVERIFY(!storedLog("p1").contains("%PDF")); // the list never holds the bytes
@@ -156,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(storedLog("p1"), before);
         const QList<ReportExportLogEntry> log = async::waitForTask(loadReportExportLog(QStringLiteral("p1")));
         QCOMPARE(log.size(), 1);
-        QCOMPARE(log[0].pdfBytes, std::optional<QByteArray>("%PDF-one"));
+        QCOMPARE(log[0].pdfCopy(), std::optional<QByteArray>("%PDF-one"));
     }
 
     void pdfWithoutWorkspaceStaysHereOnly() {
@@ -191,7 +192,7 @@ private Q_SLOTS:
         async::waitForTask(savePdfCopyForReportExportEntry(entry, "%PDF-changed"));
         const QList<ReportExportLogEntry> log = async::waitForTask(loadReportExportLog(QStringLiteral("p1")));
         QCOMPARE(log.size(), 1);
-        QCOMPARE(log[0].pdfBytes, std::optional<QByteArray>("%PDF-changed"));
+        QCOMPARE(log[0].pdfCopy(), std::optional<QByteArray>("%PDF-changed"));
         QCOMPARE(log[0].fileSizeBytes, std::optional<qint64>(12));
         QCOMPARE(log[0].fileSha256, entry.fileSha256);
         QCOMPARE(async::waitForTask(loadPdfCopyForReportExportEntry(log[0])), std::nullopt);
@@ -236,10 +237,10 @@ private Q_SLOTS:
         QCOMPARE(merged[0].revisionLabel(), QStringLiteral("Rev A"));
         QCOMPARE(merged[0].remoteId, std::optional<QString>("row-9"));
         QCOMPARE(merged[0].remoteStoragePath, std::optional<QString>("p1/x/remote.pdf"));
-        QCOMPARE(merged[0].pdfBytes, std::optional<QByteArray>("%PDF-one"));
+        QCOMPARE(merged[0].pdfCopy(), std::optional<QByteArray>("%PDF-one"));
         QCOMPARE(merged[1].title, QStringLiteral("Not stored here"));
         QVERIFY(!merged[1].hasPdfCopy());
-        QCOMPARE(merged[2].pdfBytes, std::optional<QByteArray>("%PDF-elsewhere"));
+        QCOMPARE(merged[2].pdfCopy(), std::optional<QByteArray>("%PDF-elsewhere"));
 
         // The merge never writes: the local list still lacks the backend's row.
         QVERIFY(!storedLog("p1").contains("row-9"));
@@ -275,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(m_remote->count("download"), downloads);
         if (reopened && downloads > 0) {
             // Kept here for the next time: no second download.
-            QCOMPARE(log()[0].pdfBytes, reopened);
+            QCOMPARE(log()[0].pdfCopy(), reopened);
         }
     }
 

@@ -130,7 +130,8 @@ QCoro::Task<std::shared_ptr<store::DocumentDatabase>> openPdfDatabase() {
 }
 
 QCoro::Task<> saveLocal(ReportExportLogEntry entry) {
-    if (entry.hasPdfCopy()) {
+    // Only bytes held in memory are new here; a kept copy is in the store already.
+    if (entry.pdfBytes && !entry.pdfBytes->isEmpty()) {
         const std::shared_ptr<store::DocumentDatabase> database = co_await openPdfDatabase();
         if (database) {
             try {
@@ -157,14 +158,23 @@ QCoro::Task<ReportExportLogEntry> withIndexedPdf(ReportExportLogEntry entry) {
     if (!database) {
         co_return entry;
     }
+    // Only whether a copy is kept is asked now; its bytes are read when someone needs them.
     try {
-        const std::optional<QByteArray> bytes =
-            database->store(QString::fromLatin1(reportExportPdfStoreName)).getBytes(entry.id);
-        if (bytes && !bytes->isEmpty()) {
-            co_return entry.withPdfBytes(*bytes);
+        if (database->store(QString::fromLatin1(reportExportPdfStoreName)).contains(entry.id)) {
+            const QString id = entry.id;
+            auto copy = std::make_shared<StoredPdfCopy>();
+            copy->read = [database, id]() -> std::optional<QByteArray> {
+                try {
+                    return database->store(QString::fromLatin1(reportExportPdfStoreName)).getBytes(id);
+                } catch (const std::exception &error) {
+                    qCWarning(lcReportLog) << "report PDF unreadable:" << id << error.what();
+                }
+                return std::nullopt;
+            };
+            entry.storedPdf = std::move(copy);
         }
     } catch (const std::exception &error) {
-        qCWarning(lcReportLog) << "report PDF unreadable:" << entry.id << error.what();
+        qCWarning(lcReportLog) << "report PDF store unreadable:" << entry.id << error.what();
     }
     co_return entry;
 }
@@ -255,16 +265,20 @@ QCoro::Task<> runPendingUploads(QString workspaceId, std::shared_ptr<ReportExpor
                 co_await saveLocal(entry);
                 continue;
             }
-            if (!entry.hasPdfCopy() || !entry.matchesPdfBytes(*entry.pdfBytes)) {
+            const std::optional<QByteArray> bytes = entry.pdfCopy();
+            if (!bytes || !entry.matchesPdfBytes(*bytes)) {
                 continue; // nothing here to send: it waits for the computer that holds the PDF
             }
+            ReportExportLogEntry sending = entry;
+            sending.pdfBytes = *bytes;
             std::optional<ReportExportLogEntry> uploaded;
             try {
-                uploaded = co_await reportexportupload::syncEntry(remote, entry);
+                uploaded = co_await reportexportupload::syncEntry(remote, sending);
             } catch (const std::exception &error) {
                 qCInfo(lcReportLog) << "report export upload failed:" << entry.id << error.what();
             }
             if (uploaded) {
+                uploaded->pdfBytes.reset(); // kept in the store already
                 co_await saveLocal(*uploaded);
             }
         }
@@ -401,8 +415,8 @@ QCoro::Task<QString> suggestNextPdfReportRevision(PdfRevisionQuestion question) 
 }
 
 QCoro::Task<std::optional<QByteArray>> loadPdfCopyForReportExportEntry(ReportExportLogEntry entry) {
-    if (entry.hasPdfCopy() && entry.localPdfMatchesFingerprint()) {
-        co_return *entry.pdfBytes;
+    if (const std::optional<QByteArray> local = entry.pdfCopy(); local && entry.matchesPdfBytes(*local)) {
+        co_return local;
     }
     const QString path = entry.remoteStoragePath.value_or(QString()).trimmed();
     const std::shared_ptr<ReportExportRemote> remote = attachedRemote();

@@ -21,10 +21,10 @@ enum class UploadOutcome { uploaded, failed };
 // Puts the PDF at `path`. An object already there counts as this upload only when its bytes are the
 // entry's PDF as issued (a retry after a row write that failed).
 QCoro::Task<UploadOutcome> uploadPdf(std::shared_ptr<ReportExportRemote> remote, ReportExportLogEntry entry,
-                                     QString path) {
+                                     QString path, QByteArray bytes) {
     bool exists = false;
     try {
-        co_await remote->uploadPdf(path, *entry.pdfBytes);
+        co_await remote->uploadPdf(path, bytes);
         co_return UploadOutcome::uploaded;
     } catch (const backend::StorageError &error) {
         exists = error.statusCode() == 409 || error.message().toLower().contains(QLatin1String("already exists"));
@@ -62,11 +62,16 @@ QCoro::Task<std::optional<ReportExportLogEntry>> insertReducedRow(std::shared_pt
 
 QCoro::Task<std::optional<ReportExportLogEntry>> saveRemote(std::shared_ptr<ReportExportRemote> remote,
                                                             ReportExportLogEntry entry) {
-    if (!entry.workspaceId || entry.workspaceId->trimmed().isEmpty() || !entry.hasPdfCopy()) {
+    if (!entry.workspaceId || entry.workspaceId->trimmed().isEmpty()) {
+        co_return std::nullopt;
+    }
+    const std::optional<QByteArray> bytes = entry.pdfCopy();
+    if (!bytes) {
         co_return std::nullopt;
     }
     const QString path = pdfStoragePath(entry);
-    if (co_await uploadPdf(remote, entry, path) == UploadOutcome::failed) {
+    const UploadOutcome outcome = co_await uploadPdf(remote, entry, path, *bytes);
+    if (outcome == UploadOutcome::failed) {
         co_return co_await insertReducedRow(remote, entry);
     }
     try {

@@ -248,7 +248,21 @@ ReportExportLogEntry ReportExportLogEntry::withPdfBytes(QByteArray bytes) const 
     ReportExportLogEntry copy = *this;
     copy.fileSizeBytes = bytes.size();
     copy.pdfBytes = std::move(bytes);
+    copy.storedPdf.reset();
     return copy;
+}
+
+std::optional<QByteArray> ReportExportLogEntry::pdfCopy() const {
+    if (pdfBytes && !pdfBytes->isEmpty()) {
+        return pdfBytes;
+    }
+    if (storedPdf && storedPdf->read) {
+        std::optional<QByteArray> bytes = storedPdf->read();
+        if (bytes && !bytes->isEmpty()) {
+            return bytes;
+        }
+    }
+    return std::nullopt;
 }
 
 ReportExportLogEntry ReportExportLogEntry::withRemote(std::optional<QString> remote,
@@ -284,7 +298,13 @@ bool ReportExportLogEntry::matchesPdfBytes(const QByteArray &bytes) const {
     return !hasIntegrityFingerprint() || sha256Hex(bytes) == fileSha256->trimmed();
 }
 
-bool ReportExportLogEntry::localPdfMatchesFingerprint() const { return !hasPdfCopy() || matchesPdfBytes(*pdfBytes); }
+bool ReportExportLogEntry::localPdfMatchesFingerprint() const {
+    if (!hasPdfCopy()) {
+        return true;
+    }
+    const std::optional<QByteArray> bytes = pdfCopy();
+    return !bytes || matchesPdfBytes(*bytes);
+}
 
 QString ReportExportLogEntry::revisionLabel() const {
     if (!isBlankLogText(revisionReference)) {

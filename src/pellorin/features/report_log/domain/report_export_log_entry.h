@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -53,6 +55,12 @@ struct ReportExportDraft {
     std::optional<Instant> periodEnd;
 };
 
+// A PDF kept on this computer, read only when asked for: a log of thousands of issues does not hold
+// every PDF in memory. Reading gives none when the copy has gone.
+struct StoredPdfCopy {
+    std::function<std::optional<QByteArray>()> read;
+};
+
 // One issued PDF of a project's report export log. A value: copies share the PDF bytes and never
 // change them. The fingerprint is always that of the PDF as issued.
 struct ReportExportLogEntry {
@@ -75,7 +83,8 @@ struct ReportExportLogEntry {
     Instant generatedAt;
     std::optional<qint64> fileSizeBytes;
     std::optional<QString> fileSha256;
-    std::optional<QByteArray> pdfBytes; // never written to JSON
+    std::optional<QByteArray> pdfBytes;             // in memory; never written to JSON
+    std::shared_ptr<const StoredPdfCopy> storedPdf; // the copy kept here, when pdfBytes is not held
     std::optional<QString> remoteId;
     std::optional<QString> remoteStoragePath;
     // The user signed in when it was recorded; none when nobody was (such an entry stays on this
@@ -100,12 +109,15 @@ struct ReportExportLogEntry {
     // this computer, keys in that order.
     QCborMap toLocalJson() const;
 
-    // A copy holding these bytes (the size follows them; the fingerprint stays).
+    // A copy holding these bytes in memory (the size follows them; the fingerprint stays).
     ReportExportLogEntry withPdfBytes(QByteArray bytes) const;
     // A copy with the backend's row id and storage path where given.
     ReportExportLogEntry withRemote(std::optional<QString> remoteId, std::optional<QString> storagePath) const;
 
-    bool hasPdfCopy() const { return pdfBytes && !pdfBytes->isEmpty(); }
+    // Bytes in memory, or a copy kept on this computer.
+    bool hasPdfCopy() const { return (pdfBytes && !pdfBytes->isEmpty()) || storedPdf; }
+    // The PDF: the bytes in memory, else the kept copy read now; none when there is neither.
+    std::optional<QByteArray> pdfCopy() const;
     bool hasRemotePdfCopy() const;
     // Waiting for upload: it belongs to a workspace, was recorded by a signed-in user and has no
     // uploaded copy.

@@ -387,7 +387,7 @@ QCoro::Task<QList<ReportPackOption>> reportPackOptions(std::shared_ptr<ReportPac
         }
     }
     for (const ReportExportLogEntry &entry : site::offeredDesktopPdfs(log, window)) {
-        const QByteArray bytes = *entry.pdfBytes;
+        const QByteArray bytes = entry.pdfCopy().value_or(QByteArray());
         options.append({site::savedDesktopReportPackOption(project, visit, entry),
                         [bytes](QStringList) { return storedBytes(bytes); }});
     }
