@@ -29,6 +29,21 @@ std::shared_ptr<ReportExportRemote> &attachedRemote() {
     return remote;
 }
 
+// Which attachment holds the remote now: a handle let go after a later attachment leaves it be.
+quint64 &currentAttachment() {
+    static quint64 current = 0;
+    return current;
+}
+
+struct RemoteAttachment {
+    quint64 number = 0;
+    ~RemoteAttachment() {
+        if (currentAttachment() == number) {
+            attachedRemote().reset();
+        }
+    }
+};
+
 std::optional<QString> signedInUser() {
     const std::shared_ptr<ReportExportRemote> remote = attachedRemote();
     std::optional<QString> user = remote ? remote->signedInUserId() : std::nullopt;
@@ -319,13 +334,10 @@ QStringList pendingReportExportProjects() {
 }
 
 std::shared_ptr<void> attachReportExportRemote(std::shared_ptr<ReportExportRemote> remote) {
-    attachedRemote() = remote;
-    const std::weak_ptr<ReportExportRemote> attached = remote;
-    return std::shared_ptr<void>(nullptr, [attached](void *) {
-        if (attachedRemote() == attached.lock()) {
-            attachedRemote().reset();
-        }
-    });
+    attachedRemote() = std::move(remote);
+    auto attachment = std::make_shared<RemoteAttachment>();
+    attachment->number = ++currentAttachment();
+    return attachment;
 }
 
 std::shared_ptr<ReportExportRemote> attachedReportExportRemote() { return attachedRemote(); }
