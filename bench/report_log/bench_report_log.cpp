@@ -49,8 +49,11 @@ public:
     QCoro::Task<> removePdf(QString) override { co_return; }
     QCoro::Task<std::optional<QString>> insertRow(QJsonObject) override { co_return std::nullopt; }
     QCoro::Task<std::optional<QString>> updateRow(QString, QJsonObject) override { co_return std::nullopt; }
-    QCoro::Task<QJsonArray> readPage(QString, QString, qint64 from, qint64 to) override {
+    QCoro::Task<QJsonArray> readPage(QString, QString projectId, qint64 from, qint64 to) override {
         QJsonArray page;
+        if (projectId == QLatin1String("p-record")) {
+            co_return page;
+        }
         for (qint64 index = from; index <= to && index < rows.size(); ++index) {
             page.append(rows[index]);
         }
@@ -129,6 +132,26 @@ void loadBusyLog(benchmark::State &state) {
     state.counters["extra_MB"] = extraMb;
 }
 BENCHMARK(loadBusyLog)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The parts on their own, to see where the time goes: the local list alone (no backend attached),
+// and the backend's rows alone.
+void loadLocalPart(benchmark::State &state) {
+    fixture();
+    const std::shared_ptr<void> offline = attachReportExportRemote(nullptr);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(async::waitForTask(loadReportExportLog(project)));
+    }
+    fixture().attachment = attachReportExportRemote(fixture().remote);
+}
+BENCHMARK(loadLocalPart)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void readBackendRows(benchmark::State &state) {
+    fixture();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(async::waitForTask(loadReportExportLog(QStringLiteral("p-elsewhere"))));
+    }
+}
+BENCHMARK(readBackendRows)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The local part of recording: assign the revision against the project's log, keep the 5 MB PDF
 // and write the list. Nobody counts as signed in, so nothing is queued or sent.

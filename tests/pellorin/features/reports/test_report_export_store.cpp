@@ -93,7 +93,8 @@ private:
     void runUploads(const QString &workspace = QStringLiteral("ws1")) {
         async::waitForTask(syncPendingPdfReportExports(workspace));
     }
-    // Puts bytes in the PDF store the way another part of the app would, without a list entry.
+    // Puts bytes in the PDF store without a list entry (a copy kept by an earlier version of the
+    // log), before the log opens the store.
     void storeBytesOnly(const QString &entryId, const QByteArray &bytes) {
         store::DatabaseFactory factory = async::waitForTask(localDatabaseFactory());
         factory.open(QString::fromLatin1(reportExportPdfDatabaseName), 1)
@@ -223,8 +224,8 @@ private Q_SLOTS:
     // ---- backend: merge and reopening ---------------------------------------------------------
 
     void backendRowsMergeIntoTheLocalLog() {
+        storeBytesOnly(QStringLiteral("pdf-2"), "%PDF-elsewhere"); // kept here, its entry never listed
         const ReportExportLogEntry local = async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", "Rev A")));
-        storeBytesOnly(QStringLiteral("pdf-2"), "%PDF-elsewhere");
         m_remote->offline = false;
         m_remote->rows = {
             uploadedRow("row-9", local.id, "Title from the backend", "p1/x/remote.pdf", "2020-01-01T00:00:00.000Z"),

@@ -120,6 +120,7 @@ QCoro::Task<> writeLocal(QString projectId, QList<ReportExportLogEntry> entries)
 struct OpenPdfDatabase {
     QString folder;
     std::shared_ptr<store::DocumentDatabase> database;
+    QSet<QString> keys; // the entries with a kept PDF, read once at opening and kept up to date
 };
 
 OpenPdfDatabase &openPdfDatabaseSlot() {
@@ -130,13 +131,19 @@ OpenPdfDatabase &openPdfDatabaseSlot() {
 QCoro::Task<std::shared_ptr<store::DocumentDatabase>> openPdfDatabase() {
     const QString folder = appSupportDirectory();
     if (openPdfDatabaseSlot().database && openPdfDatabaseSlot().folder == folder) {
-        co_return openPdfDatabaseSlot().database;
+        // A copy: co_return of the slot's own member would move the open database out of it.
+        std::shared_ptr<store::DocumentDatabase> open = openPdfDatabaseSlot().database;
+        co_return open;
     }
     try {
         store::DatabaseFactory factory = co_await localDatabaseFactory();
         std::shared_ptr<store::DocumentDatabase> database =
             factory.open(QString::fromLatin1(reportExportPdfDatabaseName), 1);
-        openPdfDatabaseSlot() = OpenPdfDatabase{folder, database};
+        const QStringList keys = database->store(QString::fromLatin1(reportExportPdfStoreName)).keys();
+        OpenPdfDatabase &open = openPdfDatabaseSlot();
+        open.folder = folder;
+        open.database = database;
+        open.keys = QSet<QString>(keys.cbegin(), keys.cend());
         co_return database;
     } catch (const std::exception &error) {
         qCWarning(lcReportLog) << "report PDF store unavailable:" << error.what();
@@ -151,6 +158,7 @@ QCoro::Task<> saveLocal(ReportExportLogEntry entry) {
         if (database) {
             try {
                 database->store(QString::fromLatin1(reportExportPdfStoreName)).putBytes(entry.id, *entry.pdfBytes);
+                openPdfDatabaseSlot().keys.insert(entry.id);
             } catch (const std::exception &error) {
                 qCWarning(lcReportLog) << "report PDF not kept:" << entry.id << error.what();
             }
@@ -175,7 +183,7 @@ QCoro::Task<ReportExportLogEntry> withIndexedPdf(ReportExportLogEntry entry) {
     }
     // Only whether a copy is kept is asked now; its bytes are read when someone needs them.
     try {
-        if (database->store(QString::fromLatin1(reportExportPdfStoreName)).contains(entry.id)) {
+        if (openPdfDatabaseSlot().keys.contains(entry.id)) {
             const QString id = entry.id;
             auto copy = std::make_shared<StoredPdfCopy>();
             copy->read = [database, id]() -> std::optional<QByteArray> {

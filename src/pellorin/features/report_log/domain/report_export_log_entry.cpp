@@ -174,8 +174,11 @@ ReportExportLogEntry ReportExportLogEntry::fromJson(const QCborMap &json) {
             entry.pdfBytes = std::move(*bytes);
         }
     }
-    entry.id = storedText(json, QStringLiteral("id"))
-                   .value_or(QStringLiteral("pdf-") + QString::number(Instant::now().utcMicroseconds()));
+    if (std::optional<QString> id = storedText(json, QStringLiteral("id"))) {
+        entry.id = std::move(*id);
+    } else {
+        entry.id = QStringLiteral("pdf-") + QString::number(Instant::now().utcMicroseconds());
+    }
     entry.projectId = storedTextOr(json, QStringLiteral("projectId"), QString());
     entry.workspaceId = storedText(json, QStringLiteral("workspaceId"));
     entry.reportType = storedTextOr(json, QStringLiteral("reportType"), QStringLiteral("PDF report"));
@@ -191,7 +194,11 @@ ReportExportLogEntry ReportExportLogEntry::fromJson(const QCborMap &json) {
     entry.periodStart = storedInstant(json, QStringLiteral("periodStart"));
     entry.periodEnd = storedInstant(json, QStringLiteral("periodEnd"));
     entry.fileName = storedTextOr(json, QStringLiteral("fileName"), QStringLiteral("report.pdf"));
-    entry.generatedAt = storedInstant(json, QStringLiteral("generatedAt")).value_or(Instant::now());
+    if (std::optional<Instant> generated = storedInstant(json, QStringLiteral("generatedAt"))) {
+        entry.generatedAt = *generated;
+    } else {
+        entry.generatedAt = Instant::now();
+    }
     entry.fileSizeBytes = storedInteger(json, QStringLiteral("fileSizeBytes"));
     if (!entry.fileSizeBytes && entry.pdfBytes) {
         entry.fileSizeBytes = entry.pdfBytes->size();
