@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
@@ -123,9 +124,14 @@ struct OpenPdfDatabase {
     QSet<QString> keys; // the entries with a kept PDF, read once at opening and kept up to date
 };
 
+// Closed with the application object, while the database driver still stands (never at static
+// destruction, which runs after it).
 OpenPdfDatabase &openPdfDatabaseSlot() {
-    static OpenPdfDatabase open;
-    return open;
+    static OpenPdfDatabase *open = [] {
+        qAddPostRoutine([] { openPdfDatabaseSlot() = OpenPdfDatabase(); });
+        return new OpenPdfDatabase();
+    }();
+    return *open;
 }
 
 QCoro::Task<std::shared_ptr<store::DocumentDatabase>> openPdfDatabase() {
