@@ -64,7 +64,6 @@ public:
 struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<RowsRemote> remote = std::make_shared<RowsRemote>();
-    std::shared_ptr<void> attachment;
 
     Fixture() {
         detail::resetAppPlatform(dir.path());
@@ -104,7 +103,6 @@ struct Fixture {
         }
         const QString text = QString::fromUtf8(kindedJsonText(list));
         async::waitForTask(writeAppSetting(QString::fromLatin1(reportExportLogSettingsPrefix) + project, text));
-        attachment = attachReportExportRemote(remote);
     }
 };
 
@@ -121,7 +119,7 @@ void loadBusyLog(benchmark::State &state) {
         malloc_trim(0);
         const double before = residentMb();
         state.ResumeTiming();
-        const QList<ReportExportLogEntry> log = async::waitForTask(loadReportExportLog(project));
+        const QList<ReportExportLogEntry> log = async::waitForTask(loadReportExportLog(fixture().remote, project));
         state.PauseTiming();
         extraMb = std::max(extraMb, residentMb() - before);
         if (log.size() != entryCount) {
@@ -133,22 +131,21 @@ void loadBusyLog(benchmark::State &state) {
 }
 BENCHMARK(loadBusyLog)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The parts on their own, to see where the time goes: the local list alone (no backend attached),
+// The parts on their own, to see where the time goes: the local list alone (no backend),
 // and the backend's rows alone.
 void loadLocalPart(benchmark::State &state) {
     fixture();
-    const std::shared_ptr<void> offline = attachReportExportRemote(nullptr);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(async::waitForTask(loadReportExportLog(project)));
+        benchmark::DoNotOptimize(async::waitForTask(loadReportExportLog(nullptr, project)));
     }
-    fixture().attachment = attachReportExportRemote(fixture().remote);
 }
 BENCHMARK(loadLocalPart)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void readBackendRows(benchmark::State &state) {
     fixture();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(async::waitForTask(loadReportExportLog(QStringLiteral("p-elsewhere"))));
+        benchmark::DoNotOptimize(
+            async::waitForTask(loadReportExportLog(fixture().remote, QStringLiteral("p-elsewhere"))));
     }
 }
 BENCHMARK(readBackendRows)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -157,7 +154,6 @@ BENCHMARK(readBackendRows)->Unit(benchmark::kMillisecond)->Iterations(10);
 // and write the list. Nobody counts as signed in, so nothing is queued or sent.
 void recordLargePdfLocally(benchmark::State &state) {
     fixture();
-    const std::shared_ptr<void> offline = attachReportExportRemote(nullptr);
     const QByteArray pdf(5 * 1024 * 1024, 'y');
     int issue = 0;
     for (auto _ : state) {
@@ -169,7 +165,7 @@ void recordLargePdfLocally(benchmark::State &state) {
         export_.reportType = QStringLiteral("Commercial");
         export_.title = QStringLiteral("Commercial Financial Statement");
         export_.workspaceId = QStringLiteral("ws-1");
-        benchmark::DoNotOptimize(async::waitForTask(recordPdfReportExport(export_)));
+        benchmark::DoNotOptimize(async::waitForTask(recordPdfReportExport(nullptr, export_)));
     }
 }
 BENCHMARK(recordLargePdfLocally)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -34,7 +34,6 @@
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/presentation/project_actions_page.h"
-#include "features/report_log/data/report_log_providers.h"
 #include "features/report_options/data/logo_file_picker_native.h"
 #include "features/report_options/presentation/programme_print_options_sheet.h"
 #include "features/site/presentation/site_account.h"
@@ -86,10 +85,6 @@ void bindPlatform(state::ProviderContainer &container) {
     bindPort(container, logoFileDialogPort, LogoFileDialog(openLogoFileDialog));
     bindPort(container, drawingFilePickerPort, DrawingFilePicker(pickDrawingFileFromDisk));
     bindPort(container, drawingPageChooserPort, DrawingPageChooser(showDrawingPageSelectionSheet));
-    bindPortWith(container, reportExportRemotePort, [](state::Ref &ref) -> std::shared_ptr<ReportExportRemote> {
-        backend::BackendClient *client = ref.watch(backendClientProvider);
-        return client ? std::make_shared<ClientReportExportRemote>(*client) : nullptr;
-    });
 }
 
 // ---- offline uploads -----------------------------------------------------------------------------

@@ -87,11 +87,12 @@ class TestReportExportStore : public QObject {
 private:
     QTemporaryDir m_dir;
     std::shared_ptr<FakeReportExportRemote> m_remote;
-    std::shared_ptr<void> m_attachment;
 
-    QList<ReportExportLogEntry> log() { return async::waitForTask(loadReportExportLog(QStringLiteral("p1"))); }
+    QList<ReportExportLogEntry> log() {
+        return async::waitForTask(loadReportExportLog(m_remote, QStringLiteral("p1")));
+    }
     void runUploads(const QString &workspace = QStringLiteral("ws1")) {
-        async::waitForTask(syncPendingPdfReportExports(workspace));
+        async::waitForTask(syncPendingPdfReportExports(m_remote, workspace));
     }
     // Puts bytes in the PDF store without a list entry (a copy kept by an earlier version of the
     // log), before the log opens the store.
@@ -115,21 +116,21 @@ private Q_SLOTS:
         reopenStore();
         m_remote = std::make_shared<FakeReportExportRemote>();
         m_remote->offline = true;
-        m_attachment = attachReportExportRemote(m_remote);
     }
-    void cleanup() { m_attachment.reset(); }
     void cleanupTestCase() { detail::resetAppPlatform({}); }
 
     void recordedPdfsComeBackNewestFirstWithTheirBytes() {
-        const ReportExportLogEntry first = async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", "Rev A")));
-        const ReportExportLogEntry second = async::waitForTask(recordPdfReportExport(programmePdf("%PDF-two", {})));
+        const ReportExportLogEntry first =
+            async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", "Rev A")));
+        const ReportExportLogEntry second =
+            async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-two", {})));
         QCOMPARE(second.revisionLabel(), QStringLiteral("Issue 2"));
         QCOMPARE(second.revisionSequence, std::optional<qint64>(2));
         QCOMPARE(second.supersedesEntryId, std::optional<QString>(first.id));
 
         // A fresh start of the app reads what was written.
         reopenStore();
-        const QList<ReportExportLogEntry> log = async::waitForTask(loadReportExportLog(QStringLiteral("p1")));
+        const QList<ReportExportLogEntry> log = async::waitForTask(loadReportExportLog(m_remote, QStringLiteral("p1")));
         QCOMPARE(idsOf(log), (QStringList{second.id, first.id}));
         QCOMPARE(log[1].revisionLabel(), QStringLiteral("Rev A"));
         QVERIFY(!log[1].pdfBytes); // the list is read without the PDFs; each is read when asked for
@@ -138,40 +139,43 @@ private Q_SLOTS:
         QCOMPARE(log[0].periodStart->calendarDate(), QDate(2026, 3, 2));
         QCOMPARE(log[0].issuedBy, std::optional<QString>("Northgate Build"));
         QVERIFY(!storedLog("p1").contains("%PDF")); // the list never holds the bytes
-        QCOMPARE(async::waitForTask(loadPdfCopyForReportExportEntry(log[1])), std::optional<QByteArray>("%PDF-one"));
+        QCOMPARE(async::waitForTask(loadPdfCopyForReportExportEntry(m_remote, log[1])),
+                 std::optional<QByteArray>("%PDF-one"));
         QCOMPARE(pendingReportExportProjects(), QStringList{"p1"});
 
-        QCOMPARE(async::waitForTask(suggestNextPdfReportRevision(
-                     PdfRevisionQuestion{std::nullopt, std::nullopt, "rev a", "p1", "Programme", "Programme"})),
-                 QStringLiteral("Rev B"));
+        QCOMPARE(
+            async::waitForTask(suggestNextPdfReportRevision(
+                m_remote, PdfRevisionQuestion{std::nullopt, std::nullopt, "rev a", "p1", "Programme", "Programme"})),
+            QStringLiteral("Rev B"));
     }
 
     void takenRevisionStoresNothing() {
-        async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", "Draft 1")));
+        async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", "Draft 1")));
         const QString before = storedLog("p1");
         try {
-            async::waitForTask(recordPdfReportExport(programmePdf("%PDF-again", " draft-1 ")));
+            async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-again", " draft-1 ")));
             QFAIL("the taken revision was recorded");
         } catch (const DuplicateReportRevisionException &error) {
             QCOMPARE(error.label(), QStringLiteral("draft-1"));
         }
         QCOMPARE(storedLog("p1"), before);
-        const QList<ReportExportLogEntry> log = async::waitForTask(loadReportExportLog(QStringLiteral("p1")));
+        const QList<ReportExportLogEntry> log = async::waitForTask(loadReportExportLog(m_remote, QStringLiteral("p1")));
         QCOMPARE(log.size(), 1);
         QCOMPARE(log[0].pdfCopy(), std::optional<QByteArray>("%PDF-one"));
     }
 
     void pdfWithoutWorkspaceStaysHereOnly() {
-        async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", {}, QStringLiteral("  "))));
+        async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", {}, QStringLiteral("  "))));
         QCOMPARE(readAppSetting(QString::fromLatin1(pendingReportExportProjectsKey)), std::nullopt);
         QVERIFY(pendingReportExportProjects().isEmpty());
-        QCOMPARE(async::waitForTask(loadReportExportLog(QStringLiteral("p1"))).size(), 1);
+        QCOMPARE(async::waitForTask(loadReportExportLog(m_remote, QStringLiteral("p1"))).size(), 1);
     }
 
     void pdfWithNobodySignedInStaysHereOnly() {
         m_remote->user.reset();
         m_remote->offline = false;
-        const ReportExportLogEntry entry = async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", {})));
+        const ReportExportLogEntry entry =
+            async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", {})));
         QVERIFY(!entry.recordedBy);
         QVERIFY(pendingReportExportProjects().isEmpty());
         m_remote->user = QStringLiteral("user-a");
@@ -181,7 +185,7 @@ private Q_SLOTS:
     }
 
     void lostPendingListIsRebuiltFromTheLogs() {
-        async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", {})));
+        async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", {})));
         async::waitForTask(removeAppSetting(QString::fromLatin1(pendingReportExportProjectsKey)));
         QCOMPARE(pendingReportExportProjects(), QStringList{"p1"});
     }
@@ -189,14 +193,15 @@ private Q_SLOTS:
     // A copy kept later replaces the bytes but never the fingerprint of the issue: it is not handed
     // back as the issued PDF.
     void keptCopyIsReturnedOnlyWhileItMatchesTheIssue() {
-        const ReportExportLogEntry entry = async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", {})));
+        const ReportExportLogEntry entry =
+            async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", {})));
         async::waitForTask(savePdfCopyForReportExportEntry(entry, "%PDF-changed"));
-        const QList<ReportExportLogEntry> log = async::waitForTask(loadReportExportLog(QStringLiteral("p1")));
+        const QList<ReportExportLogEntry> log = async::waitForTask(loadReportExportLog(m_remote, QStringLiteral("p1")));
         QCOMPARE(log.size(), 1);
         QCOMPARE(log[0].pdfCopy(), std::optional<QByteArray>("%PDF-changed"));
         QCOMPARE(log[0].fileSizeBytes, std::optional<qint64>(12));
         QCOMPARE(log[0].fileSha256, entry.fileSha256);
-        QCOMPARE(async::waitForTask(loadPdfCopyForReportExportEntry(log[0])), std::nullopt);
+        QCOMPARE(async::waitForTask(loadPdfCopyForReportExportEntry(m_remote, log[0])), std::nullopt);
     }
 
     void damagedOrForeignListsReadAsEmpty_data() {
@@ -210,11 +215,12 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         const QString key = QString::fromLatin1(reportExportLogSettingsPrefix) + "p1";
         async::waitForTask(writeAppSetting(key, stored));
-        QVERIFY(async::waitForTask(loadReportExportLog(QStringLiteral("p1"))).isEmpty());
+        QVERIFY(async::waitForTask(loadReportExportLog(m_remote, QStringLiteral("p1"))).isEmpty());
         QVERIFY(pendingReportExportProjects().isEmpty());
 
         // The next issue starts the list afresh; its number is the first of the series.
-        const ReportExportLogEntry entry = async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", {})));
+        const ReportExportLogEntry entry =
+            async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", {})));
         QCOMPARE(entry.revisionLabel(), QStringLiteral("Issue 1"));
         const QJsonArray array = QJsonDocument::fromJson(storedLog("p1").toUtf8()).array();
         QCOMPARE(array.size(), 1);
@@ -225,7 +231,8 @@ private Q_SLOTS:
 
     void backendRowsMergeIntoTheLocalLog() {
         storeBytesOnly(QStringLiteral("pdf-2"), "%PDF-elsewhere"); // kept here, its entry never listed
-        const ReportExportLogEntry local = async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", "Rev A")));
+        const ReportExportLogEntry local =
+            async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", "Rev A")));
         m_remote->offline = false;
         m_remote->rows = {
             uploadedRow("row-9", local.id, "Title from the backend", "p1/x/remote.pdf", "2020-01-01T00:00:00.000Z"),
@@ -266,13 +273,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, uploadedBytes);
         QFETCH(std::optional<QByteArray>, reopened);
         QFETCH(int, downloads);
-        ReportExportLogEntry entry = async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", {})));
+        ReportExportLogEntry entry = async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", {})));
         async::waitForTask(savePdfCopyForReportExportEntry(entry, localBytes));
         entry.remoteStoragePath = QStringLiteral("p1/") + entry.id + QStringLiteral("/programme.pdf");
         m_remote->objects.insert(*entry.remoteStoragePath, uploadedBytes);
         m_remote->offline = false;
         const QList<ReportExportLogEntry> kept = log();
-        QCOMPARE(async::waitForTask(loadPdfCopyForReportExportEntry(kept[0].withRemote({}, entry.remoteStoragePath))),
+        QCOMPARE(async::waitForTask(
+                     loadPdfCopyForReportExportEntry(m_remote, kept[0].withRemote({}, entry.remoteStoragePath))),
                  reopened);
         QCOMPARE(m_remote->count("download"), downloads);
         if (reopened && downloads > 0) {
@@ -282,7 +290,8 @@ private Q_SLOTS:
     }
 
     void twoStoresBackToBackBothStay() {
-        const ReportExportLogEntry first = async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", {})));
+        const ReportExportLogEntry first =
+            async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", {})));
         ReportExportLogEntry second = first;
         second.id = QStringLiteral("pdf-9");
         auto one = savePdfCopyForReportExportEntry(first, "%PDF-a");
@@ -297,7 +306,8 @@ private Q_SLOTS:
     // ---- per user -----------------------------------------------------------------------------
 
     void entriesBelongToTheUserWhoRecordedThem() {
-        const ReportExportLogEntry entry = async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", {})));
+        const ReportExportLogEntry entry =
+            async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", {})));
         QCOMPARE(entry.recordedBy, std::optional<QString>("user-a"));
 
         // A signs out, B signs in on the same computer and goes online.
@@ -321,9 +331,10 @@ private Q_SLOTS:
     void runsTakeThreeEntriesAtATimeNewestFirst() {
         QStringList ids;
         for (int index = 1; index <= 5; ++index) {
-            ids.prepend(async::waitForTask(recordPdfReportExport(referencedPdf("%PDF-" + QByteArray::number(index),
-                                                                               QStringLiteral("PR-%1").arg(index))))
-                            .id);
+            ids.prepend(
+                async::waitForTask(recordPdfReportExport(m_remote, referencedPdf("%PDF-" + QByteArray::number(index),
+                                                                                 QStringLiteral("PR-%1").arg(index))))
+                    .id);
         }
         m_remote->offline = false;
         runUploads();
@@ -342,7 +353,7 @@ private Q_SLOTS:
     }
 
     void runSkipsAnotherWorkspace() {
-        async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", {}, QStringLiteral("ws2"))));
+        async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", {}, QStringLiteral("ws2"))));
         m_remote->offline = false;
         runUploads(QStringLiteral("ws1"));
         QCOMPARE(m_remote->count("upload"), 0);
@@ -352,7 +363,8 @@ private Q_SLOTS:
     }
 
     void rowAlreadyUploadedIsOnlyLearnt() {
-        const ReportExportLogEntry entry = async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", {})));
+        const ReportExportLogEntry entry =
+            async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", {})));
         m_remote->offline = false;
         m_remote->rows = {uploadedRow("row-7", entry.id, "Programme", "p1/done.pdf", "2026-01-01T00:00:00.000Z")};
         runUploads();
@@ -362,20 +374,20 @@ private Q_SLOTS:
     }
 
     void overlappingUploadsSendOneCopy() {
-        async::waitForTask(recordPdfReportExport(referencedPdf("%PDF-1", "PR-1")));
-        async::waitForTask(recordPdfReportExport(referencedPdf("%PDF-2", "PR-2")));
+        async::waitForTask(recordPdfReportExport(m_remote, referencedPdf("%PDF-1", "PR-1")));
+        async::waitForTask(recordPdfReportExport(m_remote, referencedPdf("%PDF-2", "PR-2")));
         m_remote->offline = false;
         m_remote->uploadDelay = std::chrono::milliseconds(30);
         // A refresh during a run starts nothing.
-        auto first = syncPendingPdfReportExports(QStringLiteral("ws1"));
-        auto second = syncPendingPdfReportExports(QStringLiteral("ws1"));
+        auto first = syncPendingPdfReportExports(m_remote, QStringLiteral("ws1"));
+        auto second = syncPendingPdfReportExports(m_remote, QStringLiteral("ws1"));
         async::waitForTask(std::move(second));
         async::waitForTask(std::move(first));
         QCOMPARE(m_remote->count("upload"), 2);
 
         // The immediate upload and a run at the same moment: one copy.
-        auto recording = recordPdfReportExport(referencedPdf("%PDF-3", "PR-3"));
-        auto run = syncPendingPdfReportExports(QStringLiteral("ws1"));
+        auto recording = recordPdfReportExport(m_remote, referencedPdf("%PDF-3", "PR-3"));
+        auto run = syncPendingPdfReportExports(m_remote, QStringLiteral("ws1"));
         async::waitForTask(std::move(run));
         async::waitForTask(std::move(recording));
         QCOMPARE(m_remote->count("upload"), 3);
@@ -386,7 +398,8 @@ private Q_SLOTS:
 
     void immediateUploadWritesTheObjectAndFullRow() {
         m_remote->offline = false;
-        const ReportExportLogEntry entry = async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", "Rev A")));
+        const ReportExportLogEntry entry =
+            async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", "Rev A")));
         const QString path = QStringLiteral("p1/") + entry.id + QStringLiteral("/programme-Riverside.pdf");
         QCOMPARE(entry.remoteStoragePath, std::optional<QString>(path));
         QCOMPARE(entry.remoteId, std::optional<QString>("row-1"));
@@ -404,7 +417,7 @@ private Q_SLOTS:
         m_remote->offline = false;
         m_remote->rowWriteFailure = QStringLiteral("42501");
         QVERIFY_THROWS_EXCEPTION(backend::PostgrestError,
-                                 async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", {}))));
+                                 async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", {}))));
         QCOMPARE(m_remote->objects.size(), 1); // the object stays
         QCOMPARE(log().size(), 1);
         QCOMPARE(pendingReportExportProjects(), QStringList{"p1"});
@@ -422,7 +435,7 @@ private Q_SLOTS:
         m_remote->uploadDelay = std::chrono::milliseconds(0);
         const ReportExportLogEntry offline = [this] {
             m_remote->offline = true;
-            return async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", "Rev A")));
+            return async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", "Rev A")));
         }();
         m_remote->offline = false;
         m_remote->objects.insert(reportexportupload::pdfStoragePath(offline), "%PDF-someone-else");
@@ -466,7 +479,8 @@ private Q_SLOTS:
         m_remote->missingColumns = {missing};
         m_remote->missingColumnCode = code;
         m_remote->missingColumnMessage = message;
-        const ReportExportLogEntry entry = async::waitForTask(recordPdfReportExport(programmePdf("%PDF-one", "Rev A")));
+        const ReportExportLogEntry entry =
+            async::waitForTask(recordPdfReportExport(m_remote, programmePdf("%PDF-one", "Rev A")));
         // The full row is refused: the object goes again, a reduced row carries the entry.
         const QStringList writes = m_remote->calls.filter(QRegularExpression("^(upload|insert|remove)"));
         QCOMPARE(writes, (QStringList{"upload " + reportexportupload::pdfStoragePath(entry), "insert",

@@ -25,28 +25,7 @@ namespace {
 
 QString logKey(const QString &projectId) { return QString::fromLatin1(reportExportLogSettingsPrefix) + projectId; }
 
-std::shared_ptr<ReportExportRemote> &attachedRemote() {
-    static std::shared_ptr<ReportExportRemote> remote;
-    return remote;
-}
-
-// Which attachment holds the remote now: a handle let go after a later attachment leaves it be.
-quint64 &currentAttachment() {
-    static quint64 current = 0;
-    return current;
-}
-
-struct RemoteAttachment {
-    quint64 number = 0;
-    ~RemoteAttachment() {
-        if (currentAttachment() == number) {
-            attachedRemote().reset();
-        }
-    }
-};
-
-std::optional<QString> signedInUser() {
-    const std::shared_ptr<ReportExportRemote> remote = attachedRemote();
+std::optional<QString> signedInUser(const std::shared_ptr<ReportExportRemote> &remote) {
     std::optional<QString> user = remote ? remote->signedInUserId() : std::nullopt;
     if (user && user->trimmed().isEmpty()) {
         user.reset();
@@ -280,7 +259,7 @@ QCoro::Task<> runPendingUploads(QString workspaceId, std::shared_ptr<ReportExpor
         if (!ofWorkspace) {
             continue;
         }
-        const QList<ReportExportLogEntry> log = co_await loadReportExportLog(projectId);
+        const QList<ReportExportLogEntry> log = co_await loadReportExportLog(remote, projectId);
         for (const ReportExportLogEntry &entry : log) {
             if (!waiting.contains(entry.id) || entry.workspaceId != workspaceId) {
                 continue;
@@ -317,10 +296,14 @@ QCoro::Task<> runPendingUploads(QString workspaceId, std::shared_ptr<ReportExpor
 
 class LocalReportExportLog : public ReportExportLog {
 public:
+    explicit LocalReportExportLog(std::shared_ptr<ReportExportRemote> remote) : m_remote(std::move(remote)) { }
     QCoro::Task<QString> suggestNextRevision(PdfRevisionQuestion question) override {
-        co_return co_await suggestNextPdfReportRevision(std::move(question));
+        co_return co_await suggestNextPdfReportRevision(m_remote, std::move(question));
     }
-    QCoro::Task<> record(PdfReportExport pdf) override { co_await recordPdfReportExport(std::move(pdf)); }
+    QCoro::Task<> record(PdfReportExport pdf) override { co_await recordPdfReportExport(m_remote, std::move(pdf)); }
+
+private:
+    std::shared_ptr<ReportExportRemote> m_remote;
 };
 
 } // namespace
@@ -347,17 +330,9 @@ QStringList pendingReportExportProjects() {
     return projects;
 }
 
-std::shared_ptr<void> attachReportExportRemote(std::shared_ptr<ReportExportRemote> remote) {
-    attachedRemote() = std::move(remote);
-    auto attachment = std::make_shared<RemoteAttachment>();
-    attachment->number = ++currentAttachment();
-    return attachment;
-}
-
-std::shared_ptr<ReportExportRemote> attachedReportExportRemote() { return attachedRemote(); }
-
-QCoro::Task<QList<ReportExportLogEntry>> loadReportExportLog(QString projectId) {
-    const std::optional<QString> user = signedInUser();
+QCoro::Task<QList<ReportExportLogEntry>> loadReportExportLog(std::shared_ptr<ReportExportRemote> remote,
+                                                             QString projectId) {
+    const std::optional<QString> user = signedInUser(remote);
     QList<ReportExportLogEntry> entries;
     QHash<QString, qsizetype> positions;
     QSet<QString> localIds;
@@ -369,9 +344,8 @@ QCoro::Task<QList<ReportExportLogEntry>> loadReportExportLog(QString projectId) 
         positions.insert(entry.id, entries.size());
         entries.append(co_await withIndexedPdf(entry));
     }
-    const QList<ReportExportLogEntry> remote =
-        co_await reportexportupload::loadRemote(attachedRemote(), std::move(projectId));
-    for (const ReportExportLogEntry &row : remote) {
+    const QList<ReportExportLogEntry> rows = co_await reportexportupload::loadRemote(remote, std::move(projectId));
+    for (const ReportExportLogEntry &row : rows) {
         const auto position = positions.constFind(row.id);
         if (position == positions.cend()) {
             positions.insert(row.id, entries.size());
@@ -390,8 +364,9 @@ QCoro::Task<QList<ReportExportLogEntry>> loadReportExportLog(QString projectId) 
     co_return entries;
 }
 
-QCoro::Task<ReportExportLogEntry> recordPdfReportExport(PdfReportExport pdf) {
-    const QList<ReportExportLogEntry> log = co_await loadReportExportLog(pdf.projectId);
+QCoro::Task<ReportExportLogEntry> recordPdfReportExport(std::shared_ptr<ReportExportRemote> remote,
+                                                        PdfReportExport pdf) {
+    const QList<ReportExportLogEntry> log = co_await loadReportExportLog(remote, pdf.projectId);
     const std::optional<Instant> periodStart = periodInstant(pdf.periodStart);
     const std::optional<Instant> periodEnd = periodInstant(pdf.periodEnd);
     const ReportRevisionAssignment assignment =
@@ -414,8 +389,7 @@ QCoro::Task<ReportExportLogEntry> recordPdfReportExport(PdfReportExport pdf) {
     draft.periodStart = periodStart;
     draft.periodEnd = periodEnd;
     ReportExportLogEntry entry = ReportExportLogEntry::create(std::move(draft));
-    const std::shared_ptr<ReportExportRemote> remote = attachedRemote();
-    entry.recordedBy = signedInUser();
+    entry.recordedBy = signedInUser(remote);
 
     co_await saveLocal(entry);
     if (!entry.isPendingUpload()) {
@@ -433,19 +407,20 @@ QCoro::Task<ReportExportLogEntry> recordPdfReportExport(PdfReportExport pdf) {
     co_return entry;
 }
 
-QCoro::Task<QString> suggestNextPdfReportRevision(PdfRevisionQuestion question) {
-    const QList<ReportExportLogEntry> log = co_await loadReportExportLog(question.projectId);
+QCoro::Task<QString> suggestNextPdfReportRevision(std::shared_ptr<ReportExportRemote> remote,
+                                                  PdfRevisionQuestion question) {
+    const QList<ReportExportLogEntry> log = co_await loadReportExportLog(std::move(remote), question.projectId);
     co_return suggestReportRevision(log, periodInstant(question.periodEnd), periodInstant(question.periodStart),
                                     question.preferredRevision, question.reference, question.reportType,
                                     QDateTime::currentMSecsSinceEpoch());
 }
 
-QCoro::Task<std::optional<QByteArray>> loadPdfCopyForReportExportEntry(ReportExportLogEntry entry) {
+QCoro::Task<std::optional<QByteArray>> loadPdfCopyForReportExportEntry(std::shared_ptr<ReportExportRemote> remote,
+                                                                       ReportExportLogEntry entry) {
     if (const std::optional<QByteArray> local = entry.pdfCopy(); local && entry.matchesPdfBytes(*local)) {
         co_return local;
     }
     const QString path = entry.remoteStoragePath.value_or(QString()).trimmed();
-    const std::shared_ptr<ReportExportRemote> remote = attachedRemote();
     if (path.isEmpty() || !remote) {
         co_return std::nullopt;
     }
@@ -463,14 +438,15 @@ QCoro::Task<std::optional<QByteArray>> loadPdfCopyForReportExportEntry(ReportExp
     co_return bytes;
 }
 
-QCoro::Task<> syncPendingPdfReportExports(QString workspaceId) {
+QCoro::Task<> syncPendingPdfReportExports(std::shared_ptr<ReportExportRemote> remote, QString workspaceId) {
     if (syncRunning()) {
         co_return;
     }
     syncRunning() = true;
     std::exception_ptr failure;
     try {
-        co_await runPendingUploads(std::move(workspaceId), attachedRemote(), signedInUser());
+        const std::optional<QString> user = signedInUser(remote);
+        co_await runPendingUploads(std::move(workspaceId), std::move(remote), user);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -484,6 +460,8 @@ QCoro::Task<> savePdfCopyForReportExportEntry(ReportExportLogEntry entry, QByteA
     co_await saveLocal(entry.withPdfBytes(std::move(bytes)));
 }
 
-std::shared_ptr<ReportExportLog> ReportExportLog::local() { return std::make_shared<LocalReportExportLog>(); }
+std::shared_ptr<ReportExportLog> ReportExportLog::over(std::shared_ptr<ReportExportRemote> remote) {
+    return std::make_shared<LocalReportExportLog>(std::move(remote));
+}
 
 } // namespace pellorin

@@ -12,7 +12,6 @@
 #include "state/provider_scope.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QVBoxLayout>
 
 namespace pellorin {
@@ -21,7 +20,6 @@ ReportExportSyncScope::ReportExportSyncScope(QWidget *child, QWidget *parent) : 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
     setChild(child);
-    attachRemote();
     BackgroundSync::registerRefresher(this, [this] { return refresh(); });
 }
 
@@ -29,26 +27,7 @@ ReportExportSyncScope::~ReportExportSyncScope() { BackgroundSync::remove(this); 
 
 void ReportExportSyncScope::setChild(QWidget *child) { replaceScopeChild(this, m_child, child); }
 
-bool ReportExportSyncScope::event(QEvent *event) {
-    if (event->type() == QEvent::ParentChange) {
-        attachRemote();
-    }
-    return QWidget::event(event);
-}
-
-void ReportExportSyncScope::attachRemote() {
-    if (m_attachment) {
-        return;
-    }
-    state::ProviderContainer *container = state::providerContainerOf(this);
-    if (!container) {
-        return; // not placed in the app yet
-    }
-    m_attachment = attachReportExportRemote(container->read(reportExportRemotePort));
-}
-
 QCoro::Task<> ReportExportSyncScope::refresh() {
-    attachRemote();
     state::ProviderContainer *container = state::providerContainerOf(this);
     if (!container) {
         co_return;
@@ -60,7 +39,8 @@ QCoro::Task<> ReportExportSyncScope::refresh() {
         co_return;
     }
     // Not waited for: the other refreshers go on at once, and a run's failure ends only that run.
-    async::detach(syncPendingPdfReportExports((*value)->id), QCoreApplication::instance(), lcReportLog);
+    async::detach(syncPendingPdfReportExports(container->read(reportExportRemoteProvider), (*value)->id),
+                  QCoreApplication::instance(), lcReportLog);
 }
 
 } // namespace pellorin
