@@ -132,13 +132,14 @@ StorageBucket &StorageBucket::timeout(std::chrono::milliseconds limit) {
     return *this;
 }
 
-QCoro::Task<QString> StorageBucket::upload(QString path, QByteArray bytes, QString contentType, bool upsert) const {
+QCoro::Task<QString> StorageBucket::upload(QString path, QByteArray bytes, QString contentType, bool upsert,
+                                           int cacheSeconds) const {
     const QString objectPath = cleanPath(path);
     HttpRequest request =
         storageRequest(*m_core, "POST", "object/" + encodePathSegments(m_bucket + '/' + objectPath), m_timeout);
     request.setHeader("Content-Type", contentType.toUtf8());
     request.setHeader("x-upsert", upsert ? "true" : "false");
-    request.setHeader("cache-control", "max-age=3600");
+    request.setHeader("cache-control", "max-age=" + QByteArray::number(cacheSeconds));
     request.body = bytes;
     return runUpload(m_core, std::move(request), m_bucket + '/' + objectPath);
 }

@@ -43,9 +43,10 @@ public:
     StorageBucket &timeout(std::chrono::milliseconds limit);
 
     // Stores `bytes` at `path`; with `upsert` an existing object is replaced, else that is a refusal.
-    // Returns the object's key ("bucket/path").
+    // `cacheSeconds` is how long the service lets caches keep the object. Returns the object's key
+    // ("bucket/path").
     QCoro::Task<QString> upload(QString path, QByteArray bytes, QString contentType = "application/octet-stream",
-                                bool upsert = false) const;
+                                bool upsert = false, int cacheSeconds = 3600) const;
     QCoro::Task<QByteArray> download(QString path) const;
     QCoro::Task<QUrl> createSignedUrl(QString path, int expiresInSeconds) const;
     QCoro::Task<QList<SignedUrl>> createSignedUrls(QStringList paths, int expiresInSeconds) const;

@@ -16,6 +16,7 @@
 #include "core/session/auth_state.h"
 #include "features/auth/domain/account_settings.h"
 #include "features/notifications/presentation/app_notifications.h"
+#include "features/report_log/presentation/report_export_sync_scope.h"
 #include "features/workspaces/data/usage_day_recorder.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
@@ -131,7 +132,7 @@ PellorinApp::PellorinApp(const QString &launchAddress, QWidget *parent,
     m_projectSync = new ProjectDataSyncScope;
     m_badge->setChild(m_projectSync);
     m_desktop = new DesktopCommandsScope;
-    m_projectSync->setChild(m_desktop);
+    m_projectSync->setChild(new ReportExportSyncScope(m_desktop));
     m_pdfPreview = new PdfOutputPreviewScope;
     m_desktop->setChild(m_pdfPreview);
     layout->addWidget(m_scope);

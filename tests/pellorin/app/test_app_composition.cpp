@@ -17,6 +17,7 @@
 #include "features/projects/data/projects_repository.h"
 #include "features/site/presentation/mobile_site_app_page.h"
 #include "core/session/active_workspace.h"
+#include "backend_http.h"
 #include "live_backend.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
@@ -26,6 +27,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -388,6 +390,52 @@ private Q_SLOTS:
         back->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard?breakdown=commercial"),
                                   10000);
+    }
+
+    // A PDF issued from the records register is logged and goes up at once: its row and its object
+    // are on the backend.
+    void anIssuedPdfReachesTheBackend() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        m_app->router()->go(QStringLiteral("/projects/") + m_projectId + QStringLiteral("/actions"));
+        QAbstractButton *pdf = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pdf = m_app->findChild<QAbstractButton *>(QStringLiteral("records-pdf"))) &&
+                                     pdf->isVisible() && pdf->isEnabled(),
+                                 10000);
+        pdf->click();
+        QWidget *preview = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&preview] {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if (top->objectName() == QLatin1String("pdfReviewPage") && top->isVisible()) {
+                        preview = top;
+                    }
+                }
+                return preview != nullptr;
+            }(),
+            20000);
+        preview->close();
+
+        pellorin::testing::BackendHttp http;
+        QJsonArray rows;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (rows = http.get(QStringLiteral("/rest/v1/report_exports?select=storage_path,file_sha256&project_id=eq.") +
+                                 m_projectId,
+                             http.serviceKey)
+                        .rows())
+                    .size() == 1,
+            20000);
+        const QString path = rows[0].toObject().value(QStringLiteral("storage_path")).toString();
+        QVERIFY(path.startsWith(m_projectId + QLatin1Char('/')));
+        const auto object = http.get(QStringLiteral("/storage/v1/object/report-exports/") + path, http.serviceKey);
+        QCOMPARE(object.status, 200);
+        QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(object.body, QCryptographicHash::Sha256).toHex()),
+                 rows[0].toObject().value(QStringLiteral("file_sha256")).toString());
     }
 
     // The check itself: an address the app does not know shows the not-found page, whose text is

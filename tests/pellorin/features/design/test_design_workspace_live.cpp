@@ -13,6 +13,7 @@
 #include "features/design/presentation/design_register_dialogs.h"
 #include "features/design/presentation/design_register_row.h"
 #include "features/design/presentation/design_workspace_page.h"
+#include "features/report_log/data/report_log_providers.h"
 #include "features/report_log/data/report_export_log.h"
 #include "live_backend.h"
 #include "shared/kit/buttons.h"
@@ -142,7 +143,10 @@ private Q_SLOTS:
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
         QList<ReportExportLogEntry> log;
-        QTRY_VERIFY_WITH_TIMEOUT(!(log = async::waitForTask(loadReportExportLog(projectId))).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(log = async::waitForTask(loadReportExportLog(container->read(reportExportRemoteProvider), projectId)))
+                 .isEmpty(),
+            15000);
         QCOMPARE(log.first().reportType, QString("Design Management Register"));
         QCOMPARE(log.first().reference, QString("team"));
         QCOMPARE(log.first().issuedTo, QString("Quay Council"));

@@ -3,6 +3,7 @@
 
 #include "features/report_log/domain/report_export_log_entry.h"
 
+#include "core/values/canonical_json.h"
 #include "core/values/digest.h"
 
 #include <QJsonDocument>
@@ -264,19 +265,50 @@ private Q_SLOTS:
         QCOMPARE(entry.id.mid(4).toLongLong(), entry.generatedAt.utcMicroseconds());
         QCOMPARE(entry.fileSizeBytes, std::optional<qint64>(13));
         QCOMPARE(entry.fileSha256, std::optional<QString>(sha256Hex(QByteArray("%PDF-1.7 body"))));
-        QVERIFY(entry.isPendingUpload());
+        QVERIFY(!entry.isPendingUpload()); // recorded with nobody signed in: it stays here
 
-        const QJsonObject json = entry.toLocalJson();
+        ReportExportLogEntry recorded = entry;
+        recorded.recordedBy = QStringLiteral("user-a");
+        QVERIFY(recorded.isPendingUpload());
+        const QCborMap local = recorded.toLocalJson();
+        const QJsonObject json = local.toJsonObject();
         QCOMPARE(json.value("periodStart").toString(), QStringLiteral("2024-05-01T09:30:00.000Z"));
         QCOMPARE(json.value("periodEnd").toString(), QStringLiteral("2024-05-01T09:30:00.000123Z"));
         QVERIFY(json.value("issuedBy").isNull());
         QVERIFY(!json.contains("pdfBytes") && !json.contains("pdfBase64"));
-        QCOMPARE(json.size(), 21);
+        QCOMPARE(json.size(), 22);
+        QCOMPARE(local.keys().constLast().toString(), QStringLiteral("recordedBy"));
 
-        const ReportExportLogEntry back = ReportExportLogEntry::fromJson(json);
-        QCOMPARE(back.toLocalJson(), json);
+        const ReportExportLogEntry back = ReportExportLogEntry::fromJson(local);
+        QCOMPARE(back.toLocalJson(), local);
+        QCOMPARE(back.recordedBy, std::optional<QString>("user-a"));
         QCOMPARE(back.generatedAt, entry.generatedAt);
         QVERIFY(!back.pdfBytes);
+    }
+
+    // The metadata text keeps its keys in their fixed order, nulls written out, and times with three
+    // fraction digits unless the microseconds need six.
+    void metadataTextKeepsItsOrder() {
+        ReportExportLogEntry entry;
+        entry.id = QStringLiteral("pdf-7");
+        entry.projectId = QStringLiteral("p1");
+        entry.reportType = progress;
+        entry.title = QStringLiteral("Progress");
+        entry.reference = QStringLiteral("PR-04");
+        entry.revisionSequence = 2;
+        entry.periodEnd = Instant::fromUtcMicroseconds(1714555800000123);
+        entry.fileName = QStringLiteral("pr.pdf");
+        entry.fileSizeBytes = 12;
+        entry.generatedAt = Instant::fromUtcMicroseconds(1714555800000000);
+        entry.remoteId = QStringLiteral("row-1");
+        entry.recordedBy = QStringLiteral("user-a");
+        QCOMPARE(QString::fromUtf8(entry.toRemoteMetadataText()),
+                 QStringLiteral(R"({"id":"pdf-7","projectId":"p1","workspaceId":null,"reportType":"Progress Report",)"
+                                R"("title":"Progress","reference":"PR-04","issuedTo":null,"issuedBy":null,)"
+                                R"("issueStatus":"Issued","revisionReference":null,"revisionSeriesKey":null,)"
+                                R"("revisionSequence":2,"supersedesEntryId":null,"periodStart":null,)"
+                                R"("periodEnd":"2024-05-01T09:30:00.000123Z","fileName":"pr.pdf","fileSizeBytes":12,)"
+                                R"("fileSha256":null,"generatedAt":"2024-05-01T09:30:00.000Z"})"));
     }
 
     void toleratesStoredValues_data() {
@@ -298,6 +330,10 @@ private Q_SLOTS:
             << R"({"id":"pdf-1","revisionSequence":"2.0","reference":42})"
             << "PDF report"
             << "42" << std::optional<qint64>() << std::optional<qint64>() << "Original issue";
+        QTest::newRow("a whole real is not a sequence")
+            << R"({"id":"pdf-1","revisionSequence":2.0,"fileSizeBytes":12})"
+            << "PDF report"
+            << "Not recorded" << std::optional<qint64>() << std::optional<qint64>(12) << "Original issue";
         QTest::newRow("size from the carried bytes")
             << R"({"id":"pdf-1","pdfBase64":"JVBERi0=","revisionReference":" Rev A "})"
             << "PDF report"
@@ -311,7 +347,7 @@ private Q_SLOTS:
         QFETCH(std::optional<qint64>, size);
         QFETCH(QString, label);
         const ReportExportLogEntry entry =
-            ReportExportLogEntry::fromJson(QJsonDocument::fromJson(stored.toUtf8()).object());
+            ReportExportLogEntry::fromJson(parseKindedJson(stored.toUtf8()).value_or(QCborValue()).toMap());
         QCOMPARE(entry.reportType, reportType);
         QCOMPARE(entry.reference, reference);
         QCOMPARE(entry.revisionSequence, sequence);

@@ -4,6 +4,7 @@
 
 #include "core/pdf/pdf_output.h"
 #include "core/platform/app_settings.h"
+#include "features/report_log/data/report_log_providers.h"
 #include "features/report_log/data/report_export_log.h"
 #include "state/container.h"
 #include "features/site/presentation/site_items_views.h"
@@ -569,7 +570,8 @@ private Q_SLOTS:
                                           siteNotesProject(), QStringLiteral("Site Notes Report"),
                                           QStringLiteral("Week 3")));
         PdfOutput::unregisterPreview(this);
-        const QList<ReportExportLogEntry> entries = async::waitForTask(loadReportExportLog(QStringLiteral("p-1")));
+        const QList<ReportExportLogEntry> entries =
+            async::waitForTask(loadReportExportLog(container.read(reportExportRemoteProvider), QStringLiteral("p-1")));
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().reportType, QStringLiteral("Site Notes Report"));
         QCOMPARE(entries.first().reference, QStringLiteral("Week 3"));

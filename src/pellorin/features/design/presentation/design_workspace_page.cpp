@@ -19,6 +19,7 @@
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/domain/project_status.h"
+#include "features/report_log/data/report_log_providers.h"
 #include "shared/kit/buttons.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/flow_layout.h"
@@ -96,7 +97,10 @@ QCoro::Task<ProgrammeTitleDefaults> loadDesignTitleDefaults(QWidget *context) {
     co_return scope->read(programmeTitleDefaultsProvider);
 }
 
-QCoro::Task<> recordDesignExport(PdfReportExport pdf) { co_await recordPdfReportExport(std::move(pdf)); }
+QCoro::Task<> recordDesignExport(QPointer<QWidget> page, PdfReportExport pdf) {
+    state::ProviderContainer *container = page ? state::providerContainerOf(page) : nullptr;
+    co_await recordPdfReportExport(reportExportRemoteOf(container), std::move(pdf));
+}
 
 QLabel *summaryTag(const QString &name) {
     auto *tag = new Pill(QString(), QStringLiteral("neutral"));
@@ -128,7 +132,9 @@ DesignWorkspacePage::DesignWorkspacePage(DesignWorkspaceOpening opening, DesignW
         m_services.buildPdf = DesignRegisterPdfService::build;
     }
     if (!m_services.recordExport) {
-        m_services.recordExport = recordDesignExport;
+        m_services.recordExport = [page = QPointer<QWidget>(this)](PdfReportExport pdf) {
+            return recordDesignExport(page, std::move(pdf));
+        };
     }
     if (!m_services.now) {
         m_services.now = [] { return QDateTime::currentDateTime(); };

@@ -4,6 +4,7 @@
 #include "features/auth/data/account_providers.h"
 #include "features/records/data/pdf/record_pdf_builders.h"
 #include "features/records/presentation/client_review_page.h"
+#include "features/report_log/data/report_log_providers.h"
 #include "shared/input/site_photo_picker.h"
 #include "state/container.h"
 
@@ -72,7 +73,9 @@ QCoro::Task<bool> saveReviewCopy(ReviewContainer container, QByteArray bytes, QS
     co_return co_await downloadBinaryFile(std::move(choose), bytes, fileName, QStringLiteral("application/pdf"));
 }
 
-QCoro::Task<> logReviewCopy(PdfReportExport pdf) { co_await recordPdfReportExport(std::move(pdf)); }
+QCoro::Task<> logReviewCopy(ReviewContainer container, PdfReportExport pdf) {
+    co_await recordPdfReportExport(reportExportRemoteOf(container), std::move(pdf));
+}
 
 } // namespace
 
@@ -99,7 +102,7 @@ ClientReviewServices ClientReviewServices::forApp(state::ProviderContainer *cont
     services.download = [at](QByteArray bytes, QString fileName) {
         return saveReviewCopy(at, std::move(bytes), std::move(fileName));
     };
-    services.recordExport = logReviewCopy;
+    services.recordExport = [at](PdfReportExport pdf) { return logReviewCopy(at, std::move(pdf)); };
     services.classify = classifyReviewLoadFailure;
     services.now = Instant::now;
     return services;

@@ -14,6 +14,7 @@
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/register_csv.h"
 #include "features/records/presentation/project_actions_page.h"
+#include "features/report_log/data/report_log_providers.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/review_link_share.h"
 #include "shared/kit/transient_message.h"
@@ -149,7 +150,9 @@ QCoro::Task<> outputRecordPdf(QByteArray bytes, QString fileName, pdfkit::PageFo
     co_await PdfOutput::layoutPdf(std::move(layout), format, fileName);
 }
 
-QCoro::Task<> logRecordPdf(PdfReportExport pdf) { co_await recordPdfReportExport(std::move(pdf)); }
+QCoro::Task<> logRecordPdf(QPointer<QWidget> context, PdfReportExport pdf) {
+    co_await recordPdfReportExport(reportExportRemoteOf(exportContainerAbove(context)), std::move(pdf));
+}
 
 QCoro::Task<> saveExportText(QPointer<QWidget> context, QString text, QString fileName) {
     co_await downloadTextFile(context.data(), std::move(text), std::move(fileName));
@@ -182,7 +185,7 @@ RegisterExportServices RegisterExportServices::standard(QWidget *context) {
         co_return co_await repository->resolveMediaForExport(std::move(records));
     };
     services.outputPdf = registerexports::outputRecordPdf;
-    services.logExport = registerexports::logRecordPdf;
+    services.logExport = [guard](PdfReportExport pdf) { return registerexports::logRecordPdf(guard, std::move(pdf)); };
     services.saveText = [guard](QString text, QString fileName) {
         return registerexports::saveExportText(guard, std::move(text), std::move(fileName));
     };

@@ -1,9 +1,11 @@
 #include "features/report_log/domain/report_export_log_entry.h"
 
+#include "core/values/canonical_json.h"
 #include "core/values/digest.h"
 #include "core/values/ids.h"
 #include "core/values/json_value_text.h"
 
+#include <QCborValue>
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QHash>
@@ -15,7 +17,7 @@ namespace pellorin {
 namespace {
 
 // The text form of a stored value, trimmed; none when it is missing, null, a container or blank.
-std::optional<QString> storedText(const QJsonObject &json, const QString &key) {
+std::optional<QString> storedText(const QCborMap &json, const QString &key) {
     const QString text = jsonScalarText(json.value(key)).trimmed();
     if (text.isEmpty()) {
         return std::nullopt;
@@ -23,11 +25,15 @@ std::optional<QString> storedText(const QJsonObject &json, const QString &key) {
     return text;
 }
 
-QString storedTextOr(const QJsonObject &json, const QString &key, const QString &fallback) {
+QString storedTextOr(const QCborMap &json, const QString &key, const QString &fallback) {
     return storedText(json, key).value_or(fallback);
 }
 
-std::optional<qint64> storedInteger(const QJsonObject &json, const QString &key) {
+// A decimal integer: a real number (2.0 included) or a text that is not all digits reads as none.
+std::optional<qint64> storedInteger(const QCborMap &json, const QString &key) {
+    if (json.value(key).isDouble()) {
+        return std::nullopt;
+    }
     const std::optional<QString> text = storedText(json, key);
     if (!text) {
         return std::nullopt;
@@ -37,7 +43,7 @@ std::optional<qint64> storedInteger(const QJsonObject &json, const QString &key)
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
-std::optional<Instant> storedInstant(const QJsonObject &json, const QString &key) {
+std::optional<Instant> storedInstant(const QCborMap &json, const QString &key) {
     const std::optional<QString> text = storedText(json, key);
     if (!text) {
         return std::nullopt;
@@ -45,11 +51,15 @@ std::optional<Instant> storedInstant(const QJsonObject &json, const QString &key
     return Instant::parse(*text);
 }
 
-QJsonValue optionalTextJson(const std::optional<QString> &text) { return text ? QJsonValue(*text) : QJsonValue(); }
-QJsonValue integerOrNull(const std::optional<qint64> &number) { return number ? QJsonValue(*number) : QJsonValue(); }
+QCborValue optionalTextValue(const std::optional<QString> &text) {
+    return text ? QCborValue(*text) : QCborValue(nullptr);
+}
+QCborValue integerOrNull(const std::optional<qint64> &number) {
+    return number ? QCborValue(*number) : QCborValue(nullptr);
+}
 QString utcText(const Instant &instant) { return Instant::fromUtcMicroseconds(instant.utcMicroseconds()).toIsoText(); }
-QJsonValue instantOrNull(const std::optional<Instant> &instant) {
-    return instant && instant->isValid() ? QJsonValue(utcText(*instant)) : QJsonValue();
+QCborValue instantOrNull(const std::optional<Instant> &instant) {
+    return instant && instant->isValid() ? QCborValue(utcText(*instant)) : QCborValue(nullptr);
 }
 
 bool isBlankLogText(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
@@ -150,6 +160,10 @@ ReportExportLogEntry ReportExportLogEntry::create(ReportExportDraft draft) {
 }
 
 ReportExportLogEntry ReportExportLogEntry::fromJson(const QJsonObject &json) {
+    return fromJson(QCborMap::fromJsonObject(json));
+}
+
+ReportExportLogEntry ReportExportLogEntry::fromJson(const QCborMap &json) {
     ReportExportLogEntry entry;
     if (const std::optional<QString> encoded = storedText(json, QStringLiteral("pdfBase64"))) {
         std::optional<QByteArray> bytes = fromBase64(*encoded);
@@ -160,8 +174,11 @@ ReportExportLogEntry ReportExportLogEntry::fromJson(const QJsonObject &json) {
             entry.pdfBytes = std::move(*bytes);
         }
     }
-    entry.id = storedText(json, QStringLiteral("id"))
-                   .value_or(QStringLiteral("pdf-") + QString::number(Instant::now().utcMicroseconds()));
+    if (std::optional<QString> id = storedText(json, QStringLiteral("id"))) {
+        entry.id = std::move(*id);
+    } else {
+        entry.id = QStringLiteral("pdf-") + QString::number(Instant::now().utcMicroseconds());
+    }
     entry.projectId = storedTextOr(json, QStringLiteral("projectId"), QString());
     entry.workspaceId = storedText(json, QStringLiteral("workspaceId"));
     entry.reportType = storedTextOr(json, QStringLiteral("reportType"), QStringLiteral("PDF report"));
@@ -177,7 +194,11 @@ ReportExportLogEntry ReportExportLogEntry::fromJson(const QJsonObject &json) {
     entry.periodStart = storedInstant(json, QStringLiteral("periodStart"));
     entry.periodEnd = storedInstant(json, QStringLiteral("periodEnd"));
     entry.fileName = storedTextOr(json, QStringLiteral("fileName"), QStringLiteral("report.pdf"));
-    entry.generatedAt = storedInstant(json, QStringLiteral("generatedAt")).value_or(Instant::now());
+    if (std::optional<Instant> generated = storedInstant(json, QStringLiteral("generatedAt"))) {
+        entry.generatedAt = *generated;
+    } else {
+        entry.generatedAt = Instant::now();
+    }
     entry.fileSizeBytes = storedInteger(json, QStringLiteral("fileSizeBytes"));
     if (!entry.fileSizeBytes && entry.pdfBytes) {
         entry.fileSizeBytes = entry.pdfBytes->size();
@@ -185,43 +206,70 @@ ReportExportLogEntry ReportExportLogEntry::fromJson(const QJsonObject &json) {
     entry.fileSha256 = storedText(json, QStringLiteral("fileSha256"));
     entry.remoteId = storedText(json, QStringLiteral("remoteId"));
     entry.remoteStoragePath = storedText(json, QStringLiteral("remoteStoragePath"));
+    entry.recordedBy = storedText(json, QStringLiteral("recordedBy"));
     return entry;
 }
 
-QJsonObject ReportExportLogEntry::toRemoteMetadataJson() const {
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("projectId"), projectId},
-                       {QStringLiteral("workspaceId"), optionalTextJson(workspaceId)},
-                       {QStringLiteral("reportType"), reportType},
-                       {QStringLiteral("title"), title},
-                       {QStringLiteral("reference"), reference},
-                       {QStringLiteral("issuedTo"), optionalTextJson(issuedTo)},
-                       {QStringLiteral("issuedBy"), optionalTextJson(issuedBy)},
-                       {QStringLiteral("issueStatus"), issueStatus},
-                       {QStringLiteral("revisionReference"), optionalTextJson(revisionReference)},
-                       {QStringLiteral("revisionSeriesKey"), optionalTextJson(revisionSeriesKey)},
-                       {QStringLiteral("revisionSequence"), integerOrNull(revisionSequence)},
-                       {QStringLiteral("supersedesEntryId"), optionalTextJson(supersedesEntryId)},
-                       {QStringLiteral("periodStart"), instantOrNull(periodStart)},
-                       {QStringLiteral("periodEnd"), instantOrNull(periodEnd)},
-                       {QStringLiteral("fileName"), fileName},
-                       {QStringLiteral("fileSizeBytes"), integerOrNull(fileSizeBytes)},
-                       {QStringLiteral("fileSha256"), optionalTextJson(fileSha256)},
-                       {QStringLiteral("generatedAt"), utcText(generatedAt)}};
+namespace {
+
+// The metadata keys in their fixed order.
+QCborMap metadataMap(const ReportExportLogEntry &entry) {
+    QCborMap map;
+    map.insert(QStringLiteral("id"), entry.id);
+    map.insert(QStringLiteral("projectId"), entry.projectId);
+    map.insert(QStringLiteral("workspaceId"), optionalTextValue(entry.workspaceId));
+    map.insert(QStringLiteral("reportType"), entry.reportType);
+    map.insert(QStringLiteral("title"), entry.title);
+    map.insert(QStringLiteral("reference"), entry.reference);
+    map.insert(QStringLiteral("issuedTo"), optionalTextValue(entry.issuedTo));
+    map.insert(QStringLiteral("issuedBy"), optionalTextValue(entry.issuedBy));
+    map.insert(QStringLiteral("issueStatus"), entry.issueStatus);
+    map.insert(QStringLiteral("revisionReference"), optionalTextValue(entry.revisionReference));
+    map.insert(QStringLiteral("revisionSeriesKey"), optionalTextValue(entry.revisionSeriesKey));
+    map.insert(QStringLiteral("revisionSequence"), integerOrNull(entry.revisionSequence));
+    map.insert(QStringLiteral("supersedesEntryId"), optionalTextValue(entry.supersedesEntryId));
+    map.insert(QStringLiteral("periodStart"), instantOrNull(entry.periodStart));
+    map.insert(QStringLiteral("periodEnd"), instantOrNull(entry.periodEnd));
+    map.insert(QStringLiteral("fileName"), entry.fileName);
+    map.insert(QStringLiteral("fileSizeBytes"), integerOrNull(entry.fileSizeBytes));
+    map.insert(QStringLiteral("fileSha256"), optionalTextValue(entry.fileSha256));
+    map.insert(QStringLiteral("generatedAt"), utcText(entry.generatedAt));
+    return map;
 }
 
-QJsonObject ReportExportLogEntry::toLocalJson() const {
-    QJsonObject json = toRemoteMetadataJson();
-    json.insert(QStringLiteral("remoteId"), optionalTextJson(remoteId));
-    json.insert(QStringLiteral("remoteStoragePath"), optionalTextJson(remoteStoragePath));
-    return json;
+} // namespace
+
+QJsonObject ReportExportLogEntry::toRemoteMetadataJson() const { return metadataMap(*this).toJsonObject(); }
+
+QByteArray ReportExportLogEntry::toRemoteMetadataText() const { return kindedJsonText(metadataMap(*this)); }
+
+QCborMap ReportExportLogEntry::toLocalJson() const {
+    QCborMap map = metadataMap(*this);
+    map.insert(QStringLiteral("remoteId"), optionalTextValue(remoteId));
+    map.insert(QStringLiteral("remoteStoragePath"), optionalTextValue(remoteStoragePath));
+    map.insert(QStringLiteral("recordedBy"), optionalTextValue(recordedBy));
+    return map;
 }
 
 ReportExportLogEntry ReportExportLogEntry::withPdfBytes(QByteArray bytes) const {
     ReportExportLogEntry copy = *this;
     copy.fileSizeBytes = bytes.size();
     copy.pdfBytes = std::move(bytes);
+    copy.storedPdf.reset();
     return copy;
+}
+
+std::optional<QByteArray> ReportExportLogEntry::pdfCopy() const {
+    if (pdfBytes && !pdfBytes->isEmpty()) {
+        return pdfBytes;
+    }
+    if (storedPdf && storedPdf->read) {
+        std::optional<QByteArray> bytes = storedPdf->read();
+        if (bytes && !bytes->isEmpty()) {
+            return bytes;
+        }
+    }
+    return std::nullopt;
 }
 
 ReportExportLogEntry ReportExportLogEntry::withRemote(std::optional<QString> remote,
@@ -238,7 +286,9 @@ ReportExportLogEntry ReportExportLogEntry::withRemote(std::optional<QString> rem
 
 bool ReportExportLogEntry::hasRemotePdfCopy() const { return !isBlankLogText(remoteStoragePath); }
 
-bool ReportExportLogEntry::isPendingUpload() const { return !isBlankLogText(workspaceId) && !hasRemotePdfCopy(); }
+bool ReportExportLogEntry::isPendingUpload() const {
+    return !isBlankLogText(workspaceId) && !isBlankLogText(recordedBy) && !hasRemotePdfCopy();
+}
 
 bool ReportExportLogEntry::hasIntegrityFingerprint() const {
     if (!fileSha256) {
@@ -255,7 +305,13 @@ bool ReportExportLogEntry::matchesPdfBytes(const QByteArray &bytes) const {
     return !hasIntegrityFingerprint() || sha256Hex(bytes) == fileSha256->trimmed();
 }
 
-bool ReportExportLogEntry::localPdfMatchesFingerprint() const { return !hasPdfCopy() || matchesPdfBytes(*pdfBytes); }
+bool ReportExportLogEntry::localPdfMatchesFingerprint() const {
+    if (!hasPdfCopy()) {
+        return true;
+    }
+    const std::optional<QByteArray> bytes = pdfCopy();
+    return !bytes || matchesPdfBytes(*bytes);
+}
 
 QString ReportExportLogEntry::revisionLabel() const {
     if (!isBlankLogText(revisionReference)) {

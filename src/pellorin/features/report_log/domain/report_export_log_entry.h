@@ -3,12 +3,15 @@
 #include "core/values/instant.h"
 
 #include <QByteArray>
+#include <QCborMap>
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -52,6 +55,12 @@ struct ReportExportDraft {
     std::optional<Instant> periodEnd;
 };
 
+// A PDF kept on this computer, read only when asked for: a log of thousands of issues does not hold
+// every PDF in memory. Reading gives none when the copy has gone.
+struct StoredPdfCopy {
+    std::function<std::optional<QByteArray>()> read;
+};
+
 // One issued PDF of a project's report export log. A value: copies share the PDF bytes and never
 // change them. The fingerprint is always that of the PDF as issued.
 struct ReportExportLogEntry {
@@ -74,9 +83,13 @@ struct ReportExportLogEntry {
     Instant generatedAt;
     std::optional<qint64> fileSizeBytes;
     std::optional<QString> fileSha256;
-    std::optional<QByteArray> pdfBytes; // never written to JSON
+    std::optional<QByteArray> pdfBytes;             // in memory; never written to JSON
+    std::shared_ptr<const StoredPdfCopy> storedPdf; // the copy kept here, when pdfBytes is not held
     std::optional<QString> remoteId;
     std::optional<QString> remoteStoragePath;
+    // The user signed in when it was recorded; none when nobody was (such an entry stays on this
+    // computer). Kept in the local form only, never sent with the metadata.
+    std::optional<QString> recordedBy;
 
     // A new entry issued now: its id and time from one clock reading, status "Issued", size and
     // SHA-256 of the bytes.
@@ -84,19 +97,30 @@ struct ReportExportLogEntry {
     // Tolerant: every missing or unreadable value takes its default. Throws std::invalid_argument
     // only for "pdfBase64" text that is not base64.
     static ReportExportLogEntry fromJson(const QJsonObject &json);
+    // The same over a value that keeps its numbers' kinds (parseKindedJson): a real where an integer
+    // belongs ("revisionSequence": 2.0) reads as absent.
+    static ReportExportLogEntry fromJson(const QCborMap &json);
     // Every metadata key, null when absent; times as UTC ISO-8601 text. Never the PDF bytes.
     QJsonObject toRemoteMetadataJson() const;
-    // The metadata with "remoteId" and "remoteStoragePath": the form kept on this computer.
-    QJsonObject toLocalJson() const;
+    // The metadata as compact JSON text with its keys in their fixed order ("id" first,
+    // "generatedAt" last); QJsonObject would sort them.
+    QByteArray toRemoteMetadataText() const;
+    // The metadata followed by "remoteId", "remoteStoragePath" and "recordedBy": the form kept on
+    // this computer, keys in that order.
+    QCborMap toLocalJson() const;
 
-    // A copy holding these bytes (the size follows them; the fingerprint stays).
+    // A copy holding these bytes in memory (the size follows them; the fingerprint stays).
     ReportExportLogEntry withPdfBytes(QByteArray bytes) const;
     // A copy with the backend's row id and storage path where given.
     ReportExportLogEntry withRemote(std::optional<QString> remoteId, std::optional<QString> storagePath) const;
 
-    bool hasPdfCopy() const { return pdfBytes && !pdfBytes->isEmpty(); }
+    // Bytes in memory, or a copy kept on this computer.
+    bool hasPdfCopy() const { return (pdfBytes && !pdfBytes->isEmpty()) || storedPdf; }
+    // The PDF: the bytes in memory, else the kept copy read now; none when there is neither.
+    std::optional<QByteArray> pdfCopy() const;
     bool hasRemotePdfCopy() const;
-    // Waiting for upload: it belongs to a workspace and has no uploaded copy.
+    // Waiting for upload: it belongs to a workspace, was recorded by a signed-in user and has no
+    // uploaded copy.
     bool isPendingUpload() const;
     bool hasIntegrityFingerprint() const;
     // True without a fingerprint; else whether the bytes' SHA-256 is the fingerprint.

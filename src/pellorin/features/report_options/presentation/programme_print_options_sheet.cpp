@@ -1,5 +1,6 @@
 #include "features/report_options/presentation/programme_print_options_sheet.h"
 #include <QCoreApplication>
+#include "features/report_log/data/report_log_providers.h"
 #include "features/report_options/data/report_options_logging.h"
 #include "async/detach.h"
 
@@ -81,7 +82,9 @@ ProgrammePrintOptionsSheet::ProgrammePrintOptionsSheet(QWidget *parent, Programm
         m_services.pdf = std::make_shared<ProgrammePdfService>();
     }
     if (!m_services.log) {
-        m_services.log = ReportExportLog::local();
+        // The log over the backend of the screen that opened the sheet.
+        m_services.log =
+            ReportExportLog::over(reportExportRemoteOf(parent ? state::providerContainerOf(parent) : nullptr));
     }
     const ProgrammeTitleDefaults &defaults = m_inputs.titleDefaults;
     const Project &project = m_inputs.project;

@@ -11,6 +11,7 @@
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/record_text.h"
 #include "features/records/domain/site_snag_record.h"
+#include "features/report_log/data/report_log_providers.h"
 #include "features/reports/data/progress_report_draft_storage_shared.h"
 #include "features/reports/data/progress_report_pdf_service.h"
 #include "features/report_log/data/report_export_log.h"
@@ -287,7 +288,9 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
     services->saveProgressSnapshot = [at](int actual, int planned, QString projectId, QDateTime reportedAt) {
         return saveSnapshotOf(at, actual, planned, std::move(projectId), std::move(reportedAt));
     };
-    services->exportLog = [](QString projectId) { return loadReportExportLog(std::move(projectId)); };
+    services->exportLog = [at](QString projectId) {
+        return loadReportExportLog(reportExportRemoteOf(at), std::move(projectId));
+    };
     if (const std::optional<ClientReportPackStore> store = boundPort(container, clientReportPackStorePort)) {
         services->packsAvailable = store->packsAvailable;
         services->createPack = store->createPack;
@@ -387,7 +390,7 @@ QCoro::Task<QList<ReportPackOption>> reportPackOptions(std::shared_ptr<ReportPac
         }
     }
     for (const ReportExportLogEntry &entry : site::offeredDesktopPdfs(log, window)) {
-        const QByteArray bytes = *entry.pdfBytes;
+        const QByteArray bytes = entry.pdfCopy().value_or(QByteArray());
         options.append({site::savedDesktopReportPackOption(project, visit, entry),
                         [bytes](QStringList) { return storedBytes(bytes); }});
     }

@@ -9,6 +9,7 @@
 #include "features/records/data/project_action_items_providers.h"
 #include "features/report_log/data/report_export_log.h"
 #include "features/records/domain/record_references.h"
+#include "features/report_log/data/report_log_providers.h"
 #include "features/site/domain/site_reports.h"
 #include "state/container.h"
 
@@ -111,8 +112,9 @@ QCoro::Task<ProgrammeTitleDefaults> defaultsOf(Container container, std::optiona
     co_return ProgrammeTitleDefaults::fromStoredText(text);
 }
 
-QCoro::Task<> logSitePdf(QByteArray bytes, QString fileName, std::optional<QString> clientName, QString projectId,
-                         QString reference, QString reportType, QString title, std::optional<QString> workspaceId) {
+QCoro::Task<> logSitePdf(Container container, QByteArray bytes, QString fileName, std::optional<QString> clientName,
+                         QString projectId, QString reference, QString reportType, QString title,
+                         std::optional<QString> workspaceId) {
     PdfReportExport pdf;
     pdf.bytes = std::move(bytes);
     pdf.fileName = std::move(fileName);
@@ -122,7 +124,7 @@ QCoro::Task<> logSitePdf(QByteArray bytes, QString fileName, std::optional<QStri
     pdf.reportType = std::move(reportType);
     pdf.title = std::move(title);
     pdf.workspaceId = std::move(workspaceId);
-    co_await recordPdfReportExport(std::move(pdf));
+    co_await recordPdfReportExport(reportExportRemoteOf(container), std::move(pdf));
 }
 
 // Undoes a Variation note whose commercial step failed; a failure to undo is logged, the first
@@ -202,7 +204,12 @@ std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &
     // Empty while unbound: the callers refuse before they start what these would finish.
     port->appendPendingVariation = boundPort(container, sitePendingVariationPort).value_or(nullptr);
     port->buildSiteVisitNotesPdf = boundPort(container, siteVisitNotesPdfPort).value_or(nullptr);
-    port->recordPdfReportExport = logSitePdf;
+    port->recordPdfReportExport = [at](QByteArray bytes, QString fileName, std::optional<QString> clientName,
+                                       QString projectId, QString reference, QString reportType, QString title,
+                                       std::optional<QString> workspaceId) {
+        return logSitePdf(at, std::move(bytes), std::move(fileName), std::move(clientName), std::move(projectId),
+                          std::move(reference), std::move(reportType), std::move(title), std::move(workspaceId));
+    };
     port->openReportPack = [at](QWidget *context, QList<ProjectActionItem> records, QList<site::PhotoLogEntry> photos,
                                 Project project, ProjectActionItem visit, std::function<void()> onReady) {
         return openReportPackOf(at, context, std::move(records), std::move(photos), std::move(project),

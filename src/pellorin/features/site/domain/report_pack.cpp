@@ -492,7 +492,7 @@ QList<ReportExportLogEntry> offeredDesktopPdfs(const QList<ReportExportLogEntry>
                                                const ReportPackUpdateWindow &window) {
     QList<ReportExportLogEntry> offered;
     for (const ReportExportLogEntry &entry : log) {
-        if (entry.pdfBytes && !entry.pdfBytes->isEmpty() && window.contains(entry.generatedAt)) {
+        if (entry.hasPdfCopy() && window.contains(entry.generatedAt)) {
             offered.append(entry);
         }
     }
