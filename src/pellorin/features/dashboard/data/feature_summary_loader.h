@@ -3,6 +3,7 @@
 #include "features/dashboard/domain/commercial_portfolio.h"
 #include "features/dashboard/domain/feature_rows.h"
 
+#include "features/projects/data/project_data_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "core/session/active_workspace.h"
 
@@ -120,8 +121,14 @@ inline const state::Provider<std::shared_ptr<DashboardProjectSources>> dashboard
     QStringLiteral("dashboardProjectSourcesProvider")};
 
 // A project's legacy delay register (`delay_logs`), newest first; empty where the table is missing.
+// Read again on every refresh pulse unless a read is under way.
 inline const state::FutureProviderFamily<QList<DelayLog>, QString> delayLogsProvider{
-    [](state::Ref &ref, QString projectId) { return dashboardloading::delayLogs(ref, projectId); },
+    [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<DelayLog>> {
+        auto reading = std::make_shared<bool>(true);
+        projectsdetail::rereadOnPulse(ref, delayLogsProvider(projectId), reading);
+        auto read = dashboardloading::delayLogs(ref, projectId);
+        co_return co_await projectsdetail::whileReading(reading, std::move(read));
+    },
     state::Lifetime::AutoDispose, QStringLiteral("delayLogsProvider")};
 
 // A project's issued PDFs as the backend records them (`report_exports`); a failing read gives

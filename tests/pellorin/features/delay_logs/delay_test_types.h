@@ -1,0 +1,17 @@
+#pragma once
+
+// The value types the delay tests carry in their tables, declared once for the program.
+
+#include "features/delay_logs/domain/delay_eot_state.h"
+#include "features/records/domain/project_action_item.h"
+
+#include <QDate>
+#include <QMetaType>
+
+#include <optional>
+
+#include "optional_text_metatype.h"
+
+Q_DECLARE_METATYPE(std::optional<QDate>)
+Q_DECLARE_METATYPE(pellorin::DelayEotStateSource)
+Q_DECLARE_METATYPE(pellorin::ProjectActionItem)
