@@ -40,6 +40,9 @@ struct CommercialMemoryStore {
     }
 };
 
+// Who the fake has signed in unless a test says otherwise.
+inline const QString fakeCommercialUser = QStringLiteral("user-a");
+
 // Answers selects from `rows` (filtered by project id), records every call, and fails every call
 // while `offline` is set.
 struct FakeCommercialRemote : pellorin::CommercialStatementsRemote {
@@ -48,7 +51,10 @@ struct FakeCommercialRemote : pellorin::CommercialStatementsRemote {
     QList<QList<pellorin::RowFilter>> selects;
     int writes = 0;
     QStringList rpcs;
-    QJsonValue rpcAnswer; // what every procedure answers
+    QJsonValue rpcAnswer;                             // what every procedure answers
+    std::optional<QString> user = fakeCommercialUser; // who is signed in
+
+    std::optional<QString> signedInUserId() const override { return user; }
 
     void failIfOffline() const {
         if (offline) {

@@ -6,6 +6,7 @@
 #include "features/auth/presentation/auth_pages.h"
 #include "features/action_log/presentation/action_log_pages.h"
 #include "features/commercial/presentation/commercial_pages.h"
+#include "features/cvr/presentation/cvr_pages.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
 #include "features/design/presentation/design_workspace_page.h"
 #include "features/health/presentation/health_pages.h"
@@ -25,6 +26,7 @@ void registerAppPages() {
     registerAuthPages();
     registerActionLogPages();
     registerCommercialPages();
+    registerCvrPages();
     registerProcurementPages();
     registerDashboardPages();
     registerDesignPages();

@@ -56,17 +56,11 @@ const QStringList stillToCome{
 // The pages of the route table that work still to come registers: their routes show the not-found
 // page until then. Each entry goes when its page is registered; the list ends empty.
 const QStringList pagesStillToCome{
-    QStringLiteral("AdminDashboardPage"),
-    QStringLiteral("CommercialClientReviewPage"),
-    QStringLiteral("CvrPage"),
-    QStringLiteral("IntelligencePage"),
-    QStringLiteral("MasterProgrammePage"),
-    QStringLiteral("MasterResourcePlanPage"),
-    QStringLiteral("PortfolioPerformancePage"),
-    QStringLiteral("ProjectDelayLogPage"),
-    QStringLiteral("ProjectLabourModelPage"),
-    QStringLiteral("ProjectReportsPage"),
-    QStringLiteral("ReportsPage"),
+    QStringLiteral("AdminDashboardPage"),     QStringLiteral("CommercialClientReviewPage"),
+    QStringLiteral("IntelligencePage"),       QStringLiteral("MasterProgrammePage"),
+    QStringLiteral("MasterResourcePlanPage"), QStringLiteral("PortfolioPerformancePage"),
+    QStringLiteral("ProjectDelayLogPage"),    QStringLiteral("ProjectLabourModelPage"),
+    QStringLiteral("ProjectReportsPage"),     QStringLiteral("ReportsPage"),
     QStringLiteral("TeamSheetPage"),
 };
 
@@ -436,6 +430,44 @@ private Q_SLOTS:
         QCOMPARE(object.status, 200);
         QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(object.body, QCryptographicHash::Sha256).toHex()),
                  rows[0].toObject().value(QStringLiteral("file_sha256")).toString());
+    }
+
+    // A user reaches the project's CVR from the workspace's card; its "Financial Statement" stores the
+    // CVR and opens the statement screen.
+    void theCvrIsReachedFromTheWorkspaceAndLeadsToTheFinancialStatement() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const QString workspace = QStringLiteral("/projects/") + m_projectId;
+        m_app->router()->go(workspace);
+        QWidget *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *candidate : m_app->findChildren<QWidget *>(QStringLiteral("moduleCard"))) {
+                    if (candidate->accessibleName() == QStringLiteral("CVR & Profitability") &&
+                        candidate->isVisible()) {
+                        card = candidate;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), workspace + QStringLiteral("/cvr"), 10000);
+        QWidget *body = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (body = m_app->findChild<QWidget *>(QStringLiteral("cvrLoadedBody"))) && body->isVisible(), 15000);
+        QVERIFY(m_app->findChild<QWidget *>(QStringLiteral("cvrHero")));
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+        auto *statement = m_app->findChild<QAbstractButton *>(QStringLiteral("cvrFinancialStatement"));
+        QVERIFY(statement && statement->isVisible());
+        statement->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), workspace + QStringLiteral("/commercial"), 10000);
     }
 
     // The check itself: an address the app does not know shows the not-found page, whose text is

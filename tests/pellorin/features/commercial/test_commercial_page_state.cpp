@@ -201,7 +201,8 @@ private Q_SLOTS:
             page.memory.texts->insert(CommercialStatementStorage::draftKey(pageProject), markedText("1", "r0"));
         }
         if (cached) {
-            page.memory.texts->insert(CommercialStatementStorage::cacheKey(pageProject), markedText("2", "r0"));
+            page.memory.texts->insert(CommercialStatementStorage::cacheKey(fakeCommercialUser, pageProject),
+                                      markedText("2", "r0"));
         }
         if (server) {
             page.serverHolds("3");
@@ -227,7 +228,7 @@ private Q_SLOTS:
 
     void aServerCopyDifferingOnlyInRevisionMovesOnlyTheRevision() {
         PageFixture page;
-        page.memory.texts->insert(CommercialStatementStorage::cacheKey(pageProject),
+        page.memory.texts->insert(CommercialStatementStorage::cacheKey(fakeCommercialUser, pageProject),
                                   markedText("20", "2026-12-16T09:00:00.000001+00:00"));
         page.serverHolds("20", "2026-12-16T11:00:00.000009+00:00");
         int rebuilds = 0;
@@ -396,14 +397,14 @@ private Q_SLOTS:
             page.memory.texts->insert(CommercialStatementStorage::draftKey(pageProject), draft);
         }
         if (!cached.isEmpty()) {
-            page.memory.texts->insert(CommercialStatementStorage::cacheKey(pageProject), cached);
+            page.memory.texts->insert(CommercialStatementStorage::cacheKey(fakeCommercialUser, pageProject), cached);
         }
         page.serverHolds("3");
         page.load();
         QCOMPARE(page.state->statement().vatRate, QStringLiteral("3"));
         QVERIFY(page.state->isSaved());
         QVERIFY(!page.draft());
-        QCOMPARE(vatOf(page.memory.texts->value(CommercialStatementStorage::cacheKey(pageProject))),
+        QCOMPARE(vatOf(page.memory.texts->value(CommercialStatementStorage::cacheKey(fakeCommercialUser, pageProject))),
                  QStringLiteral("3"));
         QCOMPARE(page.messages, messages);
     }

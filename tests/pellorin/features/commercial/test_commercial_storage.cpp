@@ -32,6 +32,17 @@ QString streamErrorText(const state::AsyncValue<QString> &value) {
     return {};
 }
 
+// Who is signed in changes once the read has its rows, as when a user signs out and another signs
+// in while a slow read is on its way.
+struct SwitchingUserRemote : FakeCommercialRemote {
+    std::optional<QString> nextUser;
+    QCoro::Task<Rows> select(QString columns, QList<RowFilter> filters, std::optional<int> limit) override {
+        const Rows read = co_await FakeCommercialRemote::select(columns, filters, limit);
+        user = nextUser;
+        co_return read;
+    }
+};
+
 class TestCommercialStorage : public QObject {
     Q_OBJECT
 
@@ -40,8 +51,8 @@ private Q_SLOTS:
         auto remote = std::make_shared<FakeCommercialRemote>();
         remote->rows = {storedCommercialRow("a", "20")};
         CommercialMemoryStore memory;
-        memory.texts->insert(CommercialStatementStorage::cacheKey("b"), R"({"vat_rate":"5"})");
-        memory.texts->insert(CommercialStatementStorage::cacheKey("c"), "  ");
+        memory.texts->insert(CommercialStatementStorage::cacheKey(fakeCommercialUser, "b"), R"({"vat_rate":"5"})");
+        memory.texts->insert(CommercialStatementStorage::cacheKey(fakeCommercialUser, "c"), "  ");
         const auto storage = std::make_shared<CommercialStatementStorage>(remote, memory.store());
 
         const auto result = async::waitForTask(storage->loadCommercialStatementsJson({"a", " ", "a", "b", "c"}));
@@ -51,7 +62,7 @@ private Q_SLOTS:
                  QStringLiteral("2026-12-16T09:00:00.123456+00:00"));
         QCOMPARE(result.value("b"), QStringLiteral(R"({"vat_rate":"5"})"));
         QVERIFY(!result.contains("c"));
-        QCOMPARE(memory.texts->value(CommercialStatementStorage::cacheKey("a")), result.value("a"));
+        QCOMPARE(memory.texts->value(CommercialStatementStorage::cacheKey(fakeCommercialUser, "a")), result.value("a"));
 
         remote->offline = true;
         const auto offline = async::waitForTask(storage->loadCommercialStatementsJson({"a", "b", "z"}));
@@ -84,13 +95,13 @@ private Q_SLOTS:
         auto remote = std::make_shared<FakeCommercialRemote>();
         remote->rows = {storedCommercialRow("a", "20")};
         CommercialMemoryStore memory;
-        memory.texts->insert(CommercialStatementStorage::cacheKey("a"), "old");
+        memory.texts->insert(CommercialStatementStorage::cacheKey(fakeCommercialUser, "a"), "old");
         *memory.failWrites = true;
         *memory.failRemovals = removalFails;
         const auto storage = std::make_shared<CommercialStatementStorage>(remote, memory.store());
         const auto read = async::waitForTask(storage->loadCommercialStatementJson("a"));
         QVERIFY(read && read->contains("\"vat_rate\":\"20\""));
-        QCOMPARE(memory.texts->contains(CommercialStatementStorage::cacheKey("a")), removalFails);
+        QCOMPARE(memory.texts->contains(CommercialStatementStorage::cacheKey(fakeCommercialUser, "a")), removalFails);
     }
 
     void refusalsBeforeAnythingIsSent_data() {
@@ -253,6 +264,105 @@ private Q_SLOTS:
         const auto value = container.read(commercialStatementJsonStreamProvider("p1"));
         QVERIFY(value.hasError());
         QCOMPARE(streamErrorText(value), commercial_messages::noBackendToFollow);
+    }
+
+    // One user's copy of a document, kept on a shared computer, is read by no other user on any
+    // road that falls back to the device's copies, nor by anyone once they have signed out.
+    void aCachedCopyIsReadOnlyByItsOwnUser_data() {
+        QTest::addColumn<int>("road");
+        QTest::addColumn<QString>("reader"); // empty: nobody signed in
+        QTest::addColumn<bool>("readsCopy");
+        const QStringList roads{"load, server unreachable", "load, no row readable", "latest, no row readable",
+                                "batch, server unreachable", "the copy itself"};
+        for (int road = 0; road < roads.size(); ++road) {
+            QTest::addRow("%s, the same user", qPrintable(roads[road])) << road << fakeCommercialUser << true;
+            QTest::addRow("%s, another user", qPrintable(roads[road])) << road << QStringLiteral("user-b") << false;
+            QTest::addRow("%s, signed out", qPrintable(roads[road])) << road << QString() << false;
+        }
+    }
+    void aCachedCopyIsReadOnlyByItsOwnUser() {
+        QFETCH(int, road);
+        QFETCH(QString, reader);
+        auto remote = std::make_shared<FakeCommercialRemote>();
+        remote->rows = {storedCommercialRow("p", "20")};
+        CommercialMemoryStore memory;
+        const auto storage = std::make_shared<CommercialStatementStorage>(remote, memory.store());
+        const auto first = async::waitForTask(storage->loadCommercialStatementJson("p"));
+        QVERIFY(first && first->contains("\"vat_rate\":\"20\""));
+
+        remote->user = reader.isEmpty() ? std::nullopt : std::optional<QString>(reader);
+        remote->offline = road == 0 || road == 3;
+        if (road == 1 || road == 2) {
+            remote->rows = {};
+        }
+        std::optional<QString> read;
+        switch (road) {
+        case 0:
+        case 1: read = async::waitForTask(storage->loadCommercialStatementJson("p")); break;
+        case 2: read = async::waitForTask(storage->loadLatestCommercialStatementJson("p")); break;
+        case 3: {
+            const auto batch = async::waitForTask(storage->loadCommercialStatementsJson({"p"}));
+            read = batch.contains("p") ? std::optional<QString>(batch.value("p")) : std::nullopt;
+            break;
+        }
+        default: read = storage->readCachedCommercialStatementJson("p");
+        }
+        QFETCH(bool, readsCopy);
+        QCOMPARE(read.has_value(), readsCopy);
+        if (readsCopy) {
+            QCOMPARE(*read, *first);
+        }
+    }
+
+    void nothingIsKeptWithoutASignedInUser() {
+        auto remote = std::make_shared<FakeCommercialRemote>();
+        remote->rows = {storedCommercialRow("p", "20")};
+        remote->user.reset();
+        CommercialMemoryStore memory;
+        const auto storage = std::make_shared<CommercialStatementStorage>(remote, memory.store());
+        QVERIFY(async::waitForTask(storage->loadCommercialStatementJson("p")).has_value());
+        QVERIFY(async::waitForTask(storage->loadLatestCommercialStatementJson("p")).has_value());
+        QCOMPARE(async::waitForTask(storage->loadCommercialStatementsJson({"p"})).size(), 1);
+        QVERIFY(memory.texts->isEmpty());
+
+        // Signing in afterwards finds nothing left behind.
+        remote->user = fakeCommercialUser;
+        remote->offline = true;
+        QCOMPARE(async::waitForTask(storage->loadCommercialStatementJson("p")), std::nullopt);
+    }
+
+    // A copy the device kept for every user alike is never handed out, and goes once a copy is kept.
+    void aCopySharedByEveryUserIsNeverReadAndIsRemoved() {
+        auto remote = std::make_shared<FakeCommercialRemote>();
+        remote->rows = {storedCommercialRow("p", "20")};
+        remote->offline = true;
+        CommercialMemoryStore memory;
+        memory.texts->insert(CommercialStatementStorage::sharedCacheKey("p"), R"({"vat_rate":"5"})");
+        const auto storage = std::make_shared<CommercialStatementStorage>(remote, memory.store());
+        QCOMPARE(async::waitForTask(storage->loadCommercialStatementJson("p")), std::nullopt);
+        QVERIFY(async::waitForTask(storage->loadCommercialStatementsJson({"p"})).isEmpty());
+
+        remote->offline = false;
+        QVERIFY(async::waitForTask(storage->loadCommercialStatementJson("p")).has_value());
+        QVERIFY(!memory.texts->contains(CommercialStatementStorage::sharedCacheKey("p")));
+        QVERIFY(memory.texts->contains(CommercialStatementStorage::cacheKey(fakeCommercialUser, "p")));
+    }
+
+    void aReadKeepsItsCopyForTheUserWhoAskedForIt_data() {
+        QTest::addColumn<QString>("nextUser"); // empty: signed out
+        QTest::newRow("signed out meanwhile") << QString();
+        QTest::newRow("another user signed in meanwhile") << QStringLiteral("user-b");
+    }
+    void aReadKeepsItsCopyForTheUserWhoAskedForIt() {
+        QFETCH(QString, nextUser);
+        auto remote = std::make_shared<SwitchingUserRemote>();
+        remote->rows = {storedCommercialRow("p", "20")};
+        remote->nextUser = nextUser.isEmpty() ? std::nullopt : std::optional<QString>(nextUser);
+        CommercialMemoryStore memory;
+        const auto storage = std::make_shared<CommercialStatementStorage>(remote, memory.store());
+        QVERIFY(async::waitForTask(storage->loadCommercialStatementJson("p")).has_value());
+        QCOMPARE(memory.texts->keys(), QStringList{CommercialStatementStorage::cacheKey(fakeCommercialUser, "p")});
+        QCOMPARE(storage->readCachedCommercialStatementJson("p"), std::nullopt);
     }
 
     void drafts() {

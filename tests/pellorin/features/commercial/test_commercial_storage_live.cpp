@@ -34,6 +34,14 @@ struct LiveCommercialApp {
     }
 };
 
+// A computer that cannot reach the server while its user stays signed in from before.
+struct SignedInOfflineRemote : ClientCommercialStatementsRemote {
+    std::optional<QString> user;
+    SignedInOfflineRemote(backend::BackendClient &client, std::optional<QString> signedIn)
+        : ClientCommercialStatementsRemote(client), user(std::move(signedIn)) { }
+    std::optional<QString> signedInUserId() const override { return user; }
+};
+
 QJsonObject liveDocumentOf(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
 QString liveTextOf(const QJsonObject &object) {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
@@ -480,12 +488,19 @@ private Q_SLOTS:
 
         auto unreachable = std::make_unique<backend::BackendClient>(QUrl("http://127.0.0.1:9"), TestBackend::anonKey(),
                                                                     liveClientOptions());
-        const auto offline = std::make_shared<CommercialStatementStorage>(
-            std::make_shared<ClientCommercialStatementsRemote>(*unreachable), app.memory.store());
+        const auto user = app.client->auth().currentUser();
+        QVERIFY(user);
+        auto remote = std::make_shared<SignedInOfflineRemote>(*unreachable, user->id);
+        const auto offline = std::make_shared<CommercialStatementStorage>(remote, app.memory.store());
         QCOMPARE(async::waitForTask(offline->loadCommercialStatementJson(projectId)), online);
         const auto batch = async::waitForTask(offline->loadCommercialStatementsJson({projectId, " ", "missing"}));
         QCOMPARE(batch.keys(), QStringList{projectId});
         QCOMPARE(batch.value(projectId), *online);
+        // Another user of the computer, or nobody, gets no copy.
+        remote->user = QStringLiteral("someone-else");
+        QCOMPARE(async::waitForTask(offline->loadCommercialStatementJson(projectId)), std::nullopt);
+        remote->user.reset();
+        QVERIFY(async::waitForTask(offline->loadCommercialStatementsJson({projectId})).isEmpty());
         // The copy's old marker still saves while nobody changed the row.
         QVERIFY(!async::waitForTask(app.storage->saveCommercialStatementJson(projectId, *online)).isEmpty());
     }

@@ -158,7 +158,7 @@ private Q_SLOTS:
         remote->offline = offline;
         CommercialMemoryStore memory;
         if (!cached.isNull()) {
-            memory.texts->insert(CommercialStatementStorage::cacheKey("p1"), cached);
+            memory.texts->insert(CommercialStatementStorage::cacheKey(fakeCommercialUser, "p1"), cached);
         }
         const auto storage = std::make_shared<CommercialStatementStorage>(remote, memory.store());
         bool failed = false;

@@ -21,6 +21,9 @@ struct CvrFakeCommercialRemote : pellorin::CommercialStatementsRemote {
     int writes = 0;
     int revision = 0;
     std::function<void()> beforeWrite;
+    std::optional<QString> user = QStringLiteral("cvr-user"); // who is signed in
+
+    std::optional<QString> signedInUserId() const override { return user; }
 
     QString nextRevision() {
         return QStringLiteral("2026-12-16T10:00:00.%1+00:00").arg(++revision, 6, 10, QLatin1Char('0'));

@@ -2,8 +2,8 @@
 // the debounced save, and a member without commercial access reads no document and cannot store one.
 
 #include "async/wait_for.h"
-#include "backend_http.h"
 #include "cvr_fake_commercial.h"
+#include "cvr_live_workspace.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_state.h"
 #include "live_backend.h"
 
@@ -73,59 +73,22 @@ struct LiveCvrPage {
 class TestCvrPageStateLive : public QObject {
     Q_OBJECT
 
-    BackendHttp b;
-    QByteArray admin, commercial, plain;
-    QString adminId, workspaceId, commercialEmail, plainEmail;
+    CvrLiveWorkspace w;
 
-    QString project(const QString &name) {
-        const Reply p = b.send("POST", "/rest/v1/projects",
-                               QJsonObject{{"workspace_id", workspaceId},
-                                           {"project_name", name},
-                                           {"client_name", "Cleo Client"},
-                                           {"contract_value", 90000}},
-                               admin);
-        const QString id = p.status == 201 ? p.rows().first()["id"].toString() : QString();
-        // Both are on the project; the assignment's own commercial flag opens nothing for the second.
-        for (const QByteArray &token : {commercial, plain}) {
-            const QString userId = b.get("/auth/v1/user", token).object()["id"].toString();
-            b.send("POST", "/rest/v1/project_assignments",
-                   QJsonObject{{"project_id", id},
-                               {"workspace_id", workspaceId},
-                               {"user_id", userId},
-                               {"can_view_commercial", true}},
-                   admin);
-        }
-        return id;
-    }
-    QJsonArray storedRecords(const QString &projectId) {
-        const QJsonArray rows =
-            b.get("/rest/v1/commercial_statements?select=statement_json&project_id=eq." + projectId, b.serviceKey)
-                .rows();
-        return rows.isEmpty() ? QJsonArray() : rows.first()["statement_json"].toObject()["cvr_records"].toArray();
-    }
+    // Both members are on the project; the plain member's assignment flag opens nothing.
+    QString project(const QString &name) { return w.project(name, true); }
+    QJsonArray storedRecords(const QString &projectId) { return w.storedRecords(projectId); }
 
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        commercialEmail = uniqueEmail("cvrpage.commercial");
-        plainEmail = uniqueEmail("cvrpage.plain");
-        std::tie(admin, adminId) =
-            b.signUp(uniqueEmail("cvrpage.admin"), {{"full_name", "Ada Admin"}, {"business_name", "Cost Co"}});
-        QVERIFY(!admin.isEmpty());
-        workspaceId = b.workspaceOf(admin);
-        QString commercialId;
-        std::tie(commercial, commercialId) = b.join(adminId, workspaceId, commercialEmail, "Cal Commercial", "user");
-        QCOMPARE(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + b.memberRowOf(commercialId),
-                        QJsonObject{{"can_view_commercial", true}}, b.serviceKey)
-                     .status,
-                 200);
-        plain = b.join(adminId, workspaceId, plainEmail, "Pat Plain", "user").first;
-        QVERIFY(!commercial.isEmpty() && !plain.isEmpty());
+        w.setUp(QStringLiteral("cvrpage"));
+        QVERIFY(w.ready());
     }
 
     void commercialMemberEditIsStoredAfterTheDelay() {
         const QString projectId = project("Ledger Yard");
-        LiveCvrPage app(commercialEmail, projectId);
+        LiveCvrPage app(w.commercialEmail, projectId);
         QVERIFY(app.waitLoaded());
         QCOMPARE(app.page->bodyKind(), CvrPageBodyKind::loaded);
         app.page->addLine(QStringLiteral("preliminaries"));
@@ -144,13 +107,13 @@ private Q_SLOTS:
     void memberWithoutCommercialAccessReadsAndStoresNothing() {
         const QString projectId = project("Private Yard");
         {
-            LiveCvrPage owner(commercialEmail, projectId);
+            LiveCvrPage owner(w.commercialEmail, projectId);
             QVERIFY(owner.waitLoaded());
             owner.page->addLine(QStringLiteral("preliminaries"));
             QVERIFY(owner.saveAfterDelay());
             QVERIFY(owner.page->isSaved());
         }
-        LiveCvrPage outsider(plainEmail, projectId);
+        LiveCvrPage outsider(w.plainEmail, projectId);
         QVERIFY(outsider.waitLoaded());
         QCOMPARE(outsider.page->bodyKind(), CvrPageBodyKind::loaded);
         QVERIFY(outsider.page->payload()->records.isEmpty());

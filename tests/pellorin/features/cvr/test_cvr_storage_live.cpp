@@ -3,8 +3,8 @@
 // that access can neither read nor write it.
 
 #include "async/wait_for.h"
-#include "backend_http.h"
 #include "cvr_fake_commercial.h"
+#include "cvr_live_workspace.h"
 #include "features/cvr/data/cvr_storage.h"
 #include "live_backend.h"
 
@@ -28,59 +28,21 @@ struct LiveCvrApp {
 class TestCvrStorageLive : public QObject {
     Q_OBJECT
 
-    BackendHttp b;
-    QByteArray admin, commercial, plain;
-    QString adminId, workspaceId, adminEmail, commercialEmail, plainEmail;
+    CvrLiveWorkspace w;
 
-    QString project(const QString &name) {
-        const Reply p = b.send("POST", "/rest/v1/projects",
-                               QJsonObject{{"workspace_id", workspaceId},
-                                           {"project_name", name},
-                                           {"client_name", "Cleo Client"},
-                                           {"contract_value", 90000}},
-                               admin);
-        const QString id = p.status == 201 ? p.rows().first()["id"].toString() : QString();
-        for (const auto &[token, commercialFlag] : {std::pair{commercial, true}, std::pair{plain, false}}) {
-            const QString userId = b.get("/auth/v1/user", token).object()["id"].toString();
-            b.send("POST", "/rest/v1/project_assignments",
-                   QJsonObject{{"project_id", id},
-                               {"workspace_id", workspaceId},
-                               {"user_id", userId},
-                               {"can_view_commercial", commercialFlag}},
-                   admin);
-        }
-        return id;
-    }
-    QJsonArray storedRecords(const QString &projectId) {
-        const QJsonArray rows =
-            b.get("/rest/v1/commercial_statements?select=statement_json&project_id=eq." + projectId, b.serviceKey)
-                .rows();
-        return rows.isEmpty() ? QJsonArray() : rows.first()["statement_json"].toObject()["cvr_records"].toArray();
-    }
+    QString project(const QString &name) { return w.project(name, false); }
+    QJsonArray storedRecords(const QString &projectId) { return w.storedRecords(projectId); }
 
 private Q_SLOTS:
     void initTestCase() {
         PELLORIN_NEED_TEST_BACKEND();
-        adminEmail = uniqueEmail("cvr.admin");
-        commercialEmail = uniqueEmail("cvr.commercial");
-        plainEmail = uniqueEmail("cvr.plain");
-        std::tie(admin, adminId) = b.signUp(adminEmail, {{"full_name", "Ada Admin"}, {"business_name", "Cost Co"}});
-        QVERIFY(!admin.isEmpty());
-        workspaceId = b.workspaceOf(admin);
-        QString commercialId;
-        std::tie(commercial, commercialId) = b.join(adminId, workspaceId, commercialEmail, "Cal Commercial", "user");
-        // Commercial documents open to members allowed commercial figures, not to a project flag alone.
-        QCOMPARE(b.send("PATCH", "/rest/v1/workspace_members?id=eq." + b.memberRowOf(commercialId),
-                        QJsonObject{{"can_view_commercial", true}}, b.serviceKey)
-                     .status,
-                 200);
-        plain = b.join(adminId, workspaceId, plainEmail, "Pat Plain", "user").first;
-        QVERIFY(!commercial.isEmpty() && !plain.isEmpty());
+        w.setUp(QStringLiteral("cvr"));
+        QVERIFY(w.ready());
     }
 
     void periodsLiveInTheCommercialDocument() {
         const QString projectId = project("Ledger Yard");
-        LiveCvrApp adminApp(adminEmail);
+        LiveCvrApp adminApp(w.adminEmail);
         CvrRecord record = CvrRecord::blank(QStringLiteral("main-works"));
         CvrCostLine line;
         line.description = QStringLiteral("Groundworks");
@@ -90,7 +52,7 @@ private Q_SLOTS:
         QCOMPARE(storedRecords(projectId).size(), 1);
         QCOMPARE(storedRecords(projectId).first()["lines"][0]["original_budget_pence"].toInteger(), 125001);
 
-        LiveCvrApp colleague(commercialEmail);
+        LiveCvrApp colleague(w.commercialEmail);
         CvrProjectPayload payload = async::waitForTask(colleague.storage->loadCvrProjectPayload(projectId));
         QCOMPARE(payload.records.size(), 1);
         CvrRecord open = payload.records.first();
@@ -113,11 +75,11 @@ private Q_SLOTS:
 
     void membersWithoutCommercialAccessAreRefused() {
         const QString projectId = project("Private Yard");
-        LiveCvrApp adminApp(adminEmail);
+        LiveCvrApp adminApp(w.adminEmail);
         CvrRecord record = CvrRecord::blank(QStringLiteral("main-works"));
         async::waitForTask(adminApp.storage->saveCvrRecord(projectId, record));
 
-        LiveCvrApp outsiderApp(plainEmail);
+        LiveCvrApp outsiderApp(w.plainEmail);
         QVERIFY(async::waitForTask(outsiderApp.storage->loadCvrProjectPayload(projectId)).records.isEmpty());
         CvrRecord mine = CvrRecord::blank(QStringLiteral("main-works"));
         bool refused = false;

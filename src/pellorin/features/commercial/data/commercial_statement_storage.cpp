@@ -39,7 +39,11 @@ CommercialStatementStorage::CommercialStatementStorage(std::shared_ptr<Commercia
                                                        LocalTextStore store, Limits limits)
     : m_remote(std::move(remote)), m_store(std::move(store)), m_limits(limits) { }
 
-QString CommercialStatementStorage::cacheKey(const QString &projectId) {
+QString CommercialStatementStorage::cacheKey(const QString &userId, const QString &projectId) {
+    return QString::fromUtf8("pellorin.commercialStatement.v2.") + userId + QLatin1Char('.') + projectId;
+}
+
+QString CommercialStatementStorage::sharedCacheKey(const QString &projectId) {
     return QString::fromUtf8("pellorin.commercialStatement.v1.") + projectId;
 }
 
@@ -60,8 +64,19 @@ std::optional<QString> CommercialStatementStorage::stampedText(const CommercialS
     return compactJsonText(document);
 }
 
-QCoro::Task<> CommercialStatementStorage::cache(QString projectId, QString text) {
-    const QString key = cacheKey(projectId);
+QCoro::Task<> CommercialStatementStorage::cache(std::optional<QString> userId, QString projectId, QString text) {
+    if (!userId || userId->isEmpty()) {
+        co_return;
+    }
+    try {
+        if (m_store.read(sharedCacheKey(projectId))) {
+            co_await m_store.remove(sharedCacheKey(projectId));
+        }
+    } catch (...) {
+        qCWarning(lcCommercial) << "Removing a shared financial statement copy failed:"
+                                << failureMessage(std::current_exception());
+    }
+    const QString key = cacheKey(*userId, projectId);
     bool written = false;
     try {
         co_await m_store.write(key, text);
@@ -81,17 +96,29 @@ QCoro::Task<> CommercialStatementStorage::cache(QString projectId, QString text)
     }
 }
 
+std::optional<QString> CommercialStatementStorage::readCached(const std::optional<QString> &userId,
+                                                              const QString &projectId) const {
+    if (!userId || userId->isEmpty()) {
+        return std::nullopt;
+    }
+    return m_store.read(cacheKey(*userId, projectId));
+}
+
 std::optional<QString> CommercialStatementStorage::readCachedCommercialStatementJson(const QString &projectId) const {
-    return m_store.read(cacheKey(projectId));
+    return readCached(m_remote->signedInUserId(), projectId);
 }
 
 QCoro::Task<> CommercialStatementStorage::clearCachedCommercialStatementJson(QString projectId) {
     auto self = shared_from_this();
-    co_await m_store.remove(cacheKey(projectId));
+    const std::optional<QString> userId = m_remote->signedInUserId();
+    if (userId && !userId->isEmpty()) {
+        co_await m_store.remove(cacheKey(*userId, projectId));
+    }
 }
 
 QCoro::Task<std::optional<QString>> CommercialStatementStorage::loadCommercialStatementJson(QString projectId) {
     auto self = shared_from_this();
+    const std::optional<QString> userId = m_remote->signedInUserId();
     std::optional<QString> stamped;
     try {
         const CommercialStatementsRemote::Rows rows = co_await async::withTimeout(
@@ -104,30 +131,32 @@ QCoro::Task<std::optional<QString>> CommercialStatementStorage::loadCommercialSt
         stamped.reset();
     }
     if (!stamped) {
-        co_return readCachedCommercialStatementJson(projectId);
+        co_return readCached(userId, projectId);
     }
-    co_await cache(projectId, *stamped);
+    co_await cache(userId, projectId, *stamped);
     co_return stamped;
 }
 
 QCoro::Task<std::optional<QString>> CommercialStatementStorage::loadLatestCommercialStatementJson(QString projectId) {
     auto self = shared_from_this();
+    const std::optional<QString> userId = m_remote->signedInUserId();
     const CommercialStatementsRemote::Rows rows = co_await async::withTimeout(
         m_remote->select(QString::fromUtf8("statement_json,updated_at,last_client_review_at"), onlyProject(projectId),
                          1),
         m_limits.latest, QString::fromUtf8("The latest Financial Statement took too long to load."));
     if (rows.isEmpty()) {
-        co_return readCachedCommercialStatementJson(projectId);
+        co_return readCached(userId, projectId);
     }
     const std::optional<QString> stamped = stampedText(rows.first());
     if (stamped) {
-        co_await cache(projectId, *stamped);
+        co_await cache(userId, projectId, *stamped);
     }
     co_return stamped;
 }
 
 QCoro::Task<QHash<QString, QString>> CommercialStatementStorage::loadCommercialStatementsJson(QStringList projectIds) {
     auto self = shared_from_this();
+    const std::optional<QString> userId = m_remote->signedInUserId();
     QStringList wanted;
     QSet<QString> seen;
     for (const QString &id : projectIds) {
@@ -154,7 +183,7 @@ QCoro::Task<QHash<QString, QString>> CommercialStatementStorage::loadCommercialS
                 }
                 if (const auto stamped = stampedText(row)) {
                     result.insert(row.projectId, *stamped);
-                    co_await cache(row.projectId, *stamped);
+                    co_await cache(userId, row.projectId, *stamped);
                 }
             }
         }
@@ -167,7 +196,7 @@ QCoro::Task<QHash<QString, QString>> CommercialStatementStorage::loadCommercialS
         if (result.contains(id)) {
             continue;
         }
-        const std::optional<QString> cached = readCachedCommercialStatementJson(id);
+        const std::optional<QString> cached = readCached(userId, id);
         if (cached && !cached->trimmed().isEmpty()) {
             result.insert(id, *cached);
         }
@@ -190,6 +219,7 @@ CommercialStatementStorage::watchCommercialStatementJson(QString projectId, std:
 
 QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QString projectId, QString text) {
     auto self = shared_from_this();
+    const std::optional<QString> userId = m_remote->signedInUserId();
     std::optional<QJsonObject> document = parseJsonObject(text);
     if (!document) {
         throw AppError(
@@ -232,7 +262,7 @@ QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QSt
     }
     const QJsonValue revision = revisionOf(saved.isEmpty() ? CommercialStatementRow() : saved.first());
     document->insert(commercialReadMarkerKey, revision);
-    co_await cache(projectId, compactJsonText(*document));
+    co_await cache(userId, projectId, compactJsonText(*document));
     co_return revision.toString();
 }
 
@@ -320,6 +350,7 @@ QCoro::Task<CommercialReviewPayload> CommercialStatementStorage::loadCommercialR
 
 QCoro::Task<> CommercialStatementStorage::saveCommercialReviewResponse(QString projectId, QString token, QString text) {
     auto self = shared_from_this();
+    const std::optional<QString> userId = m_remote->signedInUserId();
     const QString trimmed = trimmedToken(token);
     const std::optional<QJsonObject> document = parseJsonObject(text);
     if (!document) {
@@ -338,7 +369,7 @@ QCoro::Task<> CommercialStatementStorage::saveCommercialReviewResponse(QString p
         throw AppError(message.isString() && !message.toString().isEmpty() ? message.toString()
                                                                            : commercial_messages::reviewNotSubmitted);
     }
-    co_await cache(projectId, text);
+    co_await cache(userId, projectId, text);
 }
 
 QCoro::Task<std::optional<QString>> CommercialStatementStorage::getCommercialReviewToken(QString projectId) {

@@ -77,10 +77,15 @@ public:
     explicit CommercialStatementStorage(std::shared_ptr<CommercialStatementsRemote> remote,
                                         LocalTextStore store = LocalTextStore::appSettings(), Limits limits = {});
 
-    static QString cacheKey(const QString &projectId);
+    // The device's copy of a project's document is kept per signed-in user, so that on a shared
+    // computer one user never reads a copy another user was allowed to read.
+    static QString cacheKey(const QString &userId, const QString &projectId);
+    // Where copies were kept for every user alike; removed whenever a copy is stored, never read.
+    static QString sharedCacheKey(const QString &projectId);
     static QString draftKey(const QString &projectId);
     static QString formerDraftKey(const QString &projectId);
 
+    // The copies below are the signed-in user's: with nobody signed in none is read or kept.
     // The server's document (cached), else the cached copy, else none; never fails.
     QCoro::Task<std::optional<QString>> loadCommercialStatementJson(QString projectId);
     // The server's document (cached); the cached copy when the project has no row; none when the
@@ -122,7 +127,10 @@ public:
     static std::optional<QString> stampedText(const CommercialStatementRow &row);
 
 private:
-    QCoro::Task<> cache(QString projectId, QString text);
+    std::optional<QString> readCached(const std::optional<QString> &userId, const QString &projectId) const;
+    // Stores the copy under `userId`, the user who was signed in when the read or write began,
+    // not whoever is signed in when it ends.
+    QCoro::Task<> cache(std::optional<QString> userId, QString projectId, QString text);
 
     std::shared_ptr<CommercialStatementsRemote> m_remote;
     LocalTextStore m_store;

@@ -62,6 +62,14 @@ QList<CommercialStatementRow> CommercialStatementRow::listFromJson(const QJsonAr
     return read;
 }
 
+std::optional<QString> ClientCommercialStatementsRemote::signedInUserId() const {
+    const auto user = m_client.auth().currentUser();
+    if (!user || user->id.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    return user->id;
+}
+
 QCoro::Task<CommercialStatementsRemote::Rows>
 ClientCommercialStatementsRemote::select(QString columns, QList<RowFilter> filters, std::optional<int> limit) {
     backend::RestQuery query = m_client.from(commercialTable);

@@ -48,6 +48,8 @@ public:
 
     using Rows = QList<CommercialStatementRow>;
 
+    // Who is signed in now; none when nobody is. The device's copies are kept per user by it.
+    virtual std::optional<QString> signedInUserId() const = 0;
     virtual QCoro::Task<Rows> select(QString columns, QList<RowFilter> filters, std::optional<int> limit) = 0;
     // Inserts the row and answers the inserted rows with `returning` columns.
     virtual QCoro::Task<Rows> insert(QJsonObject row, QString returning) = 0;
@@ -64,6 +66,7 @@ class ClientCommercialStatementsRemote : public CommercialStatementsRemote {
 public:
     explicit ClientCommercialStatementsRemote(backend::BackendClient &client) : m_client(client) { }
 
+    std::optional<QString> signedInUserId() const override;
     QCoro::Task<Rows> select(QString columns, QList<RowFilter> filters, std::optional<int> limit) override;
     QCoro::Task<Rows> insert(QJsonObject row, QString returning) override;
     QCoro::Task<Rows> update(QJsonObject values, QList<RowFilter> filters, QString returning) override;

@@ -67,7 +67,7 @@ std::unique_ptr<CvrSaveTimer> makeCvrSaveTimer();
 
 } // namespace pellorin
 
-namespace state {
+namespace pellorin::state {
 class ProviderContainer;
 }
 

@@ -56,8 +56,10 @@ QCoro::Task<CvrLoadOutcome<T>> settleCvrLoad(QCoro::Task<T> task) {
 }
 
 // The last save of a page that has gone, after the save it had in flight.
+// The copy holds every edit of the one in flight, so a failure of that one is made good here.
 QCoro::Task<> saveCvrOnClose(CvrPageStore store, QString projectId, std::shared_ptr<CvrRecord> copy,
-                             std::shared_ptr<detail::CvrSaveRun> inFlight) {
+                             std::shared_ptr<detail::CvrSaveRun> inFlight,
+                             std::function<void(const QString &)> reportFailure) {
     if (inFlight) {
         co_await inFlight->finished();
     }
@@ -66,7 +68,11 @@ QCoro::Task<> saveCvrOnClose(CvrPageStore store, QString projectId, std::shared_
         co_await std::move(saving);
         store.savedFiguresChanged();
     } catch (...) {
-        qCWarning(lcCvr).noquote() << "Final CVR save failed:" << failureMessage(std::current_exception());
+        const QString failure = failureMessage(std::current_exception());
+        qCWarning(lcCvr).noquote() << "Final CVR save failed:" << failure;
+        if (reportFailure) {
+            reportFailure(cvr_page_messages::saveFailed + failure);
+        }
     }
 }
 
@@ -875,7 +881,8 @@ void CvrPageState::dispose() {
         return;
     }
     auto copy = std::make_shared<CvrRecord>(CvrRecord::fromJson(m_record->toJson()));
-    async::detach(saveCvrOnClose(m_store, m_options.projectId, copy, m_saveRun), QCoreApplication::instance(), lcCvr);
+    async::detach(saveCvrOnClose(m_store, m_options.projectId, copy, m_saveRun, m_options.reportFinalFailure),
+                  QCoreApplication::instance(), lcCvr);
 }
 
 } // namespace pellorin

@@ -128,6 +128,9 @@ public:
     struct Options {
         QString projectId;
         std::function<QDate()> today = [] { return QDate::currentDate(); };
+        // Where the last save of a page that has gone reports its failure (the text to show): the
+        // page is no longer there to say it. Also written to the debug log.
+        std::function<void(const QString &message)> reportFinalFailure;
     };
 
     CvrPageState(Options options, CvrPageStore store, CvrPageDialogs dialogs, std::unique_ptr<CvrSaveTimer> timer,

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+
+namespace pellorin {
+
+// Fixed colours that name a kind rather than a state (cost summaries, headline figures, report
+// tabs); the same in both looks. States (good, caution, bad) take the theme's tones instead.
+namespace namedColour {
+inline constexpr QRgb violet = 0xFF7C3AED;
+inline constexpr QRgb teal = 0xFF0D9488;
+inline constexpr QRgb sky = 0xFF0EA5E9;
+inline constexpr QRgb amber = 0xFFF59E0B;
+inline constexpr QRgb rose = 0xFFF43F5E;
+inline constexpr QRgb blue = 0xFF2563EB;
+inline constexpr QRgb green = 0xFF16A34A;
+} // namespace namedColour
+
+} // namespace pellorin

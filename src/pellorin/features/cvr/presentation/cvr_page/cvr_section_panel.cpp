@@ -1,0 +1,630 @@
+#include "features/cvr/presentation/cvr_page/cvr_section_panel.h"
+
+#include "async/detach.h"
+#include "core/theme/metrics.h"
+#include "core/theme/named_colours.h"
+#include "core/theme/pellorin_theme.h"
+#include "features/cvr/data/cvr_logging.h"
+#include "features/cvr/domain/cvr_sync.h"
+#include "features/cvr/presentation/cvr_page/cvr_grid_cells.h"
+#include "features/cvr/presentation/cvr_page/cvr_grid_rules.h"
+#include "features/cvr/presentation/cvr_page/cvr_line_row.h"
+#include "features/cvr/presentation/cvr_page/cvr_line_sources.h"
+#include "features/cvr/presentation/cvr_page/cvr_page_library.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/flow_layout.h"
+#include "shared/kit/material_symbols.h"
+#include "shared/portal/portal_panel.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pellorin {
+
+namespace {
+
+QColor cvrSectionAccent(CvrSection section) {
+    switch (section) {
+    case CvrSection::provisionalSums: return QColor(namedColour::sky);
+    case CvrSection::preliminaries: return QColor(namedColour::violet);
+    case CvrSection::subcontractors: return QColor(namedColour::teal);
+    case CvrSection::materials: return QColor(namedColour::amber);
+    case CvrSection::plant: return QColor(namedColour::rose);
+    case CvrSection::labour: return QColor(namedColour::blue);
+    case CvrSection::contingency: return QColor(namedColour::green);
+    }
+    return QColor(namedColour::violet);
+}
+
+QWidget *cvrColourBar(const QColor &colour, int width) {
+    auto *bar = new QWidget;
+    bar->setFixedWidth(width);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, colour);
+    bar->setPalette(palette);
+    return bar;
+}
+
+QLabel *cvrSizedLabel(const QString &text, int pixelSize, QFont::Weight weight) {
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    return label;
+}
+
+// A compact value of the summary's totals: a small muted label over the amount.
+QWidget *cvrCompactValue(const QString &label, QLabel *&value) {
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::hairline);
+    QLabel *caption = cvrSizedLabel(label, 11, QFont::Bold);
+    setStyleRole(caption, "textRole", QStringLiteral("muted"));
+    column->addWidget(caption);
+    value = cvrSizedLabel(QString(), 15, QFont::Black);
+    column->addWidget(value);
+    return box;
+}
+
+void cvrSetInk(QLabel *label, const QColor &ink) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ink);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+CvrSectionPanel::CvrSectionPanel(CvrPageState *state, CvrGridOpeners openers, int rowHeight, QWidget *parent)
+    : QWidget(parent), m_state(state), m_openers(std::move(openers)), m_rowHeight(rowHeight) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(insets::panel);
+    column->setSpacing(space::groups);
+
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(space::items);
+    m_accent = cvrColourBar(QColor(namedColour::violet), 5);
+    heading->addWidget(m_accent);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(space::tight);
+    m_name = cvrSizedLabel(QString(), 20, QFont::ExtraBold);
+    m_name->setObjectName(QStringLiteral("cvrSectionName"));
+    titles->addWidget(m_name);
+    m_detail = cvrSizedLabel(QString(), 12, QFont::Normal);
+    m_detail->setWordWrap(true);
+    m_detail->setObjectName(QStringLiteral("cvrSectionDetail"));
+    setStyleRole(m_detail, "textRole", QStringLiteral("muted"));
+    titles->addWidget(m_detail);
+    heading->addLayout(titles, 1);
+
+    m_menu = new QMenu(this);
+    m_moveUp = m_menu->addAction(materialIcon(u"keyboard_arrow_up", palette().color(QPalette::Text), 18),
+                                 QStringLiteral("Move summary up"));
+    m_moveDown = m_menu->addAction(materialIcon(u"keyboard_arrow_down", palette().color(QPalette::Text), 18),
+                                   QStringLiteral("Move summary down"));
+    m_menu->addSeparator();
+    QAction *transfers = m_menu->addAction(QStringLiteral("Transfers"));
+    transfers->setToolTip(QStringLiteral("Move value across any CVR summary"));
+    transfers->setStatusTip(QStringLiteral("Move value across any CVR summary"));
+    m_menu->addSeparator();
+    QAction *rename = m_menu->addAction(QStringLiteral("Rename summary"));
+    QAction *remove =
+        m_menu->addAction(materialIcon(u"delete", QColor(PellorinTheme::danger), 18), QStringLiteral("Remove summary"));
+    connect(m_moveUp, &QAction::triggered, this, [this] {
+        if (m_model.moveUp) {
+            m_model.moveUp();
+        }
+    });
+    connect(m_moveDown, &QAction::triggered, this, [this] {
+        if (m_model.moveDown) {
+            m_model.moveDown();
+        }
+    });
+    connect(transfers, &QAction::triggered, this, [this] {
+        if (m_model.transfers) {
+            m_model.transfers();
+        }
+    });
+    connect(rename, &QAction::triggered, this, [this] {
+        if (m_model.rename) {
+            m_model.rename();
+        }
+    });
+    connect(remove, &QAction::triggered, this, [this] {
+        if (m_model.remove) {
+            m_model.remove();
+        }
+    });
+    m_options = symbolButton(QStringLiteral("tune"), QStringLiteral("Summary options"));
+    m_options->setObjectName(QStringLiteral("cvrSummaryOptions"));
+    m_options->setMenu(m_menu);
+    m_options->setPopupMode(QToolButton::InstantPopup);
+    heading->addWidget(m_options, 0, Qt::AlignTop);
+    m_addLine = primaryButton(QStringLiteral("Add line"), QStringLiteral("add"));
+    m_addLine->setObjectName(QStringLiteral("cvrAddLine"));
+    connect(m_addLine, &QPushButton::clicked, this, [this] {
+        if (m_model.addLine) {
+            m_model.addLine();
+        }
+    });
+    heading->addWidget(m_addLine, 0, Qt::AlignTop);
+    column->addLayout(heading);
+
+    auto *actions = new QWidget;
+    auto *flow = new FlowLayout(actions, space::items);
+    flow->setContentsMargins(insets::flush);
+    auto *position = new QWidget;
+    position->setObjectName(QStringLiteral("cvrSectionPosition"));
+    auto *positionRow = new QHBoxLayout(position);
+    positionRow->setContentsMargins(insets::card);
+    positionRow->setSpacing(18);
+    positionRow->addWidget(cvrCompactValue(QStringLiteral("Budget"), m_budget));
+    positionRow->addWidget(cvrCompactValue(QStringLiteral("Forecast"), m_forecast));
+    positionRow->addWidget(cvrCompactValue(QStringLiteral("Variance"), m_variance));
+    m_budget->setObjectName(QStringLiteral("cvrSectionBudget"));
+    m_forecast->setObjectName(QStringLiteral("cvrSectionForecast"));
+    m_variance->setObjectName(QStringLiteral("cvrSectionVariance"));
+    flow->addWidget(position);
+    m_checkTrades = outlinedButton(QStringLiteral("Check programme trades"), QStringLiteral("sync"));
+    m_checkTrades->setObjectName(QStringLiteral("cvrCheckProgrammeTrades"));
+    connect(m_checkTrades, &QPushButton::clicked, this, [this] {
+        if (m_model.checkProgrammeTrades) {
+            m_model.checkProgrammeTrades();
+        }
+    });
+    flow->addWidget(m_checkTrades);
+    m_copyPrelims = outlinedButton(QStringLiteral("Copy previous Prelims"), QStringLiteral("content_copy"));
+    m_copyPrelims->setObjectName(QStringLiteral("cvrCopyPreviousPrelims"));
+    connect(m_copyPrelims, &QPushButton::clicked, this, [this] {
+        if (m_model.copyPreviousPrelims) {
+            m_model.copyPreviousPrelims();
+        }
+    });
+    flow->addWidget(m_copyPrelims);
+    column->addWidget(actions);
+
+    auto *divider = new QWidget;
+    divider->setFixedHeight(1);
+    setStyleRole(divider, "surface", QStringLiteral("divider"));
+    column->addWidget(divider);
+
+    m_empty = cvrSizedLabel(QString(), 13, QFont::Normal);
+    m_empty->setObjectName(QStringLiteral("cvrSectionEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setContentsMargins(28, 28, 28, 28);
+    setStyleRole(m_empty, "textRole", QStringLiteral("muted"));
+    column->addWidget(m_empty);
+    buildTable();
+    column->addWidget(m_table);
+}
+
+void CvrSectionPanel::buildTable() {
+    m_table = new QWidget;
+    auto *row = new QHBoxLayout(m_table);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(0);
+
+    m_frozen = new QWidget;
+    m_frozen->setFixedWidth(cvrFrozenColumnWidth);
+    auto *frozen = new QVBoxLayout(m_frozen);
+    frozen->setContentsMargins(insets::flush);
+    frozen->setSpacing(0);
+    auto *frozenHead = new QWidget;
+    frozenHead->setFixedHeight(cvrTableHeaderHeight);
+    auto *frozenHeadRow = new QHBoxLayout(frozenHead);
+    frozenHeadRow->setContentsMargins(insets::card);
+    auto *pin = new QLabel;
+    pin->setPixmap(materialPixmap(u"view_column", palette().color(QPalette::Text), 16));
+    frozenHeadRow->addWidget(pin, 0, Qt::AlignBottom);
+    QLabel *description = cvrSizedLabel(QStringLiteral("DESCRIPTION"), 12, QFont::ExtraBold);
+    QFont spaced = description->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    description->setFont(spaced);
+    frozenHeadRow->addWidget(description, 1, Qt::AlignBottom);
+    frozen->addWidget(frozenHead);
+    m_frozenRows = new QVBoxLayout;
+    m_frozenRows->setSpacing(0);
+    frozen->addLayout(m_frozenRows);
+    frozen->addStretch(1);
+    row->addWidget(m_frozen);
+
+    m_figures = new QScrollArea;
+    m_figures->setWidgetResizable(false);
+    m_figures->setFrameShape(QFrame::NoFrame);
+    m_figures->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_figures->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setStyleRole(m_figures, "surface", QStringLiteral("clear"));
+    m_figures->viewport()->installEventFilter(this);
+    m_figuresBlock = new QWidget;
+    auto *block = new QVBoxLayout(m_figuresBlock);
+    block->setContentsMargins(insets::flush);
+    block->setSpacing(0);
+
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("cvrTableHeader"));
+    header->setFixedHeight(cvrTableHeaderHeight);
+    auto *headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(10, 8, 10, 0);
+    headerColumn->setSpacing(12);
+    auto *groups = new QHBoxLayout;
+    groups->setSpacing(0);
+    const QList<CvrTableColumn> &columns = cvrTableColumns();
+    QString lastGroup;
+    for (const CvrTableColumn &column : columns) {
+        if (column.group == lastGroup) {
+            continue;
+        }
+        lastGroup = column.group;
+        QLabel *group = cvrSizedLabel(column.group.toUpper(), 11, QFont::Black);
+        group->setProperty("cvrGroup", column.group);
+        group->setFixedHeight(30);
+        group->setContentsMargins(10, 0, 3, 0);
+        groups->addWidget(group);
+        m_groupCells.append(group);
+    }
+    groups->addStretch(1);
+    headerColumn->addLayout(groups);
+    auto *labels = new QHBoxLayout;
+    labels->setSpacing(0);
+    for (const CvrTableColumn &column : columns) {
+        auto *cell = new QWidget;
+        cell->setObjectName(QStringLiteral("cvrHeader-") + column.header);
+        auto *cellRow = new QHBoxLayout(cell);
+        cellRow->setContentsMargins(0, 0, 8, 0);
+        cellRow->setSpacing(space::tight);
+        QLabel *label = cvrSizedLabel(column.header, 12, QFont::ExtraBold);
+        label->setWordWrap(true);
+        cellRow->addWidget(label);
+        if (const std::optional<QString> help = cvrColumnHelp(column.header)) {
+            auto *info = new QLabel;
+            info->setObjectName(QStringLiteral("cvrHeaderHelp"));
+            info->setPixmap(materialPixmap(u"info", palette().color(QPalette::Text), 14));
+            cellRow->addWidget(info);
+            cell->setToolTip(Qt::convertFromPlainText(column.header + QLatin1Char('\n') + *help));
+        }
+        cellRow->addStretch(1);
+        labels->addWidget(cell);
+        m_headerCells.append(cell);
+    }
+    m_headerCells.last()->setFixedWidth(cvrNotesColumnWidth);
+    labels->addStretch(1);
+    headerColumn->addLayout(labels);
+    headerColumn->addStretch(1);
+    block->addWidget(header);
+    m_figureRows = new QVBoxLayout;
+    m_figureRows->setSpacing(0);
+    block->addLayout(m_figureRows);
+    block->addStretch(1);
+    m_figures->setWidget(m_figuresBlock);
+    row->addWidget(m_figures, 1);
+}
+
+CvrLineRow *CvrSectionPanel::rowOf(const QString &lineId) const { return m_lines.value(lineId).row; }
+
+CvrSectionPanel::LineWidgets CvrSectionPanel::makeLine(const CvrCostLine &line) {
+    LineWidgets widgets;
+    const QString id = line.id;
+    QPointer<CvrPageState> state = m_state;
+    widgets.frozen = new QWidget;
+    widgets.frozen->setObjectName(QStringLiteral("cvr-frozen-line-") + id);
+    widgets.frozen->setFixedHeight(m_rowHeight);
+    auto *row = new QHBoxLayout(widgets.frozen);
+    row->setContentsMargins(10, 8, 0, 8);
+    row->setSpacing(0);
+    widgets.description = new CvrFollowingField(QString());
+    widgets.description->setObjectName(QStringLiteral("description-") + id);
+    widgets.description->setFixedWidth(cvrDescriptionCellWidth);
+    widgets.description->setReadOnly(line.section == CvrSection::provisionalSums);
+    if (line.sourceManaged) {
+        widgets.description->addAction(materialIcon(u"link", palette().color(QPalette::Text), 17),
+                                       QLineEdit::TrailingPosition);
+    }
+    connect(widgets.description, &QLineEdit::textEdited, this,
+            [state, id, field = widgets.description](const QString &text) {
+                field->typed(text);
+                if (state) {
+                    state->renameLine(id, text);
+                }
+            });
+    row->addWidget(widgets.description, 0, Qt::AlignVCenter);
+    widgets.remove = symbolButton(QStringLiteral("delete"),
+                                  line.sourceManaged ? QStringLiteral("Remove this linked line from this CVR")
+                                                     : QStringLiteral("Delete this cost line"));
+    widgets.remove->setObjectName(QStringLiteral("cvrRemoveLine"));
+    widgets.remove->setFixedWidth(cvrRemoveButtonWidth);
+    connect(widgets.remove, &QToolButton::clicked, this, [state, id] {
+        if (state) {
+            async::detach(state->removeLine(id), state.data(), lcCvr);
+        }
+    });
+    row->addWidget(widgets.remove, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    CvrLineRowActions actions;
+    actions.line = [state, id]() -> CvrCostLine * {
+        return state && state->record() ? state->record()->lineById(id) : nullptr;
+    };
+    actions.changed = [state] {
+        if (state) {
+            state->changed();
+        }
+    };
+    const CvrGridOpeners openers = m_openers;
+    actions.openCostHistory = [openers, id] {
+        if (openers.costHistory) {
+            openers.costHistory(id);
+        }
+    };
+    actions.openBudgetAdjustments = [openers, id] {
+        if (openers.budgetAdjustments) {
+            openers.budgetAdjustments(id);
+        }
+    };
+    actions.openClientVariations = [openers, id] {
+        if (openers.clientVariations) {
+            openers.clientVariations(id);
+        }
+    };
+    widgets.row = new CvrLineRow(line, m_rowHeight, std::move(actions));
+    return widgets;
+}
+
+void CvrSectionPanel::placeLines(const QStringList &order) {
+    if (order == m_order) {
+        return;
+    }
+    for (const QString &id : m_order) {
+        if (const auto it = m_lines.constFind(id); it != m_lines.constEnd()) {
+            m_frozenRows->removeWidget(it->frozen);
+            m_figureRows->removeWidget(it->row);
+        }
+    }
+    for (const QString &id : order) {
+        const LineWidgets &widgets = m_lines[id];
+        m_frozenRows->addWidget(widgets.frozen);
+        m_figureRows->addWidget(widgets.row);
+    }
+    m_order = order;
+}
+
+void CvrSectionPanel::refresh(const CvrSectionPanelModel &model, double minimumColumn) {
+    m_model = model;
+    CvrPageState *state = m_state;
+    const CvrRecord *record = state ? state->record() : nullptr;
+    if (!record || !state->figures()) {
+        return;
+    }
+    const CvrDerivedFigures &figures = *state->figures();
+    const CvrSectionDefinition &section = model.section;
+    setObjectName(QStringLiteral("cvrSection-") + section.id);
+    m_figures->setObjectName(QStringLiteral("cvr-scrollable-figures-") + section.id);
+    m_frozen->setObjectName(QStringLiteral("cvr-frozen-description-") + section.id);
+    m_name->setText(section.name);
+    m_detail->setText(cvrSectionDetail(section));
+    QPalette accent = m_accent->palette();
+    accent.setColor(QPalette::Window, cvrSectionAccent(section.baseSection));
+    m_accent->setPalette(accent);
+    m_moveUp->setEnabled(bool(model.moveUp));
+    m_moveDown->setEnabled(bool(model.moveDown));
+    m_addLine->setVisible(bool(model.addLine));
+    m_checkTrades->setVisible(bool(model.checkProgrammeTrades));
+    m_copyPrelims->setVisible(bool(model.copyPreviousPrelims));
+
+    QList<const CvrCostLine *> lines;
+    QStringList order;
+    for (const QString &id : model.lineIds) {
+        for (const CvrCostLine &line : record->lines) {
+            if (line.id == id) {
+                lines.append(&line);
+                order.append(id);
+                break;
+            }
+        }
+    }
+    const CvrSectionTotals totals = cvrSectionTotals(lines);
+    m_budget->setText(cvrMoney(totals.budget));
+    m_forecast->setText(cvrMoney(totals.forecast));
+    m_variance->setText(cvrMoney(totals.variance));
+    cvrSetInk(
+        m_variance,
+        PellorinTheme::of(this).tone(totals.variance >= 0 ? QStringLiteral("success") : QStringLiteral("danger")).ink);
+
+    // Rows of lines that went, or whose kind changed, go; new lines get rows.
+    for (auto it = m_lines.begin(); it != m_lines.end();) {
+        const qsizetype at = order.indexOf(it.key());
+        const bool keep = at >= 0 && it->row->kind() == CvrLineRow::kindOf(*lines.at(at));
+        if (keep) {
+            ++it;
+            continue;
+        }
+        m_frozenRows->removeWidget(it->frozen);
+        m_figureRows->removeWidget(it->row);
+        it->frozen->deleteLater();
+        it->row->deleteLater();
+        m_order.removeAll(it.key());
+        it = m_lines.erase(it);
+    }
+    for (const CvrCostLine *line : lines) {
+        if (!m_lines.contains(line->id)) {
+            m_lines.insert(line->id, makeLine(*line));
+            m_order.append(QStringLiteral("\n")); // forces the placement below
+        }
+    }
+    placeLines(order);
+
+    if (minimumColumn != m_minimumColumn) {
+        m_minimumColumn = minimumColumn;
+    }
+    applyColumns();
+    const QString placeholder = cvrLinePlaceholder(section);
+    for (const CvrCostLine *line : lines) {
+        LineWidgets &widgets = m_lines[line->id];
+        const QString shown = line->description == placeholder ? QString() : line->description;
+        widgets.description->setPlaceholderText(placeholder);
+        widgets.description->follow(shown, shown);
+        widgets.description->setToolTip(shown.isEmpty() ? QString() : Qt::convertFromPlainText(shown));
+        CvrLineRowInputs inputs;
+        inputs.record = record;
+        inputs.line = line;
+        inputs.columnWidth = m_columnWidth;
+        if (line->section == CvrSection::subcontractors) {
+            inputs.progress = cvrProgrammeProgressForLine(*line, figures.progressByTrade);
+        }
+        inputs.credited = figures.approvedVariationsByLine.value(line->id);
+        inputs.costedKeys = figures.costedVariationSourceKeys;
+        widgets.row->refresh(inputs);
+    }
+    const bool empty = lines.isEmpty();
+    m_empty->setVisible(empty);
+    m_empty->setText(empty ? cvrEmptySectionText(section) : QString());
+    m_table->setVisible(!empty);
+}
+
+void CvrSectionPanel::applyColumns() {
+    const QMargins margins = layout()->contentsMargins();
+    const double inner = std::max(0, width() - margins.left() - margins.right());
+    const CvrTableSplit split = cvrTableSplit(inner, m_minimumColumn);
+    const double column = std::floor(split.columnWidth());
+    const int blockWidth = int(std::ceil(split.figuresWidth));
+    if (column != m_columnWidth) {
+        m_columnWidth = column;
+        for (int i = 0; i + 1 < m_headerCells.size(); ++i) {
+            m_headerCells[i]->setFixedWidth(int(column));
+        }
+        const QList<int> spans{3, 8, 2};
+        for (int i = 0; i < m_groupCells.size(); ++i) {
+            m_groupCells[i]->setFixedWidth(i < spans.size() ? int(column) * spans[i] : cvrNotesColumnWidth);
+        }
+    }
+    m_figuresBlock->setFixedWidth(blockWidth);
+    m_figuresBlock->setFixedHeight(m_figuresBlock->sizeHint().height());
+    // The figures never scroll up and down on their own: the area is as high as its rows plus the
+    // sideways bar, and the page scrolls.
+    m_figures->setFixedHeight(m_figuresBlock->height() + m_figures->horizontalScrollBar()->sizeHint().height());
+}
+
+void CvrSectionPanel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const double before = m_columnWidth;
+    applyColumns();
+    // The rows take the new column width on a refresh of their own.
+    if (before != m_columnWidth && !m_model.section.id.isEmpty() && m_state && m_state->record()) {
+        refresh(m_model, m_minimumColumn);
+    }
+}
+
+bool CvrSectionPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_figures->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const int dy = wheel->pixelDelta().isNull() ? wheel->angleDelta().y() : wheel->pixelDelta().y();
+        if (dy == 0) {
+            return false; // sideways: the figures scroll themselves
+        }
+        // The page's vertical scroll: the nearest scroll area above this panel that scrolls up and down.
+        for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+            auto *area = qobject_cast<QAbstractScrollArea *>(up);
+            if (!area) {
+                continue;
+            }
+            QScrollBar *bar = area->verticalScrollBar();
+            const int step = wheel->pixelDelta().isNull()
+                                 ? int(std::lround(dy / 120.0 * QApplication::wheelScrollLines() * bar->singleStep()))
+                                 : dy;
+            bar->setValue(std::clamp(bar->value() - step, bar->minimum(), bar->maximum()));
+            return true;
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+CvrColumnGuide::CvrColumnGuide(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("cvrColumnGuide"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(insets::flush);
+    auto *content = new QWidget;
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(insets::flush);
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(insets::panel);
+    auto *icon = new QLabel;
+    icon->setPixmap(materialPixmap(u"help", palette().color(QPalette::Text), 20));
+    head->addWidget(icon, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    QLabel *title = cvrSizedLabel(QStringLiteral("What the CVR columns mean"), 15, QFont::Black);
+    titles->addWidget(title);
+    QLabel *subtitle = cvrSizedLabel(
+        QStringLiteral("Plain-English guidance for entering and forecasting project costs."), 12, QFont::Normal);
+    setStyleRole(subtitle, "textRole", QStringLiteral("muted"));
+    titles->addWidget(subtitle);
+    head->addLayout(titles, 1);
+    m_toggle = symbolButton(QStringLiteral("expand_more"), QStringLiteral("Show the column guide"));
+    m_toggle->setObjectName(QStringLiteral("cvrColumnGuideToggle"));
+    connect(m_toggle, &QToolButton::clicked, this, [this] { setExpanded(!isExpanded()); });
+    head->addWidget(m_toggle, 0, Qt::AlignVCenter);
+    contentColumn->addLayout(head);
+    m_body = new QWidget;
+    auto *flow = new FlowLayout(m_body, cvrGridSpacing);
+    flow->setContentsMargins(16, 0, 16, 16);
+    for (const CvrGuideEntry &entry : cvrColumnGuide()) {
+        auto *card = new QWidget;
+        card->setObjectName(QStringLiteral("cvrGuideCard"));
+        card->setMinimumHeight(92);
+        auto *cardColumn = new QVBoxLayout(card);
+        cardColumn->setContentsMargins(14, 14, 14, 14);
+        cardColumn->setSpacing(5);
+        cardColumn->addWidget(cvrSizedLabel(entry.title, 13, QFont::Black));
+        QLabel *text = cvrSizedLabel(entry.text, 12, QFont::Normal);
+        text->setWordWrap(true);
+        cardColumn->addWidget(text);
+        cardColumn->addStretch(1);
+        flow->addWidget(card);
+        m_cards.append(card);
+    }
+    m_body->hide();
+    contentColumn->addWidget(m_body);
+    column->addWidget(new PortalPanel(content, insets::flush));
+}
+
+bool CvrColumnGuide::isExpanded() const { return !m_body->isHidden(); }
+
+void CvrColumnGuide::setExpanded(bool expanded) {
+    m_body->setVisible(expanded);
+    m_toggle->setIcon(materialIcon(expanded ? u"expand_less" : u"expand_more", palette().color(QPalette::Text), 20));
+    layoutCards();
+}
+
+void CvrColumnGuide::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    layoutCards();
+}
+
+void CvrColumnGuide::layoutCards() {
+    const int available = std::max(0, width() - 32);
+    m_columns = cvrGuideColumns(available);
+    const int cardWidth = int(std::floor(cvrFlowItemWidth(available, m_columns)));
+    for (QWidget *card : std::as_const(m_cards)) {
+        if (card->width() != cardWidth || card->minimumWidth() != cardWidth) {
+            card->setFixedWidth(std::max(1, cardWidth));
+        }
+    }
+}
+
+} // namespace pellorin

@@ -1,0 +1,403 @@
+// The CVR page's views over a page state with a record in memory: summary panels keep their
+// fields with their lines and take up changes made elsewhere without overwriting typing, the
+// money and accrual cells, the options menu, the wheel over the figures, the hero's selectors and
+// layout, the metric grid, and the last save of a page that has gone.
+
+#include "features/cvr/presentation/cvr_page/cvr_frame_views.h"
+#include "features/cvr/presentation/cvr_page/cvr_grid_rules.h"
+#include "features/cvr/presentation/cvr_page/cvr_line_row.h"
+#include "features/cvr/presentation/cvr_page/cvr_page_state.h"
+#include "features/cvr/presentation/cvr_page/cvr_section_panel.h"
+
+#include "core/errors/app_error.h"
+#include "test_registry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace pellorin;
+
+namespace {
+
+const QString viewsProject = QStringLiteral("p-views");
+
+class ViewsClock : public CvrSaveTimer {
+public:
+    std::function<void()> fire;
+    void start(std::chrono::milliseconds, std::function<void()> callback) override { fire = std::move(callback); }
+    void cancel() override { fire = nullptr; }
+};
+
+class ViewsNoFeed : public CommercialRowsFeed { };
+
+// A page state whose loads answer `record` (in statement "main") and whose saves fail while
+// `failSaves` is set.
+struct ViewsPage {
+    CvrRecord record = CvrRecord::blank(QStringLiteral("main"));
+    QStringList statements{QStringLiteral("main")};
+    std::shared_ptr<bool> failSaves = std::make_shared<bool>(false);
+    std::shared_ptr<int> saves = std::make_shared<int>(0);
+    QStringList reported;
+    std::unique_ptr<CvrPageState> state;
+
+    void open() {
+        QJsonArray statementList;
+        for (const QString &id : statements) {
+            statementList.append(QJsonObject{{"id", id}, {"name", id.toUpper()}});
+        }
+        CvrProjectPayload payload{QJsonObject{{"financial_statements", statementList}}, {record}};
+        CvrPageStore store;
+        store.loadPayload = [payload](QString) -> QCoro::Task<CvrProjectPayload> { co_return payload; };
+        store.saveRecord = [fail = failSaves, saves = saves](QString, CvrRecord &) -> QCoro::Task<> {
+            ++*saves;
+            if (*fail) {
+                throw AppError(QStringLiteral("disk full"));
+            }
+            co_return;
+        };
+        store.closePeriod = [](QString, CvrRecord r, CvrPeriodSnapshot, QDate) -> QCoro::Task<CvrRecord> {
+            co_return r;
+        };
+        store.loadProgrammeState = [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        store.loadLabourModel = [](QString id) -> QCoro::Task<ProjectLabourModel> {
+            ProjectLabourModel model;
+            model.projectId = id;
+            co_return model;
+        };
+        store.watchDocument = [](QString, std::function<void(std::optional<QString>)>) {
+            return std::unique_ptr<CommercialRowsFeed>(std::make_unique<ViewsNoFeed>());
+        };
+        store.savedFiguresChanged = [] {};
+        CvrPageState::Options options;
+        options.projectId = viewsProject;
+        options.reportFinalFailure = [this](const QString &message) { reported.append(message); };
+        state = std::make_unique<CvrPageState>(options, store, CvrPageDialogs(), std::make_unique<ViewsClock>());
+        state->setMember(pellorin::state::AsyncValue<std::optional<WorkspaceMember>>::data(std::nullopt));
+        Project project;
+        project.id = viewsProject;
+        project.projectName = QStringLiteral("Harbour Works");
+        state->setProject(pellorin::state::AsyncValue<Project>::data(project));
+        QTRY_VERIFY(state->bodyKind() == CvrPageBodyKind::loaded);
+    }
+    CvrCostLine &line(const QString &id) { return *state->record()->lineById(id); }
+};
+
+CvrCostLine viewsLine(const QString &id, CvrSection section, const QString &description) {
+    CvrCostLine line;
+    line.id = id;
+    line.section = section;
+    line.description = description;
+    return line;
+}
+
+// The first panel model of the loaded body for `sectionId`.
+CvrSectionPanelModel panelModel(CvrPageState &state, const QString &sectionId) {
+    for (const CvrSectionPanelModel &model : state.loadedBody().sections) {
+        if (model.section.id == sectionId) {
+            return model;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TestCvrPageViews : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // After a change made elsewhere, unfocused fields show it; a focused field keeps what is typed.
+    void fieldsTakeUpChangesMadeElsewhere_data() {
+        QTest::addColumn<QString>("focused"); // the field with focus, empty for none
+        QTest::newRow("none focused") << QString();
+        QTest::newRow("description focused") << QStringLiteral("description-l1");
+        QTest::newRow("notes focused") << QStringLiteral("notes-l1");
+        QTest::newRow("client income focused") << QStringLiteral("client-income-l1");
+    }
+    void fieldsTakeUpChangesMadeElsewhere() {
+        QFETCH(QString, focused);
+        ViewsPage page;
+        CvrCostLine line = viewsLine("l1", CvrSection::preliminaries, "Welfare");
+        line.notes = "Weekly";
+        line.clientValue = 100;
+        page.record.lines = {line};
+        page.open();
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *panel = new CvrSectionPanel(page.state.get(), {}, 80);
+        column->addWidget(panel);
+        panel->refresh(panelModel(*page.state, "preliminaries"), 180);
+        window.resize(1400, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QLineEdit *typing = focused.isEmpty() ? nullptr : window.findChild<QLineEdit *>(focused);
+        if (typing) {
+            QApplication::setActiveWindow(&window);
+            typing->setFocus();
+            QTRY_VERIFY(typing->hasFocus());
+            typing->setText(QStringLiteral("typed"));
+        }
+        page.line("l1").description = "Welfare cabins";
+        page.line("l1").notes = "Daily";
+        page.line("l1").clientValue = 250;
+        panel->refresh(panelModel(*page.state, "preliminaries"), 180);
+        const QList<std::pair<QString, QString>> expected{
+            {"description-l1", "Welfare cabins"}, {"notes-l1", "Daily"}, {"client-income-l1", "250.00"}};
+        for (const auto &[name, text] : expected) {
+            QLineEdit *field = window.findChild<QLineEdit *>(name);
+            QVERIFY2(field, qPrintable(name));
+            QCOMPARE(field->text(), name == focused ? QStringLiteral("typed") : text);
+        }
+    }
+
+    void rowsStayWithTheirLinesAndFigureCellsFollowEdits() {
+        ViewsPage page;
+        page.record.lines = {viewsLine("a", CvrSection::materials, "Bricks"),
+                             viewsLine("b", CvrSection::materials, "New materials item")};
+        page.open();
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *panel = new CvrSectionPanel(page.state.get(), {}, 80);
+        column->addWidget(panel);
+        panel->refresh(panelModel(*page.state, "materials"), 180);
+        window.resize(1400, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CvrLineRow *rowA = panel->rowOf("a");
+        QLineEdit *placeholder = window.findChild<QLineEdit *>("description-b");
+        QCOMPARE(placeholder->text(), QString());
+        QCOMPARE(placeholder->placeholderText(), QStringLiteral("New materials item"));
+
+        // Typing a budget keeps the typed text while the page refreshes after each key.
+        QLineEdit *budget = window.findChild<QLineEdit *>("budget-a");
+        QApplication::setActiveWindow(&window);
+        budget->setFocus();
+        QTRY_VERIFY(budget->hasFocus());
+        budget->selectAll();
+        QTest::keyClicks(budget, "1250");
+        QCOMPARE(page.line("a").originalBudget, 1250.0);
+        panel->refresh(panelModel(*page.state, "materials"), 180);
+        QCOMPARE(budget->text(), QStringLiteral("1250"));
+        placeholder->setFocus();
+        QTRY_VERIFY(!budget->hasFocus());
+        panel->refresh(panelModel(*page.state, "materials"), 180);
+        QCOMPARE(budget->text(), QStringLiteral("1250"));
+        page.line("a").originalBudget = 1234.5;
+        panel->refresh(panelModel(*page.state, "materials"), 180);
+        QCOMPARE(budget->text(), QStringLiteral("1,234.50"));
+
+        // Reordering moves rows; the same row widget stays with its line.
+        std::swap(page.state->record()->lines[0], page.state->record()->lines[1]);
+        panel->refresh(panelModel(*page.state, "materials"), 180);
+        QCOMPARE(panel->rowOf("a"), rowA);
+        QCOMPARE(window.findChild<QLineEdit *>("budget-a"), budget);
+    }
+
+    void accrualCellShowsAutomaticValuesAsSizesAndTypingMakesAnOverride_data() {
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("automatic") << false << QStringLiteral("\u2212£ ") << QStringLiteral("250.00");
+        QTest::newRow("manual") << true << QStringLiteral("£ ") << QStringLiteral("-250.00");
+    }
+    void accrualCellShowsAutomaticValuesAsSizesAndTypingMakesAnOverride() {
+        QFETCH(bool, manual);
+        ViewsPage page;
+        CvrCostLine line = viewsLine("s", CvrSection::subcontractors, "Groundworks");
+        line.actualCost = 250; // nothing earned yet: the automatic accrual is -250
+        line.accruedCost = -250;
+        line.accrualManualOverride = manual;
+        page.record.lines = {line};
+        page.open();
+        CvrLineRowActions actions;
+        actions.line = [&page]() { return &page.line("s"); };
+        int changes = 0;
+        actions.changed = [&changes] { ++changes; };
+        CvrLineRow row(page.line("s"), 80, actions);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        CvrLineRowInputs inputs;
+        inputs.record = page.state->record();
+        inputs.line = &page.line("s");
+        inputs.progress = manual ? std::optional<double>() : std::optional<double>(0);
+        row.refresh(inputs);
+        auto *field = row.findChild<QLineEdit *>("accrual-s");
+        QTEST(field->text(), "text");
+        QLabel *prefix = nullptr;
+        for (QLabel *label : field->findChildren<QLabel *>()) {
+            prefix = label;
+        }
+        QVERIFY(prefix);
+        QTEST(prefix->text(), "prefix");
+        QCOMPARE(row.findChild<QToolButton *>("accrual-restore-s")->isVisibleTo(&row), !manual);
+
+        field->setText(QString());
+        QTest::keyClicks(field, "100");
+        QCOMPARE(page.line("s").accruedCost, 100.0);
+        QVERIFY(page.line("s").accrualManualOverride);
+        QVERIFY(changes > 0);
+    }
+
+    void optionsMenuOffersOnlyTheMovesThatExist_data() {
+        QTest::addColumn<int>("place"); // 0 first, 1 last, 2 the only summary
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("first") << 0 << false << true;
+        QTest::newRow("last") << 1 << true << false;
+        QTest::newRow("the only one") << 2 << false << false;
+    }
+    void optionsMenuOffersOnlyTheMovesThatExist() {
+        QFETCH(int, place);
+        ViewsPage page;
+        page.open();
+        const QList<CvrSectionPanelModel> models = page.state->loadedBody().sections;
+        QVERIFY(models.size() >= 2);
+        CvrSectionPanelModel model = place == 1 ? models.last() : models.first();
+        if (place == 2) {
+            model = CvrSectionPanelModel{models.first().section, {}};
+        }
+        CvrSectionPanel panel(page.state.get(), {}, 80);
+        panel.refresh(model, 180);
+        const QList<QAction *> actions = panel.optionsMenu()->actions();
+        QCOMPARE(actions.at(0)->text(), QStringLiteral("Move summary up"));
+        QTEST(actions.at(0)->isEnabled(), "up");
+        QTEST(actions.at(1)->isEnabled(), "down");
+    }
+
+    void aVerticalWheelOverTheFiguresScrollsThePage() {
+        ViewsPage page;
+        for (int i = 0; i < 12; ++i) {
+            page.record.lines.append(viewsLine(QStringLiteral("w%1").arg(i), CvrSection::materials, "Item"));
+        }
+        page.open();
+        QScrollArea outer;
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *panel = new CvrSectionPanel(page.state.get(), {}, 80);
+        column->addWidget(panel);
+        outer.setWidget(content);
+        outer.setWidgetResizable(true);
+        outer.resize(900, 500);
+        panel->refresh(panelModel(*page.state, "materials"), 180);
+        outer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&outer));
+        QScrollBar *page_ = outer.verticalScrollBar();
+        QScrollBar *sideways = panel->figuresArea()->horizontalScrollBar();
+        QTRY_VERIFY(page_->maximum() > 0 && sideways->maximum() > 0);
+        sideways->setValue(40);
+        QWidget *viewport = panel->figuresArea()->viewport();
+        const QPointF at(20, 20);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QVERIFY(page_->value() > 0);
+        QCOMPARE(sideways->value(), 40);
+    }
+
+    void heroSelectorsAndLayout_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("one statement") << QStringList{"main"} << QStringList{"MAIN"};
+        QTest::newRow("two statements") << QStringList{"main", "loi"} << QStringList{"MAIN", "LOI", "Combined project"};
+    }
+    void heroSelectorsAndLayout() {
+        QFETCH(QStringList, statements);
+        ViewsPage page;
+        page.statements = statements;
+        page.open();
+        CvrHero hero{CvrHeroActions{}};
+        const CvrLoadedBody body = page.state->loadedBody();
+        Project project;
+        project.projectName = QStringLiteral("Harbour Works");
+        hero.refresh(project, body.statements, body.statementId, *page.state->record(),
+                     page.state->periodRecordsForSelectedStatement());
+        QStringList items;
+        for (int i = 0; i < hero.scopeSelector()->count(); ++i) {
+            items << hero.scopeSelector()->itemText(i);
+        }
+        QTEST(items, "items");
+        QVERIFY(hero.periodSelector()->itemText(0).startsWith(QStringLiteral("LIVE \u00B7 ")));
+        QVERIFY(hero.findChild<QToolButton *>("cvrPickPeriod")->isVisibleTo(&hero));
+
+        hero.resize(1249, 300);
+        hero.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hero));
+        QTRY_VERIFY(!hero.isSideBySide());
+        hero.resize(1250, 300);
+        QTRY_VERIFY(hero.isSideBySide());
+
+        CvrRecord closed = *page.state->record();
+        closed.closedAt = Instant::now();
+        hero.refresh(project, body.statements, body.statementId, closed, {closed});
+        QVERIFY(!hero.findChild<QToolButton *>("cvrPickPeriod")->isVisibleTo(&hero));
+        QVERIFY(!hero.findChild<QWidget *>("cvrClosePeriod")->isVisibleTo(&hero));
+        QVERIFY(hero.periodSelector()->itemText(0).startsWith(QStringLiteral("CLOSED \u00B7 ")));
+    }
+
+    void metricGridTilesFollowWidthAndTextScale() {
+        ViewsPage page;
+        page.open();
+        CvrMetricGrid grid;
+        grid.resize(679, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setMetrics(page.state->loadedBody().metrics, 2.5);
+        QCOMPARE(grid.tiles().size(), 8);
+        QCOMPARE(grid.tileHeight(), 192);
+        grid.resize(679, grid.heightForWidth(679));
+        QCOMPARE(grid.columns(), 1);
+        QCOMPARE(grid.heightForWidth(679), 8 * 192 + 7 * cvrGridSpacing);
+        grid.resize(1500, grid.heightForWidth(1500));
+        QCOMPARE(grid.columns(), 8);
+        QCOMPARE(grid.tiles().at(7)->geometry().top(), 0);
+    }
+
+    void closedBannerAndReview() {
+        CvrRecord record = CvrRecord::blank("main");
+        record.periodEnding = QDate(2026, 11, 30);
+        CvrClosedBanner banner;
+        banner.refresh(record);
+        QCOMPARE(banner.periodText(), QStringLiteral("Closed CVR period \u00B7 30 November 2026"));
+        QCOMPARE(banner.closedText(), QStringLiteral("Read-only snapshot"));
+
+        CvrClosedReview review;
+        review.refresh(record);
+        QVERIFY(review.findChild<QLabel *>("cvrReviewEmpty"));
+        record.lines = {viewsLine("a", CvrSection::plant, "Crane"), viewsLine("b", CvrSection::labour, "Gang"),
+                        viewsLine("c", CvrSection::labour, "Foreman"), viewsLine("d", CvrSection::labour, "Labourer")};
+        review.refresh(record);
+        QStringList counts;
+        for (QLabel *count : review.findChildren<QLabel *>("cvrReviewCount")) {
+            counts << count->text();
+        }
+        counts.sort();
+        QCOMPARE(counts, (QStringList{"1 line", "3 lines"}));
+        QVERIFY(!review.findChild<QLabel *>("cvrReviewEmpty"));
+    }
+
+    // The last save of a page that has gone reports its failure where the user still looks.
+    void aFailingFinalSaveIsReportedAfterThePageHasGone() {
+        ViewsPage page;
+        page.record.lines = {viewsLine("a", CvrSection::materials, "Bricks")};
+        page.open();
+        *page.failSaves = true;
+        page.line("a").notes = QStringLiteral("unsaved");
+        page.state->changed();
+        page.state->dispose();
+        page.state.reset();
+        QTRY_COMPARE(page.reported, QStringList{QStringLiteral("CVR could not be saved: disk full")});
+        QCOMPARE(*page.saves, 1);
+    }
+};
+
+PELLORIN_TEST_MAIN(TestCvrPageViews)
+#include "test_cvr_page_views.moc"
