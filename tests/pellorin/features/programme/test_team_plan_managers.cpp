@@ -59,9 +59,6 @@ QString describeTotals(const QList<TeamPlanTradeTotal> &totals) {
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<SiteManagerCoverPeriod>)
-Q_DECLARE_METATYPE(QList<ResourceLeavePeriod>)
-Q_DECLARE_METATYPE(QList<TeamSheetAssignment>)
 
 class TestTeamPlanManagers : public QObject {
     Q_OBJECT
