@@ -59,7 +59,6 @@ QString describeTotals(const QList<TeamPlanTradeTotal> &totals) {
 
 } // namespace
 
-
 class TestTeamPlanManagers : public QObject {
     Q_OBJECT
 

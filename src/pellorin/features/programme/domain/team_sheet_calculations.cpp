@@ -37,13 +37,13 @@ QStringList memberRoleKeys(const WorkspaceMember &member, const char *operativeK
     return keys;
 }
 
-QString optionalTrimmed(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
+QString sheetOptionalTrimmed(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
 
 bool isSiteManagerLike(const WorkspaceMember &member) {
     if (member.accessRole == AccessRole::siteManager) {
         return true;
     }
-    const QString title = optionalTrimmed(member.jobTitle).toLower();
+    const QString title = sheetOptionalTrimmed(member.jobTitle).toLower();
     return title.contains(QLatin1String("site manager")) || title.contains(QLatin1String("site lead"));
 }
 
@@ -166,7 +166,7 @@ QList<SiteManagerDisplay> siteManagerLines(const MasterProgrammeProjectRow &row,
         }
     }
     if (names.isEmpty()) {
-        const QString projectManager = optionalTrimmed(row.project.siteManagerName);
+        const QString projectManager = sheetOptionalTrimmed(row.project.siteManagerName);
         if (!projectManager.isEmpty()) {
             names.append(projectManager);
         }
@@ -180,10 +180,10 @@ QList<SiteManagerDisplay> siteManagerLines(const MasterProgrammeProjectRow &row,
         const auto member = std::find_if(members.begin(), members.end(), [&name](const WorkspaceMember &m) {
             return m.displayName().compare(name, Qt::CaseInsensitive) == 0;
         });
-        if (member != members.end() && !optionalTrimmed(member->contactPhone).isEmpty()) {
-            phone = optionalTrimmed(member->contactPhone);
+        if (member != members.end() && !sheetOptionalTrimmed(member->contactPhone).isEmpty()) {
+            phone = sheetOptionalTrimmed(member->contactPhone);
         } else {
-            phone = optionalTrimmed(row.project.siteManagerPhone);
+            phone = sheetOptionalTrimmed(row.project.siteManagerPhone);
         }
         lines.append({name, phone.isEmpty() ? name : name + QStringLiteral("  |  ") + phone});
     }
@@ -275,7 +275,7 @@ QList<TeamSheetPdfUnplaced> teamSheetUnplacedPdfRows(const QList<TeamSheetAssign
 
 QString teamSheetJobDescription(const WorkspaceMember &member) {
     static const QRegularExpression trialMarker(QStringLiteral("\\s*\\(trial resource\\)\\s*"));
-    const QString title = optionalTrimmed(member.jobTitle);
+    const QString title = sheetOptionalTrimmed(member.jobTitle);
     if (title.isEmpty()) {
         return QString::fromLatin1(defaultJobDescription);
     }
@@ -291,7 +291,7 @@ bool isSiteResourceMember(const WorkspaceMember &member) {
     if (member.accessRole == AccessRole::siteManager || member.accessRole == AccessRole::siteOperative) {
         return true;
     }
-    const QString title = optionalTrimmed(member.jobTitle).toLower();
+    const QString title = sheetOptionalTrimmed(member.jobTitle).toLower();
     return title.contains(QLatin1String("site manager")) || title.contains(QLatin1String("site operative")) ||
            title.contains(QLatin1String("site lead"));
 }
