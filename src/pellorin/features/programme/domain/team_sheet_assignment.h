@@ -119,11 +119,11 @@ struct TeamSheetAssignment {
     // The changeable values; each one not given keeps its old value. The week, project and person
     // of a row never change: a different one is a new row.
     struct Changes {
-        std::optional<TeamSheetDaySet> days;
-        std::optional<QString> shift;
-        std::optional<TeamSheetDaySet> nightDays;
-        std::optional<QString> workingHours;
-        std::optional<QString> comments;
+        std::optional<TeamSheetDaySet> days = std::nullopt;
+        std::optional<QString> shift = std::nullopt;
+        std::optional<TeamSheetDaySet> nightDays = std::nullopt;
+        std::optional<QString> workingHours = std::nullopt;
+        std::optional<QString> comments = std::nullopt;
     };
     TeamSheetAssignment changed(const Changes &changes) const;
 
