@@ -2,6 +2,7 @@
 // placed and in what order, the site-manager lines of a project, the sheet's own people as members,
 // removing a manager's days, the PDF's unplaced people and the small labels.
 
+#include "features/programme/domain/company_staff.h"
 #include "features/programme/domain/team_sheet_calculations.h"
 
 #include <QTest>
@@ -369,6 +370,36 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, title);
         QFETCH(bool, site);
         QCOMPARE(isSiteResourceMember(calcMember("a", "A", AccessRole(access), title)), site);
+    }
+
+    // The pickers' people: active members and the sheet's site managers without a login, by name.
+    void staffList() {
+        WorkspaceMember away = calcMember("w", "Al Away");
+        away.status = QStringLiteral("suspended");
+        WorkspaceMember invited = calcMember("v", "bea Invited");
+        invited.status = QStringLiteral(" Active ");
+        const TeamSheetOperative manager{"op1",          "Cal Site",   " Site Manager", "Hull",
+                                         "site_manager", "0700",       "cal@x.test",    std::nullopt,
+                                         std::nullopt,   std::nullopt, std::nullopt};
+        TeamSheetOperative agencyManager = manager;
+        agencyManager.id = "op2";
+        agencyManager.name = "Ada Agency";
+        agencyManager.resourceType = "agency_labour";
+        const QList<WorkspaceMember> staff =
+            companyStaffMembers({calcMember("z", "Zoe Zed"), away, invited}, {manager, agencyManager}, "ws");
+        QStringList names;
+        for (const WorkspaceMember &m : staff) {
+            names << m.displayName();
+        }
+        QCOMPARE(names, (QStringList{"bea Invited", "Cal Site", "Zoe Zed"}));
+        const WorkspaceMember &cal = staff[1];
+        QCOMPARE(cal.role, QStringLiteral("non_login_site_resource"));
+        QCOMPARE(cal.accessRole, AccessRole::siteManager);
+        QCOMPARE(cal.companyRole, CompanyRole::user);
+        QCOMPARE(cal.id, QStringLiteral("op1"));
+        QCOMPARE(cal.workspaceId, QStringLiteral("ws"));
+        QCOMPARE(cal.contactPhone, std::optional<QString>("0700"));
+        QCOMPARE(cal.invitedEmail, std::optional<QString>("cal@x.test"));
     }
 
     void labels() {
