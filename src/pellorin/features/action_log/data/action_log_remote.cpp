@@ -8,7 +8,9 @@
 #include "features/action_log/data/action_read_memo.h"
 #include "features/action_log/domain/action_groups.h"
 
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace pellorin {
@@ -94,13 +96,72 @@ std::optional<Instant> wireInstant(const QJsonObject &row, QLatin1StringView key
     return Instant::parse(wireText(row, key));
 }
 
-QList<QJsonObject> wireObjects(const QJsonArray &rows) {
-    QList<QJsonObject> objects;
-    objects.reserve(rows.size());
-    for (const QJsonValue &row : rows) {
-        objects << row.toObject();
+template<typename T>
+inline constexpr bool isOptionalRow = false;
+template<typename T>
+inline constexpr bool isOptionalRow<std::optional<T>> = true;
+
+// Each row of `rows` read by `read`, in read order. A reader that answers an optional leaves out
+// the rows it answers none for.
+template<typename Read>
+auto wireRows(const QJsonArray &rows, Read read) {
+    using Answer = std::invoke_result_t<Read &, const QJsonObject &>;
+    if constexpr (isOptionalRow<Answer>) {
+        QList<typename Answer::value_type> records;
+        for (const QJsonValue &row : rows) {
+            if (Answer record = read(row.toObject())) {
+                records << std::move(*record);
+            }
+        }
+        return records;
+    } else {
+        QList<Answer> records;
+        records.reserve(rows.size());
+        for (const QJsonValue &row : rows) {
+            records << read(row.toObject());
+        }
+        return records;
     }
-    return objects;
+}
+
+QList<QJsonObject> wireObjects(const QJsonArray &rows) {
+    return wireRows(rows, [](const QJsonObject &row) { return row; });
+}
+
+ActionMemberRow wireMember(const QJsonObject &row) {
+    ActionMemberRow member;
+    member.id = wireText(row, QLatin1StringView("id"));
+    if (wirePresent(row, QLatin1StringView("user_id"))) {
+        member.userId = wireText(row, QLatin1StringView("user_id"));
+    }
+    member.displayName = wireText(row, QLatin1StringView("display_name"));
+    return member;
+}
+
+LeadJournalRow wireLeadJournalEntry(const QJsonObject &row) {
+    LeadJournalRow entry;
+    entry.id = wireText(row, QLatin1StringView("id"));
+    entry.leadId = wireText(row, QLatin1StringView("opportunity_id"));
+    if (wirePresent(row, QLatin1StringView("summary"))) {
+        entry.summary = wireText(row, QLatin1StringView("summary"));
+    }
+    entry.dueAt = rows::lenientDateTime(row.value(QLatin1StringView("due_at")));
+    entry.completedAt = rows::lenientDateTime(row.value(QLatin1StringView("completed_at")));
+    entry.activityType = wireText(row, QLatin1StringView("activity_type"));
+    entry.createdBy = wireText(row, QLatin1StringView("created_by"));
+    return entry;
+}
+
+OpenLeadRow wireOpenLead(const QJsonObject &row) {
+    OpenLeadRow lead;
+    lead.id = wireText(row, QLatin1StringView("id"));
+    if (wirePresent(row, QLatin1StringView("canonical_name"))) {
+        lead.name = wireText(row, QLatin1StringView("canonical_name"));
+    }
+    lead.ownerMemberId = wireText(row, QLatin1StringView("owner_member_id"));
+    lead.nextAction = wireText(row, QLatin1StringView("next_action"));
+    lead.expectedTenderAt = rows::lenientDateTime(row.value(QLatin1StringView("expected_tender_at")));
+    return lead;
 }
 
 ActionTenderRow wireTender(const QJsonObject &row) {
@@ -122,25 +183,21 @@ DesignHistoryState wireHistoryState(const QJsonObject &snapshot) {
 }
 
 // A change without its record or its current snapshot is left out.
-QList<DesignHistoryRow> wireHistory(const QJsonArray &rows) {
-    QList<DesignHistoryRow> history;
-    history.reserve(rows.size());
-    for (const QJsonValue &value : rows) {
-        const QJsonObject row = value.toObject();
-        const QJsonValue current = row.value(QLatin1StringView("current"));
-        if (!wirePresent(row, QLatin1StringView("record_id")) || !current.isObject()) {
-            continue;
-        }
-        DesignHistoryRow change;
-        change.recordId = wireText(row, QLatin1StringView("record_id"));
-        change.changedAt = rows::lenientDateTime(row.value(QLatin1StringView("changed_at")));
-        change.changedBy = wireText(row, QLatin1StringView("changed_by"));
-        change.previous = wireHistoryState(row.value(QLatin1StringView("previous")).toObject());
-        change.current = wireHistoryState(current.toObject());
-        history << change;
+std::optional<DesignHistoryRow> wireHistoryChange(const QJsonObject &row) {
+    const QJsonValue current = row.value(QLatin1StringView("current"));
+    if (!wirePresent(row, QLatin1StringView("record_id")) || !current.isObject()) {
+        return std::nullopt;
     }
-    return history;
+    DesignHistoryRow change;
+    change.recordId = wireText(row, QLatin1StringView("record_id"));
+    change.changedAt = rows::lenientDateTime(row.value(QLatin1StringView("changed_at")));
+    change.changedBy = wireText(row, QLatin1StringView("changed_by"));
+    change.previous = wireHistoryState(row.value(QLatin1StringView("previous")).toObject());
+    change.current = wireHistoryState(current.toObject());
+    return change;
 }
+
+QList<DesignHistoryRow> wireHistory(const QJsonArray &rows) { return wireRows(rows, wireHistoryChange); }
 
 QString documentColumn(ActionDocumentKind kind) {
     return kind == ActionDocumentKind::statement ? QStringLiteral("statement_json") : QStringLiteral("state_json");
@@ -236,14 +293,7 @@ QCoro::Task<QList<ActionTenderRow>> withTenderMargins(std::shared_ptr<ActionLogR
     co_return tenders;
 }
 
-QList<ActionTenderRow> wireTenders(const QJsonArray &rows) {
-    QList<ActionTenderRow> tenders;
-    tenders.reserve(rows.size());
-    for (const QJsonValue &row : rows) {
-        tenders << wireTender(row.toObject());
-    }
-    return tenders;
-}
+QList<ActionTenderRow> wireTenders(const QJsonArray &rows) { return wireRows(rows, wireTender); }
 
 QStringList batchOf(const QStringList &projectIds, qsizetype start) {
     return projectIds.mid(start, actionlogreads::portfolioBatchSize);
@@ -267,12 +317,7 @@ QCoro::Task<QList<Project>> ActionLogRemote::workspaceProjects(QString workspace
     const auto self = shared_from_this();
     auto read = actionlogreads::readAll(self, actionlogreads::workspaceProjects(workspaceId));
     const QJsonArray rows = co_await std::move(read);
-    QList<Project> projects;
-    projects.reserve(rows.size());
-    for (const QJsonValue &row : rows) {
-        projects << Project::fromJson(row.toObject());
-    }
-    co_return projects;
+    co_return wireRows(rows, [](const QJsonObject &row) { return Project::fromJson(row); });
 }
 
 QCoro::Task<QSet<QString>> ActionLogRemote::tenderWorkspaceIds(QString workspaceId) {
@@ -290,77 +335,33 @@ QCoro::Task<QList<ActionMemberRow>> ActionLogRemote::members(QString workspaceId
     const auto self = shared_from_this();
     auto read = actionlogreads::readAll(self, actionlogreads::workspaceMembers(workspaceId));
     const QJsonArray rows = co_await std::move(read);
-    QList<ActionMemberRow> members;
-    members.reserve(rows.size());
-    for (const QJsonValue &value : rows) {
-        const QJsonObject row = value.toObject();
-        ActionMemberRow member;
-        member.id = wireText(row, QLatin1StringView("id"));
-        if (wirePresent(row, QLatin1StringView("user_id"))) {
-            member.userId = wireText(row, QLatin1StringView("user_id"));
-        }
-        member.displayName = wireText(row, QLatin1StringView("display_name"));
-        members << member;
-    }
-    co_return members;
+    co_return wireRows(rows, wireMember);
 }
 
 QCoro::Task<QList<LeadJournalRow>> ActionLogRemote::leadJournal(QString workspaceId) {
     const auto self = shared_from_this();
     auto read = actionlogreads::readAll(self, actionlogreads::leadJournal(workspaceId));
     const QJsonArray rows = co_await std::move(read);
-    QList<LeadJournalRow> journal;
-    journal.reserve(rows.size());
-    for (const QJsonValue &value : rows) {
-        const QJsonObject row = value.toObject();
-        LeadJournalRow entry;
-        entry.id = wireText(row, QLatin1StringView("id"));
-        entry.leadId = wireText(row, QLatin1StringView("opportunity_id"));
-        if (wirePresent(row, QLatin1StringView("summary"))) {
-            entry.summary = wireText(row, QLatin1StringView("summary"));
-        }
-        entry.dueAt = rows::lenientDateTime(row.value(QLatin1StringView("due_at")));
-        entry.completedAt = rows::lenientDateTime(row.value(QLatin1StringView("completed_at")));
-        entry.activityType = wireText(row, QLatin1StringView("activity_type"));
-        entry.createdBy = wireText(row, QLatin1StringView("created_by"));
-        journal << entry;
-    }
-    co_return journal;
+    co_return wireRows(rows, wireLeadJournalEntry);
 }
 
 QCoro::Task<QList<OpenLeadRow>> ActionLogRemote::openLeads(QString workspaceId) {
     const auto self = shared_from_this();
     auto read = actionlogreads::readAll(self, actionlogreads::openLeads(workspaceId));
     const QJsonArray rows = co_await std::move(read);
-    QList<OpenLeadRow> leads;
-    leads.reserve(rows.size());
-    for (const QJsonValue &value : rows) {
-        const QJsonObject row = value.toObject();
-        OpenLeadRow lead;
-        lead.id = wireText(row, QLatin1StringView("id"));
-        if (wirePresent(row, QLatin1StringView("canonical_name"))) {
-            lead.name = wireText(row, QLatin1StringView("canonical_name"));
-        }
-        lead.ownerMemberId = wireText(row, QLatin1StringView("owner_member_id"));
-        lead.nextAction = wireText(row, QLatin1StringView("next_action"));
-        lead.expectedTenderAt = rows::lenientDateTime(row.value(QLatin1StringView("expected_tender_at")));
-        leads << lead;
-    }
-    co_return leads;
+    co_return wireRows(rows, wireOpenLead);
 }
 
 QCoro::Task<QStringList> ActionLogRemote::leadHealthProjectIds(QString workspaceId) {
     const auto self = shared_from_this();
     auto read = actionlogreads::readAll(self, actionlogreads::healthLeads(workspaceId));
     const QJsonArray rows = co_await std::move(read);
-    QStringList ids;
-    for (const QJsonValue &value : rows) {
-        const QJsonObject row = value.toObject();
-        if (wirePresent(row, QLatin1StringView("health_project_id"))) {
-            ids << wireText(row, QLatin1StringView("health_project_id"));
+    co_return wireRows(rows, [](const QJsonObject &row) -> std::optional<QString> {
+        if (!wirePresent(row, QLatin1StringView("health_project_id"))) {
+            return std::nullopt;
         }
-    }
-    co_return ids;
+        return wireText(row, QLatin1StringView("health_project_id"));
+    });
 }
 
 QCoro::Task<QList<ActionTenderRow>> ActionLogRemote::workspaceTenders(QString workspaceId) {
@@ -475,15 +476,12 @@ QCoro::Task<QList<ProjectActionItem>> ActionLogRemote::projectRecords(QString pr
     auto read = actionlogreads::readAll(
         self, actionlogreads::projectSource(QStringLiteral("project_action_items"), projectId, {}));
     const QJsonArray rows = co_await std::move(read);
-    QList<ProjectActionItem> records;
-    records.reserve(rows.size());
-    for (const QJsonValue &value : rows) {
-        const QJsonObject row = value.toObject();
-        if (wireText(row, QLatin1StringView("project_id")) == projectId) {
-            records << ProjectActionItem::fromJson(row);
+    co_return wireRows(rows, [&projectId](const QJsonObject &row) -> std::optional<ProjectActionItem> {
+        if (wireText(row, QLatin1StringView("project_id")) != projectId) {
+            return std::nullopt;
         }
-    }
-    co_return records;
+        return ProjectActionItem::fromJson(row);
+    });
 }
 
 QCoro::Task<QList<ProgrammeTask>> ActionLogRemote::projectProgrammeTasks(QString projectId) {
@@ -491,12 +489,7 @@ QCoro::Task<QList<ProgrammeTask>> ActionLogRemote::projectProgrammeTasks(QString
     auto read =
         actionlogreads::readAll(self, actionlogreads::projectSource(QStringLiteral("programme_tasks"), projectId, {}));
     const QJsonArray rows = co_await std::move(read);
-    QList<ProgrammeTask> tasks;
-    tasks.reserve(rows.size());
-    for (const QJsonValue &row : rows) {
-        tasks << ProgrammeTask::fromJson(row.toObject());
-    }
-    co_return tasks;
+    co_return wireRows(rows, wireTask);
 }
 
 QCoro::Task<QList<ActionDocumentRow>> ActionLogRemote::projectDocuments(ActionDocumentKind kind, QString projectId) {
@@ -504,12 +497,7 @@ QCoro::Task<QList<ActionDocumentRow>> ActionLogRemote::projectDocuments(ActionDo
     auto read = actionlogreads::readAll(self, actionlogreads::projectSource(documentTable(kind), projectId, {}));
     const QJsonArray rows = co_await std::move(read);
     const QString column = documentColumn(kind);
-    QList<ActionDocumentRow> documents;
-    documents.reserve(rows.size());
-    for (const QJsonValue &row : rows) {
-        documents << wireDocument(row.toObject(), column);
-    }
-    co_return documents;
+    co_return wireRows(rows, [&column](const QJsonObject &row) { return wireDocument(row, column); });
 }
 
 QCoro::Task<QList<DesignHistoryRow>> ActionLogRemote::projectDesignHistory(QString projectId, QString historySince) {

@@ -54,8 +54,9 @@ void RecordRowsModel::setRecords(const QList<ProjectActionItem> &records) {
         [](const RecordRow &a, const RecordRow &b) { return a.stored == b.stored; });
 }
 
-RecordRowsView::RecordRowsView(RecordRowsModel *model, CardMaker makeCard, int spacing, QWidget *parent)
-    : QWidget(parent), m_model(model), m_makeCard(std::move(makeCard)) {
+RecordRowsView::RecordRowsView(RecordRowsModel *model, CardMaker makeCard, int spacing, QWidget *parent,
+                               CardRefresher refreshCard)
+    : QWidget(parent), m_model(model), m_makeCard(std::move(makeCard)), m_refreshCard(std::move(refreshCard)) {
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(insets::flush);
     m_column->setSpacing(spacing);
@@ -81,6 +82,7 @@ void RecordRowsView::insertCards(int first, int last) {
         m_cards.insert(row, card);
         m_column->insertWidget(row, card);
     }
+    Q_EMIT cardsChanged();
 }
 
 void RecordRowsView::removeCards(int first, int last) {
@@ -89,6 +91,7 @@ void RecordRowsView::removeCards(int first, int last) {
         m_column->removeWidget(card);
         delete card;
     }
+    Q_EMIT cardsChanged();
 }
 
 void RecordRowsView::moveCards(int first, int last, int destination) {
@@ -105,17 +108,23 @@ void RecordRowsView::moveCards(int first, int last, int destination) {
     for (int i = 0; i < count; ++i) {
         m_column->insertWidget(to + i, moving.at(i));
     }
+    Q_EMIT cardsChanged();
 }
 
 void RecordRowsView::changeCards(int first, int last) {
-    // A changed record gets a new card in the old one's place; the cards around it stay.
+    // A changed record is shown on its card, or gets a new card in the old one's place; the cards
+    // around it stay.
     for (int row = std::max(0, first); row <= last && row < m_cards.size(); ++row) {
         QWidget *old = m_cards.at(row);
+        if (m_refreshCard && m_refreshCard(old, m_model->record(row))) {
+            continue;
+        }
         QWidget *card = m_makeCard(m_model->record(row));
         m_cards[row] = card;
         m_column->replaceWidget(old, card);
         delete old;
     }
+    Q_EMIT cardsChanged();
 }
 
 void RecordRowsView::resetCards() {
@@ -123,6 +132,8 @@ void RecordRowsView::resetCards() {
     m_cards.clear();
     if (m_model && m_model->rowCount() > 0) {
         insertCards(0, m_model->rowCount() - 1);
+    } else {
+        Q_EMIT cardsChanged();
     }
 }
 

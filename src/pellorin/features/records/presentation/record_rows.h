@@ -102,18 +102,26 @@ public:
 };
 
 // The cards of a RecordRowsModel in a column, one per row, made by `makeCard`: a card is made when
-// its row arrives, made again when its row changes, moved with its row and removed with it; every
-// other card stays as it is, with whatever has focus inside it.
+// its row arrives, brought up to date when its row changes (by `refreshCard` when it can, else made
+// again), moved with its row and removed with it; every other card stays as it is, with whatever has
+// focus inside it. `cardsChanged` follows every such step.
 class RecordRowsView : public QWidget {
     Q_OBJECT
 
 public:
     using CardMaker = std::function<QWidget *(const ProjectActionItem &)>;
+    // Shows the record on the card it was given; false when the card must be made again.
+    using CardRefresher = std::function<bool(QWidget *card, const ProjectActionItem &)>;
 
-    RecordRowsView(RecordRowsModel *model, CardMaker makeCard, int spacing, QWidget *parent = nullptr);
+    RecordRowsView(RecordRowsModel *model, CardMaker makeCard, int spacing, QWidget *parent = nullptr,
+                   CardRefresher refreshCard = {});
 
     QWidget *card(int row) const { return m_cards.value(row); }
     int cardCount() const { return int(m_cards.size()); }
+    int rowOfCard(const QWidget *card) const { return int(m_cards.indexOf(const_cast<QWidget *>(card))); }
+
+Q_SIGNALS:
+    void cardsChanged();
 
 private:
     void insertCards(int first, int last);
@@ -124,6 +132,7 @@ private:
 
     QPointer<RecordRowsModel> m_model;
     CardMaker m_makeCard;
+    CardRefresher m_refreshCard;
     QVBoxLayout *m_column = nullptr;
     QList<QWidget *> m_cards;
 };

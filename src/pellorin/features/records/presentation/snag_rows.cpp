@@ -5,35 +5,32 @@
 
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace pellorin {
 
 SnagRowsView::SnagRowsView(SnagRowsModel *model, QString dateFormat, QWidget *parent)
     : QWidget(parent), m_model(model), m_dateFormat(std::move(dateFormat)) {
     setObjectName(QStringLiteral("snag-rows"));
     m_selection = new QItemSelectionModel(model, this);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(insets::flush);
-    m_column->setSpacing(space::items);
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { insertCards(first, last); });
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { removeCards(first, last); });
-    connect(model, &QAbstractItemModel::rowsMoved, this,
-            [this](const QModelIndex &, int first, int last, const QModelIndex &, int destination) {
-                moveCards(first, last, destination);
-            });
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                changeCards(topLeft.row(), bottomRight.row());
-            });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { resetCards(); });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(insets::flush);
+    m_rows = new RecordRowsView(
+        model, [this](const ProjectActionItem &snag) { return makeCard(snag); }, space::items, this,
+        [](QWidget *card, const ProjectActionItem &snag) {
+            auto *row = qobject_cast<DesktopSnagRowCard *>(card);
+            if (row) {
+                row->setRecord(snag);
+            }
+            return row != nullptr;
+        });
+    layout->addWidget(m_rows);
+    connect(m_rows, &RecordRowsView::cardsChanged, this, [this] { showSelection(); });
     connect(m_selection, &QItemSelectionModel::selectionChanged, this, [this] { showSelection(); });
-    resetCards();
+    showSelection();
 }
 
-DesktopSnagRowCard *SnagRowsView::makeCard(int row) {
+DesktopSnagRowCard *SnagRowsView::card(int row) const { return qobject_cast<DesktopSnagRowCard *>(m_rows->card(row)); }
+
+QWidget *SnagRowsView::makeCard(const ProjectActionItem &snag) {
     // The cards reach the commands through the view, so they use the newest the page has given.
     const QPointer<SnagRowsView> self(this);
     RecordRowCommands forward;
@@ -52,9 +49,9 @@ DesktopSnagRowCard *SnagRowsView::makeCard(int row) {
             self->m_commands.changeStatus(record, status);
         }
     };
-    auto *card = new DesktopSnagRowCard(m_model->record(row), m_dateFormat, std::move(forward), this);
+    auto *card = new DesktopSnagRowCard(snag, m_dateFormat, std::move(forward));
     connect(card, &DesktopSnagRowCard::pressed, this, [this, card] {
-        const int at = int(m_cards.indexOf(card));
+        const int at = m_rows->rowOfCard(card);
         if (at >= 0) {
             m_selection->setCurrentIndex(m_model->index(at), QItemSelectionModel::ClearAndSelect);
         }
@@ -62,56 +59,11 @@ DesktopSnagRowCard *SnagRowsView::makeCard(int row) {
     return card;
 }
 
-void SnagRowsView::insertCards(int first, int last) {
-    for (int row = first; row <= last; ++row) {
-        DesktopSnagRowCard *card = makeCard(row);
-        m_cards.insert(row, card);
-        m_column->insertWidget(row, card);
-    }
-    showSelection();
-}
-
-void SnagRowsView::removeCards(int first, int last) {
-    for (int row = last; row >= first; --row) {
-        DesktopSnagRowCard *card = m_cards.takeAt(row);
-        m_column->removeWidget(card);
-        delete card;
-    }
-}
-
-void SnagRowsView::moveCards(int first, int last, int destination) {
-    const int count = last - first + 1;
-    const int to = destination > last ? destination - count : destination;
-    QList<DesktopSnagRowCard *> moving = m_cards.mid(first, count);
-    m_cards.remove(first, count);
-    for (int i = 0; i < count; ++i) {
-        m_cards.insert(to + i, moving.at(i));
-    }
-    for (DesktopSnagRowCard *card : moving) {
-        m_column->removeWidget(card);
-    }
-    for (int i = 0; i < count; ++i) {
-        m_column->insertWidget(to + i, moving.at(i));
-    }
-}
-
-void SnagRowsView::changeCards(int first, int last) {
-    for (int row = std::max(0, first); row <= last && row < m_cards.size(); ++row) {
-        m_cards.at(row)->setRecord(m_model->record(row));
-    }
-}
-
-void SnagRowsView::resetCards() {
-    qDeleteAll(m_cards);
-    m_cards.clear();
-    if (m_model && m_model->rowCount() > 0) {
-        insertCards(0, m_model->rowCount() - 1);
-    }
-}
-
 void SnagRowsView::showSelection() {
-    for (int row = 0; row < m_cards.size(); ++row) {
-        m_cards.at(row)->setSelected(m_selection->isRowSelected(row, {}));
+    for (int row = 0; row < m_rows->cardCount(); ++row) {
+        if (DesktopSnagRowCard *shown = card(row)) {
+            shown->setSelected(m_selection->isRowSelected(row, {}));
+        }
     }
 }
 

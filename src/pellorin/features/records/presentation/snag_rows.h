@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QVBoxLayout;
-
 namespace pellorin {
 
 class DesktopSnagRowCard;
@@ -38,24 +36,18 @@ public:
     void setCommands(RecordRowCommands commands) { m_commands = std::move(commands); }
     QItemSelectionModel *selectionModel() const { return m_selection; }
     SnagRowsModel *model() const { return m_model; }
-    DesktopSnagRowCard *card(int row) const { return m_cards.value(row); }
-    int cardCount() const { return int(m_cards.size()); }
+    DesktopSnagRowCard *card(int row) const;
+    int cardCount() const { return m_rows->cardCount(); }
 
 private:
-    DesktopSnagRowCard *makeCard(int row);
-    void insertCards(int first, int last);
-    void removeCards(int first, int last);
-    void moveCards(int first, int last, int destination);
-    void changeCards(int first, int last);
-    void resetCards();
+    QWidget *makeCard(const ProjectActionItem &snag);
     void showSelection();
 
     QPointer<SnagRowsModel> m_model;
     QString m_dateFormat;
     RecordRowCommands m_commands;
     QItemSelectionModel *m_selection = nullptr;
-    QVBoxLayout *m_column = nullptr;
-    QList<DesktopSnagRowCard *> m_cards;
+    RecordRowsView *m_rows = nullptr;
 };
 
 } // namespace pellorin
