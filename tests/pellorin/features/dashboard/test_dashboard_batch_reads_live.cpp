@@ -88,13 +88,12 @@ private Q_SLOTS:
         }
         insert("project_action_items", records);
 
-        insert("site_visits", QJsonArray{QJsonObject{{"job_id", early()}, {"visit_date", "2026-01-05T09:00:00+00:00"},
-                                                     {"notes", "january"}},
-                                         QJsonObject{{"job_id", early()}, {"notes", "undated"}},
-                                         QJsonObject{{"job_id", early()}, {"visit_date", "2026-03-05T09:00:00+00:00"},
-                                                     {"notes", "march"}},
-                                         QJsonObject{{"job_id", late()}, {"visit_date", "2026-02-01T09:00:00+00:00"},
-                                                     {"notes", "late"}}});
+        insert("site_visits",
+               QJsonArray{
+                   QJsonObject{{"job_id", early()}, {"visit_date", "2026-01-05T09:00:00+00:00"}, {"notes", "january"}},
+                   QJsonObject{{"job_id", early()}, {"notes", "undated"}},
+                   QJsonObject{{"job_id", early()}, {"visit_date", "2026-03-05T09:00:00+00:00"}, {"notes", "march"}},
+                   QJsonObject{{"job_id", late()}, {"visit_date", "2026-02-01T09:00:00+00:00"}, {"notes", "late"}}});
 
         client = liveClient(email);
         container = std::make_unique<AppContainer>();

@@ -231,8 +231,8 @@ private Q_SLOTS:
         const QString all = QStringLiteral("p-1,p-2,p-3,p-4,p-5");
         // Only projects without programme rows in their document read the table's.
         QCOMPARE(reads, (QStringList{"commercial:" + all, "defects:" + all, "delays:" + all, "programme:" + all,
-                                     "progress:" + all, "records:" + all, "reports:" + all,
-                                     "tasks:p-1,p-3,p-4,p-5", "variations:" + all, "visits:" + all}));
+                                     "progress:" + all, "records:" + all, "reports:" + all, "tasks:p-1,p-3,p-4,p-5",
+                                     "variations:" + all, "visits:" + all}));
 
         const DashboardFeatureProjectRow &row = summary.rows().at(2);
         QCOMPARE(row.records.size(), 1);
@@ -330,6 +330,30 @@ private Q_SLOTS:
         QVERIFY(!portfolio.summaries.at(1).hasStatement);
         QCOMPARE(portfolio.contractSum(), 200000.0);
         QCOMPARE(fixture.sources->reads, QStringList{"commercial:p-1,p-2"});
+    }
+
+    void bothSummariesShareOneDocumentsReadWhileItRuns() {
+        LoadingFixture fixture(folder());
+        fixture.projects = {loadingProject("p-1"), loadingProject("p-2")};
+        fixture.sources->documents = {{"p-1", R"({"variations": [{"status": "Approved", "add": "10"}]})"}};
+        fixture.sources->held = std::chrono::milliseconds(30);
+        auto countDocumentReads = [&fixture] {
+            return fixture.sources->reads.count(QStringLiteral("commercial:p-1,p-2"));
+        };
+        auto feature = fixture.container.listen(dashboardFeatureSummaryProvider, [](const auto &) {});
+        auto commercial = fixture.container.listen(commercialPortfolioSummaryProvider, [](const auto &) {});
+        const DashboardFeatureSummary summary = waitForTask(fixture.container.future(dashboardFeatureSummaryProvider));
+        const CommercialPortfolioSummary portfolio =
+            waitForTask(fixture.container.future(commercialPortfolioSummaryProvider));
+        QCOMPARE(countDocumentReads(), 1);
+        QCOMPARE(summary.rows().first().variationSummary->revisedContractSum, 100010.0);
+        QVERIFY(portfolio.summaries.first().hasStatement);
+        QVERIFY(!portfolio.summaries.at(1).hasStatement);
+
+        // An answered read is not kept: asking again reads again.
+        fixture.container.invalidate(commercialPortfolioSummaryProvider);
+        waitForTask(fixture.container.future(commercialPortfolioSummaryProvider));
+        QCOMPARE(countDocumentReads(), 2);
     }
 
     void storedTotalsThatCannotBeRead_data() {

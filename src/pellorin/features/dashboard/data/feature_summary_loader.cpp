@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <coroutine>
+#include <exception>
+#include <vector>
 
 namespace pellorin {
 
@@ -249,10 +252,12 @@ struct ProjectLists {
     QHash<QString, QList<DashboardReportExportRow>> reports;
 };
 
-QCoro::Task<ProjectLists> readProjectLists(std::shared_ptr<DashboardProjectSources> sources, QList<Project> projects) {
+QCoro::Task<ProjectLists> readProjectLists(std::shared_ptr<DashboardProjectSources> sources,
+                                           std::shared_ptr<dashboardloading::JoinedDocumentReads> joined,
+                                           QList<Project> projects) {
     const QStringList ids = projectIdsOf(projects);
     auto statesRead = sources->programmeStates(ids);
-    auto documentsRead = sources->commercialDocuments(ids);
+    auto documentsRead = dashboardloading::commercialDocuments(std::move(joined), sources, ids);
     auto defectsRead = sources->defectsWorkflows(ids);
     auto recordsRead = orNothing(sources->recordSummaries(ids), "the records");
     auto delaysRead = orNothing(sources->delayLogs(ids), "the delay logs");
@@ -319,9 +324,68 @@ QCoro::Task<> storeFeatureTotals(QString key, QString text) {
     }
 }
 
+// One read under way and the callers waiting for its answer.
+struct JoinedRead {
+    const DashboardProjectSources *sources = nullptr;
+    QStringList projectIds;
+    bool done = false;
+    QHash<QString, QString> documents;
+    std::exception_ptr failure;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    QHash<QString, QString> answer() const {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        return documents;
+    }
+};
+
+// Waits for a joined read's answer. Holds the read by pointer: the awaiter may be copied.
+struct JoinedReadAnswer {
+    std::shared_ptr<JoinedRead> read;
+
+    bool await_ready() const noexcept { return read->done; }
+    void await_suspend(std::coroutine_handle<> waiter) { read->waiters.push_back(waiter); }
+    QHash<QString, QString> await_resume() const { return read->answer(); }
+};
+
 } // namespace
 
 namespace dashboardloading {
+
+class JoinedDocumentReads {
+public:
+    std::vector<std::shared_ptr<JoinedRead>> running;
+};
+
+std::shared_ptr<JoinedDocumentReads> joinedDocumentReads() { return std::make_shared<JoinedDocumentReads>(); }
+
+QCoro::Task<QHash<QString, QString>> commercialDocuments(std::shared_ptr<JoinedDocumentReads> joined,
+                                                         std::shared_ptr<DashboardProjectSources> sources,
+                                                         QStringList projectIds) {
+    for (const std::shared_ptr<JoinedRead> &read : joined->running) {
+        if (read->sources == sources.get() && read->projectIds == projectIds) {
+            JoinedReadAnswer answer{read};
+            co_return co_await answer;
+        }
+    }
+    auto read = std::make_shared<JoinedRead>();
+    read->sources = sources.get();
+    read->projectIds = projectIds;
+    joined->running.push_back(read);
+    try {
+        read->documents = co_await sources->commercialDocuments(std::move(projectIds));
+    } catch (...) {
+        read->failure = std::current_exception();
+    }
+    read->done = true;
+    std::erase(joined->running, read);
+    for (std::coroutine_handle<> waiter : std::exchange(read->waiters, {})) {
+        waiter.resume();
+    }
+    co_return read->answer();
+}
 
 std::shared_ptr<DashboardProjectSources> storageProjectSources(state::Ref &ref) {
     return std::make_shared<StorageProjectSources>(
@@ -348,6 +412,7 @@ std::optional<VariationFinancialSummary> commercialVariationSummary(const Projec
 
 QCoro::Task<DashboardFeatureSummary> featureSummary(state::Ref &ref) {
     const std::shared_ptr<DashboardProjectSources> sources = ref.watch(dashboardProjectSourcesProvider);
+    const std::shared_ptr<JoinedDocumentReads> joined = ref.watch(dashboardJoinedDocumentReadsProvider);
     const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
     const state::FutureProvider<QList<Project>> visible = projectsProvider;
     auto workspaceRead = ref.watchFuture(active);
@@ -360,7 +425,7 @@ QCoro::Task<DashboardFeatureSummary> featureSummary(state::Ref &ref) {
     if (!projects.isEmpty()) {
         ProjectLists lists;
         if (sources) {
-            auto reading = readProjectLists(sources, projects);
+            auto reading = readProjectLists(sources, joined, projects);
             lists = co_await std::move(reading);
         }
         for (const Project &project : projects) {
@@ -377,11 +442,12 @@ QCoro::Task<DashboardFeatureSummary> featureSummary(state::Ref &ref) {
 
 QCoro::Task<CommercialPortfolioSummary> commercialPortfolio(state::Ref &ref) {
     const std::shared_ptr<DashboardProjectSources> sources = ref.watch(dashboardProjectSourcesProvider);
+    const std::shared_ptr<JoinedDocumentReads> joined = ref.watch(dashboardJoinedDocumentReadsProvider);
     const state::FutureProvider<QList<Project>> visible = projectsProvider;
     const QList<Project> projects = co_await ref.watchFuture(visible);
     QHash<QString, QString> documents;
     if (sources && !projects.isEmpty()) {
-        auto reading = sources->commercialDocuments(projectIdsOf(projects));
+        auto reading = commercialDocuments(joined, sources, projectIdsOf(projects));
         documents = co_await std::move(reading);
     }
     co_return dashboardcommercial::portfolioFromDocuments(projects, documents);

@@ -42,6 +42,15 @@ public:
 namespace dashboardloading {
 
 std::shared_ptr<DashboardProjectSources> storageProjectSources(state::Ref &ref);
+
+// Joins the two summaries' reads of the commercial documents: a caller asking the same sources for
+// the same projects while such a read is under way waits for that read's answer instead of
+// reading again. Nothing is kept once a read has answered.
+class JoinedDocumentReads;
+std::shared_ptr<JoinedDocumentReads> joinedDocumentReads();
+QCoro::Task<QHash<QString, QString>> commercialDocuments(std::shared_ptr<JoinedDocumentReads> joined,
+                                                         std::shared_ptr<DashboardProjectSources> sources,
+                                                         QStringList projectIds);
 QCoro::Task<DashboardFeatureSummary> featureSummary(state::Ref &ref);
 QCoro::Task<CommercialPortfolioSummary> commercialPortfolio(state::Ref &ref);
 
@@ -55,6 +64,11 @@ std::optional<VariationFinancialSummary> commercialVariationSummary(const Projec
 inline const state::Provider<std::shared_ptr<DashboardProjectSources>> dashboardProjectSourcesProvider{
     [](state::Ref &ref) { return dashboardloading::storageProjectSources(ref); }, state::Lifetime::KeepAlive,
     QStringLiteral("dashboardProjectSourcesProvider")};
+
+inline const state::Provider<std::shared_ptr<dashboardloading::JoinedDocumentReads>>
+    dashboardJoinedDocumentReadsProvider{[](state::Ref &) { return dashboardloading::joinedDocumentReads(); },
+                                         state::Lifetime::KeepAlive,
+                                         QStringLiteral("dashboardJoinedDocumentReadsProvider")};
 
 // Every visible project's project-control row from one batch read of each kind. A list that cannot
 // be read is empty and a variation summary none; a failed defects read fails the run. Each
