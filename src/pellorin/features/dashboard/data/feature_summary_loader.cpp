@@ -124,11 +124,20 @@ public:
         }
         co_return co_await m_commercial->loadCommercialStatementsJson(std::move(projectIds));
     }
+    // A hundred projects a read, all under way at once, so that no request names them all.
     QCoro::Task<QMap<QString, QString>> defectsWorkflows(QStringList projectIds) override {
+        QMap<QString, QString> documents;
         if (!m_defects) {
-            co_return QMap<QString, QString>();
+            co_return documents;
         }
-        co_return co_await m_defects->loadDefectsWorkflowsJson(std::move(projectIds));
+        std::vector<QCoro::Task<QMap<QString, QString>>> reads;
+        for (qsizetype start = 0; start < projectIds.size(); start += projectsPerRead) {
+            reads.push_back(m_defects->loadDefectsWorkflowsJson(projectIds.mid(start, projectsPerRead)));
+        }
+        for (QCoro::Task<QMap<QString, QString>> &read : reads) {
+            documents.insert(co_await std::move(read));
+        }
+        co_return documents;
     }
     QCoro::Task<QMap<QString, QList<ProgrammeTask>>> programmeTasks(QStringList projectIds) override {
         if (!m_tasks || projectIds.isEmpty()) {
