@@ -143,14 +143,17 @@ public:
         if (!m_tasks || projectIds.isEmpty()) {
             co_return QMap<QString, QList<ProgrammeTask>>();
         }
+        QMap<QString, QList<ProgrammeTask>> tasks;
         try {
-            co_return co_await m_tasks->listForProjects(std::move(projectIds));
+            for (qsizetype start = 0; start < projectIds.size(); start += projectsPerRead) {
+                tasks.insert(co_await m_tasks->listForProjects(projectIds.mid(start, projectsPerRead)));
+            }
         } catch (const std::exception &error) {
             if (!projectsdata::isMissingTable(error)) {
                 throw;
             }
         }
-        co_return QMap<QString, QList<ProgrammeTask>>();
+        co_return tasks;
     }
     QCoro::Task<QHash<QString, QList<ProjectActionItem>>> recordSummaries(QStringList projectIds) override {
         if (!m_records) {
