@@ -91,9 +91,15 @@ private Q_SLOTS:
         insert("site_visits",
                QJsonArray{
                    QJsonObject{{"job_id", early()}, {"visit_date", "2026-01-05T09:00:00+00:00"}, {"notes", "january"}},
-                   QJsonObject{{"job_id", early()}, {"notes", "undated"}},
+                   QJsonObject{{"job_id", early()}, {"visit_date", QJsonValue::Null}, {"notes", "undated"}},
                    QJsonObject{{"job_id", early()}, {"visit_date", "2026-03-05T09:00:00+00:00"}, {"notes", "march"}},
                    QJsonObject{{"job_id", late()}, {"visit_date", "2026-02-01T09:00:00+00:00"}, {"notes", "late"}}});
+
+        insert("variation_logs", QJsonArray{QJsonObject{{"project_id", late()},
+                                                        {"workspace_id", workspaceId},
+                                                        {"title", "Extra gate"},
+                                                        {"approval_status", "Approved"},
+                                                        {"approved_add_value", 250}}});
 
         client = liveClient(email);
         container = std::make_unique<AppContainer>();
@@ -142,10 +148,10 @@ private Q_SLOTS:
         QVERIFY(waitForTask(sources()->delayLogs(projectIds)).isEmpty());
         QVERIFY(waitForTask(sources()->reportExports(projectIds)).isEmpty());
         QVERIFY(waitForTask(sources()->programmeTasks(projectIds)).isEmpty());
-        // The totals view has one row for every project, in either read.
+        // The totals view has a row for each project with variations: here one, in the second read.
         const QHash<QString, VariationFinancialSummary> totals = waitForTask(sources()->variationSummaries(projectIds));
-        QCOMPARE(totals.size(), projectCount);
-        QVERIFY(totals.contains(late()));
+        QCOMPARE(totals.keys(), QStringList{late()});
+        QCOMPARE(totals.value(late()).approvedAddTotal, 250.0);
     }
 };
 
