@@ -1,6 +1,6 @@
-// Loading the project-control rows of every visible project: the batch reads, two rows at a time in
-// list order, reads that fall back, the defects read that fails the run, superseded runs and the
-// stored totals.
+// Loading the project-control rows of every visible project: one batch read of each kind for all
+// of them, rows in list order, list reads that fall back to empty, the defects read that fails the
+// run, superseded runs and the stored totals.
 
 #include "dashboard_fixtures.h"
 
@@ -26,49 +26,110 @@ using async::waitForTask;
 
 namespace {
 
-// The batch reads and defects documents of the loader, each defects read taking its project's time.
-class TimedProjectSources : public DashboardProjectSources {
+// Every batch read of the loader: each answers from its table and records what it was asked.
+// `failing` names the reads that throw; `held` holds every read back that long.
+class RecordingProjectSources : public DashboardProjectSources {
 public:
     QMap<QString, QString> states;
     QHash<QString, QString> documents;
-    QHash<QString, int> defectsMilliseconds;
-    QSet<QString> failingDefects;
-    QStringList batchReads;
-    QStringList started;
-    QStringList finished;
-    int inFlight = 0;
-    int mostInFlight = 0;
+    QSet<QString> failing;
+    std::chrono::milliseconds held{0};
+    QStringList reads; // "kind:ids" in the order asked
+    int finished = 0;
 
     QCoro::Task<QMap<QString, QString>> programmeStates(QStringList ids) override {
-        batchReads << QStringLiteral("programme:") + ids.join(',');
+        co_await asked("programme", ids);
         co_return states;
     }
     QCoro::Task<QHash<QString, QString>> commercialDocuments(QStringList ids) override {
-        batchReads << QStringLiteral("commercial:") + ids.join(',');
+        co_await asked("commercial", ids);
         co_return documents;
     }
-    QCoro::Task<std::optional<QString>> defectsWorkflowJson(QString projectId) override {
-        started << projectId;
-        mostInFlight = std::max(mostInFlight, ++inFlight);
-        co_await async::delay(std::chrono::milliseconds(defectsMilliseconds.value(projectId, 1)));
-        --inFlight;
-        finished << projectId;
-        if (failingDefects.contains(projectId)) {
-            throw AppError(QStringLiteral("Defects could not be read for ") + projectId);
+    QCoro::Task<QMap<QString, QString>> defectsWorkflows(QStringList ids) override {
+        co_await asked("defects", ids);
+        QMap<QString, QString> documents;
+        for (const QString &id : ids) {
+            documents.insert(id, R"({"stage": "meeting_scheduled"})");
         }
-        co_return std::optional<QString>(R"({"stage": "meeting_scheduled"})");
+        co_return documents;
+    }
+    QCoro::Task<QMap<QString, QList<ProgrammeTask>>> programmeTasks(QStringList ids) override {
+        co_await asked("tasks", ids);
+        QMap<QString, QList<ProgrammeTask>> tasks;
+        for (const QString &id : ids) {
+            ProgrammeTask task;
+            task.id = id + QStringLiteral("-row");
+            tasks.insert(id, {task});
+        }
+        co_return tasks;
+    }
+    QCoro::Task<QHash<QString, QList<ProjectActionItem>>> recordSummaries(QStringList ids) override {
+        co_await asked("records", ids);
+        QHash<QString, QList<ProjectActionItem>> records;
+        for (const QString &id : ids) {
+            ProjectActionItem record;
+            record.id = id + QStringLiteral("-r");
+            record.projectId = id;
+            records.insert(id, {record});
+        }
+        co_return records;
+    }
+    QCoro::Task<QHash<QString, QList<DelayLog>>> delayLogs(QStringList ids) override {
+        co_await asked("delays", ids);
+        QHash<QString, QList<DelayLog>> delays;
+        for (const QString &id : ids) {
+            delays.insert(id, {DelayLog::fromJson({{"id", id}, {"status", "Open"}})});
+        }
+        co_return delays;
+    }
+    QCoro::Task<QHash<QString, QList<ProgressUpdate>>> progressUpdates(QStringList ids) override {
+        co_await asked("progress", ids);
+        QHash<QString, QList<ProgressUpdate>> updates;
+        for (const QString &id : ids) {
+            updates.insert(id, {ProgressUpdate()});
+        }
+        co_return updates;
+    }
+    QCoro::Task<QHash<QString, QList<SiteVisit>>> siteVisits(QStringList ids) override {
+        co_await asked("visits", ids);
+        QHash<QString, QList<SiteVisit>> visits;
+        for (const QString &id : ids) {
+            visits.insert(id, {SiteVisit(), SiteVisit()});
+        }
+        co_return visits;
+    }
+    // Only the first project has a totals row.
+    QCoro::Task<QHash<QString, VariationFinancialSummary>> variationSummaries(QStringList ids) override {
+        co_await asked("variations", ids);
+        VariationFinancialSummary view;
+        view.revisedContractSum = 123;
+        co_return QHash<QString, VariationFinancialSummary>{{ids.first(), view}};
+    }
+    QCoro::Task<QHash<QString, QList<DashboardReportExportRow>>> reportExports(QStringList ids) override {
+        co_await asked("reports", ids);
+        QHash<QString, QList<DashboardReportExportRow>> reports;
+        for (const QString &id : ids) {
+            reports.insert(id, {{id + "-pdf", {}}});
+        }
+        co_return reports;
+    }
+
+private:
+    QCoro::Task<> asked(const QString &kind, const QStringList &ids) {
+        reads << kind + QLatin1Char(':') + ids.join(',');
+        if (held.count() > 0) {
+            co_await async::delay(held);
+        }
+        ++finished;
+        if (failing.contains(kind)) {
+            throw AppError(QStringLiteral("The ") + kind + QStringLiteral(" could not be read"));
+        }
     }
 };
 
 template<typename T>
 QCoro::Task<T> loadingAnswer(T value) {
     co_return value;
-}
-
-template<typename T>
-QCoro::Task<T> loadingFailure() {
-    throw AppError(QStringLiteral("Table read refused"));
-    co_return T();
 }
 
 Project loadingProject(const QString &id) {
@@ -83,11 +144,9 @@ Project loadingProject(const QString &id) {
 
 struct LoadingFixture {
     state::ProviderContainer container;
-    std::shared_ptr<TimedProjectSources> sources = std::make_shared<TimedProjectSources>();
+    std::shared_ptr<RecordingProjectSources> sources = std::make_shared<RecordingProjectSources>();
     std::optional<Workspace> workspace = Workspace{"w-1", "Quay Build", {}, {}};
     QList<Project> projects;
-    QSet<QString> failingRecords;
-    QStringList tableTaskReads;
 
     explicit LoadingFixture(const QString &folder) {
         detail::resetAppPlatform(folder);
@@ -101,47 +160,6 @@ struct LoadingFixture {
             state::FutureProvider<std::optional<Workspace>>([this](state::Ref &) { return loadingAnswer(workspace); }));
         container.overrideProvider(projectsProvider, state::FutureProvider<QList<Project>>(
                                                          [this](state::Ref &) { return loadingAnswer(projects); }));
-        container.overrideFamily(projectActionItemSummariesProvider,
-                                 state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
-                                     [this](state::Ref &, QString id) -> QCoro::Task<QList<ProjectActionItem>> {
-                                         if (failingRecords.contains(id)) {
-                                             return loadingFailure<QList<ProjectActionItem>>();
-                                         }
-                                         ProjectActionItem record;
-                                         record.id = id + QStringLiteral("-r");
-                                         record.projectId = id;
-                                         return loadingAnswer(QList<ProjectActionItem>{record});
-                                     }));
-        container.overrideFamily(
-            delayLogsProvider, state::FutureProviderFamily<QList<DelayLog>, QString>([](state::Ref &, QString id) {
-                return loadingAnswer(QList<DelayLog>{DelayLog::fromJson({{"id", id}, {"status", "Open"}})});
-            }));
-        container.overrideFamily(progressUpdatesProvider,
-                                 state::FutureProviderFamily<QList<ProgressUpdate>, QString>(
-                                     [](state::Ref &, QString) { return loadingFailure<QList<ProgressUpdate>>(); }));
-        container.overrideFamily(siteVisitsProvider,
-                                 state::FutureProviderFamily<QList<SiteVisit>, QString>([](state::Ref &, QString) {
-                                     return loadingAnswer(QList<SiteVisit>{SiteVisit()});
-                                 }));
-        container.overrideFamily(
-            variationFinancialSummaryProvider,
-            state::FutureProviderFamily<std::optional<VariationFinancialSummary>, QString>([](state::Ref &, QString) {
-                VariationFinancialSummary view;
-                view.revisedContractSum = 123;
-                return loadingAnswer(std::optional<VariationFinancialSummary>(view));
-            }));
-        container.overrideFamily(
-            reportExportLogProvider,
-            state::FutureProviderFamily<QList<DashboardReportExportRow>, QString>([](state::Ref &, QString id) {
-                return loadingAnswer(QList<DashboardReportExportRow>{{id + "-pdf", {}}});
-            }));
-        container.overrideFamily(programmeTasksProvider, state::FutureProviderFamily<QList<ProgrammeTask>, QString>(
-                                                             [this](state::Ref &, QString id) {
-                                                                 tableTaskReads << id;
-                                                                 ProgrammeTask task;
-                                                                 task.id = id + QStringLiteral("-row");
-                                                                 return loadingAnswer(QList<ProgrammeTask>{task});
-                                                             }));
     }
     ~LoadingFixture() { detail::resetAppPlatform({}); }
 
@@ -182,7 +200,7 @@ private Q_SLOTS:
         {
             LoadingFixture fixture(folder());
             QVERIFY(fixture.value(dashboardFeatureSummaryProvider).rows().isEmpty());
-            QVERIFY(fixture.sources->batchReads.isEmpty());
+            QVERIFY(fixture.sources->reads.isEmpty());
             const QString stored = readAppSetting(dashboardFeatureCacheKey("w-1")).value_or(QString());
             QCOMPARE(QJsonDocument::fromJson(stored.toUtf8()).object().size(), 23);
             QCOMPARE(readCachedFeatureTotals(QStringLiteral("w-1")),
@@ -199,81 +217,107 @@ private Q_SLOTS:
         QCOMPARE(readCachedFeatureTotals(std::nullopt), std::nullopt);
     }
 
-    void rowsKeepListOrderTwoAtATime() {
+    void eachKindReadOnceForEveryProject() {
         LoadingFixture fixture(folder());
         fixture.projects = {loadingProject("p-1"), loadingProject("p-2"), loadingProject("p-3"), loadingProject("p-4"),
                             loadingProject("p-5")};
-        fixture.sources->defectsMilliseconds = {{"p-1", 60}, {"p-2", 5}, {"p-3", 40}, {"p-4", 1}, {"p-5", 20}};
+        fixture.sources->states = {
+            {"p-2", R"({"tasks": [{"id": 4, "startDate": "2026-03-02", "endDate": "2026-03-03", "actual": 0.6}]})"},
+            {"p-4", R"({"tasks": []})"}};
         const DashboardFeatureSummary summary = fixture.value(dashboardFeatureSummaryProvider);
         QCOMPARE(rowIds(summary), (QStringList{"p-1", "p-2", "p-3", "p-4", "p-5"}));
-        QCOMPARE(fixture.sources->mostInFlight, 2);
-        QCOMPARE(fixture.sources->started, (QStringList{"p-1", "p-2", "p-3", "p-4", "p-5"}));
-        QVERIFY(fixture.sources->finished != fixture.sources->started);
-        QCOMPARE(fixture.sources->batchReads,
-                 (QStringList{"programme:p-1,p-2,p-3,p-4,p-5", "commercial:p-1,p-2,p-3,p-4,p-5"}));
+        QStringList reads = fixture.sources->reads;
+        reads.sort();
+        const QString all = QStringLiteral("p-1,p-2,p-3,p-4,p-5");
+        // Only projects without programme rows in their document read the table's.
+        QCOMPARE(reads, (QStringList{"commercial:" + all, "defects:" + all, "delays:" + all, "programme:" + all,
+                                     "progress:" + all, "records:" + all, "reports:" + all, "tasks:p-1,p-3,p-4,p-5",
+                                     "variations:" + all, "visits:" + all}));
 
         const DashboardFeatureProjectRow &row = summary.rows().at(2);
         QCOMPARE(row.records.size(), 1);
+        QCOMPARE(row.records.first().id, QStringLiteral("p-3-r"));
         QCOMPARE(row.delays.size(), 1);
-        QVERIFY(row.progressUpdates.isEmpty()); // a refused read is an empty list
-        QCOMPARE(row.visits.size(), 1);
+        QCOMPARE(row.progressUpdates.size(), 1);
+        QCOMPARE(row.visits.size(), 2);
         QCOMPARE(row.reports.first().id, QStringLiteral("p-3-pdf"));
         QCOMPARE(row.defectsWorkflow.stage, DefectsWorkflowStage::meetingScheduled);
-        QCOMPARE(row.variationSummary->revisedContractSum, 123.0);
+        QCOMPARE(row.tasks.first().id, QStringLiteral("p-3-row"));
+        QCOMPARE(summary.rows().at(1).tasks.first().id, QStringLiteral("4"));
+        QCOMPARE(summary.rows().at(1).tasks.first().status, QStringLiteral("in_progress"));
+        QCOMPARE(summary.rows().at(0).variationSummary->revisedContractSum, 123.0);
+        QVERIFY(!row.variationSummary); // no totals row for this project
 
         const std::optional<DashboardFeatureTotals> stored = readCachedFeatureTotals(QStringLiteral("w-1"));
         QVERIFY(stored);
         QCOMPARE(stored->openDelays, 5);
         QCOMPARE(stored->pdfReports, 5);
-        QCOMPARE(stored->siteVisits, 5);
+        QCOMPARE(stored->siteVisits, 10);
     }
 
-    void failedDefectsReadFailsTheRunAfterTheOtherWorker() {
+    void failedListReadsAsEmpty_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("records") << "records";
+        QTest::newRow("delays") << "delays";
+        QTest::newRow("progress") << "progress";
+        QTest::newRow("visits") << "visits";
+        QTest::newRow("variations") << "variations";
+        QTest::newRow("reports") << "reports";
+        QTest::newRow("programme rows") << "tasks";
+    }
+    void failedListReadsAsEmpty() {
+        QFETCH(QString, kind);
+        LoadingFixture fixture(folder() + QString::fromLatin1(QTest::currentDataTag()));
+        fixture.projects = {loadingProject("p-1"), loadingProject("p-2")};
+        fixture.sources->failing = {kind};
+        const DashboardFeatureSummary summary = fixture.value(dashboardFeatureSummaryProvider);
+        QCOMPARE(rowIds(summary), (QStringList{"p-1", "p-2"}));
+        const DashboardFeatureProjectRow &row = summary.rows().first();
+        const QHash<QString, bool> present{{"records", !row.records.isEmpty()},
+                                           {"delays", !row.delays.isEmpty()},
+                                           {"progress", !row.progressUpdates.isEmpty()},
+                                           {"visits", !row.visits.isEmpty()},
+                                           {"variations", row.variationSummary.has_value()},
+                                           {"reports", !row.reports.isEmpty()},
+                                           {"tasks", !row.tasks.isEmpty()}};
+        for (auto it = present.cbegin(); it != present.cend(); ++it) {
+            QVERIFY2(it.value() == (it.key() != kind), qPrintable(it.key()));
+        }
+        QVERIFY(readCachedFeatureTotals(QStringLiteral("w-1")));
+    }
+
+    void failedDefectsReadFailsTheRun() {
         LoadingFixture fixture(folder());
-        fixture.projects = {loadingProject("p-1"), loadingProject("p-2"), loadingProject("p-3"), loadingProject("p-4")};
-        fixture.sources->defectsMilliseconds = {{"p-1", 80}, {"p-2", 1}, {"p-3", 10}, {"p-4", 10}};
-        fixture.sources->failingDefects = {"p-2"};
-        fixture.failingRecords = {"p-1"};
-        QCOMPARE(fixture.failureOf(dashboardFeatureSummaryProvider),
-                 QStringLiteral("Defects could not be read for p-2"));
-        // The failing worker stopped; the other finished the list before the failure was reported.
-        QCOMPARE(fixture.sources->finished.size(), 4);
-        QCOMPARE(fixture.sources->started, (QStringList{"p-1", "p-2", "p-3", "p-4"}));
+        fixture.projects = {loadingProject("p-1"), loadingProject("p-2")};
+        fixture.sources->failing = {"defects", "records"};
+        QCOMPARE(fixture.failureOf(dashboardFeatureSummaryProvider), QStringLiteral("The defects could not be read"));
         QCOMPARE(readAppSetting(dashboardFeatureCacheKey("w-1")), std::nullopt);
     }
 
-    void supersededRunIsAbandoned() {
+    void supersededRunGivesTheNewProjects() {
         LoadingFixture fixture(folder());
-        fixture.projects = {loadingProject("p-1"), loadingProject("p-2"), loadingProject("p-3"), loadingProject("p-4")};
-        fixture.sources->defectsMilliseconds = {{"p-1", 50}, {"p-2", 50}};
+        fixture.projects = {loadingProject("p-1"), loadingProject("p-2")};
+        fixture.sources->held = std::chrono::milliseconds(40);
         auto listening = fixture.container.listen(dashboardFeatureSummaryProvider, [](const auto &) {});
-        QTRY_COMPARE(fixture.sources->started.size(), 2);
+        QTRY_VERIFY(!fixture.sources->reads.isEmpty());
         fixture.projects = {loadingProject("p-9")};
         fixture.container.invalidate(projectsProvider);
         QCOMPARE(rowIds(waitForTask(fixture.container.future(dashboardFeatureSummaryProvider))), QStringList{"p-9"});
-        QTRY_COMPARE(fixture.sources->finished.size(), 3);
-        QCOMPARE(fixture.sources->started, (QStringList{"p-1", "p-2", "p-9"}));
         QCOMPARE(rowIds(fixture.container.read(dashboardFeatureSummaryProvider).value()), QStringList{"p-9"});
     }
 
-    void programmeAndCommercialDocuments() {
+    void commercialDocumentGivesVariationTotals() {
         LoadingFixture fixture(folder());
         fixture.projects = {loadingProject("p-1"), loadingProject("p-2"), loadingProject("p-3")};
-        fixture.sources->states = {
-            {"p-1", R"({"tasks": [{"id": 1, "startDate": "2026-03-02", "endDate": "2026-03-03", "critical": "yes"}]})"},
-            {"p-2", R"({"tasks": [{"id": 4, "startDate": "2026-03-02", "endDate": "2026-03-03", "actual": 0.6}]})"}};
         fixture.sources->documents = {
             {"p-1", R"({"variations": [{"description": "Door", "status": "Approved", "add": "300"}]})"},
-            {"p-2", R"({"variations": []})"},
+            {"p-2", R"({"variations": [{"description": "Gate", "status": "Approved", "add": "50"}]})"},
             {"p-3", "not json"}};
         const DashboardFeatureSummary summary = fixture.value(dashboardFeatureSummaryProvider);
-        QCOMPARE(summary.rows().at(0).tasks.first().id, QStringLiteral("p-1-row"));
-        QCOMPARE(summary.rows().at(1).tasks.first().id, QStringLiteral("4"));
-        QCOMPARE(summary.rows().at(1).tasks.first().status, QStringLiteral("in_progress"));
-        QCOMPARE(fixture.tableTaskReads, (QStringList{"p-1", "p-3"}));
+        // The document's totals win over the totals row; without readable variations neither is made up.
         QCOMPARE(summary.rows().at(0).variationSummary->revisedContractSum, 100300.0);
-        QCOMPARE(summary.rows().at(1).variationSummary->revisedContractSum, 123.0);
-        QCOMPARE(summary.rows().at(2).variationSummary->revisedContractSum, 123.0);
+        QCOMPARE(summary.rows().at(1).variationSummary->revisedContractSum, 100050.0);
+        QVERIFY(!summary.rows().at(2).variationSummary);
     }
 
     void commercialPortfolioFromOneBatch() {
@@ -285,7 +329,31 @@ private Q_SLOTS:
         QVERIFY(portfolio.summaries.at(0).hasStatement);
         QVERIFY(!portfolio.summaries.at(1).hasStatement);
         QCOMPARE(portfolio.contractSum(), 200000.0);
-        QCOMPARE(fixture.sources->batchReads, QStringList{"commercial:p-1,p-2"});
+        QCOMPARE(fixture.sources->reads, QStringList{"commercial:p-1,p-2"});
+    }
+
+    void bothSummariesShareOneDocumentsReadWhileItRuns() {
+        LoadingFixture fixture(folder());
+        fixture.projects = {loadingProject("p-1"), loadingProject("p-2")};
+        fixture.sources->documents = {{"p-1", R"({"variations": [{"status": "Approved", "add": "10"}]})"}};
+        fixture.sources->held = std::chrono::milliseconds(30);
+        auto countDocumentReads = [&fixture] {
+            return fixture.sources->reads.count(QStringLiteral("commercial:p-1,p-2"));
+        };
+        auto feature = fixture.container.listen(dashboardFeatureSummaryProvider, [](const auto &) {});
+        auto commercial = fixture.container.listen(commercialPortfolioSummaryProvider, [](const auto &) {});
+        const DashboardFeatureSummary summary = waitForTask(fixture.container.future(dashboardFeatureSummaryProvider));
+        const CommercialPortfolioSummary portfolio =
+            waitForTask(fixture.container.future(commercialPortfolioSummaryProvider));
+        QCOMPARE(countDocumentReads(), 1);
+        QCOMPARE(summary.rows().first().variationSummary->revisedContractSum, 100010.0);
+        QVERIFY(portfolio.summaries.first().hasStatement);
+        QVERIFY(!portfolio.summaries.at(1).hasStatement);
+
+        // An answered read is not kept: asking again reads again.
+        fixture.container.invalidate(commercialPortfolioSummaryProvider);
+        waitForTask(fixture.container.future(commercialPortfolioSummaryProvider));
+        QCOMPARE(countDocumentReads(), 2);
     }
 
     void storedTotalsThatCannotBeRead_data() {

@@ -5,7 +5,7 @@
 #include "../projects/fake_project_data_remote.h"
 
 #include "async/wait_for.h"
-#include "features/dashboard/data/feature_summary_loader.h"
+#include "features/delay_logs/data/legacy_delay_logs.h"
 #include "state/container.h"
 
 #include <QTest>

@@ -7,15 +7,19 @@
 #include "features/commercial/data/commercial_providers.h"
 #include "features/commercial/domain/commercial_variation_logs.h"
 #include "features/dashboard/data/dashboard_logging.h"
-#include "features/dashboard/data/dashboard_reads.h"
 #include "features/dashboard/domain/programme_state_tasks.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/records/data/project_action_items_providers.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <chrono>
+#include <coroutine>
+#include <exception>
+#include <vector>
 
 namespace pellorin {
 
@@ -25,13 +29,88 @@ using namespace std::chrono_literals;
 
 constexpr auto projectRowsLimit = 12s;
 
-// Through the app's document storages; a storage missing for want of a backend reads nothing.
+constexpr qsizetype projectsPerRead = 100;
+constexpr int rowsPerPage = 500;
+
+// The rows of `table` whose `projectColumn` is one of the projects, a hundred projects and 500 rows
+// at a time in the order of the unique `pageOrder` column (so no page repeats or skips a row),
+// grouped by project. None when the backend has no such table or view.
+QCoro::Task<std::optional<QHash<QString, QList<QJsonObject>>>>
+rowsOfProjects(std::shared_ptr<ProjectDataRemote> remote, QString table, QString projectColumn, QStringList projectIds,
+               QString pageOrder = QStringLiteral("id")) {
+    QHash<QString, QList<QJsonObject>> grouped;
+    try {
+        for (qsizetype start = 0; start < projectIds.size(); start += projectsPerRead) {
+            ProjectRowsRead read;
+            read.table = table;
+            read.filters = {RowFilter{projectColumn, RowFilter::Op::in,
+                                      QJsonArray::fromStringList(projectIds.mid(start, projectsPerRead))}};
+            read.newestFirstBy = pageOrder;
+            read.limit = rowsPerPage;
+            for (qint64 from = 0;; from += rowsPerPage) {
+                read.from = from;
+                auto selecting = remote->select(read);
+                const QJsonArray rows = co_await async::withTimeout(
+                    std::move(selecting), projectRowsLimit, QStringLiteral("Loading the projects' records timed out."));
+                for (const QJsonValue &row : rows) {
+                    const QJsonObject object = row.toObject();
+                    grouped[object.value(projectColumn).toString()].append(object);
+                }
+                if (rows.size() < rowsPerPage) {
+                    break;
+                }
+            }
+        }
+    } catch (const std::exception &error) {
+        if (!projectsdata::isMissingTable(error)) {
+            throw;
+        }
+        co_return std::nullopt;
+    }
+    co_return grouped;
+}
+
+// Each project's rows newest first by `column` (the same instant is always written the same way,
+// so its text orders as the instant does), rows without one last.
+void sortNewestFirst(QHash<QString, QList<QJsonObject>> &grouped, const QString &column) {
+    for (QList<QJsonObject> &rows : grouped) {
+        std::stable_sort(rows.begin(), rows.end(), [&column](const QJsonObject &left, const QJsonObject &right) {
+            const QString a = left.value(column).toString();
+            const QString b = right.value(column).toString();
+            if (a.isEmpty() || b.isEmpty()) {
+                return !a.isEmpty() && b.isEmpty();
+            }
+            return a > b;
+        });
+    }
+}
+
+template<typename T, typename Read>
+QHash<QString, QList<T>> listsOf(const std::optional<QHash<QString, QList<QJsonObject>>> &grouped, Read read) {
+    QHash<QString, QList<T>> lists;
+    if (!grouped) {
+        return lists;
+    }
+    for (auto it = grouped->cbegin(); it != grouped->cend(); ++it) {
+        QList<T> &list = lists[it.key()];
+        list.reserve(it.value().size());
+        for (const QJsonObject &row : it.value()) {
+            list.append(read(row));
+        }
+    }
+    return lists;
+}
+
+// Through the app's storages and tables; a part missing for want of a backend reads nothing.
 class StorageProjectSources : public DashboardProjectSources {
 public:
-    StorageProjectSources(std::shared_ptr<ProgrammeStateStorage> programme,
+    StorageProjectSources(std::shared_ptr<ProjectDataRemote> remote,
+                          std::shared_ptr<ProjectActionItemsRepository> records,
+                          std::shared_ptr<ProgrammeRepository> tasks, std::shared_ptr<ProgrammeStateStorage> programme,
                           std::shared_ptr<CommercialStatementStorage> commercial,
                           std::shared_ptr<DefectsWorkflowStorage> defects)
-        : m_programme(std::move(programme)), m_commercial(std::move(commercial)), m_defects(std::move(defects)) { }
+        : m_remote(std::move(remote)), m_records(std::move(records)), m_tasks(std::move(tasks)),
+          m_programme(std::move(programme)), m_commercial(std::move(commercial)), m_defects(std::move(defects)) { }
 
     QCoro::Task<QMap<QString, QString>> programmeStates(QStringList projectIds) override {
         if (!m_programme) {
@@ -45,14 +124,102 @@ public:
         }
         co_return co_await m_commercial->loadCommercialStatementsJson(std::move(projectIds));
     }
-    QCoro::Task<std::optional<QString>> defectsWorkflowJson(QString projectId) override {
+    // A hundred projects a read, all under way at once, so that no request names them all.
+    QCoro::Task<QMap<QString, QString>> defectsWorkflows(QStringList projectIds) override {
+        QMap<QString, QString> documents;
         if (!m_defects) {
-            co_return std::nullopt;
+            co_return documents;
         }
-        co_return co_await m_defects->loadDefectsWorkflowJson(std::move(projectId));
+        std::vector<QCoro::Task<QMap<QString, QString>>> reads;
+        for (qsizetype start = 0; start < projectIds.size(); start += projectsPerRead) {
+            reads.push_back(m_defects->loadDefectsWorkflowsJson(projectIds.mid(start, projectsPerRead)));
+        }
+        for (QCoro::Task<QMap<QString, QString>> &read : reads) {
+            documents.insert(co_await std::move(read));
+        }
+        co_return documents;
+    }
+    QCoro::Task<QMap<QString, QList<ProgrammeTask>>> programmeTasks(QStringList projectIds) override {
+        if (!m_tasks || projectIds.isEmpty()) {
+            co_return QMap<QString, QList<ProgrammeTask>>();
+        }
+        QMap<QString, QList<ProgrammeTask>> tasks;
+        try {
+            for (qsizetype start = 0; start < projectIds.size(); start += projectsPerRead) {
+                tasks.insert(co_await m_tasks->listForProjects(projectIds.mid(start, projectsPerRead)));
+            }
+        } catch (const std::exception &error) {
+            if (!projectsdata::isMissingTable(error)) {
+                throw;
+            }
+        }
+        co_return tasks;
+    }
+    QCoro::Task<QHash<QString, QList<ProjectActionItem>>> recordSummaries(QStringList projectIds) override {
+        if (!m_records) {
+            co_return QHash<QString, QList<ProjectActionItem>>();
+        }
+        co_return co_await m_records->listSummariesForProjects(std::move(projectIds));
+    }
+    // The legacy delay register (`delay_logs`); none where the table is missing.
+    QCoro::Task<QHash<QString, QList<DelayLog>>> delayLogs(QStringList projectIds) override {
+        auto rows = co_await newestFirst(QStringLiteral("delay_logs"), QStringLiteral("project_id"),
+                                         std::move(projectIds), QStringLiteral("created_at"));
+        co_return listsOf<DelayLog>(rows, [](const QJsonObject &row) { return DelayLog::fromJson(row); });
+    }
+    QCoro::Task<QHash<QString, QList<ProgressUpdate>>> progressUpdates(QStringList projectIds) override {
+        auto rows = co_await newestFirst(QStringLiteral("project_progress_updates"), QStringLiteral("project_id"),
+                                         std::move(projectIds), QStringLiteral("created_at"));
+        co_return listsOf<ProgressUpdate>(rows, [](const QJsonObject &row) { return ProgressUpdate::fromRow(row); });
+    }
+    QCoro::Task<QHash<QString, QList<SiteVisit>>> siteVisits(QStringList projectIds) override {
+        auto rows = co_await newestFirst(QStringLiteral("site_visits"), QStringLiteral("job_id"), std::move(projectIds),
+                                         QStringLiteral("visit_date"));
+        co_return listsOf<SiteVisit>(rows, [](const QJsonObject &row) { return SiteVisit::fromRow(row); });
+    }
+    // One row per project; a project with more than one has none, as its totals cannot be told.
+    QCoro::Task<QHash<QString, VariationFinancialSummary>> variationSummaries(QStringList projectIds) override {
+        QHash<QString, VariationFinancialSummary> summaries;
+        if (!m_remote || projectIds.isEmpty()) {
+            co_return summaries;
+        }
+        const auto rows =
+            co_await rowsOfProjects(m_remote, QStringLiteral("project_variation_financial_summary"),
+                                    QStringLiteral("project_id"), std::move(projectIds), QStringLiteral("project_id"));
+        if (rows) {
+            for (auto it = rows->cbegin(); it != rows->cend(); ++it) {
+                if (it.value().size() == 1) {
+                    summaries.insert(it.key(), VariationFinancialSummary::fromRow(it.value().first()));
+                }
+            }
+        }
+        co_return summaries;
+    }
+    // The issued PDFs as the backend records them (`report_exports`).
+    QCoro::Task<QHash<QString, QList<DashboardReportExportRow>>> reportExports(QStringList projectIds) override {
+        auto rows = co_await newestFirst(QStringLiteral("report_exports"), QStringLiteral("project_id"),
+                                         std::move(projectIds), QStringLiteral("created_at"));
+        co_return listsOf<DashboardReportExportRow>(
+            rows, [](const QJsonObject &row) { return DashboardReportExportRow::fromRow(row); });
     }
 
 private:
+    QCoro::Task<std::optional<QHash<QString, QList<QJsonObject>>>>
+    newestFirst(QString table, QString projectColumn, QStringList projectIds, QString dateColumn) {
+        if (!m_remote || projectIds.isEmpty()) {
+            co_return std::nullopt;
+        }
+        auto rows =
+            co_await rowsOfProjects(m_remote, std::move(table), std::move(projectColumn), std::move(projectIds));
+        if (rows) {
+            sortNewestFirst(*rows, dateColumn);
+        }
+        co_return rows;
+    }
+
+    std::shared_ptr<ProjectDataRemote> m_remote;
+    std::shared_ptr<ProjectActionItemsRepository> m_records;
+    std::shared_ptr<ProgrammeRepository> m_tasks;
     std::shared_ptr<ProgrammeStateStorage> m_programme;
     std::shared_ptr<CommercialStatementStorage> m_commercial;
     std::shared_ptr<DefectsWorkflowStorage> m_defects;
@@ -73,66 +240,91 @@ std::optional<QString> documentOf(const T &documents, const QString &projectId) 
     return found == documents.cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
-QCoro::Task<QJsonArray> dashboardProjectRows(state::Ref &ref, QString table, QString projectId,
-                                             std::optional<QString> newestFirstBy, QString timeoutMessage) {
-    const std::shared_ptr<ProjectDataRemote> remote = projectsdetail::requireRemote(ref);
-    ProjectRowsRead read;
-    read.table = std::move(table);
-    read.filters = {RowFilter{QStringLiteral("project_id"), RowFilter::Op::eq, QJsonValue(projectId)}};
-    read.newestFirstBy = std::move(newestFirstBy);
-    auto selecting = remote->select(std::move(read));
-    co_return co_await async::withTimeout(std::move(selecting), projectRowsLimit, std::move(timeoutMessage));
-}
-
-QCoro::Task<QList<ProgrammeTask>> rowTasks(state::Ref &ref, Project project, std::optional<QString> stateJson) {
-    QList<ProgrammeTask> fromState = dashboardprogramme::tasksFromState(project, stateJson);
-    if (!fromState.isEmpty()) {
-        co_return fromState;
+// A list read that fails reads as no rows for every project; the dashboard shows what it has.
+template<typename T>
+QCoro::Task<T> orNothing(QCoro::Task<T> read, const char *what) {
+    try {
+        co_return co_await std::move(read);
+    } catch (const std::exception &error) {
+        qCWarning(lcDashboard) << "Loading" << what << "failed:" << failureMessage(error);
     }
-    auto reading = ref.container().future(programmeTasksProvider(project.id));
-    co_return co_await dashboardreads::listOrEmpty(std::move(reading));
+    co_return T();
 }
 
-QCoro::Task<DefectsWorkflowState> rowDefects(std::shared_ptr<DashboardProjectSources> sources, QString projectId) {
-    if (!sources) {
-        co_return DefectsWorkflowState{};
+// Every project's lists, each kind read once for all of them and every read under way at once.
+struct ProjectLists {
+    QHash<QString, QList<ProgrammeTask>> tasks; // from the programme document, else the table
+    QHash<QString, QString> documents;
+    QMap<QString, QString> defects;
+    QHash<QString, QList<ProjectActionItem>> records;
+    QHash<QString, QList<DelayLog>> delays;
+    QHash<QString, QList<ProgressUpdate>> progress;
+    QHash<QString, QList<SiteVisit>> visits;
+    QHash<QString, VariationFinancialSummary> variations;
+    QHash<QString, QList<DashboardReportExportRow>> reports;
+};
+
+QCoro::Task<ProjectLists> readProjectLists(std::shared_ptr<DashboardProjectSources> sources,
+                                           std::shared_ptr<dashboardloading::JoinedDocumentReads> joined,
+                                           QList<Project> projects) {
+    const QStringList ids = projectIdsOf(projects);
+    auto statesRead = sources->programmeStates(ids);
+    auto documentsRead = dashboardloading::commercialDocuments(std::move(joined), sources, ids);
+    auto defectsRead = sources->defectsWorkflows(ids);
+    auto recordsRead = orNothing(sources->recordSummaries(ids), "the records");
+    auto delaysRead = orNothing(sources->delayLogs(ids), "the delay logs");
+    auto progressRead = orNothing(sources->progressUpdates(ids), "the progress updates");
+    auto visitsRead = orNothing(sources->siteVisits(ids), "the site visits");
+    auto variationsRead = orNothing(sources->variationSummaries(ids), "the variation totals");
+    auto reportsRead = orNothing(sources->reportExports(ids), "the report log");
+    ProjectLists lists;
+    const QMap<QString, QString> states = co_await std::move(statesRead);
+    // A project's programme document gives its rows; only projects without one read the table's.
+    QStringList withoutState;
+    for (const Project &project : std::as_const(projects)) {
+        QList<ProgrammeTask> fromState = dashboardprogramme::tasksFromState(project, documentOf(states, project.id));
+        if (fromState.isEmpty()) {
+            withoutState << project.id;
+        } else {
+            lists.tasks.insert(project.id, std::move(fromState));
+        }
     }
-    const std::optional<QString> text = co_await sources->defectsWorkflowJson(std::move(projectId));
-    co_return defectsWorkflowStateFromJson(text);
+    auto tasksRead = orNothing(sources->programmeTasks(withoutState), "the programme rows");
+    lists.documents = co_await std::move(documentsRead);
+    lists.records = co_await std::move(recordsRead);
+    lists.delays = co_await std::move(delaysRead);
+    lists.progress = co_await std::move(progressRead);
+    lists.visits = co_await std::move(visitsRead);
+    lists.variations = co_await std::move(variationsRead);
+    lists.reports = co_await std::move(reportsRead);
+    const QMap<QString, QList<ProgrammeTask>> tableTasks = co_await std::move(tasksRead);
+    for (auto it = tableTasks.cbegin(); it != tableTasks.cend(); ++it) {
+        lists.tasks.insert(it.key(), it.value());
+    }
+    lists.defects = co_await std::move(defectsRead);
+    co_return lists;
 }
 
-// One project's row: every read starts at once; a failed list reads empty and a failed variation
-// summary none, but a failed defects read fails the row.
-QCoro::Task<DashboardFeatureProjectRow> featureRow(state::Ref &ref, std::shared_ptr<DashboardProjectSources> sources,
-                                                   Project project, std::optional<QString> commercialJson,
-                                                   std::optional<QString> programmeStateJson) {
-    state::ProviderContainer &container = ref.container();
-    const QString id = project.id;
-    auto tasks = rowTasks(ref, project, std::move(programmeStateJson));
-    auto records = dashboardreads::listOrEmpty(container.future(projectActionItemSummariesProvider(id)));
-    auto delays = dashboardreads::listOrEmpty(container.future(delayLogsProvider(id)));
-    auto progress = dashboardreads::listOrEmpty(container.future(progressUpdatesProvider(id)));
-    auto visits = dashboardreads::listOrEmpty(container.future(siteVisitsProvider(id)));
-    auto variations = dashboardreads::valueOrNone(container.future(variationFinancialSummaryProvider(id)));
-    auto reports = dashboardreads::listOrEmpty(container.future(reportExportLogProvider(id)));
-    auto defects = rowDefects(std::move(sources), id);
-
+DashboardFeatureProjectRow featureRow(const ProjectLists &lists, Project project) {
+    const QString &id = project.id;
     DashboardFeatureProjectRow row;
-    row.tasks = co_await std::move(tasks);
-    row.records = co_await std::move(records);
-    row.delays = co_await std::move(delays);
-    row.progressUpdates = co_await std::move(progress);
-    row.visits = co_await std::move(visits);
-    const std::optional<std::optional<VariationFinancialSummary>> variationRead = co_await std::move(variations);
-    row.variationSummary = variationRead ? *variationRead : std::nullopt;
-    row.reports = co_await std::move(reports);
-    row.defectsWorkflow = co_await std::move(defects);
+    row.tasks = lists.tasks.value(id);
+    row.records = lists.records.value(id);
+    row.delays = lists.delays.value(id);
+    row.progressUpdates = lists.progress.value(id);
+    row.visits = lists.visits.value(id);
+    const auto variation = lists.variations.constFind(id);
+    if (variation != lists.variations.cend()) {
+        row.variationSummary = *variation;
+    }
+    row.reports = lists.reports.value(id);
+    row.defectsWorkflow = defectsWorkflowStateFromJson(documentOf(lists.defects, id));
     if (std::optional<VariationFinancialSummary> fromDocument =
-            dashboardloading::commercialVariationSummary(project, commercialJson)) {
+            dashboardloading::commercialVariationSummary(project, documentOf(lists.documents, id))) {
         row.variationSummary = fromDocument;
     }
     row.project = std::move(project);
-    co_return row;
+    return row;
 }
 
 QCoro::Task<> storeFeatureTotals(QString key, QString text) {
@@ -144,50 +336,74 @@ QCoro::Task<> storeFeatureTotals(QString key, QString text) {
     }
 }
 
+// One read under way and the callers waiting for its answer.
+struct JoinedRead {
+    const DashboardProjectSources *sources = nullptr;
+    QStringList projectIds;
+    bool done = false;
+    QHash<QString, QString> documents;
+    std::exception_ptr failure;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    QHash<QString, QString> answer() const {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        return documents;
+    }
+};
+
+// Waits for a joined read's answer. Holds the read by pointer: the awaiter may be copied.
+struct JoinedReadAnswer {
+    std::shared_ptr<JoinedRead> read;
+
+    bool await_ready() const noexcept { return read->done; }
+    void await_suspend(std::coroutine_handle<> waiter) { read->waiters.push_back(waiter); }
+    QHash<QString, QString> await_resume() const { return read->answer(); }
+};
+
 } // namespace
 
 namespace dashboardloading {
 
-std::shared_ptr<DashboardProjectSources> storageProjectSources(state::Ref &ref) {
-    return std::make_shared<StorageProjectSources>(ref.watch(programmeStateStorageProvider),
-                                                   ref.watch(commercialStatementStorageProvider),
-                                                   ref.watch(defectsWorkflowStorageProvider));
-}
+class JoinedDocumentReads {
+public:
+    std::vector<std::shared_ptr<JoinedRead>> running;
+};
 
-QCoro::Task<QList<DelayLog>> delayLogs(state::Ref &ref, QString projectId) {
-    QJsonArray rows;
-    try {
-        auto reading = dashboardProjectRows(ref, QStringLiteral("delay_logs"), projectId, QStringLiteral("created_at"),
-                                            QStringLiteral("Loading the delay log timed out."));
-        rows = co_await std::move(reading);
-    } catch (const std::exception &error) {
-        if (!projectsdata::isMissingTable(error)) {
-            throw;
+std::shared_ptr<JoinedDocumentReads> joinedDocumentReads() { return std::make_shared<JoinedDocumentReads>(); }
+
+QCoro::Task<QHash<QString, QString>> commercialDocuments(std::shared_ptr<JoinedDocumentReads> joined,
+                                                         std::shared_ptr<DashboardProjectSources> sources,
+                                                         QStringList projectIds) {
+    for (const std::shared_ptr<JoinedRead> &read : joined->running) {
+        if (read->sources == sources.get() && read->projectIds == projectIds) {
+            JoinedReadAnswer answer{read};
+            co_return co_await answer;
         }
     }
-    QList<DelayLog> delays;
-    for (const QJsonValue &row : rows) {
-        delays << DelayLog::fromJson(row.toObject());
+    auto read = std::make_shared<JoinedRead>();
+    read->sources = sources.get();
+    read->projectIds = projectIds;
+    joined->running.push_back(read);
+    try {
+        read->documents = co_await sources->commercialDocuments(std::move(projectIds));
+    } catch (...) {
+        read->failure = std::current_exception();
     }
-    co_return delays;
+    read->done = true;
+    std::erase(joined->running, read);
+    for (std::coroutine_handle<> waiter : std::exchange(read->waiters, {})) {
+        waiter.resume();
+    }
+    co_return read->answer();
 }
 
-QCoro::Task<QList<DashboardReportExportRow>> reportExportLog(state::Ref &ref, QString projectId) {
-    QJsonArray rows;
-    try {
-        auto reading =
-            dashboardProjectRows(ref, QStringLiteral("report_exports"), projectId, QStringLiteral("created_at"),
-                                 QStringLiteral("Loading the report log timed out."));
-        rows = co_await std::move(reading);
-    } catch (const std::exception &error) {
-        // Without the backend's part the log holds what is kept locally.
-        qCWarning(lcDashboard) << "Loading the report log failed:" << failureMessage(error);
-    }
-    QList<DashboardReportExportRow> entries;
-    for (const QJsonValue &row : rows) {
-        entries << DashboardReportExportRow::fromRow(row.toObject());
-    }
-    co_return entries;
+std::shared_ptr<DashboardProjectSources> storageProjectSources(state::Ref &ref) {
+    return std::make_shared<StorageProjectSources>(
+        ref.watch(projectDataRemoteProvider), ref.watch(projectActionItemsRepositoryProvider),
+        ref.watch(programmeRepositoryProvider), ref.watch(programmeStateStorageProvider),
+        ref.watch(commercialStatementStorageProvider), ref.watch(defectsWorkflowStorageProvider));
 }
 
 std::optional<VariationFinancialSummary> commercialVariationSummary(const Project &project,
@@ -208,6 +424,7 @@ std::optional<VariationFinancialSummary> commercialVariationSummary(const Projec
 
 QCoro::Task<DashboardFeatureSummary> featureSummary(state::Ref &ref) {
     const std::shared_ptr<DashboardProjectSources> sources = ref.watch(dashboardProjectSourcesProvider);
+    const std::shared_ptr<JoinedDocumentReads> joined = ref.watch(dashboardJoinedDocumentReadsProvider);
     const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
     const state::FutureProvider<QList<Project>> visible = projectsProvider;
     auto workspaceRead = ref.watchFuture(active);
@@ -215,27 +432,19 @@ QCoro::Task<DashboardFeatureSummary> featureSummary(state::Ref &ref) {
     const std::optional<Workspace> workspace = co_await std::move(workspaceRead);
     const QList<Project> projects = co_await std::move(projectsRead);
 
-    QMap<QString, QString> states;
-    QHash<QString, QString> documents;
-    if (sources && !projects.isEmpty()) {
-        const QStringList ids = projectIdsOf(projects);
-        auto statesRead = sources->programmeStates(ids);
-        auto documentsRead = sources->commercialDocuments(ids);
-        states = co_await std::move(statesRead);
-        documents = co_await std::move(documentsRead);
+    QList<DashboardFeatureProjectRow> rows;
+    rows.reserve(projects.size());
+    if (!projects.isEmpty()) {
+        ProjectLists lists;
+        if (sources) {
+            auto reading = readProjectLists(sources, joined, projects);
+            lists = co_await std::move(reading);
+        }
+        for (const Project &project : projects) {
+            rows.append(featureRow(lists, project));
+        }
     }
-
-    state::Ref *current = &ref;
-    std::function<QCoro::Task<DashboardFeatureProjectRow>(Project)> mapper = [current, sources, states,
-                                                                              documents](Project project) {
-        const QString id = project.id;
-        return featureRow(*current, sources, std::move(project), documentOf(documents, id), documentOf(states, id));
-    };
-    // A run that a newer one replaced builds no further rows; its result is discarded anyway.
-    std::function<bool()> keepGoing = [current] { return current->mounted(); };
-    auto building =
-        mapWithConcurrency<Project, DashboardFeatureProjectRow>(projects, std::move(mapper), 2, std::move(keepGoing));
-    const DashboardFeatureSummary summary(co_await std::move(building));
+    const DashboardFeatureSummary summary(std::move(rows));
 
     if (workspace && ref.mounted()) {
         co_await storeFeatureTotals(dashboardFeatureCacheKey(workspace->id), summary.figures().toJsonText());
@@ -245,11 +454,12 @@ QCoro::Task<DashboardFeatureSummary> featureSummary(state::Ref &ref) {
 
 QCoro::Task<CommercialPortfolioSummary> commercialPortfolio(state::Ref &ref) {
     const std::shared_ptr<DashboardProjectSources> sources = ref.watch(dashboardProjectSourcesProvider);
+    const std::shared_ptr<JoinedDocumentReads> joined = ref.watch(dashboardJoinedDocumentReadsProvider);
     const state::FutureProvider<QList<Project>> visible = projectsProvider;
     const QList<Project> projects = co_await ref.watchFuture(visible);
     QHash<QString, QString> documents;
     if (sources && !projects.isEmpty()) {
-        auto reading = sources->commercialDocuments(projectIdsOf(projects));
+        auto reading = commercialDocuments(joined, sources, projectIdsOf(projects));
         documents = co_await std::move(reading);
     }
     co_return dashboardcommercial::portfolioFromDocuments(projects, documents);

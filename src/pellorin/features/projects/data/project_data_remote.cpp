@@ -33,7 +33,9 @@ QCoro::Task<QJsonArray> ClientProjectDataRemote::select(ProjectRowsRead read) {
     if (read.newestFirstBy) {
         query.order(*read.newestFirstBy, backend::OrderOptions{.ascending = false, .nullsFirst = false});
     }
-    if (read.limit) {
+    if (read.limit && read.from) {
+        query.range(*read.from, *read.from + *read.limit - 1);
+    } else if (read.limit) {
         query.limit(*read.limit);
     }
     co_return co_await query.rows();

@@ -27,6 +27,7 @@ struct ProjectRowsRead {
     QList<RowFilter> filters;
     std::optional<QString> newestFirstBy;
     std::optional<int> limit;
+    std::optional<qint64> from; // with a limit: the first row of that page, in the read's order
 };
 
 // A live feed of rows; the feed stops when this is destroyed.

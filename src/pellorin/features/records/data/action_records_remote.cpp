@@ -30,7 +30,9 @@ void applyMatch(backend::RestQuery &query, const ActionRowMatch &match) {
     if (match.newestFirstBy) {
         query.order(*match.newestFirstBy, backend::OrderOptions{.ascending = false, .nullsFirst = false});
     }
-    if (match.limit) {
+    if (match.limit && match.from) {
+        query.range(*match.from, *match.from + *match.limit - 1);
+    } else if (match.limit) {
         query.limit(*match.limit);
     }
 }

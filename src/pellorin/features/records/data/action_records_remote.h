@@ -29,6 +29,7 @@ struct ActionRowMatch {
     std::optional<QString> anyOf;                             // the protocol's "or" filter text
     std::optional<QString> newestFirstBy;                     // order descending, empty values last
     std::optional<int> limit;
+    std::optional<qint64> from; // with a limit: the first row of that page, in the match's order
 
     ActionRowMatch &eq(const QString &column, const QJsonValue &value) {
         equals.append({column, value});

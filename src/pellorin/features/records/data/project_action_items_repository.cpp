@@ -598,6 +598,46 @@ QCoro::Task<QList<ProjectActionItem>> ProjectActionItemsRepository::listSummarie
     co_return listed;
 }
 
+QCoro::Task<QHash<QString, QList<ProjectActionItem>>>
+ProjectActionItemsRepository::listSummariesForProjects(QStringList projectIds) {
+    auto self = shared_from_this();
+    constexpr qsizetype projectsPerRead = 100;
+    constexpr int rowsPerPage = 500;
+    projectIds.removeDuplicates();
+    QHash<QString, QList<QJsonObject>> rowsByProject;
+    for (qsizetype start = 0; start < projectIds.size(); start += projectsPerRead) {
+        ActionRowMatch match;
+        match.columns = actionsdata::summaryColumns();
+        match.in = std::pair{QStringLiteral("project_id"), projectIds.mid(start, projectsPerRead)};
+        // Pages in the order of the unique id, so that no row is read twice or left out.
+        match.newestFirstBy = QStringLiteral("id");
+        match.limit = rowsPerPage;
+        for (qint64 from = 0;; from += rowsPerPage) {
+            match.from = from;
+            auto reading = m_remote->select(tableName(), match);
+            const QJsonArray rows =
+                co_await withinLimit(std::move(reading), readLimit, "Loading the project records timed out.");
+            for (const QJsonValue &row : rows) {
+                const QJsonObject object = row.toObject();
+                rowsByProject[object.value(QLatin1StringView("project_id")).toString()].append(object);
+            }
+            if (rows.size() < rowsPerPage) {
+                break;
+            }
+        }
+    }
+    QHash<QString, QList<ProjectActionItem>> listed;
+    for (const QString &projectId : std::as_const(projectIds)) {
+        const QList<ProjectActionItem> records = recordsOfProject(rowsByProject.value(projectId), projectId);
+        QList<ProjectActionItem> withEdits = co_await withPendingLocalEdits(projectId, records);
+        for (ProjectActionItem &record : withEdits) {
+            record.summaryOnly = true;
+        }
+        listed.insert(projectId, std::move(withEdits));
+    }
+    co_return listed;
+}
+
 QCoro::Task<QList<ProjectActionItem>> ProjectActionItemsRepository::listPhotoLogForProject(QString projectId,
                                                                                            int limit) {
     auto self = shared_from_this();

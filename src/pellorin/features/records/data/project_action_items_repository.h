@@ -7,7 +7,9 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -39,6 +41,9 @@ public:
     // Reading.
     QCoro::Task<QList<ProjectActionItem>> listForProject(QString projectId);
     QCoro::Task<QList<ProjectActionItem>> listSummariesForProject(QString projectId);
+    // The same for many projects in a few reads (a hundred projects and 500 rows at a time), by
+    // project id; every asked project has its list, empty when it has no records.
+    QCoro::Task<QHash<QString, QList<ProjectActionItem>>> listSummariesForProjects(QStringList projectIds);
     QCoro::Task<QList<ProjectActionItem>> listPhotoLogForProject(QString projectId, int limit);
 
     // Writing. create and update answer the stored record, or the tidied record when it was queued.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "features/reports/domain/delay_log.h"
+#include "state/provider.h"
+#include "state/ref.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+namespace pellorin {
+
+namespace delaylogs {
+// The project's legacy delay register (`delay_logs`), newest first. A backend without the table
+// answers an empty register; every other refusal reaches the caller.
+QCoro::Task<QList<DelayLog>> readLegacyDelayLogs(state::Ref &ref, QString projectId);
+} // namespace delaylogs
+
+// A project's legacy delay register, newest first; empty where the table is missing. Read again on
+// every refresh pulse unless a read is under way.
+extern const state::FutureProviderFamily<QList<DelayLog>, QString> delayLogsProvider;
+
+} // namespace pellorin
