@@ -534,6 +534,7 @@ private Q_SLOTS:
                    "can_approve_design(p_project_id uuid)",
                    "can_edit_master_programme(p_workspace_id uuid)",
                    "can_edit_project_feature(target_project_id uuid, target_feature text)",
+                   "can_edit_team_sheet(p_workspace_id uuid)",
                    "can_manage_preconstruction(p_workspace_id uuid)",
                    "can_manage_procurement(p_workspace_id uuid)",
                    "can_manage_resource_plan(p_workspace_id uuid)",
@@ -565,6 +566,7 @@ private Q_SLOTS:
                    "p_provisional_sums jsonb)",
                    "merge_tender_workflow_exceptions(p_tender_id uuid, p_set jsonb, p_remove text[])",
                    "promote_tender_planning_workspace(p_tender_id uuid)",
+                   "publish_team_plan(p_workspace_id uuid, p_week_start text)",
                    "read_user_notification(p_id uuid)",
                    "receive_tender_from_lead(p_workspace_id uuid, p_opportunity_id uuid, p_name text, p_client_name "
                    "text, "
@@ -581,6 +583,7 @@ private Q_SLOTS:
                    "save_lead_follow_up(p_opportunity_id uuid, p_workspace_id uuid, p_expected_entry_id uuid, "
                    "p_activity_type text, p_summary text, p_due_at timestamp with time zone, "
                    "p_completed_at timestamp with time zone, p_set_owner boolean, p_owner_member_id uuid)",
+                   "save_team_sheet_week(p_workspace_id uuid, p_week_start text, p_assignments jsonb)",
                    "set_project_current_valuation(p_project_id uuid, p_value numeric)",
                    "set_tender_workflow_step(p_tender_id uuid, p_step text, p_status text, p_note text)",
                    "shift_programme_task_dates(p_project_id uuid, p_days integer)",

@@ -6,6 +6,8 @@
 
 #include "async/wait_for.h"
 #include "features/delay_logs/data/legacy_delay_logs.h"
+#include "features/projects/data/project_data_providers.h"
+#include "shared/sync/background_sync.h"
 #include "state/container.h"
 
 #include <QTest>

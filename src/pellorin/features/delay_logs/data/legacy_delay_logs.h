@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/reports/domain/delay_log.h"
+#include "state/future_provider.h"
 #include "state/provider.h"
 #include "state/ref.h"
 
