@@ -173,6 +173,9 @@ private Q_SLOTS:
             labourOverride(forecastMain, past, "Roofer", 1, 40, 30),
             labourOverride(forecastMain, QDate(2024, 4, 1), "Roofer", 1, 40, 30),
             labourOverride("loi", next, "Joiner", 9, 40, 20, QStringLiteral("joiner")),
+            // No role at all: each stands on its own under its trade, even the trade of a role.
+            labourOverride(forecastMain, later, "Bricklayer", 2, 40, 25),
+            labourOverride(forecastMain, next, "Joiner", 1, 10, 20),
         };
 
         const QList<LabourForecastLine> lines =
@@ -182,12 +185,17 @@ private Q_SLOTS:
         QCOMPARE(forecastDescribeAll(lines), (QStringList{
                                                  "2024-03-11 Joiner x3 75h @20 = 1500.00",
                                                  "2024-03-18 Joiner x2 80h @20 = 1600.00",
+                                                 "2024-03-18 Joiner x1 10h @20 = 200.00 override",
                                                  "2024-03-18 Labourer x1 22.5h @15 = 337.50",
                                                  "2024-03-18 Scaffolder x2 75h @30 = 2250.00 override",
+                                                 "2024-03-25 Bricklayer x2 80h @25 = 2000.00 override",
                                                  "2024-03-25 Joiner x0 0h @20 = 0.00 override",
                                              }));
-        QCOMPARE(lines.at(3).sourceRoleId, std::optional<QString>("gone"));
-        QCOMPARE(lines.at(4).overrideId, std::optional<QString>(model.forecastOverrides.first().id));
+        QVERIFY(!lines.at(2).sourceRoleId);
+        QCOMPARE(lines.at(2).overrideId, std::optional<QString>(model.forecastOverrides.last().id));
+        QCOMPARE(lines.at(4).sourceRoleId, std::optional<QString>("gone"));
+        QVERIFY(!lines.at(5).sourceRoleId);
+        QCOMPARE(lines.at(6).overrideId, std::optional<QString>(model.forecastOverrides.first().id));
 
         // Spent beyond the week's plan: nothing left to come.
         model.actualEntries.first().hours = 150;

@@ -10,9 +10,75 @@
 
 using namespace pellorin;
 
+Q_DECLARE_METATYPE(pellorin::ProjectLabourModel)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 namespace {
 
 QJsonObject labourJson(const char *text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+
+const Instant labourStamp = Instant::fromUtcMicroseconds(1709633230123000); // 2024-03-05T10:07:10.123Z
+
+// A small model with one of every record: a staffed and an idle operational week, commercial and
+// extension weeks of 0 operatives, a whole and a fractional costing, an entry booked to a role and
+// made from the team sheet, a typed entry, an archived entry and an override without a role.
+ProjectLabourModel labourSmallModel() {
+    ProjectLabourModel model;
+    model.projectId = QStringLiteral("p1");
+    LabourRolePlan role;
+    role.id = QStringLiteral("r1");
+    role.name = QStringLiteral("Joiner");
+    role.weeks.insert({QDate(2024, 3, 4), 2, {1, 2, 3}});
+    role.weeks.insert({QDate(2024, 3, 11), 0, {1, 2, 3, 4, 5}});
+    LabourWeekMap priced;
+    priced.insert({QDate(2024, 3, 11), 0, {1, 2, 3, 4, 5}});
+    role.commercialWeeks.insert(QStringLiteral("main"), priced);
+    LabourWeekMap extension;
+    extension.insert({QDate(2024, 3, 18), 1, {6}});
+    role.commercialExtensionWeeks.insert(QStringLiteral("main"), extension);
+    role.costings.insert(QStringLiteral("main"), LabourRoleCosting{});
+    role.costings.insert(QStringLiteral("loi"), {21.5, 7.5, 1200});
+    model.roles = {role};
+    model.planningWeeks = {QDate(2024, 3, 4)};
+
+    LabourActualEntry booked;
+    booked.id = QStringLiteral("e1");
+    booked.statementId = QStringLiteral("main");
+    booked.weekStart = QDate(2024, 3, 4);
+    booked.tradeName = QStringLiteral("Joiner");
+    booked.operativeName = QStringLiteral("Sam \"Chips\" Lee");
+    booked.hours = 40;
+    booked.hourlyRate = 18.25;
+    booked.sourceRoleId = QStringLiteral("r1");
+    booked.teamSheetSourceKey = QStringLiteral("ts|a1");
+    LabourActualEntry typed;
+    typed.id = QStringLiteral("e2");
+    typed.weekStart = QDate(2024, 3, 4);
+    typed.hours = 7.5;
+    typed.isAgency = true;
+    typed.agencyName = QStringLiteral("Hire Co");
+    typed.notes = QStringLiteral("late");
+    model.actualEntries = {booked, typed};
+    LabourActualEntry archived = typed;
+    archived.id = QStringLiteral("e0");
+    model.archivedActualEntries = {archived};
+
+    LabourForecastOverride item;
+    item.id = QStringLiteral("o1");
+    item.statementId = QStringLiteral("main");
+    item.weekStart = QDate(2024, 3, 25);
+    item.tradeName = QStringLiteral("Roofer");
+    item.quantity = 2;
+    item.hoursPerPerson = 37.5;
+    item.hourlyRate = 30;
+    model.forecastOverrides = {item};
+
+    model.commercialBaselineEnds = {{QStringLiteral("main"), QStringLiteral("2024-03-11")}};
+    model.extensionReviews = {{QStringLiteral("main|r1|2024-03-18"), QStringLiteral("1:6")}};
+    model.excludedTeamSheetSourceKeys = {QStringLiteral("ts|b"), QStringLiteral("ts|a")};
+    model.updatedAt = labourStamp;
+    return model;
+}
 
 class TestLabourModel : public QObject {
     Q_OBJECT
@@ -191,6 +257,91 @@ private Q_SLOTS:
         const QJsonObject fresh = unstamped.toJson(Instant::fromUtcMicroseconds(1700000000000000));
         QCOMPARE(fresh.value("updated_at").toString(), QStringLiteral("2023-11-14T22:13:20.000Z"));
         QVERIFY(!fresh.contains("commercial_allowance_statement_id"));
+    }
+
+    void storedText() {
+        const QByteArray expected =
+            R"({"commercial_baseline_ends":{"main":"2024-03-11"},)"
+            R"("extension_reviews":{"main|r1|2024-03-18":"1:6"},)"
+            R"("project_id":"p1","updated_at":"2024-03-05T10:07:10.123Z",)"
+            R"("roles":[{"id":"r1","name":"Joiner",)"
+            R"("weeks":[{"week_start":"2024-03-04","quantity":2,"working_days":[1,2,3]}],)"
+            R"("commercial_extension_weeks":{"main":[{"week_start":"2024-03-18","quantity":1,"working_days":[6]}]},)"
+            R"("commercial_weeks":{"main":[{"week_start":"2024-03-11","quantity":0,"working_days":[1,2,3,4,5]}]},)"
+            R"("costings":{"loi":{"hourly_rate":21.5,"hours_per_day":7.5,"client_paid_value":1200.0},)"
+            R"("main":{"hourly_rate":0.0,"hours_per_day":8.0,"client_paid_value":0.0}}}],)"
+            R"("planning_weeks":["2024-03-04"],)"
+            R"("actual_entries":[{"id":"e1","statement_id":"main","week_start":"2024-03-04","trade_name":"Joiner",)"
+            // A quote escaped inside the text (an ordinary literal: the escape is the point).
+            "\"operative_name\":\"Sam \\\"Chips\\\" "
+            "Lee\",\"hours\":40.0,\"hourly_rate\":18.25,\"source_role_id\":\"r1\","
+            R"("is_agency":false,"agency_name":"","notes":"","team_sheet_source_key":"ts|a1"},)"
+            R"({"id":"e2","statement_id":"","week_start":"2024-03-04","trade_name":"Labour",)"
+            R"("operative_name":"Not recorded","hours":7.5,"hourly_rate":0.0,)"
+            R"("is_agency":true,"agency_name":"Hire Co","notes":"late"}],)"
+            R"("archived_actual_entries":[{"id":"e0","statement_id":"","week_start":"2024-03-04","trade_name":"Labour",)"
+            R"("operative_name":"Not recorded","hours":7.5,"hourly_rate":0.0,)"
+            R"("is_agency":true,"agency_name":"Hire Co","notes":"late"}],)"
+            R"("forecast_overrides":[{"id":"o1","statement_id":"main","week_start":"2024-03-25","trade_name":"Roofer",)"
+            R"("quantity":2,"hours_per_person":37.5,"hourly_rate":30.0,"is_agency":false,"agency_name":"","notes":""}],)"
+            R"("excluded_team_sheet_source_keys":["ts|a","ts|b"]})";
+        const ProjectLabourModel model = labourSmallModel();
+        QCOMPARE(model.toJsonText(), expected);
+        // The records write the same objects on their own.
+        QCOMPARE(model.roles.first().costings.value("main").toJsonText(),
+                 QByteArray(R"({"hourly_rate":0.0,"hours_per_day":8.0,"client_paid_value":0.0})"));
+        QVERIFY(expected.contains(model.actualEntries.first().toJsonText()));
+        QVERIFY(expected.contains(model.forecastOverrides.first().toJsonText()));
+        QVERIFY(expected.contains(model.roles.first().toJsonText()));
+        // The object form holds the same document.
+        QCOMPARE(QJsonDocument::fromJson(expected).object(), model.toJson());
+    }
+
+    void allowanceStatementInTheText_data() {
+        QTest::addColumn<std::optional<QString>>("statement");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("not set: no key") << std::optional<QString>() << QByteArray(R"("project_id":"p1","updated_at")");
+        QTest::newRow("empty text kept") << std::optional<QString>(QString())
+                                         << QByteArray(R"("project_id":"p1","commercial_allowance_statement_id":"",)"
+                                                       R"("updated_at")");
+        QTest::newRow("a statement") << std::optional<QString>(QStringLiteral("main"))
+                                     << QByteArray(R"("project_id":"p1","commercial_allowance_statement_id":"main",)"
+                                                   R"("updated_at")");
+    }
+    void allowanceStatementInTheText() {
+        QFETCH(std::optional<QString>, statement);
+        QFETCH(QByteArray, written);
+        ProjectLabourModel model = labourSmallModel();
+        model.commercialAllowanceStatementId = statement;
+        const QByteArray text = model.toJsonText();
+        QVERIFY2(text.contains(written), text.constData());
+        QCOMPARE(ProjectLabourModel::fromJson(QJsonDocument::fromJson(text).object()).commercialAllowanceStatementId,
+                 statement);
+    }
+
+    void storedTextReadsBackToItself_data() {
+        QTest::addColumn<ProjectLabourModel>("model");
+        QTest::newRow("blank model") << ProjectLabourModel::blank(QStringLiteral("p2"));
+        QTest::newRow("every record kind") << labourSmallModel();
+        ProjectLabourModel awkward = labourSmallModel();
+        awkward.commercialAllowanceStatementId = QString();
+        awkward.roles.first().name = QString::fromUtf8("Pl\u00e2trier \U0001F528 \t/");
+        awkward.roles.first().costings.insert(QStringLiteral("tiny"), {0.1, 1e-7, 1e21});
+        awkward.roles.first().costings.insert(QStringLiteral("negative"), {-4, -0.5, -1200});
+        awkward.actualEntries.first().hours = 1000;
+        awkward.actualEntries.first().hourlyRate = 0.07;
+        awkward.updatedAt = Instant::fromUtcMicroseconds(1709633230123456);
+        QTest::newRow("awkward numbers and texts") << awkward;
+    }
+    void storedTextReadsBackToItself() {
+        QFETCH(ProjectLabourModel, model);
+        const QByteArray text = model.toJsonText(labourStamp);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const ProjectLabourModel back = ProjectLabourModel::fromJson(document.object());
+        // Written again at another time: the stored time is the model's own.
+        QCOMPARE(back.toJsonText(Instant::fromUtcMicroseconds(0)), text);
     }
 
     void laterWeekOfTheSameMondayKeepsItsPlace() {

@@ -16,9 +16,16 @@ double forecastPounds(double value) { return double(penceOf(value)) / 100; }
 double roleActualInWeek(const ProjectLabourModel &model, const LabourRolePlan &role, const QString &statementId,
                         const QDate &monday, bool *any = nullptr, bool *incomplete = nullptr) {
     double actual = 0;
+    if (!monday.isValid()) {
+        return actual;
+    }
+    // The week as a day range (an entry without a date lies below it): the cheapest test goes
+    // first, as it runs over every entry of the model.
+    const qint64 first = monday.toJulianDay();
+    const qint64 last = first + 6;
     for (const LabourActualEntry &entry : model.actualEntries) {
-        if (entry.statementId != statementId || labourMondayOf(entry.weekStart) != monday ||
-            !labourEntryBelongsToRole(entry, role)) {
+        const qint64 day = entry.weekStart.toJulianDay();
+        if (day < first || day > last || entry.statementId != statementId || !labourEntryBelongsToRole(entry, role)) {
             continue;
         }
         actual += entry.cost();

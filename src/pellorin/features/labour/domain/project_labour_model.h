@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/instant.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QHash>
 #include <QJsonObject>
@@ -44,6 +45,7 @@ struct LabourWeekPlan {
     static LabourWeekPlan zero(const QDate &date);
     static LabourWeekPlan fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    QByteArray toJsonText() const;
 
     int operativeDays() const { return quantity * int(workingDays.size()); }
     int weekendOperativeDays() const;
@@ -79,6 +81,7 @@ struct LabourRoleCosting {
 
     static LabourRoleCosting fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    QByteArray toJsonText() const;
     LabourRoleCosting copyWith(double rate, double hours) const { return {rate, hours, clientPaidValue}; }
     bool operator==(const LabourRoleCosting &) const = default;
 };
@@ -96,6 +99,7 @@ struct LabourRolePlan {
     // Throws LabourModelFormatError when "weeks" or "commercial_extension_weeks" has the wrong shape.
     static LabourRolePlan fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    QByteArray toJsonText() const;
 
     // The operational week of the date, or the zero week.
     LabourWeekPlan week(const QDate &date) const;
@@ -136,6 +140,7 @@ struct LabourActualEntry {
 
     static LabourActualEntry fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    QByteArray toJsonText() const;
     // Pounds, hours x rate rounded to whole pence.
     double cost() const;
 };
@@ -156,6 +161,7 @@ struct LabourForecastOverride {
 
     static LabourForecastOverride fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    QByteArray toJsonText() const;
 };
 
 // The labour model of one project.
@@ -177,8 +183,13 @@ struct ProjectLabourModel {
     // Throws LabourModelFormatError on a list or map of the wrong shape; everything else is read
     // tolerantly (fallbacks, limits, skipped items).
     static ProjectLabourModel fromJson(const QJsonObject &map);
-    // `updated_at` is the model's time, or `now` when it has none.
+    // `updated_at` is the model's time, or `now` when it has none. The object's keys come out in
+    // key order and whole reals as integers; the stored text is toJsonText().
     QJsonObject toJson(const Instant &now = Instant::now()) const;
+    // The stored document: compact text, each object's keys in the document's own order, quantities
+    // and weekdays as integers and hours, rates, hours per day and money as reals ("8.0"). Reading
+    // it back and writing again gives the same text.
+    QByteArray toJsonText(const Instant &now = Instant::now()) const;
 
     const LabourRolePlan *roleById(const QString &roleId) const;
 };
