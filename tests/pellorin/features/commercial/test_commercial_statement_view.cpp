@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "test_registry.h"
@@ -33,6 +35,7 @@ struct ViewHarness {
     CommercialDocument document;
     std::optional<QString> selected;
     std::unique_ptr<CommercialStatementView> view;
+    CommercialStatementView *placed = nullptr;
 
     ViewHarness() {
         project.id = QStringLiteral("p-1");
@@ -87,7 +90,12 @@ struct ViewHarness {
     QList<CommercialLine> &lines(CommercialSection section) {
         return section == CommercialSection::provisionalSums ? document.provisionalSums : document.variations;
     }
-    void refresh() { view->setInput(project, document, selected, {}, false); }
+    void refresh() { (view ? view.get() : placed)->setInput(project, document, selected, {}, false); }
+    // Hands the view to a window that owns it from then on.
+    CommercialStatementView *place() {
+        placed = view.release();
+        return placed;
+    }
     CommercialLine &addVariation(const QString &statement = {}) {
         CommercialLine line = CommercialLine::blank(QStringLiteral("1"));
         line.financialStatementId = statement;
@@ -185,6 +193,48 @@ private Q_SLOTS:
         h.document.variations.first().comments.clear();
         h.refresh();
         QCOMPARE(row->field("comments")->text(), QString());
+    }
+
+    void rowsAreBuiltAsTheyComeIntoView() {
+        ViewHarness h;
+        QList<qint64> ids;
+        for (int i = 0; i < 200; ++i) {
+            ids.append(h.addVariation().id);
+        }
+        h.refresh();
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        window.resize(1400, 900);
+        CommercialStatementView *view = h.place();
+        window.setWidget(view);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CommercialSectionPanel *register_ = view->variations();
+        QTRY_VERIFY(register_->builtRowCount() > 0);
+        QCoreApplication::processEvents();
+        const int firstBuilt = register_->builtRowCount();
+        QVERIFY2(firstBuilt < 40, qPrintable(QString::number(firstBuilt)));
+        QCOMPARE(register_->rowKeys().size(), 200);
+
+        // Scrolled to the end, the last lines get their rows without being asked for.
+        window.verticalScrollBar()->setValue(window.verticalScrollBar()->maximum());
+        QTRY_VERIFY(register_->builtRowCount() > firstBuilt);
+        QCoreApplication::processEvents();
+        QVERIFY(register_->builtRowCount() < 120);
+        const int before = register_->builtRowCount();
+        CommercialGridRow *last = register_->row(ids.last());
+        QCOMPARE(register_->builtRowCount(), before); // it was built already
+
+        // An edit sets its own row only: another row's field is not written again.
+        CommercialGridRow *other = register_->row(ids[198]);
+        other->field("description")->setText(QStringLiteral("left alone"));
+        QTest::keyClicks(last->field("description"), QStringLiteral("Z"));
+        QCOMPARE(h.document.variations.last().description, QStringLiteral("Z"));
+        QCOMPARE(other->field("description")->text(), QStringLiteral("left alone"));
+        // A change of that line from elsewhere does reach it.
+        h.document.variations[198].description = QStringLiteral("from elsewhere");
+        h.refresh();
+        QCOMPARE(other->field("description")->text(), QStringLiteral("from elsewhere"));
     }
 
     void calculatedValueAndItsCopies() {
