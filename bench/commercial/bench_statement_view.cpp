@@ -120,6 +120,22 @@ void BM_StatementDescriptionKeystroke(benchmark::State &state) {
 }
 BENCHMARK(BM_StatementDescriptionKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The same keystroke up to the view's update, without painting: what the view itself costs.
+void BM_StatementDescriptionKeystrokeUpdate(benchmark::State &state) {
+    BenchPage page;
+    QImage canvas(QSize(1400, 900), QImage::Format_ARGB32_Premultiplied);
+    page.open(canvas);
+    CommercialGridRow *row = page.view->variations()->row(page.document.variations[250].id);
+    page.window->ensureWidgetVisible(row);
+    page.paint(canvas);
+    QLineEdit *field = row->field("description");
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(field, &press);
+    }
+}
+BENCHMARK(BM_StatementDescriptionKeystrokeUpdate)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 } // namespace
 
 int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks<QApplication>(argc, argv); }
