@@ -3,6 +3,7 @@
 // funding packages.
 
 #include "async/wait_for.h"
+#include "features/commercial/presentation/commercial_pending_variations.h"
 #include "features/commercial/presentation/commercial_statement_figures.h"
 #include "features/commercial/presentation/commercial_statement_grid.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
@@ -34,6 +35,9 @@ struct ViewHarness {
     Project project;
     CommercialDocument document;
     std::optional<QString> selected;
+    QList<ProjectActionItem> records;
+    bool recordsLoading = false;
+    QStringList addedFromRecords;
     std::unique_ptr<CommercialStatementView> view;
     CommercialStatementView *placed = nullptr;
 
@@ -84,13 +88,14 @@ struct ViewHarness {
         };
         commands.addFinancialStatement = [] {};
         commands.editFinancialStatement = [](ProjectFinancialStatement) {};
+        commands.addVariationFromAction = [this](const ProjectActionItem &record) { addedFromRecords << record.id; };
         view = std::make_unique<CommercialStatementView>(std::move(commands));
         view->resize(1400, 900);
     }
     QList<CommercialLine> &lines(CommercialSection section) {
         return section == CommercialSection::provisionalSums ? document.provisionalSums : document.variations;
     }
-    void refresh() { (view ? view.get() : placed)->setInput(project, document, selected, {}, false); }
+    void refresh() { (view ? view.get() : placed)->setInput(project, document, selected, records, recordsLoading); }
     // Hands the view to a window that owns it from then on.
     CommercialStatementView *place() {
         placed = view.release();
@@ -155,6 +160,56 @@ private Q_SLOTS:
         h.refresh();
         QCOMPARE(h.view->grandTotals()->figure("Net valued / invoiced"), QStringLiteral("GBP 5,000.00"));
         QCOMPARE(h.view->grandTotals()->figure("Agreed outstanding \u00B7 net"), QStringLiteral("GBP 0.00"));
+    }
+
+    void pendingVariationsFromActions() {
+        ViewHarness h;
+        h.document.financialStatements = {ProjectFinancialStatement{"a", "A", 500},
+                                          ProjectFinancialStatement{"b", "B", 300}};
+        h.addVariation("a").description = QStringLiteral("extra door frame");
+        const auto record = [](const QString &id, const QString &reference, const QString &title, const QString &tag) {
+            ProjectActionItem item;
+            item.id = id;
+            item.category = QStringLiteral("Variation");
+            item.reference = reference;
+            item.title = title;
+            item.ownerName = QStringLiteral("Sam");
+            item.costImpact = QCborValue(800.0);
+            item.raisedAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
+            item.tags = {tag};
+            return item;
+        };
+        h.records = {record("r1", "VAR-1", "<b>New window</b>", "financial-statement:a"),
+                     record("r2", "VAR-2", "Extra  Door Frame", "financial-statement:a"),
+                     record("r3", "VAR-3", "Roof", "financial-statement:b")};
+        h.selected = QStringLiteral("a");
+        h.refresh();
+        CommercialPendingVariationsPanel *panel = h.view->pendingVariations();
+        QVERIFY(h.view->pendingVariationsShown());
+        QCOMPARE(panel->pillText(), QStringLiteral("Pending 1"));
+        QCOMPARE(
+            panel->rows(),
+            QStringList{
+                "VAR-1|<b>New window</b>|Raised 02/03/26 | Requested by Sam / TBC / under review | Value GBP 800.00"});
+        panel->addButton("r1")->click();
+        QCOMPARE(h.addedFromRecords, QStringList{"r1"});
+
+        // The combined view offers nothing.
+        h.selected.reset();
+        h.refresh();
+        QVERIFY(!h.view->pendingVariationsShown());
+
+        // Records still loading: the panel says it is checking; loaded with none pending: absent.
+        h.selected = QStringLiteral("b");
+        h.records.clear();
+        h.recordsLoading = true;
+        h.refresh();
+        QVERIFY(h.view->pendingVariationsShown());
+        QCOMPARE(panel->pillText(), QStringLiteral("Checking ..."));
+        QCOMPARE(panel->rows(), QStringList{"Checking action register for pending variations..."});
+        h.recordsLoading = false;
+        h.refresh();
+        QVERIFY(!h.view->pendingVariationsShown());
     }
 
     void layoutThresholds() {

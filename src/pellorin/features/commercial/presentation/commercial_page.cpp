@@ -300,6 +300,11 @@ QWidget *CommercialPage::statementBody() {
     commands.editFinancialStatement = [this](const ProjectFinancialStatement &statement) {
         async::detach(editFinancialStatement(statement), this, lcCommercial);
     };
+    commands.addVariationFromAction = [this](const ProjectActionItem &record) {
+        if (m_state) {
+            async::detach(m_state->addVariationFromAction(record), m_state.data(), lcCommercial);
+        }
+    };
     m_view = new CommercialStatementView(std::move(commands));
     column->addWidget(m_view);
     return body;
