@@ -550,6 +550,42 @@ private Q_SLOTS:
         }
     }
 
+    void notRequiredWritesTheRecordOnly_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("written") << ""
+                                 << "Variation removed from the pending queue and the site team notified.";
+        QTest::newRow("refused") << "offline"
+                                 << "The variation could not be updated. offline";
+    }
+    void notRequiredWritesTheRecordOnly() {
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        PageFixture page;
+        page.project.quantitySurveyorName = QStringLiteral(" ");
+        page.project.projectManagerName = QStringLiteral("Max");
+        page.serverHolds(QStringLiteral("20"));
+        page.load();
+        const int lines = page.state->statement().variations.size();
+        *page.recordWriteFailure = failure;
+        ProjectActionItem record;
+        record.id = QStringLiteral("rec-1");
+        record.category = QStringLiteral("Variation");
+        async::waitForTask(page.state->markVariationNotRequired(record, QStringLiteral("  Not needed ")));
+        QCOMPARE(page.messages.last(), message);
+        QCOMPARE(page.state->statement().variations.size(), lines);
+        QVERIFY(!page.clock->pending); // nothing to save
+        if (failure.isEmpty()) {
+            QCOMPARE(page.recordWrites->size(), 1);
+            QCOMPARE(page.recordWrites->first().clientComment, std::optional<QString>(QStringLiteral("Not needed")));
+            QCOMPARE(page.recordWrites->first().clientResponder, std::optional<QString>(QStringLiteral("Max")));
+            QCOMPARE(*page.recordsReread, QStringList{pageProject});
+        } else {
+            QVERIFY(page.recordWrites->isEmpty());
+            QVERIFY(page.recordsReread->isEmpty());
+        }
+    }
+
     void newValuationEntriesGoToTheShownStatement_data() {
         QTest::addColumn<QStringList>("statements");
         QTest::addColumn<QString>("selected");

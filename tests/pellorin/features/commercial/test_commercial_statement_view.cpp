@@ -38,6 +38,7 @@ struct ViewHarness {
     QList<ProjectActionItem> records;
     bool recordsLoading = false;
     QStringList addedFromRecords;
+    QStringList notRequired;
     std::unique_ptr<CommercialStatementView> view;
     CommercialStatementView *placed = nullptr;
 
@@ -89,6 +90,7 @@ struct ViewHarness {
         commands.addFinancialStatement = [] {};
         commands.editFinancialStatement = [](ProjectFinancialStatement) {};
         commands.addVariationFromAction = [this](const ProjectActionItem &record) { addedFromRecords << record.id; };
+        commands.markVariationNotRequired = [this](const ProjectActionItem &record) { notRequired << record.id; };
         view = std::make_unique<CommercialStatementView>(std::move(commands));
         view->resize(1400, 900);
     }
@@ -193,6 +195,8 @@ private Q_SLOTS:
                 "VAR-1|<b>New window</b>|Raised 02/03/26 | Requested by Sam / TBC / under review | Value GBP 800.00"});
         panel->addButton("r1")->click();
         QCOMPARE(h.addedFromRecords, QStringList{"r1"});
+        panel->notRequiredButton("r1")->click();
+        QCOMPARE(h.notRequired, QStringList{"r1"});
 
         // The combined view offers nothing.
         h.selected.reset();

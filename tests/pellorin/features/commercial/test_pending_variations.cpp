@@ -176,6 +176,53 @@ private Q_SLOTS:
         QCOMPARE(line.communicationJournal[1].responder, QStringLiteral("Client QS"));
         QCOMPARE(line.communicationJournal[1].status, QString());
     }
+
+    void notRequiredResponder_data() {
+        QTest::addColumn<QString>("surveyor");
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<QString>("responder");
+        QTest::newRow("the quantity surveyor") << " Quinn "
+                                               << "Max"
+                                               << "Quinn";
+        QTest::newRow("a blank surveyor: the manager") << "  "
+                                                       << " Max "
+                                                       << "Max";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "Quantity Surveyor";
+    }
+    void notRequiredResponder() {
+        QFETCH(QString, surveyor);
+        QFETCH(QString, manager);
+        QFETCH(QString, responder);
+        QCOMPARE(commercial::notRequiredResponder(surveyor, manager), responder);
+    }
+
+    void notRequiredRecordIsClosedWithTheAnswer() {
+        ProjectActionItem record = pvRecord("rec-1", "Variation", "VAR-1", "Extra door");
+        record.tags = {QStringLiteral("site"), QStringLiteral("qs-not-required"), QStringLiteral("site"),
+                       QStringLiteral("financial-statement:a")};
+        QCborMap earlier;
+        earlier.insert(QStringLiteral("type"), QStringLiteral("contractor"));
+        record.clientJournal = {earlier};
+        const Instant now = Instant::fromDateTime(QDateTime(QDate(2026, 4, 1), QTime(12, 30), Qt::UTC));
+        const ProjectActionItem closed =
+            commercial::notRequiredRecord(record, QStringLiteral("Covered by VAR-2"), QStringLiteral("Quinn"), now);
+        QVERIFY(closed.isClosed());
+        QCOMPARE(closed.status, QStringLiteral("Closed"));
+        QCOMPARE(closed.clientStatus, QStringLiteral("Not required"));
+        QCOMPARE(closed.clientComment, std::optional<QString>(QStringLiteral("Covered by VAR-2")));
+        QCOMPARE(closed.clientResponder, std::optional<QString>(QStringLiteral("Quinn")));
+        QCOMPARE(closed.tags, QStringList({"site", "qs-not-required", "financial-statement:a"}));
+        QCOMPARE(closed.clientJournal.size(), 2);
+        const QCborMap added = closed.clientJournal.last();
+        QCOMPARE(added.value(QStringLiteral("type")).toString(), QStringLiteral("client"));
+        QCOMPARE(added.value(QStringLiteral("status")).toString(), QStringLiteral("Not required"));
+        QCOMPARE(added.value(QStringLiteral("comment")).toString(), QStringLiteral("Covered by VAR-2"));
+        QCOMPARE(added.value(QStringLiteral("responder")).toString(), QStringLiteral("Quinn"));
+        QCOMPARE(added.value(QStringLiteral("created_at")).toString(), now.toIsoUtc());
+        QCOMPARE(closed.title, record.title); // the rest unchanged
+    }
 };
 
 PELLORIN_TEST_MAIN(TestPendingVariations)

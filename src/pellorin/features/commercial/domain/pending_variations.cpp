@@ -4,6 +4,7 @@
 #include "features/commercial/domain/commercial_statement_text.h"
 #include "features/commercial/domain/statement_selection.h"
 
+#include <QCborMap>
 #include <QCborValue>
 #include <QJsonValue>
 #include <QSet>
@@ -133,6 +134,43 @@ CommercialLine commercialLineFromAction(const ProjectActionItem &record, const Q
     }
     line.financialStatementId = taggedFinancialStatement(record.tags).value_or(QString());
     return line;
+}
+
+QString notRequiredResponder(const std::optional<QString> &quantitySurveyor,
+                             const std::optional<QString> &projectManager) {
+    for (const std::optional<QString> &name : {quantitySurveyor, projectManager}) {
+        const QString trimmed = name.value_or(QString()).trimmed();
+        if (!trimmed.isEmpty()) {
+            return trimmed;
+        }
+    }
+    return QStringLiteral("Quantity Surveyor");
+}
+
+ProjectActionItem notRequiredRecord(const ProjectActionItem &record, const QString &comment, const QString &responder,
+                                    const Instant &now) {
+    ProjectActionItem closed = record.editedCopy();
+    closed.status = QStringLiteral("Closed");
+    closed.clientStatus = QStringLiteral("Not required");
+    closed.clientComment = comment;
+    closed.clientResponder = responder;
+    closed.clientRespondedAt = now;
+    QCborMap entry;
+    entry.insert(QStringLiteral("type"), QStringLiteral("client"));
+    entry.insert(QStringLiteral("status"), QStringLiteral("Not required"));
+    entry.insert(QStringLiteral("comment"), comment);
+    entry.insert(QStringLiteral("responder"), responder);
+    entry.insert(QStringLiteral("created_at"), now.toIsoUtc());
+    closed.clientJournal.append(entry);
+    QStringList tags;
+    for (const QString &tag : record.tags + QStringList{variation_tags::notRequired}) {
+        if (!tags.contains(tag)) {
+            tags.append(tag);
+        }
+    }
+    closed.tags = tags;
+    closed.updatedAt = now;
+    return closed;
 }
 
 } // namespace pellorin::commercial

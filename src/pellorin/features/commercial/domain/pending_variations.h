@@ -42,4 +42,15 @@ QList<ProjectActionItem> pendingVariationActions(const QList<ProjectActionItem> 
 // "financial-statement:" tag.
 CommercialLine commercialLineFromAction(const ProjectActionItem &record, const QString &itemNumber);
 
+// Who answers "not required" on the project's behalf: its quantity surveyor, else its project
+// manager (names trimmed, blank ones skipped), else "Quantity Surveyor".
+QString notRequiredResponder(const std::optional<QString> &quantitySurveyor,
+                             const std::optional<QString> &projectManager);
+
+// The record closed as not required with the QS comment at `now`: status "Closed", the client's
+// answer "Not required" with the comment and responder, a client journal entry of the same, and
+// the tag "qs-not-required" (tags de-duplicated, each kept at its first place).
+ProjectActionItem notRequiredRecord(const ProjectActionItem &record, const QString &comment, const QString &responder,
+                                    const Instant &now);
+
 } // namespace pellorin::commercial

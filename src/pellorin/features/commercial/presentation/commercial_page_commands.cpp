@@ -179,4 +179,27 @@ QCoro::Task<> CommercialPageState::addVariationFromAction(ProjectActionItem reco
     }
 }
 
+QCoro::Task<> CommercialPageState::markVariationNotRequired(ProjectActionItem record, QString comment) {
+    QPointer<CommercialPageState> guard(this);
+    if (!m_project || comment.trimmed().isEmpty()) {
+        co_return;
+    }
+    const QString projectId = m_project->id;
+    const QString responder =
+        commercial::notRequiredResponder(m_project->quantitySurveyorName, m_project->projectManagerName);
+    try {
+        co_await m_ports.updateRecord(
+            commercial::notRequiredRecord(record, comment.trimmed(), responder, Instant::now()));
+        if (!guard) {
+            co_return;
+        }
+        m_ports.recordsChanged(projectId);
+        Q_EMIT transientMessage(QStringLiteral("Variation removed from the pending queue and the site team notified."));
+    } catch (const std::exception &error) {
+        if (guard) {
+            Q_EMIT transientMessage(QStringLiteral("The variation could not be updated. ") + failureMessage(error));
+        }
+    }
+}
+
 } // namespace pellorin

@@ -175,6 +175,9 @@ public:
     // by that statement's variation count plus one; the copy is saved, then the record is linked to
     // "Variation item <n>". A failing link write is reported and the line stays.
     QCoro::Task<> addVariationFromAction(ProjectActionItem record);
+    // Closes a pending variation record as not required with the QS comment (the project's QS, else
+    // its manager, answers); the document is not touched.
+    QCoro::Task<> markVariationNotRequired(ProjectActionItem record, QString comment);
     // The working copy narrowed to the selected financial statement, for outputs.
     CommercialDocument statementForSelectedFinancialStatement() const;
 

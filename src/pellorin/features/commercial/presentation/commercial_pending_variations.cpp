@@ -43,9 +43,10 @@ QString cpvSummary(const ProjectActionItem &record) {
 
 } // namespace
 
-CommercialPendingVariationsPanel::CommercialPendingVariationsPanel(std::function<void(const ProjectActionItem &)> add,
-                                                                   QWidget *parent)
-    : QWidget(parent), m_add(std::move(add)) {
+CommercialPendingVariationsPanel::CommercialPendingVariationsPanel(
+    std::function<void(const ProjectActionItem &)> add, std::function<void(const ProjectActionItem &)> notRequired,
+    QWidget *parent)
+    : QWidget(parent), m_add(std::move(add)), m_notRequired(std::move(notRequired)) {
     setObjectName(QStringLiteral("pendingVariationsPanel"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(insets::flush);
@@ -135,6 +136,14 @@ void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem>
             texts->addWidget(more);
         }
         rowLayout->addLayout(texts, 1);
+        PellorinButton *notRequired = outlinedButton(QStringLiteral("Not required"), QStringLiteral("block"));
+        notRequired->setObjectName(QStringLiteral("pendingNotRequired"));
+        connect(notRequired, &QPushButton::clicked, this, [this, record] {
+            if (m_notRequired) {
+                m_notRequired(record);
+            }
+        });
+        rowLayout->addWidget(notRequired, 0, Qt::AlignTop);
         PellorinButton *add = primaryButton(QStringLiteral("Add variation"), QStringLiteral("add"));
         add->setObjectName(QStringLiteral("addPendingVariation"));
         connect(add, &QPushButton::clicked, this, [this, record] {
@@ -167,14 +176,22 @@ QStringList CommercialPendingVariationsPanel::rows() const {
     return texts;
 }
 
-PellorinButton *CommercialPendingVariationsPanel::addButton(const QString &id) const {
+PellorinButton *CommercialPendingVariationsPanel::rowButton(const QString &id, const QString &name) const {
     for (int i = 0; i < m_rows->count(); ++i) {
         QWidget *row = m_rows->itemAt(i)->widget();
         if (row && row->objectName() == QStringLiteral("pendingVariation-") + id) {
-            return row->findChild<PellorinButton *>(QStringLiteral("addPendingVariation"));
+            return row->findChild<PellorinButton *>(name);
         }
     }
     return nullptr;
+}
+
+PellorinButton *CommercialPendingVariationsPanel::addButton(const QString &id) const {
+    return rowButton(id, QStringLiteral("addPendingVariation"));
+}
+
+PellorinButton *CommercialPendingVariationsPanel::notRequiredButton(const QString &id) const {
+    return rowButton(id, QStringLiteral("pendingNotRequired"));
 }
 
 } // namespace pellorin

@@ -76,11 +76,17 @@ CommercialStatementView::CommercialStatementView(CommercialStatementCommands com
     m_provisional = new CommercialSectionPanel(CommercialSection::provisionalSums, rows,
                                                [this] { m_commands.addLine(CommercialSection::provisionalSums); });
     column->addWidget(new PortalPanel(m_provisional, insets::panel, true));
-    m_pending = new CommercialPendingVariationsPanel([this](const ProjectActionItem &record) {
-        if (m_commands.addVariationFromAction) {
-            m_commands.addVariationFromAction(record);
-        }
-    });
+    m_pending = new CommercialPendingVariationsPanel(
+        [this](const ProjectActionItem &record) {
+            if (m_commands.addVariationFromAction) {
+                m_commands.addVariationFromAction(record);
+            }
+        },
+        [this](const ProjectActionItem &record) {
+            if (m_commands.markVariationNotRequired) {
+                m_commands.markVariationNotRequired(record);
+            }
+        });
     m_pendingFrame = new PortalPanel(m_pending, insets::panel, true);
     m_pendingFrame->hide();
     column->addWidget(m_pendingFrame);

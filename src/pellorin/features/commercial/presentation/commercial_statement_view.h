@@ -37,6 +37,7 @@ struct CommercialStatementCommands {
     std::function<void()> addFinancialStatement;
     std::function<void(ProjectFinancialStatement)> editFinancialStatement;
     std::function<void(ProjectActionItem)> addVariationFromAction;
+    std::function<void(ProjectActionItem)> markVariationNotRequired;
 };
 
 // The body of the financial statement screen: the introduction, the funding packages, four headline
