@@ -164,7 +164,7 @@ QCoro::Task<std::optional<QString>> showMarkNotRequiredDialog(QWidget *parent, P
     const auto answer = std::make_shared<QString>();
     dialog->addRejectButton(QStringLiteral("Cancel"));
     auto *mark =
-        dialog->addButton(PellorinButton::Kind::primary, QStringLiteral("Mark not required"), QStringLiteral("block"));
+        dialog->addButton(PellorinButton::Kind::primary, QStringLiteral("Mark not required"), QStringLiteral("cancel"));
     mark->setObjectName(QStringLiteral("markNotRequired"));
     QObject::connect(mark, &QPushButton::clicked, dialog, [dialog, comment, answer] {
         const QString text = comment->toPlainText().trimmed();

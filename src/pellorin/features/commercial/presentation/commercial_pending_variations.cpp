@@ -136,7 +136,7 @@ void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem>
             texts->addWidget(more);
         }
         rowLayout->addLayout(texts, 1);
-        PellorinButton *notRequired = outlinedButton(QStringLiteral("Not required"), QStringLiteral("block"));
+        PellorinButton *notRequired = outlinedButton(QStringLiteral("Not required"), QStringLiteral("cancel"));
         notRequired->setObjectName(QStringLiteral("pendingNotRequired"));
         connect(notRequired, &QPushButton::clicked, this, [this, record] {
             if (m_notRequired) {
