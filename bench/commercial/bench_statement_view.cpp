@@ -1,6 +1,8 @@
 // The financial statement view over 500 provisional sums and 500 variations, each with a six-entry
 // journal: the first paint after the document is loaded (target: under 1 s) and one keystroke in a
-// description, from the key press through the view's update to the repaint (target: under 30 ms).
+// description, from the key press through the view's update to the repaint (target: under 30 ms). The
+// view sits in a scroll area of a shown 1400 x 900 window, as on the page, so rows are built as they
+// come into view.
 
 #include "features/commercial/presentation/commercial_statement_grid.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
@@ -10,6 +12,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +41,8 @@ CommercialLine benchLine(int i) {
 struct BenchPage {
     Project project;
     CommercialDocument document;
-    std::unique_ptr<CommercialStatementView> view;
+    std::unique_ptr<QScrollArea> window;
+    CommercialStatementView *view = nullptr;
 
     BenchPage() {
         project.id = QStringLiteral("p-1");
@@ -51,7 +56,8 @@ struct BenchPage {
             document.variations.append(benchLine(500 + i));
         }
     }
-    void open() {
+    // Opens the view on the loaded document and paints the window once everything queued has run.
+    void open(QImage &canvas) {
         CommercialStatementCommands commands;
         commands.updateLine = [this](CommercialSection section, qint64 id, std::function<void(CommercialLine &)> f) {
             QList<CommercialLine> &lines =
@@ -64,9 +70,19 @@ struct BenchPage {
             }
             view->setInput(project, document, QStringLiteral("main-works"), {}, false);
         };
-        view = std::make_unique<CommercialStatementView>(commands);
-        view->resize(1400, 900);
+        window = std::make_unique<QScrollArea>();
+        window->setWidgetResizable(true);
+        window->resize(1400, 900);
+        view = new CommercialStatementView(commands);
         view->setInput(project, document, QStringLiteral("main-works"), {}, false);
+        window->setWidget(view);
+        window->show();
+        paint(canvas);
+    }
+    void paint(QImage &canvas) {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        window->render(&canvas, QPoint(), QRegion(canvas.rect()));
     }
 };
 
@@ -74,29 +90,51 @@ void BM_StatementViewFirstPaint(benchmark::State &state) {
     QImage canvas(QSize(1400, 900), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         state.PauseTiming();
-        BenchPage page;
+        auto page = std::make_unique<BenchPage>();
         state.ResumeTiming();
-        page.open();
-        page.view->render(&canvas, QPoint(), QRegion(canvas.rect())); // the window's worth on screen
+        page->open(canvas);
         state.PauseTiming();
-        page.view.reset();
+        page.reset();
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_StatementViewFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A variation half-way down the change control register, scrolled into view, typed into.
 void BM_StatementDescriptionKeystroke(benchmark::State &state) {
     BenchPage page;
-    page.open();
     QImage canvas(QSize(1400, 900), QImage::Format_ARGB32_Premultiplied);
-    QLineEdit *field = page.view->variations()->row(page.document.variations[250].id)->field("description");
+    page.open(canvas);
+    CommercialGridRow *row = page.view->variations()->row(page.document.variations[250].id);
+    page.window->ensureWidgetVisible(row);
+    page.paint(canvas);
+    QLineEdit *field = row->field("description");
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(field, &press);
-        page.view->render(&canvas, QPoint(), QRegion(canvas.rect()));
+        page.paint(canvas);
     }
+    state.counters["rows built"] =
+        page.view->provisionalSums()->builtRowCount() + page.view->variations()->builtRowCount();
 }
 BENCHMARK(BM_StatementDescriptionKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same keystroke up to the view's update, without painting: what the view itself costs.
+void BM_StatementDescriptionKeystrokeUpdate(benchmark::State &state) {
+    BenchPage page;
+    QImage canvas(QSize(1400, 900), QImage::Format_ARGB32_Premultiplied);
+    page.open(canvas);
+    CommercialGridRow *row = page.view->variations()->row(page.document.variations[250].id);
+    page.window->ensureWidgetVisible(row);
+    page.paint(canvas);
+    QLineEdit *field = row->field("description");
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(field, &press);
+    }
+}
+BENCHMARK(BM_StatementDescriptionKeystrokeUpdate)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -13,8 +13,11 @@
 #include "core/platform/app_settings.h"
 #include "core/ports/port_registry.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/commercial/presentation/commercial_page.h"
+#include "features/commercial/presentation/commercial_statement_view.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/data/projects_repository.h"
+#include "features/records/data/project_action_items_providers.h"
 #include "features/site/presentation/mobile_site_app_page.h"
 #include "core/session/active_workspace.h"
 #include "backend_http.h"
@@ -314,8 +317,8 @@ private Q_SLOTS:
         register_->close();
     }
 
-    // The financial statement opens from the project workspace's card, and opened from the dashboard's
-    // breakdown it links back there.
+    // The financial statement opens from the project workspace's card, where a variation logged in
+    // Actions is offered and added as a line; opened from the dashboard's breakdown it links back there.
     void theFinancialStatementIsReachedFromTheWorkspaceAndLinksBackToTheDashboard() {
         if (!TestBackend::running()) {
             QSKIP("no test backend");
@@ -339,6 +342,18 @@ private Q_SLOTS:
             }
             return nullptr;
         };
+        // A variation logged in Actions, to be offered on the statement.
+        const std::shared_ptr<ProjectActionItemsRepository> records =
+            m_app->container().read(projectActionItemsRepositoryProvider);
+        QVERIFY(records);
+        ProjectActionItem variation;
+        variation.id = QStringLiteral("composition-variation-") + QString::number(Instant::now().utcMicroseconds());
+        variation.projectId = m_projectId;
+        variation.category = QStringLiteral("Variation");
+        variation.title = QStringLiteral("Extra door");
+        variation.costImpact = QCborValue(qint64(800));
+        async::waitForTask(records->create(variation));
+
         const QString workspace = QStringLiteral("/projects/") + m_projectId;
         m_app->router()->go(workspace);
         QWidget *card = nullptr;
@@ -362,6 +377,33 @@ private Q_SLOTS:
                                      view->isVisible(),
                                  15000);
         QCOMPARE(missingPartShown(m_app.get()), QString());
+
+        // "Add variation" on the pending record makes it a line of the statement and links the record.
+        QAbstractButton *add = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((add = view->findChild<QAbstractButton *>(QStringLiteral("addPendingVariation"))) &&
+                                     add->isVisible(),
+                                 15000);
+        add->click();
+        auto *page = qobject_cast<CommercialPage *>(commercialPage());
+        QVERIFY(page && page->pageState());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->pageState()->statement().variations.isEmpty() &&
+                                     page->pageState()->statement().variations.last().sourceActionId == variation.id,
+                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->findChild<QWidget *>(QStringLiteral("pendingVariationsPanel"))->isVisible(),
+                                 15000);
+        // The record is linked to the new line's number after the statement's save.
+        const auto linkOf = [&]() -> QString {
+            const QList<ProjectActionItem> stored = async::waitForTask(records->listForProject(m_projectId));
+            for (const ProjectActionItem &record : stored) {
+                if (record.id == variation.id) {
+                    return record.linkedCommercialReference.value_or(QStringLiteral("(none)"));
+                }
+            }
+            return QStringLiteral("(missing)");
+        };
+        const QString item = page->pageState()->statement().variations.last().item;
+        QVERIFY(!item.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(linkOf(), QStringLiteral("Variation item ") + item, 15000);
 
         m_app->router()->go(workspace + QStringLiteral("/commercial?from=dashboard-breakdown&type=commercial"));
         QAbstractButton *back = nullptr;

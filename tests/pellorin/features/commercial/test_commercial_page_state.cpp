@@ -3,6 +3,7 @@
 // save leaves, when realtime changes are taken, and the last save when the page closes.
 
 #include "async/wait_for.h"
+#include "core/errors/app_error.h"
 #include "fake_accounts_backend.h"
 #include "fake_commercial_remote.h"
 #include "features/commercial/data/commercial_statement_storage.h"
@@ -109,6 +110,15 @@ QString markedText(const QString &vat, const QString &revision) {
                                  .toJson(QJsonDocument::Compact));
 }
 
+QCoro::Task<> fakeRecordWrite(std::shared_ptr<QList<ProjectActionItem>> writes, std::shared_ptr<QString> failure,
+                              ProjectActionItem record) {
+    if (!failure->isEmpty()) {
+        throw AppError(*failure);
+    }
+    writes->append(std::move(record));
+    co_return;
+}
+
 // One page over the fakes, with its switches.
 struct PageFixture {
     std::shared_ptr<StatementRemote> remote = std::make_shared<StatementRemote>();
@@ -121,6 +131,9 @@ struct PageFixture {
     std::shared_ptr<CommercialStatementStorage> storage;
     std::unique_ptr<CommercialPageState> state;
     QStringList messages;
+    std::shared_ptr<QList<ProjectActionItem>> recordWrites = std::make_shared<QList<ProjectActionItem>>();
+    std::shared_ptr<QString> recordWriteFailure = std::make_shared<QString>();
+    std::shared_ptr<QStringList> recordsReread = std::make_shared<QStringList>();
     Project project;
 
     explicit PageFixture(std::function<QCoro::Task<>(QString, std::optional<double>)> valuation = {}) {
@@ -143,6 +156,10 @@ struct PageFixture {
         ports.isTopmost = [t = topmost] { return *t; };
         ports.userIsTyping = [t = typing] { return *t; };
         ports.timer = std::make_unique<ManualSaveTimer>(clock);
+        ports.updateRecord = [w = recordWrites, f = recordWriteFailure](ProjectActionItem record) {
+            return fakeRecordWrite(w, f, std::move(record));
+        };
+        ports.recordsChanged = [r = recordsReread](const QString &projectId) { r->append(projectId); };
         state = std::make_unique<CommercialPageState>(std::move(ports));
         QObject::connect(state.get(), &CommercialPageState::transientMessage,
                          [this](const QString &text) { messages.append(text); });
@@ -467,6 +484,107 @@ private Q_SLOTS:
         }
         QCOMPARE(numbered, QStringList({"a1", "a3", "a3", "b1"}));
         QVERIFY(!page.state->isSaved() && page.clock->pending);
+    }
+
+    void aPendingRecordBecomesAVariationLine_data() {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("numbered"); // statement and item of the new line
+        QTest::addColumn<QString>("message");
+        QTest::newRow("tagged for B: B's count") << "financial-statement:b"
+                                                 << ""
+                                                 << "b3"
+                                                 << "Variation item 3 added to commercial variations.";
+        QTest::newRow("untagged: the shown statement") << ""
+                                                       << ""
+                                                       << "a4"
+                                                       << "Variation item 4 added to commercial variations.";
+        QTest::newRow("the link write fails: the line stays") << "financial-statement:b"
+                                                              << "offline"
+                                                              << "b3"
+                                                              << "Variation added, but link update failed: offline";
+    }
+    void aPendingRecordBecomesAVariationLine() {
+        QFETCH(QString, tag);
+        QFETCH(QString, failure);
+        QFETCH(QString, numbered);
+        QFETCH(QString, message);
+        PageFixture page;
+        page.serverHolds(QStringLiteral("20"));
+        page.load();
+        CommercialDocument &document = page.state->statement();
+        document.financialStatements = {ProjectFinancialStatement{QStringLiteral("a"), QStringLiteral("A"), 100},
+                                        ProjectFinancialStatement{QStringLiteral("b"), QStringLiteral("B"), 200}};
+        document.variations.clear();
+        page.state->setSelectedStatementId(QStringLiteral("a"));
+        for (int i = 0; i < 3; ++i) {
+            page.state->addLine(CommercialSection::variations);
+        }
+        page.state->setSelectedStatementId(QStringLiteral("b"));
+        for (int i = 0; i < 2; ++i) {
+            page.state->addLine(CommercialSection::variations);
+        }
+        page.state->setSelectedStatementId(QStringLiteral("a"));
+        *page.recordWriteFailure = failure;
+        ProjectActionItem record;
+        record.id = QStringLiteral("rec-1");
+        record.category = QStringLiteral("Variation");
+        record.title = QStringLiteral("Extra door");
+        if (!tag.isEmpty()) {
+            record.tags = {tag};
+        }
+        async::waitForTask(page.state->addVariationFromAction(record));
+
+        QCOMPARE(document.variations.size(), 6);
+        const CommercialLine &line = document.variations.last();
+        QCOMPARE(line.financialStatementId + line.item, numbered);
+        QCOMPARE(line.sourceActionId, QStringLiteral("rec-1"));
+        QCOMPARE(page.messages.last(), message);
+        QVERIFY(page.state->isSaved()); // saved at once, not after the pause
+        if (failure.isEmpty()) {
+            QCOMPARE(page.recordWrites->size(), 1);
+            QCOMPARE(page.recordWrites->first().linkedCommercialReference,
+                     std::optional<QString>(QStringLiteral("Variation item ") + line.item));
+            QCOMPARE(*page.recordsReread, QStringList{pageProject});
+        } else {
+            QVERIFY(page.recordWrites->isEmpty());
+        }
+    }
+
+    void notRequiredWritesTheRecordOnly_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("written") << ""
+                                 << "Variation removed from the pending queue and the site team notified.";
+        QTest::newRow("refused") << "offline"
+                                 << "The variation could not be updated. offline";
+    }
+    void notRequiredWritesTheRecordOnly() {
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        PageFixture page;
+        page.project.quantitySurveyorName = QStringLiteral(" ");
+        page.project.projectManagerName = QStringLiteral("Max");
+        page.serverHolds(QStringLiteral("20"));
+        page.load();
+        const int lines = page.state->statement().variations.size();
+        *page.recordWriteFailure = failure;
+        ProjectActionItem record;
+        record.id = QStringLiteral("rec-1");
+        record.category = QStringLiteral("Variation");
+        async::waitForTask(page.state->markVariationNotRequired(record, QStringLiteral("  Not needed ")));
+        QCOMPARE(page.messages.last(), message);
+        QCOMPARE(page.state->statement().variations.size(), lines);
+        QVERIFY(!page.clock->pending); // nothing to save
+        if (failure.isEmpty()) {
+            QCOMPARE(page.recordWrites->size(), 1);
+            QCOMPARE(page.recordWrites->first().clientComment, std::optional<QString>(QStringLiteral("Not needed")));
+            QCOMPARE(page.recordWrites->first().clientResponder, std::optional<QString>(QStringLiteral("Max")));
+            QCOMPARE(*page.recordsReread, QStringList{pageProject});
+        } else {
+            QVERIFY(page.recordWrites->isEmpty());
+            QVERIFY(page.recordsReread->isEmpty());
+        }
     }
 
     void newValuationEntriesGoToTheShownStatement_data() {

@@ -3,6 +3,7 @@
 // funding packages.
 
 #include "async/wait_for.h"
+#include "features/commercial/presentation/commercial_pending_variations.h"
 #include "features/commercial/presentation/commercial_statement_figures.h"
 #include "features/commercial/presentation/commercial_statement_grid.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "test_registry.h"
@@ -32,7 +35,12 @@ struct ViewHarness {
     Project project;
     CommercialDocument document;
     std::optional<QString> selected;
+    QList<ProjectActionItem> records;
+    bool recordsLoading = false;
+    QStringList addedFromRecords;
+    QStringList notRequired;
     std::unique_ptr<CommercialStatementView> view;
+    CommercialStatementView *placed = nullptr;
 
     ViewHarness() {
         project.id = QStringLiteral("p-1");
@@ -81,13 +89,20 @@ struct ViewHarness {
         };
         commands.addFinancialStatement = [] {};
         commands.editFinancialStatement = [](ProjectFinancialStatement) {};
+        commands.addVariationFromAction = [this](const ProjectActionItem &record) { addedFromRecords << record.id; };
+        commands.markVariationNotRequired = [this](const ProjectActionItem &record) { notRequired << record.id; };
         view = std::make_unique<CommercialStatementView>(std::move(commands));
         view->resize(1400, 900);
     }
     QList<CommercialLine> &lines(CommercialSection section) {
         return section == CommercialSection::provisionalSums ? document.provisionalSums : document.variations;
     }
-    void refresh() { view->setInput(project, document, selected, {}, false); }
+    void refresh() { (view ? view.get() : placed)->setInput(project, document, selected, records, recordsLoading); }
+    // Hands the view to a window that owns it from then on.
+    CommercialStatementView *place() {
+        placed = view.release();
+        return placed;
+    }
     CommercialLine &addVariation(const QString &statement = {}) {
         CommercialLine line = CommercialLine::blank(QStringLiteral("1"));
         line.financialStatementId = statement;
@@ -149,6 +164,58 @@ private Q_SLOTS:
         QCOMPARE(h.view->grandTotals()->figure("Agreed outstanding \u00B7 net"), QStringLiteral("GBP 0.00"));
     }
 
+    void pendingVariationsFromActions() {
+        ViewHarness h;
+        h.document.financialStatements = {ProjectFinancialStatement{"a", "A", 500},
+                                          ProjectFinancialStatement{"b", "B", 300}};
+        h.addVariation("a").description = QStringLiteral("extra door frame");
+        const auto record = [](const QString &id, const QString &reference, const QString &title, const QString &tag) {
+            ProjectActionItem item;
+            item.id = id;
+            item.category = QStringLiteral("Variation");
+            item.reference = reference;
+            item.title = title;
+            item.ownerName = QStringLiteral("Sam");
+            item.costImpact = QCborValue(800.0);
+            item.raisedAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
+            item.tags = {tag};
+            return item;
+        };
+        h.records = {record("r1", "VAR-1", "<b>New window</b>", "financial-statement:a"),
+                     record("r2", "VAR-2", "Extra  Door Frame", "financial-statement:a"),
+                     record("r3", "VAR-3", "Roof", "financial-statement:b")};
+        h.selected = QStringLiteral("a");
+        h.refresh();
+        CommercialPendingVariationsPanel *panel = h.view->pendingVariations();
+        QVERIFY(h.view->pendingVariationsShown());
+        QCOMPARE(panel->pillText(), QStringLiteral("Pending 1"));
+        QCOMPARE(
+            panel->rows(),
+            QStringList{
+                "VAR-1|<b>New window</b>|Raised 02/03/26 | Requested by Sam / TBC / under review | Value GBP 800.00"});
+        panel->addButton("r1")->click();
+        QCOMPARE(h.addedFromRecords, QStringList{"r1"});
+        panel->notRequiredButton("r1")->click();
+        QCOMPARE(h.notRequired, QStringList{"r1"});
+
+        // The combined view offers nothing.
+        h.selected.reset();
+        h.refresh();
+        QVERIFY(!h.view->pendingVariationsShown());
+
+        // Records still loading: the panel says it is checking; loaded with none pending: absent.
+        h.selected = QStringLiteral("b");
+        h.records.clear();
+        h.recordsLoading = true;
+        h.refresh();
+        QVERIFY(h.view->pendingVariationsShown());
+        QCOMPARE(panel->pillText(), QStringLiteral("Checking ..."));
+        QCOMPARE(panel->rows(), QStringList{"Checking action register for pending variations..."});
+        h.recordsLoading = false;
+        h.refresh();
+        QVERIFY(!h.view->pendingVariationsShown());
+    }
+
     void layoutThresholds() {
         ViewHarness h;
         h.refresh();
@@ -185,6 +252,48 @@ private Q_SLOTS:
         h.document.variations.first().comments.clear();
         h.refresh();
         QCOMPARE(row->field("comments")->text(), QString());
+    }
+
+    void rowsAreBuiltAsTheyComeIntoView() {
+        ViewHarness h;
+        QList<qint64> ids;
+        for (int i = 0; i < 200; ++i) {
+            ids.append(h.addVariation().id);
+        }
+        h.refresh();
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        window.resize(1400, 900);
+        CommercialStatementView *view = h.place();
+        window.setWidget(view);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CommercialSectionPanel *register_ = view->variations();
+        QTRY_VERIFY(register_->builtRowCount() > 0);
+        QCoreApplication::processEvents();
+        const int firstBuilt = register_->builtRowCount();
+        QVERIFY2(firstBuilt < 40, qPrintable(QString::number(firstBuilt)));
+        QCOMPARE(register_->rowKeys().size(), 200);
+
+        // Scrolled to the end, the last lines get their rows without being asked for.
+        window.verticalScrollBar()->setValue(window.verticalScrollBar()->maximum());
+        QTRY_VERIFY(register_->builtRowCount() > firstBuilt);
+        QCoreApplication::processEvents();
+        QVERIFY(register_->builtRowCount() < 120);
+        const int before = register_->builtRowCount();
+        CommercialGridRow *last = register_->row(ids.last());
+        QCOMPARE(register_->builtRowCount(), before); // it was built already
+
+        // An edit sets its own row only: another row's field is not written again.
+        CommercialGridRow *other = register_->row(ids[198]);
+        other->field("description")->setText(QStringLiteral("left alone"));
+        QTest::keyClicks(last->field("description"), QStringLiteral("Z"));
+        QCOMPARE(h.document.variations.last().description, QStringLiteral("Z"));
+        QCOMPARE(other->field("description")->text(), QStringLiteral("left alone"));
+        // A change of that line from elsewhere does reach it.
+        h.document.variations[198].description = QStringLiteral("from elsewhere");
+        h.refresh();
+        QCOMPARE(other->field("description")->text(), QStringLiteral("from elsewhere"));
     }
 
     void calculatedValueAndItsCopies() {

@@ -6,11 +6,13 @@
 #include "features/commercial/presentation/commercial_dialogs.h"
 
 #include "async/wait_for.h"
+#include "shared/kit/transient_message.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include "test_registry.h"
 
@@ -205,6 +207,36 @@ private Q_SLOTS:
         confirm->findChild<QAbstractButton *>(QStringLiteral("confirmDeleteStatement"))->click();
         const auto result = async::waitForTask(std::move(task));
         QVERIFY(result && result->deleted && !result->statement);
+    }
+
+    // The not-required dialog wants a QS comment and answers it trimmed; a cancel answers none.
+    void notRequiredDialog() {
+        QWidget parent;
+        parent.resize(800, 600);
+        parent.show();
+        ProjectActionItem record;
+        record.reference = QStringLiteral("VAR-4");
+        record.title = QStringLiteral("Extra door");
+        auto task = showMarkNotRequiredDialog(&parent, record);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = parent.findChild<QDialog *>(QStringLiteral("markNotRequiredDialog"))) &&
+                    dialog->isVisible());
+        auto *mark = dialog->findChild<QAbstractButton *>(QStringLiteral("markNotRequired"));
+        auto *comment = dialog->findChild<QPlainTextEdit *>(QStringLiteral("qsComment"));
+        comment->setPlainText(QStringLiteral("   "));
+        mark->click();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(TransientMessage::current(dialog));
+        QCOMPARE(TransientMessage::current(dialog)->text(), QStringLiteral("Enter a QS comment first."));
+        comment->setPlainText(QStringLiteral("  Covered by VAR-2 "));
+        mark->click();
+        QCOMPARE(async::waitForTask(std::move(task)), std::optional<QString>(QStringLiteral("Covered by VAR-2")));
+
+        auto cancelled = showMarkNotRequiredDialog(&parent, record);
+        QTRY_VERIFY((dialog = parent.findChild<QDialog *>(QStringLiteral("markNotRequiredDialog"))) &&
+                    dialog->isVisible());
+        dialog->reject();
+        QVERIFY(!async::waitForTask(std::move(cancelled)));
     }
 };
 

@@ -40,6 +40,8 @@ struct CommercialJournalEntry {
     // Equal keys are one entry: texts compared without case and surrounding or repeated spaces,
     // times to the UTC minute.
     QString duplicateKey() const;
+
+    bool operator==(const CommercialJournalEntry &) const = default;
 };
 
 // The entries in order with later duplicates dropped.
@@ -59,6 +61,7 @@ struct CommercialBreakdownItem {
     static CommercialBreakdownItem blank();
     static CommercialBreakdownItem fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    bool operator==(const CommercialBreakdownItem &) const = default;
 };
 
 // A file attached to a line: its object in the breakdown attachments bucket. Keys this model does
@@ -74,6 +77,7 @@ struct CommercialAttachment {
     static CommercialAttachment fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
     Instant uploadedInstant() const;
+    bool operator==(const CommercialAttachment &) const = default;
 };
 
 // The share of a variation line given to one CVR cost line. Keys this model does not know are
@@ -86,6 +90,7 @@ struct CommercialCvrAllocation {
 
     static CommercialCvrAllocation fromJson(const QJsonObject &map);
     QJsonObject toJson() const;
+    bool operator==(const CommercialCvrAllocation &) const = default;
 };
 
 // A line as it was sent with one client review link.
@@ -142,6 +147,8 @@ struct CommercialLine {
     static CommercialLine fromJson(const QJsonObject &map);
     // Writing also drops the journal's duplicates from this line, so the model and the text agree.
     QJsonObject toJson();
+    // Every member equal, unknown keys included (views compare to skip a line that did not change).
+    bool operator==(const CommercialLine &) const = default;
 };
 
 struct CommercialValuationEntry {

@@ -6,9 +6,11 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/values/ids.h"
 #include "shared/kit/dialog_frame.h"
+#include "shared/kit/transient_message.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -131,6 +133,51 @@ showFinancialStatementDialog(QWidget *parent, std::optional<ProjectFinancialStat
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
     name->setFocus();
+    DialogResult finished(dialog);
+    const int result = co_await finished;
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    if (result != QDialog::Accepted) {
+        co_return std::nullopt;
+    }
+    co_return *answer;
+}
+
+QCoro::Task<std::optional<QString>> showMarkNotRequiredDialog(QWidget *parent, ProjectActionItem record) {
+    QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Mark variation as not required?"), 480);
+    dialog->setObjectName(QStringLiteral("markNotRequiredDialog"));
+    QLabel *heading = cdText(record.displayReference() + QStringLiteral(" \u2014 ") + record.title);
+    setStyleRole(heading, "textRole", QStringLiteral("title"));
+    dialog->content()->addWidget(heading);
+    dialog->content()->addWidget(
+        cdText(QStringLiteral("The item will leave the pending commercial queue. The site user will see your comment "
+                              "in the mobile Variation Review and know not to proceed.")));
+    dialog->content()->addWidget(cdText(QStringLiteral("QS comment")));
+    auto *comment = new QPlainTextEdit;
+    comment->setObjectName(QStringLiteral("qsComment"));
+    comment->setPlaceholderText(QStringLiteral("Explain why this variation is not required."));
+    const int line = comment->fontMetrics().lineSpacing();
+    comment->setMinimumHeight(line * 3 + 12);
+    comment->setMaximumHeight(line * 5 + 12);
+    dialog->content()->addWidget(comment);
+    const auto answer = std::make_shared<QString>();
+    dialog->addRejectButton(QStringLiteral("Cancel"));
+    auto *mark =
+        dialog->addButton(PellorinButton::Kind::primary, QStringLiteral("Mark not required"), QStringLiteral("cancel"));
+    mark->setObjectName(QStringLiteral("markNotRequired"));
+    QObject::connect(mark, &QPushButton::clicked, dialog, [dialog, comment, answer] {
+        const QString text = comment->toPlainText().trimmed();
+        if (text.isEmpty()) {
+            showTransientMessage(dialog, QStringLiteral("Enter a QS comment first."));
+            return;
+        }
+        *answer = text;
+        dialog->accept();
+    });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    comment->setFocus();
     DialogResult finished(dialog);
     const int result = co_await finished;
     if (dialog) {

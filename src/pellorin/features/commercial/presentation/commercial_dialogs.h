@@ -23,6 +23,11 @@ std::optional<ProjectFinancialStatement>
 financialStatementFromFields(const QString &name, const QString &value,
                              const std::optional<ProjectFinancialStatement> &existing);
 
+// Asks for the QS comment that closes a pending variation record as not required: the comment
+// trimmed, or none when cancelled. An empty comment keeps the dialog open with "Enter a QS comment
+// first.".
+QCoro::Task<std::optional<QString>> showMarkNotRequiredDialog(QWidget *parent, ProjectActionItem record);
+
 // Asks whether the latest saved version may replace the unsaved edits on this computer.
 QCoro::Task<bool> confirmReloadLatestStatement(QWidget *parent);
 

@@ -62,6 +62,9 @@ CommercialPage::CommercialPage(Options options, Services services, QWidget *pare
     if (!m_services.statementDialog) {
         m_services.statementDialog = showFinancialStatementDialog;
     }
+    if (!m_services.notRequiredDialog) {
+        m_services.notRequiredDialog = showMarkNotRequiredDialog;
+    }
     if (!m_services.confirmReload) {
         m_services.confirmReload = confirmReloadLatestStatement;
     }
@@ -300,6 +303,14 @@ QWidget *CommercialPage::statementBody() {
     commands.editFinancialStatement = [this](const ProjectFinancialStatement &statement) {
         async::detach(editFinancialStatement(statement), this, lcCommercial);
     };
+    commands.addVariationFromAction = [this](const ProjectActionItem &record) {
+        if (m_state) {
+            async::detach(m_state->addVariationFromAction(record), m_state.data(), lcCommercial);
+        }
+    };
+    commands.markVariationNotRequired = [this](const ProjectActionItem &record) {
+        async::detach(markVariationNotRequired(record), this, lcCommercial);
+    };
     m_view = new CommercialStatementView(std::move(commands));
     column->addWidget(m_view);
     return body;
@@ -414,6 +425,15 @@ QCoro::Task<> CommercialPage::reloadLatest() {
         co_return;
     }
     co_await m_state->reloadLatest();
+}
+
+QCoro::Task<> CommercialPage::markVariationNotRequired(ProjectActionItem record) {
+    QPointer<CommercialPage> guard(this);
+    const std::optional<QString> comment = co_await m_services.notRequiredDialog(this, record);
+    if (!guard || !m_state || !comment) {
+        co_return;
+    }
+    co_await m_state->markVariationNotRequired(record, *comment);
 }
 
 } // namespace pellorin

@@ -43,6 +43,8 @@ public:
         std::function<QCoro::Task<std::optional<FinancialStatementDialogResult>>(
             QWidget *, std::optional<ProjectFinancialStatement>)>
             statementDialog;
+        // The QS comment that closes a pending variation as not required: none when cancelled.
+        std::function<QCoro::Task<std::optional<QString>>(QWidget *, ProjectActionItem)> notRequiredDialog;
         // Asks before the latest saved version replaces the edits on this computer.
         std::function<QCoro::Task<bool>(QWidget *)> confirmReload;
     };
@@ -58,6 +60,7 @@ public:
     QCoro::Task<> addFinancialStatement();
     QCoro::Task<> editFinancialStatement(ProjectFinancialStatement statement);
     QCoro::Task<> reloadLatest();
+    QCoro::Task<> markVariationNotRequired(ProjectActionItem record);
 
 private:
     enum class Phase {

@@ -2,10 +2,14 @@
 // schedules the save.
 
 #include "features/commercial/domain/commercial_journal.h"
+#include "features/commercial/domain/pending_variations.h"
 #include "features/commercial/domain/statement_selection.h"
 #include "features/commercial/presentation/commercial_page_state.h"
 
+#include "core/errors/app_error.h"
 #include "core/values/instant.h"
+
+#include <QPointer>
 
 #include <algorithm>
 
@@ -132,6 +136,70 @@ void CommercialPageState::applyFinancialStatementResult(const QString &statement
 
 CommercialDocument CommercialPageState::statementForSelectedFinancialStatement() const {
     return commercial::financialStatementView(m_statement, m_selectedStatementId);
+}
+
+QCoro::Task<> CommercialPageState::addVariationFromAction(ProjectActionItem record) {
+    QPointer<CommercialPageState> guard(this);
+    if (!m_project) {
+        co_return;
+    }
+    const QString projectId = m_project->id;
+    const QString statementId =
+        commercial::taggedFinancialStatement(record.tags)
+            .value_or(commercial::targetStatementId(m_statement, m_selectedStatementId, QString()));
+    const auto count =
+        std::count_if(m_statement.variations.cbegin(), m_statement.variations.cend(),
+                      [&](const CommercialLine &line) { return line.financialStatementId == statementId; });
+    const QString itemNumber = QString::number(count + 1);
+    const QString linkReference = QStringLiteral("Variation item ") + itemNumber;
+    CommercialLine line = commercial::commercialLineFromAction(record, itemNumber);
+    if (line.financialStatementId.trimmed().isEmpty()) {
+        line.financialStatementId = statementId;
+    }
+    m_statement.variations.append(std::move(line));
+    scheduleSave();
+    co_await saveNow(); // reports its own failure
+    if (!guard) {
+        co_return;
+    }
+    try {
+        ProjectActionItem linked = record.editedCopy();
+        linked.linkedCommercialReference = linkReference;
+        co_await m_ports.updateRecord(linked);
+        if (!guard) {
+            co_return;
+        }
+        m_ports.recordsChanged(projectId);
+        Q_EMIT transientMessage(linkReference + QStringLiteral(" added to commercial variations."));
+    } catch (const std::exception &error) {
+        if (guard) {
+            Q_EMIT transientMessage(QStringLiteral("Variation added, but link update failed: ") +
+                                    failureMessage(error));
+        }
+    }
+}
+
+QCoro::Task<> CommercialPageState::markVariationNotRequired(ProjectActionItem record, QString comment) {
+    QPointer<CommercialPageState> guard(this);
+    if (!m_project || comment.trimmed().isEmpty()) {
+        co_return;
+    }
+    const QString projectId = m_project->id;
+    const QString responder =
+        commercial::notRequiredResponder(m_project->quantitySurveyorName, m_project->projectManagerName);
+    try {
+        co_await m_ports.updateRecord(
+            commercial::notRequiredRecord(record, comment.trimmed(), responder, Instant::now()));
+        if (!guard) {
+            co_return;
+        }
+        m_ports.recordsChanged(projectId);
+        Q_EMIT transientMessage(QStringLiteral("Variation removed from the pending queue and the site team notified."));
+    } catch (const std::exception &error) {
+        if (guard) {
+            Q_EMIT transientMessage(QStringLiteral("The variation could not be updated. ") + failureMessage(error));
+        }
+    }
 }
 
 } // namespace pellorin

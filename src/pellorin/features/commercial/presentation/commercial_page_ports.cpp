@@ -4,6 +4,7 @@
 #include "features/commercial/data/commercial_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/projects_providers.h"
+#include "features/records/data/project_action_items_providers.h"
 #include "shared/sync/background_sync.h"
 #include "state/container.h"
 
@@ -20,6 +21,14 @@ QCoro::Task<std::optional<QString>> commercialDefaultsJson(std::shared_ptr<Progr
         co_return std::nullopt;
     }
     co_return co_await storage->loadProgrammeDefaultsJson(workspaceId.value_or(QString()));
+}
+
+QCoro::Task<> commercialRecordWrite(std::shared_ptr<ProjectActionItemsRepository> repository,
+                                    ProjectActionItem record) {
+    if (!repository) {
+        throw AppError(QStringLiteral("The record cannot be updated without a connection."));
+    }
+    co_await repository->update(std::move(record));
 }
 
 QCoro::Task<> commercialValuationWrite(std::shared_ptr<ProjectsRepository> repository, QString projectId,
@@ -54,6 +63,13 @@ CommercialPagePorts commercialPagePorts(state::ProviderContainer &container, con
     };
     ports.userIsTyping = [] { return BackgroundSyncScope::userIsTyping(); };
     ports.timer = makeCommercialSaveTimer();
+    const std::shared_ptr<ProjectActionItemsRepository> records = container.read(projectActionItemsRepositoryProvider);
+    ports.updateRecord = [records](ProjectActionItem record) {
+        return commercialRecordWrite(records, std::move(record));
+    };
+    ports.recordsChanged = [scope](const QString &projectId) {
+        scope->invalidate(projectActionItemsProvider(projectId));
+    };
     return ports;
 }
 

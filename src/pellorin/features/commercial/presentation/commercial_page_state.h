@@ -2,6 +2,7 @@
 
 #include "features/commercial/domain/commercial_document.h"
 #include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -54,6 +55,10 @@ struct CommercialPagePorts {
     // The keyboard focus is in an editable text field.
     std::function<bool()> userIsTyping;
     std::unique_ptr<CommercialSaveTimer> timer;
+    // Writes a changed project record (a write queued while offline counts as written).
+    std::function<QCoro::Task<>(ProjectActionItem record)> updateRecord;
+    // After a record write: the project's records are read again.
+    std::function<void(const QString &projectId)> recordsChanged;
 };
 
 // The two registers of a statement: the allowances (provisional sums) and the change control
@@ -166,6 +171,13 @@ public:
     // The dialog's answer for `statementId`: deletion takes the statement's lines and entries with it
     // (the selection moves to the first remaining statement); an edit replaces the statement.
     void applyFinancialStatementResult(const QString &statementId, const FinancialStatementDialogResult &result);
+    // A pending variation record becomes a line of its tagged statement (else the shown one), numbered
+    // by that statement's variation count plus one; the copy is saved, then the record is linked to
+    // "Variation item <n>". A failing link write is reported and the line stays.
+    QCoro::Task<> addVariationFromAction(ProjectActionItem record);
+    // Closes a pending variation record as not required with the QS comment (the project's QS, else
+    // its manager, answers); the document is not touched.
+    QCoro::Task<> markVariationNotRequired(ProjectActionItem record, QString comment);
     // The working copy narrowed to the selected financial statement, for outputs.
     CommercialDocument statementForSelectedFinancialStatement() const;
 

@@ -17,11 +17,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QSet>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <set>
+#include <algorithm>
 
 namespace pellorin {
 
@@ -29,6 +31,9 @@ namespace {
 
 constexpr int kGridRowHeight = 46;
 constexpr int kDataRowMinimumHeight = 96;
+constexpr int kDataRowWithCardsHeight = 160;
+// Rows built at most in one pass; a pass that built some looks again once they are laid out.
+constexpr int kRowsPerPass = 24;
 constexpr int kPillWidth = 122;
 constexpr int kTooltipDelay = 550;
 
@@ -68,6 +73,13 @@ QWidget *csgPill(const QString &label, QLabel *&value) {
     value = csgText(QString(), QStringLiteral("title"));
     column->addWidget(value);
     return pill;
+}
+
+// The height a line's row is expected to take, held by its placeholder until it is built: the
+// journal's cards make a row taller.
+int csgPlaceholderHeight(const CommercialLine &line) {
+    return line.communicationJournal.isEmpty() && line.clientStatus.isEmpty() ? kDataRowMinimumHeight
+                                                                              : kDataRowWithCardsHeight;
 }
 
 void csgSetText(QLabel *label, const QString &text) {
@@ -508,41 +520,65 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
     column->addLayout(grid);
 }
 
+struct CommercialSectionPanel::Slot {
+    QString key;
+    CommercialLine line;             // as last given
+    QWidget *place = nullptr;        // in the rows layout: the placeholder, then the row
+    QPointer<CommercialGridRow> row; // once built
+};
+
+CommercialSectionPanel::~CommercialSectionPanel() { qDeleteAll(m_slotByKey); }
+
 void CommercialSectionPanel::setLines(const QString &caption, const QList<CommercialLine> &lines, bool canAdd) {
     csgSetText(m_caption, caption);
     m_add->setEnabled(canAdd);
-    std::set<QString> present;
+    QList<Slot *> order;
+    order.reserve(lines.size());
+    bool added = false;
     for (int index = 0; index < lines.size(); ++index) {
         const CommercialLine &line = lines[index];
         const QString key = commercialSectionName(m_section) + u'-' + QString::number(line.id);
-        present.insert(key);
-        QPointer<CommercialGridRow> row = m_rowByKey.value(key);
-        if (!row) {
-            row = new CommercialGridRow(m_section, line.id, m_callbacks,
-                                        [this](QWidget *context, QDate initial, QDate first, QDate last) {
-                                            return m_pickDate(context, initial, first, last);
-                                        });
-            m_rowByKey.insert(key, row);
-        }
-        QLayoutItem *atIndex = m_rows->itemAt(index);
-        if (!atIndex || atIndex->widget() != row) {
-            m_rows->removeWidget(row);
-            m_rows->insertWidget(index, row);
-        }
-        row->setLine(line);
-    }
-    for (auto it = m_rowByKey.begin(); it != m_rowByKey.end();) {
-        if (!present.contains(it.key())) {
-            if (it.value()) {
-                m_rows->removeWidget(it.value());
-                it.value()->hide();
-                it.value()->deleteLater();
-            }
-            it = m_rowByKey.erase(it);
+        Slot *slot = m_slotByKey.value(key);
+        if (!slot) {
+            slot = new Slot{key, line, new QWidget, {}};
+            slot->place->setObjectName(QStringLiteral("rowPlaceholder"));
+            slot->place->setFixedHeight(csgPlaceholderHeight(line));
+            m_slotByKey.insert(key, slot);
+            m_rows->insertWidget(index, slot->place);
+            added = true;
         } else {
-            ++it;
+            if (!(slot->line == line)) {
+                slot->line = line;
+                if (slot->row) {
+                    slot->row->setLine(line);
+                }
+            }
+            QLayoutItem *atIndex = m_rows->itemAt(index);
+            if (!atIndex || atIndex->widget() != slot->place) {
+                m_rows->removeWidget(slot->place);
+                m_rows->insertWidget(index, slot->place);
+            }
+        }
+        order.append(slot);
+    }
+    if (order.size() != m_order.size() || added) {
+        // Lines that went take their rows with them.
+        QSet<const Slot *> present(order.cbegin(), order.cend());
+        for (auto it = m_slotByKey.begin(); it != m_slotByKey.end();) {
+            if (!present.contains(it.value())) {
+                m_rows->removeWidget(it.value()->place);
+                it.value()->place->hide();
+                it.value()->place->deleteLater();
+                delete it.value();
+                it = m_slotByKey.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
+    m_order = std::move(order);
+    scheduleBuild();
+
     const commercial::SectionTotals totals = commercial::SectionTotals::from(lines);
     csgSetText(m_pills.value(QStringLiteral("Omit")), commercial::moneyText(totals.omitTotal));
     csgSetText(m_pills.value(QStringLiteral("Add")), commercial::moneyText(totals.addTotal));
@@ -553,16 +589,133 @@ void CommercialSectionPanel::setLines(const QString &caption, const QList<Commer
                QStringLiteral("Net movement ") + commercial::moneyText(totals.addTotal - totals.omitTotal));
 }
 
-CommercialGridRow *CommercialSectionPanel::row(qint64 lineId) const {
-    return m_rowByKey.value(commercialSectionName(m_section) + u'-' + QString::number(lineId));
+void CommercialSectionPanel::buildRow(Slot &slot) {
+    auto *row = new CommercialGridRow(m_section, slot.line.id, m_callbacks,
+                                      [this](QWidget *context, QDate initial, QDate first, QDate last) {
+                                          return m_pickDate(context, initial, first, last);
+                                      });
+    row->setLine(slot.line);
+    QWidget *placeholder = slot.place;
+    m_rows->insertWidget(m_rows->indexOf(placeholder), row);
+    m_rows->removeWidget(placeholder);
+    delete placeholder;
+    slot.place = row;
+    slot.row = row;
+}
+
+void CommercialSectionPanel::scheduleBuild() {
+    if (m_buildScheduled) {
+        return;
+    }
+    m_buildScheduled = true;
+    // After the layout has placed what changed.
+    QTimer::singleShot(0, this, [this] {
+        m_buildScheduled = false;
+        buildRowsInView();
+    });
+}
+
+void CommercialSectionPanel::buildRowsInView() {
+    if (!isVisible() || m_order.isEmpty()) {
+        return;
+    }
+    // What the ancestors leave in view (the scroll area's viewport among them), in this panel's
+    // coordinates, widened by half a view above and below so rows are ready before they show.
+    QRect shown;
+    bool clipped = false;
+    QPoint offset;
+    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->pos();
+        const QRect parentArea = w->parentWidget()->rect().translated(-offset);
+        shown = clipped ? shown.intersected(parentArea) : parentArea;
+        clipped = true;
+    }
+    if (!clipped) {
+        shown = rect();
+    }
+    if (shown.isEmpty()) {
+        return;
+    }
+    const QRect near = shown.adjusted(0, -shown.height() / 2, 0, shown.height() / 2);
+    const auto first = std::partition_point(m_order.cbegin(), m_order.cend(), [&](const Slot *slot) {
+        return slot->place->geometry().bottom() < near.top();
+    });
+    int built = 0;
+    for (auto it = first; it != m_order.cend() && (*it)->place->geometry().top() <= near.bottom(); ++it) {
+        if ((*it)->row) {
+            continue;
+        }
+        if (built == kRowsPerPass) {
+            break;
+        }
+        buildRow(**it);
+        ++built;
+    }
+    if (built > 0) {
+        // The built rows' own heights move the places after them: look again once laid out.
+        scheduleBuild();
+    }
+}
+
+void CommercialSectionPanel::watchAncestors() {
+    for (const QPointer<QWidget> &watched : std::as_const(m_watched)) {
+        if (watched) {
+            watched->removeEventFilter(this);
+        }
+    }
+    m_watched.clear();
+    for (QWidget *w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->installEventFilter(this);
+        m_watched.append(w);
+    }
+}
+
+bool CommercialSectionPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        // A scroll moves the scrolled widget; a resize changes what is in view. Looked at once the
+        // layouts have placed what moved.
+        scheduleBuild();
+    } else if (event->type() == QEvent::ParentChange && watched != window()) {
+        watchAncestors();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CommercialSectionPanel::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    watchAncestors();
+    scheduleBuild();
+}
+
+void CommercialSectionPanel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    scheduleBuild();
+}
+
+void CommercialSectionPanel::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    scheduleBuild();
+}
+
+CommercialGridRow *CommercialSectionPanel::row(qint64 lineId) {
+    Slot *slot = m_slotByKey.value(commercialSectionName(m_section) + u'-' + QString::number(lineId));
+    if (!slot) {
+        return nullptr;
+    }
+    if (!slot->row) {
+        buildRow(*slot);
+    }
+    return slot->row;
+}
+
+int CommercialSectionPanel::builtRowCount() const {
+    return int(std::count_if(m_order.cbegin(), m_order.cend(), [](const Slot *slot) { return bool(slot->row); }));
 }
 
 QStringList CommercialSectionPanel::rowKeys() const {
     QStringList keys;
-    for (int i = 0; i < m_rows->count(); ++i) {
-        if (QWidget *row = m_rows->itemAt(i)->widget()) {
-            keys << row->objectName();
-        }
+    for (const Slot *slot : m_order) {
+        keys << slot->key;
     }
     return keys;
 }

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAbstractButton;
 class QBoxLayout;
@@ -95,24 +96,43 @@ private:
 
 // A register: its header with the totals pills and add button, the grid's header row, one row per
 // line (kept by "<section>-<line id>": made or removed only when its line comes or goes) and the
-// totals row.
+// totals row. A line's row is built only when it comes near the scroll area's view (until then a
+// placeholder of about its height holds its place), and a row is set again only when its line
+// changed, so one edit touches one row and the totals.
 class CommercialSectionPanel : public QWidget {
     Q_OBJECT
 
 public:
     CommercialSectionPanel(CommercialSection section, CommercialRowCallbacks callbacks, std::function<void()> add,
                            QWidget *parent = nullptr);
+    ~CommercialSectionPanel() override;
     void setLines(const QString &caption, const QList<CommercialLine> &lines, bool canAdd);
     void setDatePicker(CommercialDatePicker pickDate) { m_pickDate = std::move(pickDate); }
 
-    CommercialGridRow *row(qint64 lineId) const;
+    // The row of a line, built now if it was not yet; null for a line not shown.
+    CommercialGridRow *row(qint64 lineId);
+    // How many of the shown lines have their row built.
+    int builtRowCount() const;
     QStringList rowKeys() const; // in shown order
     PellorinButton *addButton() const { return m_add; }
     // "Omit", "Add" or "Net" pill, and the totals row's texts.
     QString pill(const QString &label) const;
     QStringList totalsRow() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
 private:
+    struct Slot;
+    void buildRow(Slot &slot);
+    // Builds the rows whose places are in or near the view; again later while more are near.
+    void buildRowsInView();
+    void scheduleBuild();
+    void watchAncestors();
+
     CommercialSection m_section;
     CommercialRowCallbacks m_callbacks;
     CommercialDatePicker m_pickDate;
@@ -120,7 +140,10 @@ private:
     QHash<QString, QLabel *> m_pills;
     PellorinButton *m_add = nullptr;
     QVBoxLayout *m_rows = nullptr;
-    QHash<QString, QPointer<CommercialGridRow>> m_rowByKey;
+    QHash<QString, Slot *> m_slotByKey;
+    QList<Slot *> m_order; // in shown order
+    QList<QPointer<QWidget>> m_watched;
+    bool m_buildScheduled = false;
     QList<QLabel *> m_totals; // omit, add, net
 };
 

@@ -3,7 +3,9 @@
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
 #include "features/commercial/domain/commercial_totals.h"
+#include "features/commercial/domain/pending_variations.h"
 #include "features/commercial/domain/statement_selection.h"
+#include "features/commercial/presentation/commercial_pending_variations.h"
 #include "features/commercial/presentation/commercial_statement_figures.h"
 #include "features/commercial/presentation/commercial_statement_grid.h"
 #include "features/commercial/presentation/commercial_work_packages.h"
@@ -74,6 +76,20 @@ CommercialStatementView::CommercialStatementView(CommercialStatementCommands com
     m_provisional = new CommercialSectionPanel(CommercialSection::provisionalSums, rows,
                                                [this] { m_commands.addLine(CommercialSection::provisionalSums); });
     column->addWidget(new PortalPanel(m_provisional, insets::panel, true));
+    m_pending = new CommercialPendingVariationsPanel(
+        [this](const ProjectActionItem &record) {
+            if (m_commands.addVariationFromAction) {
+                m_commands.addVariationFromAction(record);
+            }
+        },
+        [this](const ProjectActionItem &record) {
+            if (m_commands.markVariationNotRequired) {
+                m_commands.markVariationNotRequired(record);
+            }
+        });
+    m_pendingFrame = new PortalPanel(m_pending, insets::panel, true);
+    m_pendingFrame->hide();
+    column->addWidget(m_pendingFrame);
     m_variations = new CommercialSectionPanel(CommercialSection::variations, rows,
                                               [this] { m_commands.addLine(CommercialSection::variations); });
     column->addWidget(new PortalPanel(m_variations, insets::panel, true));
@@ -93,7 +109,6 @@ CommercialStatementView::CommercialStatementView(CommercialStatementCommands com
 void CommercialStatementView::setInput(const Project &project, const CommercialDocument &document,
                                        const std::optional<QString> &selectedStatementId,
                                        const QList<ProjectActionItem> &records, bool recordsLoading) {
-    Q_UNUSED(recordsLoading);
     const QString intro = project.projectName + QStringLiteral(" | Funding, change control and payment position");
     if (m_introLine->text() != intro) {
         m_introLine->setText(intro);
@@ -164,6 +179,16 @@ void CommercialStatementView::setInput(const Project &project, const CommercialD
                                  : QStringLiteral("Approved and pending changes across every funding package."),
                            variations, canAdd);
     m_totals->setFigures(totals, document.vatRate, entries, selectedStatementId.has_value());
+
+    if (selectedStatementId) {
+        const QList<ProjectActionItem> pending = commercial::pendingVariationActions(m_shownRecords, variations);
+        m_pending->setRecords(pending, recordsLoading);
+        m_pendingFrame->setVisible(recordsLoading || !pending.isEmpty());
+    } else {
+        m_pendingFrame->setVisible(false);
+    }
 }
+
+bool CommercialStatementView::pendingVariationsShown() const { return !m_pendingFrame->isHidden(); }
 
 } // namespace pellorin

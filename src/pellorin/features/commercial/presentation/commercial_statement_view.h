@@ -21,6 +21,7 @@ class CommercialMetricsGrid;
 class CommercialSectionPanel;
 class CommercialGrandTotalsPanel;
 class CommercialWorkPackagePanel;
+class CommercialPendingVariationsPanel;
 
 // What the statement view hands back to the page: every change goes through one of these.
 struct CommercialStatementCommands {
@@ -35,10 +36,12 @@ struct CommercialStatementCommands {
     std::function<void(qint64)> removeValuationEntry;
     std::function<void()> addFinancialStatement;
     std::function<void(ProjectFinancialStatement)> editFinancialStatement;
+    std::function<void(ProjectActionItem)> addVariationFromAction;
+    std::function<void(ProjectActionItem)> markVariationNotRequired;
 };
 
 // The body of the financial statement screen: the introduction, the funding packages, four headline
-// figures, the allowances and change control registers and the grand totals with the valuation
+// figures, the allowances register, the pending variations from Actions, the change control register and the grand totals with the valuation
 // schedule and the account reconciliation, all of the selected financial statement (or of all of
 // them combined when none is selected). It never edits the document: it is built once and each
 // setInput() updates its parts in place, recomputing every figure from the document, so the
@@ -56,6 +59,10 @@ public:
     CommercialMetricsGrid *metrics() const { return m_metrics; }
     CommercialSectionPanel *provisionalSums() const { return m_provisional; }
     CommercialSectionPanel *variations() const { return m_variations; }
+    // The pending variations from Actions; its frame is shown only with a statement selected and
+    // something pending (or the records still loading).
+    CommercialPendingVariationsPanel *pendingVariations() const { return m_pending; }
+    bool pendingVariationsShown() const;
     CommercialGrandTotalsPanel *grandTotals() const { return m_totals; }
     CommercialWorkPackagePanel *workPackages() const { return m_packages; }
     // The records of the shown statement, as last filtered.
@@ -69,6 +76,8 @@ private:
     CommercialMetricsGrid *m_metrics = nullptr;
     CommercialSectionPanel *m_provisional = nullptr;
     CommercialSectionPanel *m_variations = nullptr;
+    CommercialPendingVariationsPanel *m_pending = nullptr;
+    QWidget *m_pendingFrame = nullptr;
     CommercialGrandTotalsPanel *m_totals = nullptr;
     QList<ProjectActionItem> m_shownRecords;
 };

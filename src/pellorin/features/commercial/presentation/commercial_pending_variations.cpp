@@ -1,0 +1,197 @@
+#include "features/commercial/presentation/commercial_pending_variations.h"
+
+#include "core/theme/commercial_palette.h"
+#include "core/theme/metrics.h"
+#include "core/theme/pellorin_theme.h"
+#include "features/commercial/domain/commercial_statement_text.h"
+#include "features/commercial/domain/pending_variations.h"
+#include "features/commercial/presentation/commercial_view_parts.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/material_symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+
+constexpr int kBadgeWidth = 76;
+
+QLabel *cpvText(const QString &text, const QString &role = {}) {
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    if (!role.isEmpty()) {
+        setStyleRole(label, "textRole", role);
+    }
+    return label;
+}
+
+QString cpvSummary(const ProjectActionItem &record) {
+    QStringList parts{QStringLiteral("Raised ") + record.raisedAt.calendarDate().toString(QStringLiteral("dd/MM/yy"))};
+    const QString owner = commercial::actionOwnerLabel(record);
+    if (!owner.isEmpty()) {
+        parts << QStringLiteral("Requested by ") + owner;
+    }
+    const double cost = record.costImpact.toDouble();
+    if (cost != 0) {
+        parts << QStringLiteral("Value ") + commercial::moneyText(cost);
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+CommercialPendingVariationsPanel::CommercialPendingVariationsPanel(
+    std::function<void(const ProjectActionItem &)> add, std::function<void(const ProjectActionItem &)> notRequired,
+    QWidget *parent)
+    : QWidget(parent), m_add(std::move(add)), m_notRequired(std::move(notRequired)) {
+    setObjectName(QStringLiteral("pendingVariationsPanel"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::items);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(space::items);
+    auto *icon = new QLabel;
+    icon->setPixmap(materialPixmap(u"sync", QColor(commercialpalette::pendingValue), 24));
+    header->addWidget(icon, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(cpvText(QStringLiteral("Pending variations from Actions"), QStringLiteral("section")));
+    QLabel *line = cpvText(QStringLiteral("Variation items logged in Actions / RFIs can be added into the commercial "
+                                          "statement and edited below."),
+                           QStringLiteral("muted"));
+    line->setWordWrap(true);
+    titles->addWidget(line);
+    header->addLayout(titles, 1);
+    auto *pill = new QWidget;
+    pill->setAttribute(Qt::WA_StyledBackground);
+    setStyleRole(pill, "surface", QStringLiteral("projectCard"));
+    auto *pillColumn = new QVBoxLayout(pill);
+    pillColumn->setContentsMargins(insets::chip);
+    pillColumn->setSpacing(0);
+    m_pillCaption = cpvText(QString(), QStringLiteral("caption"));
+    m_pillValue = cpvText(QString(), QStringLiteral("title"));
+    pillColumn->addWidget(m_pillCaption);
+    pillColumn->addWidget(m_pillValue);
+    header->addWidget(pill, 0, Qt::AlignTop);
+    column->addLayout(header);
+    auto *divider = new QWidget;
+    divider->setFixedHeight(1);
+    setStyleRole(divider, "surface", QStringLiteral("divider"));
+    column->addWidget(divider);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(space::items);
+    column->addLayout(m_rows);
+}
+
+void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem> &pending, bool loading) {
+    if (m_set && pending == m_shown && loading == m_shownLoading) {
+        return; // nothing the panel shows changed
+    }
+    m_set = true;
+    m_shown = pending;
+    m_shownLoading = loading;
+    m_pillCaption->setText(loading ? QStringLiteral("Checking") : QStringLiteral("Pending"));
+    m_pillValue->setText(loading ? QStringLiteral("...") : QString::number(pending.size()));
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (loading && pending.isEmpty()) {
+        m_rows->addWidget(
+            cpvText(QStringLiteral("Checking action register for pending variations..."), QStringLiteral("muted")));
+        return;
+    }
+    for (const ProjectActionItem &record : pending) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("pendingVariation-") + record.id);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(insets::flush);
+        rowLayout->setSpacing(space::items);
+        const QString reference = record.reference.value_or(QString()).trimmed();
+        QLabel *badge = cpvText(reference.isEmpty() ? record.displayReference() : reference);
+        badge->setObjectName(QStringLiteral("pendingBadge"));
+        badge->setFixedWidth(kBadgeWidth);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setAttribute(Qt::WA_StyledBackground);
+        setStyleRole(badge, "notice", QStringLiteral("warning"));
+        rowLayout->addWidget(badge, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(space::hairline);
+        QLabel *title = cpvText(record.title, QStringLiteral("title"));
+        title->setObjectName(QStringLiteral("pendingTitle"));
+        texts->addWidget(title);
+        QLabel *summary = cpvText(cpvSummary(record), QStringLiteral("muted"));
+        summary->setObjectName(QStringLiteral("pendingSummary"));
+        texts->addWidget(summary);
+        const QString details = record.details.value_or(QString()).trimmed();
+        if (!details.isEmpty()) {
+            QLabel *more = cpvText(details, QStringLiteral("caption"));
+            more->setWordWrap(true);
+            more->setMaximumHeight(more->fontMetrics().lineSpacing() * 2);
+            texts->addWidget(more);
+        }
+        rowLayout->addLayout(texts, 1);
+        PellorinButton *notRequired = outlinedButton(QStringLiteral("Not required"), QStringLiteral("cancel"));
+        notRequired->setObjectName(QStringLiteral("pendingNotRequired"));
+        connect(notRequired, &QPushButton::clicked, this, [this, record] {
+            if (m_notRequired) {
+                m_notRequired(record);
+            }
+        });
+        rowLayout->addWidget(notRequired, 0, Qt::AlignTop);
+        PellorinButton *add = primaryButton(QStringLiteral("Add variation"), QStringLiteral("add"));
+        add->setObjectName(QStringLiteral("addPendingVariation"));
+        connect(add, &QPushButton::clicked, this, [this, record] {
+            if (m_add) {
+                m_add(record);
+            }
+        });
+        rowLayout->addWidget(add, 0, Qt::AlignTop);
+        m_rows->addWidget(row);
+    }
+}
+
+QString CommercialPendingVariationsPanel::pillText() const {
+    return m_pillCaption->text() + u' ' + m_pillValue->text();
+}
+
+QStringList CommercialPendingVariationsPanel::rows() const {
+    QStringList texts;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget *row = m_rows->itemAt(i)->widget();
+        if (auto *label = qobject_cast<QLabel *>(row)) {
+            texts << label->text();
+        } else if (row) {
+            const QLabel *badge = row->findChild<QLabel *>(QStringLiteral("pendingBadge"));
+            const QLabel *title = row->findChild<QLabel *>(QStringLiteral("pendingTitle"));
+            const QLabel *summary = row->findChild<QLabel *>(QStringLiteral("pendingSummary"));
+            texts << QStringList{badge->text(), title->text(), summary->text()}.join(u'|');
+        }
+    }
+    return texts;
+}
+
+PellorinButton *CommercialPendingVariationsPanel::rowButton(const QString &id, const QString &name) const {
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget *row = m_rows->itemAt(i)->widget();
+        if (row && row->objectName() == QStringLiteral("pendingVariation-") + id) {
+            return row->findChild<PellorinButton *>(name);
+        }
+    }
+    return nullptr;
+}
+
+PellorinButton *CommercialPendingVariationsPanel::addButton(const QString &id) const {
+    return rowButton(id, QStringLiteral("addPendingVariation"));
+}
+
+PellorinButton *CommercialPendingVariationsPanel::notRequiredButton(const QString &id) const {
+    return rowButton(id, QStringLiteral("pendingNotRequired"));
+}
+
+} // namespace pellorin
