@@ -17,11 +17,13 @@
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -266,6 +268,104 @@ private Q_SLOTS:
         QTRY_COMPARE(page->row("r2")->record().package, QString("Drainage"));
         QCOMPARE(page->row("r2"), row);
         QCOMPARE(row->updateEdit()->toPlainText(), QString("Chased the drainage engineer"));
+    }
+
+    // A refresh lays the new list over the rows shown: what did not change keeps its widget, the
+    // scroll position and the focus (with what is typed there), and only the changed rows differ.
+    void refreshKeepsWhatDidNotChange_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("touched"); // the record whose row may differ afterwards
+        QTest::newRow("same records") << "none"
+                                      << "";
+        QTest::newRow("a record changed") << "package"
+                                          << "d04";
+        QTest::newRow("a record deleted") << "delete"
+                                          << "d04";
+        QTest::newRow("a record added") << "add"
+                                        << "d99";
+    }
+    void refreshKeepsWhatDidNotChange() {
+        QFETCH(QString, change);
+        QFETCH(QString, touched);
+        WorkspaceFixture f;
+        f.repository->stored.clear();
+        const DesignStage stages[] = {DesignStage::conceptDesign, DesignStage::coordination, DesignStage::technical};
+        for (int i = 0; i < 30; ++i) {
+            f.repository->stored.append(fakeDesignRecord(QString("d%1").arg(i, 2, 10, QChar('0')),
+                                                         QString("Sheet %1").arg(i, 2, 10, QChar('0')),
+                                                         DesignRecordKind::deliverable, stages[i / 10]));
+        }
+        DesignWorkspacePage *page = f.open();
+        QVERIFY(f.shown());
+        QTRY_COMPARE(page->visibleRecords().size(), 30);
+        auto *scroll = page->findChild<QScrollArea *>();
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        DesignRegisterRow *focused = page->row("d15");
+        QVERIFY(focused);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() > 0);
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        focused->updateEdit()->setFocus();
+        QTest::keyClicks(focused->updateEdit(), "Chasing the engineer");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(focused->updateEdit()));
+        const int scrolled = scroll->verticalScrollBar()->value();
+        QHash<QString, QPointer<DesignRegisterRow>> rows;
+        for (const DesignRecord &record : page->visibleRecords()) {
+            rows.insert(record.id, page->row(record.id));
+        }
+        QList<QPointer<QLabel>> headings;
+        for (QLabel *heading : page->findChildren<QLabel *>("stageHeading")) {
+            headings.append(heading);
+        }
+        QCOMPARE(headings.size(), 3);
+
+        if (change == "package") {
+            f.repository->stored[4].package = "Drainage";
+        } else if (change == "delete") {
+            f.repository->stored.removeAt(4);
+        } else if (change == "add") {
+            f.repository->stored.append(
+                fakeDesignRecord("d99", "Sheet 99", DesignRecordKind::deliverable, DesignStage::technical));
+        }
+        const int reads = f.repository->reads;
+        page->refresh();
+        QTRY_VERIFY(f.repository->reads > reads);
+        runQueuedWork();
+
+        if (change == "package") {
+            QTRY_COMPARE(page->row(touched)->record().package, QString("Drainage"));
+            QCOMPARE(page->row(touched), rows.value(touched).data());
+        } else if (change == "delete") {
+            QTRY_VERIFY(!page->row(touched));
+            QVERIFY(!rows.value(touched));
+        } else if (change == "add") {
+            QTRY_VERIFY(page->row(touched));
+            QVERIFY(page->row(touched)->isVisibleTo(page));
+        }
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            if (it.key() != touched) {
+                QVERIFY2(it.value() && page->row(it.key()) == it.value(), qPrintable(it.key()));
+            }
+        }
+        for (const QPointer<QLabel> &heading : std::as_const(headings)) {
+            QVERIFY(heading);
+        }
+        QCOMPARE(page->findChildren<QLabel *>("stageHeading").size(), 3);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(focused->updateEdit()));
+        QCOMPARE(focused->updateEdit()->toPlainText(), QString("Chasing the engineer"));
+        if (change != "delete") {
+            QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+        }
+        // The rows stand in the order of the visible records.
+        int previousY = -1;
+        for (const DesignRecord &record : page->visibleRecords()) {
+            DesignRegisterRow *row = page->row(record.id);
+            QVERIFY2(row && row->isVisibleTo(page), qPrintable(record.id));
+            const int y = row->mapTo(page, QPoint(0, 0)).y();
+            QVERIFY2(y > previousY, qPrintable(record.id));
+            previousY = y;
+        }
     }
 
     void rowFilteredOutKeepsItsEdits() {

@@ -15,6 +15,7 @@
 #include "features/design/presentation/design_record_editor.h"
 #include "features/design/presentation/design_register_dialogs.h"
 #include "features/design/presentation/design_register_row.h"
+#include "features/design/presentation/design_register_rows.h"
 #include "features/design/presentation/preconstruction_design_card.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/projects_providers.h"
@@ -368,9 +369,18 @@ void DesignWorkspacePage::build() {
     m_empty = roleLabel(QStringLiteral("No matching records."), QStringLiteral("muted"));
     m_empty->setObjectName(QStringLiteral("designEmpty"));
     column->addWidget(m_empty);
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(space::related);
-    column->addLayout(m_list);
+    m_rowModel = new DesignRegisterRowsModel(this);
+    QPointer<DesignWorkspacePage> page = this;
+    DesignRegisterRowsView::Rows rows;
+    rows.acquire = [page](const DesignRecord &record) -> QWidget * { return page ? page->rowFor(record) : nullptr; };
+    rows.update = [](QWidget *row, const DesignRecord &record) {
+        if (auto *shown = qobject_cast<DesignRegisterRow *>(row)) {
+            shown->setRecord(record);
+        }
+    };
+    m_rowView = new DesignRegisterRowsView(m_rowModel, std::move(rows), space::related);
+    m_rowView->setObjectName(QStringLiteral("designRegisterRows"));
+    column->addWidget(m_rowView);
     column->addStretch(1);
 }
 
@@ -587,88 +597,15 @@ void DesignWorkspacePage::rebuildRows(const std::optional<Project> &) {
     const bool canChange = editable();
     // Rows are built for one set of rights; when those change they are built again.
     if (m_rowsEditable != canChange || m_rowsApprove != m_canApprove) {
+        m_rowModel->setRecords({});
         qDeleteAll(m_rows);
         m_rows.clear();
         m_rowsEditable = canChange;
         m_rowsApprove = m_canApprove;
     }
-    qDeleteAll(m_headings);
-    m_headings.clear();
-    while (m_list->count() > 0) {
-        delete m_list->takeAt(0);
-    }
-    QSet<QString> placed;
-    QPointer<DesignWorkspacePage> page = this;
-    std::optional<std::optional<DesignStage>> previousStage;
     // A long register builds its rows as they scroll into view.
     const qsizetype budget = m_visible.size() > lazyRowThreshold ? m_rowBudget : m_visible.size();
-    for (const DesignRecord &record : m_visible) {
-        if (placed.size() >= budget) {
-            break;
-        }
-        if (!previousStage || *previousStage != record.ribaStage) {
-            auto *heading = roleLabel(designStageHeading(record.ribaStage), QStringLiteral("section"));
-            heading->setObjectName(QStringLiteral("stageHeading"));
-            m_headings.append(heading);
-            m_list->addWidget(heading);
-            previousStage = record.ribaStage;
-        }
-        DesignRegisterRow *shownRow = m_rows.value(record.id);
-        if (shownRow) {
-            shownRow->setRecord(record);
-        } else {
-            const QString id = record.id;
-            DesignRegisterRowOptions options;
-            options.evidence = [page, id]() -> QWidget * {
-                const std::optional<DesignRecord> current = page ? page->currentRecord(id) : std::nullopt;
-                return current ? page->evidenceControl(current->evidence) : nullptr;
-            };
-            if (teamRegister()) {
-                options.kindLabel = designKindDisplayLabel(record.kind);
-            }
-            options.packageLabel = QStringLiteral("PACKAGE / DISCIPLINE");
-            options.updateHint = QStringLiteral("Add a meeting update\u2026");
-            options.updateMaxLength = 500;
-            options.canApprove = m_canApprove;
-            options.showKind = true;
-            options.showStage = true;
-            options.highlighted = false;
-            options.now = m_services.now;
-            if (m_services.pickDate) {
-                options.pickDate = m_services.pickDate;
-            }
-            if (canChange) {
-                options.onEdit = [page, id] {
-                    if (page) {
-                        const std::optional<DesignRecord> current = page->currentRecord(id);
-                        if (current) {
-                            async::detach(page->edit(current, current->kind), QCoreApplication::instance(), lcDesign);
-                        }
-                    }
-                };
-                options.onDelete = [page, id] {
-                    if (page) {
-                        async::detach(page->deleteRecord(id), QCoreApplication::instance(), lcDesign);
-                    }
-                };
-                options.onStatusChanged = [page, id](DesignRecordStatus status) {
-                    return page ? page->changeStatus(id, status) : nothingToChange();
-                };
-                options.onSaveUpdate = [page, id](QString text) {
-                    return page ? page->saveUpdate(id, std::move(text)) : answered(false);
-                };
-                options.onSaveRow = [page, id](QJsonObject changes) {
-                    return page ? page->saveInlineFields(id, std::move(changes)) : answered(false);
-                };
-            }
-            shownRow = new DesignRegisterRow(record, std::move(options));
-            shownRow->setObjectName(QStringLiteral("designRow:") + record.id);
-            m_rows.insert(record.id, shownRow);
-        }
-        m_list->addWidget(shownRow);
-        shownRow->show();
-        placed.insert(record.id);
-    }
+    m_rowModel->setRecords(m_visible.mid(0, budget));
     // A row filtered out of view keeps its unsaved edits (hidden) while its record is in the list;
     // rows of records that are gone go with them.
     QSet<QString> listed;
@@ -681,11 +618,65 @@ void DesignWorkspacePage::rebuildRows(const std::optional<Project> &) {
             it = m_rows.erase(it);
             continue;
         }
-        if (!placed.contains(it.key())) {
-            it.value()->hide();
-        }
         ++it;
     }
+}
+
+DesignRegisterRow *DesignWorkspacePage::rowFor(const DesignRecord &record) {
+    if (DesignRegisterRow *kept = m_rows.value(record.id)) {
+        kept->setRecord(record);
+        return kept;
+    }
+    const bool canChange = editable();
+    QPointer<DesignWorkspacePage> page = this;
+    const QString id = record.id;
+    DesignRegisterRowOptions options;
+    options.evidence = [page, id]() -> QWidget * {
+        const std::optional<DesignRecord> current = page ? page->currentRecord(id) : std::nullopt;
+        return current ? page->evidenceControl(current->evidence) : nullptr;
+    };
+    if (teamRegister()) {
+        options.kindLabel = designKindDisplayLabel(record.kind);
+    }
+    options.packageLabel = QStringLiteral("PACKAGE / DISCIPLINE");
+    options.updateHint = QStringLiteral("Add a meeting update\u2026");
+    options.updateMaxLength = 500;
+    options.canApprove = m_canApprove;
+    options.showKind = true;
+    options.showStage = true;
+    options.highlighted = false;
+    options.now = m_services.now;
+    if (m_services.pickDate) {
+        options.pickDate = m_services.pickDate;
+    }
+    if (canChange) {
+        options.onEdit = [page, id] {
+            if (page) {
+                const std::optional<DesignRecord> current = page->currentRecord(id);
+                if (current) {
+                    async::detach(page->edit(current, current->kind), QCoreApplication::instance(), lcDesign);
+                }
+            }
+        };
+        options.onDelete = [page, id] {
+            if (page) {
+                async::detach(page->deleteRecord(id), QCoreApplication::instance(), lcDesign);
+            }
+        };
+        options.onStatusChanged = [page, id](DesignRecordStatus status) {
+            return page ? page->changeStatus(id, status) : nothingToChange();
+        };
+        options.onSaveUpdate = [page, id](QString text) {
+            return page ? page->saveUpdate(id, std::move(text)) : answered(false);
+        };
+        options.onSaveRow = [page, id](QJsonObject changes) {
+            return page ? page->saveInlineFields(id, std::move(changes)) : answered(false);
+        };
+    }
+    auto *row = new DesignRegisterRow(record, std::move(options));
+    row->setObjectName(QStringLiteral("designRow:") + record.id);
+    m_rows.insert(record.id, row);
+    return row;
 }
 
 void DesignWorkspacePage::relayout() {

@@ -30,6 +30,8 @@ class QVBoxLayout;
 namespace pellorin {
 
 class DesignRegisterRow;
+class DesignRegisterRowsModel;
+class DesignRegisterRowsView;
 class PellorinButton;
 class PellorinSpinner;
 
@@ -73,8 +75,10 @@ inline const Port<DesignTemplateControlPort> designTemplateControlPort =
 
 // The design management register of one project: records grouped by RIBA stage with filters and
 // search, the issued-information view, the PDF export, the revision history, and (while the register
-// is editable) adding, editing, deleting and seeding records. Rows are kept by record id across
-// refreshes, so unsaved edits in a row survive a refresh pulse.
+// is editable) adding, editing, deleting and seeding records. The rows follow a keyed row model: a
+// refresh lays the new list over the rows shown, so rows and headings that did not change stay as
+// they are (with their scroll position, focus and unsaved edits), and a changed record is given to
+// its row in place.
 class DesignWorkspacePage : public QWidget {
     Q_OBJECT
 
@@ -128,6 +132,8 @@ private:
     void rebuild();
     void rebuildRows(const std::optional<Project> &project);
     void relayout();
+    // The kept row of the record, given the record, or a new one kept from now on.
+    DesignRegisterRow *rowFor(const DesignRecord &record);
     std::optional<Project> project() const;
     const state::AsyncValue<QList<DesignRecord>> &shownList() const;
     QWidget *evidenceControl(const QString &evidence);
@@ -155,8 +161,10 @@ private:
     bool m_rowsApprove = false;
     qsizetype m_rowBudget = lazyRowBatch;
 
+    // Every row built, by record id: those of listed records that a filter hides keep their edits.
     QHash<QString, DesignRegisterRow *> m_rows;
-    QList<QWidget *> m_headings;
+    DesignRegisterRowsModel *m_rowModel = nullptr;
+    DesignRegisterRowsView *m_rowView = nullptr;
 
     QLabel *m_title = nullptr;
     QToolButton *m_refresh = nullptr;
@@ -197,7 +205,6 @@ private:
     QVBoxLayout *m_templateSlot = nullptr;
     QWidget *m_templateControl = nullptr;
     QLabel *m_empty = nullptr;
-    QVBoxLayout *m_list = nullptr;
 };
 
 // Opens the design workspace over the window of `context`, the whole window, until it is closed.

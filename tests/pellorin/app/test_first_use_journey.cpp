@@ -1,0 +1,389 @@
+// A new company's first session, clicked through the real app against the test backend: sign up,
+// set up the company, add a project from the dashboard and open it from its group there, open every
+// card of its workspace, invite a colleague, sign out and sign in again. A step fails on a page that
+// never opens, on a failure shown, and on a dead end (a card that leads nowhere).
+
+#include "app/pellorin_app.h"
+#include "app/router/app_routes.h"
+#include "app/router/not_found_page.h"
+#include "app/startup_view.h"
+#include "app_entry.h"
+#include "async/wait_for.h"
+#include "backend/backend_client.h"
+#include "backend_http.h"
+#include "core/navigation/page_registry.h"
+#include "core/platform/app_settings.h"
+#include "features/auth/presentation/login_page.h"
+#include "features/auth/presentation/sign_up_page.h"
+#include "features/dashboard/presentation/dashboard_page.h"
+#include "features/permissions/presentation/invite_panel.h"
+#include "features/permissions/presentation/team_access_page.h"
+#include "features/projects/presentation/project_form_sheet.h"
+#include "features/settings/presentation/company_branding_panel.h"
+#include "features/settings/presentation/settings_page.h"
+#include "routing/router.h"
+#include "routing/router_view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+using namespace pellorin::teamaccess::detail;
+using pellorin::testing::uniqueEmail;
+
+namespace {
+
+// What a screen says when something went wrong; a step that shows one fails.
+const QStringList failureTexts{
+    QStringLiteral("could not"),  QStringLiteral("couldn't"),          QStringLiteral("failed"),
+    QStringLiteral("went wrong"), QStringLiteral("permission denied"), QStringLiteral("unavailable"),
+    QStringLiteral("not found"),  QStringLiteral("this version"),      QStringLiteral("not set up yet"),
+    QStringLiteral("try again"),
+};
+
+// The shown windows: the app and the dialogs and sheets over it.
+QList<QWidget *> shownWindows() {
+    QList<QWidget *> windows;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->isWindow()) {
+            windows << top;
+        }
+    }
+    return windows;
+}
+
+// The first visible label of any shown window that reads as a failure; empty when none does.
+QString failureShown() {
+    for (QWidget *window : shownWindows()) {
+        QList<QLabel *> labels = window->findChildren<QLabel *>();
+        for (const QLabel *label : labels) {
+            if (!label->isVisible()) {
+                continue;
+            }
+            for (const QString &failure : failureTexts) {
+                if (label->text().contains(failure, Qt::CaseInsensitive)) {
+                    return label->text();
+                }
+            }
+        }
+    }
+    return {};
+}
+
+// A visible, enabled button of any shown window with this text or object name, or null.
+template<typename Button = QAbstractButton>
+Button *shownButton(const QString &textOrName) {
+    for (QWidget *window : shownWindows()) {
+        for (Button *button : window->findChildren<Button *>()) {
+            if (button->isVisible() && button->isEnabled() &&
+                (button->text() == textOrName || button->objectName() == textOrName)) {
+                return button;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Types into a field as a user does: the line edit or text box itself, or the one inside a form field.
+void typeInto(QWidget *field, const QString &text) {
+    QWidget *editor = field;
+    if (!qobject_cast<QLineEdit *>(editor) && !qobject_cast<QPlainTextEdit *>(editor)) {
+        if (auto *line = field->findChild<QLineEdit *>()) {
+            editor = line;
+        } else if (auto *box = field->findChild<QPlainTextEdit *>()) {
+            editor = box;
+        }
+    }
+    editor->setFocus();
+    QTest::keyClicks(editor, text);
+}
+
+AppConfig journeyBackendConfig() {
+    return AppConfig{qEnvironmentVariable("PELLORIN_BACKEND_URL"), qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY")};
+}
+
+// The route of the table that `location` (a path without its query) opens, filled with `projectId`.
+std::optional<AppRouteEntry> routeOf(const QString &location, const QString &projectId) {
+    const QString path = location.section(QLatin1Char('?'), 0, 0);
+    for (const AppRouteEntry &entry : appRouteTable()) {
+        QString filled = entry.path;
+        filled.replace(QStringLiteral(":id"), projectId);
+        if (filled == path) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Fails the step when the page, once settled, or a window over it shows a failure.
+#define VERIFY_SETTLES(step) \
+    do { \
+        const QString failure_ = failureWhileSettling(); \
+        QVERIFY2(failure_.isEmpty(), qPrintable(QString(step) + QStringLiteral(" shows: ") + failure_)); \
+    } while (false)
+
+class TestFirstUseJourney : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<StartupView> m_startup;
+    std::unique_ptr<PellorinApp> m_app;
+    QString m_adminEmail;
+    QString m_projectId;
+
+    QString location() const { return m_app->router()->currentLocation(); }
+    template<typename Page>
+    Page *page() const {
+        QWidget *current = m_app->routerView()->currentPage();
+        if (!current) {
+            return nullptr;
+        }
+        if (auto *shown = qobject_cast<Page *>(current)) {
+            return shown;
+        }
+        return current->findChild<Page *>();
+    }
+
+    // Lets the shown page settle for a second; the first failure it or a window over it showed
+    // meanwhile, empty when none did.
+    QString failureWhileSettling() {
+        for (int turn = 0; turn < 10; ++turn) {
+            QTest::qWait(100);
+            const QString failure = failureShown();
+            if (!failure.isEmpty()) {
+                return failure + QStringLiteral(" (at ") + location() + QLatin1Char(')');
+            }
+        }
+        return {};
+    }
+
+    // Closes what a step left open over the app (dialogs, sheets, windows a card opened).
+    void closeWindowsOverTheApp() {
+        for (QWidget *window : shownWindows()) {
+            if (window != m_app.get()) {
+                window->close();
+            }
+        }
+        QTRY_COMPARE(shownWindows().size(), 1);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        PELLORIN_NEED_TEST_BACKEND();
+        prepareApplication();
+        backend::BackendClient::resetInstance();
+        detail::resetAppPlatform(m_dir.filePath("app"));
+        async::waitForTask(initialiseAppPlatform());
+        m_startup = std::make_unique<StartupView>(journeyBackendConfig(), QString(), backendInitialiser(QString()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_startup->state() == StartupView::State::Initialised, 15000);
+        m_app = std::make_unique<PellorinApp>(QString());
+        m_app->resize(1600, 1000);
+        m_app->show();
+    }
+    void cleanupTestCase() {
+        m_app.reset();
+        m_startup.reset();
+        backend::BackendClient::resetInstance();
+        detail::resetAppPlatform({});
+    }
+
+    // The steps run in order; each starts where the one before left the app.
+
+    void signUpAndSetUpTheCompany() {
+        m_adminEmail = uniqueEmail("first.use");
+        QTRY_VERIFY(page<LoginPage>());
+        QTest::mouseClick(page<LoginPage>()->findChild<QPushButton *>("footerLink"), Qt::LeftButton);
+        QTRY_VERIFY(page<SignUpPage>());
+        SignUpPage *signUp = page<SignUpPage>();
+        QTest::keyClicks(signUp->fullNameField(), "Fern First");
+        QTest::keyClicks(signUp->companyField(), "First Use Builders");
+        QTest::keyClicks(signUp->emailField(), m_adminEmail);
+        QTest::keyClicks(signUp->phoneField(), "0700 300");
+        QTest::keyClicks(signUp->passwordField(), "correct horse");
+        QTest::keyClicks(signUp->confirmField(), "correct horse");
+        signUp->acceptBox()->setChecked(true);
+        QTest::mouseClick(signUp->createButton(), Qt::LeftButton);
+
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QString("/settings"), 15000);
+        QPointer<SettingsPage> settings;
+        QTRY_VERIFY_WITH_TIMEOUT((settings = page<SettingsPage>()) && settings->viewerIsAdmin(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(settings->brandingPanel()->companyNameField()->text(), QString("First Use Builders"),
+                                  10000);
+        QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
+        // The first save offers Team Access; the newcomer carries on to the dashboard instead.
+        QTRY_VERIFY_WITH_TIMEOUT(shownButton("Open Team Access"), 15000);
+        VERIFY_SETTLES("the company set-up");
+        closeWindowsOverTheApp();
+    }
+
+    void addAProjectFromTheDashboard() {
+        m_app->router()->go("/dashboard");
+        DashboardPage *dashboard = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dashboard = page<DashboardPage>()) && dashboard->addProjectButton()->isVisible() &&
+                                     dashboard->addProjectButton()->isEnabled(),
+                                 15000);
+        QTest::mouseClick(dashboard->addProjectButton(), Qt::LeftButton);
+        QWidget *active = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *window : shownWindows()) {
+                    for (QWidget *row : window->findChildren<QWidget *>("destinationRow")) {
+                        if (row->isVisible() && row->accessibleName() == "Active") {
+                            active = row;
+                            return true;
+                        }
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        QTest::mouseClick(active, Qt::LeftButton);
+        ProjectFormSheet *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *window : shownWindows()) {
+                    if ((form = qobject_cast<ProjectFormSheet *>(window))) {
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->state().procurementDefaultLoading, 15000);
+        typeInto(form->field("Project Name"), "Harbour Terrace");
+        typeInto(form->field("Client Company / Name"), "Quayside Homes");
+        const QPointer<ProjectFormSheet> guard(form);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible() || !guard->messageText().isEmpty(), 20000);
+        QVERIFY2(!guard || !guard->isVisible(), qPrintable(guard ? guard->messageText() : QString()));
+        VERIFY_SETTLES("saving the new project");
+
+        // The project is listed on the dashboard; a click on its row opens its workspace.
+        m_app->router()->go("/dashboard");
+        QWidget *row = nullptr;
+        const auto findRow = [&] {
+            for (QWidget *candidate : m_app->findChildren<QWidget *>("dashboardProjectRow")) {
+                if (candidate->isVisible() && candidate->accessibleName() == "Harbour Terrace") {
+                    row = candidate;
+                    return true;
+                }
+            }
+            return false;
+        };
+        // The dashboard lists projects in groups; a user opens a closed group by its header.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->findChildren<QWidget *>("portfolioGroup").isEmpty(), 15000);
+        for (QWidget *group : m_app->findChildren<QWidget *>("portfolioGroup")) {
+            QWidget *header = group->findChild<QWidget *>("portfolioGroupHeader");
+            if (group->isVisible() && header && group->findChildren<QWidget *>("dashboardProjectRow").isEmpty()) {
+                QTest::mouseClick(header, Qt::LeftButton);
+            }
+        }
+        if (!QTest::qWaitFor(findRow, 15000)) {
+            QStringList listed;
+            for (QWidget *candidate : m_app->findChildren<QWidget *>("dashboardProjectRow")) {
+                listed << candidate->accessibleName() + (candidate->isVisible() ? " shown" : " hidden");
+            }
+            QFAIL(qPrintable("no row for the project on the dashboard; rows: " + listed.join(", ")));
+        }
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(location().startsWith("/projects/"), 10000);
+        m_projectId = location().section('/', 2, 2).section('?', 0, 0);
+        QVERIFY(!m_projectId.isEmpty());
+        VERIFY_SETTLES("the project's workspace");
+    }
+
+    // Every card of the workspace opens its screen; a card whose screen is still to come opens
+    // the not-found page only while its page is not registered.
+    void openEveryWorkspaceCard() {
+        QVERIFY(!m_projectId.isEmpty());
+        const QString workspace = "/projects/" + m_projectId;
+        QStringList titles;
+        m_app->router()->go(workspace);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->findChildren<QWidget *>("moduleCard").isEmpty(), 15000);
+        for (QWidget *card : m_app->findChildren<QWidget *>("moduleCard")) {
+            titles << card->accessibleName();
+        }
+        QVERIFY(titles.size() > 3);
+        for (const QString &title : std::as_const(titles)) {
+            m_app->router()->go(workspace);
+            QWidget *card = nullptr;
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                [&] {
+                    for (QWidget *candidate : m_app->findChildren<QWidget *>("moduleCard")) {
+                        if (candidate->isVisible() && candidate->accessibleName() == title) {
+                            card = candidate;
+                            return true;
+                        }
+                    }
+                    return false;
+                }(),
+                qPrintable(title), 10000);
+            const int windowsBefore = int(shownWindows().size());
+            QTest::mouseClick(card, Qt::LeftButton);
+            QTRY_VERIFY2_WITH_TIMEOUT(location() != workspace || int(shownWindows().size()) > windowsBefore,
+                                      qPrintable(title + QStringLiteral(" opened nothing")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_app->routerView()->currentPage(), 10000);
+            if (qobject_cast<NotFoundPage *>(m_app->routerView()->currentPage())) {
+                const std::optional<AppRouteEntry> route = routeOf(location(), m_projectId);
+                QVERIFY2(route && !isAppPageRegistered(route->page),
+                         qPrintable(title + QStringLiteral(" leads to a missing page at ") + location()));
+            } else {
+                VERIFY_SETTLES(QStringLiteral("the card ") + title);
+            }
+            closeWindowsOverTheApp();
+        }
+    }
+
+    void inviteAColleague() {
+        m_app->router()->go("/team-access");
+        TeamAccessPage *team = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((team = page<TeamAccessPage>()) && team->showsBody(), 15000);
+        InvitePanel *invite = team->invitePanel();
+        QTest::keyClicks(invite->nameField(), "Cal Colleague");
+        QTest::keyClicks(invite->emailField(), uniqueEmail("first.use.colleague"));
+        QTest::keyClicks(invite->phoneField(), "0700 301");
+        invite->functionBox(TeamSpecialism::siteManager)->click();
+        QTest::mouseClick(invite->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!team->isSending(), 15000);
+        QVERIFY2(team->lastMessage().value_or(QString()).startsWith("Invitation email sent."),
+                 qPrintable(team->lastMessage().value_or("no message")));
+    }
+
+    void signOutAndSignIn() {
+        m_app->router()->go("/dashboard");
+        DashboardPage *dashboard = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dashboard = page<DashboardPage>()) && dashboard->settingsButton()->isVisible(),
+                                 15000);
+        QAction *logOut = nullptr;
+        for (QAction *action : dashboard->settingsButton()->menu()->actions()) {
+            if (action->text() == "Log out") {
+                logOut = action;
+            }
+        }
+        QVERIFY(logOut);
+        logOut->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(page<LoginPage>(), 15000);
+        LoginPage *login = page<LoginPage>();
+        typeInto(login->emailField(), m_adminEmail);
+        typeInto(login->passwordField(), "correct horse");
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QString("/dashboard"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->findChildren<QWidget *>("portfolioGroup").isEmpty(), 15000);
+        VERIFY_SETTLES("the dashboard after signing in again");
+    }
+};
+
+PELLORIN_TEST_MAIN(TestFirstUseJourney)
+#include "test_first_use_journey.moc"
