@@ -1439,12 +1439,6 @@ const QList<KnownFault> &knownFaults() {
     static const QList<KnownFault> faults{
         {QRegularExpression(QStringLiteral(R"_(^ProcurementSchedulePage: programme trades( \(empty\))? at )_")),
          QStringLiteral(R"_(painted differently 500 ms after the first paint)_")},
-        {QRegularExpression(QStringLiteral(R"_(^dialog Add snag list( \(empty\))? at )_")),
-         QStringLiteral(R"_(QLabel "Snag list date" has contrast)_")},
-        {QRegularExpression(QStringLiteral(R"_(^dialog Choose drawing pages( \(empty\))? at )_")),
-         QStringLiteral(R"_(painted differently 500 ms after the first paint)_")},
-        {QRegularExpression(QStringLiteral(R"_(^dialog Defects breakdown( \(empty\))? at )_")),
-         QStringLiteral(R"_(QLabel "Snagging arranged for 14/07/2026" has contrast)_")},
     };
     return faults;
 }

@@ -7,6 +7,7 @@
 #include "shared/kit/date_range_picker.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/flow_layout.h"
+#include "shared/kit/form_fields.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"
@@ -35,7 +36,9 @@
 #include <QTimer>
 #include <QImage>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -1002,6 +1005,151 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(ink, QColor::fromRgba(kitRole::secondarySymbolOnLight));
+    }
+
+    // A form field takes the size of the density of its place: on the site the touch density's
+    // larger input type, date box height and finger-high drop-down, on the desktop the theme's own;
+    // moved from one to the other it follows its new place.
+    void formFieldsFollowTheirPlacesDensity_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("startsOnSite");
+        for (const char *field : {"one line", "several lines", "date", "drop-down"}) {
+            QTest::addRow("%s, site then desk", field) << QString::fromLatin1(field) << true;
+            QTest::addRow("%s, desk then site", field) << QString::fromLatin1(field) << false;
+        }
+    }
+    void formFieldsFollowTheirPlacesDensity() {
+        QFETCH(QString, field);
+        QFETCH(bool, startsOnSite);
+        QWidget window;
+        PellorinTheme::applyTo(&window, PellorinTheme::dark());
+        auto *column = new QVBoxLayout(&window);
+        auto *site = new QWidget;
+        auto *desk = new QWidget;
+        auto *siteColumn = new QVBoxLayout(site);
+        auto *deskColumn = new QVBoxLayout(desk);
+        column->addWidget(site);
+        column->addWidget(desk);
+        setDensity(site, Density::touch);
+        QWidget *made = nullptr;
+        // Whether the field shows the touch density's size now.
+        std::function<bool()> touchSized;
+        if (field == "one line" || field == "several lines") {
+            auto *text = new TextField(QStringLiteral("Details"), 3, field == "one line" ? 1 : 6);
+            made = text;
+            touchSized = [text, lines = field == "one line" ? 0 : 3] {
+                const QFont font = text->editor()->font();
+                const bool large = font.pointSize() == touchField::inputPoints && font.bold();
+                if (lines > 0) {
+                    // A box of several lines is as tall as its lines in the type it shows.
+                    const int expected = lines * QFontMetrics(font).lineSpacing() + touchField::editorRoom;
+                    if (text->editor()->minimumHeight() != expected) {
+                        return !large; // wrong either way
+                    }
+                }
+                return large;
+            };
+        } else if (field == "date") {
+            auto *date = new DateSelect(QStringLiteral("Start & finish"), QDate(2026, 3, 5), [](QDate) {});
+            made = date;
+            touchSized = [date] { return date->minimumHeight() == touchField::dateHeight; };
+        } else {
+            auto *dropdown = new Dropdown(QVariant(2), {QVariant(1), QVariant(2)}, [](QVariant) {});
+            made = dropdown;
+            touchSized = [dropdown] { return dropdown->box()->minimumHeight() >= touchTarget; };
+        }
+        (startsOnSite ? siteColumn : deskColumn)->addWidget(made);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(touchSized(), startsOnSite);
+        (startsOnSite ? deskColumn : siteColumn)->addWidget(made);
+        made->show();
+        QTRY_COMPARE(touchSized(), !startsOnSite);
+    }
+
+    // A drop-down shows its values by their label and the hint while none is chosen, and passes on
+    // the value chosen; a date box shows its label as written, "&" and all, over "Select date".
+    void choicesPassOnTheirValues() {
+        QList<QVariant> chosen;
+        Dropdown dropdown(
+            std::nullopt, {QVariant(10), QVariant(20)}, [&chosen](QVariant value) { chosen << value; },
+            [](const QVariant &value) { return QStringLiteral("Level %1").arg(value.toInt()); },
+            QStringLiteral("Choose a level"));
+        QCOMPARE(dropdown.box()->currentIndex(), -1);
+        QCOMPARE(dropdown.box()->placeholderText(), QStringLiteral("Choose a level"));
+        QCOMPARE(dropdown.box()->itemText(1), QStringLiteral("Level 20"));
+        Q_EMIT dropdown.box()->activated(1);
+        Q_EMIT dropdown.box()->activated(-1);
+        QCOMPARE(chosen, QList<QVariant>{QVariant(20)});
+        Dropdown preset(QVariant(20), {QVariant(10), QVariant(20)}, {});
+        QCOMPARE(preset.box()->currentIndex(), 1);
+        Q_EMIT preset.box()->activated(0); // without a change action nothing runs
+
+        DateSelect date(QStringLiteral("Start & finish"), std::nullopt, [](QDate) {});
+        QStringList shown;
+        for (const QLabel *label : date.findChildren<QLabel *>()) {
+            shown << label->text();
+        }
+        QVERIFY2(shown.contains(QStringLiteral("Start & finish")) && shown.contains(QStringLiteral("Select date")),
+                 qPrintable(shown.join(" | ")));
+    }
+
+    // A photo panel shows a tile per photo, in the size asked for; a tile's tap and badge answer by
+    // the photo's place, the add button runs only with an action, and a picture that could not be
+    // read shows as broken but can still be removed.
+    void photoPanelAnswersByPlace_data() {
+        QTest::addColumn<bool>("withAdd");
+        QTest::addColumn<int>("tapped");
+        QTest::newRow("with an add action, first tapped") << true << 0;
+        QTest::newRow("without one, unread picture tapped") << false << 1;
+    }
+    void photoPanelAnswersByPlace() {
+        QFETCH(bool, withAdd);
+        QFETCH(int, tapped);
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QList<int> opened;
+        QList<int> removed;
+        int adds = 0;
+        PhotoPanel::Actions actions;
+        if (withAdd) {
+            actions.add = [&adds] { ++adds; };
+        }
+        actions.open = [&opened](int index) { opened << index; };
+        actions.remove = [&removed](int index) { removed << index; };
+        PhotoPanel panel(PanelLook{}, QStringLiteral("2 photos attached"), {red, QImage()}, touchPhoto::stored,
+                         textButton(QStringLiteral("Add")), actions);
+        const QList<PhotoThumbnail *> tiles = panel.thumbnails();
+        QCOMPARE(tiles.size(), 2);
+        QVERIFY(tiles.at(0)->decoded());
+        QVERIFY(!tiles.at(1)->decoded());
+        // The stored tile's badge sits outside its corner: the tile grows by the offset.
+        QCOMPARE(tiles.at(0)->width(), touchPhoto::stored.side + touchPhoto::stored.badgeOffset);
+        QTest::mouseClick(tiles.at(tapped), Qt::LeftButton, {}, QPoint(20, 40));
+        static_cast<QToolButton *>(tiles.at(tapped)->removeBadge())->click();
+        QCOMPARE(opened, QList<int>{tapped});
+        QCOMPARE(removed, QList<int>{tapped});
+        QCOMPARE(panel.addButton()->isEnabled(), withAdd);
+        panel.addButton()->click();
+        QCOMPARE(adds, withAdd ? 1 : 0);
+    }
+
+    // A form's inline error reads on the dark site surface it is shown on.
+    void inlineErrorReadsOnTheSite() {
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        page.setAutoFillBackground(true);
+        setDensity(&page, Density::touch);
+        auto *column = new QVBoxLayout(&page);
+        auto *message = new InlineErrorMessage(QStringLiteral("Could not save the snag: Smith & Sons refused it"));
+        column->addWidget(message);
+        column->addStretch(1);
+        page.resize(420, 200);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(message->message(), QStringLiteral("Could not save the snag: Smith & Sons refused it"));
+        const QStringList problems = testing::legibilityProblems(&page, QStringLiteral("inline error"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     }
 
     // A button in a hue of its own reads whatever the hue: dark ink on a light one, white on the

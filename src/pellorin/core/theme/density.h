@@ -47,6 +47,36 @@ inline constexpr TouchActionType touchActionTypes[] = {
     {"wide", touchAction::wide},
 };
 
+// The form fields of the touch density: a text box's input type, a field label's type, a date box's
+// height, a message's or summary's type, and the room a multi-line box takes above and below its
+// lines (its padding and border).
+namespace touchField {
+inline constexpr int inputPoints = 17;
+inline constexpr int labelPoints = 13;
+inline constexpr int messagePoints = 14;
+inline constexpr int captionPoints = 12; // a date box's label over its date
+inline constexpr int valuePoints = 15;   // the date under it
+inline constexpr int dateHeight = 56;
+inline constexpr int editorRoom = 28;
+} // namespace touchField
+
+// A photo tile of a form: its side, corner radius, whether a faint tile is drawn under the picture,
+// and where its remove badge sits (inside the corner by a negative offset, outside it by a positive
+// one). A capture form's strip shows larger photos than a stored record's panel; a photo beside its
+// note is smaller still.
+struct PhotoTileSize {
+    int side = 92;
+    int radius = 12;
+    bool tile = false;
+    int badgeOffset = -3;
+};
+namespace touchPhoto {
+inline constexpr PhotoTileSize capture{92, 12, false, -3};
+inline constexpr PhotoTileSize stored{78, 14, true, 5};
+inline constexpr PhotoTileSize preview{62, 12, true, 0}; // beside a photo's note
+inline constexpr int badge = 22;
+} // namespace touchPhoto
+
 // Marks `root` and everything under it (its dialogs included) with the density, restyling what is
 // already shown.
 void setDensity(QWidget *root, Density density);

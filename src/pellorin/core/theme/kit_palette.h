@@ -24,6 +24,18 @@ inline constexpr QRgb valueKeySymbolOnDark = 0xFFD6D8FF;
 // The date field's mode toggle on a light dialog.
 inline constexpr QRgb dialogIcon = 0xFF344054;
 
+// A form's inline error on a dark surface: a deep rose panel edged in rose, its symbol light rose.
+inline constexpr QRgb errorNoticeFill = 0xFF4B1F2D;
+inline constexpr QRgb errorNoticeBorder = 0xFFFF718B;
+inline constexpr QRgb errorNoticeSymbol = 0xFFFFA3B4;
+// A field's secondary symbol on a dark face (the date box's edit symbol).
+inline constexpr QRgb fieldHint = 0xFFA8B3CF;
+// A photo tile: the faint tile under a picture, the broken-image symbol and the remove badge's
+// shade behind its white cross (each a share of white or black over the dark surfaces).
+inline constexpr QRgb photoTile = 0x14FFFFFF;
+inline constexpr QRgb brokenPhotoSymbol = 0x99FFFFFF;
+inline constexpr QRgb photoBadgeShade = 0x8A000000;
+
 // The fills of the value kinds (what a field's colour says about where its value comes from).
 inline constexpr QRgb manualValue = 0xFFFFFFFF;
 inline constexpr QRgb calculatedValue = 0xFFE2E8F0;

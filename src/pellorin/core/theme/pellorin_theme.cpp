@@ -376,6 +376,14 @@ QString lookSheet(const Tokens &t) {
     w.rule("QToolButton[variant=\"plain\"], QPushButton[variant=\"plain\"]",
            "background: transparent; border: none; padding: 0px;");
 
+    // A button that is a form's field (the kit's date box): the panel's face inside an input's
+    // border, its texts on labels of their own.
+    w.rule("QPushButton[variant=\"field\"]",
+           QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px; padding: 0px;")
+               .arg(a(t.panel), a(t.inputBorder))
+               .arg(radius::card));
+    w.rule("QPushButton[variant=\"field\"]:focus", QStringLiteral("border: 2px solid %1;").arg(accent));
+
     // Menu buttons (a push or tool button that opens a menu): one flat chevron inside the rounded
     // border, in room the right padding keeps for it, never the platform's arrow over the border.
     // An icon button that opens a menu (the settings cog) shows no arrow: its symbol says enough.

@@ -27,15 +27,11 @@ inline constexpr QRgb neutralChip = 0xFF9FB6C9;    // a chip without a status
 inline constexpr QRgb recordLabel = 0xFF8EA5FF;    // the label above a record's detail
 inline constexpr QRgb brokenImage = 0xFF98A2B3;    // the icon of a picture that did not load
 inline constexpr QRgb inkOnLight = 0xFF071126;     // text on a light accent
-inline constexpr QRgb fieldIcon = 0xFF101828;      // an icon inside a white field
 inline constexpr QRgb softDanger = 0xFFFCA5A5;     // a remove action on a dark card
 
 // ---- notices ----
 inline constexpr QRgb warningStrip = 0xFFFFF4D6;
 inline constexpr QRgb warningInk = 0xFF3D2E00;
-inline constexpr QRgb inlineErrorFill = 0xFF4B1F2D;
-inline constexpr QRgb inlineErrorBorder = 0xFFFF718B;
-inline constexpr QRgb inlineErrorIcon = 0xFFFFA3B4;
 inline constexpr QRgb syncingBanner = 0xFF0F766E;
 inline constexpr QRgb waitingBanner = 0xFFB45309;
 inline constexpr QRgb destructive = 0xFFB91C1C;

@@ -15,13 +15,13 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
 #include <poppler-qt6.h>
 
 #include <algorithm>
+#include <mutex>
 #include "core/theme/metrics.h"
 
 namespace pellorin {
@@ -31,12 +31,12 @@ namespace {
 constexpr double kPreviewDpi = 28.0;
 constexpr int kRowHeight = DrawingPageSelectionSheet::previewSide + 16;
 
-// The document and the single worker its pages are rendered on (poppler renders one page of a
-// document at a time safely).
+// The document and the lock that lets one of its pages render at a time (poppler renders one page
+// of a document at a time safely). The pages render on the application's pool, where all the app's
+// background work runs, not on a thread of their own that nothing else knows of.
 struct PopplerPages {
     std::unique_ptr<Poppler::Document> document;
-    QThreadPool pool;
-    PopplerPages() { pool.setMaxThreadCount(1); }
+    std::mutex rendering;
 };
 
 QByteArray renderPagePng(PopplerPages &pages, int pageIndex) {
@@ -112,7 +112,10 @@ DrawingPagePreviewer popplerPagePreviewer(const QByteArray &pdfBytes) {
         pages->document->setRenderHint(Poppler::Document::TextAntialiasing);
     }
     return [pages](int pageIndex) {
-        return QtConcurrent::run(&pages->pool, [pages, pageIndex] { return renderPagePng(*pages, pageIndex); });
+        return QtConcurrent::run([pages, pageIndex] {
+            const std::lock_guard<std::mutex> one(pages->rendering);
+            return renderPagePng(*pages, pageIndex);
+        });
     };
 }
 

@@ -66,11 +66,17 @@ struct SessionStore {
         store.loadDocument = [this](QString) -> QCoro::Task<std::optional<QString>> {
             auto pending = remoteDocument;
             co_await pending->settled();
+            if (pending->failure()) {
+                throw AppError(*pending->failure());
+            }
             co_return pending->value();
         };
         store.loadProgramme = [this](QString) -> QCoro::Task<std::optional<QString>> {
             auto pending = remoteProgramme;
             co_await pending->settled();
+            if (pending->failure()) {
+                throw AppError(*pending->failure());
+            }
             co_return pending->value();
         };
         store.saveDocument = [this](QString, QString text) -> QCoro::Task<QString> {

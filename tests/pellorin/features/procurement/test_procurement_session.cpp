@@ -210,6 +210,50 @@ private Q_SLOTS:
         QCOMPARE(edited->document().value("__pellorin_read_revision").toString(), QStringLiteral("rev-1"));
     }
 
+    // A server read that fails after a cached start leaves the rows shown from the local copy: it is
+    // not taken for a project without a schedule or without a programme.
+    void aFailedServerReadKeepsTheCachedRows_data() {
+        QTest::addColumn<bool>("documentFails");
+        QTest::addColumn<bool>("programmeFails");
+        QTest::newRow("schedule read fails") << true << false;
+        QTest::newRow("programme read fails") << false << true;
+        QTest::newRow("both fail") << true << true;
+    }
+    void aFailedServerReadKeepsTheCachedRows() {
+        QFETCH(bool, documentFails);
+        QFETCH(bool, programmeFails);
+        m_store.cachedProgramme = sessionProgramme({"Roofing=2026-05-04", "Glazing=2026-06-01"});
+        QJsonObject cached = sessionStoredSchedule({"Roofing", "Glazing"}, "2026-05-04");
+        QJsonArray rows = cached.value("procurement_schedule").toArray();
+        QJsonObject row = rows[0].toObject();
+        row.insert("company_name", "Cached Ltd");
+        rows[0] = row;
+        cached.insert("procurement_schedule", rows);
+        m_store.cachedDocument = sessionText(cached);
+        auto session = open();
+        const QStringList shown = sessionTrades(session->document());
+        QCOMPARE(session->rows().size(), 2);
+        if (documentFails) {
+            m_store.remoteDocument->fail(QStringLiteral("offline"));
+        } else {
+            m_store.remoteDocument->settle(m_store.cachedDocument);
+        }
+        if (programmeFails) {
+            m_store.remoteProgramme->fail(QStringLiteral("offline"));
+        } else {
+            m_store.remoteProgramme->settle(m_store.cachedProgramme);
+        }
+        pellorin::testing::runQueuedWork();
+        QCOMPARE(session->rows().size(), 2);
+        QCOMPARE(sessionTrades(session->document()), shown);
+        QStringList companies;
+        for (const ProcurementScheduleRow &kept : session->rows()) {
+            companies << kept.companyName;
+        }
+        QVERIFY2(companies.contains(QStringLiteral("Cached Ltd")), qPrintable(companies.join(", ")));
+        QVERIFY(m_failures.isEmpty());
+    }
+
     void tenderAdjustmentsSaveThemselves() {
         QJsonObject stored{{"procurement_schedule",
                             QJsonArray{QJsonObject{{"trade", "Roofing"}, {"order_value", 900}, {"status", "contacted"}},

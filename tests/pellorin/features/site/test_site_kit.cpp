@@ -12,6 +12,7 @@
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/session/auth_state.h"
+#include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
@@ -65,42 +66,45 @@ class SiteKitTest : public QObject {
 private Q_SLOTS:
     void photoPickerSummariesAndStrip() {
         QStringList removed;
-        MobilePhotoPicker none(
-            {}, [] {}, [](QString) {}, QStringLiteral("Add"));
-        QCOMPARE(none.summary(), QStringLiteral("No photos attached"));
-        QVERIFY(none.thumbnails().isEmpty());
+        std::unique_ptr<PhotoPanel> none(sitePhotoPicker(
+            {}, [] {}, [](QString) {}, QStringLiteral("Add")));
+        QCOMPARE(none->summary(), QStringLiteral("No photos attached"));
+        QVERIFY(none->thumbnails().isEmpty());
         const QString storagePath = QStringLiteral("p1/mobile-evidence/12.jpg");
-        MobilePhotoPicker three(
+        std::unique_ptr<PhotoPanel> three(sitePhotoPicker(
             {kitPhoto(), storagePath, kitPhoto()}, [] {}, [&removed](QString entry) { removed << entry; },
-            QStringLiteral("Add More"));
-        QCOMPARE(three.summary(), QStringLiteral("3 photos attached"));
-        QCOMPARE(three.addButton()->text(), QStringLiteral("Add More"));
-        const QList<MobilePhotoThumbnail *> thumbnails = three.thumbnails();
+            QStringLiteral("Add More")));
+        QCOMPARE(three->summary(), QStringLiteral("3 photos attached"));
+        QCOMPARE(writtenText(three->addButton()), QStringLiteral("Add More"));
+        const QList<PhotoThumbnail *> thumbnails = three->thumbnails();
         QCOMPARE(thumbnails.size(), 3);
         QVERIFY(thumbnails.at(0)->decoded());
-        // A plain storage path shows the broken image and can still be removed.
+        QCOMPARE(thumbnails.at(0)->width(), touchPhoto::capture.side);
+        // A plain storage path shows the broken image and can still be removed, by its entry.
         QVERIFY(!thumbnails.at(1)->decoded());
         static_cast<QToolButton *>(thumbnails.at(1)->removeBadge())->click();
         QCOMPARE(removed, QStringList{storagePath});
-        MobilePhotoPicker one(
-            {kitPhoto()}, [] {}, [](QString) {}, QStringLiteral("Add"));
-        QCOMPARE(one.summary(), QStringLiteral("1 photo attached"));
+        std::unique_ptr<PhotoPanel> one(sitePhotoPicker(
+            {kitPhoto()}, [] {}, [](QString) {}, QStringLiteral("Add")));
+        QCOMPARE(one->summary(), QStringLiteral("1 photo attached"));
     }
 
     void evidencePanelFollowsItsActions() {
-        int removals = 0;
-        MobileEvidencePhotoPanel saving({kitPhoto()}, true, {}, {});
-        QCOMPARE(saving.addButton()->text(), QStringLiteral("Saving"));
-        QVERIFY(!saving.addButton()->isEnabled());
+        QStringList removed;
+        std::unique_ptr<PhotoPanel> saving(siteEvidencePhotos({kitPhoto()}, true, {}, {}));
+        QCOMPARE(writtenText(saving->addButton()), QStringLiteral("Saving"));
+        QVERIFY(!saving->addButton()->isEnabled());
         // The badge shows without a remove action, and does nothing.
-        static_cast<QToolButton *>(saving.thumbnails().first()->removeBadge())->click();
-        MobileEvidencePhotoPanel open(
-            {kitPhoto(), kitPhoto()}, false, [] {}, [&removals](QString) { ++removals; });
-        QCOMPARE(open.summary(), QStringLiteral("2 photos attached"));
-        QCOMPARE(open.addButton()->text(), QStringLiteral("Add"));
-        QVERIFY(open.addButton()->isEnabled());
-        static_cast<QToolButton *>(open.thumbnails().last()->removeBadge())->click();
-        QCOMPARE(removals, 1);
+        static_cast<QToolButton *>(saving->thumbnails().first()->removeBadge())->click();
+        const QString second =
+            testing::imageDataUrl(testing::pictureBytes(QSize(8, 8), Qt::blue, "PNG"), QLatin1String("png"));
+        std::unique_ptr<PhotoPanel> open(siteEvidencePhotos(
+            {kitPhoto(), second}, false, [] {}, [&removed](QString entry) { removed << entry; }));
+        QCOMPARE(open->summary(), QStringLiteral("2 photos attached"));
+        QCOMPARE(writtenText(open->addButton()), QStringLiteral("Add"));
+        QVERIFY(open->addButton()->isEnabled());
+        static_cast<QToolButton *>(open->thumbnails().last()->removeBadge())->click();
+        QCOMPARE(removed, QStringList{second});
     }
 
     void optionalDetailsToggleCallsItsAction() {
@@ -146,13 +150,13 @@ private Q_SLOTS:
     }
 
     void textFieldKeyboards() {
-        MobileTextField single(QStringLiteral("Title"), 1, 1);
+        TextField single(QStringLiteral("Title"), 1, 1);
         QVERIFY(qobject_cast<QLineEdit *>(single.editor()));
         QCOMPARE(single.keyboard(), Qt::InputMethodHints(Qt::ImhNone));
-        MobileTextField several(QStringLiteral("Details"), 3, 6);
+        TextField several(QStringLiteral("Details"), 3, 6);
         QVERIFY(qobject_cast<QPlainTextEdit *>(several.editor()));
         QCOMPARE(several.keyboard(), Qt::InputMethodHints(Qt::ImhMultiLine));
-        MobileTextField digits(QStringLiteral("Days"), 1, 1, Qt::ImhDigitsOnly);
+        TextField digits(QStringLiteral("Days"), 1, 1, Qt::ImhDigitsOnly);
         QCOMPARE(digits.keyboard(), Qt::InputMethodHints(Qt::ImhDigitsOnly));
         several.setText(QStringLiteral("Two\nlines"));
         QCOMPARE(several.text(), QStringLiteral("Two\nlines"));
@@ -162,7 +166,7 @@ private Q_SLOTS:
         QList<QDate> changes;
         QList<QDate> opened;
         std::optional<QDate> answer;
-        MobileDateSelect empty(QStringLiteral("Due"), std::nullopt, [&changes](QDate date) { changes << date; });
+        DateSelect empty(QStringLiteral("Due"), std::nullopt, [&changes](QDate date) { changes << date; });
         QCOMPARE(empty.dateText(), QStringLiteral("Select date"));
         empty.setPicker([&](QWidget *, QDate initial, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
             opened << initial << first << last;
@@ -176,7 +180,7 @@ private Q_SLOTS:
         empty.click();
         runQueuedWork();
         QCOMPARE(changes, QList<QDate>{QDate(2026, 3, 9)});
-        MobileDateSelect set(QStringLiteral("Due"), QDate(2026, 3, 5), [](QDate) {});
+        DateSelect set(QStringLiteral("Due"), QDate(2026, 3, 5), [](QDate) {});
         QCOMPARE(set.dateText(), QStringLiteral("05 Mar 2026"));
     }
 

@@ -41,9 +41,9 @@ using namespace pellorin;
 using namespace pellorin::testing;
 using namespace pellorin::sitefixtures;
 
-void typeInto(MobileTextField *field, const QString &text) { field->setText(text); }
+void typeInto(TextField *field, const QString &text) { field->setText(text); }
 
-MobileTextField *fieldNamed(QWidget *root, const QString &name) { return root->findChild<MobileTextField *>(name); }
+TextField *fieldNamed(QWidget *root, const QString &name) { return root->findChild<TextField *>(name); }
 
 QStringList labelTexts(const QWidget *root) {
     QStringList texts;

@@ -187,9 +187,9 @@ private Q_SLOTS:
         auto starting = showMobileSiteSurveyReportStartSheet(&window);
         QTRY_VERIFY(openDialog(QStringLiteral("surveyReportStartSheet")));
         QDialog *sheet = openDialog(QStringLiteral("surveyReportStartSheet"));
-        QCOMPARE(sheet->findChild<MobileTextField *>(QStringLiteral("surveyReportName"))->text(),
+        QCOMPARE(sheet->findChild<TextField *>(QStringLiteral("surveyReportName"))->text(),
                  QStringLiteral("Site Survey"));
-        sheet->findChild<MobileTextField *>(QStringLiteral("surveyReportName"))->setText(QStringLiteral("   "));
+        sheet->findChild<TextField *>(QStringLiteral("surveyReportName"))->setText(QStringLiteral("   "));
         sheet->findChild<PellorinButton *>(QStringLiteral("surveyReportContinue"))->click();
         const std::optional<site::MobileSiteSurveyReportPreset> preset = async::waitForTask(std::move(starting));
         QVERIFY(preset);

@@ -112,8 +112,9 @@ private Q_SLOTS:
         QList<QDate> changes;
         QList<QDate> opened;
         std::optional<QDate> answer;
-        MobileSnagListDateButton button(QStringLiteral("Snag list date"), QDate(2025, 1, 31),
-                                        [&changes](QDate date) { changes << date; });
+        DateSelect button(
+            QStringLiteral("Snag list date"), QDate(2025, 1, 31), [&changes](QDate date) { changes << date; },
+            &snagDateText);
         QCOMPARE(button.dateText(), QStringLiteral("31 Jan 25"));
         button.setPicker([&](QWidget *, QDate initial, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
             opened << initial << first << last;
@@ -123,7 +124,7 @@ private Q_SLOTS:
         runQueuedWork();
         QCOMPARE(opened, (QList<QDate>{QDate(2025, 1, 31), QDate(2020, 1, 1), QDate(2100, 1, 1)}));
         QVERIFY(changes.isEmpty());
-        QCOMPARE(button.date(), QDate(2025, 1, 31));
+        QCOMPARE(button.date(), std::optional<QDate>(QDate(2025, 1, 31)));
         answer = QDate(2026, 3, 3);
         button.click();
         runQueuedWork();

@@ -39,13 +39,15 @@ namespace {
 namespace featurebreakdown {
 
 // The stage of a defects row as a button: an edit icon beside the label, which wraps onto a second
-// line.
+// line. The button has no face of its own: its label reads in the dialog's ink on the dialog's
+// surface, as the row's other cells do.
 class StageButton : public QPushButton {
 public:
     StageButton(const QString &label, const QString &projectId) {
         setObjectName(QStringLiteral("defects-stage-") + projectId);
         setCursor(Qt::PointingHandCursor);
         setFlat(true);
+        setStyleRole(this, "variant", QStringLiteral("plain"));
         setAccessibleName(label);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(space::tight, space::hairline, space::tight, space::hairline);

@@ -71,13 +71,15 @@ private:
 // Runs a read into its pending answer; reads never fail, but a thrown one counts as no text.
 QCoro::Task<> runProcurementRead(std::function<QCoro::Task<std::optional<QString>>(QString)> read, QString projectId,
                                  std::shared_ptr<ProcurementPendingText> pending) {
-    std::optional<QString> text;
+    // A read that fails is told apart from one that finds nothing: the local copy stands for it.
     try {
-        text = co_await read(projectId);
+        std::optional<QString> text = co_await read(projectId);
+        pending->settle(std::move(text));
+    } catch (const std::exception &error) {
+        pending->fail(failureMessage(error));
     } catch (...) {
-        text.reset();
+        pending->fail(QString());
     }
-    pending->settle(std::move(text));
 }
 
 QJsonObject decodeProcurementDocument(const std::optional<QString> &text) {
@@ -264,8 +266,10 @@ QCoro::Task<> ProcurementScheduleSession::refreshSources(std::optional<QString> 
     const QJsonValue marker = m_document.value(commercialReadMarkerKey);
     co_await m_remoteDocument->settled();
     co_await m_remoteProgramme->settled();
-    const std::optional<QString> document = m_remoteDocument->value();
-    const std::optional<QString> programme = m_remoteProgramme->value();
+    // A side whose read failed keeps the local copy it was first shown from.
+    const std::optional<QString> document = m_remoteDocument->succeeded() ? m_remoteDocument->value() : firstDocument;
+    const std::optional<QString> programme =
+        m_remoteProgramme->succeeded() ? m_remoteProgramme->value() : firstProgramme;
     if (m_closed || m_editRevision != revision || m_saving || m_document.value(commercialReadMarkerKey) != marker) {
         co_return;
     }

@@ -51,7 +51,7 @@ public:
     PellorinButton *saveButton() const { return m_save; }
     QList<QPushButton *> stageChoices() const { return m_choices; }
     // The picker the date button opens (the app's unless a test puts another in).
-    void setPicker(MobileDateSelect::Picker picker) { m_picker = std::move(picker); }
+    void setPicker(DateSelect::Picker picker) { m_picker = std::move(picker); }
     QCoro::Task<> pickDate();
     // The new state, or none while a dated stage has no date.
     std::optional<DefectsWorkflowState> result() const;
@@ -70,7 +70,7 @@ private:
     DefectsWorkflowStage m_stage;
     std::optional<QDate> m_date;
     std::function<QDateTime()> m_now;
-    MobileDateSelect::Picker m_picker;
+    DateSelect::Picker m_picker;
     QList<QPushButton *> m_choices;
     QPushButton *m_dateButton;
     QLabel *m_note;

@@ -203,7 +203,7 @@ MobileDailyDiaryEditorSheet::MobileDailyDiaryEditorSheet(SiteCaptureServices ser
             layout->addSpacing(6);
             layout->addWidget(mobileSectionLabel(prompt.section));
         }
-        layout->addWidget(mobileFieldLabel(prompt.question));
+        layout->addWidget(fieldLabel(prompt.question));
         if (prompt.key == QLatin1String("photos")) {
             m_photoHolder = new QWidget;
             auto *holderColumn = new QVBoxLayout(m_photoHolder);
@@ -254,7 +254,7 @@ void MobileDailyDiaryEditorSheet::showEvent(QShowEvent *event) {
     });
 }
 
-MobileTextField *MobileDailyDiaryEditorSheet::answerField(const QString &key) const {
+TextField *MobileDailyDiaryEditorSheet::answerField(const QString &key) const {
     for (const auto &answer : m_answers) {
         if (answer.first == key) {
             return answer.second;

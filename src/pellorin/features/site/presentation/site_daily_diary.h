@@ -22,7 +22,7 @@ class QVBoxLayout;
 namespace pellorin {
 
 class PellorinButton;
-class MobileTextField;
+class TextField;
 
 // What the diary and survey screens reach outside themselves besides the records port: the photo
 // picker, the date pickers, the record PDFs and the save limit. Each is the app's unless a test puts
@@ -61,7 +61,7 @@ public:
     MobileDailyDiaryEditorSheet(SiteCaptureServices services, std::shared_ptr<SiteNotesPort> port, Project project,
                                 QList<ProjectActionItem> records, site::MobileDailyDiaryReportPreset preset,
                                 std::optional<ProjectActionItem> existing, QWidget *parent = nullptr);
-    MobileTextField *answerField(const QString &key) const;
+    TextField *answerField(const QString &key) const;
     const QStringList &photos() const { return m_photos; }
     bool saving() const { return m_saving; }
     QPushButton *deleteButton() const { return m_delete; }
@@ -88,7 +88,7 @@ private:
     QList<ProjectActionItem> m_records;
     site::MobileDailyDiaryReportPreset m_preset;
     std::optional<ProjectActionItem> m_existing;
-    QList<QPair<QString, MobileTextField *>> m_answers;
+    QList<QPair<QString, TextField *>> m_answers;
     QStringList m_photos;
     bool m_saving = false;
     QWidget *m_photoHolder;

@@ -45,7 +45,7 @@ QWidget *labelledField(const QString &label, QWidget *field) {
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::tight);
-    column->addWidget(mobileFieldLabel(label));
+    column->addWidget(fieldLabel(label));
     column->addWidget(field);
     return box;
 }
@@ -79,7 +79,7 @@ QString evidenceHint(const QString &category) {
     return QStringLiteral("Evidence notes / email references");
 }
 
-void setHint(MobileTextField *field, const QString &hint) {
+void setHint(TextField *field, const QString &hint) {
     if (auto *line = qobject_cast<QLineEdit *>(field->editor())) {
         line->setPlaceholderText(hint);
     } else if (auto *text = qobject_cast<QPlainTextEdit *>(field->editor())) {
@@ -101,7 +101,7 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::items);
 
-    m_categoryBox = new MobileDropdown(
+    m_categoryBox = new Dropdown(
         QVariant(m_draft.category), variantsOf(site::siteNoteCategories()),
         [this](QVariant value) { applySelectedCategory(value.toString()); },
         [](const QVariant &value) { return site::siteCategoryStyle(value.toString()).label; });
@@ -112,7 +112,7 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     m_routeNote->setObjectName(QStringLiteral("siteNoteRouteNote"));
     column->addWidget(m_routeNote);
 
-    m_title = new MobileTextField(QString(), 1, 1);
+    m_title = new TextField(QString(), 1, 1);
     m_title->setObjectName(QStringLiteral("siteNoteTitle"));
     column->addWidget(m_title);
 
@@ -120,19 +120,18 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     auto *eventColumn = new QVBoxLayout(m_eventFields);
     eventColumn->setContentsMargins(insets::flush);
     eventColumn->setSpacing(space::related);
-    m_contractBox = new MobileDropdown(
+    m_contractBox = new Dropdown(
         std::nullopt, variantsOf(site::siteContractTypes()),
         [this](QVariant value) { setContractType(value.toString()); }, {}, QStringLiteral("Choose contract type"));
     m_contractBox->setObjectName(QStringLiteral("siteNoteContractType"));
     eventColumn->addWidget(labelledField(QStringLiteral("Contract type"), m_contractBox));
-    m_notificationBox =
-        new MobileDropdown(QVariant(m_draft.notificationType), variantsOf(site::siteNotificationTypes()),
-                           [this](QVariant value) { m_draft.notificationType = value.toString(); });
+    m_notificationBox = new Dropdown(QVariant(m_draft.notificationType), variantsOf(site::siteNotificationTypes()),
+                                     [this](QVariant value) { m_draft.notificationType = value.toString(); });
     m_notificationBox->setObjectName(QStringLiteral("siteNoteNotificationType"));
     eventColumn->addWidget(labelledField(QStringLiteral("Notification type"), m_notificationBox));
     m_communicationBox =
-        new MobileDropdown(QVariant(m_draft.communicationStatus), variantsOf(site::siteCommunicationStatuses()),
-                           [this](QVariant value) { m_draft.communicationStatus = value.toString(); });
+        new Dropdown(QVariant(m_draft.communicationStatus), variantsOf(site::siteCommunicationStatuses()),
+                     [this](QVariant value) { m_draft.communicationStatus = value.toString(); });
     m_communicationBox->setObjectName(QStringLiteral("siteNoteCommunicationStatus"));
     eventColumn->addWidget(labelledField(QStringLiteral("Client communication status"), m_communicationBox));
     eventColumn->addWidget(sizedLabel(QStringLiteral("“Logged only” means the event is recorded internally and the "
@@ -140,18 +139,18 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
                                       12, QFont::Normal, QStringLiteral("secondary")));
     column->addWidget(m_eventFields);
 
-    m_score = new MobileTextField(QStringLiteral("H&S score (%)"), 1, 1, Qt::ImhFormattedNumbersOnly);
+    m_score = new TextField(QStringLiteral("H&S score (%)"), 1, 1, Qt::ImhFormattedNumbersOnly);
     m_score->setObjectName(QStringLiteral("siteNoteScore"));
     column->addWidget(m_score);
 
-    m_details = new MobileTextField(QString(), 3, 6, std::nullopt, true);
+    m_details = new TextField(QString(), 3, 6, std::nullopt, true);
     m_details->setObjectName(QStringLiteral("siteNoteDetails"));
     column->addWidget(m_details);
 
     m_resources = new QWidget;
     auto *resourceColumn = new QVBoxLayout(m_resources);
     resourceColumn->setContentsMargins(insets::flush);
-    m_resourceNotes = new MobileTextField(QStringLiteral("Resource notes for the QS"), 2, 4, std::nullopt, true);
+    m_resourceNotes = new TextField(QStringLiteral("Resource notes for the QS"), 2, 4, std::nullopt, true);
     m_resourceNotes->setObjectName(QStringLiteral("siteNoteResourceNotes"));
     resourceColumn->addWidget(m_resourceNotes);
     column->addWidget(m_resources);
@@ -160,12 +159,11 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     auto *ownerLayout = new QHBoxLayout(ownerRow);
     ownerLayout->setContentsMargins(insets::flush);
     ownerLayout->setSpacing(space::related);
-    m_priorityBox =
-        new MobileDropdown(QVariant(m_draft.priority),
-                           variantsOf({QStringLiteral("Green"), QStringLiteral("Amber"), QStringLiteral("Red")}),
-                           [this](QVariant value) { m_draft.priority = value.toString(); });
+    m_priorityBox = new Dropdown(QVariant(m_draft.priority),
+                                 variantsOf({QStringLiteral("Green"), QStringLiteral("Amber"), QStringLiteral("Red")}),
+                                 [this](QVariant value) { m_draft.priority = value.toString(); });
     m_priorityBox->setObjectName(QStringLiteral("siteNotePriority"));
-    m_owner = new MobileTextField(QString(), 1, 1);
+    m_owner = new TextField(QString(), 1, 1);
     m_owner->setObjectName(QStringLiteral("siteNoteOwner"));
     ownerLayout->addWidget(m_priorityBox, 1);
     ownerLayout->addWidget(m_owner, 1);
@@ -184,14 +182,14 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     auto *impactLayout = new QHBoxLayout(m_impactRow);
     impactLayout->setContentsMargins(insets::flush);
     impactLayout->setSpacing(space::related);
-    m_delayDays = new MobileTextField(QStringLiteral("Delay days"), 1, 1, Qt::ImhDigitsOnly);
+    m_delayDays = new TextField(QStringLiteral("Delay days"), 1, 1, Qt::ImhDigitsOnly);
     m_delayDays->setObjectName(QStringLiteral("siteNoteDelayDays"));
-    m_costImpact = new MobileTextField(QStringLiteral("Cost impact"), 1, 1, Qt::ImhFormattedNumbersOnly);
+    m_costImpact = new TextField(QStringLiteral("Cost impact"), 1, 1, Qt::ImhFormattedNumbersOnly);
     m_costImpact->setObjectName(QStringLiteral("siteNoteCostImpact"));
     impactLayout->addWidget(m_delayDays, 1);
     impactLayout->addWidget(m_costImpact, 1);
     optionalColumn->addWidget(m_impactRow);
-    m_evidence = new MobileTextField(QString(), 2, 4, std::nullopt, true);
+    m_evidence = new TextField(QString(), 2, 4, std::nullopt, true);
     m_evidence->setObjectName(QStringLiteral("siteNoteEvidence"));
     optionalColumn->addWidget(m_evidence);
     m_photoHolder = holder();
@@ -206,7 +204,7 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     m_saveButton->setObjectName(QStringLiteral("siteNoteSave"));
     column->addWidget(m_saveButton);
 
-    for (MobileTextField *field : {m_delayDays, m_costImpact, m_evidence}) {
+    for (TextField *field : {m_delayDays, m_costImpact, m_evidence}) {
         if (auto *line = qobject_cast<QLineEdit *>(field->editor())) {
             connect(line, &QLineEdit::textChanged, this, [this] { refresh(); });
         } else if (auto *text = qobject_cast<QPlainTextEdit *>(field->editor())) {
@@ -273,7 +271,7 @@ void MobileCaptureSheet::refresh() {
 
     if (site::categoryNeedsDueDate(category)) {
         QPointer<MobileCaptureSheet> self(this);
-        auto *select = new MobileDateSelect(style.dueDateLabel, m_draft.dueDate.date(), [self](QDate date) {
+        auto *select = new DateSelect(style.dueDateLabel, m_draft.dueDate.date(), [self](QDate date) {
             if (self) {
                 self->setDueDate(QDateTime(date, self->m_draft.dueDate.time()));
             }
@@ -293,7 +291,7 @@ void MobileCaptureSheet::refresh() {
         });
     replaceIn(m_toggleHolder, toggle);
     m_optional->setVisible(m_optionalOpen || !m_draft.photos.isEmpty() || evidence || impact);
-    auto *picker = new MobilePhotoPicker(
+    auto *picker = sitePhotoPicker(
         m_draft.photos, [this] { async::detach(pickPhotos(), QCoreApplication::instance(), lcSite); },
         [this](QString photo) {
             m_draft.photos.removeOne(photo);
@@ -302,7 +300,7 @@ void MobileCaptureSheet::refresh() {
         QStringLiteral("Add"));
     replaceIn(m_photoHolder, picker);
 
-    replaceIn(m_messageHolder, m_message.isEmpty() ? nullptr : new MobileInlineSaveMessage(m_message));
+    replaceIn(m_messageHolder, m_message.isEmpty() ? nullptr : new InlineErrorMessage(m_message));
     m_saveButton->setText(m_saving ? QStringLiteral("Saving...") : QStringLiteral("Save site note"));
     m_saveButton->setEnabled(!m_saving);
 }

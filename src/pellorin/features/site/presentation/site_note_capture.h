@@ -16,10 +16,10 @@ class QVBoxLayout;
 
 namespace pellorin {
 
-class MobileDateSelect;
-class MobileDropdown;
+class DateSelect;
+class Dropdown;
 class PellorinButton;
-class MobileTextField;
+class TextField;
 
 // The "Site meeting notes" form: a site note of one category, filed under one site meeting report.
 // Every typed field is kept when the category changes. A refused save writes nothing and keeps the
@@ -62,26 +62,26 @@ private:
     bool m_saving = false;
     QString m_message;
 
-    MobileDropdown *m_categoryBox;
+    Dropdown *m_categoryBox;
     QLabel *m_routeNote;
-    MobileTextField *m_title;
+    TextField *m_title;
     QWidget *m_eventFields;
-    MobileDropdown *m_contractBox;
-    MobileDropdown *m_notificationBox;
-    MobileDropdown *m_communicationBox;
-    MobileTextField *m_score;
-    MobileTextField *m_details;
+    Dropdown *m_contractBox;
+    Dropdown *m_notificationBox;
+    Dropdown *m_communicationBox;
+    TextField *m_score;
+    TextField *m_details;
     QWidget *m_resources;
-    MobileTextField *m_resourceNotes;
-    MobileDropdown *m_priorityBox;
-    MobileTextField *m_owner;
+    TextField *m_resourceNotes;
+    Dropdown *m_priorityBox;
+    TextField *m_owner;
     QWidget *m_dueHolder;
     QWidget *m_toggleHolder;
     QWidget *m_optional;
     QWidget *m_impactRow;
-    MobileTextField *m_delayDays;
-    MobileTextField *m_costImpact;
-    MobileTextField *m_evidence;
+    TextField *m_delayDays;
+    TextField *m_costImpact;
+    TextField *m_evidence;
     QWidget *m_photoHolder;
     QWidget *m_messageHolder;
     PellorinButton *m_saveButton;

@@ -652,25 +652,25 @@ MobileSiteReportSetupSheet::MobileSiteReportSetupSheet(std::shared_ptr<SiteNotes
     layout->setContentsMargins(insets::flush);
     layout->setSpacing(space::items);
     auto *row = new QHBoxLayout;
-    m_week = new MobileTextField(QStringLiteral("Week number"), 1, 1, Qt::ImhDigitsOnly);
+    m_week = new TextField(QStringLiteral("Week number"), 1, 1, Qt::ImhDigitsOnly);
     m_week->setObjectName(QStringLiteral("siteSetupWeek"));
     row->addWidget(m_week, 1);
     QPointer<MobileSiteReportSetupSheet> self(this);
-    row->addWidget(new MobileDateSelect(QStringLiteral("Report date"), m_reportDate,
-                                        [self](QDate date) {
-                                            if (self) {
-                                                self->m_reportDate = date;
-                                            }
-                                        }),
+    row->addWidget(new DateSelect(QStringLiteral("Report date"), m_reportDate,
+                                  [self](QDate date) {
+                                      if (self) {
+                                          self->m_reportDate = date;
+                                      }
+                                  }),
                    1);
     layout->addLayout(row);
-    m_client = new MobileTextField(QStringLiteral("Client / attendee"), 1, 1);
+    m_client = new TextField(QStringLiteral("Client / attendee"), 1, 1);
     m_client->setObjectName(QStringLiteral("siteSetupClient"));
     layout->addWidget(m_client);
-    m_author = new MobileTextField(QStringLiteral("Report by"), 1, 1);
+    m_author = new TextField(QStringLiteral("Report by"), 1, 1);
     m_author->setObjectName(QStringLiteral("siteSetupAuthor"));
     layout->addWidget(m_author);
-    m_notes = new MobileTextField(QStringLiteral("Meeting notes / summary"), 2, 4, std::nullopt, true);
+    m_notes = new TextField(QStringLiteral("Meeting notes / summary"), 2, 4, std::nullopt, true);
     m_notes->setObjectName(QStringLiteral("siteSetupNotes"));
     layout->addWidget(m_notes);
     m_messageHolder = replaceableHolder();
@@ -683,7 +683,7 @@ MobileSiteReportSetupSheet::MobileSiteReportSetupSheet(std::shared_ptr<SiteNotes
 }
 
 void MobileSiteReportSetupSheet::refresh() {
-    showInHolder(m_messageHolder, m_message.isEmpty() ? nullptr : new MobileInlineSaveMessage(m_message));
+    showInHolder(m_messageHolder, m_message.isEmpty() ? nullptr : new InlineErrorMessage(m_message));
     m_button->setText(m_saving ? QStringLiteral("Saving...") : QStringLiteral("Create meeting report"));
     m_button->setEnabled(!m_saving);
 }
@@ -731,13 +731,13 @@ MobileQuickSiteVisitSheet::MobileQuickSiteVisitSheet(std::shared_ptr<SiteNotesPo
     layout->addWidget(sizedLabel(QStringLiteral("Name your visit, choose the date, then add photos. Meeting notes can "
                                                 "be added later."),
                                  13, QFont::Normal, QStringLiteral("secondary")));
-    layout->addWidget(mobileFieldLabel(QStringLiteral("Visit Name")));
-    m_name = new MobileTextField(QStringLiteral("e.g. Week 2"), 1, 1, std::nullopt, true);
+    layout->addWidget(fieldLabel(QStringLiteral("Visit Name")));
+    m_name = new TextField(QStringLiteral("e.g. Week 2"), 1, 1, std::nullopt, true);
     m_name->setObjectName(QStringLiteral("siteVisitName"));
     m_name->setText(suggestedName);
     layout->addWidget(m_name);
     QPointer<MobileQuickSiteVisitSheet> self(this);
-    layout->addWidget(new MobileDateSelect(QStringLiteral("Visit Date"), m_visitDate, [self](QDate date) {
+    layout->addWidget(new DateSelect(QStringLiteral("Visit Date"), m_visitDate, [self](QDate date) {
         if (self) {
             self->m_visitDate = date;
         }
@@ -753,7 +753,7 @@ MobileQuickSiteVisitSheet::MobileQuickSiteVisitSheet(std::shared_ptr<SiteNotesPo
 }
 
 void MobileQuickSiteVisitSheet::refresh() {
-    showInHolder(m_messageHolder, m_message.isEmpty() ? nullptr : new MobileInlineSaveMessage(m_message));
+    showInHolder(m_messageHolder, m_message.isEmpty() ? nullptr : new InlineErrorMessage(m_message));
     m_button->setText(m_saving ? QStringLiteral("Creating Visit...") : QStringLiteral("Create & Add Photos"));
     m_button->setEnabled(!m_saving);
 }

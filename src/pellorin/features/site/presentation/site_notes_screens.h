@@ -18,9 +18,9 @@ class QVBoxLayout;
 
 namespace pellorin {
 
-class MobileDateSelect;
+class DateSelect;
 class PellorinButton;
-class MobileTextField;
+class TextField;
 
 // A site screen of one project's records: it follows the project's records (and the signed-in user,
 // whose change starts a fresh retained list) and builds its content from them. The port is the
@@ -121,10 +121,10 @@ class MobileSiteReportSetupSheet : public QWidget {
 public:
     MobileSiteReportSetupSheet(std::shared_ptr<SiteNotesPort> port, Project project, QList<ProjectActionItem> records,
                                QWidget *parent = nullptr);
-    MobileTextField *weekField() const { return m_week; }
-    MobileTextField *clientField() const { return m_client; }
-    MobileTextField *authorField() const { return m_author; }
-    MobileTextField *notesField() const { return m_notes; }
+    TextField *weekField() const { return m_week; }
+    TextField *clientField() const { return m_client; }
+    TextField *authorField() const { return m_author; }
+    TextField *notesField() const { return m_notes; }
     void setReportDate(const QDate &date) { m_reportDate = date; }
     bool saving() const { return m_saving; }
     QString message() const { return m_message; }
@@ -144,10 +144,10 @@ private:
     QDate m_reportDate;
     bool m_saving = false;
     QString m_message;
-    MobileTextField *m_week;
-    MobileTextField *m_client;
-    MobileTextField *m_author;
-    MobileTextField *m_notes;
+    TextField *m_week;
+    TextField *m_client;
+    TextField *m_author;
+    TextField *m_notes;
     QWidget *m_messageHolder;
     PellorinButton *m_button;
 };
@@ -159,7 +159,7 @@ class MobileQuickSiteVisitSheet : public QWidget {
 public:
     MobileQuickSiteVisitSheet(std::shared_ptr<SiteNotesPort> port, Project project, QList<ProjectActionItem> records,
                               QString suggestedName, QWidget *parent = nullptr);
-    MobileTextField *nameField() const { return m_name; }
+    TextField *nameField() const { return m_name; }
     void setVisitDate(const QDate &date) { m_visitDate = date; }
     bool saving() const { return m_saving; }
     QString message() const { return m_message; }
@@ -180,7 +180,7 @@ private:
     QDate m_visitDate;
     bool m_saving = false;
     QString m_message;
-    MobileTextField *m_name;
+    TextField *m_name;
     QWidget *m_messageHolder;
     PellorinButton *m_button;
 };

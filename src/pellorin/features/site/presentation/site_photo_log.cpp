@@ -496,8 +496,8 @@ MobilePhotoLogCaptureSheet::MobilePhotoLogCaptureSheet(QString suggestedName,
     layout->setSpacing(space::items);
     layout->addWidget(sizedLabel(QStringLiteral("Choose photos, add optional notes, then save the batch."), 13,
                                  QFont::Normal, QStringLiteral("secondary")));
-    layout->addWidget(mobileFieldLabel(QStringLiteral("Photo Log Name")));
-    m_name = new MobileTextField(QStringLiteral("e.g. Week 2"), 1, 1, std::nullopt, true);
+    layout->addWidget(fieldLabel(QStringLiteral("Photo Log Name")));
+    m_name = new TextField(QStringLiteral("e.g. Week 2"), 1, 1, std::nullopt, true);
     m_name->setObjectName(QStringLiteral("photoLogName"));
     m_name->setText(m_suggested);
     layout->addWidget(m_name);
@@ -537,7 +537,7 @@ void MobilePhotoLogCaptureSheet::rebuild() {
     m_notes.clear();
     clearLayout(m_bodyColumn);
     QPointer<MobilePhotoLogCaptureSheet> self(this);
-    auto *picker = new MobilePhotoPicker(
+    auto *picker = sitePhotoPicker(
         m_photos,
         [self] {
             if (self) {
@@ -560,13 +560,14 @@ void MobilePhotoLogCaptureSheet::rebuild() {
         card->setObjectName(QStringLiteral("photoLogNoteCard"));
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(insets::row);
-        row->addWidget(new MobilePhotoThumbnail(m_photos[index], 62, 12, true, 0, {}, {}), 0, Qt::AlignTop);
+        row->addWidget(new PhotoThumbnail(sitePhotoImage(m_photos[index]), touchPhoto::preview, {}, {}), 0,
+                       Qt::AlignTop);
         auto *column = new QVBoxLayout;
         column->addWidget(sizedLabel(QStringLiteral("Photo ") + QString::number(index + 1), 14, QFont::Bold,
                                      QStringLiteral("primary")));
         column->addWidget(sizedLabel(QStringLiteral("Optional note · type or dictate"), 11, QFont::Normal,
                                      QStringLiteral("secondary")));
-        auto *note = new MobileTextField(QStringLiteral("Describe this photo"), 1, 4, std::nullopt, true);
+        auto *note = new TextField(QStringLiteral("Describe this photo"), 1, 4, std::nullopt, true);
         note->setObjectName(QStringLiteral("photoLogNote"));
         note->setText(m_noteTexts.value(index));
         m_notes.append(note);
@@ -578,7 +579,7 @@ void MobilePhotoLogCaptureSheet::rebuild() {
     statusLine->setObjectName(QStringLiteral("photoLogCaptureStatus"));
     m_bodyColumn->addWidget(statusLine);
     if (!m_message.isEmpty()) {
-        m_bodyColumn->addWidget(new MobileInlineSaveMessage(m_message));
+        m_bodyColumn->addWidget(new InlineErrorMessage(m_message));
     }
     picker->addButton()->setEnabled(!m_busy);
     m_action->setText(m_photos.isEmpty() ? QStringLiteral("Choose Photos")
@@ -669,7 +670,7 @@ MobilePhotoDetailSheet::MobilePhotoDetailSheet(SitePhotoLogServices services, Ph
         mobileDetailPill(m_entry.record.createdAt.toUtc().toLocalTime().toString(QStringLiteral("dd MMM yyyy HH:mm"))));
     pills->addStretch();
     layout->addLayout(pills);
-    m_note = new MobileTextField(QStringLiteral("Photo note"), 3, 5, std::nullopt, true);
+    m_note = new TextField(QStringLiteral("Photo note"), 3, 5, std::nullopt, true);
     m_note->setObjectName(QStringLiteral("photoDetailNote"));
     m_note->setText(site::photoDetailNote(m_entry));
     layout->addWidget(m_note);
@@ -699,7 +700,7 @@ void MobilePhotoDetailSheet::refresh() {
     auto *holder = static_cast<QVBoxLayout *>(m_messageHolder->layout());
     clearLayout(holder);
     if (!m_message.isEmpty()) {
-        holder->addWidget(new MobileInlineSaveMessage(m_message));
+        holder->addWidget(new InlineErrorMessage(m_message));
     }
     m_messageHolder->setVisible(!m_message.isEmpty());
     m_save->setText(m_busy ? QStringLiteral("Saving...") : QStringLiteral("Save photo note"));

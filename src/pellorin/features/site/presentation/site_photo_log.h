@@ -28,9 +28,8 @@ using site::CapturedPhoto;
 using site::PhotoCaptureBatch;
 using site::PhotoLogEntry;
 
-class MobilePhotoPicker;
 class PellorinButton;
-class MobileTextField;
+class TextField;
 
 // What the photo log reaches outside itself: the records port (writes, report defaults, the export
 // log, record lists read again) and the picker, mark-up editor and PDF builder, each replaceable by
@@ -148,9 +147,9 @@ class MobilePhotoLogCaptureSheet : public QWidget {
 public:
     MobilePhotoLogCaptureSheet(QString suggestedName, std::function<QCoro::Task<QStringList>(QWidget *)> pickPhotos,
                                QWidget *parent = nullptr);
-    MobileTextField *nameField() const { return m_name; }
+    TextField *nameField() const { return m_name; }
     QStringList photos() const { return m_photos; }
-    QList<MobileTextField *> noteFields() const { return m_notes; }
+    QList<TextField *> noteFields() const { return m_notes; }
     bool busy() const { return m_busy; }
     QString status() const;
     QString message() const { return m_message; }
@@ -169,10 +168,10 @@ private:
     std::function<QCoro::Task<QStringList>(QWidget *)> m_pickPhotos;
     QStringList m_photos;
     QStringList m_noteTexts;
-    QList<MobileTextField *> m_notes;
+    QList<TextField *> m_notes;
     bool m_busy = false;
     QString m_message;
-    MobileTextField *m_name;
+    TextField *m_name;
     QWidget *m_body;
     QVBoxLayout *m_bodyColumn;
     PellorinButton *m_action;
@@ -184,7 +183,7 @@ class MobilePhotoDetailSheet : public QWidget {
 
 public:
     MobilePhotoDetailSheet(SitePhotoLogServices services, PhotoLogEntry entry, QWidget *parent = nullptr);
-    MobileTextField *noteField() const { return m_note; }
+    TextField *noteField() const { return m_note; }
     bool busy() const { return m_busy; }
     QString message() const { return m_message; }
     QCoro::Task<> saveNote();
@@ -205,7 +204,7 @@ private:
     PhotoLogEntry m_entry;
     bool m_busy = false;
     QString m_message;
-    MobileTextField *m_note;
+    TextField *m_note;
     QWidget *m_messageHolder;
     PellorinButton *m_markUp;
     PellorinButton *m_save;

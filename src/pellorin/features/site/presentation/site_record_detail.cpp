@@ -114,23 +114,23 @@ MobileRecordDetailSheet::MobileRecordDetailSheet(std::shared_ptr<SiteNotesPort> 
             sizedLabel(QStringLiteral("Site Response"), 16, QFont::Black, QStringLiteral("primary")));
         panelColumn->addWidget(sizedLabel(QStringLiteral("Record an answer, decision or close-out from site."), 12,
                                           QFont::Normal, QStringLiteral("secondary")));
-        panelColumn->addWidget(mobileFieldLabel(QStringLiteral("Status")));
+        panelColumn->addWidget(fieldLabel(QStringLiteral("Status")));
         QList<QVariant> statuses;
         for (const QString &status : site::siteResponseStatuses()) {
             statuses.append(status);
         }
         auto *dropdown =
-            new MobileDropdown(QVariant(m_status), statuses, [this](QVariant value) { m_status = value.toString(); });
+            new Dropdown(QVariant(m_status), statuses, [this](QVariant value) { m_status = value.toString(); });
         dropdown->setObjectName(QStringLiteral("siteResponseStatus"));
         m_statusBox = dropdown->box();
         panelColumn->addWidget(dropdown);
-        panelColumn->addWidget(mobileFieldLabel(QStringLiteral("Answered By")));
-        m_responder = new MobileTextField(QStringLiteral("Answered by / party"), 1, 1, std::nullopt, true);
+        panelColumn->addWidget(fieldLabel(QStringLiteral("Answered By")));
+        m_responder = new TextField(QStringLiteral("Answered by / party"), 1, 1, std::nullopt, true);
         m_responder->setObjectName(QStringLiteral("siteResponseResponder"));
         m_responder->setText(site::initialSiteResponder(m_item));
         panelColumn->addWidget(m_responder);
-        panelColumn->addWidget(mobileFieldLabel(QStringLiteral("Answer / Close-out")));
-        m_response = new MobileTextField(QStringLiteral("Answer / close-out comment"), 3, 6, std::nullopt, true);
+        panelColumn->addWidget(fieldLabel(QStringLiteral("Answer / Close-out")));
+        m_response = new TextField(QStringLiteral("Answer / close-out comment"), 3, 6, std::nullopt, true);
         m_response->setObjectName(QStringLiteral("siteResponseComment"));
         panelColumn->addWidget(m_response);
         m_saveButton = siteActionButton(QStringLiteral("Save Site Response"), QStringLiteral("save"), [this] {
@@ -169,8 +169,8 @@ void MobileRecordDetailSheet::refresh() {
             async::detach(removeEvidencePhoto(photo), QCoreApplication::instance(), lcSite);
         };
     }
-    replaceHeld(m_photoHolder, new MobileEvidencePhotoPanel(m_item.photoUrls, m_photosBusy, add, remove));
-    replaceHeld(m_messageHolder, m_message.isEmpty() ? nullptr : new MobileInlineSaveMessage(m_message));
+    replaceHeld(m_photoHolder, siteEvidencePhotos(m_item.photoUrls, m_photosBusy, add, remove));
+    replaceHeld(m_messageHolder, m_message.isEmpty() ? nullptr : new InlineErrorMessage(m_message));
     if (m_saveButton) {
         m_saveButton->setText(m_saving ? QStringLiteral("Saving update...") : QStringLiteral("Save Site Response"));
         m_saveButton->setEnabled(!m_saving);

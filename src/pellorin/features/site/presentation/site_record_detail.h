@@ -14,7 +14,7 @@ class QPushButton;
 namespace pellorin {
 
 class PellorinButton;
-class MobileTextField;
+class TextField;
 
 // A site record's detail: its notes, evidence, photos and response history, the site response
 // (every category but "Site note"), evidence photos and the delete. A saved response or delete
@@ -33,8 +33,8 @@ public:
     bool deleting() const { return m_deleting; }
     bool photosBusy() const { return m_photosBusy; }
     QString message() const { return m_message; }
-    MobileTextField *responderField() const { return m_responder; }
-    MobileTextField *responseField() const { return m_response; }
+    TextField *responderField() const { return m_responder; }
+    TextField *responseField() const { return m_response; }
 
     QCoro::Task<> saveResponse();
     QCoro::Task<> deleteRecord();
@@ -62,8 +62,8 @@ private:
     QWidget *m_photoHolder;
     QWidget *m_messageHolder;
     QComboBox *m_statusBox = nullptr;
-    MobileTextField *m_responder = nullptr;
-    MobileTextField *m_response = nullptr;
+    TextField *m_responder = nullptr;
+    TextField *m_response = nullptr;
     PellorinButton *m_saveButton = nullptr;
     QPushButton *m_deleteButton;
 };

@@ -101,9 +101,9 @@ QWidget *editorSection(const QString &title, const QString &symbol, QWidget *chi
     return panel;
 }
 
-MobileTextField *editorField(QVBoxLayout *layout, const QString &caption, const QString &hint, const QString &symbol,
-                             int maxLines, const QString &name, const QString &value) {
-    layout->addWidget(mobileFieldLabel(caption));
+TextField *editorField(QVBoxLayout *layout, const QString &caption, const QString &hint, const QString &symbol,
+                       int maxLines, const QString &name, const QString &value) {
+    layout->addWidget(fieldLabel(caption));
     auto *field = new MobileSnagTextField(hint, symbol, 1, maxLines, false);
     field->setObjectName(name);
     field->setText(value);
@@ -394,7 +394,7 @@ void MobileSiteSurveyEditorSheet::refreshPlan() {
     }
     const QList<site::MobileSnagDrawing> drawings = m_drawings;
     QPointer<MobileSiteSurveyEditorSheet> self(this);
-    auto *chooser = new MobileDropdown(
+    auto *chooser = new Dropdown(
         QVariant(drawing ? drawing->record.id : QString()), values,
         [self](const QVariant &value) {
             if (self) {
@@ -484,7 +484,7 @@ void MobileSiteSurveyEditorSheet::refreshAttachments() {
 }
 
 void MobileSiteSurveyEditorSheet::refreshFooter() {
-    replaceSurveyHolder(m_messageHolder, m_message.isEmpty() ? nullptr : new MobileInlineSaveMessage(m_message));
+    replaceSurveyHolder(m_messageHolder, m_message.isEmpty() ? nullptr : new InlineErrorMessage(m_message));
     m_messageHolder->setVisible(!m_message.isEmpty());
     m_save->setText(m_busy ? QStringLiteral("Saving...") : QStringLiteral("Save survey item"));
     m_save->setEnabled(!m_busy);
@@ -741,8 +741,8 @@ QCoro::Task<std::optional<site::MobileSiteSurveyReportPreset>> showMobileSiteSur
     name->setText(QString::fromUtf8(site::surveyDefaultTitle));
     layout->addWidget(name);
     auto chosen = std::make_shared<QDate>(QDate::currentDate());
-    auto *date =
-        new MobileSnagListDateButton(QStringLiteral("Survey date"), *chosen, [chosen](QDate day) { *chosen = day; });
+    auto *date = new DateSelect(
+        QStringLiteral("Survey date"), *chosen, [chosen](QDate day) { *chosen = day; }, &snagDateText);
     date->setObjectName(QStringLiteral("surveyReportDate"));
     layout->addWidget(date);
     auto result = std::make_shared<std::optional<site::MobileSiteSurveyReportPreset>>();
@@ -750,7 +750,7 @@ QCoro::Task<std::optional<site::MobileSiteSurveyReportPreset>> showMobileSiteSur
                                              QStringLiteral("Add survey report"), form);
     sheet->setObjectName(QStringLiteral("surveyReportStartSheet"));
     QPointer<MobileBottomSheetShell> shell(sheet);
-    QPointer<MobileTextField> field(name);
+    QPointer<TextField> field(name);
     auto *next =
         siteActionButton(QStringLiteral("Continue"), QStringLiteral("arrow_forward"), [shell, field, chosen, result] {
             if (!shell || !field) {

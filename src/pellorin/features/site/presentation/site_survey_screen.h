@@ -16,9 +16,9 @@ class QToolButton;
 
 namespace pellorin {
 
-class MobileDropdown;
+class Dropdown;
 class PellorinButton;
-class MobileTextField;
+class TextField;
 
 // A picture of a survey card or attachment tile, decoded on a worker at `decodeSize` through the
 // bounded thumbnail cache (cropped to cover, or whole when `whole`); a placeholder until then and
@@ -60,10 +60,10 @@ public:
                                 QList<ProjectActionItem> records, site::MobileSiteSurveyReportPreset preset,
                                 std::optional<ProjectActionItem> existing, QWidget *parent = nullptr);
 
-    MobileTextField *titleField() const { return m_title; }
-    MobileTextField *areaField() const { return m_area; }
-    MobileTextField *dimensionsField() const { return m_dimensions; }
-    MobileTextField *notesField() const { return m_notes; }
+    TextField *titleField() const { return m_title; }
+    TextField *areaField() const { return m_area; }
+    TextField *dimensionsField() const { return m_dimensions; }
+    TextField *notesField() const { return m_notes; }
     const QList<site::MobileSnagDrawing> &drawings() const { return m_drawings; }
     std::optional<QString> chosenDrawingId() const { return m_drawingId; }
     std::optional<QPointF> location() const { return m_location; }
@@ -117,10 +117,10 @@ private:
     bool m_busy = false;
     QString m_message;
     QString m_closingMessage;
-    MobileTextField *m_title;
-    MobileTextField *m_area;
-    MobileTextField *m_dimensions;
-    MobileTextField *m_notes;
+    TextField *m_title;
+    TextField *m_area;
+    TextField *m_dimensions;
+    TextField *m_notes;
     QWidget *m_planHolder;
     QWidget *m_attachmentHolder;
     QWidget *m_messageHolder;

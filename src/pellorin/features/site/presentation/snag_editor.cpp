@@ -387,11 +387,14 @@ void MobileSnagEditorSheet::refresh() {
     auto *dueLine = new QHBoxLayout(due);
     dueLine->setContentsMargins(insets::flush);
     dueLine->setSpacing(space::related);
-    auto *dueButton = new MobileSnagListDateButton(QStringLiteral("Due"), m_dueDate, [self](QDate date) {
-        if (self) {
-            self->setDueDate(date);
-        }
-    });
+    auto *dueButton = new DateSelect(
+        QStringLiteral("Due"), m_dueDate.isValid() ? std::optional<QDate>(m_dueDate) : std::nullopt,
+        [self](QDate date) {
+            if (self) {
+                self->setDueDate(date);
+            }
+        },
+        &snagDateText);
     dueButton->setObjectName(QStringLiteral("snagEditorDue"));
     dueLine->addWidget(dueButton, 1);
     if (m_existing) {
@@ -411,7 +414,7 @@ void MobileSnagEditorSheet::refresh() {
                            }
                        }));
     }
-    fillSnagHolder(m_messageHolder, m_message.isEmpty() ? nullptr : new MobileInlineSaveMessage(m_message));
+    fillSnagHolder(m_messageHolder, m_message.isEmpty() ? nullptr : new InlineErrorMessage(m_message));
     m_save->setText(m_saving ? QStringLiteral("Saving...") : QStringLiteral("Save Snag"));
     m_save->setEnabled(!m_saving);
     if (m_delete) {

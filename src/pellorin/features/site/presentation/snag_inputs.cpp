@@ -132,59 +132,15 @@ void MobileSnagPhotoRow::openGallery(int index) {
 
 MobileSnagTextField::MobileSnagTextField(QString hint, QString symbol, int minLines, int maxLines, bool voice,
                                          QWidget *parent)
-    : MobileTextField(std::move(hint), minLines, maxLines,
-                      maxLines == 1 ? Qt::InputMethodHints(Qt::ImhNone) : Qt::InputMethodHints(Qt::ImhMultiLine), voice,
-                      parent) {
+    : TextField(std::move(hint), minLines, maxLines,
+                maxLines == 1 ? Qt::InputMethodHints(Qt::ImhNone) : Qt::InputMethodHints(Qt::ImhMultiLine), voice,
+                parent) {
     setObjectName(QStringLiteral("mobileSnagTextField"));
     if (auto *row = qobject_cast<QHBoxLayout *>(layout())) {
         row->insertWidget(0, mobileSymbol(symbol, QColor::fromRgba(siteRole::mutedText), 20));
     }
 }
 
-MobileSnagListDateButton::MobileSnagListDateButton(QString label, QDate date, std::function<void(QDate)> changed,
-                                                   QWidget *parent)
-    : QPushButton(parent), m_label(std::move(label)), m_date(date), m_changed(std::move(changed)) {
-    setObjectName(QStringLiteral("mobileSnagListDateButton"));
-    setMinimumHeight(56);
-    setCursor(Qt::PointingHandCursor);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(insets::row);
-    row->setSpacing(space::related);
-    row->addWidget(mobileSymbol(QStringLiteral("calendar_today"), QColor::fromRgba(siteRole::accent), 20));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(space::hairline);
-    auto *caption = sizedLabel(m_label, 12, QFont::DemiBold, QStringLiteral("muted"), false);
-    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->addWidget(caption);
-    m_dateLabel = sizedLabel(dateText(), 15, QFont::Bold, QStringLiteral("primary"), false);
-    m_dateLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->addWidget(m_dateLabel);
-    row->addLayout(texts, 1);
-    row->addWidget(mobileSymbol(QStringLiteral("edit_calendar"), QColor::fromRgba(siteRole::mutedText), 20));
-    setAccessibleName(m_label + QLatin1Char(' ') + dateText());
-    m_picker = [](QWidget *context, QDate initial, QDate first, QDate last) {
-        return showPellorinDatePicker(context, initial, first, last);
-    };
-    connect(this, &QPushButton::clicked, this,
-            [this] { async::detach(choose(), QCoreApplication::instance(), lcSite); });
-}
-
-QString MobileSnagListDateButton::dateText() const { return formatDatePattern(m_date, u"dd MMM yy"); }
-
-QCoro::Task<> MobileSnagListDateButton::choose() {
-    QPointer<MobileSnagListDateButton> self(this);
-    const auto picker = m_picker;
-    const QDate initial = m_date.isValid() ? m_date : QDate::currentDate();
-    const std::optional<QDate> picked = co_await picker(this, initial, QDate(2020, 1, 1), QDate(2100, 1, 1));
-    if (!self || !picked || !picked->isValid()) {
-        co_return;
-    }
-    self->m_date = *picked;
-    self->m_dateLabel->setText(self->dateText());
-    self->setAccessibleName(self->m_label + QLatin1Char(' ') + self->dateText());
-    if (self->m_changed) {
-        self->m_changed(*picked);
-    }
-}
+QString snagDateText(const QDate &date) { return formatDatePattern(date, u"dd MMM yy"); }
 
 } // namespace pellorin

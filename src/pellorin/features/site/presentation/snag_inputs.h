@@ -50,7 +50,7 @@ private:
 
 // The text field of the capture editors: the site text box with a leading symbol; one line with a
 // single-line keyboard when `maxLines` is 1, else several; dictation at its end when `voice` is on.
-class MobileSnagTextField : public MobileTextField {
+class MobileSnagTextField : public TextField {
     Q_OBJECT
 
 public:
@@ -58,29 +58,8 @@ public:
                         QWidget *parent = nullptr);
 };
 
-// A date button of the capture editors: a calendar symbol, the label over the date as "dd MMM yy",
-// and an edit-calendar symbol. Tapping opens the date picker between 1 January 2020 and 1 January
-// 2100 at the date; a picked day becomes the date and goes to `changed`; a cancelled picker changes
-// nothing. Serves the snag list date and the snag's due date.
-class MobileSnagListDateButton : public QPushButton {
-    Q_OBJECT
-
-public:
-    MobileSnagListDateButton(QString label, QDate date, std::function<void(QDate)> changed, QWidget *parent = nullptr);
-
-    QDate date() const { return m_date; }
-    QString dateText() const;
-    QString label() const { return m_label; }
-    // The date picker it opens (the app's, unless a test puts another in).
-    void setPicker(MobileDateSelect::Picker picker) { m_picker = std::move(picker); }
-    QCoro::Task<> choose();
-
-private:
-    QString m_label;
-    QDate m_date;
-    std::function<void(QDate)> m_changed;
-    MobileDateSelect::Picker m_picker;
-    QLabel *m_dateLabel;
-};
+// The date form of the capture editors' date boxes (the snag list date, a snag's due date, a
+// survey's date): "dd MMM yy".
+QString snagDateText(const QDate &date);
 
 } // namespace pellorin

@@ -181,8 +181,9 @@ MobileSnagListStartSheet::MobileSnagListStartSheet(Project project, QWidget *par
         m_chips.append(chip);
     }
     column->addWidget(chipBox);
-    m_date = new MobileSnagListDateButton(QStringLiteral("Snag list date"), m_listDate.date(),
-                                          [this](QDate picked) { m_listDate = QDateTime(picked, QTime(0, 0)); });
+    m_date = new DateSelect(
+        QStringLiteral("Snag list date"), m_listDate.date(),
+        [this](QDate picked) { m_listDate = QDateTime(picked, QTime(0, 0)); }, &snagDateText);
     column->addWidget(m_date);
     m_add = siteActionButton(QStringLiteral("Add first snag"), QStringLiteral("add"),
                              [this] { Q_EMIT chosen(site::startedSnagListPreset(m_type, m_listDate)); });

@@ -20,7 +20,7 @@ class QVBoxLayout;
 namespace pellorin {
 
 class PellorinButton;
-class MobileSnagListDateButton;
+class DateSelect;
 
 // "Add snag list": the list type chips, the heading that follows them and the list date. "Add first
 // snag" hands the preset to chosen().
@@ -34,7 +34,7 @@ public:
     QString heading() const;
     void chooseType(const QString &type);
     QList<QPushButton *> typeChips() const { return m_chips; }
-    MobileSnagListDateButton *dateButton() const { return m_date; }
+    DateSelect *dateButton() const { return m_date; }
     PellorinButton *addButton() const { return m_add; }
 
 Q_SIGNALS:
@@ -45,7 +45,7 @@ private:
     QDateTime m_listDate;
     QLabel *m_heading;
     QList<QPushButton *> m_chips;
-    MobileSnagListDateButton *m_date;
+    DateSelect *m_date;
     PellorinButton *m_add;
 };
 
