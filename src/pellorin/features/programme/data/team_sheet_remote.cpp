@@ -39,13 +39,14 @@ public:
     }
     ~ChannelTeamSheetFeed() override {
         if (m_client && m_channel) {
-            m_client->removeChannel(m_channel);
+            m_client->removeChannel(m_channel.data());
         }
     }
 
 private:
     QPointer<backend::BackendClient> m_client;
-    backend::RealtimeChannel *m_channel = nullptr;
+    // The client may drop its channels before the feed goes (a sign-out, a client reset).
+    QPointer<backend::RealtimeChannel> m_channel;
 };
 
 } // namespace
