@@ -477,11 +477,12 @@ QList<PotentialDelaySignal> signalsFromWeather(const QList<ProjectWeatherDay> &d
 
 QList<PotentialDelaySignal> potentialDelaySignals(const DelaySignalRecords &rows, const QDate &today) {
     QList<PotentialDelaySignal> joined = signalsFromActions(rows.records, today);
-    joined << signalsFromProgramme(rows.tasks, today);
-    joined << signalsFromProgrammeMovements(rows.movements);
-    joined << signalsFromProgress(rows.progressUpdates);
-    joined << signalsFromSiteVisits(rows.siteVisits);
-    joined << signalsFromWeather(rows.weatherDays, rows.coldThresholdC, rows.rainThresholdMm, rows.windThresholdMph);
+    joined.append(signalsFromProgramme(rows.tasks, today));
+    joined.append(signalsFromProgrammeMovements(rows.movements));
+    joined.append(signalsFromProgress(rows.progressUpdates));
+    joined.append(signalsFromSiteVisits(rows.siteVisits));
+    joined.append(
+        signalsFromWeather(rows.weatherDays, rows.coldThresholdC, rows.rainThresholdMm, rows.windThresholdMph));
     return sortedDelaySignals(std::move(joined));
 }
 
