@@ -3,6 +3,7 @@
 // The value types the delay tests carry in their tables, declared once for the program.
 
 #include "features/delay_logs/domain/delay_eot_state.h"
+#include "features/delay_logs/domain/potential_delay_signal.h"
 #include "features/records/domain/project_action_item.h"
 
 #include <QDate>
@@ -15,3 +16,7 @@
 Q_DECLARE_METATYPE(std::optional<QDate>)
 Q_DECLARE_METATYPE(pellorin::DelayEotStateSource)
 Q_DECLARE_METATYPE(pellorin::ProjectActionItem)
+Q_DECLARE_METATYPE(pellorin::PotentialDelaySignal)
+Q_DECLARE_METATYPE(QList<pellorin::PotentialDelaySignal>)
+Q_DECLARE_METATYPE(pellorin::DelayEotEvent)
+Q_DECLARE_METATYPE(QList<pellorin::DelayEotEvent>)

@@ -1,0 +1,149 @@
+#include "features/delay_logs/domain/delay_signal_queue.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace pellorin::delaylogs {
+
+namespace {
+
+QString fallbackText(const QString &text, const QString &fallback) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? fallback : trimmed;
+}
+
+bool isEarlyWarningSignal(const PotentialDelaySignal &signal) {
+    return signal.source == delaysignalsource::earlyWarning;
+}
+
+std::optional<QDate> signalDay(const std::optional<SignalDate> &date) {
+    if (!date) {
+        return std::nullopt;
+    }
+    return date->dateOnly();
+}
+
+} // namespace
+
+QList<PotentialDelaySignal> visibleDelaySignals(const QList<PotentialDelaySignal> &signals, bool showProgrammeChanges,
+                                                const QStringList &dismissedKeys) {
+    const QSet<QString> dismissed(dismissedKeys.cbegin(), dismissedKeys.cend());
+    QList<PotentialDelaySignal> visible;
+    for (const PotentialDelaySignal &signal : signals) {
+        if (!showProgrammeChanges && signal.source == delaysignalsource::programmeChanges) {
+            continue;
+        }
+        if (dismissed.contains(delaySignalKey(signal))) {
+            continue;
+        }
+        visible.append(signal);
+    }
+    return visible;
+}
+
+qsizetype programmeMovementSignalCount(const QList<PotentialDelaySignal> &signals) {
+    return std::count_if(signals.cbegin(), signals.cend(), [](const PotentialDelaySignal &signal) {
+        return signal.source == delaysignalsource::programmeChanges;
+    });
+}
+
+bool delaySignalAlreadyAdded(const PotentialDelaySignal &signal, const QList<DelayEotEvent> &events) {
+    const QString reference = signal.reference.trimmed().toLower();
+    const QString title = signal.title.trimmed().toLower();
+    const QString source = signal.source.toLower();
+    for (const DelayEotEvent &event : events) {
+        const QString evidence = event.evidenceSummary.toLower();
+        if (!reference.isEmpty() &&
+            (event.reference.trimmed().toLower() == reference || evidence.contains(reference))) {
+            return true;
+        }
+        if (!title.isEmpty() && event.title.trimmed().toLower() == title && evidence.contains(source)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<PotentialDelaySignal> delaySignalsAwaitingReview(const QList<PotentialDelaySignal> &visible,
+                                                       const QList<DelayEotEvent> &events) {
+    QList<PotentialDelaySignal> waiting;
+    for (const PotentialDelaySignal &signal : visible) {
+        if (!delaySignalAlreadyAdded(signal, events)) {
+            waiting.append(signal);
+        }
+    }
+    return waiting;
+}
+
+QString signalEvidenceSummary(const PotentialDelaySignal &signal) {
+    if (isEarlyWarningSignal(signal) && !signal.evidence.trimmed().isEmpty()) {
+        return signal.evidence;
+    }
+    QString summary = QStringLiteral("Source ") + signal.source + QStringLiteral(": ") + signal.reference;
+    const QString evidence = signal.evidence.trimmed();
+    if (!evidence.isEmpty()) {
+        summary += u'\n' + evidence;
+    }
+    return summary;
+}
+
+QString delayReferenceFromSignal(qint64 number) {
+    return QStringLiteral("PE-") + QStringLiteral("%1").arg(number, 3, 10, QChar(u'0'));
+}
+
+DelayEotState withDelaySignalDismissed(const DelayEotState &state, const PotentialDelaySignal &signal) {
+    QSet<QString> keys(state.dismissedSignalKeys.cbegin(), state.dismissedSignalKeys.cend());
+    keys.insert(delaySignalKey(signal));
+    QStringList sorted(keys.cbegin(), keys.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return state.copyWith(std::nullopt, sorted);
+}
+
+DelayEotEvent eventFromDelaySignal(const PotentialDelaySignal &signal, qsizetype eventCount, const Instant &now) {
+    const bool earlyWarning = isEarlyWarningSignal(signal);
+    const QDate today = now.toUtc().toLocalTime().date();
+    DelayEotEvent event;
+    event.id = QStringLiteral("delay-") + QString::number(now.utcMicroseconds());
+    event.reference = delayReferenceFromSignal(eventCount + 1);
+    event.title = signal.title;
+    event.cause = fallbackText(signal.cause, QStringLiteral("Review potential event cause"));
+    event.responsibleParty = fallbackText(signal.responsibleParty, QStringLiteral("TBC / under review"));
+    event.riskAllocation = fallbackText(signal.riskAllocation, QStringLiteral("TBC / under review"));
+    event.status = QStringLiteral("Draft");
+    event.eotStatus = fallbackText(signal.eotStatus, QStringLiteral("Review"));
+    event.affectedActivity = fallbackText(signal.affectedActivity, QStringLiteral("Programme activity"));
+    event.programmeImpact = earlyWarning ? QString() : signal.programmeImpact.trimmed();
+    event.evidenceSummary = signalEvidenceSummary(signal);
+    event.actionRequired =
+        earlyWarning ? QString()
+                     : fallbackText(signal.actionRequired,
+                                    QStringLiteral("Review and decide whether a contract-specific notification or "
+                                                   "formal submission is required."));
+    event.commercialNote = earlyWarning ? QString() : signal.commercialNote.trimmed();
+    event.letterRecipient = signal.responsibleParty.trimmed();
+    event.eventDate = signalDay(signal.eventDate).value_or(today);
+    event.noticeDate = event.eventDate;
+    event.responseDueDate = signalDay(signal.responseDueDate);
+    event.nextReviewDate = today.addDays(7);
+    event.daysClaimed = signal.daysClaimed;
+    event.daysAgreed = signal.daysAgreed;
+    event.daysAssessed = 0;
+    event.potentialCost = signal.potentialCost;
+    event.assessedCost = 0;
+    event.agreedCost = 0;
+    event.contractType = QStringLiteral("Not set");
+    event.submissionType = earlyWarning ? QStringLiteral("Early warning notification")
+                                        : QStringLiteral("Other contractual notice or submission");
+    event.timeUnit = QStringLiteral("Working days");
+    return event;
+}
+
+DelayEotState withEventFromDelaySignal(const DelayEotState &state, const PotentialDelaySignal &signal,
+                                       const Instant &now) {
+    QList<DelayEotEvent> events = state.events;
+    events.prepend(eventFromDelaySignal(signal, state.events.size(), now));
+    return state.copyWith(events);
+}
+
+} // namespace pellorin::delaylogs

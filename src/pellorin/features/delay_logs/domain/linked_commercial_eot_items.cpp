@@ -1,0 +1,259 @@
+#include "features/delay_logs/domain/linked_commercial_eot_items.h"
+
+#include "core/theme/delay_palette.h"
+#include "core/values/calendar.h"
+#include "features/delay_logs/domain/delay_eot_state.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace pellorin {
+
+namespace {
+
+bool containsAny(const QString &status, std::initializer_list<QLatin1StringView> words) {
+    const QString lowered = status.toLower();
+    return std::any_of(words.begin(), words.end(),
+                       [&lowered](QLatin1StringView word) { return lowered.contains(word); });
+}
+
+qint64 roundedDays(double value) {
+    if (!std::isfinite(value) || std::abs(value) >= 9.0e15) {
+        return 0;
+    }
+    return qint64(std::llround(value));
+}
+
+// The first of the keys whose value is present and not null.
+QJsonValue firstPresent(const QJsonObject &row, std::initializer_list<QLatin1StringView> keys) {
+    for (const QLatin1StringView key : keys) {
+        const QJsonValue value = row.value(key);
+        if (!value.isUndefined() && !value.isNull()) {
+            return value;
+        }
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+} // namespace
+
+bool LinkedCommercialEotItem::isRejected() const { return delaylogs::linkedStatusIsRejected(status); }
+
+bool LinkedCommercialEotItem::isApproved() const { return !isRejected() && delaylogs::linkedStatusIsApproved(status); }
+
+bool LinkedCommercialEotItem::isPending() const {
+    return !isRejected() && containsAny(status, {QLatin1StringView("pending"), QLatin1StringView("review"),
+                                                 QLatin1StringView("disputed")});
+}
+
+namespace delaylogs {
+
+bool linkedStatusIsApproved(const QString &status) {
+    return containsAny(status, {QLatin1StringView("approved"), QLatin1StringView("agreed")});
+}
+
+bool linkedStatusIsRejected(const QString &status) {
+    return containsAny(status, {QLatin1StringView("rejected"), QLatin1StringView("withdrawn")});
+}
+
+QString linkedStatusFromClient(const QString &clientStatus) {
+    const QString status = clientStatus.trimmed();
+    if (status == u"Approved" || status == u"Agreed" || status == u"Disputed" || status == u"Rejected") {
+        return status;
+    }
+    if (status == u"Needs clarification" || status == u"Breakdown requested") {
+        return QStringLiteral("Client review");
+    }
+    return QStringLiteral("Pending");
+}
+
+QString linkedCommercialStatus(const QJsonObject &row) {
+    const QString client = detail::string(row.value(u"client_status"));
+    if (!client.isEmpty()) {
+        return linkedStatusFromClient(client);
+    }
+    return detail::string(row.value(u"status"), QStringLiteral("Pending"));
+}
+
+qint64 parseLinkedEotDays(const QJsonValue &value) {
+    const QString text = detail::string(value).toLower();
+    if (text.isEmpty()) {
+        return 0;
+    }
+    // A number, optionally the upper end of a range, then optionally a unit standing as a word.
+    static const QRegularExpression amount(QStringLiteral(
+        "(-?\\d+(?:\\.\\d+)?)(?:\\s*[-\\x{2013}]\\s*(\\d+(?:\\.\\d+)?))?(?:\\s*(weeks?|w|days?|d)(?!\\p{L}))?"));
+    qint64 sum = 0;
+    for (auto it = amount.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString figure = match.hasCaptured(2) ? match.captured(2) : match.captured(1);
+        double number = figure.toDouble();
+        if (match.captured(3).startsWith(u'w')) {
+            number *= 5;
+        }
+        sum += roundedDays(number);
+    }
+    if (sum != 0) {
+        return sum;
+    }
+    return roundedDays(detail::doubleValue(QJsonValue(text)));
+}
+
+std::optional<QDate> readCommercialDate(const QJsonValue &value) {
+    const QString text = detail::string(value);
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    // The day-first patterns differ only in how many digits each part has, so one reading in
+    // their order serves them all.
+    static const QRegularExpression dayFirst(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})$"));
+    static const QRegularExpression yearFirst(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    if (const QRegularExpressionMatch match = dayFirst.match(text); match.hasMatch()) {
+        int year = match.captured(3).toInt();
+        if (match.captured(3).size() == 2) {
+            year += 2000;
+        }
+        const QDate date(year, match.captured(2).toInt(), match.captured(1).toInt());
+        if (date.isValid()) {
+            return date;
+        }
+    }
+    if (const QRegularExpressionMatch match = yearFirst.match(text); match.hasMatch()) {
+        const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+        if (date.isValid()) {
+            return date;
+        }
+    }
+    return parseDateOnly(text);
+}
+
+QString linkedCommercialComments(const QJsonObject &row) {
+    QStringList lines;
+    const QString comments = detail::string(row.value(u"comments"));
+    if (!comments.isEmpty()) {
+        lines << QStringLiteral("Contractor: ") + comments;
+    }
+    const QString clientComment = detail::string(row.value(u"client_comment"));
+    if (!clientComment.isEmpty()) {
+        lines << QStringLiteral("Client: ") + clientComment;
+    }
+    const QJsonValue journal = row.value(u"communication_journal");
+    if (journal.isArray()) {
+        for (const QJsonValue &entry : journal.toArray()) {
+            if (!entry.isObject()) {
+                continue;
+            }
+            const QJsonObject fields = entry.toObject();
+            const QString status = detail::string(fields.value(u"status"));
+            const QString comment = detail::string(fields.value(u"comment"));
+            if (status.isEmpty() && comment.isEmpty()) {
+                continue;
+            }
+            QStringList parts{detail::string(fields.value(u"responder"), QStringLiteral("Client"))};
+            if (!status.isEmpty()) {
+                parts << status;
+            }
+            if (!comment.isEmpty()) {
+                parts << comment;
+            }
+            lines << parts.join(QStringLiteral(" | "));
+        }
+    }
+    return lines.isEmpty() ? QStringLiteral("-") : lines.join(u'\n');
+}
+
+QRgb linkedCommercialStatusColour(const QString &status) {
+    if (linkedStatusIsApproved(status)) {
+        return delaypalette::linkedApproved;
+    }
+    if (linkedStatusIsRejected(status)) {
+        return delaypalette::linkedRejected;
+    }
+    if (containsAny(status, {QLatin1StringView("disputed")})) {
+        return delaypalette::linkedDisputed;
+    }
+    if (containsAny(status, {QLatin1StringView("review")})) {
+        return delaypalette::linkedReview;
+    }
+    return delaypalette::linkedPending;
+}
+
+QList<LinkedCommercialEotItem> linkedCommercialItemsFromSection(const QString &sectionLabel, const QJsonValue &value) {
+    QList<LinkedCommercialEotItem> items;
+    if (!value.isArray()) {
+        return items;
+    }
+    const QString prefix = sectionLabel == u"Provisional Sums" ? QStringLiteral("PS") : QStringLiteral("VAR");
+    const QJsonArray rows = value.toArray();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!rows.at(i).isObject()) {
+            continue;
+        }
+        const QJsonObject row = rows.at(i).toObject();
+        LinkedCommercialEotItem item;
+        item.status = linkedCommercialStatus(row);
+        item.requestedDays = parseLinkedEotDays(
+            firstPresent(row, {QLatin1StringView("eot_requested_days"), QLatin1StringView("eot_requested"),
+                               QLatin1StringView("requested_eot_days")}));
+        item.agreedDays =
+            parseLinkedEotDays(firstPresent(row, {QLatin1StringView("eot_agreed_days"), QLatin1StringView("eot_agreed"),
+                                                  QLatin1StringView("agreed_eot_days")}));
+        if (linkedStatusIsApproved(item.status) && item.agreedDays == 0) {
+            item.agreedDays = item.requestedDays;
+        }
+        if (item.requestedDays == 0 && item.agreedDays == 0) {
+            continue;
+        }
+        item.reference = prefix + u'-' + detail::string(row.value(u"item"), QString::number(i + 1));
+        item.section = sectionLabel;
+        item.description = detail::string(row.value(u"description"), QStringLiteral("Commercial item"));
+        item.bqRef = detail::string(row.value(u"bq_ref"));
+        item.requestedBy = detail::string(row.value(u"requested_by"));
+        item.requestedDate = readCommercialDate(row.value(u"requested_date"));
+        if (linkedStatusIsRejected(item.status)) {
+            item.agreedDays = 0;
+            item.movement = 0;
+        } else {
+            item.movement = detail::doubleValue(row.value(u"add")) - detail::doubleValue(row.value(u"omit"));
+        }
+        item.comments = linkedCommercialComments(row);
+        items.append(std::move(item));
+    }
+    return items;
+}
+
+QList<LinkedCommercialEotItem> linkedCommercialEotItems(const std::optional<QString> &documentText) {
+    if (!documentText || documentText->trimmed().isEmpty()) {
+        return {};
+    }
+    try {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(documentText->toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+            return {};
+        }
+        const QJsonObject root = document.object();
+        QList<LinkedCommercialEotItem> items =
+            linkedCommercialItemsFromSection(QStringLiteral("Provisional Sums"), root.value(u"provisional_sums"));
+        items << linkedCommercialItemsFromSection(QStringLiteral("Variations"), root.value(u"variations"));
+        std::stable_sort(items.begin(), items.end(),
+                         [](const LinkedCommercialEotItem &a, const LinkedCommercialEotItem &b) {
+                             if (!a.requestedDate || !b.requestedDate) {
+                                 return a.requestedDate.has_value() && !b.requestedDate.has_value();
+                             }
+                             return *a.requestedDate < *b.requestedDate;
+                         });
+        return items;
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+} // namespace delaylogs
+
+} // namespace pellorin
