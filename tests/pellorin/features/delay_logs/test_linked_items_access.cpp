@@ -59,8 +59,8 @@ private Q_SLOTS:
         auto remote = std::make_shared<CvrFakeCommercialRemote>();
         LocalTextStore store = cvrMemoryTextStore();
         const QJsonObject cached{{"variations", QJsonArray{QJsonObject{{"item", "V1"}, {"eot_requested_days", 5}}}}};
-        async::waitForTask(
-            store.write(CommercialStatementStorage::cacheKey("p1"), QString::fromUtf8(QJsonDocument(cached).toJson())));
+        async::waitForTask(store.write(CommercialStatementStorage::cacheKey(*remote->user, "p1"),
+                                       QString::fromUtf8(QJsonDocument(cached).toJson())));
         auto storage = std::make_shared<CommercialStatementStorage>(remote, store);
 
         state::ProviderContainer container;
