@@ -2,6 +2,7 @@
 
 #include "features/cvr/presentation/cvr_page/cvr_page_state.h"
 #include "features/cvr/presentation/cvr_page/cvr_section_panel.h"
+#include "features/cvr/presentation/cvr_page/cvr_summary_panels.h"
 #include "features/programme/domain/programme_title_defaults.h"
 
 #include <QCoroTask>
@@ -24,6 +25,8 @@ class CvrMetricGrid;
 class CvrClosedBanner;
 class CvrClosedReview;
 class CvrColumnGuide;
+class CvrRiskOpportunityPanel;
+class CvrCostSummary;
 class PellorinButton;
 
 class ProgrammeDefaultsStorage;
@@ -68,6 +71,8 @@ public:
     CvrSectionPanel *sectionPanel(const QString &sectionId) const { return m_panels.value(sectionId); }
     CvrHero *hero() const { return m_hero; }
     CvrMetricGrid *metricGrid() const { return m_metrics; }
+    CvrRiskOpportunityPanel *risksPanel() const { return m_risks; }
+    CvrCostSummary *costSummary() const { return m_costSummary; }
 
 private:
     void attach(state::ProviderContainer &container);
@@ -80,6 +85,7 @@ private:
     QWidget *failurePanel(const QString &text, bool retry);
     QWidget *accessPanel();
     void refreshSections();
+    CvrCostSummaryActions costSummaryActions() const;
 
     Options m_options;
     Services m_services;
@@ -93,6 +99,8 @@ private:
     QPointer<CvrMetricGrid> m_metrics;
     QPointer<CvrClosedBanner> m_banner;
     QPointer<CvrClosedReview> m_review;
+    QPointer<CvrRiskOpportunityPanel> m_risks;
+    QPointer<CvrCostSummary> m_costSummary;
     QPointer<QWidget> m_sections;
     QPointer<QVBoxLayout> m_sectionColumn;
     QHash<QString, CvrSectionPanel *> m_panels;

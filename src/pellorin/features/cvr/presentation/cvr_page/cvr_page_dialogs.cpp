@@ -149,6 +149,16 @@ CvrPageDialogs cvrPageDialogs(QWidget *parent) {
             showPellorinDatePicker(context, initial, QDate(2020, 1, 1), QDate(2100, 1, 1), options);
         co_return co_await std::move(picking);
     };
+    dialogs.riskOpportunity =
+        [context](std::optional<CvrRiskOpportunity> existing,
+                  CvrRiskOpportunityType initialType) -> QCoro::Task<std::optional<CvrRiskOpportunityForm>> {
+        if (!context) {
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<CvrRiskOpportunityForm>> asking =
+            showCvrRiskOpportunityDialog(context, std::move(existing), initialType);
+        co_return co_await std::move(asking);
+    };
     return dialogs;
 }
 

@@ -3,6 +3,7 @@
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/cvr/data/cvr_storage.h"
 #include "features/cvr/presentation/cvr_page/cvr_removal_prompts.h"
+#include "features/cvr/presentation/cvr_page/cvr_risk_dialog.h"
 #include "features/labour/domain/project_labour_model.h"
 
 #include <QCoroTask>
@@ -53,6 +54,10 @@ struct CvrPageDialogs {
     std::function<QCoro::Task<bool>(QDate periodEnding, QDate nextPeriodEnding)> closePeriod;
     // The shared date picker from 1 January 2020 to 1 January 2100; none when dismissed.
     std::function<QCoro::Task<std::optional<QDate>>(QDate initial)> pickPeriodEnding;
+    // A new risk or opportunity (`existing` none) or the edited one; none when cancelled.
+    std::function<QCoro::Task<std::optional<CvrRiskOpportunityForm>>(std::optional<CvrRiskOpportunity> existing,
+                                                                     CvrRiskOpportunityType initialType)>
+        riskOpportunity;
 };
 
 // The debounce timer of the next save; a test puts a manual clock in its place.

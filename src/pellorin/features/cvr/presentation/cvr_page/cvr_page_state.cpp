@@ -616,6 +616,42 @@ void CvrPageState::renameLine(const QString &lineId, const QString &description)
     changed();
 }
 
+QCoro::Task<> CvrPageState::editRiskOpportunity(std::optional<QString> entryId, CvrRiskOpportunityType initialType) {
+    if (!m_record || m_record->isClosed() || m_disposed || !m_dialogs.riskOpportunity) {
+        co_return;
+    }
+    std::optional<CvrRiskOpportunity> existing;
+    if (entryId) {
+        for (const CvrRiskOpportunity &entry : std::as_const(m_record->risksAndOpportunities)) {
+            if (entry.id == *entryId) {
+                existing = entry;
+            }
+        }
+        if (!existing) {
+            co_return;
+        }
+    }
+    QPointer<CvrPageState> guard(this);
+    QCoro::Task<std::optional<CvrRiskOpportunityForm>> asking = m_dialogs.riskOpportunity(existing, initialType);
+    const std::optional<CvrRiskOpportunityForm> form = co_await std::move(asking);
+    if (!guard || m_disposed || !form || !m_record || m_record->isClosed()) {
+        co_return;
+    }
+    if (!existing) {
+        m_record->risksAndOpportunities.append(cvrRiskOpportunityFrom(*form, std::nullopt));
+        changed();
+        co_return;
+    }
+    // The record may have been replaced meanwhile: the entry is found again by its id.
+    for (CvrRiskOpportunity &entry : m_record->risksAndOpportunities) {
+        if (entry.id == existing->id) {
+            entry = cvrRiskOpportunityFrom(*form, entry);
+            changed();
+            co_return;
+        }
+    }
+}
+
 void CvrPageState::removeRiskOpportunity(const QString &entryId) {
     if (!m_record || m_record->isClosed()) {
         return;

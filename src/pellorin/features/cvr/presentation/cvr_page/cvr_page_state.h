@@ -183,6 +183,9 @@ public:
     void toggleCostSummary();
     void setProposedMarginText(const QString &text);
     void renameLine(const QString &lineId, const QString &description);
+    // Asks for a new entry of `initialType` (no `entryId`) or for the changes to that entry; an answer
+    // is appended, or rewritten in place keeping the entry's id and place. A cancel changes nothing.
+    QCoro::Task<> editRiskOpportunity(std::optional<QString> entryId, CvrRiskOpportunityType initialType);
     void removeRiskOpportunity(const QString &entryId);
     void agreeContraCharge(const QString &chargeId);
     void refreshProgrammeTrades();
