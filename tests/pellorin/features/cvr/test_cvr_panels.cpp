@@ -8,6 +8,7 @@
 #include "features/cvr/presentation/cvr_page/cvr_panel_rules.h"
 #include "features/cvr/presentation/cvr_page/cvr_risk_dialog.h"
 #include "features/cvr/presentation/cvr_page/cvr_summary_panels.h"
+#include "features/cvr/presentation/cvr_page/cvr_transfer_dialogs.h"
 
 #include "test_registry.h"
 
@@ -73,6 +74,9 @@ struct PanelsPage {
     CvrRecord record = CvrRecord::blank(QStringLiteral("main"));
     std::optional<CvrRiskOpportunityForm> answer;
     QList<std::optional<CvrRiskOpportunity>> asked;
+    // What the posting dialog answers, from the form it was given; none cancels.
+    std::function<std::optional<CvrPostingForm>(const CvrPostingForm &)> posting;
+    QStringList messages;
     std::unique_ptr<CvrPageState> state;
 
     void open() {
@@ -100,6 +104,10 @@ struct PanelsPage {
             asked.append(existing);
             co_return answer;
         };
+        dialogs.posting = [this](CvrPostingKind, CvrRecord, CvrPostingForm form,
+                                 bool) -> QCoro::Task<std::optional<CvrPostingForm>> {
+            co_return posting ? posting(form) : std::nullopt;
+        };
         CvrPageState::Options options;
         options.projectId = QStringLiteral("p-panels");
         state = std::make_unique<CvrPageState>(options, store, dialogs, std::make_unique<PanelsClock>());
@@ -109,8 +117,19 @@ struct PanelsPage {
         project.projectName = QStringLiteral("Quay");
         state->setProject(pellorin::state::AsyncValue<Project>::data(project));
         QTRY_VERIFY(state->bodyKind() == CvrPageBodyKind::loaded);
+        QObject::connect(state.get(), &CvrPageState::messageShown,
+                         [this](const QString &message) { messages.append(message); });
     }
 };
+
+CvrRecord panelPostingRecord() {
+    CvrRecord record = CvrRecord::blank(QStringLiteral("main"));
+    record.lines = {panelLine("a", "Bricks"), panelLine("b", "Blocks"), panelLine("c", "Roof")};
+    for (CvrCostLine &line : record.lines) {
+        line.originalBudget = 1000;
+    }
+    return record;
+}
 
 QPushButton *panelButton(QWidget *root, const QString &text) {
     for (QPushButton *button : root->findChildren<QPushButton *>()) {
@@ -439,6 +458,205 @@ private Q_SLOTS:
         QCOMPARE(state.record()->risksAndOpportunities.last().description, QStringLiteral("New"));
         QVERIFY(state.record()->risksAndOpportunities.last().id != first.id);
         QCOMPARE(state.revision(), revision + 2);
+    }
+
+    // A posting the model refuses stores nothing and says why, in each dialog's words.
+    void refusedPostingsStoreNothing_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("message");
+        const QString costLines = "Choose two different cost lines and enter an amount above zero.";
+        const QString lines = "Choose two different lines and an amount above zero.";
+        const struct {
+            CvrPostingKind kind;
+            const char *name;
+            QString message;
+        } kinds[] = {{CvrPostingKind::budget, "budget", costLines},
+                     {CvrPostingKind::income, "income", lines},
+                     {CvrPostingKind::contra, "contra", lines}};
+        for (const auto &kind : kinds) {
+            QTest::addRow("%s, same line", kind.name) << int(kind.kind) << "a" << 10.0 << kind.message;
+            QTest::addRow("%s, no amount", kind.name) << int(kind.kind) << "b" << 0.0 << kind.message;
+            QTest::addRow("%s, negative amount", kind.name) << int(kind.kind) << "b" << -10.0 << kind.message;
+        }
+    }
+    void refusedPostingsStoreNothing() {
+        QFETCH(int, kind);
+        QFETCH(QString, second);
+        QFETCH(double, amount);
+        QFETCH(QString, message);
+        PanelsPage page;
+        page.record = panelPostingRecord();
+        page.posting = [&](const CvrPostingForm &initial) {
+            CvrPostingForm form = initial;
+            form.secondLineId = second;
+            form.amount = amount;
+            form.status = CvrContraChargeStatus::agreed;
+            return std::optional<CvrPostingForm>(form);
+        };
+        page.open();
+        const CvrRecord before = *page.state->record();
+        const int revision = page.state->revision();
+        async::waitForTask(page.state->postTransfer(CvrPostingKind(kind), std::nullopt));
+        QCOMPARE(page.messages, QStringList{message});
+        QVERIFY(*page.state->record() == before);
+        QCOMPARE(page.state->revision(), revision);
+    }
+
+    // A new posting dialog starts on the first two lines and reads the amount to whole pence.
+    void postingDialogStartsOnTheFirstTwoLines() {
+        QWidget parent;
+        const CvrRecord record = panelPostingRecord();
+        QCoro::Task<std::optional<CvrPostingForm>> asking =
+            showCvrContraChargeDialog(&parent, record, *cvrNewPostingForm(record), false);
+        QCoreApplication::processEvents();
+        auto *dialog = parent.findChild<QDialog *>("cvrPostingDialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Post a contractor contra-charge"));
+        QCOMPARE(dialog->findChild<QComboBox *>("cvrPostingFirst")->currentText(),
+                 QStringLiteral("Materials · Bricks"));
+        QCOMPARE(dialog->findChild<QComboBox *>("cvrPostingSecond")->currentText(),
+                 QStringLiteral("Materials · Blocks"));
+        auto *amount = dialog->findChild<QLineEdit *>("cvrPostingAmount");
+        QVERIFY(amount->text().isEmpty());
+        QTest::keyClicks(amount, "1,234.565");
+        panelButton(dialog, "Post contra-charge")->click();
+        const std::optional<CvrPostingForm> form = async::waitForTask(std::move(asking));
+        QVERIFY(form);
+        QCOMPARE(form->amount, 1234.57);
+        QCOMPARE(form->firstLineId, QStringLiteral("a"));
+        QCOMPARE(form->secondLineId, QStringLiteral("b"));
+        QCOMPARE(form->status, CvrContraChargeStatus::pending);
+    }
+
+    // Amending keeps the entry's id and creation; a contra-charge's status change takes its movement
+    // back or applies it; a budget transfer moved to another pair refreshes only the new pair's forecasts.
+    void amendingPostings() {
+        CvrRecord record = panelPostingRecord();
+        QVERIFY(applyCvrPosting(record, CvrPostingKind::contra, std::nullopt,
+                                CvrPostingForm{"a", "b", 100, "Damage", CvrContraChargeStatus::agreed}));
+        const CvrContraCharge charge = record.contraCharges.first();
+        QCOMPARE(record.lines.at(1).contraChargeAdjustment, 100.0);
+        QVERIFY(applyCvrPosting(record, CvrPostingKind::contra, charge.id,
+                                CvrPostingForm{"a", "b", 100, "Damage", CvrContraChargeStatus::pending}));
+        QCOMPARE(record.lines.at(0).contraChargeAdjustment, 0.0);
+        QCOMPARE(record.lines.at(1).contraChargeAdjustment, 0.0);
+        QCOMPARE(record.contraCharges.first().id, charge.id);
+        QCOMPARE(record.contraCharges.first().createdAt, charge.createdAt);
+        QVERIFY(applyCvrPosting(record, CvrPostingKind::contra, charge.id,
+                                CvrPostingForm{"a", "b", 40, "Damage", CvrContraChargeStatus::agreed}));
+        QCOMPARE(record.lines.at(1).contraChargeAdjustment, 40.0);
+
+        CvrRecord budget = panelPostingRecord();
+        QVERIFY(applyCvrPosting(budget, CvrPostingKind::budget, std::nullopt, CvrPostingForm{"a", "b", 200, ""}));
+        QCOMPARE(budget.lines.at(0).forecastToComplete, 800.0);
+        QCOMPARE(budget.lines.at(1).forecastToComplete, 1200.0);
+        budget.lines[2].forecastManualOverride = true;
+        budget.lines[2].forecastToComplete = 5;
+        const QString id = budget.transfers.first().id;
+        QVERIFY(applyCvrPosting(budget, CvrPostingKind::budget, id, CvrPostingForm{"b", "c", 300, ""}));
+        QCOMPARE(budget.lines.at(0).revisedBudget(), 1000.0);
+        QCOMPARE(budget.lines.at(0).forecastToComplete, 800.0); // the old pair is left as it was
+        QCOMPARE(budget.lines.at(1).forecastToComplete, 700.0);
+        QCOMPARE(budget.lines.at(2).forecastToComplete, 5.0); // overridden
+        QCOMPARE(budget.lines.at(2).revisedBudget(), 1300.0);
+        QCOMPARE(budget.transfers.first().id, id);
+    }
+
+    // The menu counts every posting; choosing an entry answers it.
+    void transfersMenuCountsAndChooses() {
+        QWidget parent;
+        QCoro::Task<std::optional<QString>> asking = showCvrTransfersMenu(&parent, 1);
+        QCoreApplication::processEvents();
+        auto *dialog = parent.findChild<QDialog *>("cvrTransfersMenuDialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("What would you like to transfer?"));
+        QStringList choices;
+        for (QPushButton *choice : dialog->findChildren<QPushButton *>("cvrTransfersChoice")) {
+            choices << choice->text();
+        }
+        QCOMPARE(choices.first(), QStringLiteral("Review existing transfers\n1 existing entries"));
+        QCOMPARE(choices.size(), 4);
+        dialog->findChildren<QPushButton *>("cvrTransfersChoice").at(2)->click();
+        QCOMPARE(async::waitForTask(std::move(asking)), std::optional<QString>("budget"));
+    }
+
+    // The register lists client value, budget and contra entries newest first; an entry whose line has
+    // gone cannot be deleted; deleting the last entry leaves the open register empty.
+    void transferRegister() {
+        CvrRecord record = panelPostingRecord();
+        record.transfers = {panelTransfer("a", "b", 1, "", 1), panelTransfer("a", "c", 2, "", 2)};
+        record.incomeTransfers = {panelTransfer("b", "gone", 3, "Re-measure", 5)};
+        CvrContraCharge charge;
+        charge.responsibleLineId = "c";
+        charge.affectedLineId = "a";
+        charge.amount = 4;
+        charge.createdAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        record.contraCharges = {charge};
+        QStringList titles;
+        for (const CvrRegisterRow &row : cvrTransferRegisterRows(record)) {
+            titles << row.title + " | " + row.subtitle + (row.deletable ? "" : " | kept");
+        }
+        QCOMPARE(titles, (QStringList{"Client value · Blocks → Removed row | 05 Mar 2026 · Re-measure | kept",
+                                      "Cost budget · Bricks → Roof | 02 Mar 2026",
+                                      "Cost budget · Bricks → Blocks | 01 Mar 2026",
+                                      "Contra-charge · Roof → Bricks | pending · 05 Mar 2026"}));
+        QCOMPARE(cvrDeleteTransferText("This contra-charge"),
+                 QStringLiteral("This contra-charge will be removed and both affected CVR rows will be reversed "
+                                "automatically."));
+
+        CvrRecord live = panelPostingRecord();
+        QVERIFY(applyCvrPosting(live, CvrPostingKind::budget, std::nullopt, CvrPostingForm{"a", "b", 50, ""}));
+        int removals = 0;
+        CvrRegisterAccess access;
+        access.record = [&live]() -> const CvrRecord * { return &live; };
+        access.remove = [&](CvrPostingKind kind, const QString &id) {
+            ++removals;
+            return removeCvrPosting(live, kind, id);
+        };
+        QWidget parent;
+        QCoro::Task<std::optional<CvrRegisterEdit>> asking = showCvrTransferRegister(&parent, access);
+        QCoreApplication::processEvents();
+        auto *dialog = parent.findChild<QDialog *>("cvrTransferRegister");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChildren<QWidget *>("cvrRegisterRow").size(), 1);
+        dialog->findChild<QToolButton *>("cvrRegisterDelete")->click();
+        QDialog *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialog->findChild<QDialog *>("cvrDeleteTransferDialog")));
+        QCOMPARE(confirm->windowTitle(), QStringLiteral("Delete transfer?"));
+        panelButton(confirm, "Delete transfer")->click();
+        QTRY_VERIFY(dialog->findChild<QLabel *>("cvrRegisterEmpty"));
+        QCOMPARE(dialog->findChild<QLabel *>("cvrRegisterEmpty")->text(),
+                 QStringLiteral("No transfers or contra-charges have been posted yet."));
+        QVERIFY(dialog->findChildren<QWidget *>("cvrRegisterRow").isEmpty());
+        QCOMPARE(removals, 1);
+        QVERIFY(live.transfers.isEmpty());
+        QCOMPARE(live.lines.at(0).budgetTransfer, 0.0);
+        QVERIFY(dialog->isVisible());
+        panelButton(dialog, "Close")->click();
+        QCOMPARE(async::waitForTask(std::move(asking)), std::optional<CvrRegisterEdit>());
+    }
+
+    // The cost summary's menu needs the postings, which the page gives only with two lines.
+    void transfersMenuFollowsThePostingsGiven() {
+        CvrRecord record = panelPostingRecord();
+        CvrCostSummary summary;
+        summary.resize(1000, 600);
+        summary.refresh(record, true, CvrCostSummaryActions());
+        QVERIFY(!summary.transfersButton()->isEnabled());
+        QStringList called;
+        CvrCostSummaryActions actions;
+        actions.budgetTransfer = [&] { called << "budget"; };
+        actions.incomeTransfer = [&] { called << "income"; };
+        actions.contraCharge = [&] { called << "contra"; };
+        summary.refresh(record, true, actions);
+        QVERIFY(summary.transfersButton()->isEnabled());
+        QCOMPARE(summary.transfersButton()->toolTip(), QStringLiteral("Local transfers and contra-charges"));
+        for (QAction *action : summary.transfersMenu()->actions()) {
+            action->trigger();
+        }
+        QCOMPARE(called, (QStringList{"budget", "income", "contra"}));
     }
 };
 

@@ -394,7 +394,7 @@ void CvrPage::refreshInPlace() {
                          m_state->risksExpanded());
     }
     if (m_costSummary) {
-        m_costSummary->refresh(record, m_state->costSummaryExpanded(), costSummaryActions());
+        m_costSummary->refresh(record, m_state->costSummaryExpanded(), costSummaryActions(body.transfersEnabled));
     }
     if (m_sectionColumn) {
         const double minimumColumn = cvrMoneyColumnWidth(record, textScale);
@@ -434,7 +434,7 @@ void CvrPage::refreshInPlace() {
     }
 }
 
-CvrCostSummaryActions CvrPage::costSummaryActions() const {
+CvrCostSummaryActions CvrPage::costSummaryActions(bool transfersOffered) const {
     QPointer<CvrPageState> state = m_state;
     CvrCostSummaryActions actions;
     actions.toggle = [state] {
@@ -447,6 +447,19 @@ CvrCostSummaryActions CvrPage::costSummaryActions() const {
             state->agreeContraCharge(chargeId);
         }
     };
+    if (!transfersOffered) {
+        return actions;
+    }
+    const auto post = [state](CvrPostingKind kind) {
+        return [state, kind] {
+            if (state) {
+                async::detach(state->postTransfer(kind, std::nullopt), state.data(), lcCvr);
+            }
+        };
+    };
+    actions.budgetTransfer = post(CvrPostingKind::budget);
+    actions.incomeTransfer = post(CvrPostingKind::income);
+    actions.contraCharge = post(CvrPostingKind::contra);
     return actions;
 }
 

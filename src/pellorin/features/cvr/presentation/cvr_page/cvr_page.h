@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/cvr/presentation/cvr_page/cvr_frame_views.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_state.h"
 #include "features/cvr/presentation/cvr_page/cvr_section_panel.h"
 #include "features/cvr/presentation/cvr_page/cvr_summary_panels.h"
@@ -85,7 +86,8 @@ private:
     QWidget *failurePanel(const QString &text, bool retry);
     QWidget *accessPanel();
     void refreshSections();
-    CvrCostSummaryActions costSummaryActions() const;
+    // The postings are offered only while the record has two lines.
+    CvrCostSummaryActions costSummaryActions(bool transfersOffered) const;
 
     Options m_options;
     Services m_services;

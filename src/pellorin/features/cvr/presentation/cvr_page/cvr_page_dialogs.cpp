@@ -159,6 +159,29 @@ CvrPageDialogs cvrPageDialogs(QWidget *parent) {
             showCvrRiskOpportunityDialog(context, std::move(existing), initialType);
         co_return co_await std::move(asking);
     };
+    dialogs.transfersMenu = [context](qsizetype existing) -> QCoro::Task<std::optional<QString>> {
+        if (!context) {
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<QString>> asking = showCvrTransfersMenu(context, existing);
+        co_return co_await std::move(asking);
+    };
+    dialogs.posting = [context](CvrPostingKind kind, CvrRecord record, CvrPostingForm form,
+                                bool amending) -> QCoro::Task<std::optional<CvrPostingForm>> {
+        if (!context) {
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<CvrPostingForm>> asking =
+            showCvrPostingDialog(context, kind, std::move(record), std::move(form), amending);
+        co_return co_await std::move(asking);
+    };
+    dialogs.transferRegister = [context](CvrRegisterAccess access) -> QCoro::Task<std::optional<CvrRegisterEdit>> {
+        if (!context) {
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<CvrRegisterEdit>> asking = showCvrTransferRegister(context, std::move(access));
+        co_return co_await std::move(asking);
+    };
     return dialogs;
 }
 

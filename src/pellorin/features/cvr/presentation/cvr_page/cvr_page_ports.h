@@ -4,6 +4,7 @@
 #include "features/cvr/data/cvr_storage.h"
 #include "features/cvr/presentation/cvr_page/cvr_removal_prompts.h"
 #include "features/cvr/presentation/cvr_page/cvr_risk_dialog.h"
+#include "features/cvr/presentation/cvr_page/cvr_transfer_dialogs.h"
 #include "features/labour/domain/project_labour_model.h"
 
 #include <QCoroTask>
@@ -58,6 +59,14 @@ struct CvrPageDialogs {
     std::function<QCoro::Task<std::optional<CvrRiskOpportunityForm>>(std::optional<CvrRiskOpportunity> existing,
                                                                      CvrRiskOpportunityType initialType)>
         riskOpportunity;
+    // "review", "income", "budget" or "contra"; none when dismissed.
+    std::function<QCoro::Task<std::optional<QString>>(qsizetype existingEntries)> transfersMenu;
+    // The form as confirmed over a copy of the record's lines; none when cancelled.
+    std::function<QCoro::Task<std::optional<CvrPostingForm>>(CvrPostingKind kind, CvrRecord record, CvrPostingForm form,
+                                                             bool amending)>
+        posting;
+    // The register, open while it reads and changes the working record; the entry to amend, if any.
+    std::function<QCoro::Task<std::optional<CvrRegisterEdit>>(CvrRegisterAccess access)> transferRegister;
 };
 
 // The debounce timer of the next save; a test puts a manual clock in its place.

@@ -652,6 +652,73 @@ QCoro::Task<> CvrPageState::editRiskOpportunity(std::optional<QString> entryId, 
     }
 }
 
+QCoro::Task<> CvrPageState::showTransfersMenu() {
+    if (!m_record || m_record->isClosed() || m_disposed || !m_dialogs.transfersMenu) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    QCoro::Task<std::optional<QString>> asking = m_dialogs.transfersMenu(cvrPostingCount(*m_record));
+    const std::optional<QString> choice = co_await std::move(asking);
+    if (!guard || m_disposed || !choice) {
+        co_return;
+    }
+    if (*choice == QLatin1String("review")) {
+        co_await showTransferRegister();
+    } else if (*choice == QLatin1String("income")) {
+        co_await postTransfer(CvrPostingKind::income, std::nullopt);
+    } else if (*choice == QLatin1String("budget")) {
+        co_await postTransfer(CvrPostingKind::budget, std::nullopt);
+    } else if (*choice == QLatin1String("contra")) {
+        co_await postTransfer(CvrPostingKind::contra, std::nullopt);
+    }
+}
+
+QCoro::Task<> CvrPageState::postTransfer(CvrPostingKind kind, std::optional<QString> entryId) {
+    if (!m_record || m_record->isClosed() || m_disposed || !m_dialogs.posting) {
+        co_return;
+    }
+    const std::optional<CvrPostingForm> initial =
+        entryId ? cvrPostingFormOf(*m_record, kind, *entryId) : cvrNewPostingForm(*m_record);
+    if (!initial) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    QCoro::Task<std::optional<CvrPostingForm>> asking =
+        m_dialogs.posting(kind, *m_record, *initial, entryId.has_value());
+    const std::optional<CvrPostingForm> form = co_await std::move(asking);
+    if (!guard || m_disposed || !form || !m_record || m_record->isClosed()) {
+        co_return;
+    }
+    if (!applyCvrPosting(*m_record, kind, entryId, *form)) {
+        Q_EMIT messageShown(cvrPostingTexts(kind, entryId.has_value()).refusal);
+        co_return;
+    }
+    changed();
+}
+
+QCoro::Task<> CvrPageState::showTransferRegister() {
+    if (!m_record || m_record->isClosed() || m_disposed || !m_dialogs.transferRegister) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    CvrRegisterAccess access;
+    access.record = [guard]() -> const CvrRecord * { return guard && !guard->m_disposed ? guard->record() : nullptr; };
+    access.remove = [guard](CvrPostingKind kind, const QString &entryId) {
+        if (!guard || guard->m_disposed || !guard->m_record || guard->m_record->isClosed() ||
+            !removeCvrPosting(*guard->m_record, kind, entryId)) {
+            return false;
+        }
+        guard->changed();
+        return true;
+    };
+    QCoro::Task<std::optional<CvrRegisterEdit>> asking = m_dialogs.transferRegister(std::move(access));
+    const std::optional<CvrRegisterEdit> edit = co_await std::move(asking);
+    if (!guard || m_disposed || !edit) {
+        co_return;
+    }
+    co_await postTransfer(edit->kind, edit->entryId);
+}
+
 void CvrPageState::removeRiskOpportunity(const QString &entryId) {
     if (!m_record || m_record->isClosed()) {
         return;
@@ -877,7 +944,7 @@ CvrLoadedBody CvrPageState::loadedBody() {
         };
         panel.transfers = [guard] {
             if (guard) {
-                Q_EMIT guard->transfersMenuRequested();
+                async::detach(guard->showTransfersMenu(), guard, lcCvr);
             }
         };
         if (id != cvrSectionKey(CvrSection::provisionalSums)) {
