@@ -414,7 +414,7 @@ void CvrPage::refreshInPlace() {
         }
         for (const CvrSectionPanelModel &model : body.sections) {
             if (!m_panels.contains(model.section.id)) {
-                auto *panel = new CvrSectionPanel(m_state, m_services.openers, rowHeight);
+                auto *panel = new CvrSectionPanel(m_state, gridOpeners(), rowHeight);
                 m_panels.insert(model.section.id, panel);
                 m_panelOrder.append(QStringLiteral("\n"));
             }
@@ -432,6 +432,28 @@ void CvrPage::refreshInPlace() {
             m_panels.value(model.section.id)->refresh(model, minimumColumn);
         }
     }
+}
+
+CvrGridOpeners CvrPage::gridOpeners() const {
+    CvrGridOpeners openers = m_services.openers;
+    QPointer<CvrPageState> state = m_state;
+    const auto open = [state](CvrLineHistory which) {
+        return [state, which](const QString &lineId) {
+            if (state) {
+                async::detach(state->showLineHistory(which, lineId), state.data(), lcCvr);
+            }
+        };
+    };
+    if (!openers.costHistory) {
+        openers.costHistory = open(CvrLineHistory::costs);
+    }
+    if (!openers.budgetAdjustments) {
+        openers.budgetAdjustments = open(CvrLineHistory::budgetAdjustments);
+    }
+    if (!openers.clientVariations) {
+        openers.clientVariations = open(CvrLineHistory::clientVariations);
+    }
+    return openers;
 }
 
 CvrCostSummaryActions CvrPage::costSummaryActions(bool transfersOffered) const {

@@ -88,6 +88,8 @@ private:
     void refreshSections();
     // The postings are offered only while the record has two lines.
     CvrCostSummaryActions costSummaryActions(bool transfersOffered) const;
+    // The services' openers, else the page state's line histories.
+    CvrGridOpeners gridOpeners() const;
 
     Options m_options;
     Services m_services;

@@ -182,6 +182,13 @@ CvrPageDialogs cvrPageDialogs(QWidget *parent) {
         QCoro::Task<std::optional<CvrRegisterEdit>> asking = showCvrTransferRegister(context, std::move(access));
         co_return co_await std::move(asking);
     };
+    dialogs.lineHistory = [context](CvrLineHistory which, CvrHistoryAccess access) -> QCoro::Task<> {
+        if (!context) {
+            co_return;
+        }
+        QCoro::Task<> showing = showCvrLineHistory(context, which, std::move(access));
+        co_await std::move(showing);
+    };
     return dialogs;
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/cvr/data/cvr_storage.h"
+#include "features/cvr/presentation/cvr_page/cvr_history_dialogs.h"
 #include "features/cvr/presentation/cvr_page/cvr_removal_prompts.h"
 #include "features/cvr/presentation/cvr_page/cvr_risk_dialog.h"
 #include "features/cvr/presentation/cvr_page/cvr_transfer_dialogs.h"
@@ -67,6 +68,8 @@ struct CvrPageDialogs {
         posting;
     // The register, open while it reads and changes the working record; the entry to amend, if any.
     std::function<QCoro::Task<std::optional<CvrRegisterEdit>>(CvrRegisterAccess access)> transferRegister;
+    // A line's history, open while it reads and changes the line.
+    std::function<QCoro::Task<>(CvrLineHistory which, CvrHistoryAccess access)> lineHistory;
 };
 
 // The debounce timer of the next save; a test puts a manual clock in its place.

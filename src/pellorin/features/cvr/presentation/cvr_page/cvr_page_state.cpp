@@ -719,6 +719,41 @@ QCoro::Task<> CvrPageState::showTransferRegister() {
     co_await postTransfer(edit->kind, edit->entryId);
 }
 
+QCoro::Task<> CvrPageState::showLineHistory(CvrLineHistory which, QString lineId) {
+    if (!m_record || m_record->isClosed() || m_disposed || !m_dialogs.lineHistory || !m_record->lineById(lineId)) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    CvrHistoryAccess access;
+    // Found again on every read: the working record may be replaced while the dialog is open.
+    access.line = [guard, lineId]() -> CvrCostLine * {
+        if (!guard || guard->m_disposed || !guard->m_record || guard->m_record->isClosed()) {
+            return nullptr;
+        }
+        return guard->m_record->lineById(lineId);
+    };
+    access.record = [guard]() -> const CvrRecord * { return guard && !guard->m_disposed ? guard->record() : nullptr; };
+    access.approvedSources = [guard]() {
+        if (!guard || !guard->m_payload) {
+            return QList<CvrApprovedVariationSource>();
+        }
+        return approvedVariationSourcesFromCommercial(guard->m_payload->document,
+                                                      guard->m_statementId.value_or(cvrCombinedStatementId));
+    };
+    access.refreshSuggestedAccrual = [guard](const QString &id) {
+        if (guard) {
+            guard->refreshSuggestedAccrual(id);
+        }
+    };
+    access.changed = [guard] {
+        if (guard) {
+            guard->changed();
+        }
+    };
+    QCoro::Task<> showing = m_dialogs.lineHistory(which, std::move(access));
+    co_await std::move(showing);
+}
+
 void CvrPageState::removeRiskOpportunity(const QString &entryId) {
     if (!m_record || m_record->isClosed()) {
         return;

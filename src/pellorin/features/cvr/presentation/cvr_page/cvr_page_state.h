@@ -194,6 +194,8 @@ public:
     QCoro::Task<> postTransfer(CvrPostingKind kind, std::optional<QString> entryId);
     // The register of postings; an entry chosen there to amend opens its posting dialog.
     QCoro::Task<> showTransferRegister();
+    // A line's client variations, budget adjustments or costs; each edit made there is recorded.
+    QCoro::Task<> showLineHistory(CvrLineHistory which, QString lineId);
     void agreeContraCharge(const QString &chargeId);
     void refreshProgrammeTrades();
     // The line's automatic accrual and forecast from the page's programme (after a history edit).
