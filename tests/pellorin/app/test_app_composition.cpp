@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -510,6 +511,49 @@ private Q_SLOTS:
         QVERIFY(statement && statement->isVisible());
         statement->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), workspace + QStringLiteral("/commercial"), 10000);
+    }
+
+    // On the CVR page the risks panel opens for review, its "Add risk" asks for the entry and the
+    // new entry is listed; the cost reconciliation opens with its tiles.
+    void theCvrPanelsAddARiskAndShowTheCosts() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        m_app->router()->go(QStringLiteral("/projects/") + m_projectId + QStringLiteral("/cvr"));
+        QWidget *risks = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (risks = m_app->findChild<QWidget *>(QStringLiteral("cvrRisksPanel"))) && risks->isVisible(), 15000);
+        const auto button = [](QWidget *root, const QString &text) -> QAbstractButton * {
+            for (QAbstractButton *candidate : root->findChildren<QAbstractButton *>()) {
+                if (candidate->text() == text && candidate->isVisible()) {
+                    return candidate;
+                }
+            }
+            return nullptr;
+        };
+        QAbstractButton *review = button(risks, QStringLiteral("Review"));
+        QVERIFY(review);
+        review->click();
+        QAbstractButton *addRisk = nullptr;
+        QTRY_VERIFY((addRisk = button(risks, QStringLiteral("Add risk"))));
+        addRisk->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_app->findChild<QDialog *>(QStringLiteral("cvrRiskDialog"))) && dialog->isVisible());
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("cvrRiskDescriptionField")), "Late steel");
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("cvrRiskValue")), "1,500");
+        button(dialog, QStringLiteral("Add item"))->click();
+        QTRY_VERIFY(risks->findChild<QLabel *>(QStringLiteral("cvrRiskDescription")));
+        QCOMPARE(risks->findChild<QLabel *>(QStringLiteral("cvrRiskImpact"))->text(), QStringLiteral("-£1,500.00"));
+
+        auto *costs = m_app->findChild<QWidget *>(QStringLiteral("cvrCostSummary"));
+        QVERIFY(costs && costs->isVisible());
+        button(costs, QStringLiteral("Review"))->click();
+        QTRY_COMPARE(costs->findChildren<QWidget *>(QStringLiteral("cvrCostTile")).size(), 6);
+        QCOMPARE(missingPartShown(m_app.get()), QString());
     }
 
     // The check itself: an address the app does not know shows the not-found page, whose text is

@@ -25,6 +25,10 @@
 #include "core/session/auth_state.h"
 #include "core/values/en_gb_format.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
+#include "features/cvr/domain/cvr_postings.h"
+#include "features/cvr/presentation/cvr_page/cvr_history_dialogs.h"
+#include "features/cvr/presentation/cvr_page/cvr_risk_dialog.h"
+#include "features/cvr/presentation/cvr_page/cvr_transfer_dialogs.h"
 #include "features/design/data/design_providers.h"
 #include "features/projects/data/company_procurement_providers.h"
 #include "features/notifications/presentation/bid_approval_inbox.h"
@@ -812,6 +816,22 @@ QString layoutPictureDataUrl(int width, int height) {
     return testing::imageDataUrl(testing::pictureBytes(QSize(width, height), QColor(0xFFCBD5E1)));
 }
 
+// Two cost lines of a live CVR, for its dialogs.
+CvrRecord layoutCvrRecord() {
+    CvrRecord record;
+    for (const auto &[id, description] :
+         QList<std::pair<QString, QString>>{{"l1", "Roofing and cladding"}, {"l2", "Groundworks and drainage"}}) {
+        CvrCostLine line;
+        line.id = id;
+        line.section = CvrSection::subcontractors;
+        line.description = description;
+        line.originalBudget = 25000;
+        line.actualCost = 4000;
+        record.lines.append(line);
+    }
+    return record;
+}
+
 QMap<QString, DialogCase> dialogCases() {
     using namespace pellorin::teamaccess::detail;
     QMap<QString, DialogCase> cases;
@@ -1214,6 +1234,48 @@ QMap<QString, DialogCase> dialogCases() {
                                     showHiddenProcurementPackagesDialog(window, hidden,
                                                                         [hidden](const QString &) { return hidden; }),
                                     "hiddenProcurementPackagesDialog");
+                 }});
+    cases.insert("CVR risk or opportunity", {[](QWidget *window, Sample &) {
+                     CvrRiskOpportunity entry;
+                     entry.description = QStringLiteral("Delay to steel frame delivery and crane re-booking");
+                     entry.value = 12500;
+                     entry.notes = QStringLiteral("Supplier has confirmed a revised date; crane provisionally held.");
+                     return started(window, showCvrRiskOpportunityDialog(window, entry, CvrRiskOpportunityType::risk),
+                                    "cvrRiskDialog");
+                 }});
+    cases.insert("CVR contra-charge", {[](QWidget *window, Sample &) {
+                     CvrRecord record = layoutCvrRecord();
+                     return started(window,
+                                    showCvrContraChargeDialog(window, record, *cvrNewPostingForm(record), false),
+                                    "cvrPostingDialog");
+                 }});
+    cases.insert("CVR transfers menu", {[](QWidget *window, Sample &) {
+                     return started(window, showCvrTransfersMenu(window, 3), "cvrTransfersMenuDialog");
+                 }});
+    cases.insert("CVR transfer register", {[](QWidget *window, Sample &) {
+                     auto record = std::make_shared<CvrRecord>(layoutCvrRecord());
+                     postCvrBudgetTransfer(*record, "l1", "l2", 2500, "Re-measure of the external works");
+                     postCvrIncomeTransfer(*record, "l2", "l1", 1200, QString());
+                     postCvrContraCharge(*record, "l1", "l2", CvrContraChargeStatus::pending, 480, "Damage");
+                     CvrRegisterAccess access;
+                     access.record = [record] { return record.get(); };
+                     access.remove = [record](CvrPostingKind kind, const QString &id) {
+                         return removeCvrPosting(*record, kind, id);
+                     };
+                     return started(window, showCvrTransferRegister(window, access), "cvrTransferRegister");
+                 }});
+    cases.insert("CVR cost history", {[](QWidget *window, Sample &) {
+                     auto record = std::make_shared<CvrRecord>(layoutCvrRecord());
+                     CvrCostEntry entry;
+                     entry.amount = 1840.5;
+                     entry.supplier = QStringLiteral("Northern Roofing and Cladding Contractors Ltd");
+                     entry.reference = QStringLiteral("INV-20931");
+                     entry.notes = QStringLiteral("Second interim valuation, retention held");
+                     record->lines[0].addCostEntry(entry);
+                     CvrHistoryAccess access;
+                     access.line = [record] { return &record->lines[0]; };
+                     access.record = [record] { return record.get(); };
+                     return started(window, showCvrCostHistory(window, access), "cvrCostHistory");
                  }});
     cases.insert("Select CVR destination", {[](QWidget *window, Sample &) {
                      ProcurementScheduleRow row;

@@ -12,6 +12,7 @@ inline constexpr QRgb teal = 0xFF0D9488;
 inline constexpr QRgb sky = 0xFF0EA5E9;
 inline constexpr QRgb amber = 0xFFF59E0B;
 inline constexpr QRgb rose = 0xFFF43F5E;
+inline constexpr QRgb orange = 0xFFEA580C;
 inline constexpr QRgb blue = 0xFF2563EB;
 inline constexpr QRgb green = 0xFF16A34A;
 } // namespace namedColour

@@ -11,6 +11,7 @@
 #include "features/cvr/presentation/cvr_page/cvr_grid_rules.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_dialogs.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_library.h"
+#include "features/cvr/presentation/cvr_page/cvr_summary_panels.h"
 #include "features/programme/data/programme_defaults_storage.h"
 #include "features/projects/data/projects_providers.h"
 #include "shared/kit/buttons.h"
@@ -166,6 +167,8 @@ void CvrPage::rebuild() {
     m_metrics = nullptr;
     m_banner = nullptr;
     m_review = nullptr;
+    m_risks = nullptr;
+    m_costSummary = nullptr;
     m_sections = nullptr;
     m_sectionColumn = nullptr;
     QWidget *body = nullptr;
@@ -313,6 +316,38 @@ QWidget *CvrPage::loadedBody() {
         m_review = new CvrClosedReview;
         column->addWidget(m_review);
     } else {
+        CvrRiskPanelActions riskActions;
+        riskActions.toggle = [state] {
+            if (state) {
+                state->toggleRisks();
+            }
+        };
+        riskActions.addRisk = [state] {
+            if (state) {
+                async::detach(state->editRiskOpportunity(std::nullopt, CvrRiskOpportunityType::risk), state.data(),
+                              lcCvr);
+            }
+        };
+        riskActions.addOpportunity = [state] {
+            if (state) {
+                async::detach(state->editRiskOpportunity(std::nullopt, CvrRiskOpportunityType::opportunity),
+                              state.data(), lcCvr);
+            }
+        };
+        riskActions.edit = [state](const QString &entryId) {
+            if (state) {
+                async::detach(state->editRiskOpportunity(entryId, CvrRiskOpportunityType::risk), state.data(), lcCvr);
+            }
+        };
+        riskActions.remove = [state](const QString &entryId) {
+            if (state) {
+                state->removeRiskOpportunity(entryId);
+            }
+        };
+        m_risks = new CvrRiskOpportunityPanel(std::move(riskActions));
+        column->addWidget(m_risks);
+        m_costSummary = new CvrCostSummary;
+        column->addWidget(m_costSummary);
         m_sections = new QWidget;
         m_sectionColumn = new QVBoxLayout(m_sections);
         m_sectionColumn->setContentsMargins(insets::flush);
@@ -354,6 +389,13 @@ void CvrPage::refreshInPlace() {
     if (m_review) {
         m_review->refresh(record);
     }
+    if (m_risks && m_state->figures()) {
+        m_risks->refresh(record, m_state->figures()->forecastProfit, m_state->figures()->position.currentAgreedValue,
+                         m_state->risksExpanded());
+    }
+    if (m_costSummary) {
+        m_costSummary->refresh(record, m_state->costSummaryExpanded(), costSummaryActions(body.transfersEnabled));
+    }
     if (m_sectionColumn) {
         const double minimumColumn = cvrMoneyColumnWidth(record, textScale);
         const int rowHeight = cvrRowHeight(textScale);
@@ -372,7 +414,7 @@ void CvrPage::refreshInPlace() {
         }
         for (const CvrSectionPanelModel &model : body.sections) {
             if (!m_panels.contains(model.section.id)) {
-                auto *panel = new CvrSectionPanel(m_state, m_services.openers, rowHeight);
+                auto *panel = new CvrSectionPanel(m_state, gridOpeners(), rowHeight);
                 m_panels.insert(model.section.id, panel);
                 m_panelOrder.append(QStringLiteral("\n"));
             }
@@ -390,6 +432,57 @@ void CvrPage::refreshInPlace() {
             m_panels.value(model.section.id)->refresh(model, minimumColumn);
         }
     }
+}
+
+CvrGridOpeners CvrPage::gridOpeners() const {
+    CvrGridOpeners openers = m_services.openers;
+    QPointer<CvrPageState> state = m_state;
+    const auto open = [state](CvrLineHistory which) {
+        return [state, which](const QString &lineId) {
+            if (state) {
+                async::detach(state->showLineHistory(which, lineId), state.data(), lcCvr);
+            }
+        };
+    };
+    if (!openers.costHistory) {
+        openers.costHistory = open(CvrLineHistory::costs);
+    }
+    if (!openers.budgetAdjustments) {
+        openers.budgetAdjustments = open(CvrLineHistory::budgetAdjustments);
+    }
+    if (!openers.clientVariations) {
+        openers.clientVariations = open(CvrLineHistory::clientVariations);
+    }
+    return openers;
+}
+
+CvrCostSummaryActions CvrPage::costSummaryActions(bool transfersOffered) const {
+    QPointer<CvrPageState> state = m_state;
+    CvrCostSummaryActions actions;
+    actions.toggle = [state] {
+        if (state) {
+            state->toggleCostSummary();
+        }
+    };
+    actions.agreeContraCharge = [state](const QString &chargeId) {
+        if (state) {
+            state->agreeContraCharge(chargeId);
+        }
+    };
+    if (!transfersOffered) {
+        return actions;
+    }
+    const auto post = [state](CvrPostingKind kind) {
+        return [state, kind] {
+            if (state) {
+                async::detach(state->postTransfer(kind, std::nullopt), state.data(), lcCvr);
+            }
+        };
+    };
+    actions.budgetTransfer = post(CvrPostingKind::budget);
+    actions.incomeTransfer = post(CvrPostingKind::income);
+    actions.contraCharge = post(CvrPostingKind::contra);
+    return actions;
 }
 
 QCoro::Task<> CvrPage::openFinancialStatement() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "features/cvr/presentation/cvr_page/cvr_frame_views.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_state.h"
 #include "features/cvr/presentation/cvr_page/cvr_section_panel.h"
+#include "features/cvr/presentation/cvr_page/cvr_summary_panels.h"
 #include "features/programme/domain/programme_title_defaults.h"
 
 #include <QCoroTask>
@@ -24,6 +26,8 @@ class CvrMetricGrid;
 class CvrClosedBanner;
 class CvrClosedReview;
 class CvrColumnGuide;
+class CvrRiskOpportunityPanel;
+class CvrCostSummary;
 class PellorinButton;
 
 class ProgrammeDefaultsStorage;
@@ -68,6 +72,8 @@ public:
     CvrSectionPanel *sectionPanel(const QString &sectionId) const { return m_panels.value(sectionId); }
     CvrHero *hero() const { return m_hero; }
     CvrMetricGrid *metricGrid() const { return m_metrics; }
+    CvrRiskOpportunityPanel *risksPanel() const { return m_risks; }
+    CvrCostSummary *costSummary() const { return m_costSummary; }
 
 private:
     void attach(state::ProviderContainer &container);
@@ -80,6 +86,10 @@ private:
     QWidget *failurePanel(const QString &text, bool retry);
     QWidget *accessPanel();
     void refreshSections();
+    // The postings are offered only while the record has two lines.
+    CvrCostSummaryActions costSummaryActions(bool transfersOffered) const;
+    // The services' openers, else the page state's line histories.
+    CvrGridOpeners gridOpeners() const;
 
     Options m_options;
     Services m_services;
@@ -93,6 +103,8 @@ private:
     QPointer<CvrMetricGrid> m_metrics;
     QPointer<CvrClosedBanner> m_banner;
     QPointer<CvrClosedReview> m_review;
+    QPointer<CvrRiskOpportunityPanel> m_risks;
+    QPointer<CvrCostSummary> m_costSummary;
     QPointer<QWidget> m_sections;
     QPointer<QVBoxLayout> m_sectionColumn;
     QHash<QString, CvrSectionPanel *> m_panels;

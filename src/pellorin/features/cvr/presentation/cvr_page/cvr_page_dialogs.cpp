@@ -149,6 +149,46 @@ CvrPageDialogs cvrPageDialogs(QWidget *parent) {
             showPellorinDatePicker(context, initial, QDate(2020, 1, 1), QDate(2100, 1, 1), options);
         co_return co_await std::move(picking);
     };
+    dialogs.riskOpportunity =
+        [context](std::optional<CvrRiskOpportunity> existing,
+                  CvrRiskOpportunityType initialType) -> QCoro::Task<std::optional<CvrRiskOpportunityForm>> {
+        if (!context) {
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<CvrRiskOpportunityForm>> asking =
+            showCvrRiskOpportunityDialog(context, std::move(existing), initialType);
+        co_return co_await std::move(asking);
+    };
+    dialogs.transfersMenu = [context](qsizetype existing) -> QCoro::Task<std::optional<QString>> {
+        if (!context) {
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<QString>> asking = showCvrTransfersMenu(context, existing);
+        co_return co_await std::move(asking);
+    };
+    dialogs.posting = [context](CvrPostingKind kind, CvrRecord record, CvrPostingForm form,
+                                bool amending) -> QCoro::Task<std::optional<CvrPostingForm>> {
+        if (!context) {
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<CvrPostingForm>> asking =
+            showCvrPostingDialog(context, kind, std::move(record), std::move(form), amending);
+        co_return co_await std::move(asking);
+    };
+    dialogs.transferRegister = [context](CvrRegisterAccess access) -> QCoro::Task<std::optional<CvrRegisterEdit>> {
+        if (!context) {
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<CvrRegisterEdit>> asking = showCvrTransferRegister(context, std::move(access));
+        co_return co_await std::move(asking);
+    };
+    dialogs.lineHistory = [context](CvrLineHistory which, CvrHistoryAccess access) -> QCoro::Task<> {
+        if (!context) {
+            co_return;
+        }
+        QCoro::Task<> showing = showCvrLineHistory(context, which, std::move(access));
+        co_await std::move(showing);
+    };
     return dialogs;
 }
 

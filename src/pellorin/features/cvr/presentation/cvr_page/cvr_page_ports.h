@@ -2,7 +2,10 @@
 
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/cvr/data/cvr_storage.h"
+#include "features/cvr/presentation/cvr_page/cvr_history_dialogs.h"
 #include "features/cvr/presentation/cvr_page/cvr_removal_prompts.h"
+#include "features/cvr/presentation/cvr_page/cvr_risk_dialog.h"
+#include "features/cvr/presentation/cvr_page/cvr_transfer_dialogs.h"
 #include "features/labour/domain/project_labour_model.h"
 
 #include <QCoroTask>
@@ -53,6 +56,20 @@ struct CvrPageDialogs {
     std::function<QCoro::Task<bool>(QDate periodEnding, QDate nextPeriodEnding)> closePeriod;
     // The shared date picker from 1 January 2020 to 1 January 2100; none when dismissed.
     std::function<QCoro::Task<std::optional<QDate>>(QDate initial)> pickPeriodEnding;
+    // A new risk or opportunity (`existing` none) or the edited one; none when cancelled.
+    std::function<QCoro::Task<std::optional<CvrRiskOpportunityForm>>(std::optional<CvrRiskOpportunity> existing,
+                                                                     CvrRiskOpportunityType initialType)>
+        riskOpportunity;
+    // "review", "income", "budget" or "contra"; none when dismissed.
+    std::function<QCoro::Task<std::optional<QString>>(qsizetype existingEntries)> transfersMenu;
+    // The form as confirmed over a copy of the record's lines; none when cancelled.
+    std::function<QCoro::Task<std::optional<CvrPostingForm>>(CvrPostingKind kind, CvrRecord record, CvrPostingForm form,
+                                                             bool amending)>
+        posting;
+    // The register, open while it reads and changes the working record; the entry to amend, if any.
+    std::function<QCoro::Task<std::optional<CvrRegisterEdit>>(CvrRegisterAccess access)> transferRegister;
+    // A line's history, open while it reads and changes the line.
+    std::function<QCoro::Task<>(CvrLineHistory which, CvrHistoryAccess access)> lineHistory;
 };
 
 // The debounce timer of the next save; a test puts a manual clock in its place.

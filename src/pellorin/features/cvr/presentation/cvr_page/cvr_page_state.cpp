@@ -616,6 +616,144 @@ void CvrPageState::renameLine(const QString &lineId, const QString &description)
     changed();
 }
 
+QCoro::Task<> CvrPageState::editRiskOpportunity(std::optional<QString> entryId, CvrRiskOpportunityType initialType) {
+    if (!m_record || m_record->isClosed() || m_disposed || !m_dialogs.riskOpportunity) {
+        co_return;
+    }
+    std::optional<CvrRiskOpportunity> existing;
+    if (entryId) {
+        for (const CvrRiskOpportunity &entry : std::as_const(m_record->risksAndOpportunities)) {
+            if (entry.id == *entryId) {
+                existing = entry;
+            }
+        }
+        if (!existing) {
+            co_return;
+        }
+    }
+    QPointer<CvrPageState> guard(this);
+    QCoro::Task<std::optional<CvrRiskOpportunityForm>> asking = m_dialogs.riskOpportunity(existing, initialType);
+    const std::optional<CvrRiskOpportunityForm> form = co_await std::move(asking);
+    if (!guard || m_disposed || !form || !m_record || m_record->isClosed()) {
+        co_return;
+    }
+    if (!existing) {
+        m_record->risksAndOpportunities.append(cvrRiskOpportunityFrom(*form, std::nullopt));
+        changed();
+        co_return;
+    }
+    // The record may have been replaced meanwhile: the entry is found again by its id.
+    for (CvrRiskOpportunity &entry : m_record->risksAndOpportunities) {
+        if (entry.id == existing->id) {
+            entry = cvrRiskOpportunityFrom(*form, entry);
+            changed();
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> CvrPageState::showTransfersMenu() {
+    if (!m_record || m_record->isClosed() || m_disposed || !m_dialogs.transfersMenu) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    QCoro::Task<std::optional<QString>> asking = m_dialogs.transfersMenu(cvrPostingCount(*m_record));
+    const std::optional<QString> choice = co_await std::move(asking);
+    if (!guard || m_disposed || !choice) {
+        co_return;
+    }
+    if (*choice == QLatin1String("review")) {
+        co_await showTransferRegister();
+    } else if (*choice == QLatin1String("income")) {
+        co_await postTransfer(CvrPostingKind::income, std::nullopt);
+    } else if (*choice == QLatin1String("budget")) {
+        co_await postTransfer(CvrPostingKind::budget, std::nullopt);
+    } else if (*choice == QLatin1String("contra")) {
+        co_await postTransfer(CvrPostingKind::contra, std::nullopt);
+    }
+}
+
+QCoro::Task<> CvrPageState::postTransfer(CvrPostingKind kind, std::optional<QString> entryId) {
+    if (!m_record || m_record->isClosed() || m_disposed || !m_dialogs.posting) {
+        co_return;
+    }
+    const std::optional<CvrPostingForm> initial =
+        entryId ? cvrPostingFormOf(*m_record, kind, *entryId) : cvrNewPostingForm(*m_record);
+    if (!initial) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    QCoro::Task<std::optional<CvrPostingForm>> asking =
+        m_dialogs.posting(kind, *m_record, *initial, entryId.has_value());
+    const std::optional<CvrPostingForm> form = co_await std::move(asking);
+    if (!guard || m_disposed || !form || !m_record || m_record->isClosed()) {
+        co_return;
+    }
+    if (!applyCvrPosting(*m_record, kind, entryId, *form)) {
+        Q_EMIT messageShown(cvrPostingTexts(kind, entryId.has_value()).refusal);
+        co_return;
+    }
+    changed();
+}
+
+QCoro::Task<> CvrPageState::showTransferRegister() {
+    if (!m_record || m_record->isClosed() || m_disposed || !m_dialogs.transferRegister) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    CvrRegisterAccess access;
+    access.record = [guard]() -> const CvrRecord * { return guard && !guard->m_disposed ? guard->record() : nullptr; };
+    access.remove = [guard](CvrPostingKind kind, const QString &entryId) {
+        if (!guard || guard->m_disposed || !guard->m_record || guard->m_record->isClosed() ||
+            !removeCvrPosting(*guard->m_record, kind, entryId)) {
+            return false;
+        }
+        guard->changed();
+        return true;
+    };
+    QCoro::Task<std::optional<CvrRegisterEdit>> asking = m_dialogs.transferRegister(std::move(access));
+    const std::optional<CvrRegisterEdit> edit = co_await std::move(asking);
+    if (!guard || m_disposed || !edit) {
+        co_return;
+    }
+    co_await postTransfer(edit->kind, edit->entryId);
+}
+
+QCoro::Task<> CvrPageState::showLineHistory(CvrLineHistory which, QString lineId) {
+    if (!m_record || m_record->isClosed() || m_disposed || !m_dialogs.lineHistory || !m_record->lineById(lineId)) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    CvrHistoryAccess access;
+    // Found again on every read: the working record may be replaced while the dialog is open.
+    access.line = [guard, lineId]() -> CvrCostLine * {
+        if (!guard || guard->m_disposed || !guard->m_record || guard->m_record->isClosed()) {
+            return nullptr;
+        }
+        return guard->m_record->lineById(lineId);
+    };
+    access.record = [guard]() -> const CvrRecord * { return guard && !guard->m_disposed ? guard->record() : nullptr; };
+    access.approvedSources = [guard]() {
+        if (!guard || !guard->m_payload) {
+            return QList<CvrApprovedVariationSource>();
+        }
+        return approvedVariationSourcesFromCommercial(guard->m_payload->document,
+                                                      guard->m_statementId.value_or(cvrCombinedStatementId));
+    };
+    access.refreshSuggestedAccrual = [guard](const QString &id) {
+        if (guard) {
+            guard->refreshSuggestedAccrual(id);
+        }
+    };
+    access.changed = [guard] {
+        if (guard) {
+            guard->changed();
+        }
+    };
+    QCoro::Task<> showing = m_dialogs.lineHistory(which, std::move(access));
+    co_await std::move(showing);
+}
+
 void CvrPageState::removeRiskOpportunity(const QString &entryId) {
     if (!m_record || m_record->isClosed()) {
         return;
@@ -841,7 +979,7 @@ CvrLoadedBody CvrPageState::loadedBody() {
         };
         panel.transfers = [guard] {
             if (guard) {
-                Q_EMIT guard->transfersMenuRequested();
+                async::detach(guard->showTransfersMenu(), guard, lcCvr);
             }
         };
         if (id != cvrSectionKey(CvrSection::provisionalSums)) {

@@ -183,7 +183,19 @@ public:
     void toggleCostSummary();
     void setProposedMarginText(const QString &text);
     void renameLine(const QString &lineId, const QString &description);
+    // Asks for a new entry of `initialType` (no `entryId`) or for the changes to that entry; an answer
+    // is appended, or rewritten in place keeping the entry's id and place. A cancel changes nothing.
+    QCoro::Task<> editRiskOpportunity(std::optional<QString> entryId, CvrRiskOpportunityType initialType);
     void removeRiskOpportunity(const QString &entryId);
+    // "What would you like to transfer?", then the register or a new posting.
+    QCoro::Task<> showTransfersMenu();
+    // A new posting (no `entryId`, and only with two lines) or the amendment of that entry; a posting
+    // the model refuses changes nothing and says why.
+    QCoro::Task<> postTransfer(CvrPostingKind kind, std::optional<QString> entryId);
+    // The register of postings; an entry chosen there to amend opens its posting dialog.
+    QCoro::Task<> showTransferRegister();
+    // A line's client variations, budget adjustments or costs; each edit made there is recorded.
+    QCoro::Task<> showLineHistory(CvrLineHistory which, QString lineId);
     void agreeContraCharge(const QString &chargeId);
     void refreshProgrammeTrades();
     // The line's automatic accrual and forecast from the page's programme (after a history edit).
@@ -207,7 +219,6 @@ Q_SIGNALS:
     // No open record of the statement is stored: the first-visit set-up is offered, once per visit.
     void initialSetupRequested();
     // Commands of the dialogs and panels that build on this page.
-    void transfersMenuRequested();
     void copyPreviousPrelimsRequested();
 
 private:
