@@ -96,6 +96,16 @@ QStringList shownTexts(const QWidget *root) {
     return texts;
 }
 
+// The project workspace's card named `name`, once it is shown.
+QWidget *visibleWorkspaceCard(const QWidget *app, const QString &name) {
+    for (QWidget *candidate : app->findChildren<QWidget *>(QStringLiteral("moduleCard"))) {
+        if (candidate->accessibleName() == name && candidate->isVisible()) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
 // The first shown text of the app and of its open windows (dialogs, messages) that says a part is
 // missing; empty when none does.
 QString missingPartShown(const QWidget *app) {
@@ -358,18 +368,8 @@ private Q_SLOTS:
         const QString workspace = QStringLiteral("/projects/") + m_projectId;
         m_app->router()->go(workspace);
         QWidget *card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QWidget *candidate : m_app->findChildren<QWidget *>(QStringLiteral("moduleCard"))) {
-                    if (candidate->accessibleName() == QStringLiteral("Financial Statement") &&
-                        candidate->isVisible()) {
-                        card = candidate;
-                        return true;
-                    }
-                }
-                return false;
-            }(),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleWorkspaceCard(m_app.get(), QStringLiteral("Financial Statement"))),
+                                 10000);
         QTest::mouseClick(card, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(commercialPage(), 10000);
         QCOMPARE(m_app->router()->currentLocation(), workspace + QStringLiteral("/commercial"));
@@ -488,18 +488,8 @@ private Q_SLOTS:
         const QString workspace = QStringLiteral("/projects/") + m_projectId;
         m_app->router()->go(workspace);
         QWidget *card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QWidget *candidate : m_app->findChildren<QWidget *>(QStringLiteral("moduleCard"))) {
-                    if (candidate->accessibleName() == QStringLiteral("CVR & Profitability") &&
-                        candidate->isVisible()) {
-                        card = candidate;
-                        return true;
-                    }
-                }
-                return false;
-            }(),
-            10000);
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleWorkspaceCard(m_app.get(), QStringLiteral("CVR & Profitability"))),
+                                 10000);
         QTest::mouseClick(card, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), workspace + QStringLiteral("/cvr"), 10000);
         QWidget *body = nullptr;
