@@ -9,6 +9,7 @@
 #include "core/platform/file_download.h"
 #include "core/sync/shared_project_state.h"
 #include "features/delay_logs/data/delay_eot_state_keys.h"
+#include "features/programme/data/company_programme_providers.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/data/programme_state_storage.h"
 #include "features/projects/data/defects_workflow_storage.h"
@@ -265,6 +266,34 @@ ProgrammeTenderDates preconstructionTenderDates(state::Ref &ref) {
     return dates;
 }
 
+// The master programme reads each project's last progress report from the report drafts.
+QCoro::Task<QHash<QString, MasterProgrammeReportSnapshot>> readReportSnapshots(std::shared_ptr<AccountsBackend> backend,
+                                                                               QStringList projectIds) {
+    QHash<QString, MasterProgrammeReportSnapshot> result;
+    if (!backend) {
+        co_return result;
+    }
+    ProgressReportDraftStorage storage(backend);
+    const QHash<QString, ProgressReportSnapshot> snapshots = co_await storage.loadProgressReportSnapshots(projectIds);
+    for (auto snapshot = snapshots.cbegin(); snapshot != snapshots.cend(); ++snapshot) {
+        MasterProgrammeReportSnapshot row;
+        row.plannedPercent = snapshot->plannedProgress;
+        row.actualPercent = snapshot->actualProgress;
+        if (snapshot->reportedAt.isValid()) {
+            row.reportedAt = snapshot->reportedAt;
+        }
+        result.insert(snapshot.key(), row);
+    }
+    co_return result;
+}
+
+MasterProgrammeReportReader progressReportReader(state::Ref &ref) {
+    const auto backend = ref.watch(accountsBackendProvider);
+    MasterProgrammeReportReader reader;
+    reader.load = [backend](QStringList projectIds) { return readReportSnapshots(backend, projectIds); };
+    return reader;
+}
+
 void bindProjectScreens(state::ProviderContainer &container) {
     bindPort(
         container, standardChecklistControlPort,
@@ -405,6 +434,7 @@ void composeApp(state::ProviderContainer &container) {
     bindHomeScreens(container);
     bindPortWith(container, projectFormPipelinePort, preconstructionPipeline);
     bindPortWith(container, programmeTenderDatesPort, preconstructionTenderDates);
+    bindPortWith(container, masterProgrammeReportReaderPort, progressReportReader);
     bindPort(container, photoLogPdfBuilderPort, PhotoLogPdfBuilder(buildSharedPhotoLogPdf));
 }
 
