@@ -527,7 +527,8 @@ private Q_SLOTS:
             return b.get("/rest/v1/projects?select=current_valuation&id=eq." + projectId, b.serviceKey)
                 .rows()
                 .first()
-                .toObject()["current_valuation"];
+                .toObject()
+                .value("current_valuation");
         };
         if (who == "commercial") {
             // The plain update this member's saves once made: no row matches, nothing is said.
