@@ -52,28 +52,30 @@ QString trimmedValueText(const QJsonValue &value) {
     return {};
 }
 
-std::optional<ProgrammeTask> taskFromState(const Project &project, const QJsonObject &entry,
-                                           const ProgrammeWorkingCalendar &calendar) {
+// Appends the task an entry of the saved state gives, if it gives one. Built in place: a large
+// programme holds thousands of tasks, read on every open of the company screens.
+void appendTaskFromState(QList<ProgrammeTask> &tasks, const Project &project, const QJsonObject &entry,
+                         const ProgrammeWorkingDayTest &workingDays) {
     const auto id = tolerantInteger(entry.value(QLatin1String("id")));
     const auto start = stateDate(entry.value(QLatin1String("startDate")));
     const auto end = stateDate(entry.value(QLatin1String("endDate")));
-    const QString name = trimmedValueText(entry.value(QLatin1String("name")));
+    QString name = trimmedValueText(entry.value(QLatin1String("name")));
     if (!id || !start || !end || name.isEmpty()) {
-        return std::nullopt;
+        return;
     }
     const int actual = tolerantInteger(entry.value(QLatin1String("actual"))).value_or(0);
     QString type = trimmedValueText(entry.value(QLatin1String("type")));
     if (type.isEmpty()) {
         type = QStringLiteral("task");
     }
-    ProgrammeTask task;
+    ProgrammeTask &task = tasks.emplaceBack();
     task.id = QString::number(*id);
     task.projectId = project.id;
     task.workspaceId = project.workspaceId;
-    task.taskName = name;
+    task.taskName = std::move(name);
     task.taskType = type.toLower();
     task.plannedProgressPercentage = tolerantInteger(entry.value(QLatin1String("plannedOverride")));
-    task.workingCalendar = calendar.workingDayTest();
+    task.workingCalendar = workingDays;
     task.progressPercentage = actual;
     task.status = actual >= 100 ? QStringLiteral("complete")
                   : actual < 1  ? QStringLiteral("not_started")
@@ -82,7 +84,6 @@ std::optional<ProgrammeTask> taskFromState(const Project &project, const QJsonOb
     task.endDate = end;
     task.baselineStartDate = stateDate(entry.value(QLatin1String("baselineStartDate"))).value_or(*start);
     task.baselineEndDate = stateDate(entry.value(QLatin1String("baselineEndDate"))).value_or(*end);
-    return task;
 }
 
 } // namespace
@@ -203,14 +204,14 @@ QList<ProgrammeTask> programmeTasksFromSavedState(const Project &project, const 
     if (!tasks.isArray()) {
         return {};
     }
-    const ProgrammeWorkingCalendar calendar = ProgrammeWorkingCalendar::fromStateObject(document.object());
+    const ProgrammeWorkingDayTest workingDays =
+        ProgrammeWorkingCalendar::fromStateObject(document.object()).workingDayTest();
+    const QJsonArray entries = tasks.toArray();
     QList<ProgrammeTask> result;
-    for (const QJsonValue &entry : tasks.toArray()) {
-        if (!entry.isObject()) {
-            continue;
-        }
-        if (auto task = taskFromState(project, entry.toObject(), calendar)) {
-            result.append(std::move(*task));
+    result.reserve(entries.size());
+    for (const QJsonValue &entry : entries) {
+        if (entry.isObject()) {
+            appendTaskFromState(result, project, entry.toObject(), workingDays);
         }
     }
     return result;
