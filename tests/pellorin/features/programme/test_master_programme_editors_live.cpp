@@ -127,6 +127,12 @@ private Q_SLOTS:
         QCOMPARE(projectAsService(deliveryId).value("status").toString(), QStringLiteral("On-Hold"));
         QCOMPARE(setStatus("member", deliveryId).code(), QStringLiteral("42501"));
         QCOMPARE(setStatus("flagged", tenderId).code(), QStringLiteral("42501"));
+        // Completing stays with those who may edit the project, the programme editor included.
+        for (const QString &who : {QStringLiteral("member"), QStringLiteral("flagged")}) {
+            const Reply complete = b.rpc("validate_project_completion",
+                                         {{"p_project_id", deliveryId}, {"p_workflow", QJsonObject()}}, tokens[who]);
+            QCOMPARE(complete.code(), QStringLiteral("42501"));
+        }
     }
 
     void assignments_data() {
