@@ -24,6 +24,7 @@
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/presentation/project_form_sheet.h"
 #include "features/settings/presentation/company_branding_panel.h"
+#include "features/site/presentation/mobile_site_app_page.h"
 #include "features/settings/presentation/settings_page.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
@@ -437,15 +438,46 @@ private Q_SLOTS:
         typeInto(reason->reasonField(), "Groundworks need longer than planned.");
         QTest::mouseClick(reason->saveButton(), Qt::LeftButton);
         const PlannerItem *lengthened = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (lengthened = findPlannerItem(planner->programme().tasks, first)) &&
-                planner->programme().calendar().workingDurationBetween(lengthened->startDate, lengthened->endDate) == 10,
-            5000);
+        QTRY_VERIFY_WITH_TIMEOUT((lengthened = findPlannerItem(planner->programme().tasks, first)) &&
+                                     planner->programme().calendar().workingDurationBetween(lengthened->startDate,
+                                                                                            lengthened->endDate) == 10,
+                                 5000);
         const PlannerItem *follower = findPlannerItem(planner->programme().tasks, second);
         QVERIFY2(follower->startDate > lengthened->endDate,
                  qPrintable(follower->startDate.toString(Qt::ISODate) + " after " +
                             lengthened->endDate.toString(Qt::ISODate)));
         VERIFY_SETTLES("the programme after the first activity was lengthened");
+    }
+
+    // The site app, opened by its address as a launch or a mailed link would, lists the new
+    // project under a category; choosing it opens the project's hub.
+    void openTheProjectInTheSiteApp() {
+        QVERIFY(!m_projectId.isEmpty());
+        m_app->router()->go("/site");
+        MobileSiteAppPage *site = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((site = page<MobileSiteAppPage>()), 15000);
+        VERIFY_SETTLES("the site app");
+        const auto shown = [&](const QString &name) -> QWidget * {
+            for (QWidget *candidate : site->findChildren<QWidget *>(name)) {
+                if (candidate->isVisible()) {
+                    return candidate;
+                }
+            }
+            return nullptr;
+        };
+        // Wide, the project list stands beside the content; narrow, the picker asks for a category first.
+        QWidget *choice = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((choice = shown("tablet-project-row-" + m_projectId)) || shown("mobile-filter-all"),
+                                 15000);
+        if (!choice) {
+            QTest::mouseClick(shown("mobile-filter-all"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT((choice = shown("mobile-project-card-" + m_projectId)), 10000);
+        }
+        QTest::mouseClick(choice, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), "/mobile/projects/" + m_projectId, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((site = page<MobileSiteAppPage>()) && shown("mobileProjectHub"), 15000);
+        QCOMPARE(site->selectedProjectId(), std::optional<QString>(m_projectId));
+        VERIFY_SETTLES("the project's site hub");
     }
 
     void inviteAColleague() {
