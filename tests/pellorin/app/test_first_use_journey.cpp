@@ -18,8 +18,13 @@
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/permissions/presentation/invite_panel.h"
 #include "features/permissions/presentation/team_access_page.h"
+#include "features/programme/presentation/planner_dialogs.h"
+#include "features/programme/presentation/planner_gantt_panel.h"
+#include "features/programme/presentation/planner_grid.h"
+#include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/presentation/project_form_sheet.h"
 #include "features/settings/presentation/company_branding_panel.h"
+#include "features/site/presentation/mobile_site_app_page.h"
 #include "features/settings/presentation/settings_page.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
@@ -344,6 +349,135 @@ private Q_SLOTS:
             }
             closeWindowsOverTheApp();
         }
+    }
+
+    // The newcomer builds a blank programme of three activities, links the second to the first and
+    // lengthens the first: its finish moves and the linked activity follows.
+    void buildAThreeRowProgramme() {
+        QVERIFY(!m_projectId.isEmpty());
+        m_app->router()->go("/projects/" + m_projectId);
+        QWidget *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *candidate : m_app->findChildren<QWidget *>("moduleCard")) {
+                    if (candidate->isVisible() && candidate->accessibleName() == "Programme") {
+                        card = candidate;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(shownButton("Create blank programme"), 15000);
+        QTest::mouseClick(shownButton("Create blank programme"), Qt::LeftButton);
+        ProgrammePlannerPage *planner = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((planner = page<ProgrammePlannerPage>()) && !planner->isShowingLoadingPanel(), 20000);
+        VERIFY_SETTLES("the new programme");
+
+        const auto tasks = [&] {
+            QList<PlannerItem> rows;
+            for (const PlannerItem &item : planner->programme().tasks) {
+                if (item.type != ItemType::section) {
+                    rows << item;
+                }
+            }
+            return rows;
+        };
+        while (tasks().size() < 3) {
+            const qsizetype before = tasks().size();
+            QAbstractButton *add = shownButton("Add activity");
+            QVERIFY(add);
+            QTest::mouseClick(add, Qt::LeftButton);
+            QTRY_COMPARE(tasks().size(), before + 1);
+        }
+        const qint64 first = tasks().at(0).id;
+        const qint64 second = tasks().at(1).id;
+
+        // The link: the first's finish handle, then the second's start handle, with no lag.
+        PlannerGanttChart *chart = planner->ganttPanel()->chart();
+        PlannerGrid *grid = planner->ganttPanel()->grid();
+        QTRY_VERIFY(grid->cellRect(first, PlannerColumn::actions).isValid());
+        const QRect link = PlannerGridDelegate::controlRect(PlannerColumn::actions, false, PlannerCellControl::link,
+                                                            grid->cellRect(first, PlannerColumn::actions));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, link.center());
+        QTRY_VERIFY(planner->dependencyLinking());
+        QTRY_VERIFY(chart->barRect(first).isValid() && chart->barRect(second).isValid());
+        const QRectF from = chart->barRect(first);
+        QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(int(from.right() + 2), int(from.top() + 12)));
+        QTRY_VERIFY(planner->pendingLinkPoint().has_value());
+        const QRectF to = chart->barRect(second);
+        QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(int(to.left() + 2), int(to.top() + 12)));
+        QAbstractButton *create = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((create = shownButton("Create link")) != nullptr, 10000);
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTRY_COMPARE(findPlannerItem(planner->programme().tasks, second)->dependencies.size(), 1);
+
+        // Lengthening the first activity to ten working days by typing into its duration cell.
+        QTRY_VERIFY(grid->cellRect(first, PlannerColumn::duration).isValid());
+        const QPoint cell = grid->cellRect(first, PlannerColumn::duration).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QLineEdit *field = nullptr;
+        QTRY_VERIFY((field = grid->findChild<QLineEdit *>("duration-" + QString::number(first))) && field->isVisible());
+        field->selectAll();
+        QTest::keyClicks(field, "10");
+        QTest::keyClick(field, Qt::Key_Return);
+        // The activity has started (it starts today), so the planner asks why its dates move.
+        ProgrammeMovementReasonDialog *reason = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *window : shownWindows()) {
+                    if ((reason = qobject_cast<ProgrammeMovementReasonDialog *>(window))) {
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        typeInto(reason->reasonField(), "Groundworks need longer than planned.");
+        QTest::mouseClick(reason->saveButton(), Qt::LeftButton);
+        const PlannerItem *lengthened = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((lengthened = findPlannerItem(planner->programme().tasks, first)) &&
+                                     planner->programme().calendar().workingDurationBetween(lengthened->startDate,
+                                                                                            lengthened->endDate) == 10,
+                                 5000);
+        const PlannerItem *follower = findPlannerItem(planner->programme().tasks, second);
+        QVERIFY2(follower->startDate > lengthened->endDate,
+                 qPrintable(follower->startDate.toString(Qt::ISODate) + " after " +
+                            lengthened->endDate.toString(Qt::ISODate)));
+        VERIFY_SETTLES("the programme after the first activity was lengthened");
+    }
+
+    // The site app, opened by its address as a launch or a mailed link would, lists the new
+    // project under a category; choosing it opens the project's hub.
+    void openTheProjectInTheSiteApp() {
+        QVERIFY(!m_projectId.isEmpty());
+        m_app->router()->go("/site");
+        MobileSiteAppPage *site = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((site = page<MobileSiteAppPage>()), 15000);
+        VERIFY_SETTLES("the site app");
+        const auto shown = [&](const QString &name) -> QWidget * {
+            for (QWidget *candidate : site->findChildren<QWidget *>(name)) {
+                if (candidate->isVisible()) {
+                    return candidate;
+                }
+            }
+            return nullptr;
+        };
+        // Wide, the project list stands beside the content; narrow, the picker asks for a category first.
+        QWidget *choice = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((choice = shown("tablet-project-row-" + m_projectId)) || shown("mobile-filter-all"),
+                                 15000);
+        if (!choice) {
+            QTest::mouseClick(shown("mobile-filter-all"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT((choice = shown("mobile-project-card-" + m_projectId)), 10000);
+        }
+        QTest::mouseClick(choice, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), "/mobile/projects/" + m_projectId, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((site = page<MobileSiteAppPage>()) && shown("mobileProjectHub"), 15000);
+        QCOMPARE(site->selectedProjectId(), std::optional<QString>(m_projectId));
+        VERIFY_SETTLES("the project's site hub");
     }
 
     void inviteAColleague() {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "fake_commercial_remote.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -61,9 +62,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("seen");
 
         QTest::newRow("statement draft")
-            << "pellorin.statementDraft.p1"
-            << "pellorin.statementDraft.v1.p1" << false << R"({"lines":[]})" << KeyReader([] {
-                   const auto storage = std::make_shared<CommercialStatementStorage>(nullptr);
+            << "pellorin.statementDraft.v1.p1"
+            << "pellorin.statementDraft.v2.user-a.p1" << false << R"({"lines":[]})" << KeyReader([] {
+                   const auto storage =
+                       std::make_shared<CommercialStatementStorage>(std::make_shared<FakeCommercialRemote>());
                    return storage->readCommercialStatementDraft(QStringLiteral("p1")).value_or(QStringLiteral("none"));
                })
             << R"({"lines":[]})";
@@ -141,7 +143,7 @@ private Q_SLOTS:
     void clearedDraftDoesNotComeBackFromItsFormerName() {
         waitForTask(initialiseAppPlatform());
         waitForTask(writeAppSetting("pellorin.statementDraft.p2", "former"));
-        const auto storage = std::make_shared<CommercialStatementStorage>(nullptr);
+        const auto storage = std::make_shared<CommercialStatementStorage>(std::make_shared<FakeCommercialRemote>());
         waitForTask(storage->clearCommercialStatementDraft("p2"));
         QCOMPARE(storage->readCommercialStatementDraft("p2"), std::nullopt);
         QVERIFY(!appSettingKeys().contains("pellorin.statementDraft.p2"));

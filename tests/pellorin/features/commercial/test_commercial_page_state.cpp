@@ -140,7 +140,7 @@ struct PageFixture {
         LocalTextStore store = memory.store();
         const auto write = store.write;
         store.write = [write, counter = draftWrites](QString key, QString text) {
-            if (key == CommercialStatementStorage::draftKey(pageProject)) {
+            if (key == CommercialStatementStorage::draftKey(fakeCommercialUser, pageProject)) {
                 ++*counter;
             }
             return write(key, text);
@@ -184,8 +184,9 @@ struct PageFixture {
         QCoreApplication::processEvents();
     }
     std::optional<QString> draft() const {
-        return memory.texts->contains(CommercialStatementStorage::draftKey(pageProject))
-                   ? std::optional<QString>(memory.texts->value(CommercialStatementStorage::draftKey(pageProject)))
+        return memory.texts->contains(CommercialStatementStorage::draftKey(fakeCommercialUser, pageProject))
+                   ? std::optional<QString>(
+                         memory.texts->value(CommercialStatementStorage::draftKey(fakeCommercialUser, pageProject)))
                    : std::nullopt;
     }
 };
@@ -215,7 +216,8 @@ private Q_SLOTS:
         QFETCH(int, serverReads);
         PageFixture page;
         if (draft) {
-            page.memory.texts->insert(CommercialStatementStorage::draftKey(pageProject), markedText("1", "r0"));
+            page.memory.texts->insert(CommercialStatementStorage::draftKey(fakeCommercialUser, pageProject),
+                                      markedText("1", "r0"));
         }
         if (cached) {
             page.memory.texts->insert(CommercialStatementStorage::cacheKey(fakeCommercialUser, pageProject),
@@ -411,7 +413,7 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         PageFixture page;
         if (!draft.isEmpty()) {
-            page.memory.texts->insert(CommercialStatementStorage::draftKey(pageProject), draft);
+            page.memory.texts->insert(CommercialStatementStorage::draftKey(fakeCommercialUser, pageProject), draft);
         }
         if (!cached.isEmpty()) {
             page.memory.texts->insert(CommercialStatementStorage::cacheKey(fakeCommercialUser, pageProject), cached);

@@ -367,14 +367,40 @@ private Q_SLOTS:
 
     void drafts() {
         CommercialMemoryStore memory;
-        const auto storage =
-            std::make_shared<CommercialStatementStorage>(std::make_shared<FakeCommercialRemote>(), memory.store());
+        auto remote = std::make_shared<FakeCommercialRemote>();
+        const auto storage = std::make_shared<CommercialStatementStorage>(remote, memory.store());
         QCOMPARE(storage->readCommercialStatementDraft("p"), std::nullopt);
         async::waitForTask(storage->saveCommercialStatementDraft("p", "not even json"));
-        QCOMPARE(memory.texts->value("pellorin.statementDraft.v1.p"), QStringLiteral("not even json"));
+        QCOMPARE(memory.texts->keys(), QStringList{"pellorin.statementDraft.v2.user-a.p"});
         QCOMPARE(storage->readCommercialStatementDraft("p"), QStringLiteral("not even json"));
+        // Another user of the computer, or nobody signed in, neither reads nor keeps a draft there.
+        remote->user = QStringLiteral("user-b");
+        QCOMPARE(storage->readCommercialStatementDraft("p"), std::nullopt);
+        remote->user.reset();
+        QCOMPARE(storage->readCommercialStatementDraft("p"), std::nullopt);
+        async::waitForTask(storage->saveCommercialStatementDraft("p", "signed out"));
+        QCOMPARE(memory.texts->size(), 1);
+        remote->user = fakeCommercialUser;
         async::waitForTask(storage->clearCommercialStatementDraft("p"));
         QCOMPARE(storage->readCommercialStatementDraft("p"), std::nullopt);
+        QVERIFY(memory.texts->isEmpty());
+    }
+
+    // A draft kept under a key shared by every user goes to the first member who opens the
+    // project, and is gone from the shared key.
+    void aSharedDraftMovesToItsFirstReader_data() {
+        QTest::addColumn<QString>("former");
+        QTest::newRow("shared, versioned") << "pellorin.statementDraft.v1.p";
+        QTest::newRow("shared, unversioned") << "pellorin.statementDraft.p";
+    }
+    void aSharedDraftMovesToItsFirstReader() {
+        QFETCH(QString, former);
+        CommercialMemoryStore memory;
+        memory.texts->insert(former, "kept");
+        const auto storage =
+            std::make_shared<CommercialStatementStorage>(std::make_shared<FakeCommercialRemote>(), memory.store());
+        QCOMPARE(storage->readCommercialStatementDraft("p"), QStringLiteral("kept"));
+        QTRY_COMPARE(memory.texts->keys(), QStringList{"pellorin.statementDraft.v2.user-a.p"});
     }
 };
 

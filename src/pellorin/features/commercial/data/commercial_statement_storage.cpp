@@ -47,12 +47,13 @@ QString CommercialStatementStorage::sharedCacheKey(const QString &projectId) {
     return QString::fromUtf8("pellorin.commercialStatement.v1.") + projectId;
 }
 
-QString CommercialStatementStorage::draftKey(const QString &projectId) {
-    return QString::fromUtf8("pellorin.statementDraft.v1.") + projectId;
+QString CommercialStatementStorage::draftKey(const QString &userId, const QString &projectId) {
+    return QString::fromUtf8("pellorin.statementDraft.v2.") + userId + QLatin1Char('.') + projectId;
 }
 
-QString CommercialStatementStorage::formerDraftKey(const QString &projectId) {
-    return QString::fromUtf8("pellorin.statementDraft.") + projectId;
+QStringList CommercialStatementStorage::formerDraftKeys(const QString &projectId) {
+    return {QString::fromUtf8("pellorin.statementDraft.v1.") + projectId,
+            QString::fromUtf8("pellorin.statementDraft.") + projectId};
 }
 
 std::optional<QString> CommercialStatementStorage::stampedText(const CommercialStatementRow &row) {
@@ -268,18 +269,40 @@ QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QSt
 
 QCoro::Task<> CommercialStatementStorage::saveCommercialStatementDraft(QString projectId, QString text) {
     auto self = shared_from_this();
-    co_await m_store.write(draftKey(projectId), text);
+    const std::optional<QString> userId = m_remote->signedInUserId();
+    // Signed out, there is nobody to keep the draft for: it never goes where the next user of this
+    // computer would open it.
+    if (!userId || userId->isEmpty()) {
+        co_return;
+    }
+    co_await m_store.write(draftKey(*userId, projectId), text);
 }
 
 std::optional<QString> CommercialStatementStorage::readCommercialStatementDraft(const QString &projectId) const {
-    return m_store.readMoved(draftKey(projectId), formerDraftKey(projectId));
+    const std::optional<QString> userId = m_remote->signedInUserId();
+    if (!userId || userId->isEmpty()) {
+        return std::nullopt;
+    }
+    const QString key = draftKey(*userId, projectId);
+    // A draft kept before drafts were the user's own moves to the first member who opens the project.
+    for (const QString &former : formerDraftKeys(projectId)) {
+        if (std::optional<QString> draft = m_store.readMoved(key, former)) {
+            return draft;
+        }
+    }
+    return m_store.read(key);
 }
 
 QCoro::Task<> CommercialStatementStorage::clearCommercialStatementDraft(QString projectId) {
     auto self = shared_from_this();
-    co_await m_store.remove(draftKey(projectId));
+    const std::optional<QString> userId = m_remote->signedInUserId();
+    if (userId && !userId->isEmpty()) {
+        co_await m_store.remove(draftKey(*userId, projectId));
+    }
     // A draft never read since the key was renamed would otherwise come back under its former name.
-    co_await m_store.remove(formerDraftKey(projectId));
+    for (const QString &former : formerDraftKeys(projectId)) {
+        co_await m_store.remove(former);
+    }
 }
 
 QCoro::Task<std::optional<QJsonObject>> CommercialStatementStorage::loadCommercialVariations(QString projectId) {

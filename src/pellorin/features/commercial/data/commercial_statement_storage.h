@@ -82,8 +82,10 @@ public:
     static QString cacheKey(const QString &userId, const QString &projectId);
     // Where copies were kept for every user alike; removed whenever a copy is stored, never read.
     static QString sharedCacheKey(const QString &projectId);
-    static QString draftKey(const QString &projectId);
-    static QString formerDraftKey(const QString &projectId);
+    // Unsaved edits are the signed-in user's too: another user of the computer never opens them.
+    static QString draftKey(const QString &userId, const QString &projectId);
+    // Where drafts were kept for every user alike; moved to the first member who opens the project.
+    static QStringList formerDraftKeys(const QString &projectId);
 
     // The copies below are the signed-in user's: with nobody signed in none is read or kept.
     // The server's document (cached), else the cached copy, else none; never fails.
