@@ -4,8 +4,10 @@
 -- anyone else keeps the stored ones whatever it sends. The time of a save and who made it are the
 -- database's, never the client's.
 
+-- Checked for every row written from now on; a row stored before that is not an object reads as no
+-- model and is replaced by the next save.
 alter table public.project_labour_models
-  add constraint project_labour_models_model_is_object check (jsonb_typeof(model_json) = 'object');
+  add constraint project_labour_models_model_is_object check (jsonb_typeof(model_json) = 'object') not valid;
 
 -- Realtime checks a changed row by reading it whole as the listener, which the column rights below
 -- refuse; listeners follow this companion row instead, so the document never travels on a stream.
