@@ -565,6 +565,7 @@ private Q_SLOTS:
                    "merge_commercial_statement_variations(p_project_id uuid, p_read_revision text, p_variations jsonb, "
                    "p_provisional_sums jsonb)",
                    "merge_tender_workflow_exceptions(p_tender_id uuid, p_set jsonb, p_remove text[])",
+                   "project_labour_model(p_project_id uuid)",
                    "promote_tender_planning_workspace(p_tender_id uuid)",
                    "publish_team_plan(p_workspace_id uuid, p_week_start text)",
                    "read_user_notification(p_id uuid)",
@@ -583,6 +584,7 @@ private Q_SLOTS:
                    "save_lead_follow_up(p_opportunity_id uuid, p_workspace_id uuid, p_expected_entry_id uuid, "
                    "p_activity_type text, p_summary text, p_due_at timestamp with time zone, "
                    "p_completed_at timestamp with time zone, p_set_owner boolean, p_owner_member_id uuid)",
+                   "save_project_labour_model(p_project_id uuid, p_model_json jsonb)",
                    "save_team_sheet_week(p_workspace_id uuid, p_week_start text, p_assignments jsonb)",
                    "set_project_current_valuation(p_project_id uuid, p_value numeric)",
                    "set_tender_workflow_step(p_tender_id uuid, p_step text, p_status text, p_note text)",

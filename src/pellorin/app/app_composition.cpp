@@ -15,6 +15,9 @@
 #include "features/projects/data/defects_workflow_storage.h"
 #include "features/reports/data/progress_report_draft_storage_shared.h"
 #include "features/auth/data/account_providers.h"
+#include "features/commercial/data/commercial_providers.h"
+#include "features/cvr/data/cvr_labour_sync_storage.h"
+#include "features/labour/data/labour_cvr_sync_storage.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
 #include "features/dashboard/presentation/financial_period_panel.h"
 #include "features/design/presentation/design_workspace_page.h"
@@ -422,6 +425,15 @@ void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, siteRfiLinkSharerPort, decltype(SiteNotesPort::shareRfiClientLink)(shareRfiLinkOfContainer));
 }
 
+// Each labour model save brings the CVR labour lines of the commercial document in line with it.
+void bindLabourCvrSync(state::ProviderContainer &container) {
+    bindPortWith(container, labourCvrSyncPort, [](state::Ref &ref) {
+        LabourCvrCommercialStore store = LabourCvrCommercialStore::over(ref.watch(commercialStatementStorageProvider));
+        return LabourCvrSync{
+            [store](ProjectLabourModel model) { return syncSavedLabourCvrs(store, std::move(model)); }};
+    });
+}
+
 } // namespace
 
 void composeApp(state::ProviderContainer &container) {
@@ -436,6 +448,7 @@ void composeApp(state::ProviderContainer &container) {
     bindPortWith(container, programmeTenderDatesPort, preconstructionTenderDates);
     bindPortWith(container, masterProgrammeReportReaderPort, progressReportReader);
     bindPort(container, photoLogPdfBuilderPort, PhotoLogPdfBuilder(buildSharedPhotoLogPdf));
+    bindLabourCvrSync(container);
 }
 
 } // namespace pellorin

@@ -523,7 +523,8 @@ private Q_SLOTS:
                               : who == "variations" ? variationsEmail
                                                     : outsiderEmail;
         const QString projectId = project("Valued Yard");
-        const auto valuation = [&] {
+        // A value, not a reference into the reply's temporary object.
+        const auto valuation = [&]() -> QJsonValue {
             return b.get("/rest/v1/projects?select=current_valuation&id=eq." + projectId, b.serviceKey)
                 .rows()
                 .first()

@@ -11,7 +11,7 @@
 using namespace pellorin;
 using namespace pellorin::testing;
 
-Q_DECLARE_METATYPE(pellorin::LabourTeamSheetAssignment)
+Q_DECLARE_METATYPE(pellorin::TeamSheetAssignment)
 
 namespace {
 
@@ -19,10 +19,29 @@ const QString sheetProject = QStringLiteral("p1");
 const QString sheetMain = QStringLiteral("main-works");
 const QDate sheetThrough(2025, 6, 11); // a Wednesday: the week of Monday 9 June
 
-LabourTeamSheetAssignment sheetAssignment(const QString &job, const QString &operativeId = QStringLiteral("op1"),
-                                          const QDate &week = QDate(2025, 6, 9), QList<int> days = {1, 2, 3},
-                                          const QString &projectId = sheetProject) {
-    return {week, projectId, operativeId, QStringLiteral("Sam Lee"), job, days, QStringLiteral("Brought own tools")};
+TeamSheetAssignment sheetAssignment(const QString &job, const QString &operativeId = QStringLiteral("op1"),
+                                    const QDate &week = QDate(2025, 6, 9), QList<int> days = {1, 2, 3},
+                                    const QString &projectId = sheetProject) {
+    TeamSheetAssignment assignment;
+    assignment.weekStart = week;
+    assignment.projectId = projectId;
+    assignment.operativeId = operativeId;
+    assignment.operativeName = QStringLiteral("Sam Lee");
+    assignment.jobDescription = job;
+    assignment.days = TeamSheetDaySet::fromList(days);
+    assignment.comments = QStringLiteral("Brought own tools");
+    return assignment;
+}
+
+TeamSheetOperative sheetOperative(const QString &id, const QString &resourceType,
+                                  std::optional<QString> agencyName = std::nullopt) {
+    TeamSheetOperative operative;
+    operative.id = id;
+    operative.name = QStringLiteral("Operative ") + id;
+    operative.jobDescription = QStringLiteral("Joiner");
+    operative.resourceType = resourceType;
+    operative.agencyName = agencyName;
+    return operative;
 }
 
 ProjectLabourModel sheetModel() {
@@ -34,11 +53,11 @@ ProjectLabourModel sheetModel() {
     return model;
 }
 
-const QList<LabourTeamSheetOperative> sheetOperatives{
-    {QStringLiteral("op1"), QStringLiteral("site_operative"), QString()},
-    {QStringLiteral("op2"), QStringLiteral("agency_labour"), QStringLiteral("Hire Co")},
-    {QStringLiteral("op3"), QStringLiteral("site_operative"), QStringLiteral("Old Agency")},
-    {QStringLiteral("op3"), QStringLiteral("site_manager"), QStringLiteral("Crew Ltd")}, // replaces the one before
+const QList<TeamSheetOperative> sheetOperatives{
+    sheetOperative(QStringLiteral("op1"), QStringLiteral("site_operative")),
+    sheetOperative(QStringLiteral("op2"), QStringLiteral("agency_labour"), QStringLiteral("Hire Co")),
+    sheetOperative(QStringLiteral("op3"), QStringLiteral("site_operative"), QStringLiteral("Old Agency")),
+    sheetOperative(QStringLiteral("op3"), QStringLiteral("site_manager"), QStringLiteral("Crew Ltd")), // replaces it
 };
 
 // "role|trade|week|rate|hours|agency name|notes|key" of an entry.
@@ -59,7 +78,7 @@ class TestLabourTeamSheetSync : public QObject {
 
 private Q_SLOTS:
     void assignmentToEntry_data() {
-        QTest::addColumn<LabourTeamSheetAssignment>("assignment");
+        QTest::addColumn<TeamSheetAssignment>("assignment");
         QTest::addColumn<QString>("entry"); // empty: no entry
 
         const QString notes = QStringLiteral("||Brought own tools|");
@@ -91,14 +110,14 @@ private Q_SLOTS:
                                                             QStringLiteral("p2"))
                                          << QString();
         QTest::newRow("training row") << sheetAssignment("Joiner", "op1", QDate(2025, 6, 9), {1},
-                                                         QStringLiteral("pellorin-team-sheet-training"))
+                                                         QString::fromLatin1(teamsheet::trainingProjectId))
                                       << QString();
         QTest::newRow("sick-leave row") << sheetAssignment("Joiner", "op1", QDate(2025, 6, 9), {1},
-                                                           QStringLiteral("pellorin-team-sheet-sick-leave"))
+                                                           QString::fromLatin1(teamsheet::sickLeaveProjectId))
                                         << QString();
     }
     void assignmentToEntry() {
-        QFETCH(LabourTeamSheetAssignment, assignment);
+        QFETCH(TeamSheetAssignment, assignment);
         QFETCH(QString, entry);
         ProjectLabourModel model = sheetModel();
         const bool added = syncTeamSheetToLabourActualsThroughWeek({assignment}, sheetThrough, model, sheetOperatives,
@@ -118,9 +137,9 @@ private Q_SLOTS:
 
     void repeatedRuns() {
         ProjectLabourModel model = sheetModel();
-        const QList<LabourTeamSheetAssignment> sheet{sheetAssignment("Joiner"),
-                                                     sheetAssignment("Joiner", "op1", QDate(2025, 6, 16)),
-                                                     sheetAssignment("Labour", "op4")};
+        const QList<TeamSheetAssignment> sheet{sheetAssignment("Joiner"),
+                                               sheetAssignment("Joiner", "op1", QDate(2025, 6, 16)),
+                                               sheetAssignment("Labour", "op4")};
         QVERIFY(syncTeamSheetToLabourActualsThroughWeek(sheet, sheetThrough, model, sheetOperatives, sheetProject,
                                                         sheetMain));
         QCOMPARE(model.actualEntries.size(), 2);

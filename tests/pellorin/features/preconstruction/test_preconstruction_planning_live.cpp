@@ -99,13 +99,14 @@ private Q_SLOTS:
 
         QVERIFY(!async::waitForTask(repo.hasLabourModel(planningId)));
         // Who saved is recorded by the database, whatever the client claims.
-        QCOMPARE(b.send("POST", "/rest/v1/project_labour_models",
-                        QJsonObject{{"project_id", planningId},
-                                    {"model_json", QJsonObject{{"roles", QJsonArray()}}},
-                                    {"updated_by", QUuid::createUuid().toString(QUuid::WithoutBraces)}},
+        QCOMPARE(b.send("POST", "/rest/v1/rpc/save_project_labour_model",
+                        QJsonObject{{"p_project_id", planningId},
+                                    {"p_model_json",
+                                     QJsonObject{{"roles", QJsonArray()},
+                                                 {"updated_by", QUuid::createUuid().toString(QUuid::WithoutBraces)}}}},
                         admin, "")
                      .status,
-                 201);
+                 200);
         QVERIFY(async::waitForTask(repo.hasLabourModel(planningId)));
         QCOMPARE(b.get("/rest/v1/project_labour_models?select=updated_by&project_id=eq." + planningId, admin)
                      .rows()
@@ -118,10 +119,10 @@ private Q_SLOTS:
         QVERIFY(!async::waitForTask(outsider.hasProgramme(planningId)));
         QVERIFY(!async::waitForTask(outsider.hasInitialSiteVisit(planningId)));
         const QByteArray outsiderToken = b.signIn(outsiderEmail, testPassword).first;
-        QVERIFY(b.send("PATCH", "/rest/v1/project_labour_models?project_id=eq." + planningId,
-                       QJsonObject{{"model_json", QJsonObject()}}, outsiderToken, "return=representation")
-                    .rows()
-                    .isEmpty());
+        QCOMPARE(b.send("POST", "/rest/v1/rpc/save_project_labour_model",
+                        QJsonObject{{"p_project_id", planningId}, {"p_model_json", QJsonObject()}}, outsiderToken, "")
+                     .status,
+                 403);
     }
 
     void planningDates_data() {

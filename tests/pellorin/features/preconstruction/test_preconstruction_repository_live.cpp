@@ -279,10 +279,10 @@ private Q_SLOTS:
         b.send("PATCH", "/rest/v1/programme_states?project_id=eq." + planningId,
                QJsonObject{{"state_json", QJsonObject{{"version", 2}}}}, admin, "");
         const QJsonObject labourModel{{"roles", QJsonArray{QJsonObject{{"name", "Groundworker"}, {"count", 4}}}}};
-        QCOMPARE(b.send("POST", "/rest/v1/project_labour_models",
-                        QJsonObject{{"project_id", planningId}, {"model_json", labourModel}}, admin, "")
+        QCOMPARE(b.send("POST", "/rest/v1/rpc/save_project_labour_model",
+                        QJsonObject{{"p_project_id", planningId}, {"p_model_json", labourModel}}, admin, "")
                      .status,
-                 201);
+                 200);
         QCOMPARE(async::waitForTask(repo.promoteToPlanned(tenderId, award)), planningId);
         const QJsonArray baselines =
             b.get("/rest/v1/intelligence_tender_award_baselines?select=programme_state,labour_model&tender_id=eq." +

@@ -1,7 +1,7 @@
-// A project's money figures and its labour model on the test backend: who reads them (every member
-// who may view the project, commercial access or not, since the project page, the portfolio rows
-// and the labour model's operations plan show and edit them for all of them), who writes them, and
-// the refusal of figures that are not finite numbers.
+// A project's money figures and its labour model on the test backend: who reads them (the figures:
+// every member who may view the project, commercial access or not, since the project page and the
+// portfolio rows show them to all; the labour model's rates: members with commercial access only),
+// who writes them, and the refusal of figures that are not finite numbers.
 
 #include "backend_http.h"
 
@@ -74,10 +74,10 @@ private Q_SLOTS:
 
         QJsonObject model = labourModel;
         model.insert("project_id", projectId);
-        QCOMPARE(b.send("POST", "/rest/v1/project_labour_models",
-                        QJsonObject{{"project_id", projectId}, {"model_json", model}}, token["admin"])
+        QCOMPARE(b.send("POST", "/rest/v1/rpc/save_project_labour_model",
+                        QJsonObject{{"p_project_id", projectId}, {"p_model_json", model}}, token["admin"])
                      .status,
-                 201);
+                 200);
 
         variationId = firstId(
             b.send("POST", "/rest/v1/variation_logs?select=id",
@@ -123,23 +123,36 @@ private Q_SLOTS:
         QCOMPARE(b.get("/rest/v1/projects?select=*&id=eq." + projectId, who(role)).rows().size(), served ? 1 : 0);
     }
 
-    void labourRatesReachEveryViewer_data() {
+    // The rates travel only to members allowed the commercial figures workspace-wide (here the
+    // administrator); a project flag alone opens nothing, and an outsider is refused.
+    void labourRatesReachCommercialMembersOnly_data() {
         QTest::addColumn<QString>("role");
-        QTest::addColumn<bool>("served");
-        QTest::newRow("viewer") << "viewer" << true;
-        QTest::newRow("commercial") << "commercial" << true;
-        QTest::newRow("outsider") << "outsider" << false;
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("rates");
+        QTest::newRow("viewer") << "viewer" << 200 << false;
+        QTest::newRow("commercial flag on the project") << "commercial" << 200 << false;
+        QTest::newRow("administrator") << "admin" << 200 << true;
+        QTest::newRow("outsider") << "outsider" << 403 << false;
     }
-    void labourRatesReachEveryViewer() {
+    void labourRatesReachCommercialMembersOnly() {
         QFETCH(QString, role);
-        QFETCH(bool, served);
-        const Reply r = b.get("/rest/v1/project_labour_models?select=model_json&project_id=eq." + projectId, who(role));
-        QCOMPARE(r.status, 200);
-        QCOMPARE(r.rows().size(), served ? 1 : 0);
-        if (served) {
-            const QJsonObject costing = r.rows().first()["model_json"]["roles"][0]["costings"]["main-works"].toObject();
-            QCOMPARE(costing["hourly_rate"].toDouble(), 32.5);
+        QFETCH(int, status);
+        QFETCH(bool, rates);
+        const Reply r =
+            b.send("POST", "/rest/v1/rpc/project_labour_model", QJsonObject{{"p_project_id", projectId}}, who(role));
+        QCOMPARE(r.status, status);
+        if (status == 200) {
+            QCOMPARE(r.object()["commercial"].toBool(), rates);
+            const QJsonObject answer = r.object();
+            const QJsonObject firstRole = answer.value("model_json")["roles"][0].toObject();
+            QCOMPARE(firstRole["name"].toString(), QStringLiteral("Joiner"));
+            QCOMPARE(firstRole.value("costings")["main-works"]["hourly_rate"].toDouble(), rates ? 32.5 : 0.0);
+            QCOMPARE(firstRole.contains("costings"), rates);
         }
+        // The document never comes straight from the table.
+        QVERIFY(
+            b.get("/rest/v1/project_labour_models?select=model_json&project_id=eq." + projectId, who(role)).status !=
+            200);
     }
 
     void commercialMembersWriteTheFigures() {
@@ -153,10 +166,10 @@ private Q_SLOTS:
         QJsonObject model = labourModel;
         model.insert("project_id", projectId);
         const Reply labour =
-            b.send("PATCH", "/rest/v1/project_labour_models?select=project_id&project_id=eq." + projectId,
-                   QJsonObject{{"model_json", model}}, token["commercial"]);
+            b.send("POST", "/rest/v1/rpc/save_project_labour_model",
+                   QJsonObject{{"p_project_id", projectId}, {"p_model_json", model}}, token["commercial"]);
         QCOMPARE(labour.status, 200);
-        QCOMPARE(labour.rows().size(), 1);
+        QCOMPARE(labour.object()["commercial"].toBool(), false);
 
         // A viewer without the edit flag changes nothing.
         const Reply viewer = b.send("PATCH", "/rest/v1/projects?select=id&id=eq." + projectId,

@@ -5,30 +5,17 @@
 
 namespace pellorin {
 
-namespace {
-
-// The team sheet's own week text: the stored date, zero-padded, not moved to its Monday.
-QString teamSheetSyncDateText(const QDate &date) {
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
-}
-
-} // namespace
-
-QString labourTeamSheetSourceKey(const QString &statementId, const LabourTeamSheetAssignment &assignment) {
-    return statementId + u':' + teamSheetSyncDateText(assignment.weekStart) + u':' + assignment.projectId + u':' +
+QString labourTeamSheetSourceKey(const QString &statementId, const TeamSheetAssignment &assignment) {
+    return statementId + u':' + teamSheetWeekKey(assignment.weekStart) + u':' + assignment.projectId + u':' +
            assignment.operativeId;
 }
 
-bool syncTeamSheetToLabourActualsThroughWeek(const QList<LabourTeamSheetAssignment> &assignments,
-                                             const QDate &throughWeek, ProjectLabourModel &model,
-                                             const QList<LabourTeamSheetOperative> &operatives,
+bool syncTeamSheetToLabourActualsThroughWeek(const QList<TeamSheetAssignment> &assignments, const QDate &throughWeek,
+                                             ProjectLabourModel &model, const QList<TeamSheetOperative> &operatives,
                                              const QString &projectId, const QString &statementId) {
     const QDate throughMonday = labourMondayOf(throughWeek);
-    QHash<QString, LabourTeamSheetOperative> operativesById;
-    for (const LabourTeamSheetOperative &operative : operatives) {
+    QHash<QString, TeamSheetOperative> operativesById;
+    for (const TeamSheetOperative &operative : operatives) {
         operativesById.insert(operative.id, operative); // a later one replaces an earlier one
     }
     QSet<QString> known;
@@ -45,7 +32,7 @@ bool syncTeamSheetToLabourActualsThroughWeek(const QList<LabourTeamSheetAssignme
     }
 
     bool added = false;
-    for (const LabourTeamSheetAssignment &assignment : assignments) {
+    for (const TeamSheetAssignment &assignment : assignments) {
         if (assignment.projectId != projectId || !assignment.weekStart.isValid() ||
             labourMondayOf(assignment.weekStart) > throughMonday || assignment.days.isEmpty()) {
             continue;
@@ -62,7 +49,7 @@ bool syncTeamSheetToLabourActualsThroughWeek(const QList<LabourTeamSheetAssignme
         }
         const auto operative = operativesById.constFind(assignment.operativeId);
         const bool knownOperative = operative != operativesById.cend();
-        if (knownOperative && operative->resourceType == QLatin1String("agency_labour")) {
+        if (knownOperative && operative->isAgencyLabour()) {
             continue;
         }
         const LabourRolePlan &role = model.roles.at(roleIndex);
@@ -76,7 +63,7 @@ bool syncTeamSheetToLabourActualsThroughWeek(const QList<LabourTeamSheetAssignme
         entry.hourlyRate = role.costing(statementId).hourlyRate;
         entry.sourceRoleId = role.id;
         entry.isAgency = false;
-        entry.agencyName = knownOperative ? operative->agencyName : QString();
+        entry.agencyName = knownOperative ? operative->agencyName.value_or(QString()) : QString();
         entry.notes = assignment.comments;
         entry.teamSheetSourceKey = key;
         model.actualEntries.append(entry);
