@@ -35,6 +35,7 @@
 #include "features/projects/presentation/design_workspace_link.h"
 #include "features/projects/presentation/project_form_sheet.h"
 #include "features/health/presentation/project_health_check_page.h"
+#include "features/intelligence/presentation/intelligence_page.h"
 #include "features/projects/presentation/project_workspace_page.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "features/records/data/project_action_items_providers.h"
@@ -392,6 +393,7 @@ DashboardPagePorts dashboardPagePorts() {
 
 void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, dashboardPagePort, dashboardPagePorts());
+    bindPort(container, intelligencePagePort, IntelligencePagePorts{});
     bindPortWith(container, financialPeriodExportSourcesPort,
                  [](state::Ref &ref) { return FinancialPeriodExportSources::of(ref.container()); });
     bindPort(container, siteNotificationsButtonPort,

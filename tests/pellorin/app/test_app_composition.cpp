@@ -6,6 +6,7 @@
 #include "app/app_composition.h"
 #include "app/pellorin_app.h"
 #include "app/router/app_routes.h"
+#include "features/intelligence/presentation/intelligence_page.h"
 #include "app_entry.h"
 #include "core/navigation/page_registry.h"
 #include "async/wait_for.h"
@@ -60,11 +61,15 @@ const QStringList stillToCome{
 // The pages of the route table that work still to come registers: their routes show the not-found
 // page until then. Each entry goes when its page is registered; the list ends empty.
 const QStringList pagesStillToCome{
-    QStringLiteral("AdminDashboardPage"),     QStringLiteral("CommercialClientReviewPage"),
-    QStringLiteral("IntelligencePage"),       QStringLiteral("MasterProgrammePage"),
-    QStringLiteral("MasterResourcePlanPage"), QStringLiteral("PortfolioPerformancePage"),
-    QStringLiteral("ProjectDelayLogPage"),    QStringLiteral("ProjectLabourModelPage"),
-    QStringLiteral("ProjectReportsPage"),     QStringLiteral("ReportsPage"),
+    QStringLiteral("AdminDashboardPage"),
+    QStringLiteral("CommercialClientReviewPage"),
+    QStringLiteral("MasterProgrammePage"),
+    QStringLiteral("MasterResourcePlanPage"),
+    QStringLiteral("PortfolioPerformancePage"),
+    QStringLiteral("ProjectDelayLogPage"),
+    QStringLiteral("ProjectLabourModelPage"),
+    QStringLiteral("ProjectReportsPage"),
+    QStringLiteral("ReportsPage"),
     QStringLiteral("TeamSheetPage"),
 };
 
@@ -94,6 +99,16 @@ QStringList shownTexts(const QWidget *root) {
         }
     }
     return texts;
+}
+
+// The shown button whose text is `text`; null when none is.
+QPushButton *shownButtonWithText(const QWidget *root, const QString &text) {
+    for (QPushButton *button : root->findChildren<QPushButton *>()) {
+        if (button->isVisible() && button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
 }
 
 // The project workspace's card named `name`, once it is shown.
@@ -256,6 +271,33 @@ private Q_SLOTS:
                 top->close();
             }
         }
+    }
+
+    // A user reaches the pipeline from the sidebar of a project page; it loads the company's records
+    // live, and its back button returns to the dashboard.
+    void thePipelineIsReachedFromTheSidebar() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        m_app->router()->go(QStringLiteral("/projects/") + m_projectId + QStringLiteral("/commercial"));
+        QPushButton *entry = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((entry = shownButtonWithText(m_app.get(), QStringLiteral("Pre-construction"))), 10000);
+        QTest::mouseClick(entry, Qt::LeftButton);
+        IntelligencePage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage())), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->shownBody(), QStringLiteral("sections"), 10000);
+        QVERIFY2(!page->controller()->state().persistenceError,
+                 qPrintable(page->controller()->state().persistenceError.value_or(QString())));
+        const std::optional<Workspace> workspace =
+            async::waitForTask(m_app->container().future(activeWorkspaceProvider));
+        QVERIFY(workspace);
+        QCOMPARE(page->controller()->state().workspaceId, std::optional<QString>(workspace->id));
+        page->backButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard"), 10000);
     }
 
     // A user reaches a project's health check from the project's workspace and from its design

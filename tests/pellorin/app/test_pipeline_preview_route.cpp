@@ -7,7 +7,8 @@
 #include "app/pellorin_app.h"
 #include "app_entry.h"
 #include "core/session/auth_state.h"
-#include "features/intelligence/presentation/pipeline_preview_page.h"
+#include "features/intelligence/presentation/intelligence_page.h"
+#include "features/intelligence/presentation/pipeline_views.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
 #include "shared/kit/buttons.h"
@@ -37,7 +38,7 @@ struct SignedOutApp {
         app->resize(1280, 800);
         app->show();
     }
-    PipelinePreviewPage *page() const { return qobject_cast<PipelinePreviewPage *>(app->routerView()->currentPage()); }
+    IntelligencePage *page() const { return qobject_cast<IntelligencePage *>(app->routerView()->currentPage()); }
 };
 
 } // namespace
@@ -63,10 +64,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(run.app->router()->currentLocation().startsWith(QLatin1String("/login")), 10000);
         run.app->router()->go(address);
         QTRY_VERIFY2_WITH_TIMEOUT(run.page(), qPrintable(run.app->router()->currentLocation()), 10000);
-        PipelinePreviewPage *page = run.page();
-        QCOMPARE(int(page->section()), section);
+        IntelligencePage *page = run.page();
+        QCOMPARE(int(page->controller()->state().section), section);
         QStringList counts;
-        for (const PellorinButton *button : page->sectionButtons())
+        for (const PellorinButton *button : page->selector()->buttons())
             counts << button->text();
         QCOMPARE(counts, (QStringList{"Leads  3", "Tenders  2", "Tender Submitted  1"}));
         QTest::qWait(200);

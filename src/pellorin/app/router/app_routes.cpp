@@ -70,8 +70,8 @@ std::vector<AppRouteEntry> buildTable() {
     t.push_back(page("/pre-construction", "IntelligencePage", [](const RouteState &) {
         return QVariantMap{{"persistence", true}};
     }));
-    t.push_back(page("/pre-construction-preview", "PipelinePreviewPage", [](const RouteState &s) {
-        return QVariantMap{{"section", queryArg(s, "section")}};
+    t.push_back(page("/pre-construction-preview", "IntelligencePage", [](const RouteState &) {
+        return QVariantMap{{"persistence", false}};
     }));
     t.push_back(page("/pre-construction/master-programme", "PreconstructionMasterProgrammePage"));
     t.push_back(alias("/intelligence-preview", "/pre-construction-preview"));

@@ -18,6 +18,11 @@ namespace {
 
 const QString oldUpdate = QStringLiteral("2025-01-01T10:00:00Z");
 
+// The lead the page holds for a stored row, read as the register read gives it.
+ManualLead readLead(const QJsonObject &row, const QDateTime &now) {
+    return manualLeadFrom(ManualLeadRow::fromRow(row), now);
+}
+
 // What one table row reads of the lead, as one text.
 QString probeLead(const QString &probe, const ManualLead &built, const LeadRegisterState &state, const QDateTime &now) {
     const IntelligenceOpportunity &lead = built.lead;
@@ -86,10 +91,10 @@ private Q_SLOTS:
             << empty << winter << none << none << "defaults"
             << "2026-08-28 12:00|Client intelligence recorded in the forward opportunity register.|2026-03-01 "
                "12:00|Client not recorded";
-        QTest::newRow("present empty name stays empty")
-            << with({{"canonical_name", ""}, {"stage", "pursuing"}, {"estimated_value", 1500.5}}) << winter << none
+        QTest::newRow("blank name reads as untitled")
+            << with({{"canonical_name", " "}, {"stage", "pursuing"}, {"estimated_value", 1500.5}}) << winter << none
             << none << "identity"
-            << "|Unclassified|To be confirmed|Unclassified|Location to be confirmed|1500.5|pursuing";
+            << "Untitled lead|Unclassified|To be confirmed|Unclassified|Location to be confirmed|1500.5|pursuing";
         QTest::newRow("empty row: status untouched") << empty << winter << none << none << "status"
                                                      << "none";
         QTest::newRow("notes as status at updated_at")
@@ -182,7 +187,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, followUpAt);
         QFETCH(QString, probe);
         QFETCH(QString, expected);
-        const ManualLead built = manualLeadFromRow(row, now);
+        const ManualLead built = readLead(row, now);
         LeadRegisterState state;
         state.metadata.insert(built.lead.id, built.metadata);
         if (contactAt.isValid())
@@ -193,8 +198,8 @@ private Q_SLOTS:
     }
 
     void unreadableValueRefusesTheRow() {
-        QVERIFY_THROWS_EXCEPTION(std::exception, manualLeadFromRow({{"id", "lead-1"}, {"estimated_value", "1,000"}},
-                                                                   QDateTime::currentDateTime()));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, readLead({{"id", "lead-1"}, {"estimated_value", "1,000"}}, QDateTime::currentDateTime()));
     }
 
     void fitScoreIsClamped() {
@@ -246,7 +251,7 @@ private Q_SLOTS:
         LeadRegisterState state;
         QList<IntelligenceOpportunity> visible;
         const auto add = [&](const QJsonObject &row) {
-            const ManualLead built = manualLeadFromRow(row, now);
+            const ManualLead built = readLead(row, now);
             state.metadata.insert(built.lead.id, built.metadata);
             visible << built.lead;
         };

@@ -24,6 +24,11 @@ QJsonObject tenderRow(const QJsonObject &extra) {
     return row;
 }
 
+// The record the page holds for a stored row, read as the register read gives it.
+TenderRecord held(const QJsonObject &row, const QDateTime &now = readingNow) {
+    return TenderRecord::fromRegisterRow(TenderRegisterRow::fromRow(row), now);
+}
+
 class TestTenderRecordReading : public QObject {
     Q_OBJECT
 
@@ -48,7 +53,7 @@ private Q_SLOTS:
     void statusTexts() {
         QFETCH(QJsonValue, stored);
         QFETCH(int, status);
-        const auto tender = TenderRecord::fromRow(tenderRow({{"status", stored}}), readingNow);
+        const auto tender = held(tenderRow({{"status", stored}}), readingNow);
         QCOMPARE(int(tender.status), status);
     }
 
@@ -70,7 +75,7 @@ private Q_SLOTS:
     void bidGate() {
         QFETCH(QJsonObject, row);
         QFETCH(int, decision);
-        QCOMPARE(int(TenderRecord::fromRow(tenderRow(row), readingNow).bidDecision), decision);
+        QCOMPARE(int(held(tenderRow(row), readingNow).bidDecision), decision);
     }
 
     // R = tender_return_at, L = the lead's tender_date.
@@ -109,7 +114,7 @@ private Q_SLOTS:
     void effectiveReturnDate() {
         QFETCH(QJsonObject, row);
         QFETCH(QDateTime, expected);
-        QCOMPARE(TenderRecord::fromRow(tenderRow(row), readingNow).returnDate, expected);
+        QCOMPARE(held(tenderRow(row), readingNow).returnDate, expected);
     }
 
     void progressAndChoices_data() {
@@ -143,13 +148,13 @@ private Q_SLOTS:
         QFETCH(QJsonObject, row);
         QFETCH(double, progress);
         QFETCH(QString, choice);
-        const auto tender = TenderRecord::fromRow(tenderRow(row), readingNow);
+        const auto tender = held(tenderRow(row), readingNow);
         QCOMPARE(tender.progress, progress);
         QCOMPARE(tender.projectProgrammeChoice, choice);
     }
 
     void fallbacksFromTheLead() {
-        const auto bare = TenderRecord::fromRow(tenderRow({}), readingNow);
+        const auto bare = held(tenderRow({}), readingNow);
         QCOMPARE(bare.opportunityId, QStringLiteral("external-4b8f0000-0000-4000-8000-000000000001"));
         QCOMPARE(bare.name, QStringLiteral("Untitled tender"));
         QCOMPARE(bare.client, QStringLiteral("Client not recorded"));
@@ -160,13 +165,13 @@ private Q_SLOTS:
         const QJsonObject lead{{"canonical_name", "Quay Offices"}, {"estimated_value", 640000},
                                {"address", "1 Quay St"},           {"sector", "Commercial"},
                                {"region", "North West"},           {"expected_start", "2026-09-01"}};
-        const auto fromLead = TenderRecord::fromRow(tenderRow({{"tender_name", " "},
-                                                               {"intelligence_opportunities", lead},
-                                                               {"margin_visible", true},
-                                                               {"tender_margin", 7.5},
-                                                               {"master_programme_probability", 62.6},
-                                                               {"won_project_id", "p1"}}),
-                                                    readingNow);
+        const auto fromLead = held(tenderRow({{"tender_name", " "},
+                                              {"intelligence_opportunities", lead},
+                                              {"margin_visible", true},
+                                              {"tender_margin", 7.5},
+                                              {"master_programme_probability", 62.6},
+                                              {"won_project_id", "p1"}}),
+                                   readingNow);
         QCOMPARE(fromLead.name, QStringLiteral("Quay Offices"));
         QCOMPARE(fromLead.tenderValue, 640000.0);
         QCOMPARE(fromLead.siteAddress, QStringLiteral("1 Quay St"));
@@ -186,7 +191,7 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("stored");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("a list is not a map") << QJsonValue(QJsonArray{"isv"}) << QStringList{};
-        QTest::newRow("JSON text is not a map") << QJsonValue("{\"isv\":\"x\"}") << QStringList{};
+        QTest::newRow("a number is not a map") << QJsonValue(3) << QStringList{};
         QTest::newRow("blank key dropped, values as text")
             << QJsonValue(QJsonObject{{" ", "x"}, {"step:isv:status", "na"}, {"count", 3}, {"empty", QJsonValue()}})
             << QStringList{"count=3", "empty=", "step:isv:status=na"};
@@ -194,7 +199,7 @@ private Q_SLOTS:
     void workflowMap() {
         QFETCH(QJsonValue, stored);
         QFETCH(QStringList, entries);
-        const auto map = workflowExceptionsFrom(stored);
+        const auto map = held(tenderRow({{"workflow_exceptions", stored}})).workflowExceptions;
         QStringList read;
         for (auto it = map.begin(); it != map.end(); ++it)
             read << it.key() + QLatin1Char('=') + it.value();
@@ -230,7 +235,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, row);
         QFETCH(QString, estimator);
         const QMap<QString, QString> active{{"m-1", "Dana Reid"}};
-        const auto tender = withCheckedEstimator(TenderRecord::fromRow(tenderRow(row), readingNow), active);
+        const auto tender = withCheckedEstimator(held(tenderRow(row), readingNow), active);
         QCOMPARE(tender.estimator.value_or(QString()), estimator);
     }
 

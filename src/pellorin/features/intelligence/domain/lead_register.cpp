@@ -1,8 +1,6 @@
 #include "features/intelligence/domain/lead_register.h"
 
-#include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
-#include "core/values/json_value_text.h"
 #include "features/intelligence/domain/calendar_days.h"
 #include "features/intelligence/domain/tender_record.h"
 
@@ -13,22 +11,6 @@
 namespace pellorin::intelligence {
 
 namespace {
-
-// A column read as text: missing or null takes the default; a present but empty text stays.
-QString textOr(const QJsonObject &row, const char *column, const QString &fallback) {
-    const QJsonValue value = row.value(QLatin1String(column));
-    if (value.isUndefined() || value.isNull())
-        return fallback;
-    return jsonScalarText(value);
-}
-
-double estimatedValue(const QJsonValue &value) {
-    if (value.isUndefined() || value.isNull())
-        return 0;
-    if (!value.isDouble())
-        throw AppError(QStringLiteral("A lead's estimated value is not a number."));
-    return value.toDouble();
-}
 
 QString dayText(const QDateTime &moment) { return formatDateTimePattern(moment.toLocalTime(), u"d MMM yyyy"); }
 
@@ -49,29 +31,31 @@ const OpportunityDossier *previewDossier(const QString &leadId) {
 
 } // namespace
 
-ManualLead manualLeadFromRow(const QJsonObject &row, const QDateTime &now) {
-    const auto text = [&row](const char *column) { return trimmedJsonText(row.value(QLatin1String(column))); };
-
+ManualLead manualLeadFrom(const ManualLeadRow &row, const QDateTime &now) {
     ManualLead built;
     LeadMetadata &meta = built.metadata;
-    meta.clientName = text("client_name").value_or(QStringLiteral("Client not recorded"));
-    meta.contactName = text("lead_contact_name");
-    meta.contactPhone = text("lead_contact_phone");
-    meta.contactEmail = text("lead_contact_email");
-    meta.expectedTenderDate = localDateTime(row.value(QStringLiteral("expected_tender_at")));
-    meta.expectedStartDate = localDateTime(row.value(QStringLiteral("expected_start")));
-    meta.notes = text("lead_notes");
+    meta.clientName = row.clientName.value_or(QStringLiteral("Client not recorded"));
+    meta.contactName = row.contactName;
+    meta.contactPhone = row.contactPhone;
+    meta.contactEmail = row.contactEmail;
+    if (row.expectedTenderAt && row.expectedTenderAt->isValid())
+        meta.expectedTenderDate = row.expectedTenderAt->toLocalTime();
+    if (row.expectedStart && row.expectedStart->isValid())
+        meta.expectedStartDate = row.expectedStart->startOfDay();
+    meta.notes = row.notes;
 
-    const auto updatedAt = localDateTime(row.value(QStringLiteral("updated_at")));
+    std::optional<QDateTime> updatedAt;
+    if (row.updatedAt && row.updatedAt->isValid())
+        updatedAt = row.updatedAt->toUtc().toLocalTime();
     IntelligenceOpportunity &lead = built.lead;
-    lead.id = jsonScalarText(row.value(QStringLiteral("id")));
-    lead.canonicalName = textOr(row, "canonical_name", QStringLiteral("Untitled lead"));
-    lead.sector = textOr(row, "sector", QStringLiteral("Unclassified"));
-    lead.projectType = textOr(row, "project_type", QStringLiteral("To be confirmed"));
-    lead.region = textOr(row, "region", QStringLiteral("Unclassified"));
-    lead.address = textOr(row, "address", QStringLiteral("Location to be confirmed"));
-    lead.estimatedValue = estimatedValue(row.value(QStringLiteral("estimated_value")));
-    lead.stage = openLeadStageFromStored(jsonScalarText(row.value(QStringLiteral("stage"))));
+    lead.id = row.id;
+    lead.canonicalName = row.name.value_or(QStringLiteral("Untitled lead"));
+    lead.sector = row.sector.value_or(QStringLiteral("Unclassified"));
+    lead.projectType = row.projectType.value_or(QStringLiteral("To be confirmed"));
+    lead.region = row.region.value_or(QStringLiteral("Unclassified"));
+    lead.address = row.address.value_or(QStringLiteral("Location to be confirmed"));
+    lead.estimatedValue = row.estimatedValue.value_or(0);
+    lead.stage = openLeadStageFromStored(row.stage);
     lead.expectedStart = meta.expectedStartDate.value_or(calendarDaysLater(now, 180));
     lead.summary =
         meta.notes.value_or(QStringLiteral("Client intelligence recorded in the forward opportunity register."));
@@ -83,7 +67,7 @@ ManualLead manualLeadFromRow(const QJsonObject &row, const QDateTime &now) {
     lead.sourceLabel = QStringLiteral("Manually recorded client lead");
     lead.lastVerifiedAt = updatedAt.value_or(now);
 
-    built.status = text("next_action");
+    built.status = row.nextAction;
     if (!built.status)
         built.status = meta.notes;
     if (built.status)
@@ -285,6 +269,33 @@ QString leadOwnerDisplayName(const WorkspaceMember &member, const SignedInUser &
     if (name.startsWith(QLatin1String("User ")) && label.contains(separator))
         return label.mid(label.lastIndexOf(separator) + separator.size());
     return name;
+}
+
+LeadJournalView leadJournalView(const LeadRegisterState &state, const QMap<QString, QStringList> &history) {
+    LeadJournalView view{history, state.lastContactAt, state.nextFollowUpAt};
+    for (auto it = state.journal.cbegin(); it != state.journal.cend(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        QStringList lines;
+        std::optional<QDateTime> lastContact;
+        std::optional<QDateTime> nextFollowUp;
+        for (const LeadActionJournalEntry &entry : it.value()) {
+            lines << (entry.contacted ? QStringLiteral("Contacted") : QStringLiteral("Status")) +
+                         QStringLiteral(" · ") +
+                         formatDateTimePattern(entry.recordedAt.toLocalTime(), u"d MMM yyyy · HH:mm") +
+                         QStringLiteral(" · ") + entry.summary;
+            if (entry.contacted)
+                lastContact = entry.recordedAt;
+            if (entry.nextFollowUpAt)
+                nextFollowUp = entry.nextFollowUpAt;
+        }
+        view.history.insert(it.key(), lines);
+        if (lastContact)
+            view.lastContactAt.insert(it.key(), *lastContact);
+        if (nextFollowUp)
+            view.nextFollowUpAt.insert(it.key(), *nextFollowUp);
+    }
+    return view;
 }
 
 } // namespace pellorin::intelligence

@@ -3,6 +3,7 @@
 #include "core/session/access_records.h"
 #include "features/preconstruction/domain/intelligence_opportunity.h"
 #include "features/preconstruction/domain/lead_records.h"
+#include "features/preconstruction/domain/manual_lead_row.h"
 #include "features/preconstruction/domain/preconstruction_reference.h"
 
 #include <QDateTime>
@@ -42,8 +43,9 @@ struct ManualLead {
     std::optional<QDateTime> statusAt;
 };
 
-// Throws AppError when `estimated_value` is neither a number nor absent.
-ManualLead manualLeadFromRow(const QJsonObject &row, const QDateTime &now);
+// The lead the page holds for a register row; `now` stands in for missing times (the expected start
+// 180 calendar days later). Texts the row holds blank read as missing and take the defaults.
+ManualLead manualLeadFrom(const ManualLeadRow &row, const QDateTime &now);
 
 // What the page holds about its leads, as the derivations below read it (every map by lead id).
 struct LeadRegisterState {
@@ -79,6 +81,16 @@ bool leadComesBefore(const IntelligenceOpportunity &a, const IntelligenceOpportu
 // The leads a register lists: those matching every search piece, in order.
 QList<IntelligenceOpportunity> listedLeads(const QList<IntelligenceOpportunity> &visible, const QString &search,
                                            const LeadRegisterState &state, const QDateTime &now);
+
+// What the register shows of the lead journal, merged over the page's own maps: per lead with
+// entries, one history line per entry ("Contacted" or "Status", the local time, the summary), the
+// time of the last entry marked contacted and the follow-up of the last entry that has one.
+struct LeadJournalView {
+    QMap<QString, QStringList> history;
+    QMap<QString, QDateTime> lastContactAt;
+    QMap<QString, QDateTime> nextFollowUpAt;
+};
+LeadJournalView leadJournalView(const LeadRegisterState &state, const QMap<QString, QStringList> &history);
 
 // The signed-in user as the owner labels read it; empty when no backend is in use.
 struct SignedInUser {

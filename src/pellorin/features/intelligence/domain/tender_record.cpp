@@ -1,11 +1,9 @@
 #include "features/intelligence/domain/tender_record.h"
 
-#include "core/values/json_value_text.h"
 #include "features/design/domain/tender_workflow.h"
 #include "features/intelligence/domain/calendar_days.h"
-#include "features/preconstruction/domain/preconstruction_rows.h"
 
-#include <QJsonArray>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <array>
@@ -41,18 +39,26 @@ constexpr std::array<StatusText, 4> bidGateTexts{{
     {"No bid", "no_bid"},
 }};
 
-QJsonObject embeddedLead(const QJsonValue &value) {
-    if (value.isObject())
-        return value.toObject();
-    if (value.isArray() && !value.toArray().isEmpty())
-        return value.toArray().first().toObject();
-    return {};
+std::optional<QString> trimmedText(const std::optional<QString> &text) {
+    if (!text || text->trimmed().isEmpty())
+        return std::nullopt;
+    return text->trimmed();
 }
 
-bool isTrue(const QJsonValue &value) { return value.isBool() && value.toBool(); }
+std::optional<QDateTime> localTime(const std::optional<Instant> &stored) {
+    if (!stored || !stored->isValid())
+        return std::nullopt;
+    return stored->toUtc().toLocalTime();
+}
 
-std::optional<int> roundedNumber(const QJsonValue &value) {
-    const auto number = precon::number(value);
+// A date-only column stands for local midnight of its day.
+std::optional<QDateTime> localMidnightOf(const std::optional<QDate> &day) {
+    if (!day || !day->isValid())
+        return std::nullopt;
+    return day->startOfDay();
+}
+
+std::optional<int> rounded(const std::optional<double> &number) {
     if (!number || !std::isfinite(*number))
         return std::nullopt;
     return static_cast<int>(std::lround(*number));
@@ -119,27 +125,7 @@ BidGateDecision bidGateFromDatabase(const std::optional<QString> &stored) {
     return BidGateDecision::notRequested;
 }
 
-std::optional<QDateTime> localDateTime(const QJsonValue &stored) {
-    const auto parsed = precon::dateTime(stored);
-    if (!parsed)
-        return std::nullopt;
-    return parsed->toLocalTime();
-}
-
 QString databaseDate(const QDateTime &value) { return value.date().toString(QStringLiteral("yyyy-MM-dd")); }
-
-QMap<QString, QString> workflowExceptionsFrom(const QJsonValue &stored) {
-    QMap<QString, QString> map;
-    if (!stored.isObject())
-        return map;
-    const QJsonObject object = stored.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (it.key().trimmed().isEmpty())
-            continue;
-        map.insert(it.key(), jsonValueText(it.value()));
-    }
-    return map;
-}
 
 std::optional<QDateTime> effectiveReturnDate(const std::optional<QDateTime> &tenderReturnAt,
                                              const std::optional<QDateTime> &leadTenderDate, TenderWorkStatus status,
@@ -156,69 +142,58 @@ std::optional<QDateTime> effectiveReturnDate(const std::optional<QDateTime> &ten
     return leadTenderDate;
 }
 
-TenderRecord TenderRecord::fromRow(const QJsonObject &row, const QDateTime &now) {
-    const QJsonObject lead = embeddedLead(row.value(QStringLiteral("intelligence_opportunities")));
-    const auto text = [&row](const char *column) { return trimmedJsonText(row.value(QLatin1String(column))); };
-    const auto leadText = [&lead](const char *column) { return trimmedJsonText(lead.value(QLatin1String(column))); };
-
+TenderRecord TenderRecord::fromRegisterRow(const TenderRegisterRow &row, const QDateTime &now) {
     TenderRecord tender;
-    tender.id = jsonScalarText(row.value(QStringLiteral("id")));
-    const auto opportunityId = text("opportunity_id");
+    tender.id = row.id;
+    const auto opportunityId = trimmedText(row.opportunityId);
     tender.opportunityId = opportunityId ? *opportunityId : QStringLiteral("external-") + tender.id;
-    tender.name = text("tender_name").value_or(leadText("canonical_name").value_or(QStringLiteral("Untitled tender")));
-    tender.client = text("client_name").value_or(QStringLiteral("Client not recorded"));
-    tender.tenderValue = precon::number(row.value(QStringLiteral("tender_value")))
-                             .value_or(precon::number(lead.value(QStringLiteral("estimated_value"))).value_or(0));
-    tender.status = tenderStatusFromDatabase(text("status"));
-    tender.submittedAt = localDateTime(row.value(QStringLiteral("submitted_at")));
-    tender.returnDate =
-        effectiveReturnDate(localDateTime(row.value(QStringLiteral("tender_return_at"))),
-                            localDateTime(lead.value(QStringLiteral("tender_date"))), tender.status, tender.submittedAt)
-            .value_or(calendarDaysLater(now, 28));
-    tender.estimator = text("lead_estimator_name");
-    tender.approver = text("approver_name");
-    tender.bidDecision = bidGateFromDatabase(text("bid_gate_status"));
-    if (text("origin") == QLatin1String("external") && tender.bidDecision == BidGateDecision::bid && !tender.approver)
+    tender.name = row.name.value_or(row.lead.name.value_or(QStringLiteral("Untitled tender")));
+    tender.client = row.clientName.value_or(QStringLiteral("Client not recorded"));
+    tender.tenderValue = row.valueStored ? row.value : row.lead.value.value_or(0);
+    tender.status = tenderStatusFromDatabase(trimmedText(row.status));
+    tender.submittedAt = localTime(row.submittedAt);
+    tender.returnDate = effectiveReturnDate(localTime(row.returnAt), localMidnightOf(row.lead.tenderDate),
+                                            tender.status, tender.submittedAt)
+                            .value_or(calendarDaysLater(now, 28));
+    tender.estimator = row.estimator;
+    tender.approver = row.approverName;
+    tender.bidDecision = bidGateFromDatabase(row.bidGateStatus);
+    if (row.origin == QLatin1String("external") && tender.bidDecision == BidGateDecision::bid && !tender.approver)
         tender.bidDecision = BidGateDecision::notRequested;
-    tender.followUpStatus = text("follow_up_status");
-    tender.progress = precon::number(row.value(QStringLiteral("progress"))).value_or(0);
+    tender.followUpStatus = row.followUpStatus;
+    tender.progress = row.progress.value_or(0);
     if (tender.status != TenderWorkStatus::submitted && tender.followUpStatus &&
         tender.followUpStatus->startsWith(QLatin1String("Reopened for revision")) && tender.progress < 0.9)
         tender.progress = 0.9;
-    tender.plannedProjectCreated = text("won_project_id").has_value();
-    tender.programmePrepared = isTrue(row.value(QStringLiteral("programme_prepared")));
-    tender.labourModelPrepared = isTrue(row.value(QStringLiteral("labour_model_prepared")));
-    tender.programmeSource = text("tender_programme_source");
-    tender.projectProgrammeChoice = programmeChoice(text("award_programme_source"));
-    tender.siteAddress = text("site_address");
-    if (!tender.siteAddress)
-        tender.siteAddress = leadText("address");
-    tender.clientContactName = text("client_contact_name");
-    tender.clientPhone = text("client_phone");
-    tender.clientEmail = text("client_email");
-    tender.proposedStartDate = localDateTime(row.value(QStringLiteral("proposed_start_date")));
-    if (!tender.proposedStartDate)
-        tender.proposedStartDate = localDateTime(lead.value(QStringLiteral("expected_start")));
-    tender.proposedHandoverDate = localDateTime(row.value(QStringLiteral("proposed_handover_date")));
-    tender.projectManager = text("proposed_project_manager");
-    tender.isvCompleted = text("initial_site_visit_status") == QLatin1String("completed");
-    tender.workspaceId = text("workspace_id");
-    tender.planningProjectId = text("planning_project_id");
-    tender.masterProgrammeStatus = text("master_programme_status").value_or(QStringLiteral("excluded"));
-    tender.masterProgrammeProbability = roundedNumber(row.value(QStringLiteral("master_programme_probability")));
-    tender.workstream = text("workstream");
-    if (!tender.workstream)
-        tender.workstream = leadText("sector");
-    tender.region = text("region");
-    if (!tender.region)
-        tender.region = leadText("region");
-    tender.tenderMargin = precon::number(row.value(QStringLiteral("tender_margin")));
-    tender.marginVisible = isTrue(row.value(QStringLiteral("margin_visible")));
-    tender.teamAllocated = isTrue(row.value(QStringLiteral("team_allocated")));
-    tender.teamMemberCount = roundedNumber(row.value(QStringLiteral("team_member_count"))).value_or(0);
-    tender.workflowExceptions = workflowExceptionsFrom(row.value(QStringLiteral("workflow_exceptions")));
-    tender.lastFollowUpAt = localDateTime(row.value(QStringLiteral("last_follow_up_at")));
-    tender.nextFollowUpAt = localDateTime(row.value(QStringLiteral("next_follow_up_at")));
+    tender.plannedProjectCreated = row.wonProjectId.has_value();
+    tender.programmePrepared = row.programmePrepared;
+    tender.labourModelPrepared = row.labourModelPrepared;
+    tender.programmeSource = row.programmeSource;
+    tender.projectProgrammeChoice = programmeChoice(row.awardProgrammeSource);
+    tender.siteAddress = row.siteAddress ? row.siteAddress : row.lead.address;
+    tender.clientContactName = row.clientContactName;
+    tender.clientPhone = row.clientPhone;
+    tender.clientEmail = row.clientEmail;
+    tender.proposedStartDate = localMidnightOf(row.proposedStartDate ? row.proposedStartDate : row.lead.expectedStart);
+    tender.proposedHandoverDate = localMidnightOf(row.proposedHandoverDate);
+    tender.projectManager = row.proposedProjectManager;
+    tender.isvCompleted = row.initialSiteVisitStatus == QLatin1String("completed");
+    tender.workspaceId = row.workspaceId;
+    tender.planningProjectId = trimmedText(row.planningProjectId);
+    tender.masterProgrammeStatus = row.masterProgrammeStatus.value_or(QStringLiteral("excluded"));
+    tender.masterProgrammeProbability = rounded(row.masterProgrammeProbability);
+    tender.workstream = row.workstream ? row.workstream : row.lead.sector;
+    tender.region = row.region ? row.region : row.lead.region;
+    tender.tenderMargin = row.margin;
+    tender.marginVisible = row.marginVisible;
+    tender.teamAllocated = row.teamAllocated;
+    tender.teamMemberCount = rounded(row.teamMemberCount).value_or(0);
+    for (auto it = row.workflow.cbegin(); it != row.workflow.cend(); ++it) {
+        if (!it.key().trimmed().isEmpty())
+            tender.workflowExceptions.insert(it.key(), it.value());
+    }
+    tender.lastFollowUpAt = localTime(row.lastFollowUpAt);
+    tender.nextFollowUpAt = localTime(row.nextFollowUpAt);
     return tender;
 }
 

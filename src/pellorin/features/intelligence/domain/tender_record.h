@@ -1,8 +1,9 @@
 #pragma once
 
+#include "features/preconstruction/domain/tender_row.h"
+
 #include <QDateTime>
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -86,10 +87,9 @@ struct TenderRecord {
     std::optional<QDateTime> nextFollowUpAt;
     std::optional<QDateTime> submittedAt;
 
-    // A stored row as held; `now` stands in for a missing return date (plus 28 calendar days at
-    // the same clock time). The margin mark comes from the row's "margin_visible" flag, absent as
-    // false: only the margin read sets it.
-    static TenderRecord fromRow(const QJsonObject &row, const QDateTime &now);
+    // A register row as held; `now` stands in for a missing return date (plus 28 calendar days at
+    // the same clock time). The margin is visible only where the row's margin read answered.
+    static TenderRecord fromRegisterRow(const TenderRegisterRow &row, const QDateTime &now);
 
     // Whether a workflow step is marked not required ("na") in the record's workflow map.
     bool moduleNotRequired(const QString &stepKey) const;
@@ -138,14 +138,6 @@ struct TenderChanges {
     bool clearProposedHandoverDate = false;
 };
 TenderRecord copyWith(const TenderRecord &tender, const TenderChanges &changes);
-
-// A stored workflow map as texts: a value that is not an object gives an empty map; blank keys are
-// skipped; a value reads as its text (a missing one as empty text).
-QMap<QString, QString> workflowExceptionsFrom(const QJsonValue &stored);
-
-// A stored date or date-time in local time: zoned texts converted, date-only texts at local
-// midnight; missing or unreadable gives none.
-std::optional<QDateTime> localDateTime(const QJsonValue &stored);
 
 // The date-only column text ("yyyy-MM-dd") of the value's own calendar fields.
 QString databaseDate(const QDateTime &value);

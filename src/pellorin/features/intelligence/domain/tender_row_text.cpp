@@ -37,7 +37,10 @@ int recordsReady(const TenderRecord &tender, const QMap<QString, QString> &workf
     QJsonObject map;
     for (auto it = workflow.begin(); it != workflow.end(); ++it)
         map.insert(it.key(), it.value());
-    const TenderWorkflow read = TenderWorkflow::fromJson(map);
+    return recordsReady(tender, TenderWorkflow::fromJson(map));
+}
+
+int recordsReady(const TenderRecord &tender, const TenderWorkflow &read) {
     const bool hasAddress = tender.siteAddress && !tender.siteAddress->trimmed().isEmpty();
     const std::array<std::pair<const char *, bool>, 4> records{{
         {"project_information", hasAddress},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/design/domain/tender_workflow.h"
 #include "features/intelligence/domain/tender_record.h"
 
 #include <QDate>
@@ -30,6 +31,7 @@ Countdown returnCountdown(int days);
 // tender's own map while the stored one loads): a stored status other than "open" counts as done,
 // "open" as not done; without a status the tender's own flag decides.
 int recordsReady(const TenderRecord &tender, const QMap<QString, QString> &workflow);
+int recordsReady(const TenderRecord &tender, const TenderWorkflow &workflow);
 
 bool isSubmittedLike(const TenderRecord &tender);
 // The recorded follow-up status, else the default of a won or submitted tender.

@@ -1,13 +1,23 @@
 #include "features/intelligence/presentation/intelligence_pages.h"
 
 #include "core/navigation/page_registry.h"
-#include "features/intelligence/presentation/pipeline_preview_page.h"
+#include "core/session/backend_client_provider.h"
+#include "features/intelligence/presentation/intelligence_page.h"
+#include "state/container.h"
 
 namespace pellorin {
 
 void registerIntelligencePages() {
-    registerAppPage(QStringLiteral("PipelinePreviewPage"), [](const AppPageRequest &request) -> QWidget * {
-        return new PipelinePreviewPage(request.args.value(QStringLiteral("section")).toString());
+    registerAppPage(QStringLiteral("IntelligencePage"), [](const AppPageRequest &request) -> QWidget * {
+        const bool live = request.args.value(QStringLiteral("persistence")).toBool();
+        intelligence::PipelineQuery query;
+        query.section = request.state.query(QStringLiteral("section")).value_or(QString());
+        query.tender = request.state.query(QStringLiteral("tender"));
+        query.add = request.state.query(QStringLiteral("add"));
+        // The backend client exists only where the build carries a backend configuration (start-up
+        // makes it from that configuration and nothing else).
+        const bool configured = request.container && request.container->read(backendClientProvider) != nullptr;
+        return new IntelligencePage(live, configured, query);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "features/preconstruction/domain/manual_lead_row.h"
 
+#include "core/errors/app_error.h"
 #include "core/values/calendar.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
@@ -27,7 +28,11 @@ ManualLeadRow ManualLeadRow::fromRow(const QJsonObject &row) {
     lead.projectType = trimmedColumn(row, "project_type");
     lead.address = trimmedColumn(row, "address");
     lead.region = trimmedColumn(row, "region");
-    lead.estimatedValue = precon::number(row.value(QLatin1String("estimated_value")));
+    const QJsonValue value = row.value(QLatin1String("estimated_value"));
+    lead.estimatedValue = precon::number(value);
+    if (!lead.estimatedValue && !value.isUndefined() && !value.isNull()) {
+        throw AppError(QStringLiteral("A lead's estimated value is not a number."));
+    }
     if (const std::optional<QString> start = rows::textForm(row.value(QLatin1String("expected_start")))) {
         lead.expectedStart = parseDateOnly(*start);
     }

@@ -40,6 +40,7 @@ struct ManualLeadRow {
     bool actionListed = false;
     std::optional<Instant> updatedAt;
 
+    // Throws AppError when the estimated value is present but not a number (nor a text holding one).
     static ManualLeadRow fromRow(const QJsonObject &row);
     static QList<ManualLeadRow> fromRows(const QJsonArray &rows);
 

@@ -66,6 +66,18 @@ double storedTenderValue(const QJsonValue &value) {
     return value.toDouble();
 }
 
+QJsonObject embeddedTenderLead(const QJsonValue &value) {
+    if (value.isObject()) {
+        return value.toObject();
+    }
+    if (value.isArray() && !value.toArray().isEmpty()) {
+        return value.toArray().first().toObject();
+    }
+    return {};
+}
+
+bool storedFlag(const QJsonValue &value) { return value.isBool() && value.toBool(); }
+
 } // namespace tenderrow
 } // namespace
 
@@ -77,6 +89,7 @@ TenderRegisterRow TenderRegisterRow::fromRow(const QJsonObject &row) {
     tender.name = trimmedJsonText(row.value(QLatin1String("tender_name")));
     tender.clientName = trimmedJsonText(row.value(QLatin1String("client_name")));
     tender.value = storedTenderValue(row.value(QLatin1String("tender_value")));
+    tender.valueStored = row.value(QLatin1String("tender_value")).isDouble();
     tender.returnAt = storedInstant(row.value(QLatin1String("tender_return_at")));
     tender.receivedAt = storedInstant(row.value(QLatin1String("received_at")));
     tender.createdAt = storedInstant(row.value(QLatin1String("created_at")));
@@ -90,6 +103,42 @@ TenderRegisterRow TenderRegisterRow::fromRow(const QJsonObject &row) {
     tender.margin = precon::number(row.value(QLatin1String("tender_margin")));
     tender.marginVisible = row.value(QLatin1String("margin_visible")).toBool(false);
     tender.workflow = storedWorkflow(row.value(QLatin1String("workflow_exceptions")));
+
+    const auto text = [&row](const char *column) { return trimmedJsonText(row.value(QLatin1String(column))); };
+    const auto instant = [&row](const char *column) { return storedInstant(row.value(QLatin1String(column))); };
+    tender.workspaceId = text("workspace_id");
+    tender.origin = text("origin");
+    tender.progress = precon::number(row.value(QLatin1String("progress")));
+    tender.bidGateStatus = text("bid_gate_status");
+    tender.approverName = text("approver_name");
+    tender.programmePrepared = storedFlag(row.value(QLatin1String("programme_prepared")));
+    tender.labourModelPrepared = storedFlag(row.value(QLatin1String("labour_model_prepared")));
+    tender.programmeSource = text("tender_programme_source");
+    tender.teamAllocated = storedFlag(row.value(QLatin1String("team_allocated")));
+    tender.teamMemberCount = precon::number(row.value(QLatin1String("team_member_count")));
+    tender.followUpStatus = text("follow_up_status");
+    tender.lastFollowUpAt = instant("last_follow_up_at");
+    tender.nextFollowUpAt = instant("next_follow_up_at");
+    tender.submittedAt = instant("submitted_at");
+    tender.awardProgrammeSource = text("award_programme_source");
+    tender.masterProgrammeStatus = text("master_programme_status");
+    tender.masterProgrammeProbability = precon::number(row.value(QLatin1String("master_programme_probability")));
+    tender.region = text("region");
+    tender.siteAddress = text("site_address");
+    tender.clientContactName = text("client_contact_name");
+    tender.clientPhone = text("client_phone");
+    tender.clientEmail = text("client_email");
+    tender.proposedProjectManager = text("proposed_project_manager");
+    tender.wonProjectId = text("won_project_id");
+
+    const QJsonObject lead = embeddedTenderLead(row.value(QLatin1String("intelligence_opportunities")));
+    tender.lead.name = trimmedJsonText(lead.value(QLatin1String("canonical_name")));
+    tender.lead.value = precon::number(lead.value(QLatin1String("estimated_value")));
+    tender.lead.tenderDate = storedDay(lead.value(QLatin1String("tender_date")));
+    tender.lead.expectedStart = storedDay(lead.value(QLatin1String("expected_start")));
+    tender.lead.address = trimmedJsonText(lead.value(QLatin1String("address")));
+    tender.lead.sector = trimmedJsonText(lead.value(QLatin1String("sector")));
+    tender.lead.region = trimmedJsonText(lead.value(QLatin1String("region")));
     return tender;
 }
 

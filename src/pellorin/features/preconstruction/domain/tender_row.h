@@ -22,6 +22,7 @@ struct TenderRegisterRow {
     std::optional<QString> name;
     std::optional<QString> clientName;
     double value = 0;
+    bool valueStored = false; // false when the row held no tender value (value then 0)
     std::optional<Instant> returnAt;
     std::optional<Instant> receivedAt;
     std::optional<Instant> createdAt;
@@ -39,6 +40,46 @@ struct TenderRegisterRow {
     // The workflow entries as texts (an object or array entry as its compact JSON); a stored value
     // that is neither an object nor the JSON text of one reads empty.
     QMap<QString, QString> workflow;
+
+    // What the pipeline page holds besides (texts trimmed, blank as missing; numbers as stored).
+    std::optional<QString> workspaceId;
+    std::optional<QString> origin;
+    std::optional<double> progress;
+    std::optional<QString> bidGateStatus;
+    std::optional<QString> approverName;
+    bool programmePrepared = false;
+    bool labourModelPrepared = false;
+    std::optional<QString> programmeSource;
+    bool teamAllocated = false;
+    std::optional<double> teamMemberCount;
+    std::optional<QString> followUpStatus;
+    std::optional<Instant> lastFollowUpAt;
+    std::optional<Instant> nextFollowUpAt;
+    std::optional<Instant> submittedAt;
+    std::optional<QString> awardProgrammeSource;
+    std::optional<QString> masterProgrammeStatus;
+    std::optional<double> masterProgrammeProbability;
+    std::optional<QString> region;
+    std::optional<QString> siteAddress;
+    std::optional<QString> clientContactName;
+    std::optional<QString> clientPhone;
+    std::optional<QString> clientEmail;
+    std::optional<QString> proposedProjectManager;
+    std::optional<QString> wonProjectId;
+
+    // The lead the tender came from, as embedded in the row; all missing without one.
+    struct Lead {
+        std::optional<QString> name;
+        std::optional<double> value;
+        std::optional<QDate> tenderDate;
+        std::optional<QDate> expectedStart;
+        std::optional<QString> address;
+        std::optional<QString> sector;
+        std::optional<QString> region;
+
+        bool operator==(const Lead &) const = default;
+    };
+    Lead lead;
 
     // Throws AppError when the tender value is neither a number nor absent: a value the register
     // cannot add up is refused rather than read as nothing.

@@ -1,0 +1,3 @@
+#include "features/intelligence/data/intelligence_logging.h"
+
+Q_LOGGING_CATEGORY(lcIntelligence, "pellorin.intelligence")

@@ -1,0 +1,121 @@
+#include "features/intelligence/data/pipeline_records.h"
+
+#include "core/errors/app_error.h"
+#include "core/session/active_workspace.h"
+#include "features/permissions/data/permissions_providers.h"
+#include "features/preconstruction/data/preconstruction_providers.h"
+#include "state/container.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace pellorin::intelligence {
+
+namespace {
+
+class LivePipelineRecords final : public PipelineRecords {
+public:
+    explicit LivePipelineRecords(state::ProviderContainer &container) : m_container(&container) { }
+
+    QCoro::Task<std::optional<QString>> activeWorkspaceId() override {
+        state::ProviderContainer &container = held();
+        const std::optional<Workspace> workspace = co_await container.future(activeWorkspaceProvider);
+        if (!workspace) {
+            co_return std::nullopt;
+        }
+        co_return std::optional<QString>(workspace->id);
+    }
+
+    QCoro::Task<PipelineRegisters> readRegisters(QString workspaceId, bool fresh) override {
+        state::ProviderContainer &container = held();
+        if (fresh) {
+            container.invalidate(preconstructionRegisterTendersProvider(workspaceId));
+            container.invalidate(preconstructionRegisterLeadsProvider(workspaceId));
+        }
+        // All three start before any is awaited; every one is awaited before a failure is passed on.
+        QCoro::Task<QList<TenderRegisterRow>> tenders =
+            container.future(preconstructionRegisterTendersProvider(workspaceId));
+        QCoro::Task<QList<WorkspaceMember>> members = container.future(workspaceMembersProvider(workspaceId));
+        QCoro::Task<QList<ManualLeadRow>> leads = container.future(preconstructionRegisterLeadsProvider(workspaceId));
+        PipelineRegisters registers;
+        std::exception_ptr failure;
+        try {
+            registers.tenders = co_await std::move(tenders);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        try {
+            registers.members = co_await std::move(members);
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+        try {
+            registers.leads = co_await std::move(leads);
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        co_return registers;
+    }
+
+    QCoro::Task<QList<LeadActionJournalEntry>> leadJournal(QString leadId) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_return co_await repository->listLeadActionJournal(leadId);
+    }
+
+    QCoro::Task<QString> ensurePlanningWorkspace(QString tenderId) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_return co_await repository->ensurePlanningWorkspace(tenderId);
+    }
+
+    QCoro::Task<> updateTender(QString tenderId, QJsonObject fields, QString eventType, QString summary,
+                               std::optional<TenderWorkflowPatch> workflow) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_await repository->updateTender(tenderId, fields, eventType, summary, workflow);
+    }
+
+    SignedInUser signedInUser() const override {
+        if (!m_container) {
+            return {};
+        }
+        const std::shared_ptr<PreconstructionRepository> repository =
+            m_container->read(preconstructionRepositoryProvider);
+        if (!repository) {
+            return {};
+        }
+        return SignedInUser{repository->currentUserId(), repository->currentUserEmail()};
+    }
+
+private:
+    state::ProviderContainer &held() const {
+        if (!m_container) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        return *m_container;
+    }
+
+    std::shared_ptr<PreconstructionRepository> requireRepository() const {
+        std::shared_ptr<PreconstructionRepository> repository = held().read(preconstructionRepositoryProvider);
+        if (!repository) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        return repository;
+    }
+
+    QPointer<state::ProviderContainer> m_container;
+};
+
+} // namespace
+
+std::shared_ptr<PipelineRecords> livePipelineRecords(state::ProviderContainer &container) {
+    return std::make_shared<LivePipelineRecords>(container);
+}
+
+} // namespace pellorin::intelligence

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/session/access_records.h"
+#include "features/intelligence/domain/lead_register.h"
+#include "features/preconstruction/domain/lead_records.h"
+#include "features/preconstruction/domain/manual_lead_row.h"
+#include "features/preconstruction/domain/tender_row.h"
+#include "features/preconstruction/domain/tender_workflow_patch.h"
+#include "state/provider.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace pellorin::state {
+class ProviderContainer;
+}
+
+namespace pellorin::intelligence {
+
+// The three register reads of one workspace, taken together.
+struct PipelineRegisters {
+    QList<TenderRegisterRow> tenders;
+    QList<WorkspaceMember> members;
+    QList<ManualLeadRow> leads;
+};
+
+// What the pipeline page reads and writes of the stored records, over the app's providers and the
+// preconstruction repository. Failures reach the caller.
+class PipelineRecords {
+public:
+    virtual ~PipelineRecords() = default;
+
+    // The active company workspace's id; none without one.
+    virtual QCoro::Task<std::optional<QString>> activeWorkspaceId() = 0;
+    // Tenders (lost and withdrawn left out), members and open hand-entered leads, read at once;
+    // `fresh` drops the cached tender and lead lists first. Any failing read fails the whole.
+    virtual QCoro::Task<PipelineRegisters> readRegisters(QString workspaceId, bool fresh) = 0;
+    virtual QCoro::Task<QList<LeadActionJournalEntry>> leadJournal(QString leadId) = 0;
+    // The tender's planning project id, made when missing.
+    virtual QCoro::Task<QString> ensurePlanningWorkspace(QString tenderId) = 0;
+    virtual QCoro::Task<> updateTender(QString tenderId, QJsonObject fields, QString eventType, QString summary,
+                                       std::optional<TenderWorkflowPatch> workflow) = 0;
+    virtual SignedInUser signedInUser() const = 0;
+};
+
+// The records of the app's container.
+std::shared_ptr<PipelineRecords> livePipelineRecords(state::ProviderContainer &container);
+
+inline const state::Provider<std::shared_ptr<PipelineRecords>> pipelineRecordsProvider{
+    [](state::Ref &ref) { return livePipelineRecords(ref.container()); }, state::Lifetime::KeepAlive,
+    QStringLiteral("pipelineRecordsProvider")};
+
+} // namespace pellorin::intelligence

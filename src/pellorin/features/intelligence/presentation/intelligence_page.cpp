@@ -1,0 +1,333 @@
+#include "features/intelligence/presentation/intelligence_page.h"
+
+#include "core/navigation/app_navigation.h"
+#include "core/session/current_member.h"
+#include "core/theme/metrics.h"
+#include "core/widgets/clear_layout.h"
+#include "features/intelligence/data/intelligence_logging.h"
+#include "features/intelligence/domain/pipeline_money.h"
+#include "features/intelligence/domain/pipeline_sections.h"
+#include "features/intelligence/presentation/pipeline_views.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/panel_header.h"
+#include "shared/kit/provider_attachment.h"
+#include "shared/kit/text_labels.h"
+#include "shared/kit/transient_message.h"
+#include "shared/portal/desktop_portal_shell.h"
+#include "state/container.h"
+#include "async/detach.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+using namespace intelligence;
+
+namespace {
+namespace intelligencepage {
+
+const char *const introduction =
+    "Enter and track leads, then add formal tender information to move the same record automatically into "
+    "Tendering.";
+
+QWidget *stacked(const QList<QWidget *> &children, int spacing = space::groups) {
+    auto *host = new QWidget;
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(spacing);
+    for (QWidget *child : children)
+        layout->addWidget(child);
+    return host;
+}
+
+} // namespace intelligencepage
+} // namespace
+
+using namespace intelligencepage;
+
+IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery query, QWidget *parent)
+    : QWidget(parent), m_live(live) {
+    setObjectName(QStringLiteral("intelligencePage"));
+    m_controller = new PipelineController(
+        live, persistence, std::move(query), [this] { return isVisible(); }, this);
+
+    m_back = outlinedButton(QStringLiteral("Dashboard"), QStringLiteral("arrow_back"));
+    m_back->setObjectName(QStringLiteral("pipelineBack"));
+    m_teamAccess = outlinedButton(QStringLiteral("Team Access"), QStringLiteral("group"));
+    m_masterProgramme = outlinedButton(QStringLiteral("Master Programme"), QStringLiteral("timeline"));
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        if (m_controller->state().selectedTender())
+            m_controller->closeTender();
+        else
+            go(QStringLiteral("/dashboard"));
+    });
+    connect(m_teamAccess, &QPushButton::clicked, this, [this] { go(QStringLiteral("/team-access")); });
+    connect(m_masterProgramme, &QPushButton::clicked, this,
+            [this] { go(QStringLiteral("/pre-construction/master-programme")); });
+
+    // Loading and load failure.
+    auto *loadingBox = new QWidget;
+    auto *loadingLayout = new QVBoxLayout(loadingBox);
+    auto *spinner = new QProgressBar;
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(160);
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
+    loadingLayout->addWidget(new QLabel(QStringLiteral("Loading live pre-construction portfolio…")), 0,
+                             Qt::AlignHCenter);
+    loadingLayout->addStretch(1);
+    m_loading = pipelineSurface(loadingBox);
+    m_loading->setFixedHeight(220);
+
+    auto *errorBox = new QWidget;
+    auto *errorLayout = new QVBoxLayout(errorBox);
+    errorLayout->setSpacing(space::items);
+    errorLayout->addWidget(new IconTile(QStringLiteral("cloud_off"), QStringLiteral("danger"), 40), 0,
+                           Qt::AlignHCenter);
+    m_errorText = headingLabel(QString());
+    m_errorText->setObjectName(QStringLiteral("loadError"));
+    m_errorText->setAlignment(Qt::AlignCenter);
+    m_errorText->setWordWrap(true);
+    errorLayout->addWidget(m_errorText);
+    m_retry = primaryButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
+    errorLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    connect(m_retry, &QPushButton::clicked, this,
+            [this] { async::detach(m_controller->load(), this, lcIntelligence); });
+    m_error = pipelineSurface(errorBox);
+
+    // The three registers.
+    m_selector = new SectionSelector;
+    connect(m_selector, &SectionSelector::chosen, m_controller, &PipelineController::selectSection);
+    m_leadRegister = new LeadRegisterView;
+    connect(m_leadRegister, &LeadRegisterView::searchChanged, m_controller, &PipelineController::setLeadSearch);
+    m_portfolio = new QWidget;
+    m_portfolioLayout = new QVBoxLayout(m_portfolio);
+    m_portfolioLayout->setContentsMargins(insets::flush);
+    m_portfolioLayout->setSpacing(space::groups);
+    m_sections = stacked({pipelineSurface(m_selector), m_leadRegister, m_portfolio});
+
+    m_tender = new QWidget;
+    m_tenderLayout = new QVBoxLayout(m_tender);
+    m_tenderLayout->setContentsMargins(insets::flush);
+
+    m_body = new QStackedWidget;
+    for (QWidget *frame : {m_loading, m_error, m_sections, m_tender})
+        m_body->addWidget(frame);
+    auto *bodyHost = stacked({m_body});
+    static_cast<QVBoxLayout *>(bodyHost->layout())->addStretch(1);
+
+    DesktopPortalShell::Options options;
+    options.title = QStringLiteral("Pre-construction");
+    options.subtitle = QString::fromUtf8(introduction);
+    options.currentRoute = QStringLiteral("/pre-construction");
+    options.showProjectSidebar = false;
+    options.backRoute = QStringLiteral("/dashboard");
+    options.actions = {m_back, m_teamAccess, m_masterProgramme};
+    m_shell = new DesktopPortalShell(options, bodyHost);
+    m_leadRegister->followScroll(m_shell->scrollArea());
+
+    m_frames = new QStackedWidget;
+    m_frames->addWidget(m_shell);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(insets::flush);
+    layout->addWidget(m_frames);
+
+    connect(m_controller, &PipelineController::changed, this, &IntelligencePage::render);
+    connect(m_controller, &PipelineController::message, this,
+            [this](const QString &text) { showTransientMessage(this, text); });
+    connect(m_controller, &PipelineController::launchRequested, this, [this](PipelineLaunch) { render(); });
+    attachToProviderScope(this, [this](state::ProviderContainer &container) { attach(container); });
+    render();
+}
+
+void IntelligencePage::attach(state::ProviderContainer &container) {
+    m_container = &container;
+    if (m_live) {
+        m_memberSubscription = container.listen(
+            currentWorkspaceMemberProvider, this,
+            [this](const state::AsyncValue<std::optional<WorkspaceMember>> &value) {
+                m_member = value;
+                render();
+            },
+            true);
+    }
+    m_controller->attach(container);
+}
+
+void IntelligencePage::go(const QString &route) {
+    if (AppNavigation *navigation = AppNavigation::current())
+        navigation->go(route);
+}
+
+QString IntelligencePage::title() const {
+    const auto *label = m_shell->findChild<QLabel *>(QStringLiteral("portalTitle"));
+    return label ? label->text() : QString();
+}
+
+QString IntelligencePage::subtitle() const {
+    const auto *label = m_shell->findChild<QLabel *>(QStringLiteral("portalSubtitle"));
+    return label ? label->text() : QString();
+}
+
+QString IntelligencePage::shownBody() const {
+    if (m_frames->currentWidget() != m_shell)
+        return QStringLiteral("refused");
+    QWidget *current = m_body->currentWidget();
+    if (current == m_loading)
+        return QStringLiteral("loading");
+    if (current == m_error)
+        return QStringLiteral("error");
+    if (current == m_tender)
+        return QStringLiteral("tender");
+    return QStringLiteral("sections");
+}
+
+void IntelligencePage::showRefusal() {
+    if (!m_refusalShell) {
+        auto *box = new QWidget;
+        auto *layout = new QVBoxLayout(box);
+        layout->setSpacing(space::items);
+        layout->addWidget(new IconTile(QStringLiteral("lock"), QStringLiteral("accent"), 40), 0, Qt::AlignHCenter);
+        auto *text = headingLabel(QStringLiteral("Only Preconstruction team members, Estimators, company managers and "
+                                                 "administrators can view Leads and Pre-construction."));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        layout->addWidget(text);
+        m_returnToDashboard = primaryButton(QStringLiteral("Return to dashboard"));
+        connect(m_returnToDashboard, &QPushButton::clicked, this, [this] { go(QStringLiteral("/dashboard")); });
+        layout->addWidget(m_returnToDashboard, 0, Qt::AlignHCenter);
+        DesktopPortalShell::Options options;
+        options.title = QStringLiteral("Preconstruction access required");
+        options.subtitle = QStringLiteral("Lead and pre-construction records are restricted.");
+        options.currentRoute = QStringLiteral("/pre-construction");
+        options.showProjectSidebar = false;
+        options.backRoute = QStringLiteral("/dashboard");
+        m_refusalShell = new DesktopPortalShell(options, stacked({pipelineSurface(box)}));
+        m_frames->addWidget(m_refusalShell);
+    }
+    m_frames->setCurrentWidget(m_refusalShell);
+}
+
+void IntelligencePage::render() {
+    const IntelligencePageState &state = m_controller->state();
+    if (m_live) {
+        const bool memberKnown = !m_member.isLoading() && (m_member.hasValue() || m_member.hasError());
+        if (memberKnown) {
+            const std::optional<WorkspaceMember> *member = m_member.valuePtr();
+            if (!member || !*member || !(*member)->canManagePreconstruction()) {
+                showRefusal();
+                return;
+            }
+        }
+        m_frames->setCurrentWidget(m_shell);
+        if (!memberKnown) {
+            m_body->setCurrentWidget(m_loading);
+            return;
+        }
+    }
+
+    const TenderRecord *selected = state.selectedTender();
+    auto *titleLabel = m_shell->findChild<QLabel *>(QStringLiteral("portalTitle"));
+    auto *subtitleLabel = m_shell->findChild<QLabel *>(QStringLiteral("portalSubtitle"));
+    if (selected) {
+        QString subtitle = selected->client + QStringLiteral(" · ") + tenderStatusLabel(selected->status) +
+                           QStringLiteral(" · ") + pipelineMoney(selected->tenderValue);
+        if (state.persistenceError)
+            subtitle += QStringLiteral(" · Refresh unavailable — showing saved records");
+        if (titleLabel)
+            titleLabel->setText(selected->name);
+        if (subtitleLabel)
+            subtitleLabel->setText(subtitle);
+    } else {
+        if (titleLabel)
+            titleLabel->setText(QStringLiteral("Pre-construction"));
+        if (subtitleLabel)
+            subtitleLabel->setText(QString::fromUtf8(introduction));
+    }
+    m_back->setText(selected ? QStringLiteral("All pre-construction") : QStringLiteral("Dashboard"));
+    m_masterProgramme->setVisible(!selected && state.section != PreconstructionSection::leads);
+
+    if (state.loading) {
+        m_body->setCurrentWidget(m_loading);
+        return;
+    }
+    if (state.persistenceError && state.opportunities.isEmpty() && state.liveTenders.isEmpty()) {
+        m_errorText->setText(*state.persistenceError);
+        m_body->setCurrentWidget(m_error);
+        return;
+    }
+    if (selected) {
+        renderTender(*selected);
+        m_body->setCurrentWidget(m_tender);
+        return;
+    }
+    renderSections();
+    m_body->setCurrentWidget(m_sections);
+}
+
+void IntelligencePage::renderSections() {
+    const IntelligencePageState &state = m_controller->state();
+    const QDateTime now = QDateTime::currentDateTime();
+    const PipelineSections sections =
+        pipelineSections(state.opportunities, state.liveTenders, state.leads, state.leadSearch, now);
+    m_selector->show(state.section, sections.visibleLeads.size(), sections.tendering.size(), sections.submitted.size());
+    const bool leads = state.section == PreconstructionSection::leads;
+    m_leadRegister->setVisible(leads);
+    m_portfolio->setVisible(!leads);
+    if (leads) {
+        m_leadRegister->show(sections.listedLeads, sections.visibleLeads, state.leads,
+                             leadJournalView(state.leads, state.leadHistory), state.leadSearch, now);
+        return;
+    }
+
+    const bool submitted = state.section == PreconstructionSection::submitted;
+    const QList<TenderRecord> &tenders = submitted ? sections.submitted : sections.tendering;
+    clearLayout(m_portfolioLayout);
+    m_tenderRows = nullptr;
+    auto *head = new PanelHeader(
+        submitted ? QStringLiteral("send") : QStringLiteral("engineering"),
+        submitted ? QStringLiteral("TENDER SUBMITTED") : QStringLiteral("TENDERING PORTFOLIO"),
+        submitted ? QStringLiteral("Submitted and awarded tenders awaiting Pre-Start. Projects disappear from this "
+                                   "register once Pre-Start is created.")
+                  : QStringLiteral("Tenders still being prepared are shown earliest return first."));
+    m_portfolioLayout->addWidget(pipelineSurface(head));
+    if (tenders.isEmpty()) {
+        auto *empty = new PanelHeader(
+            QStringLiteral("inventory_2"),
+            submitted ? QStringLiteral("No submitted tenders") : QStringLiteral("No tenders being prepared"),
+            submitted ? QStringLiteral("Submitted tenders will appear here until they move to Pre-Start.")
+                      : QStringLiteral("Add an independently received tender, or enter formal tender information "
+                                       "against an existing Lead."));
+        empty->setObjectName(QStringLiteral("tendersEmpty"));
+        m_portfolioLayout->addWidget(pipelineSurface(empty));
+        return;
+    }
+    m_tenderRows = new LazyRows;
+    m_tenderRows->setObjectName(QStringLiteral("tenderRows"));
+    m_portfolioLayout->addWidget(pipelineSurface(m_tenderRows));
+    const QDate today = QDate::currentDate();
+    QPointer<PipelineController> controller(m_controller);
+    state::ProviderContainer *container = m_container;
+    m_tenderRows->reset(tenders.size(), [tenders, today, controller, container](qsizetype index) -> QWidget * {
+        auto *row = new TenderListRow(tenders.at(index), today, container);
+        QObject::connect(row, &TenderListRow::opened, controller, [controller](const QString &id) {
+            if (controller)
+                controller->openTender(id);
+        });
+        return row;
+    });
+    m_tenderRows->followScroll(m_shell->scrollArea());
+}
+
+void IntelligencePage::renderTender(const TenderRecord &tender) {
+    clearLayout(m_tenderLayout);
+    m_tenderLayout->addWidget(pipelineSurface(new TenderListRow(tender, QDate::currentDate(), m_container)));
+}
+
+} // namespace pellorin

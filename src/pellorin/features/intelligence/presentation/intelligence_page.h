@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/ports/port.h"
+#include "core/session/access_records.h"
+#include "features/intelligence/presentation/pipeline_controller.h"
+#include "state/async_value.h"
+#include "state/subscription.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace pellorin {
+
+class DesktopPortalShell;
+class PellorinButton;
+
+// The pipeline page's ties to screens other features build (their design card, design register,
+// checklist templates, health check page); each left empty is not offered.
+struct IntelligencePagePorts { };
+
+inline const Port<IntelligencePagePorts> intelligencePagePort =
+    declarePort<IntelligencePagePorts>("intelligencePagePort");
+
+namespace intelligence {
+class LeadRegisterView;
+class SectionSelector;
+class LazyRows;
+} // namespace intelligence
+
+// The pre-construction pipeline ("/pre-construction", and on demonstration data
+// "/pre-construction-preview"): the Leads, Tenders and Tender Submitted registers of one record
+// that moves from lead to submitted tender. Live, it shows only to members who may manage
+// pre-construction, loads the workspace's records and refreshes them on the pulse; in preview it
+// asks the backend for nothing.
+class IntelligencePage : public QWidget {
+    Q_OBJECT
+
+public:
+    // `live` is the page's address; `persistence` whether the build carries a backend.
+    IntelligencePage(bool live, bool persistence, intelligence::PipelineQuery query = {}, QWidget *parent = nullptr);
+
+    intelligence::PipelineController *controller() const { return m_controller; }
+
+    // What the page shows (tests).
+    DesktopPortalShell *shell() const { return m_shell; }
+    QString title() const;
+    QString subtitle() const;
+    PellorinButton *backButton() const { return m_back; }
+    PellorinButton *teamAccessButton() const { return m_teamAccess; }
+    PellorinButton *masterProgrammeButton() const { return m_masterProgramme; }
+    intelligence::SectionSelector *selector() const { return m_selector; }
+    intelligence::LeadRegisterView *leadRegister() const { return m_leadRegister; }
+    intelligence::LazyRows *tenderRows() const { return m_tenderRows; }
+    // Which body is shown: "loading", "error", "sections", "tender" or "refused".
+    QString shownBody() const;
+    QLabel *errorText() const { return m_errorText; }
+    PellorinButton *retryButton() const { return m_retry; }
+    PellorinButton *returnToDashboardButton() const { return m_returnToDashboard; }
+
+private:
+    void attach(state::ProviderContainer &container);
+    void render();
+    void renderSections();
+    void renderTender(const intelligence::TenderRecord &tender);
+    void showRefusal();
+    void go(const QString &route);
+
+    bool m_live = false;
+    intelligence::PipelineController *m_controller = nullptr;
+    state::ProviderContainer *m_container = nullptr;
+    state::AsyncValue<std::optional<WorkspaceMember>> m_member;
+    state::Subscription m_memberSubscription;
+    std::optional<QString> m_renderedTenderSection;
+
+    QStackedWidget *m_frames = nullptr;
+    DesktopPortalShell *m_shell = nullptr;
+    DesktopPortalShell *m_refusalShell = nullptr;
+    PellorinButton *m_returnToDashboard = nullptr;
+    PellorinButton *m_back = nullptr;
+    PellorinButton *m_teamAccess = nullptr;
+    PellorinButton *m_masterProgramme = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QWidget *m_loading = nullptr;
+    QWidget *m_error = nullptr;
+    QLabel *m_errorText = nullptr;
+    PellorinButton *m_retry = nullptr;
+    QWidget *m_sections = nullptr;
+    intelligence::SectionSelector *m_selector = nullptr;
+    intelligence::LeadRegisterView *m_leadRegister = nullptr;
+    QWidget *m_portfolio = nullptr;
+    QVBoxLayout *m_portfolioLayout = nullptr;
+    intelligence::LazyRows *m_tenderRows = nullptr;
+    QWidget *m_tender = nullptr;
+    QVBoxLayout *m_tenderLayout = nullptr;
+};
+
+} // namespace pellorin

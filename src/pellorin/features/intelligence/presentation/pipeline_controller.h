@@ -1,0 +1,92 @@
+#pragma once
+
+#include "features/intelligence/data/pipeline_records.h"
+#include "features/intelligence/presentation/intelligence_page_state.h"
+#include "state/subscription.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pellorin::state {
+class ProviderContainer;
+}
+
+namespace pellorin::intelligence {
+
+// The query values of the page's own address.
+struct PipelineQuery {
+    QString section;               // "tenders" or "submitted"; anything else Leads
+    std::optional<QString> tender; // opens that tender after the first live load
+    std::optional<QString> add;    // "lead", "tendering" or "submitted": acts once
+};
+
+// What an "add" value asks the page to open once.
+enum class PipelineLaunch { newLead, tenderReceived, tenderSubmitted };
+
+// The pipeline page's controller: it owns the page state, seeds it (demonstration records in
+// preview mode), runs the live load and the refresh on the pulse, and saves changed tenders. Every
+// step after a wait checks that the controller (and so its page) is still there.
+class PipelineController : public QObject {
+    Q_OBJECT
+
+public:
+    // `live` is the page's address ("/pre-construction"); `persistence` adds the backend
+    // configuration to it. `isCurrent` answers whether the page is the one the user sees.
+    PipelineController(bool live, bool persistence, PipelineQuery query, std::function<bool()> isCurrent,
+                       QObject *parent = nullptr);
+
+    // Reads the shared lead copies and, live, listens to the pulse and starts the first load.
+    void attach(state::ProviderContainer &container);
+
+    const IntelligencePageState &state() const { return m_state; }
+    bool live() const { return m_live; }
+    bool persistenceEnabled() const { return m_persistence; }
+
+    void selectSection(PreconstructionSection section);
+    void openTender(const QString &tenderId);
+    // Back to the section the open tender belongs to.
+    void closeTender();
+    void setLeadSearch(const QString &text);
+
+    // The live load; the first one and "Retry" run in the foreground, the pulse in the background.
+    QCoro::Task<> load(bool background = false);
+    // Hands the changed tender's columns to the records layer and, once saved, holds the new record.
+    // In preview mode only the held list changes. False (with a message) when the save failed.
+    QCoro::Task<bool> saveTenderUpdate(TenderRecord changed, QJsonObject columns, QString eventType, QString summary);
+
+    // The member lists of the page: owners, estimators, project managers.
+    QList<WorkspaceMember> activeTeamMembers() const;
+    QList<WorkspaceMember> activeEstimatorMembers() const;
+    QStringList projectManagerNames() const;
+    SignedInUser signedInUser() const;
+
+Q_SIGNALS:
+    void changed();
+    void message(const QString &text);
+    void launchRequested(pellorin::intelligence::PipelineLaunch launch);
+
+private:
+    void onPulse();
+    QCoro::Task<> backgroundLoad();
+    void applyLaunchAction();
+    void mergeJournals(const QMap<QString, QList<LeadActionJournalEntry>> &journals);
+    void mergeOwners(const QMap<QString, QString> &owners);
+
+    bool m_live = false;
+    bool m_persistence = false;
+    PipelineQuery m_query;
+    std::function<bool()> m_isCurrent;
+    IntelligencePageState m_state;
+    state::ProviderContainer *m_container = nullptr;
+    std::shared_ptr<PipelineRecords> m_records;
+    state::Subscription m_pulse;
+    state::Subscription m_journal;
+};
+
+} // namespace pellorin::intelligence

@@ -1,0 +1,568 @@
+#include "features/intelligence/presentation/pipeline_views.h"
+
+#include "core/theme/dashboard_palette.h"
+#include "core/theme/metrics.h"
+#include "core/values/en_gb_format.h"
+#include "core/widgets/clear_layout.h"
+#include "features/design/data/design_providers.h"
+#include "features/intelligence/domain/pipeline_money.h"
+#include "features/intelligence/domain/tender_row_text.h"
+#include "shared/kit/badges.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/panel_header.h"
+#include "shared/kit/text_labels.h"
+#include "shared/portal/portal_panel.h"
+#include "state/container.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace pellorin::intelligence {
+
+namespace {
+namespace pipelineviews {
+
+QString shownDay(const std::optional<QDateTime> &moment, const QString &fallback) {
+    return moment ? formatDateTimePattern(moment->toLocalTime(), u"d MMM yyyy") : fallback;
+}
+
+std::optional<QDateTime> entryOf(const QMap<QString, QDateTime> &map, const QString &id) {
+    const auto it = map.constFind(id);
+    return it == map.cend() ? std::nullopt : std::optional(*it);
+}
+
+QString toneOf(RowTone tone) {
+    switch (tone) {
+    case RowTone::warning: return QStringLiteral("warning");
+    case RowTone::danger: return QStringLiteral("danger");
+    case RowTone::success: return QStringLiteral("success");
+    case RowTone::accent: break;
+    }
+    return QStringLiteral("accent");
+}
+
+QWidget *column(const QList<QWidget *> &children, int spacing = space::tight) {
+    auto *host = new QWidget;
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(spacing);
+    for (QWidget *child : children)
+        layout->addWidget(child);
+    return host;
+}
+
+// A small upper-case caption over its value.
+QWidget *captioned(const QString &caption, const QString &value, const QString &valueRole = {}, int width = 0) {
+    QLabel *shown = valueRole.isEmpty() ? wrappedLabel(value) : roleLabel(value, valueRole);
+    shown->setObjectName(QStringLiteral("value"));
+    auto *host = column({roleLabel(caption.toUpper(), QStringLiteral("caption"), false), shown});
+    host->setObjectName(QStringLiteral("value:") + caption);
+    if (width > 0)
+        host->setFixedWidth(width);
+    return host;
+}
+
+QWidget *divider() {
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    return line;
+}
+
+QProgressBar *bar(int value, int maximum) {
+    auto *progress = new QProgressBar;
+    progress->setRange(0, maximum);
+    progress->setValue(value);
+    progress->setTextVisible(false);
+    progress->setFixedHeight(space::tight + 1);
+    return progress;
+}
+
+} // namespace pipelineviews
+} // namespace
+
+using namespace pipelineviews;
+
+QWidget *pipelineSurface(QWidget *child) { return new PortalPanel(child); }
+
+// --- LazyRows ---
+
+LazyRows::LazyRows(QWidget *parent) : QWidget(parent) {
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(insets::flush);
+    m_layout->setSpacing(space::related);
+}
+
+void LazyRows::reset(qsizetype count, Factory factory) {
+    clearLayout(m_layout);
+    m_factory = std::move(factory);
+    m_count = count;
+    m_built = 0;
+    buildNext();
+    fill();
+}
+
+void LazyRows::followScroll(QScrollArea *area) {
+    if (!area || m_area == area)
+        return;
+    m_area = area;
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
+    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fill(); });
+}
+
+void LazyRows::buildNext() {
+    const qsizetype end = std::min(m_count, m_built + batch);
+    for (; m_built < end; ++m_built) {
+        if (m_built > 0)
+            m_layout->addWidget(divider());
+        m_layout->addWidget(m_factory(m_built));
+    }
+}
+
+void LazyRows::buildAll() {
+    while (m_built < m_count)
+        buildNext();
+}
+
+void LazyRows::fill() {
+    if (!m_area || m_built >= m_count || !isVisible())
+        return;
+    const QScrollBar *scroll = m_area->verticalScrollBar();
+    // The next batch once less than a screen of built rows is left below what is shown.
+    const int bottomShown = scroll->value() + m_area->viewport()->height();
+    const int builtBottom = mapTo(m_area->widget(), QPoint(0, height())).y();
+    if (builtBottom - bottomShown < m_area->viewport()->height())
+        buildNext();
+}
+
+// --- SectionSelector ---
+
+SectionSelector::SectionSelector(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("sectionSelector"));
+    m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_layout->setContentsMargins(insets::flush);
+    m_layout->setSpacing(space::groups);
+    auto *heading =
+        column({roleLabel(QStringLiteral("PRE-CONSTRUCTION WORKFLOW"), QStringLiteral("caption"), false),
+                wrappedLabel(QStringLiteral("Leads, Tendering and Tender Submitted stay separate. Pre-Start projects "
+                                            "leave these registers."))});
+    heading->setObjectName(QStringLiteral("selectorHeading"));
+    m_layout->addWidget(heading, 1);
+    auto *buttons = new QWidget;
+    auto *line = new QHBoxLayout(buttons);
+    line->setContentsMargins(insets::flush);
+    line->setSpacing(space::tight);
+    const QList<std::pair<PreconstructionSection, QString>> symbols{
+        {PreconstructionSection::leads, QStringLiteral("notes")},
+        {PreconstructionSection::tenders, QStringLiteral("calculate")},
+        {PreconstructionSection::submitted, QStringLiteral("send")}};
+    for (const auto &[value, symbol] : symbols) {
+        auto *button = outlinedButton(QString(), symbol);
+        button->setCheckable(true);
+        button->setObjectName(QStringLiteral("section:%1").arg(int(value)));
+        const PreconstructionSection section = value;
+        connect(button, &QPushButton::clicked, this, [this, section] { Q_EMIT chosen(section); });
+        line->addWidget(button);
+        m_buttons << button;
+    }
+    m_layout->addWidget(buttons, 0, Qt::AlignLeft);
+}
+
+void SectionSelector::show(PreconstructionSection section, qsizetype leads, qsizetype tenders, qsizetype submitted) {
+    const QList<std::pair<QString, qsizetype>> counts{{QStringLiteral("Leads"), leads},
+                                                      {QStringLiteral("Tenders"), tenders},
+                                                      {QStringLiteral("Tender Submitted"), submitted}};
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        m_buttons[i]->setText(counts[i].first + QStringLiteral("  ") + QString::number(counts[i].second));
+        m_buttons[i]->setChecked(int(section) == i);
+    }
+}
+
+bool SectionSelector::headingBeside() const { return m_layout->direction() == QBoxLayout::LeftToRight; }
+
+void SectionSelector::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const auto direction = event->size().width() < besideWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (m_layout->direction() != direction)
+        m_layout->setDirection(direction);
+}
+
+// --- LeadRegisterView ---
+
+LeadRegisterView::LeadRegisterView(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("leadRegister"));
+    m_head = new QWidget;
+    m_headLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_head);
+    m_headLayout->setContentsMargins(insets::flush);
+    m_headLayout->setSpacing(space::groups);
+    auto *title = new QWidget;
+    auto *titleLine = new QHBoxLayout(title);
+    titleLine->setContentsMargins(insets::flush);
+    titleLine->setSpacing(space::groups);
+    titleLine->addWidget(new IconTile(QStringLiteral("notes"), QStringLiteral("accent"), 40), 0, Qt::AlignTop);
+    m_summary = wrappedLabel(QString());
+    m_summary->setObjectName(QStringLiteral("leadsSummary"));
+    titleLine->addWidget(column({headingLabel(QStringLiteral("LEADS PORTFOLIO")), m_summary}), 1);
+    m_headLayout->addWidget(title, 1);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("leadSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search project, client or owner"));
+    m_search->setFixedWidth(240);
+    connect(m_search, &QLineEdit::textChanged, this, &LeadRegisterView::searchChanged);
+    m_headLayout->addWidget(m_search, 0, Qt::AlignTop);
+
+    auto *body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(insets::flush);
+    bodyLayout->setSpacing(space::none);
+    m_empty = new QWidget;
+    m_emptyLayout = new QVBoxLayout(m_empty);
+    m_emptyLayout->setContentsMargins(insets::flush);
+    bodyLayout->addWidget(m_empty);
+    m_rows = new LazyRows;
+    m_rows->setObjectName(QStringLiteral("leadRows"));
+    bodyLayout->addWidget(m_rows);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(insets::flush);
+    layout->setSpacing(space::groups);
+    auto *headPanel = pipelineSurface(m_head);
+    headPanel->setObjectName(QStringLiteral("leadRegisterHead"));
+    layout->addWidget(headPanel);
+    layout->addWidget(pipelineSurface(body));
+}
+
+void LeadRegisterView::show(const QList<IntelligenceOpportunity> &listed, const QList<IntelligenceOpportunity> &visible,
+                            const LeadRegisterState &state, const LeadJournalView &journal, const QString &search,
+                            const QDateTime &now) {
+    double total = 0;
+    for (const auto &lead : visible)
+        total += lead.estimatedValue;
+    m_summary->setText(QString::number(visible.size()) + QStringLiteral(" tracked leads · ") + pipelineMoney(total) +
+                       QStringLiteral(" potential value. Open a row to manage its status or add formal tender "
+                                      "information."));
+    if (m_search->text() != search)
+        m_search->setText(search);
+
+    clearLayout(m_emptyLayout);
+    if (listed.isEmpty()) {
+        const bool searching = !visible.isEmpty() && !search.trimmed().isEmpty();
+        auto *empty =
+            searching
+                ? new PanelHeader(QStringLiteral("search_off"), QStringLiteral("No leads match your search"),
+                                  QStringLiteral("Search by project, client, owner, location, contact or status."))
+                : new PanelHeader(QStringLiteral("note"), QStringLiteral("No leads have been added yet"),
+                                  QStringLiteral("Use Add project → Lead on the dashboard to record a potential "
+                                                 "project."));
+        empty->setObjectName(QStringLiteral("leadsEmpty"));
+        m_emptyLayout->addWidget(empty);
+    }
+    m_empty->setVisible(listed.isEmpty());
+    m_rows->reset(listed.size(), [listed, state, journal, now](qsizetype index) -> QWidget * {
+        return new LeadRow(listed.at(index), state, journal, now);
+    });
+}
+
+bool LeadRegisterView::searchBeside() const { return m_headLayout->direction() == QBoxLayout::LeftToRight; }
+
+void LeadRegisterView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const bool beside = event->size().width() >= searchBesideWidth;
+    const auto direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_headLayout->direction() != direction) {
+        m_headLayout->setDirection(direction);
+        if (beside)
+            m_search->setFixedWidth(240);
+        else {
+            m_search->setMinimumWidth(0);
+            m_search->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+    }
+}
+
+// --- LeadActionContext ---
+
+LeadActionContext::LeadActionContext(const QString &status, const QString &owner, const QString &lastContact,
+                                     const QString &nextFollowUp, const QString &contact, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("leadContext"));
+    m_values = {captioned(QStringLiteral("Current status"), status),
+                captioned(QStringLiteral("Owner"), owner, QStringLiteral("accent")),
+                captioned(QStringLiteral("Last contact"), lastContact),
+                captioned(QStringLiteral("Next follow-up"), nextFollowUp),
+                captioned(QStringLiteral("Company contact"), contact)};
+    arrange(true);
+}
+
+void LeadActionContext::arrange(bool oneLine) {
+    if (m_arranged && oneLine == m_oneLine)
+        return;
+    m_arranged = true;
+    m_oneLine = oneLine;
+    for (QWidget *value : m_values)
+        value->setParent(nullptr);
+    delete layout();
+    static constexpr std::array<int, 5> stretches{5, 3, 3, 3, 7};
+    static constexpr std::array<int, 5> widths{300, 160, 170, 180, 400};
+    if (oneLine) {
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(insets::row);
+        line->setSpacing(space::groups);
+        for (int i = 0; i < m_values.size(); ++i) {
+            m_values[i]->setMinimumWidth(0);
+            m_values[i]->setMaximumWidth(QWIDGETSIZE_MAX);
+            line->addWidget(m_values[i], stretches.at(size_t(i)));
+        }
+    } else {
+        auto *flow = new QGridLayout(this);
+        flow->setContentsMargins(insets::row);
+        flow->setHorizontalSpacing(space::groups);
+        flow->setVerticalSpacing(space::related);
+        // Wrapped at their fixed widths: as many to a line as the width holds.
+        const int available = std::max(width() - insets::row.left() - insets::row.right(), 1);
+        int x = 0;
+        int row = 0;
+        int col = 0;
+        for (int i = 0; i < m_values.size(); ++i) {
+            const int w = widths.at(size_t(i));
+            if (col > 0 && x + w > available) {
+                ++row;
+                col = 0;
+                x = 0;
+            }
+            m_values[i]->setFixedWidth(std::min(w, available));
+            flow->addWidget(m_values[i], row, col++, Qt::AlignLeft | Qt::AlignTop);
+            x += w + space::groups;
+        }
+        flow->setColumnStretch(4, 1);
+    }
+    for (QWidget *value : m_values)
+        value->show();
+}
+
+void LeadActionContext::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const bool oneLine = event->size().width() >= oneLineWidth;
+    if (!oneLine || oneLine != m_oneLine)
+        arrange(oneLine);
+}
+
+// --- LeadRow ---
+
+LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &state, const LeadJournalView &journal,
+                 const QDateTime &now, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("leadRow:") + lead.id);
+    const auto metaIt = state.metadata.constFind(lead.id);
+    const std::optional<LeadMetadata> meta =
+        metaIt == state.metadata.cend() ? std::nullopt : std::optional<LeadMetadata>(*metaIt);
+    const QString client = leadClient(lead, state);
+    const auto tenderDate = leadTenderReceiptDate(lead, state);
+    const QString temperature = leadTemperature(lead, state, now);
+
+    auto *identityLine = new QHBoxLayout;
+    identityLine->setSpacing(space::items);
+    identityLine->addWidget(new ProjectSectorBadge(dashboardAccentColour(DashboardAccent::leads), lead.canonicalName,
+                                                   client, lead.projectType, lead.sector, 48),
+                            0, Qt::AlignTop);
+    auto *name = headingLabel(lead.canonicalName);
+    name->setObjectName(QStringLiteral("leadName"));
+    identityLine->addWidget(
+        column({name, roleLabel(client + QStringLiteral(" · ") + lead.address, QStringLiteral("muted"), false),
+                roleLabel(lead.sector + QStringLiteral(" · ") + lead.projectType, QStringLiteral("caption"), false)}),
+        1);
+    m_identity = new QWidget;
+    m_identity->setLayout(identityLine);
+    identityLine->setContentsMargins(insets::flush);
+
+    m_values = new QWidget;
+    auto *valueLine = new QHBoxLayout(m_values);
+    valueLine->setContentsMargins(insets::flush);
+    valueLine->setSpacing(space::items);
+    const bool overdue = tenderDate && tenderDate->toLocalTime().date() < now.toLocalTime().date();
+    valueLine->addWidget(captioned(QStringLiteral("Expected tender"),
+                                   shownDay(tenderDate, QStringLiteral("Not recorded")),
+                                   overdue ? QStringLiteral("warning") : QString(), 138));
+    valueLine->addWidget(
+        captioned(QStringLiteral("Expected start"),
+                  shownDay(meta ? meta->expectedStartDate : std::nullopt, QStringLiteral("Not recorded")), {}, 138));
+    valueLine->addWidget(captioned(QStringLiteral("Estimated value"), pipelineMoney(lead.estimatedValue), {}, 138));
+    valueLine->addStretch(1);
+
+    m_actions = new QWidget;
+    auto *actionLine = new QHBoxLayout(m_actions);
+    actionLine->setContentsMargins(insets::flush);
+    actionLine->setSpacing(space::related);
+    const QString temperatureTone = temperature == QLatin1String("Hot")    ? QStringLiteral("danger")
+                                    : temperature == QLatin1String("Warm") ? QStringLiteral("warning")
+                                                                           : QStringLiteral("accent");
+    auto *pill = new Pill(temperature, temperatureTone);
+    pill->setObjectName(QStringLiteral("temperature"));
+    actionLine->addWidget(pill, 0, Qt::AlignVCenter);
+
+    QStringList routes;
+    if (meta) {
+        for (const auto &part : {meta->contactPhone, meta->contactEmail}) {
+            if (part && !part->trimmed().isEmpty())
+                routes << part->trimmed();
+        }
+    }
+    const QString contactName = meta && meta->contactName && !meta->contactName->trimmed().isEmpty()
+                                    ? meta->contactName->trimmed()
+                                    : QStringLiteral("Contact not recorded");
+    const QString contact =
+        contactName + QStringLiteral(" · ") + client + QLatin1Char('\n') +
+        (routes.isEmpty() ? QStringLiteral("Telephone and email not recorded") : routes.join(QStringLiteral(" · ")));
+    m_context = new LeadActionContext(
+        leadCurrentStatus(lead, state), state.owners.value(lead.id, QStringLiteral("Unassigned")),
+        shownDay(entryOf(journal.lastContactAt, lead.id), QStringLiteral("Not contacted")),
+        shownDay(entryOf(journal.nextFollowUpAt, lead.id), QStringLiteral("Not scheduled")), contact);
+    arrange(true);
+}
+
+void LeadRow::arrange(bool oneLine) {
+    if (m_arranged && oneLine == m_oneLine)
+        return;
+    m_arranged = true;
+    m_oneLine = oneLine;
+    for (QWidget *part : {m_identity, m_values, m_actions, m_context})
+        part->setParent(nullptr);
+    delete layout();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(insets::row);
+    layout->setSpacing(space::related);
+    if (oneLine) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(space::groups);
+        m_identity->setFixedWidth(330);
+        line->addWidget(m_identity);
+        line->addWidget(m_values, 1);
+        line->addWidget(m_actions, 0, Qt::AlignTop);
+        layout->addLayout(line);
+        layout->addWidget(m_context);
+    } else {
+        m_identity->setMinimumWidth(0);
+        m_identity->setMaximumWidth(QWIDGETSIZE_MAX);
+        layout->addWidget(m_identity);
+        layout->addWidget(m_values);
+        layout->addWidget(m_context);
+        layout->addWidget(m_actions, 0, Qt::AlignRight);
+    }
+    for (QWidget *part : {m_identity, m_values, m_actions, m_context})
+        part->show();
+}
+
+void LeadRow::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    arrange(event->size().width() >= oneLineWidth);
+}
+
+// --- TenderListRow ---
+
+TenderListRow::TenderListRow(const TenderRecord &tender, const QDate &today, state::ProviderContainer *container,
+                             QWidget *parent)
+    : QWidget(parent), m_tender(tender) {
+    const bool submittedLike = isSubmittedLike(tender);
+    setObjectName(QStringLiteral("tenderRow:") + tender.id);
+    setCursor(Qt::PointingHandCursor);
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(insets::row);
+    line->setSpacing(space::groups);
+    line->addWidget(new ProjectSectorBadge(
+        dashboardAccentColour(submittedLike ? DashboardAccent::onTime : DashboardAccent::dueSoon), tender.name,
+        tender.client, std::nullopt, tender.workstream, 42, radius::control + 2));
+    auto *name = headingLabel(tender.name);
+    name->setObjectName(QStringLiteral("tenderName"));
+    line->addWidget(column({name, roleLabel(tender.client, QStringLiteral("muted"), false)}), 1);
+    auto *stage = new Pill(tenderStatusLabel(tender.status), QStringLiteral("accent"));
+    stage->setObjectName(QStringLiteral("stage"));
+    line->addWidget(stage, 0, Qt::AlignVCenter);
+    const QString deadline = formatDateTimePattern(tender.returnDate.toLocalTime(), u"d MMM yyyy · HH:mm");
+    if (submittedLike) {
+        auto *timing = roleLabel(submittedTimingLine(tender),
+                                 tender.submittedAt ? QStringLiteral("success") : QStringLiteral("warning"));
+        timing->setObjectName(QStringLiteral("timing"));
+        auto *deadlineColumn = column({roleLabel(QStringLiteral("Tender deadline"), QStringLiteral("caption"), false),
+                                       new QLabel(deadline), timing});
+        deadlineColumn->setFixedWidth(230);
+        line->addWidget(deadlineColumn);
+        auto *margin = roleLabel(proposedMarginText(tender), QStringLiteral("muted"), false);
+        margin->setObjectName(QStringLiteral("margin"));
+        auto *valueColumn =
+            column({roleLabel(QStringLiteral("PROPOSED PROJECT VALUE"), QStringLiteral("caption"), false),
+                    new QLabel(pipelineMoney(tender.tenderValue)), margin});
+        valueColumn->setFixedWidth(170);
+        line->addWidget(valueColumn);
+        line->addWidget(captioned(QStringLiteral("Estimator"),
+                                  tender.estimator.value_or(QStringLiteral("Not allocated")), {}, 130));
+        auto *followUp = column(
+            {roleLabel(QStringLiteral("LATEST FOLLOW-UP"), QStringLiteral("caption"), false),
+             wrappedLabel(followUpText(tender)),
+             roleLabel(QStringLiteral("Next follow-up · ") + shownDay(tender.nextFollowUpAt, QStringLiteral("Not set")),
+                       QStringLiteral("muted"), false),
+             roleLabel(QStringLiteral("Open to update status or view journal"), QStringLiteral("accent"), false)});
+        followUp->setObjectName(QStringLiteral("followUp"));
+        followUp->setFixedWidth(230);
+        line->addWidget(followUp);
+        const int likelihood = likelihoodPercent(tender);
+        auto *likelihoodText = new QLabel(QString::number(likelihood) + QLatin1Char('%'));
+        likelihoodText->setObjectName(QStringLiteral("likelihood"));
+        auto *likelihoodColumn = column({roleLabel(QStringLiteral("LIKELIHOOD"), QStringLiteral("caption"), false),
+                                         bar(likelihood, 100), likelihoodText});
+        likelihoodColumn->setFixedWidth(100);
+        line->addWidget(likelihoodColumn);
+    } else {
+        const Countdown countdown = returnCountdown(daysToReturn(tender.returnDate, today));
+        auto *countdownLabel = roleLabel(countdown.text, toneOf(countdown.tone), false);
+        countdownLabel->setObjectName(QStringLiteral("countdown"));
+        countdownLabel->setProperty("tone", toneOf(countdown.tone));
+        auto *deadlineColumn = column({new QLabel(deadline), countdownLabel});
+        deadlineColumn->setFixedWidth(170);
+        line->addWidget(deadlineColumn);
+        line->addWidget(captioned(QStringLiteral("Tender value"), pipelineMoney(tender.tenderValue), {}, 120));
+        line->addWidget(captioned(QStringLiteral("Lead estimator"),
+                                  tender.estimator.value_or(QStringLiteral("Not allocated")), {}, 140));
+        m_readyText = new QLabel;
+        m_readyText->setObjectName(QStringLiteral("readiness"));
+        auto *readiness = column({m_readyText, bar(0, 4)});
+        readiness->setFixedWidth(160);
+        m_readyBar = readiness;
+        line->addWidget(readiness);
+        showReadiness(recordsReady(tender, tender.workflowExceptions));
+        // The stored map, once it arrives, decides; preview records have none to ask for.
+        if (container && isPreconstructionRowId(tender.id)) {
+            m_workflow = container->listen(
+                tenderWorkflowProvider(tender.id), this,
+                [this](const state::AsyncValue<TenderWorkflow> &value) {
+                    if (const TenderWorkflow *workflow = value.valuePtr())
+                        showReadiness(recordsReady(m_tender, *workflow));
+                },
+                true);
+        }
+    }
+    line->addWidget(roleLabel(QStringLiteral("›"), QStringLiteral("muted"), false));
+}
+
+void TenderListRow::showReadiness(int ready) {
+    if (!m_readyText)
+        return;
+    m_readyText->setText(QString::number(ready) + QStringLiteral(" of 4 records ready"));
+    if (auto *progress = m_readyBar->findChild<QProgressBar *>())
+        progress->setValue(ready);
+}
+
+void TenderListRow::mouseReleaseEvent(QMouseEvent *event) {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT opened(m_tender.id);
+}
+
+} // namespace pellorin::intelligence

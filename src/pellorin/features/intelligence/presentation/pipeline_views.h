@@ -1,0 +1,199 @@
+#pragma once
+
+#include "features/design/domain/tender_workflow.h"
+#include "features/intelligence/domain/lead_register.h"
+#include "features/intelligence/domain/tender_record.h"
+#include "state/subscription.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace pellorin {
+
+class PellorinButton;
+namespace state {
+class ProviderContainer;
+}
+
+namespace intelligence {
+
+// Rows built only as far as the user can see: a first batch at once, the next ones as the page
+// scrolls towards the end of what is built. A thin divider stands between rows.
+class LazyRows : public QWidget {
+    Q_OBJECT
+
+public:
+    using Factory = std::function<QWidget *(qsizetype index)>;
+    static constexpr qsizetype batch = 24;
+
+    explicit LazyRows(QWidget *parent = nullptr);
+    // Drops the rows and builds the first batch of `count`.
+    void reset(qsizetype count, Factory factory);
+    // Builds more whenever the area scrolls close to the end of the built rows.
+    void followScroll(QScrollArea *area);
+    qsizetype count() const { return m_count; }
+    qsizetype builtCount() const { return m_built; }
+    // Builds every row (for what must see them all).
+    void buildAll();
+
+private:
+    void buildNext();
+    void fill();
+
+    QVBoxLayout *m_layout = nullptr;
+    Factory m_factory;
+    qsizetype m_count = 0;
+    qsizetype m_built = 0;
+    QScrollArea *m_area = nullptr;
+};
+
+// "PRE-CONSTRUCTION WORKFLOW" with the three registers and their counts. Below 720 of width the
+// heading stands above the buttons, otherwise beside them.
+class SectionSelector : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int besideWidth = 720;
+
+    explicit SectionSelector(QWidget *parent = nullptr);
+    void show(PreconstructionSection section, qsizetype leads, qsizetype tenders, qsizetype submitted);
+    QList<PellorinButton *> buttons() const { return m_buttons; }
+    bool headingBeside() const;
+
+Q_SIGNALS:
+    void chosen(pellorin::intelligence::PreconstructionSection section);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QBoxLayout *m_layout = nullptr;
+    QList<PellorinButton *> m_buttons;
+};
+
+// The Leads section: the header card with the count, the potential value and the search field
+// (below the title under 760 of width), and the register card with one row per listed lead.
+class LeadRegisterView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int searchBesideWidth = 760;
+
+    explicit LeadRegisterView(QWidget *parent = nullptr);
+    void show(const QList<IntelligenceOpportunity> &listed, const QList<IntelligenceOpportunity> &visible,
+              const LeadRegisterState &state, const LeadJournalView &journal, const QString &search,
+              const QDateTime &now);
+    void followScroll(QScrollArea *area) { m_rows->followScroll(area); }
+
+    QLineEdit *searchField() const { return m_search; }
+    LazyRows *rows() const { return m_rows; }
+    QLabel *summary() const { return m_summary; }
+    bool searchBeside() const;
+
+Q_SIGNALS:
+    void searchChanged(const QString &text);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_head = nullptr;
+    QBoxLayout *m_headLayout = nullptr;
+    QLabel *m_summary = nullptr;
+    QLineEdit *m_search = nullptr;
+    QWidget *m_empty = nullptr;
+    QVBoxLayout *m_emptyLayout = nullptr;
+    LazyRows *m_rows = nullptr;
+};
+
+// The five values under a lead row. At 850 of width and more they share one line (5:3:3:3:7);
+// narrower, they wrap at fixed widths.
+class LeadActionContext : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int oneLineWidth = 850;
+
+    LeadActionContext(const QString &status, const QString &owner, const QString &lastContact,
+                      const QString &nextFollowUp, const QString &contact, QWidget *parent = nullptr);
+    bool oneLine() const { return m_oneLine; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void arrange(bool oneLine);
+
+    QList<QWidget *> m_values;
+    bool m_oneLine = true;
+    bool m_arranged = false;
+};
+
+// One lead of the register. At 1050 of width and more the identity, values and temperature share
+// one line with the action context below; narrower, they stack.
+class LeadRow : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int oneLineWidth = 1050;
+
+    // `journal` gives the last contact and next follow-up shown; the temperature reads `state`.
+    LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &state, const LeadJournalView &journal,
+            const QDateTime &now, QWidget *parent = nullptr);
+    bool oneLine() const { return m_oneLine; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void arrange(bool oneLine);
+
+    QWidget *m_identity = nullptr;
+    QWidget *m_values = nullptr;
+    QWidget *m_actions = nullptr;
+    QWidget *m_context = nullptr;
+    bool m_oneLine = true;
+    bool m_arranged = false;
+};
+
+// One tender of the Tenders or Tender Submitted register: a single line that opens the tender.
+// It follows the tender's stored workflow map and shows the tender's own map until that arrives.
+class TenderListRow : public QWidget {
+    Q_OBJECT
+
+public:
+    TenderListRow(const TenderRecord &tender, const QDate &today, state::ProviderContainer *container,
+                  QWidget *parent = nullptr);
+    const TenderRecord &tender() const { return m_tender; }
+
+Q_SIGNALS:
+    void opened(const QString &tenderId);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void showReadiness(int ready);
+
+    TenderRecord m_tender;
+    QLabel *m_readyText = nullptr;
+    QWidget *m_readyBar = nullptr;
+    state::Subscription m_workflow;
+};
+
+// The page's panel around a register's header or body.
+QWidget *pipelineSurface(QWidget *child);
+
+} // namespace intelligence
+} // namespace pellorin

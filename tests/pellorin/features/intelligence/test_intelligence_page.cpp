@@ -1,0 +1,489 @@
+// The pipeline page: on demonstration data (its three registers, the section the address names,
+// the lead search), and live over a stand-in for the stored records: the first load with the
+// address's values, failed refreshes, journals and planning projects that fail, the refresh pulse,
+// the access rule and a failed save.
+
+#include "composed_app.h"
+
+#include "async/timeout.h"
+#include "async/wait_for.h"
+#include "backend/errors.h"
+#include "core/errors/app_error.h"
+#include "core/platform/app_settings.h"
+#include "core/session/active_workspace.h"
+#include "core/session/current_member.h"
+#include "features/intelligence/data/pipeline_records.h"
+#include "features/intelligence/presentation/intelligence_page.h"
+#include "features/intelligence/presentation/pipeline_views.h"
+#include "features/preconstruction/data/preconstruction_providers.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/panel_header.h"
+#include "shared/sync/background_sync.h"
+#include "state/container.h"
+
+#include "test_registry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <ctime>
+
+using namespace pellorin;
+using namespace pellorin::intelligence;
+
+namespace {
+
+const QString tenderA = QStringLiteral("4b8f0000-0000-4000-8000-00000000000a");
+const QString tenderB = QStringLiteral("4b8f0000-0000-4000-8000-00000000000b");
+const QString tenderLost = QStringLiteral("4b8f0000-0000-4000-8000-00000000000c");
+
+QStringList buttonTexts(const IntelligencePage &page) {
+    QStringList texts;
+    for (const PellorinButton *button : page.selector()->buttons())
+        texts << button->text();
+    return texts;
+}
+
+QStringList rowNames(const QWidget *root, const char *objectName) {
+    QStringList names;
+    for (const QLabel *label : root->findChildren<QLabel *>(QLatin1String(objectName)))
+        names << label->text();
+    return names;
+}
+
+// The stored records as the page reads them, with what a test makes fail or wait.
+class FakeRecords : public PipelineRecords {
+public:
+    std::optional<QString> workspace = QStringLiteral("ws-1");
+    PipelineRegisters registers;
+    std::optional<QString> failReadsWithCode;
+    bool holdReads = false;
+    QSet<QString> failingJournals;
+    QMap<QString, QList<LeadActionJournalEntry>> journals;
+    bool failEnsure = false;
+    bool failUpdate = false;
+    int reads = 0;
+    QStringList ensured;
+    QList<QJsonObject> updates;
+    QList<std::optional<TenderWorkflowPatch>> patches;
+
+    QCoro::Task<std::optional<QString>> activeWorkspaceId() override {
+        const std::optional<QString> copy = workspace;
+        co_return copy;
+    }
+    QCoro::Task<PipelineRegisters> readRegisters(QString, bool) override {
+        ++reads;
+        while (holdReads)
+            co_await async::delay(std::chrono::milliseconds(5));
+        if (failReadsWithCode)
+            throw backend::PostgrestError(*failReadsWithCode, QStringLiteral("refused"), {}, {}, 400);
+        const PipelineRegisters copy = registers;
+        co_return copy;
+    }
+    QCoro::Task<QList<LeadActionJournalEntry>> leadJournal(QString leadId) override {
+        if (failingJournals.contains(leadId))
+            throw AppError(QStringLiteral("journal unavailable"));
+        const QList<LeadActionJournalEntry> copy = journals.value(leadId);
+        co_return copy;
+    }
+    QCoro::Task<QString> ensurePlanningWorkspace(QString tenderId) override {
+        ensured << tenderId;
+        if (failEnsure)
+            throw AppError(QStringLiteral("planning project refused"));
+        co_return QStringLiteral("planning-") + tenderId.right(1);
+    }
+    QCoro::Task<> updateTender(QString, QJsonObject fields, QString, QString,
+                               std::optional<TenderWorkflowPatch> workflow) override {
+        if (failUpdate)
+            throw AppError(QStringLiteral("refused"));
+        updates << fields;
+        patches << workflow;
+        co_return;
+    }
+    intelligence::SignedInUser signedInUser() const override { return {}; }
+};
+
+TenderRegisterRow registerTender(const QString &id, const QString &name, const QString &status,
+                                 const QString &leadId = {}, bool planned = true) {
+    QJsonObject row{{"id", id},
+                    {"tender_name", name},
+                    {"status", status},
+                    {"client_name", "Harbour Estates"},
+                    {"tender_value", 1500000},
+                    {"tender_return_at", "2027-01-20T12:00:00Z"}};
+    if (!leadId.isEmpty())
+        row.insert("opportunity_id", leadId);
+    if (planned)
+        row.insert("planning_project_id", QStringLiteral("planning-") + id.right(1));
+    return TenderRegisterRow::fromRow(row);
+}
+
+ManualLeadRow registerLead(const QString &id, const QString &name, const QString &ownerId = {}) {
+    QJsonObject row{{"id", id}, {"canonical_name", name}, {"stage", "qualified"}, {"client_name", "Quay Trust"}};
+    if (!ownerId.isEmpty())
+        row.insert("owner_member_id", ownerId);
+    return ManualLeadRow::fromRow(row);
+}
+
+WorkspaceMember member(const QString &id, const QString &name, CompanyRole role = CompanyRole::manager) {
+    WorkspaceMember m;
+    m.id = id;
+    m.workspaceId = QStringLiteral("ws-1");
+    m.userId = QStringLiteral("user-") + id;
+    m.companyRole = role;
+    m.storedDisplayName = name;
+    return m;
+}
+
+// A composed container with the stored records and the signed-in member played by stand-ins, and
+// a live page over them.
+struct LivePage {
+    testing::ComposedHost host;
+    std::shared_ptr<FakeRecords> records = std::make_shared<FakeRecords>();
+    std::optional<WorkspaceMember> viewer = member(QStringLiteral("m-1"), QStringLiteral("Mia Manager"));
+    IntelligencePage *page = nullptr;
+
+    explicit LivePage(PipelineQuery query = {}, bool holdFirstLoad = false) {
+        records->registers.tenders = {registerTender(tenderA, "Quay offices", "estimating", "lead-linked"),
+                                      registerTender(tenderB, "Dock hotel", "submitted"),
+                                      registerTender(tenderLost, "Old mill", "lost", "lead-lost")};
+        records->registers.leads = {registerLead("lead-1", "Canal flats", "m-1"),
+                                    registerLead("lead-linked", "Quay offices"), registerLead("lead-lost", "Old mill")};
+        records->registers.members = {*viewer};
+        records->holdReads = holdFirstLoad;
+        state::ProviderContainer &c = host.container();
+        const std::shared_ptr<PipelineRecords> shared = records;
+        c.overrideProvider(pipelineRecordsProvider, state::Provider<std::shared_ptr<PipelineRecords>>(
+                                                        [shared](state::Ref &) { return shared; }));
+        c.overrideProvider(currentWorkspaceMemberProvider,
+                           state::FutureProvider<std::optional<WorkspaceMember>>(
+                               [this](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
+                                   const std::optional<WorkspaceMember> copy = viewer;
+                                   co_return copy;
+                               }));
+        host.window()->resize(1280, 900);
+        page = new IntelligencePage(true, true, std::move(query), host.window());
+        page->resize(1280, 900);
+        host.window()->show();
+    }
+    const IntelligencePageState &state() const { return page->controller()->state(); }
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!state().loading, 5000); }
+    void pulse() {
+        state::updateState(host.container(), backgroundSyncPulseProvider, [](int value) { return value + 1; });
+    }
+};
+
+class TestIntelligencePage : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_case = 0;
+
+private Q_SLOTS:
+    void initTestCase() {
+        qputenv("TZ", "Europe/London");
+        tzset();
+    }
+    // Each case starts from empty local copies of the lead journal and owners.
+    void init() { detail::resetAppPlatform(m_dir.filePath(QString::number(++m_case))); }
+    void cleanupTestCase() { detail::resetAppPlatform({}); }
+
+    void previewShowsTheDemonstrationRegisters() {
+        testing::ComposedHost host;
+        auto *page = new IntelligencePage(false, true, {}, host.window());
+        host.window()->show();
+        QCOMPARE(buttonTexts(*page), (QStringList{"Leads  3", "Tenders  2", "Tender Submitted  1"}));
+        QCOMPARE(page->shownBody(), QStringLiteral("sections"));
+        QVERIFY(page->masterProgrammeButton()->isHidden());
+        // Dated leads, earliest expected tender first.
+        QCOMPARE(rowNames(page->leadRegister(), "leadName"),
+                 (QStringList{"Broad Street offices refurbishment", "King Street store fit out",
+                              "Dockside hotel refurbishment"}));
+
+        page->selector()->buttons().at(1)->click();
+        QVERIFY(!page->masterProgrammeButton()->isHidden());
+        QCOMPARE(rowNames(page->tenderRows(), "tenderName"),
+                 (QStringList{"Park Row office refurbishment", "Piccadilly hotel conversion"}));
+        // Preview tenders have no stored workflow map: their own flags decide; only the site
+        // address is recorded.
+        for (const QLabel *readiness : page->tenderRows()->findChildren<QLabel *>("readiness"))
+            QCOMPARE(readiness->text(), QStringLiteral("1 of 4 records ready"));
+
+        page->selector()->buttons().at(2)->click();
+        QCOMPARE(rowNames(page->tenderRows(), "tenderName"), QStringList{"Bold Street store refits"});
+        const auto *timing = page->tenderRows()->findChild<QLabel *>("timing");
+        QVERIFY(timing);
+        QCOMPARE(timing->text(), QStringLiteral("Submitted 5 Sep 2026 · 09:30 · 46 days early"));
+        // No add button in the submitted register.
+        QVERIFY(!page->findChild<PellorinButton *>("addExternalTender"));
+
+        // Opening a tender puts it in the header; the back button returns to its register.
+        auto *row = page->tenderRows()->findChild<TenderListRow *>();
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(page->title(), QStringLiteral("Bold Street store refits"));
+        QCOMPARE(page->backButton()->text(), QStringLiteral("All pre-construction"));
+        QVERIFY(page->masterProgrammeButton()->isHidden());
+        page->backButton()->click();
+        QCOMPARE(page->shownBody(), QStringLiteral("sections"));
+        QCOMPARE(page->controller()->state().section, PreconstructionSection::submitted);
+    }
+
+    void previewSectionFromTheAddress_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("section");
+        QTest::newRow("submitted") << "submitted" << int(PreconstructionSection::submitted);
+        QTest::newRow("tenders") << "tenders" << int(PreconstructionSection::tenders);
+        QTest::newRow("unknown means leads") << "archive" << int(PreconstructionSection::leads);
+    }
+    void previewSectionFromTheAddress() {
+        QFETCH(QString, query);
+        QFETCH(int, section);
+        testing::ComposedHost host;
+        PipelineQuery values;
+        values.section = query;
+        auto *page = new IntelligencePage(false, true, values, host.window());
+        QCOMPARE(int(page->controller()->state().section), section);
+        QVERIFY(page->selector()->buttons().at(section)->isChecked());
+    }
+
+    void searchNarrowsTheLeads() {
+        testing::ComposedHost host;
+        auto *page = new IntelligencePage(false, true, {}, host.window());
+        QLineEdit *search = page->leadRegister()->searchField();
+        search->setText(QStringLiteral("  LIVERPOOL   claire "));
+        QCOMPARE(rowNames(page->leadRegister(), "leadName"), QStringList{"Dockside hotel refurbishment"});
+        QCOMPARE(page->leadRegister()->searchField(), search); // typing keeps the field
+        search->setText(QStringLiteral("nothing like this"));
+        QVERIFY(rowNames(page->leadRegister(), "leadName").isEmpty());
+        const auto *empty = page->leadRegister()->findChild<PanelHeader *>("leadsEmpty");
+        QVERIFY(empty);
+        QCOMPARE(empty->title(), QStringLiteral("No leads match your search"));
+        search->setText(QStringLiteral("   "));
+        QCOMPARE(rowNames(page->leadRegister(), "leadName").size(), 3);
+        // The count is of every lead without a tender, before the search.
+        QCOMPARE(page->selector()->buttons().at(0)->text(), QStringLiteral("Leads  3"));
+    }
+
+    void liveLoadFillsTheRegisters() {
+        LivePage live;
+        live.settle();
+        QCOMPARE(live.page->shownBody(), QStringLiteral("sections"));
+        // A lead any held tender names (the lost one included) shows only as that tender; the lost
+        // tender is in no register.
+        QCOMPARE(buttonTexts(*live.page), (QStringList{"Leads  1", "Tenders  1", "Tender Submitted  1"}));
+        QCOMPARE(live.state().workspaceId, std::optional<QString>(QStringLiteral("ws-1")));
+        // The lead's owner comes from the members and is kept in the shared owner copy.
+        QCOMPARE(live.state().leads.owners.value("lead-1"), QStringLiteral("Mia Manager"));
+        QTRY_COMPARE(live.host.container().read(leadOwnerAssignmentsProvider).value("lead-1"),
+                     QStringLiteral("Mia Manager"));
+    }
+
+    void addressValuesAfterTheFirstLoad_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<int>("expectedSection");
+        QTest::addColumn<QString>("expectedTender");
+        QTest::newRow("tender wins over section")
+            << "submitted" << tenderA << int(PreconstructionSection::tenders) << tenderA;
+        QTest::newRow("unknown tender keeps the section")
+            << "submitted"
+            << "4b8f0000-0000-4000-8000-0000000000ff" << int(PreconstructionSection::submitted) << QString();
+        QTest::newRow("unknown tender, no section: leads")
+            << QString() << "4b8f0000-0000-4000-8000-0000000000ff" << int(PreconstructionSection::leads) << QString();
+        QTest::newRow("submitted tender selects its register")
+            << QString() << tenderB << int(PreconstructionSection::submitted) << tenderB;
+    }
+    void addressValuesAfterTheFirstLoad() {
+        QFETCH(QString, section);
+        QFETCH(QString, tender);
+        QFETCH(int, expectedSection);
+        QFETCH(QString, expectedTender);
+        PipelineQuery query;
+        query.section = section;
+        query.tender = tender;
+        LivePage live(query);
+        live.settle();
+        QCOMPARE(int(live.state().section), expectedSection);
+        QCOMPARE(live.state().selectedTenderId.value_or(QString()), expectedTender);
+        QCOMPARE(live.page->shownBody(),
+                 expectedTender.isEmpty() ? QStringLiteral("sections") : QStringLiteral("tender"));
+    }
+
+    void addActsOnce() {
+        PipelineQuery query;
+        query.add = QStringLiteral("submitted");
+        LivePage live(query);
+        QList<PipelineLaunch> launches;
+        QObject::connect(live.page->controller(), &PipelineController::launchRequested, live.page,
+                         [&launches](PipelineLaunch launch) { launches << launch; });
+        live.settle();
+        QTRY_COMPARE(launches.size(), 1);
+        QCOMPARE(launches.first(), PipelineLaunch::tenderSubmitted);
+        QCOMPARE(live.state().section, PreconstructionSection::submitted);
+        live.page->controller()->selectSection(PreconstructionSection::leads);
+        async::waitForTask(live.page->controller()->load());
+        QTest::qWait(20);
+        QCOMPARE(launches.size(), 1);
+        QCOMPARE(live.state().section, PreconstructionSection::leads);
+    }
+
+    void failedRefreshOfTheSameWorkspaceKeepsTheRecords() {
+        PipelineQuery query;
+        query.tender = tenderA;
+        LivePage live(query);
+        live.settle();
+        QCOMPARE(live.page->subtitle(), QStringLiteral("Harbour Estates · Estimating · £1.5m"));
+        live.records->failReadsWithCode = QStringLiteral("PGRST205");
+        async::waitForTask(live.page->controller()->load(true));
+        QCOMPARE(live.state().liveTenders.size(), 3);
+        QCOMPARE(live.page->shownBody(), QStringLiteral("tender"));
+        QCOMPARE(live.page->subtitle(),
+                 QStringLiteral("Harbour Estates · Estimating · £1.5m · Refresh unavailable — showing saved records"));
+    }
+
+    void failureBeforeTheWorkspaceIsKnownDropsTheRecords_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("schema still applying")
+            << "PGRST205"
+            << "The Pre-construction database update has not finished applying. Retry in a moment.";
+        QTest::newRow("anything else")
+            << "42501"
+            << "Pre-construction records could not be loaded. Check the connection and retry.";
+    }
+    void failureBeforeTheWorkspaceIsKnownDropsTheRecords() {
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        LivePage live(PipelineQuery(), true);
+        live.records->failReadsWithCode = code;
+        live.records->holdReads = false;
+        live.settle();
+        QTRY_COMPARE(live.page->shownBody(), QStringLiteral("error"));
+        QCOMPARE(live.page->errorText()->text(), message);
+        // Another workspace failing drops what an earlier one brought.
+        live.records->failReadsWithCode.reset();
+        live.page->retryButton()->click();
+        QTRY_COMPARE(live.page->shownBody(), QStringLiteral("sections"));
+        live.records->workspace = QStringLiteral("ws-2");
+        live.records->failReadsWithCode = code;
+        async::waitForTask(live.page->controller()->load(true));
+        QVERIFY(live.state().liveTenders.isEmpty());
+        QVERIFY(live.state().opportunities.isEmpty());
+        QCOMPARE(live.page->shownBody(), QStringLiteral("error"));
+    }
+
+    void aFailingJournalGivesThatLeadAnEmptyOne() {
+        LivePage live(PipelineQuery(), true);
+        LeadActionJournalEntry called;
+        called.id = QStringLiteral("j-1");
+        called.summary = QStringLiteral("Called the client");
+        called.recordedAt = QDateTime(QDate(2026, 12, 1), QTime(10, 0));
+        called.contacted = true;
+        live.records->registers.leads << registerLead("lead-2", "Mill yard");
+        live.records->journals.insert("lead-2", {called});
+        live.records->failingJournals.insert("lead-1");
+        live.records->holdReads = false;
+        live.settle();
+        QTRY_VERIFY(live.state().leads.journal.contains("lead-2"));
+        QVERIFY(!live.state().leads.journal.contains("lead-1"));
+        QVERIFY(!live.state().persistenceError);
+        const LeadJournalView view = leadJournalView(live.state().leads, live.state().leadHistory);
+        QCOMPARE(view.lastContactAt.value("lead-2"), called.recordedAt);
+        QCOMPARE(view.history.value("lead-2"), QStringList{"Contacted · 1 Dec 2026 · 10:00 · Called the client"});
+    }
+
+    void missingPlanningProjectsAreEnsured_data() {
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("ensured") << false;
+        QTest::newRow("refused: merges skipped, records kept") << true;
+    }
+    void missingPlanningProjectsAreEnsured() {
+        QFETCH(bool, fail);
+        LivePage live(PipelineQuery(), true);
+        live.records->registers.tenders << registerTender(QStringLiteral("4b8f0000-0000-4000-8000-00000000000d"),
+                                                          "New depot", "received", {}, false);
+        live.records->failEnsure = fail;
+        live.records->holdReads = false;
+        live.settle();
+        QTRY_COMPARE(live.records->ensured, QStringList{"4b8f0000-0000-4000-8000-00000000000d"});
+        QTest::qWait(20);
+        const auto &tenders = live.state().liveTenders;
+        const auto depot = std::find_if(tenders.cbegin(), tenders.cend(),
+                                        [](const TenderRecord &t) { return t.name == QLatin1String("New depot"); });
+        QVERIFY(depot != tenders.cend());
+        QCOMPARE(depot->planningProjectId, fail ? std::nullopt : std::optional<QString>(QStringLiteral("planning-d")));
+        QCOMPARE(live.state().persistenceError.has_value(), fail);
+        QCOMPARE(live.state().liveTenders.size(), 4);
+        // The owner merge waits for the whole load.
+        QCOMPARE(live.host.container().read(leadOwnerAssignmentsProvider).contains("lead-1"), !fail);
+    }
+
+    void thePulseLoadsOnlyWhenNothingElseRuns() {
+        LivePage live(PipelineQuery(), true);
+        live.pulse(); // the first load is still running
+        QTest::qWait(20);
+        QCOMPARE(live.records->reads, 1);
+        live.records->holdReads = false;
+        live.settle();
+
+        live.records->holdReads = true;
+        live.pulse();
+        QTRY_COMPARE(live.records->reads, 2);
+        QVERIFY(live.state().backgroundRefreshRunning);
+        live.pulse(); // a background load is in flight
+        QTest::qWait(20);
+        QCOMPARE(live.records->reads, 2);
+        live.records->holdReads = false;
+        QTRY_VERIFY(!live.state().backgroundRefreshRunning);
+
+        live.page->hide(); // another page covers it
+        live.pulse();
+        QTest::qWait(20);
+        QCOMPARE(live.records->reads, 2);
+        live.page->show();
+        live.pulse();
+        QTRY_COMPARE(live.records->reads, 3);
+    }
+
+    void membersWithoutTheRightAreRefused() {
+        LivePage live;
+        live.viewer = member(QStringLiteral("m-2"), QStringLiteral("Sid Site"), CompanyRole::user);
+        live.host.container().invalidate(currentWorkspaceMemberProvider);
+        QTRY_COMPARE(live.page->shownBody(), QStringLiteral("refused"));
+        QCOMPARE(live.page->returnToDashboardButton()->text(), QStringLiteral("Return to dashboard"));
+        const auto titles = live.page->findChildren<QLabel *>("portalTitle");
+        QVERIFY(std::any_of(titles.cbegin(), titles.cend(), [](const QLabel *label) {
+            return label->isVisible() && label->text() == QLatin1String("Preconstruction access required");
+        }));
+    }
+
+    void aFailedSaveKeepsTheHeldTender() {
+        LivePage live;
+        live.settle();
+        TenderRecord held = live.state().liveTenders.first();
+        TenderRecord changed = copyWith(held, TenderChanges{.status = TenderWorkStatus::internalReview});
+        live.records->failUpdate = true;
+        QStringList messages;
+        QObject::connect(live.page->controller(), &PipelineController::message, live.page,
+                         [&messages](const QString &text) { messages << text; });
+        QCOMPARE(async::waitForTask(live.page->controller()->saveTenderUpdate(
+                     changed, QJsonObject{{"status", "internal_review"}}, "workflow_stage_changed", "Moved")),
+                 false);
+        QCOMPARE(live.state().liveTenders.first(), held);
+        QCOMPARE(messages,
+                 QStringList{"The change could not be saved to the live pre-construction record. Please retry."});
+
+        live.records->failUpdate = false;
+        QVERIFY(async::waitForTask(live.page->controller()->saveTenderUpdate(
+            changed, QJsonObject{{"status", "internal_review"}}, "workflow_stage_changed", "Moved")));
+        QCOMPARE(live.state().liveTenders.first().status, TenderWorkStatus::internalReview);
+        QCOMPARE(live.records->updates.last(), (QJsonObject{{"status", "internal_review"}}));
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestIntelligencePage)
+#include "test_intelligence_page.moc"
