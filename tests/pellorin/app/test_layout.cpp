@@ -26,6 +26,7 @@
 #include "core/values/en_gb_format.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
 #include "features/cvr/domain/cvr_postings.h"
+#include "features/cvr/presentation/cvr_page/cvr_copy_dialogs.h"
 #include "features/cvr/presentation/cvr_page/cvr_history_dialogs.h"
 #include "features/cvr/presentation/cvr_page/cvr_risk_dialog.h"
 #include "features/cvr/presentation/cvr_page/cvr_transfer_dialogs.h"
@@ -1276,6 +1277,19 @@ QMap<QString, DialogCase> dialogCases() {
                      access.line = [record] { return &record->lines[0]; };
                      access.record = [record] { return record.get(); };
                      return started(window, showCvrCostHistory(window, access), "cvrCostHistory");
+                 }});
+    cases.insert("CVR first-visit set-up", {[](QWidget *window, Sample &) {
+                     return started(window, showInitialCvrSetupDialog(window), "cvrInitialSetupDialog");
+                 }});
+    cases.insert("CVR duplicate choice", {[](QWidget *window, Sample &) {
+                     QList<CvrDuplicateChoice> choices;
+                     for (const QString &name : {QStringLiteral("Harbour View residential and retail scheme phase 2"),
+                                                 QStringLiteral("Quay")}) {
+                         CvrRecord record = layoutCvrRecord();
+                         record.periodEnding = QDate(2026, 3, 31);
+                         choices.append(CvrDuplicateChoice{name, QStringLiteral("Combined project"), record});
+                     }
+                     return started(window, showCvrDuplicateChoiceDialog(window, choices, true), "cvrDuplicateDialog");
                  }});
     cases.insert("Select CVR destination", {[](QWidget *window, Sample &) {
                      ProcurementScheduleRow row;
