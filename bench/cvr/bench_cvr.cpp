@@ -3,17 +3,34 @@
 // allocations) and 250 procurement rows; a 4,000-task programme state; labour sources for 40
 // trades. The refresh reads every source (decoding the programme text), runs both syncs and writes
 // the record's stored text. Targets: under 100 ms for the refresh, under 10 ms for the two syncs.
+//
+// The page: a live record of 800 lines in 12 summaries, with 600 approved variations and 300
+// transfers, laid out in a 1600 x 1000 window. One keystroke in a baseline budget cell runs the
+// whole refresh (derived data, every line's accruals, the headline figures and every row's
+// figures): target under 16 ms. The first build of the loaded page, to its first paint: target
+// under 400 ms.
 
+#include "app/app_composition.h"
+#include "core/session/current_member.h"
 #include "features/cvr/domain/cvr_postings.h"
 #include "features/cvr/domain/cvr_sources.h"
 #include "features/cvr/domain/cvr_sync.h"
+#include "features/cvr/presentation/cvr_page/cvr_page.h"
+#include "features/projects/data/projects_providers.h"
+#include "state/container.h"
+#include "state/provider_scope.h"
 
-#include "support/app_time_zone.h"
+#include "support/pdf_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 using namespace pellorin;
 
@@ -182,6 +199,177 @@ void BM_CvrSyncs(benchmark::State &state) {
 }
 BENCHMARK(BM_CvrSyncs)->Unit(benchmark::kMillisecond);
 
+// ---- the page ----
+
+QJsonObject benchPageDocument() {
+    QJsonArray variations;
+    for (int i = 0; i < 600; ++i) {
+        QJsonObject variation{{"financial_statement_id", "main-works"},
+                              {"id", 20000 + i},
+                              {"description", QStringLiteral("Variation %1").arg(i)},
+                              {"status", "Approved"},
+                              {"cost_trade", benchTrade(i)},
+                              {"add", "1,500.00"},
+                              {"requested_date", "2026-06-01"}};
+        if (i % 3 == 0) {
+            variation.insert("cvr_allocations",
+                             QJsonArray{QJsonObject{{"id", QStringLiteral("alloc-%1").arg(i)},
+                                                    {"cvr_line_id", QStringLiteral("page-line-%1").arg(i)},
+                                                    {"amount", 750}}});
+        }
+        variations.append(variation);
+    }
+    return QJsonObject{{"financial_statements", QJsonArray{QJsonObject{{"id", "main-works"}, {"name", "Main works"}}}},
+                       {"variations", variations}};
+}
+
+// 800 lines over 12 summaries (the seven defaults and five of the user's own) with 300 transfers.
+CvrRecord benchPageRecord() {
+    CvrRecord record = CvrRecord::blank(QStringLiteral("main-works"));
+    for (int i = 0; i < 5; ++i) {
+        record.sections.append(CvrSectionDefinition{QStringLiteral("custom-%1").arg(i),
+                                                    QStringLiteral("Package %1").arg(i + 1), CvrSection::materials});
+    }
+    const qsizetype summaries = record.sections.size();
+    for (int i = 0; i < 800; ++i) {
+        const CvrSectionDefinition &section = record.sections.at(i % summaries);
+        CvrCostLine line;
+        line.id = QStringLiteral("page-line-%1").arg(i);
+        line.section = section.baseSection;
+        line.customSectionId = section.isDefault() ? std::nullopt : std::optional<QString>(section.id);
+        line.description =
+            line.section == CvrSection::subcontractors ? benchTrade(i) : QStringLiteral("Cost line %1").arg(i);
+        line.clientValue = 12000 + i;
+        line.originalBudget = 10000 + i;
+        line.actualCost = 2500.5 + i;
+        line.notes = i % 4 ? QString() : QStringLiteral("Checked against the order");
+        record.lines.append(line);
+    }
+    for (int i = 0; i < 300; ++i) {
+        postCvrBudgetTransfer(record, record.lines[i].id, record.lines[799 - i].id, 25 + i, "re-allocation");
+    }
+    return record;
+}
+
+class BenchIdleTimer : public CvrSaveTimer {
+public:
+    void start(std::chrono::milliseconds, std::function<void()>) override { }
+    void cancel() override { }
+};
+
+// The loaded page in a shown 1600 x 1000 window over the app's composition, its record in memory.
+struct BenchCvrPage {
+    static inline const QString projectId = QStringLiteral("bench-project");
+    std::unique_ptr<state::ProviderContainer> container = std::make_unique<state::ProviderContainer>();
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    CvrPage *page = nullptr;
+
+    BenchCvrPage(const CvrProjectPayload &payload, const QString &programme) {
+        composeApp(*container);
+        Project project;
+        project.id = projectId;
+        project.projectName = QStringLiteral("Bench Court");
+        container->overrideFamily(
+            projectScreenProvider,
+            state::ProviderFamily<state::AsyncValue<Project>, QString>(
+                [project](state::Ref &, QString) { return state::AsyncValue<Project>::data(project); },
+                state::Lifetime::AutoDispose, QStringLiteral("projectScreenProvider")));
+        container->overrideProvider(
+            currentWorkspaceMemberProvider,
+            state::FutureProvider<std::optional<WorkspaceMember>>(
+                [](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> { co_return std::nullopt; }));
+        state::attachProviderContainer(window.get(), container.get());
+        window->resize(1600, 1000);
+        CvrPage::Services services;
+        services.store = [payload, programme](state::ProviderContainer &) {
+            CvrPageStore store;
+            store.loadPayload = [payload](QString) -> QCoro::Task<CvrProjectPayload> { co_return payload; };
+            store.saveRecord = [](QString, CvrRecord &) -> QCoro::Task<> { co_return; };
+            store.closePeriod = [](QString, CvrRecord record, CvrPeriodSnapshot, QDate) -> QCoro::Task<CvrRecord> {
+                co_return record;
+            };
+            store.loadProgrammeState = [programme](QString) -> QCoro::Task<std::optional<QString>> {
+                co_return programme;
+            };
+            store.loadLabourModel = [](QString id) -> QCoro::Task<ProjectLabourModel> {
+                co_return ProjectLabourModel::blank(id);
+            };
+            store.watchDocument = [](QString, std::function<void(std::optional<QString>)>) {
+                return std::unique_ptr<CommercialRowsFeed>();
+            };
+            store.savedFiguresChanged = [] {};
+            return store;
+        };
+        services.timer = [] { return std::unique_ptr<CvrSaveTimer>(std::make_unique<BenchIdleTimer>()); };
+        services.dialogs = [](QWidget *) { return CvrPageDialogs(); };
+        auto *column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        page = new CvrPage(CvrPage::Options{projectId}, services, window.get());
+        column->addWidget(page);
+        window->show();
+    }
+    ~BenchCvrPage() {
+        window.reset();
+        container.reset();
+    }
+    bool loaded() const {
+        return page->pageState() && page->pageState()->bodyKind() == CvrPageBodyKind::loaded &&
+               page->sectionPanel(QStringLiteral("preliminaries"));
+    }
+    void paint(QImage &canvas) {
+        QCoreApplication::processEvents();
+        window->render(&canvas, QPoint(), QRegion(canvas.rect()));
+    }
+};
+
+struct BenchPageInputs {
+    CvrProjectPayload payload{benchPageDocument(), {benchPageRecord()}};
+    QString programme = benchProgrammeState();
+};
+
+void waitLoaded(BenchCvrPage &page) {
+    while (!page.loaded()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+void BM_CvrPageFirstBuild(benchmark::State &state) {
+    const BenchPageInputs inputs;
+    QImage canvas(QSize(1600, 1000), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        auto page = std::make_unique<BenchCvrPage>(inputs.payload, inputs.programme);
+        waitLoaded(*page);
+        page->paint(canvas);
+        state.PauseTiming();
+        page.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CvrPageFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A digit typed into a baseline budget cell half-way down the record, to the refreshed views.
+void BM_CvrPageBudgetKeystroke(benchmark::State &state) {
+    const BenchPageInputs inputs;
+    BenchCvrPage page(inputs.payload, inputs.programme);
+    waitLoaded(page);
+    QImage canvas(QSize(1600, 1000), QImage::Format_ARGB32_Premultiplied);
+    page.paint(canvas);
+    auto *field = page.page->findChild<QLineEdit *>(QStringLiteral("budget-page-line-401"));
+    if (!field) {
+        state.SkipWithError("no budget cell");
+        return;
+    }
+    field->setFocus();
+    const int revision = page.page->pageState()->revision();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+        QApplication::sendEvent(field, &press);
+    }
+    state.counters["refreshes"] = double(page.page->pageState()->revision() - revision);
+}
+BENCHMARK(BM_CvrPageBudgetKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 } // namespace
 
-int main(int argc, char **argv) { return pellorin::bench::runBenchmarksInAppTimeZone(argc, argv); }
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks<QApplication>(argc, argv); }

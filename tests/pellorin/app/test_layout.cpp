@@ -11,6 +11,7 @@
 
 #include "fake_accounts_backend.h"
 #include "fake_navigation.h"
+#include "fake_commercial_remote.h"
 #include "fake_defaults_remote.h"
 
 #include "app/app_pages.h"
@@ -25,7 +26,11 @@
 #include "core/session/auth_state.h"
 #include "core/values/en_gb_format.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
+#include "features/commercial/data/commercial_providers.h"
 #include "features/cvr/domain/cvr_postings.h"
+#include "features/cvr/presentation/cvr_page/cvr_copy_dialogs.h"
+#include "features/cvr/presentation/cvr_page/cvr_page.h"
+#include "features/cvr/presentation/cvr_page/cvr_page_library.h"
 #include "features/cvr/presentation/cvr_page/cvr_history_dialogs.h"
 #include "features/cvr/presentation/cvr_page/cvr_risk_dialog.h"
 #include "features/cvr/presentation/cvr_page/cvr_transfer_dialogs.h"
@@ -572,6 +577,66 @@ QWidget *layoutReviewPage(const QString &type) {
                                               std::move(services));
 }
 
+// Project p1's commercial document with a live CVR of 40 lines in three summaries (long and short
+// names, large and negative figures, risks) and the same period closed a month earlier.
+void installCvrSample(Sample &sample) {
+    CvrRecord live = CvrRecord::blank(QStringLiteral("main"));
+    live.periodEnding = QDate(2026, 4, 30);
+    const QList<CvrSection> sections{CvrSection::preliminaries, CvrSection::subcontractors, CvrSection::materials};
+    live.sections.removeIf([&sections](const CvrSectionDefinition &section) {
+        return !sections.contains(section.baseSection) || !section.isDefault();
+    });
+    for (int i = 0; i < 40; ++i) {
+        CvrCostLine line;
+        line.id = QStringLiteral("layout-cvr-%1").arg(i);
+        line.section = sections.at(i % 3);
+        line.description = i % 7 == 0 ? QStringLiteral("Mechanical, electrical and public health services installation")
+                                      : QStringLiteral("Item %1").arg(i + 1);
+        line.notes = i % 5 == 0 ? QStringLiteral("Awaiting final account from the subcontractor") : QString();
+        line.clientValue = 12345678.9 - i * 1000;
+        line.originalBudget = 9876543.21 - i * 750;
+        line.actualCost = i % 4 == 0 ? 0 : 250000.5 * i;
+        line.accruedCost = i % 6 == 0 ? -2500 : 0;
+        line.accrualManualOverride = i % 6 == 0;
+        live.lines.append(line);
+    }
+    CvrRiskOpportunity risk;
+    risk.id = QStringLiteral("layout-risk");
+    risk.description = QStringLiteral("Delay to steel frame delivery and crane re-booking");
+    risk.value = 12500;
+    live.risksAndOpportunities.append(risk);
+    CvrRecord closed = live;
+    closed.periodEnding = QDate(2026, 3, 31);
+    closed.closedAt = Instant::fromDateTime(QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC));
+    closed.snapshotStatementName = QStringLiteral("Main works");
+    closed.snapshotCurrentAgreedValue = 450000000;
+    const QJsonObject document{
+        {"financial_statements", QJsonArray{QJsonObject{{"id", "main"}, {"name", "Main works"}},
+                                            QJsonObject{{"id", "loi"}, {"name", "Letter of intent works"}}}},
+        {"cvr_records", QJsonArray{closed.toJson(), live.toJson()}}};
+    auto remote = std::make_shared<FakeCommercialRemote>();
+    remote->rows.append(
+        QJsonObject{{"project_id", "p1"}, {"statement_json", document}, {"updated_at", "2026-04-02T10:00:00+00:00"}});
+    sample.container.overrideProvider(
+        commercialStatementStorageProvider,
+        state::Provider<std::shared_ptr<CommercialStatementStorage>>(
+            [remote](state::Ref &) {
+                return std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
+            },
+            state::Lifetime::KeepAlive, QStringLiteral("commercialStatementStorageProvider")));
+}
+
+// The CVR page once its record is on screen; `closed` shows the closed period instead.
+bool cvrPageShows(QWidget *view, bool closed) {
+    auto *page = qobject_cast<CvrPage *>(view);
+    if (!page || !page->pageState() || !page->pageState()->record() ||
+        page->pageState()->record()->isClosed() != closed) {
+        return false;
+    }
+    QWidget *body = view->findChild<QWidget *>(closed ? "cvrClosedReview" : "cvrLoadedBody");
+    return body && body->isVisible() && !anyVisible<PellorinSpinner>(view);
+}
+
 // States beyond a page's first, by the page's name. The first (no arguments, nothing done) is
 // rendered for every registered page.
 QMap<QString, PageState> extraStates() {
@@ -781,6 +846,22 @@ QMap<QString, PageState> extraStates() {
                    [](QWidget *page, Sample &) { press(page, "Open report"); },
                    showsWidget("survey-report-detail"),
                    surveyPage});
+    states.insert(
+        "CvrPage: live period of 40 lines",
+        {"CvrPage", {{"id", "p1"}}, installCvrSample, {}, [](QWidget *view) { return cvrPageShows(view, false); }});
+    states.insert("CvrPage: closed period of 40 lines",
+                  {"CvrPage",
+                   {{"id", "p1"}},
+                   installCvrSample,
+                   [](QWidget *view, Sample &) {
+                       auto *page = qobject_cast<CvrPage *>(view);
+                       QVERIFY(page);
+                       QTRY_VERIFY_WITH_TIMEOUT(cvrPageShows(view, false), 5000);
+                       const QList<CvrRecord> periods = page->pageState()->periodRecordsForSelectedStatement();
+                       QCOMPARE(periods.size(), 2);
+                       async::waitForTask(page->pageState()->selectPeriod(cvrPeriodKey(periods.last())));
+                   },
+                   [](QWidget *view) { return cvrPageShows(view, true); }});
     return states;
 }
 
@@ -1276,6 +1357,19 @@ QMap<QString, DialogCase> dialogCases() {
                      access.line = [record] { return &record->lines[0]; };
                      access.record = [record] { return record.get(); };
                      return started(window, showCvrCostHistory(window, access), "cvrCostHistory");
+                 }});
+    cases.insert("CVR first-visit set-up", {[](QWidget *window, Sample &) {
+                     return started(window, showInitialCvrSetupDialog(window), "cvrInitialSetupDialog");
+                 }});
+    cases.insert("CVR duplicate choice", {[](QWidget *window, Sample &) {
+                     QList<CvrDuplicateChoice> choices;
+                     for (const QString &name : {QStringLiteral("Harbour View residential and retail scheme phase 2"),
+                                                 QStringLiteral("Quay")}) {
+                         CvrRecord record = layoutCvrRecord();
+                         record.periodEnding = QDate(2026, 3, 31);
+                         choices.append(CvrDuplicateChoice{name, QStringLiteral("Combined project"), record});
+                     }
+                     return started(window, showCvrDuplicateChoiceDialog(window, choices, true), "cvrDuplicateDialog");
                  }});
     cases.insert("Select CVR destination", {[](QWidget *window, Sample &) {
                      ProcurementScheduleRow row;

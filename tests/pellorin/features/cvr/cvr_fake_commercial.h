@@ -21,6 +21,7 @@ struct CvrFakeCommercialRemote : pellorin::CommercialStatementsRemote {
     int writes = 0;
     int revision = 0;
     std::function<void()> beforeWrite;
+    QStringList unreadable;                                   // projects whose row the signed-in user may not read
     std::optional<QString> user = QStringLiteral("cvr-user"); // who is signed in
 
     std::optional<QString> signedInUserId() const override { return user; }
@@ -31,11 +32,18 @@ struct CvrFakeCommercialRemote : pellorin::CommercialStatementsRemote {
 
     using Rows = pellorin::CommercialStatementsRemote::Rows;
 
+    // One project's row, or with a list of ids (the batch read) the rows of those that have one.
     QCoro::Task<Rows> select(QString, QList<pellorin::RowFilter> filters, std::optional<int>) override {
         ++reads;
-        const QString projectId = filters.first().value.toString();
-        co_return rows.contains(projectId) ? Rows{pellorin::CommercialStatementRow::fromJson(rows.value(projectId))}
-                                           : Rows{};
+        const QJsonValue wanted = filters.first().value;
+        const QStringList ids = wanted.isArray() ? wanted.toVariant().toStringList() : QStringList{wanted.toString()};
+        Rows out;
+        for (const QString &projectId : ids) {
+            if (rows.contains(projectId) && !unreadable.contains(projectId)) {
+                out.append(pellorin::CommercialStatementRow::fromJson(rows.value(projectId)));
+            }
+        }
+        co_return out;
     }
     QCoro::Task<Rows> insert(QJsonObject row, QString) override {
         ++writes;

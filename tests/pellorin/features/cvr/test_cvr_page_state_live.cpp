@@ -1,5 +1,6 @@
 // The CVR page state against the real commercial table: a commercial member's edit is stored by
-// the debounced save, and a member without commercial access reads no document and cannot store one.
+// the debounced save, and a member without commercial access reads no document, cannot store one
+// and is offered no other project's CVR to copy.
 
 #include "async/wait_for.h"
 #include "cvr_fake_commercial.h"
@@ -34,6 +35,9 @@ struct LiveCvrPage {
     LiveCvrClock *clock = nullptr;
     std::unique_ptr<CvrPageState> page;
     int invalidations = 0;
+    // The projects the copy reads from, and the records it offered.
+    QList<Project> projects;
+    QList<CvrDuplicateChoice> offered;
 
     LiveCvrPage(const QString &email, const QString &projectId) : client(liveClient(email)) {
         commercial = std::make_shared<CommercialStatementStorage>(
@@ -46,9 +50,15 @@ struct LiveCvrPage {
                 co_return model;
             },
             [this] { ++invalidations; });
+        store.loadProjects = [this]() -> QCoro::Task<QList<Project>> { co_return projects; };
+        CvrPageDialogs dialogs;
+        dialogs.duplicateChoice = [this](QList<CvrDuplicateChoice> choices, bool) -> QCoro::Task<std::optional<int>> {
+            offered = choices;
+            co_return std::nullopt;
+        };
         auto timer = std::make_unique<LiveCvrClock>();
         clock = timer.get();
-        page = std::make_unique<CvrPageState>(CvrPageState::Options{projectId}, std::move(store), CvrPageDialogs(),
+        page = std::make_unique<CvrPageState>(CvrPageState::Options{projectId}, std::move(store), std::move(dialogs),
                                               std::move(timer));
         Project project;
         project.id = projectId;
@@ -128,6 +138,47 @@ private Q_SLOTS:
         const QJsonArray stored = storedRecords(projectId);
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first()["lines"].toArray().size(), 1);
+    }
+
+    // The copy reads the other projects' documents in one batch: the commercial member is offered
+    // the stored record, the member without commercial access nothing at all.
+    void copyingOffersOnlyReadableDocuments() {
+        const QString source = project("Source Yard");
+        {
+            LiveCvrPage owner(w.commercialEmail, source);
+            QVERIFY(owner.waitLoaded());
+            owner.page->addLine(QStringLiteral("preliminaries"));
+            QVERIFY(owner.saveAfterDelay());
+            QVERIFY(owner.page->isSaved());
+        }
+        const QString target = project("Target Yard");
+        Project sourceProject;
+        sourceProject.id = source;
+        sourceProject.projectName = QStringLiteral("Source Yard");
+        Project targetProject;
+        targetProject.id = target;
+        targetProject.projectName = QStringLiteral("Target Yard");
+        for (const QString &email : {w.commercialEmail, w.plainEmail}) {
+            LiveCvrPage app(email, target);
+            app.projects = {sourceProject, targetProject};
+            QVERIFY(app.waitLoaded());
+            QSignalSpy messages(app.page.get(), &CvrPageState::messageShown);
+            async::waitForTask(app.page->duplicate(false));
+            // The live watch may also speak up about the blank record meanwhile.
+            QStringList shown;
+            for (const QList<QVariant> &message : messages) {
+                shown.append(message.first().toString());
+            }
+            const bool none = shown.contains(QStringLiteral("No previous project CVRs are available."));
+            if (email == w.commercialEmail) {
+                QCOMPARE(app.offered.size(), 1);
+                QCOMPARE(app.offered.first().projectName, QStringLiteral("Source Yard"));
+                QVERIFY(!none);
+            } else {
+                QVERIFY(app.offered.isEmpty());
+                QVERIFY(none);
+            }
+        }
     }
 };
 

@@ -40,6 +40,32 @@ QLabel *cvrFrameLabel(const QString &text, int pixelSize, QFont::Weight weight) 
     return label;
 }
 
+// A review value: one line that takes its column's share of the width and ends with an ellipsis
+// where the text is longer; the whole text is its tooltip.
+class CvrReviewCell : public QLabel {
+public:
+    CvrReviewCell(const QString &text, int pixelSize, QFont::Weight weight) : m_full(text) {
+        setTextFormat(Qt::PlainText);
+        QFont font = this->font();
+        font.setPixelSize(pixelSize);
+        font.setWeight(weight);
+        setFont(font);
+        setText(text);
+        setToolTip(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, contentsRect().width()));
+    }
+
+private:
+    QString m_full;
+};
+
 // A selector turns only under a deliberate wheel: over one without focus the wheel scrolls the page.
 class CvrSelector : public QComboBox {
 public:
@@ -445,9 +471,8 @@ void CvrClosedReview::refresh(const CvrRecord &record) {
             const QStringList cells =
                 cvrClosedReviewRow(*line, record.snapshotApprovedClientVariationsByLineId.value(line->id, 0));
             for (int c = 0; c < cells.size(); ++c) {
-                QLabel *cell = cvrFrameLabel(cells.at(c), 12, c == 0 ? QFont::DemiBold : QFont::Normal);
+                auto *cell = new CvrReviewCell(cells.at(c), 12, c == 0 ? QFont::DemiBold : QFont::Normal);
                 cell->setObjectName(QStringLiteral("cvrReviewCell"));
-                cell->setWordWrap(true);
                 cell->setAlignment(c == 0 ? Qt::AlignLeft : Qt::AlignRight);
                 grid->addWidget(cell, row, c);
             }

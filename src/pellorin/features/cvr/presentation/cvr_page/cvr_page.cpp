@@ -27,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pellorin {
@@ -117,6 +118,14 @@ void CvrPage::attach(state::ProviderContainer &container) {
     connect(m_state, &CvrPageState::stateChanged, this, &CvrPage::onStateChanged);
     connect(m_state, &CvrPageState::messageShown, this,
             [this](const QString &text) { showTransientMessage(this, text); });
+    // Offered once the loaded page has been drawn.
+    connect(m_state, &CvrPageState::initialSetupRequested, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_state) {
+                async::detach(m_state->showInitialSetup(), m_state.data(), lcCvr);
+            }
+        });
+    });
     container.listen(
         projectScreenProvider(m_options.projectId), this,
         [this](const state::AsyncValue<Project> &project) {
@@ -210,6 +219,8 @@ QWidget *CvrPage::shell(QWidget *body) {
     }
     options.backRoute = QStringLiteral("/dashboard");
     m_save = nullptr;
+    m_excel = nullptr;
+    m_duplicate = nullptr;
     if (m_state && frame.hasActions) {
         PellorinButton *statement =
             outlinedButton(QStringLiteral("Financial Statement"), QStringLiteral("request_quote"));
@@ -217,6 +228,22 @@ QWidget *CvrPage::shell(QWidget *body) {
         connect(statement, &QPushButton::clicked, this,
                 [this] { async::detach(openFinancialStatement(), this, lcCvr); });
         options.actions.append(statement);
+        m_excel = outlinedButton(QStringLiteral("Excel"), QStringLiteral("grid_on"));
+        m_excel->setObjectName(QStringLiteral("cvrExcel"));
+        connect(m_excel, &QPushButton::clicked, this, [this] {
+            if (m_state) {
+                async::detach(m_state->downloadExcel(), m_state.data(), lcCvr);
+            }
+        });
+        options.actions.append(m_excel);
+        m_duplicate = outlinedButton(QStringLiteral("Duplicate CVR"), QStringLiteral("content_copy"));
+        m_duplicate->setObjectName(QStringLiteral("cvrDuplicate"));
+        connect(m_duplicate, &QPushButton::clicked, this, [this] {
+            if (m_state) {
+                async::detach(m_state->duplicate(false), m_state.data(), lcCvr);
+            }
+        });
+        options.actions.append(m_duplicate);
         m_save = primaryButton(frame.saveButton.label, cvrSaveSymbol(frame.saveButton.icon));
         m_save->setObjectName(QStringLiteral("cvrSave"));
         connect(m_save, &QPushButton::clicked, this, [this] {
@@ -369,6 +396,15 @@ void CvrPage::refreshInPlace() {
         m_save->setSymbol(cvrSaveSymbol(button.icon));
         m_save->setToolTip(button.tooltip);
         m_save->setEnabled(button.enabled);
+    }
+    const CvrPageFrame frame = m_state->frame();
+    if (m_excel) {
+        m_excel->setEnabled(frame.excelEnabled);
+    }
+    if (m_duplicate) {
+        m_duplicate->setEnabled(frame.duplicateEnabled);
+        m_duplicate->setSymbol(frame.duplicateBusy ? QStringLiteral("hourglass_empty")
+                                                   : QStringLiteral("content_copy"));
     }
     if (m_state->bodyKind() != CvrPageBodyKind::loaded || !m_state->record()) {
         return;

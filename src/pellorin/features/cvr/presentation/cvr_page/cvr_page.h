@@ -99,6 +99,8 @@ private:
     QPointer<QWidget> m_current;
     QString m_signature;
     QPointer<PellorinButton> m_save;
+    QPointer<PellorinButton> m_excel;
+    QPointer<PellorinButton> m_duplicate;
     QPointer<CvrHero> m_hero;
     QPointer<CvrMetricGrid> m_metrics;
     QPointer<CvrClosedBanner> m_banner;

@@ -189,6 +189,21 @@ CvrPageDialogs cvrPageDialogs(QWidget *parent) {
         QCoro::Task<> showing = showCvrLineHistory(context, which, std::move(access));
         co_await std::move(showing);
     };
+    dialogs.initialSetup = [context]() -> QCoro::Task<std::optional<CvrInitialSetupChoice>> {
+        if (!context) {
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<CvrInitialSetupChoice>> asking = showInitialCvrSetupDialog(context);
+        co_return co_await std::move(asking);
+    };
+    dialogs.duplicateChoice = [context](QList<CvrDuplicateChoice> choices,
+                                        bool prelimsOnly) -> QCoro::Task<std::optional<int>> {
+        if (!context) {
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<int>> asking = showCvrDuplicateChoiceDialog(context, std::move(choices), prelimsOnly);
+        co_return co_await std::move(asking);
+    };
     return dialogs;
 }
 

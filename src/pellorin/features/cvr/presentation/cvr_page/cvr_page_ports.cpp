@@ -63,14 +63,24 @@ CvrPageStore cvrPageStore(std::shared_ptr<CvrStorage> cvr, std::shared_ptr<Comme
             [](const AppError &error) { qCWarning(lcCvr).noquote() << error.message(); });
     };
     store.savedFiguresChanged = std::move(savedFiguresChanged);
+    store.loadDocuments = [commercial](QStringList projectIds) -> QCoro::Task<QHash<QString, QString>> {
+        if (!commercial || projectIds.isEmpty()) {
+            co_return QHash<QString, QString>();
+        }
+        co_return co_await commercial->loadCommercialStatementsJson(std::move(projectIds));
+    };
     return store;
 }
 
 } // namespace pellorin
 
+#include "core/platform/file_download.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "features/cvr/data/cvr_providers.h"
+#include "features/cvr/presentation/cvr_page/cvr_page.h"
+#include "features/programme/data/programme_defaults_providers.h"
 #include "features/programme/data/programme_providers.h"
+#include "features/projects/data/projects_providers.h"
 
 #include "state/container.h"
 
@@ -81,13 +91,44 @@ namespace pellorin {
 CvrPageStore cvrPageStoreOf(state::ProviderContainer &container,
                             std::function<QCoro::Task<ProjectLabourModel>(QString projectId)> loadLabourModel) {
     QPointer<state::ProviderContainer> guard(&container);
-    return cvrPageStore(container.read(cvrStorageProvider), container.read(commercialStatementStorageProvider),
-                        container.read(programmeStateStorageProvider), std::move(loadLabourModel), [guard] {
-                            if (guard) {
-                                guard->invalidate(portfolioStatementsBatchProvider);
-                                guard->invalidateFamily(actionProjectSummaryProvider);
-                            }
-                        });
+    CvrPageStore store =
+        cvrPageStore(container.read(cvrStorageProvider), container.read(commercialStatementStorageProvider),
+                     container.read(programmeStateStorageProvider), std::move(loadLabourModel), [guard] {
+                         if (guard) {
+                             guard->invalidate(portfolioStatementsBatchProvider);
+                             guard->invalidateFamily(actionProjectSummaryProvider);
+                         }
+                     });
+    store.loadProjects = [guard]() -> QCoro::Task<QList<Project>> {
+        if (!guard) {
+            co_return QList<Project>();
+        }
+        try {
+            // The register's current list: waited for while it loads, not followed afterwards.
+            QCoro::Task<QList<Project>> reading = guard->future(projectsProvider);
+            co_return co_await std::move(reading);
+        } catch (...) {
+            qCWarning(lcCvr).noquote() << "The projects to copy from could not be read:"
+                                       << failureMessage(std::current_exception());
+        }
+        co_return QList<Project>();
+    };
+    store.loadTitleDefaults = [guard](std::optional<QString> workspaceId) -> QCoro::Task<ProgrammeTitleDefaults> {
+        std::shared_ptr<ProgrammeDefaultsStorage> storage;
+        if (guard) {
+            storage = guard->read(programmeDefaultsStorageProvider);
+        }
+        co_return co_await loadCvrDefaults(storage, workspaceId);
+    };
+    store.saveFile = [guard](QByteArray bytes, QString fileName, QString contentType) -> QCoro::Task<bool> {
+        if (!guard) {
+            co_return false;
+        }
+        SaveLocationChooser choose = guard->read(downloadSaveLocationPort);
+        co_return co_await downloadBinaryFile(std::move(choose), std::move(bytes), std::move(fileName),
+                                              std::move(contentType));
+    };
+    return store;
 }
 
 } // namespace pellorin

@@ -2,14 +2,18 @@
 
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/cvr/data/cvr_storage.h"
+#include "features/cvr/presentation/cvr_page/cvr_copy_dialogs.h"
 #include "features/cvr/presentation/cvr_page/cvr_history_dialogs.h"
 #include "features/cvr/presentation/cvr_page/cvr_removal_prompts.h"
 #include "features/cvr/presentation/cvr_page/cvr_risk_dialog.h"
 #include "features/cvr/presentation/cvr_page/cvr_transfer_dialogs.h"
 #include "features/labour/domain/project_labour_model.h"
+#include "features/programme/domain/programme_title_defaults.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <chrono>
@@ -21,7 +25,8 @@ namespace pellorin {
 
 class ProgrammeStateStorage;
 
-// The reads and writes the CVR page works through. Every member is required.
+// The reads and writes the CVR page works through. Every member is required, except that a store
+// without the copying or workbook members offers nothing to copy and no workbook.
 struct CvrPageStore {
     std::function<QCoro::Task<CvrProjectPayload>(QString projectId)> loadPayload;
     // `record` is the caller's copy and outlives the task; its `updatedAt` is stamped.
@@ -38,6 +43,18 @@ struct CvrPageStore {
         watchDocument;
     // A save was stored: the dashboards' figures are out of date.
     std::function<void()> savedFiguresChanged;
+
+    // The workspace's projects as the register lists them to this member, read once; empty when
+    // they cannot be read.
+    std::function<QCoro::Task<QList<Project>>()> loadProjects;
+    // The commercial document texts of these projects that the member may read, by project id, in
+    // one read (the device's copies where the server gives none); never fails.
+    std::function<QCoro::Task<QHash<QString, QString>>(QStringList projectIds)> loadDocuments;
+    // The workspace's title and report defaults, else the built-in ones; never fails.
+    std::function<QCoro::Task<ProgrammeTitleDefaults>(std::optional<QString> workspaceId)> loadTitleDefaults;
+    // Offers the file to the user to save; answers whether it was written (a cancelled panel is
+    // no error). Throws when it cannot be written.
+    std::function<QCoro::Task<bool>(QByteArray bytes, QString fileName, QString contentType)> saveFile;
 };
 
 // The store over the app's storages; the labour model comes through `loadLabourModel`.
@@ -70,6 +87,10 @@ struct CvrPageDialogs {
     std::function<QCoro::Task<std::optional<CvrRegisterEdit>>(CvrRegisterAccess access)> transferRegister;
     // A line's history, open while it reads and changes the line.
     std::function<QCoro::Task<>(CvrLineHistory which, CvrHistoryAccess access)> lineHistory;
+    // "Set up this project CVR"; none when closed without an answer.
+    std::function<QCoro::Task<std::optional<CvrInitialSetupChoice>>()> initialSetup;
+    // The record to copy from, as its index in `choices`; none when cancelled.
+    std::function<QCoro::Task<std::optional<int>>(QList<CvrDuplicateChoice> choices, bool prelimsOnly)> duplicateChoice;
 };
 
 // The debounce timer of the next save; a test puts a manual clock in its place.

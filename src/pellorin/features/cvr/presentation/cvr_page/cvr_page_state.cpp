@@ -8,6 +8,9 @@
 #include "features/cvr/domain/cvr_postings.h"
 #include "features/cvr/presentation/cvr_page/cvr_line_sources.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_library.h"
+#include "features/cvr/presentation/cvr_page/cvr_workbook_download.h"
+#include "features/cvr/domain/cvr_sync.h"
+#include "features/labour/domain/labour_cvr_sources.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -426,7 +429,8 @@ CvrPageFrame CvrPageState::frame() const {
     frame.backRoute = QStringLiteral("/dashboard");
     frame.hasActions = project != nullptr;
     frame.excelEnabled = m_record.has_value();
-    frame.duplicateEnabled = m_payload.has_value();
+    frame.duplicateEnabled = m_payload.has_value() && !m_findingCopies;
+    frame.duplicateBusy = m_findingCopies;
     frame.saveButton = saveButton();
     return frame;
 }
@@ -798,6 +802,148 @@ void CvrPageState::refreshSuggestedAccrual(const QString &lineId) {
         *line, cvrProgrammeProgressForLine(*line, programmeTradeProgressFromState(m_programmeStateJson)));
 }
 
+QCoro::Task<> CvrPageState::showInitialSetup() {
+    if (m_disposed || !m_dialogs.initialSetup) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    QCoro::Task<std::optional<CvrInitialSetupChoice>> asking = m_dialogs.initialSetup();
+    const std::optional<CvrInitialSetupChoice> choice = co_await std::move(asking);
+    if (!guard || m_disposed || !choice) {
+        co_return;
+    }
+    if (*choice == CvrInitialSetupChoice::previousProject) {
+        co_await duplicate(false);
+        co_return;
+    }
+    QCoro::Task<bool> saving = save();
+    co_await std::move(saving);
+}
+
+QCoro::Task<> CvrPageState::duplicate(bool prelimsOnly) {
+    if (m_disposed || !m_payload || !m_record || m_findingCopies) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    m_findingCopies = true;
+    refresh();
+    QList<Project> projects;
+    if (m_store.loadProjects) {
+        QCoro::Task<QList<Project>> reading = m_store.loadProjects();
+        projects = co_await std::move(reading);
+    }
+    if (!guard || m_disposed) {
+        co_return;
+    }
+    QStringList others;
+    for (const Project &project : std::as_const(projects)) {
+        if (project.id != m_options.projectId) {
+            others.append(project.id);
+        }
+    }
+    QHash<QString, QString> documents;
+    if (m_store.loadDocuments && !others.isEmpty()) {
+        QCoro::Task<QHash<QString, QString>> reading = m_store.loadDocuments(others);
+        documents = co_await std::move(reading);
+    }
+    if (!guard || m_disposed) {
+        co_return;
+    }
+    m_findingCopies = false;
+    refresh();
+    const QList<CvrDuplicateChoice> choices = cvrDuplicateChoices(projects, m_options.projectId, documents);
+    if (choices.isEmpty() || !m_dialogs.duplicateChoice) {
+        Q_EMIT messageShown(cvr_copy_messages::noCandidates);
+        co_return;
+    }
+    QCoro::Task<std::optional<int>> asking = m_dialogs.duplicateChoice(choices, prelimsOnly);
+    const std::optional<int> index = co_await std::move(asking);
+    if (!guard || m_disposed || !index || *index < 0 || *index >= choices.size() || !m_record || !m_payload) {
+        co_return;
+    }
+    const CvrDuplicateChoice &chosen = choices.at(*index);
+    if (prelimsOnly) {
+        if (m_record->isClosed()) {
+            co_return;
+        }
+        copyCvrPrelimsStructure(chosen.record, *m_record);
+        changed();
+        Q_EMIT messageShown(cvr_copy_messages::prelimsCopied + chosen.projectName +
+                            cvr_copy_messages::prelimsCopiedEnd);
+        co_return;
+    }
+    const QString statementId = m_record->financialStatementId;
+    CvrRecord copy = duplicateCvrForProject(chosen.record, statementId, programmeTradesFromState(m_programmeStateJson),
+                                            provisionalSourcesFromCommercial(m_payload->document, statementId));
+    const QDate today = m_options.today();
+    const QList<QDate> weeks = cvrLabourWeeks(m_project.valueOr(Project()), today);
+    syncCvrLabourSources(labourCvrSources(m_labourModel.value_or(ProjectLabourModel()), statementId, weeks, today),
+                         copy);
+    m_record = std::move(copy);
+    changed();
+    Q_EMIT messageShown(cvr_copy_messages::structureCopied + chosen.projectName +
+                        cvr_copy_messages::structureCopiedEnd);
+}
+
+QCoro::Task<> CvrPageState::downloadExcel() {
+    if (m_disposed || !m_record) {
+        co_return;
+    }
+    QPointer<CvrPageState> guard(this);
+    // A failed save reports itself; the workbook is made from the record on screen.
+    QCoro::Task<bool> saving = save();
+    co_await std::move(saving);
+    if (!guard || m_disposed || !m_record || !m_payload) {
+        co_return;
+    }
+    bool written = false;
+    QString message;
+    try {
+        if (!m_store.saveFile) {
+            throw AppError(QStringLiteral("Files cannot be saved here."));
+        }
+        CvrWorkbookSources sources;
+        sources.project = m_project.valueOr(Project());
+        if (m_store.loadTitleDefaults) {
+            QCoro::Task<ProgrammeTitleDefaults> reading = m_store.loadTitleDefaults(sources.project.workspaceId);
+            sources.defaults = co_await std::move(reading);
+        }
+        if (!guard || m_disposed || !m_record || !m_payload) {
+            co_return;
+        }
+        refresh();
+        sources.record = *m_record;
+        sources.document = m_payload->document;
+        sources.programmeStateJson = m_programmeStateJson;
+        sources.labourModel = m_labourModel.value_or(ProjectLabourModel());
+        if (m_figures) {
+            sources.approvedVariationsByLine = m_figures->approvedVariationsByLine;
+        }
+        sources.today = m_options.today();
+        const CvrXlsxData data = cvrWorkbookInputs(sources);
+        const QString fileName = cvrXlsxFileName(data.projectName, data.statementName, data.record);
+        message = cvrWorkbookDownloadedMessage(data.record);
+        QCoro::Task<QByteArray> building = buildCvrXlsxInBackground(data);
+        QByteArray bytes = co_await std::move(building);
+        if (!guard || m_disposed) {
+            co_return;
+        }
+        QCoro::Task<bool> writing =
+            m_store.saveFile(std::move(bytes), fileName, QString::fromLatin1(cvrWorkbookContentType));
+        written = co_await std::move(writing);
+    } catch (...) {
+        const QString failure = failureMessage(std::current_exception());
+        if (guard && !m_disposed) {
+            Q_EMIT messageShown(cvr_workbook_messages::failed + failure);
+        }
+        co_return;
+    }
+    // A dismissed save panel wrote nothing, so nothing is said.
+    if (guard && !m_disposed && written) {
+        Q_EMIT messageShown(message);
+    }
+}
+
 QCoro::Task<> CvrPageState::addSection() {
     if (!m_record || m_record->isClosed() || m_disposed) {
         co_return;
@@ -999,7 +1145,7 @@ CvrLoadedBody CvrPageState::loadedBody() {
         if (id == cvrSectionKey(CvrSection::preliminaries)) {
             panel.copyPreviousPrelims = [guard] {
                 if (guard) {
-                    Q_EMIT guard->copyPreviousPrelimsRequested();
+                    async::detach(guard->duplicate(true), guard, lcCvr);
                 }
             };
         }

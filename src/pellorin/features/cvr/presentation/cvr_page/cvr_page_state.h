@@ -67,6 +67,8 @@ struct CvrPageFrame {
     bool hasActions = false;
     bool excelEnabled = false;
     bool duplicateEnabled = false;
+    // "Duplicate CVR" is busy while the records to copy from load.
+    bool duplicateBusy = false;
     CvrSaveButton saveButton;
 };
 
@@ -200,6 +202,16 @@ public:
     void refreshProgrammeTrades();
     // The line's automatic accrual and forecast from the page's programme (after a history edit).
     void refreshSuggestedAccrual(const QString &lineId);
+    // The first visit's set-up: copy another project's structure, or store the default record now.
+    QCoro::Task<> showInitialSetup();
+    // Offers the open records of the member's other projects and copies the one chosen: with
+    // `prelimsOnly` its preliminaries heading and manual lines into the working record, else its
+    // whole structure as the new live record of the statement (also while a closed period is shown).
+    // Costs and postings are never copied.
+    QCoro::Task<> duplicate(bool prelimsOnly);
+    bool isFindingCopies() const { return m_findingCopies; }
+    // Stores an open period first, then offers the workbook of the period on screen to save.
+    QCoro::Task<> downloadExcel();
     QCoro::Task<> addSection();
     QCoro::Task<> renameSection(QString sectionId);
     void moveSection(const QString &sectionId, int delta);
@@ -218,8 +230,6 @@ Q_SIGNALS:
     void messageShown(const QString &message);
     // No open record of the statement is stored: the first-visit set-up is offered, once per visit.
     void initialSetupRequested();
-    // Commands of the dialogs and panels that build on this page.
-    void copyPreviousPrelimsRequested();
 
 private:
     bool accessAllowsLoad() const;
@@ -254,6 +264,7 @@ private:
     bool m_risksExpanded = false;
     bool m_costSummaryExpanded = false;
     bool m_setupPrompted = false;
+    bool m_findingCopies = false;
     bool m_disposed = false;
     int m_revision = 0;
     std::shared_ptr<detail::CvrSaveRun> m_saveRun;
