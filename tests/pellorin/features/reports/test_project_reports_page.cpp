@@ -519,6 +519,65 @@ private Q_SLOTS:
         QTRY_COMPARE(reports.calls->logReads.size(), 2);
     }
 
+    // The project read anew is what the sheet gets; a failed re-read leaves the project shown.
+    void theSheetGetsTheLatestProject_data() {
+        QTest::addColumn<bool>("rereadFails");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("read anew") << false << "Harbour View Flats Phase 2";
+        QTest::newRow("re-read failed") << true << "Harbour View Flats";
+    }
+    void theSheetGetsTheLatestProject() {
+        QFETCH(bool, rereadFails);
+        QFETCH(QString, name);
+        ReportsHost reports;
+        ProjectReportSources sources = fakeSources(reports.calls);
+        sources.rereadProject = [rereadFails](QString id) -> QCoro::Task<Project> {
+            if (rereadFails) {
+                return failWith<Project>(QStringLiteral("Offline."));
+            }
+            Project renamed = pageProject(id);
+            renamed.projectName = QStringLiteral("Harbour View Flats Phase 2");
+            return answerAfter<Project>(nullptr, renamed);
+        };
+        testing::ComposedHost other;
+        other.bind(projectReportSourcesPort, sources);
+        auto *second = new ProjectReportsPage({QStringLiteral("p-9"), std::nullopt, std::nullopt}, other.window());
+        const std::shared_ptr<Calls> shared = reports.calls;
+        other.bind(progressReportOptionsSheetPort,
+                   ProgressReportOptionsSheet([shared](QWidget *, ProgressReportSheetInputs inputs) {
+                       return progressSheetShown(shared, std::move(inputs));
+                   }));
+        async::detach(second->openProgressReport(pageProject()), second, lcReports);
+        QTRY_COMPARE(reports.calls->progressSheets.size(), 1);
+        QCOMPARE(reports.calls->progressSheets.first().project.projectName, name);
+        delete second;
+    }
+
+    void narrowWidthsStack_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("cardStacked");
+        QTest::addColumn<bool>("barStacked");
+        QTest::newRow("700") << 700 << true << true;
+        QTest::newRow("720") << 720 << true << false;
+        QTest::newRow("759") << 759 << true << false;
+        QTest::newRow("760") << 760 << false << false;
+    }
+    void narrowWidthsStack() {
+        QFETCH(int, width);
+        QFETCH(bool, cardStacked);
+        QFETCH(bool, barStacked);
+        ReportSetupCard card({QStringLiteral("add"), QColor(Qt::blue), QStringLiteral("Create a progress report"),
+                              QStringLiteral("Build a PDF."), QStringLiteral("Create progress report"),
+                              QStringLiteral("Preparing report...")});
+        card.resize(width, 200);
+        card.show();
+        ReportsTabBar bar(ReportsTab::operations);
+        bar.resize(width, 120);
+        bar.show();
+        QCOMPARE(card.stacked(), cardStacked);
+        QCOMPARE(bar.stacked(), barStacked);
+    }
+
     void aFailingProgrammeStateEndsTheOpener() {
         ReportsHost reports;
         reports.calls->programmeFailure = QStringLiteral("The programme could not be read.");
