@@ -17,6 +17,7 @@
 #include "features/programme/presentation/programme_pages.h"
 #include "features/projects/presentation/projects_pages.h"
 #include "features/records/presentation/records_pages.h"
+#include "features/reports/presentation/reports_pages.h"
 #include "features/settings/presentation/settings_pages.h"
 #include "features/site/presentation/site_pages.h"
 
@@ -37,6 +38,7 @@ void registerAppPages() {
     registerHealthPages();
     registerIntelligencePages();
     registerRecordsPages();
+    registerReportsPages();
     registerSettingsPages();
     registerSitePages();
     registerClientView(LaunchMode::ClientActionReview, clientActionReviewView);

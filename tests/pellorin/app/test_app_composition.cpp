@@ -19,6 +19,7 @@
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/data/projects_repository.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/reports/presentation/project_reports_page.h"
 #include "features/site/presentation/mobile_site_app_page.h"
 #include "core/session/active_workspace.h"
 #include "backend_http.h"
@@ -61,16 +62,10 @@ const QStringList stillToCome{
 // The pages of the route table that work still to come registers: their routes show the not-found
 // page until then. Each entry goes when its page is registered; the list ends empty.
 const QStringList pagesStillToCome{
-    QStringLiteral("AdminDashboardPage"),
-    QStringLiteral("CommercialClientReviewPage"),
-    QStringLiteral("MasterProgrammePage"),
-    QStringLiteral("MasterResourcePlanPage"),
-    QStringLiteral("PortfolioPerformancePage"),
-    QStringLiteral("ProjectDelayLogPage"),
-    QStringLiteral("ProjectLabourModelPage"),
-    QStringLiteral("ProjectReportsPage"),
-    QStringLiteral("ReportsPage"),
-    QStringLiteral("TeamSheetPage"),
+    QStringLiteral("AdminDashboardPage"),       QStringLiteral("CommercialClientReviewPage"),
+    QStringLiteral("MasterProgrammePage"),      QStringLiteral("MasterResourcePlanPage"),
+    QStringLiteral("PortfolioPerformancePage"), QStringLiteral("ProjectDelayLogPage"),
+    QStringLiteral("ProjectLabourModelPage"),   QStringLiteral("TeamSheetPage"),
 };
 
 // What a screen says when a part of it is missing from this build: none of it may show.
@@ -298,6 +293,68 @@ private Q_SLOTS:
         QCOMPARE(page->controller()->state().workspaceId, std::optional<QString>(workspace->id));
         page->backButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard"), 10000);
+    }
+
+    // A user reaches a project's reports from the workspace's "Reports" card, on the Commercial tab
+    // with both registers read through the app's own sources, and from the dashboard breakdown, whose
+    // row leads back to it.
+    void theReportsPageIsReachedFromTheWorkspaceAndTheBreakdown() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const auto reportsPage = [this]() -> ProjectReportsPage * {
+            QWidget *page = m_app->routerView()->currentPage();
+            if (!page) {
+                return nullptr;
+            }
+            if (auto *reports = qobject_cast<ProjectReportsPage *>(page)) {
+                return reports;
+            }
+            return page->findChild<ProjectReportsPage *>();
+        };
+        const QString workspace = QStringLiteral("/projects/") + m_projectId;
+        m_app->router()->go(workspace);
+        QWidget *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleWorkspaceCard(m_app.get(), QStringLiteral("Reports"))), 10000);
+        QTest::mouseClick(card, Qt::LeftButton);
+        ProjectReportsPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = reportsPage()), 10000);
+        QCOMPARE(m_app->router()->currentLocation(), workspace + QStringLiteral("/reports?section=commercial"));
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QWidget *>(QStringLiteral("formalSubmissionRecords")), 10000);
+        QCOMPARE(page->shownTab(), ReportsTab::commercial);
+        QVERIFY(!page->tabBarShown());
+        QTRY_VERIFY_WITH_TIMEOUT(page->formalSubmissions().isData(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->reportExportLog().isData(), 10000);
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("registerCount")));
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+
+        m_app->router()->go(workspace + QStringLiteral("/reports?from=dashboard-breakdown&type=site"));
+        QAbstractButton *back = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                ProjectReportsPage *shown = reportsPage();
+                if (!shown || shown->options().returnPath != QStringLiteral("/dashboard?breakdown=site")) {
+                    return false;
+                }
+                for (QAbstractButton *button : shown->findChildren<QAbstractButton *>()) {
+                    if (button->isVisible() &&
+                        button->toolTip() == QStringLiteral("Back to site and reports breakdown")) {
+                        back = button;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        QVERIFY(reportsPage()->tabBarShown());
+        QCOMPARE(reportsPage()->shownTab(), ReportsTab::operations);
+        back->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard?breakdown=site"),
+                                  10000);
     }
 
     // A user reaches a project's health check from the project's workspace and from its design

@@ -699,6 +699,14 @@ QMap<QString, PageState> extraStates() {
                    {{"id", "p1"}, {"module", "programme"}, {"returnPath", "/dashboard?breakdown=programme"}},
                    {},
                    [](QWidget *page, Sample &) { chooseFirst(page); }});
+    states.insert("ProjectReportsPage: operations", {"ProjectReportsPage", {{"id", "p1"}}, {}, {}});
+    states.insert("ProjectReportsPage: commercial registers",
+                  {"ProjectReportsPage", {{"id", "p1"}, {"section", "commercial"}}, {}, {}});
+    states.insert("ProjectReportsPage: from the breakdown",
+                  {"ProjectReportsPage",
+                   {{"id", "p4"}, {"section", "commercial-reports"}, {"returnPath", "/dashboard?breakdown=site"}},
+                   {},
+                   {}});
     states.insert("ProjectModuleSetupPage: programme exists",
                   {"ProjectModuleSetupPage", {{"id", "p3"}, {"module", "programme"}}, {}, {}});
     states.insert("ProjectModuleSetupPage: project unreadable",

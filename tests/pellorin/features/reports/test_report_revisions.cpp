@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 
+#include "optional_text_metatype.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -43,7 +44,6 @@ const QString weather = QStringLiteral("Weather and Rainfall Report");
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<Instant>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(ReportExportLogEntry)
 

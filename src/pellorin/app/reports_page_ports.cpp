@@ -1,0 +1,45 @@
+#include "app/reports_page_ports.h"
+
+#include "core/errors/app_error.h"
+#include "features/delay_logs/data/delay_logs_providers.h"
+#include "features/delay_logs/data/legacy_delay_logs.h"
+#include "features/reports/presentation/project_reports_sources.h"
+
+#include <QPointer>
+
+namespace pellorin {
+
+namespace {
+
+using Scope = QPointer<state::ProviderContainer>;
+
+QCoro::Task<QList<DelayLog>> reportDelayLogs(Scope scope, QString projectId) {
+    if (!scope) {
+        co_return QList<DelayLog>();
+    }
+    co_return co_await scope->future(delayLogsProvider(projectId));
+}
+
+QCoro::Task<std::optional<QString>> reportDelayState(Scope scope, QString projectId) {
+    const std::shared_ptr<DelayEotStateStorage> storage = scope ? scope->read(delayEotStateStorageProvider) : nullptr;
+    if (!storage) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    co_return co_await storage->loadDelayEotStateJson(projectId);
+}
+
+} // namespace
+
+void bindReportsPagePorts(state::ProviderContainer &container) {
+    bindPortWith(container, projectReportSourcesPort, [](state::Ref &ref) {
+        ProjectReportSources sources = ProjectReportSources::of(ref.container());
+        const Scope scope(&ref.container());
+        sources.delayLogs = [scope](QString projectId) { return reportDelayLogs(scope, std::move(projectId)); };
+        sources.loadDelayStateJson = [scope](QString projectId) {
+            return reportDelayState(scope, std::move(projectId));
+        };
+        return sources;
+    });
+}
+
+} // namespace pellorin

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "features/programme/domain/programme_task.h"
+#include "features/programme/domain/programme_working_calendar.h"
+#include "features/projects/domain/project.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The programme rows a report prints, read from the saved programme state document: the planner's
+// rows as last saved, with their sections, split bars, links and working calendar. A report falls
+// back to the backend's task rows when the document gives none.
+namespace pellorin::reportprogramme {
+
+// The trimmed "label" of each map element with both dates ("" when blank); a value that is not a list
+// gives none.
+QList<ProgrammeTaskSegment> stateSegments(const QJsonValue &value);
+// Each map element with a predecessor: its id as decimal text, its type as written ("finish_start"
+// when blank) and its lag (0 when unreadable). Segment indexes are not read.
+QList<ProgrammeTaskDependency> stateDependencies(const QJsonValue &value);
+// Section and summary rows by id, each to its trimmed name ("" when blank); a later row with the same
+// id replaces an earlier one.
+QHash<qint64, QString> sectionNames(const QJsonArray &rows);
+// One row; none without a readable id, start or end. Throws RowTypeError for a "critical" that is
+// neither true, false nor absent.
+std::optional<ProgrammeTask> taskFromStateRow(const Project &project, const QJsonObject &row,
+                                              const QHash<qint64, QString> &sections,
+                                              const ProgrammeWorkingCalendar &calendar);
+// Every readable row of the document, in stored order. No text, text that is not an object with a
+// "tasks" list, or one row that raises an error give no rows at all.
+QList<ProgrammeTask> tasksFromSavedState(const Project &project, const std::optional<QString> &stateJson);
+
+} // namespace pellorin::reportprogramme

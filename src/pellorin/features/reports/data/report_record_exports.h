@@ -1,0 +1,26 @@
+#pragma once
+
+#include "features/programme/domain/programme_title_defaults.h"
+#include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
+#include "features/report_log/data/report_export_log.h"
+#include "features/reports/domain/project_event_record.h"
+
+#include <QByteArray>
+
+// How the reports page's registers log the record PDFs they issue.
+namespace pellorin::projectreports {
+
+inline constexpr auto potentialEventRecordType = "Potential Event Record";
+inline constexpr auto formalSubmissionRecordType = "Formal Submission Record";
+
+// The log entry of a potential event record: issued to the record's client text (empty when it has
+// none), for the period of its raised day.
+PdfReportExport potentialEventRecordExport(const Project &project, const ProjectActionItem &item,
+                                           const ProgrammeTitleDefaults &defaults, QByteArray bytes);
+// The log entry of a formal submission record: issued to its letter recipient, for the period from
+// its event date to its notice date (either standing for both when the other is missing).
+PdfReportExport formalSubmissionRecordExport(const Project &project, const ProjectFormalSubmissionRecord &submission,
+                                             const ProgrammeTitleDefaults &defaults, QByteArray bytes);
+
+} // namespace pellorin::projectreports

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
+#include "features/report_log/domain/report_export_log_entry.h"
+#include "features/reports/domain/project_event_record.h"
+#include "features/reports/domain/project_reports_rules.h"
+#include "features/reports/presentation/project_reports_sources.h"
+#include "state/async_value.h"
+#include "state/subscription.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace pellorin {
+
+class EarlyWarningNoticeLog;
+class FormalSubmissionReportLog;
+class ReportSetupCard;
+class ReportsTabBar;
+
+// One flag per long-running operation of the page: an operation whose flag is set ignores a second
+// start, and the control that starts it is disabled and shows its busy label meanwhile.
+struct ReportsBusyFlags {
+    bool openingProgressReport = false;
+    bool openingLessonsLearned = false;
+    bool openingAdjudicationReport = false;
+    bool reprintingEarlyWarningNotice = false;
+    bool reprintingFormalSubmission = false;
+    bool reprintingReportExport = false;
+    bool exportingIssueRegister = false;
+    bool openingVisitReport = false;
+    bool openingWeatherReport = false;
+    QSet<QString> deletingVisitReportIds;
+};
+
+// A project's reports page (/projects/:id/reports): the Operations and Commercial tabs from which
+// the project's reports are created, reprinted and logged. It holds what the tabs share: the
+// project, its records, the report export log and formal submissions reads, and the busy flags.
+// Every report is gathered afresh when it is asked for, from the project read anew.
+class ProjectReportsPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString projectId;
+        std::optional<QString> section;    // may choose and lock a tab
+        std::optional<QString> returnPath; // from the dashboard's breakdown: where back leads
+    };
+    explicit ProjectReportsPage(Options options, QWidget *parent = nullptr);
+
+    // The page shown again for these options: another project reads both again; another section
+    // chooses the tab afresh.
+    void setOptions(Options options);
+    const Options &options() const { return m_options; }
+
+    const ReportsBusyFlags &busyFlags() const { return m_flags; }
+    const state::AsyncValue<QList<ReportExportLogEntry>> &reportExportLog() const { return m_reportExportLog; }
+    const state::AsyncValue<QList<ProjectFormalSubmissionRecord>> &formalSubmissions() const {
+        return m_formalSubmissions;
+    }
+    // The tab shown, and whether the tab bar is (it is not when the section locks the tab).
+    ReportsTab shownTab() const;
+    bool tabBarShown() const;
+
+    // Reads the report export log again; every operation that issues a PDF calls it when it ends.
+    void refreshReportExportLog();
+    // The project read anew, or `project` when that fails.
+    QCoro::Task<Project> latestProject(Project project);
+
+    // The openers and reprints the tabs start; each returns when its sheet or preview has closed.
+    QCoro::Task<> openProgressReport(Project project, std::optional<QDate> initialReportEndDate = std::nullopt);
+    QCoro::Task<> openWeatherReport(Project project);
+    QCoro::Task<> reprintEarlyWarningNotice(Project project, ProjectActionItem record);
+    QCoro::Task<> reprintFormalSubmission(Project project, ProjectFormalSubmissionRecord submission);
+
+Q_SIGNALS:
+    // After each change of the flags or of a read, for the tabs and for tests.
+    void stateChanged();
+
+private:
+    void attach(state::ProviderContainer &container);
+    void followProject();
+    void startReads();
+    void scheduleLogRefresh();
+    void readFormalSubmissions();
+    QCoro::Task<> readReportExportLog(quint64 generation, QString projectId);
+    QCoro::Task<> readFormalSubmissionsOf(quint64 generation, QString projectId);
+    bool isTopRoute() const;
+    void rebuildFrame();
+    QWidget *frame(QWidget *body, const std::optional<Project> &project);
+    QWidget *tabBody(const Project &project);
+    void showTab();
+    void setFlag(bool ReportsBusyFlags::*flag, bool value);
+    void applyFlags();
+    void report(const QString &prefix, const QString &failure);
+
+    Options m_options;
+    ReportsBusyFlags m_flags;
+    ProjectReportSources m_sources;
+    bool m_attached = false;
+    QPointer<state::ProviderContainer> m_container;
+    state::Subscription m_projectSubscription;
+    state::Subscription m_recordsSubscription;
+    state::AsyncValue<Project> m_project;
+    state::AsyncValue<QList<ProjectActionItem>> m_records;
+    state::AsyncValue<QList<ReportExportLogEntry>> m_reportExportLog;
+    state::AsyncValue<QList<ProjectFormalSubmissionRecord>> m_formalSubmissions;
+    quint64 m_logGeneration = 0;
+    bool m_refreshQueued = false;
+    quint64 m_submissionsGeneration = 0;
+    std::optional<ReportsTab> m_selectedTab; // chosen in the bar; reset by a new section
+    int m_frameShape = -1;                   // what the frame shows: loading, failure or the project
+
+    QVBoxLayout *m_host = nullptr;
+    QPointer<QWidget> m_frame;
+    QPointer<ReportsTabBar> m_tabBar;
+    QPointer<QWidget> m_tabBarPanel;
+    QPointer<QWidget> m_operations;
+    QPointer<QWidget> m_commercial;
+    QPointer<ReportSetupCard> m_progressCard;
+    QPointer<ReportSetupCard> m_weatherCard;
+    QPointer<EarlyWarningNoticeLog> m_earlyWarnings;
+    QPointer<FormalSubmissionReportLog> m_submissionsLog;
+};
+
+} // namespace pellorin

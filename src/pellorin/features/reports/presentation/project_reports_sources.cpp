@@ -1,0 +1,117 @@
+#include "features/reports/presentation/project_reports_sources.h"
+
+#include "core/errors/app_error.h"
+#include "core/pdf/pdf_output.h"
+#include "features/commercial/data/commercial_providers.h"
+#include "features/programme/data/programme_defaults_providers.h"
+#include "features/programme/data/programme_providers.h"
+#include "features/projects/data/project_data_providers.h"
+#include "features/projects/data/projects_providers.h"
+#include "features/records/data/project_action_items_providers.h"
+#include "features/report_log/data/report_log_providers.h"
+#include "features/reports/data/project_event_record_pdf_service.h"
+#include "features/reports/data/project_weather_providers.h"
+
+#include <QPointer>
+
+namespace pellorin {
+
+namespace {
+
+using Scope = QPointer<state::ProviderContainer>;
+
+state::ProviderContainer &requireScope(const Scope &scope) {
+    if (!scope) {
+        throw AppError(QStringLiteral("The app is closing."));
+    }
+    return *scope;
+}
+
+QCoro::Task<Project> rereadProjectOf(Scope scope, QString projectId) {
+    requireScope(scope).invalidate(projectProvider(projectId));
+    co_return co_await requireScope(scope).future(projectProvider(projectId));
+}
+
+QCoro::Task<ProgrammeTitleDefaults> titleDefaultsOf(Scope scope) {
+    auto loading = state::notifierOf(requireScope(scope), programmeTitleDefaultsProvider).load();
+    co_await std::move(loading);
+    co_return requireScope(scope).read(programmeTitleDefaultsProvider);
+}
+
+QCoro::Task<std::optional<QString>> programmeStateOf(Scope scope, QString projectId) {
+    const std::shared_ptr<ProgrammeStateStorage> storage = requireScope(scope).read(programmeStateStorageProvider);
+    co_return co_await storage->loadProgrammeStateJson(projectId);
+}
+
+QCoro::Task<std::optional<QString>> commercialStatementOf(Scope scope, QString projectId) {
+    const std::shared_ptr<CommercialStatementStorage> storage =
+        requireScope(scope).read(commercialStatementStorageProvider);
+    co_return co_await storage->loadCommercialStatementJson(projectId);
+}
+
+QCoro::Task<ProjectContractSettings> contractSettingsOf(Scope scope, QString projectId) {
+    const std::shared_ptr<ContractSettingsStorage> storage = requireScope(scope).read(contractSettingsStorageProvider);
+    co_return co_await storage->load(projectId);
+}
+
+QCoro::Task<QList<ReportExportLogEntry>> reportExportLogOf(Scope scope, QString projectId) {
+    co_return co_await loadReportExportLog(reportExportRemoteOf(scope.data()), projectId);
+}
+
+QCoro::Task<> recordExportOf(Scope scope, PdfReportExport pdf) {
+    co_await recordPdfReportExport(reportExportRemoteOf(scope.data()), std::move(pdf));
+}
+
+QCoro::Task<QByteArray> givenBytes(QByteArray bytes) { co_return bytes; }
+
+QCoro::Task<> previewOf(QByteArray bytes) {
+    const PdfOutput::Layout layout = [bytes](pdfkit::PageFormat) { return givenBytes(bytes); };
+    co_await PdfOutput::layoutPdf(layout);
+}
+
+// A provider family's entry of the project, awaited.
+template<typename T, typename Family>
+ProjectReportSources::Read<T> familyRead(Scope scope, const Family &family) {
+    return [scope, family](QString projectId) -> QCoro::Task<T> {
+        return requireScope(scope).future(family(std::move(projectId)));
+    };
+}
+
+} // namespace
+
+ProjectReportSources ProjectReportSources::of(state::ProviderContainer &container) {
+    const Scope scope(&container);
+    ProjectReportSources sources;
+    sources.rereadProject = [scope](QString projectId) { return rereadProjectOf(scope, std::move(projectId)); };
+    sources.loadTitleDefaults = [scope] { return titleDefaultsOf(scope); };
+    sources.loadProgrammeStateJson = [scope](QString projectId) {
+        return programmeStateOf(scope, std::move(projectId));
+    };
+    sources.programmeTasks = familyRead<QList<ProgrammeTask>>(scope, programmeTasksProvider);
+    sources.progressUpdates = familyRead<QList<ProgressUpdate>>(scope, progressUpdatesProvider);
+    sources.siteVisits = familyRead<QList<SiteVisit>>(scope, siteVisitsProvider);
+    sources.variationSummary =
+        familyRead<std::optional<VariationFinancialSummary>>(scope, variationFinancialSummaryProvider);
+    sources.variationLogs = familyRead<QList<VariationLog>>(scope, variationLogsProvider);
+    sources.loadCommercialStatementJson = [scope](QString projectId) {
+        return commercialStatementOf(scope, std::move(projectId));
+    };
+    sources.weatherDays = familyRead<QList<ProjectWeatherDay>>(scope, projectWeatherDaysProvider);
+    sources.records = familyRead<QList<ProjectActionItem>>(scope, projectActionItemsProvider);
+    sources.contractSettings = [scope](QString projectId) { return contractSettingsOf(scope, std::move(projectId)); };
+    sources.loadReportExportLog = [scope](QString projectId) { return reportExportLogOf(scope, std::move(projectId)); };
+    sources.recordPdfReportExport = [scope](PdfReportExport pdf) { return recordExportOf(scope, std::move(pdf)); };
+    sources.buildPotentialEventRecord = [](ProgrammeTitleDefaults defaults, ProjectActionItem item, Project project) {
+        return ProjectEventRecordPdfService::buildPotentialEventRecord(std::move(defaults), std::move(item),
+                                                                       std::move(project));
+    };
+    sources.buildFormalSubmissionRecord = [](ProgrammeTitleDefaults defaults, Project project,
+                                             ProjectFormalSubmissionRecord submission) {
+        return ProjectEventRecordPdfService::buildFormalSubmissionRecord(std::move(defaults), std::move(project),
+                                                                         std::move(submission));
+    };
+    sources.previewPdf = [](QByteArray bytes) { return previewOf(std::move(bytes)); };
+    return sources;
+}
+
+} // namespace pellorin

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/ports/port.h"
+#include "features/programme/domain/programme_movement.h"
+#include "features/programme/domain/programme_task.h"
+#include "features/programme/domain/programme_title_defaults.h"
+#include "features/programme/domain/programme_working_calendar.h"
+#include "features/projects/domain/contract_settings.h"
+#include "features/projects/domain/project.h"
+#include "features/projects/domain/site_records.h"
+#include "features/projects/domain/variations.h"
+#include "features/records/domain/project_action_item.h"
+#include "features/report_log/data/report_export_log.h"
+#include "features/reports/domain/delay_log.h"
+#include "features/reports/domain/project_event_record.h"
+#include "features/reports/domain/project_weather_day.h"
+#include "state/container.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace pellorin {
+
+// What a project's reports page reads and issues through, each call for one project: the app binds
+// them to its providers and stores (ProjectReportSources::of), tests put fakes in their place.
+struct ProjectReportSources {
+    template<typename T>
+    using Read = std::function<QCoro::Task<T>(QString projectId)>;
+
+    // The project read anew (the cached read dropped); a failure reaches the caller.
+    Read<Project> rereadProject;
+    // The active workspace's title-block defaults, loaded first.
+    std::function<QCoro::Task<ProgrammeTitleDefaults>()> loadTitleDefaults;
+    Read<std::optional<QString>> loadProgrammeStateJson;
+    Read<QList<ProgrammeTask>> programmeTasks; // the backend's task rows
+    Read<QList<ProgressUpdate>> progressUpdates;
+    Read<QList<SiteVisit>> siteVisits;
+    Read<QList<DelayLog>> delayLogs;
+    Read<std::optional<VariationFinancialSummary>> variationSummary;
+    Read<QList<VariationLog>> variationLogs;
+    Read<std::optional<QString>> loadCommercialStatementJson;
+    Read<QList<ProjectWeatherDay>> weatherDays;
+    Read<QList<ProjectActionItem>> records;
+    Read<ProjectContractSettings> contractSettings;
+    Read<std::optional<QString>> loadDelayStateJson;
+    Read<QList<ReportExportLogEntry>> loadReportExportLog;
+    std::function<QCoro::Task<>(PdfReportExport)> recordPdfReportExport;
+    std::function<QCoro::Task<QByteArray>(ProgrammeTitleDefaults, ProjectActionItem, Project)>
+        buildPotentialEventRecord;
+    std::function<QCoro::Task<QByteArray>(ProgrammeTitleDefaults, Project, ProjectFormalSubmissionRecord)>
+        buildFormalSubmissionRecord;
+    // Shows the bytes in the PDF preview and completes when it closes.
+    std::function<QCoro::Task<>(QByteArray)> previewPdf;
+
+    // The reads of `container`'s providers and stores. The delay documents live above this feature:
+    // the composition root fills delayLogs and loadDelayStateJson.
+    static ProjectReportSources of(state::ProviderContainer &container);
+};
+
+inline const Port<ProjectReportSources> projectReportSourcesPort =
+    declarePort<ProjectReportSources>("projectReportSourcesPort");
+
+// What the progress report options sheet is handed; it builds, issues, logs and previews the report.
+struct ProgressReportSheetInputs {
+    Project project;
+    std::optional<QDate> projectStartDate;
+    QList<ProjectActionItem> records;
+    ProgrammeTitleDefaults titleDefaults;
+    QString revisionReference;
+    std::optional<QDate> initialReportEndDate;
+    QList<ProgrammeTask> programmeTasks;
+    QList<ProgrammeMovement> movements;
+    ProgrammeWorkingCalendar workingCalendar;
+    QList<ProgressUpdate> progressUpdates;
+    QList<SiteVisit> siteVisits;
+    QList<DelayLog> delayLogs;
+    std::optional<VariationFinancialSummary> variationSummary;
+    QList<VariationLog> variationLogs;
+    QList<ProjectWeatherDay> weatherDays;
+    double rainfallThresholdMm = ProjectContractSettings::defaultRainfallThresholdMm;
+    double windThresholdMph = ProjectContractSettings::defaultWindThresholdMph;
+    double coldThresholdC = ProjectContractSettings::defaultColdThresholdC;
+};
+using ProgressReportOptionsSheet = std::function<QCoro::Task<>(QWidget *context, ProgressReportSheetInputs inputs)>;
+
+// What the weather report sheet is handed. It answers true once it has issued, logged and previewed
+// a report.
+struct WeatherReportSheetInputs {
+    Project project;
+    ProgrammeTitleDefaults titleDefaults;
+    ProgrammeWorkingCalendar workingCalendar;
+    double rainfallThresholdMm = ProjectContractSettings::defaultRainfallThresholdMm;
+    double windThresholdMph = ProjectContractSettings::defaultWindThresholdMph;
+    double coldThresholdC = ProjectContractSettings::defaultColdThresholdC;
+};
+using WeatherReportSheet =
+    std::function<QCoro::Task<std::optional<bool>>(QWidget *context, WeatherReportSheetInputs inputs)>;
+
+// The report option sheets, which live with the other report options.
+inline const Port<ProgressReportOptionsSheet> progressReportOptionsSheetPort =
+    declarePort<ProgressReportOptionsSheet>("progressReportOptionsSheetPort");
+inline const Port<WeatherReportSheet> weatherReportSheetPort =
+    declarePort<WeatherReportSheet>("weatherReportSheetPort");
+
+} // namespace pellorin
