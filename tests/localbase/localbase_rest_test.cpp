@@ -541,6 +541,7 @@ private Q_SLOTS:
                    "can_manage_workspace_users(p_workspace_id uuid)",
                    "can_see_workspace_portfolio(p_workspace_id uuid)",
                    "can_view_retained_tender_record(p_workspace_id uuid)",
+                   "can_write_delay_document(p_project_id uuid)",
                    "can_write_programme(p_project_id uuid)",
                    "capture_tender_award_baseline(p_tender_id uuid)",
                    "commercial_statement_for_review(p_project_id uuid, p_token text)",

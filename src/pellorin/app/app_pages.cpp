@@ -8,6 +8,7 @@
 #include "features/commercial/presentation/commercial_pages.h"
 #include "features/cvr/presentation/cvr_pages.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
+#include "features/delay_logs/presentation/delay_log_pages.h"
 #include "features/design/presentation/design_workspace_page.h"
 #include "features/health/presentation/health_pages.h"
 #include "features/intelligence/presentation/intelligence_pages.h"
@@ -30,6 +31,7 @@ void registerAppPages() {
     registerCvrPages();
     registerProcurementPages();
     registerDashboardPages();
+    registerDelayLogPages();
     registerDesignPages();
     registerPermissionsPages();
     registerPreconstructionPages();

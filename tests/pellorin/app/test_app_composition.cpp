@@ -16,6 +16,9 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/commercial/presentation/commercial_page.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
+#include "features/dashboard/domain/project_controls.h"
+#include "features/delay_logs/data/delay_logs_providers.h"
+#include "features/delay_logs/presentation/project_delay_log_page.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/data/projects_repository.h"
 #include "features/records/data/project_action_items_providers.h"
@@ -52,20 +55,24 @@ namespace {
 // screens that reach one on a user path say that it is not set up yet. Each entry goes when its
 // implementation is bound in the composition root; the list ends empty.
 const QStringList stillToCome{
-    QStringLiteral("clientReportPackStorePort"), // the client report packs
-    QStringLiteral("reportPackSnagGroupsPort"),  // the snag and survey PDFs
-    QStringLiteral("sitePendingVariationPort"),  // change control
-    QStringLiteral("siteVisitNotesPdfPort"),     // the site visit reports
-    QStringLiteral("teamPlanNoticePort"),        // the site programme data
+    QStringLiteral("clientReportPackStorePort"),   // the client report packs
+    QStringLiteral("earlyWarningNoticeSheetPort"), // the potential-event dialog
+    QStringLiteral("reportPackSnagGroupsPort"),    // the snag and survey PDFs
+    QStringLiteral("sitePendingVariationPort"),    // change control
+    QStringLiteral("siteVisitNotesPdfPort"),       // the site visit reports
+    QStringLiteral("teamPlanNoticePort"),          // the site programme data
 };
 
 // The pages of the route table that work still to come registers: their routes show the not-found
 // page until then. Each entry goes when its page is registered; the list ends empty.
 const QStringList pagesStillToCome{
-    QStringLiteral("AdminDashboardPage"),       QStringLiteral("CommercialClientReviewPage"),
-    QStringLiteral("MasterProgrammePage"),      QStringLiteral("MasterResourcePlanPage"),
-    QStringLiteral("PortfolioPerformancePage"), QStringLiteral("ProjectDelayLogPage"),
-    QStringLiteral("ProjectLabourModelPage"),   QStringLiteral("TeamSheetPage"),
+    QStringLiteral("AdminDashboardPage"),
+    QStringLiteral("CommercialClientReviewPage"),
+    QStringLiteral("MasterProgrammePage"),
+    QStringLiteral("MasterResourcePlanPage"),
+    QStringLiteral("PortfolioPerformancePage"),
+    QStringLiteral("ProjectLabourModelPage"),
+    QStringLiteral("TeamSheetPage"),
 };
 
 // What a screen says when a part of it is missing from this build: none of it may show.
@@ -647,6 +654,86 @@ private Q_SLOTS:
 
     // The check itself: an address the app does not know shows the not-found page, whose text is
     // one the route check refuses.
+    // The project event register opens from the project workspace's card on its potential events,
+    // saves a status change to the shared document and leads back to the project; opened from the
+    // dashboard's delay breakdown it leads back there.
+    void theEventRegisterIsReachedFromTheWorkspaceAndTheDelayBreakdown() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const auto delayPage = [this]() -> ProjectDelayLogPage * {
+            QWidget *page = m_app->routerView()->currentPage();
+            if (!page) {
+                return nullptr;
+            }
+            if (auto *found = qobject_cast<ProjectDelayLogPage *>(page)) {
+                return found;
+            }
+            return page->findChild<ProjectDelayLogPage *>();
+        };
+        const QString workspace = QStringLiteral("/projects/") + m_projectId;
+        m_app->router()->go(workspace);
+        QWidget *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleWorkspaceCard(m_app.get(), QStringLiteral("Project Event Register"))),
+                                 10000);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(delayPage() && delayPage()->workspace(), 10000);
+        ProjectDelayLogPage *page = delayPage();
+        QCOMPARE(m_app->router()->currentLocation(), workspace + QStringLiteral("/delay-log"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->pageState()->isLoading(), 15000);
+        QCOMPARE(page->workspace()->currentTab(), DelayTabBar::Tab::potentialEvents);
+        QVERIFY(page->pageState()->mayWriteDocument());
+        QVERIFY(page->pageState()->canChangeDocument());
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+
+        // A submission's status, saved to the project's shared document.
+        DelayEotEvent event = page->pageState()->newEventDraft();
+        QCOMPARE(event.reference, QStringLiteral("PE-001"));
+        QVERIFY(page->pageState()->addEvent(event));
+        async::waitForTask(page->pageState()->saveNow());
+        page->workspace()->tabBar()->button(DelayTabBar::Tab::formalSubmissions)->click();
+        DelayStatusPill *pill = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pill = page->workspace()->findChild<DelayStatusPill *>()), 5000);
+        pill->choose(QStringLiteral("Submitted"));
+        const auto storedStatus = [&]() -> QString {
+            const std::shared_ptr<DelayEotStateStorage> storage = m_app->container().read(delayEotStateStorageProvider);
+            const DelayEotStateReading stored =
+                readDelayEotState(async::waitForTask(storage->loadDelayEotStateJson(m_projectId)));
+            return stored.state.events.isEmpty() ? QString() : stored.state.events.first().status;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(storedStatus(), QStringLiteral("Submitted"), 15000);
+
+        QAbstractButton *overview = page->findChild<QAbstractButton *>(QStringLiteral("delayLogProjectOverview"));
+        QVERIFY(overview && overview->isVisible());
+        overview->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), workspace, 10000);
+
+        m_app->router()->go(projectcontrols::featureRoute(m_projectId, DashboardFeatureBreakdown::delay));
+        QAbstractButton *back = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                ProjectDelayLogPage *opened = delayPage();
+                if (!opened) {
+                    return false;
+                }
+                for (QAbstractButton *button : opened->findChildren<QAbstractButton *>()) {
+                    if (button->isVisible() && button->toolTip() == QStringLiteral("Back to delay breakdown")) {
+                        back = button;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        back->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard?breakdown=delay"),
+                                  10000);
+    }
+
     void anUnknownAddressIsCaught() {
         if (!TestBackend::running()) {
             QSKIP("no test backend");

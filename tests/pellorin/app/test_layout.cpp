@@ -724,6 +724,11 @@ QMap<QString, PageState> extraStates() {
                                                      {},
                                                      showsHealthStage});
     states.insert("ProjectWorkspacePage: project", {"ProjectWorkspacePage", {{"id", "p1"}}, {}, {}});
+    states.insert("ProjectDelayLogPage: potential events", {"ProjectDelayLogPage", {{"id", "p1"}}, {}, {}});
+    states.insert("ProjectDelayLogPage: formal submissions",
+                  {"ProjectDelayLogPage", {{"id", "p1"}}, {}, [](QWidget *page, Sample &) {
+                       press(page, "Formal submissions");
+                   }});
     states.insert("ProjectWorkspacePage: unreadable", {"ProjectWorkspacePage", {{"id", "missing"}}, {}, {}});
     // A programme with trades in the local copy: the procurement rows, and a tender's quotations.
     const auto procurementProgramme = [](Sample &sample) {

@@ -28,4 +28,21 @@ inline constexpr QRgb linkedDisputed = 0xFFF97316;
 inline constexpr QRgb linkedReview = 0xFF20A7DB;
 inline constexpr QRgb linkedPending = 0xFFFFA000;
 
+// Submission and notice statuses, by what they say of the matter.
+inline constexpr QRgb statusAgreed = 0xFF22C55E;
+inline constexpr QRgb statusRefused = 0xFFFF4D4F;
+inline constexpr QRgb statusInReview = 0xFF20A7DB;
+inline constexpr QRgb statusAwaiting = 0xFFFFA000;
+inline constexpr QRgb statusOther = 0xFF6C63FF;
+
+// The register: the selected submission's tint and bar, the mini pills and their alert, the status
+// menu, the impact panel's icon and the potential events' accent.
+inline constexpr QRgb registerAccent = 0xFF6C63FF;
+inline constexpr QRgb registerAlert = 0xFFFF4D4F;
+inline constexpr QRgb statusMenuBackground = 0xFF211D43;
+inline constexpr QRgb impactIcon = 0xFF22C55E;
+inline constexpr QRgb potentialEventsTab = 0xFFFFA000;
+inline constexpr QRgb formalSubmissionsTab = 0xFF6C63FF;
+inline constexpr QRgb dateFieldInk = 0xFF101828;
+
 } // namespace pellorin::delaypalette

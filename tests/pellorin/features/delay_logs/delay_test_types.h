@@ -3,6 +3,7 @@
 // The value types the delay tests carry in their tables, declared once for the program.
 
 #include "features/delay_logs/domain/delay_eot_state.h"
+#include "features/delay_logs/domain/linked_commercial_eot_items.h"
 #include "features/delay_logs/domain/potential_delay_signal.h"
 #include "features/records/domain/project_action_item.h"
 
@@ -20,3 +21,4 @@ Q_DECLARE_METATYPE(pellorin::PotentialDelaySignal)
 Q_DECLARE_METATYPE(QList<pellorin::PotentialDelaySignal>)
 Q_DECLARE_METATYPE(pellorin::DelayEotEvent)
 Q_DECLARE_METATYPE(QList<pellorin::DelayEotEvent>)
+Q_DECLARE_METATYPE(QList<pellorin::LinkedCommercialEotItem>)

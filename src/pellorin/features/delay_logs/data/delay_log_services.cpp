@@ -1,0 +1,155 @@
+#include "features/delay_logs/data/delay_log_services.h"
+
+#include "async/timeout.h"
+#include "core/backend/accounts_backend.h"
+#include "core/errors/app_error.h"
+#include "core/session/backend_client_provider.h"
+#include "features/delay_logs/data/delay_logs_providers.h"
+#include "features/delay_logs/data/delay_signal_loading.h"
+#include "features/delay_logs/data/project_event_correspondence.h"
+#include "features/projects/data/projects_providers.h"
+#include "features/records/data/project_action_items_providers.h"
+#include "state/container.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+namespace pellorin {
+
+namespace {
+
+// Each service is a plain coroutine given what it needs, so nothing it reads lives in a lambda's
+// captures across a suspension.
+
+QCoro::Task<std::optional<QString>> dlsLoadDocument(std::shared_ptr<DelayEotStateStorage> storage, QString projectId) {
+    if (!storage) {
+        co_return std::nullopt;
+    }
+    co_return co_await storage->loadDelayEotStateJson(projectId);
+}
+
+QCoro::Task<> dlsSaveDocument(std::shared_ptr<DelayEotStateStorage> storage, QString projectId, QString text) {
+    if (!storage) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    co_await storage->saveDelayEotStateJson(projectId, text);
+}
+
+QCoro::Task<QList<LinkedCommercialEotItem>> dlsLoadLinked(QPointer<state::ProviderContainer> container,
+                                                          QString projectId) {
+    if (!container) {
+        co_return QList<LinkedCommercialEotItem>();
+    }
+    co_return co_await delaylogs::loadLinkedCommercialEotItems(*container, projectId);
+}
+
+// The readers are taken when the signals are read: a container without a backend refuses some of
+// them, which then reads as no signals rather than as no page.
+QCoro::Task<QList<PotentialDelaySignal>> dlsLoadSignals(QPointer<state::ProviderContainer> container,
+                                                        QString projectId) {
+    if (!container) {
+        co_return QList<PotentialDelaySignal>();
+    }
+    const delaylogs::DelaySignalReaders readers = delaylogs::DelaySignalReaders::fromContainer(*container);
+    co_return co_await delaylogs::loadPotentialDelaySignals(readers, projectId, QDate::currentDate());
+}
+
+std::shared_ptr<ProjectActionItemsRepository> dlsRecords(const QPointer<state::ProviderContainer> &container) {
+    std::shared_ptr<ProjectActionItemsRepository> records =
+        container ? container->read(projectActionItemsRepositoryProvider) : nullptr;
+    if (!records) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    return records;
+}
+
+QCoro::Task<ProjectActionItem> dlsCreate(QPointer<state::ProviderContainer> container, ProjectActionItem record) {
+    const std::shared_ptr<ProjectActionItemsRepository> records = dlsRecords(container);
+    co_return co_await records->create(record);
+}
+
+QCoro::Task<ProjectActionItem> dlsUpdate(QPointer<state::ProviderContainer> container, ProjectActionItem record) {
+    const std::shared_ptr<ProjectActionItemsRepository> records = dlsRecords(container);
+    co_return co_await records->update(record);
+}
+
+QCoro::Task<> dlsDelete(QPointer<state::ProviderContainer> container, QString recordId) {
+    const std::shared_ptr<ProjectActionItemsRepository> records = dlsRecords(container);
+    co_await records->deleteRecord(recordId);
+}
+
+QCoro::Task<QList<ProjectActionItem>> dlsCurrentRecords(QPointer<state::ProviderContainer> container,
+                                                        QString projectId) {
+    if (!container) {
+        co_return QList<ProjectActionItem>();
+    }
+    co_return co_await container->future(projectActionItemsProvider(projectId));
+}
+
+QCoro::Task<Project> dlsLatestProject(QPointer<state::ProviderContainer> container, QString projectId) {
+    const std::shared_ptr<ProjectsRepository> projects =
+        container ? container->read(projectsRepositoryProvider) : nullptr;
+    if (!projects) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    co_return co_await projects->getProject(projectId);
+}
+
+QCoro::Task<> dlsDeleteFiles(QPointer<state::ProviderContainer> container, QStringList paths, QString projectId) {
+    backend::BackendClient *client = container ? container->read(backendClientProvider) : nullptr;
+    if (!client) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    ProjectEventCorrespondenceRepository repository(*client);
+    co_await repository.deleteFiles(paths, projectId);
+}
+
+} // namespace
+
+namespace delaylogs {
+
+QCoro::Task<bool> canWriteDelayDocument(std::shared_ptr<AccountsBackend> backend, QString projectId) {
+    if (!backend) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    QJsonObject params;
+    params.insert(QStringLiteral("p_project_id"), projectId);
+    auto asking = backend->rpc(QStringLiteral("can_write_delay_document"), params);
+    const QJsonValue answer = co_await async::withTimeout(std::move(asking), writeRightLimit,
+                                                          QStringLiteral("Checking your delay access timed out."));
+    co_return answer.isBool() && answer.toBool();
+}
+
+} // namespace delaylogs
+
+DelayLogServices delayLogServices(state::ProviderContainer &container) {
+    QPointer<state::ProviderContainer> scope(&container);
+    DelayLogServices services;
+    const std::shared_ptr<DelayEotStateStorage> storage = container.read(delayEotStateStorageProvider);
+    services.loadDocument = [storage](QString projectId) { return dlsLoadDocument(storage, projectId); };
+    services.saveDocument = [storage](QString projectId, QString text) {
+        return dlsSaveDocument(storage, projectId, text);
+    };
+    services.loadLinkedItems = [scope](QString projectId) { return dlsLoadLinked(scope, projectId); };
+    services.loadSignals = [scope](QString projectId) { return dlsLoadSignals(scope, projectId); };
+    const std::shared_ptr<AccountsBackend> backend = container.read(accountsBackendProvider);
+    services.canWriteDocument = [backend](QString projectId) {
+        return delaylogs::canWriteDelayDocument(backend, projectId);
+    };
+    services.createRecord = [scope](ProjectActionItem record) { return dlsCreate(scope, record); };
+    services.updateRecord = [scope](ProjectActionItem record) { return dlsUpdate(scope, record); };
+    services.deleteRecord = [scope](QString recordId) { return dlsDelete(scope, recordId); };
+    services.recordsChanged = [scope](QString projectId) {
+        if (scope) {
+            scope->invalidate(projectActionItemsProvider(projectId));
+        }
+    };
+    services.currentRecords = [scope](QString projectId) { return dlsCurrentRecords(scope, projectId); };
+    services.latestProject = [scope](QString projectId) { return dlsLatestProject(scope, projectId); };
+    services.deleteFiles = [scope](QStringList paths, QString projectId) {
+        return dlsDeleteFiles(scope, paths, projectId);
+    };
+    return services;
+}
+
+} // namespace pellorin

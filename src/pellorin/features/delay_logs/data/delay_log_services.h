@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/values/instant.h"
+#include "features/delay_logs/domain/linked_commercial_eot_items.h"
+#include "features/delay_logs/domain/potential_delay_signal.h"
+#include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pellorin {
+
+class AccountsBackend;
+
+namespace state {
+class ProviderContainer;
+}
+
+// What the delay log page reaches outside itself: the project's delay document, the figures read
+// beside it, the write right, the project records behind its potential events, the correspondence
+// store and the clock. A test puts its own in place; delayLogServices gives the app's.
+struct DelayLogServices {
+    std::function<QCoro::Task<std::optional<QString>>(QString projectId)> loadDocument;
+    std::function<QCoro::Task<>(QString projectId, QString text)> saveDocument;
+    std::function<QCoro::Task<QList<LinkedCommercialEotItem>>(QString projectId)> loadLinkedItems;
+    std::function<QCoro::Task<QList<PotentialDelaySignal>>(QString projectId)> loadSignals;
+    // Whether the signed-in member may write the shared document of the project.
+    std::function<QCoro::Task<bool>(QString projectId)> canWriteDocument;
+    std::function<QCoro::Task<ProjectActionItem>(ProjectActionItem record)> createRecord;
+    std::function<QCoro::Task<ProjectActionItem>(ProjectActionItem record)> updateRecord;
+    std::function<QCoro::Task<>(QString recordId)> deleteRecord;
+    // Makes every list of the project's records read again.
+    std::function<void(QString projectId)> recordsChanged;
+    // The project's records as they stand now.
+    std::function<QCoro::Task<QList<ProjectActionItem>>(QString projectId)> currentRecords;
+    // A fresh read of the project, past any cached copy.
+    std::function<QCoro::Task<Project>(QString projectId)> latestProject;
+    std::function<QCoro::Task<>(QStringList storagePaths, QString projectId)> deleteFiles;
+    std::function<Instant()> now = [] { return Instant::now(); };
+};
+
+// The app's services over the container, which must outlive every call.
+DelayLogServices delayLogServices(state::ProviderContainer &container);
+
+namespace delaylogs {
+
+inline constexpr std::chrono::milliseconds writeRightLimit{8000};
+
+// Asks the backend whether the signed-in member may write the project's delay document, by the
+// same rule its row policies apply. Only the boolean true counts; a failure reaches the caller.
+QCoro::Task<bool> canWriteDelayDocument(std::shared_ptr<AccountsBackend> backend, QString projectId);
+
+} // namespace delaylogs
+
+} // namespace pellorin
