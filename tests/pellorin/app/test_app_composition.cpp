@@ -52,9 +52,9 @@ namespace {
 const QStringList stillToCome{
     QStringLiteral("clientReportPackStorePort"), // the client report packs
     QStringLiteral("reportPackSnagGroupsPort"),  // the snag and survey PDFs
-    QStringLiteral("sitePendingVariationPort"),  // change control
     QStringLiteral("siteVisitNotesPdfPort"),     // the site visit reports
     QStringLiteral("teamPlanNoticePort"),        // the site programme data
+    QStringLiteral("variationStatusEditorPort"), // the variation status editor
 };
 
 // The pages of the route table that work still to come registers: their routes show the not-found
