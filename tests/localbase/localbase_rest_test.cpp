@@ -564,7 +564,7 @@ private Q_SLOTS:
                    "is_platform_admin()",
                    "is_project_creator_with_access(p_project_id uuid, p_created_by uuid)",
                    "merge_commercial_statement_variations(p_project_id uuid, p_read_revision text, p_variations jsonb, "
-                   "p_provisional_sums jsonb)",
+                   "p_provisional_sums jsonb, p_removed_variations jsonb)",
                    "merge_tender_workflow_exceptions(p_tender_id uuid, p_set jsonb, p_remove text[])",
                    "project_labour_model(p_project_id uuid)",
                    "promote_tender_planning_workspace(p_tender_id uuid)",

@@ -30,6 +30,7 @@
 #include "features/projects/data/project_form_pipeline.h"
 #include "features/records/data/pdf/record_pdf_builders.h"
 #include "features/site/data/photo_log_pdf.h"
+#include "features/site/data/site_variations.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/health/presentation/company_checklist_templates.h"
@@ -426,6 +427,7 @@ void bindHomeScreens(state::ProviderContainer &container) {
                               }});
     bindPort(container, siteReportPackOpenerPort, decltype(SiteNotesPort::openReportPack)(openSiteReportPack));
     bindPort(container, siteRfiLinkSharerPort, decltype(SiteNotesPort::shareRfiClientLink)(shareRfiLinkOfContainer));
+    bindPortWith(container, sitePendingVariationPort, pendingVariationAppenderOf);
 }
 
 // Each labour model save brings the CVR labour lines of the commercial document in line with it.

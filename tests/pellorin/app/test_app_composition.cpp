@@ -58,9 +58,9 @@ const QStringList stillToCome{
     QStringLiteral("clientReportPackStorePort"),   // the client report packs
     QStringLiteral("earlyWarningNoticeSheetPort"), // the potential-event dialog
     QStringLiteral("reportPackSnagGroupsPort"),    // the snag and survey PDFs
-    QStringLiteral("sitePendingVariationPort"),    // change control
     QStringLiteral("siteVisitNotesPdfPort"),       // the site visit reports
     QStringLiteral("teamPlanNoticePort"),          // the site programme data
+    QStringLiteral("variationStatusEditorPort"),   // the variation status editor
 };
 
 // The pages of the route table that work still to come registers: their routes show the not-found

@@ -276,10 +276,11 @@ private Q_SLOTS:
             return;
         }
         const QJsonObject answer = lines.object();
-        QCOMPARE(answer.keys(), (QStringList{commercialReadMarkerKey, "provisional_sums", "variations"}));
+        QCOMPARE(answer.keys(),
+                 (QStringList{commercialReadMarkerKey, "financial_statements", "provisional_sums", "variations"}));
         const QString marker = answer[commercialReadMarkerKey].toString();
 
-        const QJsonArray change{QJsonObject{{"id", 1700000000000001LL}, {"add", "500"}},
+        const QJsonArray change{QJsonObject{{"id", 1700000000000001LL}, {"status", "Approved"}},
                                 QJsonObject{{"id", 1700000000000002LL}, {"description", "New hatch"}}};
         const Reply merged =
             b.rpc("merge_commercial_statement_variations",
@@ -288,7 +289,8 @@ private Q_SLOTS:
         const QJsonObject document = storedRow(projectId)["statement_json"].toObject();
         const QJsonArray saved = document["variations"].toArray();
         QCOMPARE(saved.size(), 2);
-        QCOMPARE(saved[0]["add"].toString(), QStringLiteral("500"));
+        QCOMPARE(saved[0]["status"].toString(), QStringLiteral("Approved"));
+        QCOMPARE(saved[0]["add"].toString(), QStringLiteral("450"));
         QCOMPARE(saved[0]["description"].toString(), QStringLiteral("Extra door"));
         QCOMPARE(saved[0]["contractor_reviewed_at"].toString(), QStringLiteral("2026-12-01T10:00:00Z"));
         QCOMPARE(saved[1]["description"].toString(), QStringLiteral("New hatch"));

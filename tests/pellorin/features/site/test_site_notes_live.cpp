@@ -1,10 +1,15 @@
 // A Variation site note against the test backend: the note, its resource estimate, the pending
 // variation and the link-back are written together; a failed statement step leaves neither note nor
-// estimate behind; without a network route nothing is written. The pending variation itself is the
-// site programme's step, stood in for by a recording function here.
+// estimate behind; without a network route nothing is written. The pending variation is stood in
+// for by a recording function, except through the app's own port.
 
 #include "features/site/data/site_notes_port.h"
 #include "features/site/domain/site_notes.h"
+#include "features/site/presentation/site_note_capture.h"
+#include "features/commercial/data/commercial_providers.h"
+#include "features/commercial/data/commercial_statement_storage.h"
+#include "shared/kit/form_fields.h"
+#include "site_notes_fake.h"
 
 #include "async/wait_for.h"
 #include "core/backend/client_accounts_backend.h"
@@ -19,6 +24,8 @@
 #include "backend_http.h"
 #include "live_backend.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -154,24 +161,50 @@ private Q_SLOTS:
         QCOMPARE(int(storedEstimates().size()), estimatesBefore);
     }
 
-    // The app's own port, while change control has not bound the pending variation step: the note
-    // is refused before anything is written, so nothing is written and withdrawn again.
-    void variationWithoutThePendingStepIsRefusedBeforeWriting() {
-        const int notesBefore = int(storedNotes().size());
-        const int estimatesBefore = int(storedEstimates().size());
+    // The app's own port as the composition root binds it: a Variation of a project with two
+    // statements asks which one, and its pending line lands there numbered after that statement's
+    // lines, every other entry of the document kept.
+    void variationThroughTheAppsPortReachesTheChosenStatement() {
+        const auto storage = container->read(commercialStatementStorageProvider);
+        QVERIFY(storage);
+        const QString stored = QStringLiteral(R"({"vat_rate":"20","financial_statements":[
+            {"id":"loi-works","name":"LOI","authorised_value":12500},{"id":"main-works","name":"Main","authorised_value":80000}],
+            "variations":[{"id":1,"item":"3","financial_statement_id":"loi-works"},"stray",
+                          {"id":2,"item":"9","financial_statement_id":"main-works"}]})");
+        waitForTask(storage->saveCommercialStatementJson(project.id, stored));
         const auto port = containerSiteNotesPort(*container);
-        QVERIFY(!port->appendPendingVariation);
-        const ProjectActionItem note = site::siteNoteRecord(
-            project, {}, QStringLiteral("report-1"), variationDraft(QStringLiteral("Unbound kerb")), Instant::now());
-        try {
-            waitForTask(writeSiteNote(port, project, note, extras()));
-            QFAIL("a Variation was written without its pending variation step");
-        } catch (const UnboundPortError &error) {
-            QCOMPARE(error.port(), QStringLiteral("sitePendingVariationPort"));
+        QVERIFY(port->appendPendingVariation);
+
+        QWidget window;
+        window.resize(390, 844);
+        window.show();
+        auto *sheet = new MobileCaptureSheet(port, project, {}, QStringLiteral("report-1"), &window);
+        sheet->applySelectedCategory(QStringLiteral("Variation"));
+        sheet->findChild<TextField *>(QStringLiteral("siteNoteTitle"))->setText(QStringLiteral("Chosen gully"));
+        bool saved = false;
+        connect(sheet, &MobileCaptureSheet::saved, sheet, [&saved] { saved = true; });
+        answerDialogLater(QStringLiteral("chooseFinancialStatement"), QStringLiteral("LOI — GBP 12,500.00"));
+        waitForTask(sheet->save());
+        QVERIFY2(saved, qPrintable(sheet->message()));
+
+        ProjectActionItem note;
+        for (const ProjectActionItem &record : storedNotes()) {
+            if (record.title == QStringLiteral("Chosen gully")) {
+                note = record;
+            }
         }
-        QCOMPARE(int(storedNotes().size()), notesBefore);
-        QCOMPARE(int(storedEstimates().size()), estimatesBefore);
-        QCOMPARE(container->read(offlineActionQueueProvider)->pendingCount(), 0);
+        QVERIFY(!note.id.isEmpty());
+        QCOMPARE(note.linkedCommercialReference.value_or(QString()), QStringLiteral("Variation item 4"));
+        const auto text = waitForTask(storage->loadLatestCommercialStatementJson(project.id));
+        QVERIFY(text);
+        const QJsonArray lines = QJsonDocument::fromJson(text->toUtf8()).object()["variations"].toArray();
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[1].toString(), QStringLiteral("stray"));
+        const QJsonObject line = lines[3].toObject();
+        QCOMPARE(line["item"].toString(), QStringLiteral("4"));
+        QCOMPARE(line["financial_statement_id"].toString(), QStringLiteral("loi-works"));
+        QCOMPARE(line["source_action_id"].toString(), note.id);
+        QCOMPARE(line["status"].toString(), QStringLiteral("Pending"));
     }
 
     void offlineVariationIsRefused() {

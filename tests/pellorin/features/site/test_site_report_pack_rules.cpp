@@ -304,8 +304,9 @@ private Q_SLOTS:
         QTest::newRow("breakdown") << "breakdown requested" << int(VariationAnswer::breakdownRequested)
                                    << "Breakdown requested";
         QTest::newRow("pending") << "Pending" << int(VariationAnswer::pending) << "Pending";
-        QTest::newRow("holds a word, is none") << "Rejected by client" << int(VariationAnswer::pending) << "Pending";
-        QTest::newRow("not approved is no approval") << "Not approved" << int(VariationAnswer::pending) << "Pending";
+        QTest::newRow("holds a word") << "Rejected by client" << int(VariationAnswer::pending) << "Rejected";
+        QTest::newRow("not approved is a refusal") << "Not approved" << int(VariationAnswer::pending) << "Rejected";
+        QTest::newRow("approval with more words") << "Approved on site" << int(VariationAnswer::pending) << "Approved";
         QTest::newRow("empty") << "" << int(VariationAnswer::pending) << "Pending";
     }
     void storedVariationAnswers() {
@@ -327,6 +328,8 @@ private Q_SLOTS:
             << -300.0 << "Signed off" << int(VariationApprovalStatus::approved) << QList<double>{0, 300, 0, 300};
         QTest::newRow("pending omission")
             << -300.0 << "Pending" << int(VariationApprovalStatus::pending) << QList<double>{0, 300, 0, 0};
+        QTest::newRow("a refusal that holds an approving word")
+            << 450.0 << "Disapproved" << int(VariationApprovalStatus::rejected) << QList<double>{450, 0, 0, 0};
         QTest::newRow("blank client status reads the record's")
             << 50.0 << " " << int(VariationApprovalStatus::rejected) << QList<double>{50, 0, 0, 0};
     }

@@ -319,8 +319,8 @@ QCoro::Task<std::optional<QJsonObject>> CommercialStatementStorage::loadCommerci
 }
 
 QCoro::Task<QString> CommercialStatementStorage::mergeCommercialVariations(QString projectId, QJsonValue readRevision,
-                                                                           QJsonArray lines,
-                                                                           QJsonArray provisionalSums) {
+                                                                           QJsonArray lines, QJsonArray provisionalSums,
+                                                                           QJsonArray removed) {
     auto self = shared_from_this();
     QJsonObject params;
     params.insert(QString::fromUtf8("p_project_id"), projectId);
@@ -328,6 +328,9 @@ QCoro::Task<QString> CommercialStatementStorage::mergeCommercialVariations(QStri
                   readRevision.isString() ? readRevision : QJsonValue(QJsonValue::Null));
     params.insert(QString::fromUtf8("p_variations"), lines);
     params.insert(QString::fromUtf8("p_provisional_sums"), provisionalSums);
+    if (!removed.isEmpty()) {
+        params.insert(QString::fromUtf8("p_removed_variations"), removed);
+    }
     QJsonValue answer;
     try {
         answer = co_await async::withTimeout(

@@ -18,6 +18,9 @@ namespace pellorin {
 // The document key under which every document text handed out by a read carries the row's
 // revision, and which a save takes out again as its expected revision.
 inline constexpr QLatin1StringView commercialReadMarkerKey{"__pellorin_read_revision"};
+// The key of a variation line sent to the merge that names a stored line without an id by its
+// position in the list as read.
+inline constexpr QLatin1StringView commercialLinePositionKey{"__pellorin_position"};
 
 // A save refused because the stored document is not the one the caller read; writers that retry
 // after a conflict tell it from other failures by this type.
@@ -113,12 +116,18 @@ public:
     std::optional<QString> readCommercialStatementDraft(const QString &projectId) const;
     QCoro::Task<> clearCommercialStatementDraft(QString projectId);
 
-    // The site app's road for members who manage variations: the document's variation and
-    // provisional-sum lines with the read marker (none when there is no document), and a merge
-    // of variation and provisional-sum lines by id under that marker, answering the new revision.
+    // The site app's road for members who manage or price variations: the document's variation
+    // entries as stored, its provisional-sum lines and statements with the read marker (pricers and
+    // commercial members also get the rest of the client-facing document; none when there is no
+    // document), and a merge under that marker answering the new revision. The merge replaces
+    // variation lines by id (or an id-less line by its read position, carried as
+    // `commercialLinePositionKey`), appends new ones, removes those named in `removed` (an id, or an
+    // object holding the position key) and merges provisional-sum lines by id. The database decides
+    // which keys the caller may change.
     QCoro::Task<std::optional<QJsonObject>> loadCommercialVariations(QString projectId);
     QCoro::Task<QString> mergeCommercialVariations(QString projectId, QJsonValue readRevision, QJsonArray lines,
-                                                   QJsonArray provisionalSums = QJsonArray());
+                                                   QJsonArray provisionalSums = QJsonArray(),
+                                                   QJsonArray removed = QJsonArray());
 
     QCoro::Task<CommercialReviewPayload> loadCommercialReviewPayload(QString projectId, QString token);
     QCoro::Task<> saveCommercialReviewResponse(QString projectId, QString token, QString text);

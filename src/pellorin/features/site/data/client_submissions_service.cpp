@@ -1,6 +1,8 @@
 #include "features/site/data/client_submissions_service.h"
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
+#include "features/site/data/site_variations.h"
+#include "features/site/domain/pending_variation_rows.h"
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"
@@ -55,11 +57,8 @@ std::shared_ptr<CommercialStatementStorage> commercialStorageOf(const Submission
 
 QCoro::Task<std::optional<QString>> loadCommercialOf(SubmissionsContainer container, QString projectId) {
     const auto storage = commercialStorageOf(container);
-    const std::optional<QJsonObject> lines = co_await storage->loadCommercialVariations(projectId);
-    if (!lines) {
-        co_return std::nullopt;
-    }
-    co_return QString::fromUtf8(QJsonDocument(*lines).toJson(QJsonDocument::Compact));
+    const QJsonObject document = co_await loadSiteCommercialDocument(storage, projectId);
+    co_return QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
 }
 
 QJsonArray linesOf(const QJsonObject &document, const char *list) {
@@ -92,10 +91,7 @@ QJsonObject commercialMapOf(const std::optional<QString> &text) {
     if (const std::optional<QJsonObject> stored = text ? parseJsonObject(*text) : std::nullopt) {
         return *stored;
     }
-    return QJsonObject{{QStringLiteral("vat_rate"), QStringLiteral("20")},
-                       {QStringLiteral("provisional_sums"), QJsonArray()},
-                       {QStringLiteral("variations"), QJsonArray()},
-                       {QStringLiteral("financial_issue_log"), QJsonArray()}};
+    return site::newSiteCommercialDocument();
 }
 
 // The stored reviewed list; one still under its former name is moved to the current one first.

@@ -10,6 +10,7 @@
 #include "features/report_log/data/report_export_log.h"
 #include "features/records/domain/record_references.h"
 #include "features/report_log/data/report_log_providers.h"
+#include "features/site/data/site_variations.h"
 #include "features/site/domain/site_reports.h"
 #include "state/container.h"
 
@@ -73,15 +74,10 @@ QCoro::Task<bool> routeAvailable(Container container) {
     co_return co_await repository->hasNetworkRoute(true);
 }
 
+// Through the variation lines' read, which every member who may record a Variation can make.
 QCoro::Task<QList<ProjectFinancialStatement>> statementsOf(Container container, Project project) {
     auto storage = container ? container->read(commercialStatementStorageProvider) : nullptr;
-    QJsonObject document;
-    if (storage) {
-        if (const std::optional<QString> text = co_await storage->loadCommercialStatementJson(project.id)) {
-            document = parseJsonObject(*text).value_or(QJsonObject());
-        }
-    }
-    co_return projectFinancialStatements(project, document);
+    co_return co_await loadSiteFinancialStatements(storage, std::move(project));
 }
 
 std::shared_ptr<VariationResourceEstimatesRepository> estimatesOf(const Container &container) {

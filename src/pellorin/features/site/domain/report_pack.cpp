@@ -9,7 +9,7 @@
 #include "features/site/domain/site_pdf_names.h"
 #include "features/site/domain/site_reports.h"
 #include "features/site/domain/site_values.h"
-#include "features/site/domain/variation_answer.h"
+#include "features/site/domain/variation_statuses.h"
 
 #include <QCborArray>
 #include <QJsonObject>
@@ -182,13 +182,13 @@ ProgressReportTextItem progressTextItemFromRecord(const ProjectActionItem &recor
     return line;
 }
 
-QString normalisedVariationStatus(const QString &status) { return variationAnswerText(parseVariationAnswer(status)); }
+QString normalisedVariationStatus(const QString &status) { return normaliseVariationStatus(status); }
 
 VariationLog progressVariation(const Project &project, const ProjectActionItem &record) {
     const QString statusText = record.clientStatus.trimmed().isEmpty() ? record.status : record.clientStatus;
-    const VariationAnswer answer = parseVariationAnswer(statusText);
+    const QString answer = normaliseVariationStatus(statusText);
     const double cost = record.costImpact.toDouble();
-    const bool approved = answer == VariationAnswer::approved;
+    const bool approved = answer == variation_status::approved;
     const double approvedAmount = approved ? cost : 0;
     VariationLog line;
     line.projectId = project.id;
@@ -196,9 +196,9 @@ VariationLog progressVariation(const Project &project, const ProjectActionItem &
     line.reference = record.reference;
     line.description = record.details;
     line.sourceReference = record.linkedCommercialReference;
-    line.approvalStatus = approved                              ? VariationApprovalStatus::approved
-                          : answer == VariationAnswer::rejected ? VariationApprovalStatus::rejected
-                                                                : VariationApprovalStatus::pending;
+    line.approvalStatus = approved                               ? VariationApprovalStatus::approved
+                          : answer == variation_status::rejected ? VariationApprovalStatus::rejected
+                                                                 : VariationApprovalStatus::pending;
     if (record.raisedAt.isValid()) {
         line.submittedDate = record.raisedAt.toDateTime();
     }

@@ -52,8 +52,8 @@ QString progressRecordOwner(const ProjectActionItem &record);
 std::optional<QString> progressRecordNotes(const ProjectActionItem &record);
 // The line of a site note, RFI or action.
 ProgressReportTextItem progressTextItemFromRecord(const ProjectActionItem &record);
-// "Approved", "Rejected", "Not required", "Breakdown requested" or "Pending": the answer a stored
-// status is (parseVariationAnswer), in the report's words.
+// "Approved", "Rejected", "Not required", "Breakdown requested" or "Pending": the status a stored
+// text reads as (normaliseVariationStatus, the site app's one reading of variation statuses).
 QString normalisedVariationStatus(const QString &status);
 // The variation line of a variation record (a negative cost impact is an omission).
 VariationLog progressVariation(const Project &project, const ProjectActionItem &record);

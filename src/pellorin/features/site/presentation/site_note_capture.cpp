@@ -1,4 +1,5 @@
 #include "features/site/presentation/site_note_capture.h"
+#include "features/site/presentation/variation_resources_panel.h"
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
@@ -147,12 +148,8 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     m_details->setObjectName(QStringLiteral("siteNoteDetails"));
     column->addWidget(m_details);
 
-    m_resources = new QWidget;
-    auto *resourceColumn = new QVBoxLayout(m_resources);
-    resourceColumn->setContentsMargins(insets::flush);
-    m_resourceNotes = new TextField(QStringLiteral("Resource notes for the QS"), 2, 4, std::nullopt, true);
-    m_resourceNotes->setObjectName(QStringLiteral("siteNoteResourceNotes"));
-    resourceColumn->addWidget(m_resourceNotes);
+    // The lines live in the sheet; the panel edits them in place.
+    m_resources = new MobileVariationResourcesEditor(&m_resourceLists, nullptr);
     column->addWidget(m_resources);
 
     auto *ownerRow = new QWidget;
@@ -352,7 +349,8 @@ QCoro::Task<> MobileCaptureSheet::save() {
             co_return;
         }
         variation = SiteVariationExtras{};
-        variation->resourceNotes = m_resourceNotes->text();
+        variation->resources = m_resourceLists.itemsToStore();
+        variation->resourceNotes = m_resourceLists.notes;
         QList<ProjectFinancialStatement> statements;
         try {
             auto reading = port->financialStatements(m_project);
@@ -424,7 +422,7 @@ QCoro::Task<> showSiteMeetingNotesSheet(QWidget *context, std::shared_ptr<SiteNo
 
 QCoro::Task<std::optional<QString>> chooseMobileFinancialStatement(QWidget *context,
                                                                    QList<ProjectFinancialStatement> statements) {
-    QPointer<DialogFrame> dialog = new DialogFrame(context, QStringLiteral("Choose financial statement"), 460);
+    QPointer<DialogFrame> dialog = new DialogFrame(context, QStringLiteral("Choose financial statement"), 430);
     dialog->setObjectName(QStringLiteral("chooseFinancialStatement"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->content()->addWidget(wrappedLabel(QStringLiteral(

@@ -4,6 +4,7 @@
 #include "features/records/domain/project_action_item.h"
 #include "features/site/data/site_notes_port.h"
 #include "features/site/domain/site_notes.h"
+#include "features/site/domain/variation_resources.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -20,6 +21,7 @@ class DateSelect;
 class Dropdown;
 class PellorinButton;
 class TextField;
+class MobileVariationResourcesEditor;
 
 // The "Site meeting notes" form: a site note of one category, filed under one site meeting report.
 // Every typed field is kept when the category changes. A refused save writes nothing and keeps the
@@ -71,8 +73,8 @@ private:
     Dropdown *m_communicationBox;
     TextField *m_score;
     TextField *m_details;
-    QWidget *m_resources;
-    TextField *m_resourceNotes;
+    site::MobileVariationResourceLists m_resourceLists;
+    MobileVariationResourcesEditor *m_resources;
     Dropdown *m_priorityBox;
     TextField *m_owner;
     QWidget *m_dueHolder;

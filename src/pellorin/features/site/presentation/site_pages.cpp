@@ -2,6 +2,7 @@
 
 #include "core/navigation/page_registry.h"
 #include "features/site/presentation/mobile_site_app_page.h"
+#include "features/site/presentation/change_control_screen.h"
 #include "features/site/presentation/defects_workflow_sheet.h"
 #include "features/site/presentation/site_daily_diary.h"
 #include "features/site/presentation/site_drawings_library.h"
@@ -30,6 +31,7 @@ void registerSitePages() {
     registerSiteDiaryScreen();
     registerSiteSurveyScreen();
     registerSiteSnagListScreen();
+    registerChangeControlScreen();
 }
 
 } // namespace pellorin

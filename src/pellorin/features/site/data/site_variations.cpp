@@ -1,0 +1,77 @@
+#include "features/site/data/site_variations.h"
+
+#include "core/errors/app_error.h"
+#include "features/commercial/data/commercial_providers.h"
+#include "features/commercial/data/commercial_statement_storage.h"
+#include "features/site/domain/pending_variation_rows.h"
+#include "state/container.h"
+
+#include <QJsonArray>
+
+namespace pellorin {
+
+namespace {
+
+void requireStorage(const std::shared_ptr<CommercialStatementStorage> &storage) {
+    if (!storage) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+}
+
+} // namespace
+
+QCoro::Task<QJsonObject> loadSiteCommercialDocument(std::shared_ptr<CommercialStatementStorage> storage,
+                                                    QString projectId) {
+    requireStorage(storage);
+    const std::optional<QJsonObject> answer = co_await storage->loadCommercialVariations(projectId);
+    if (!answer) {
+        co_return site::newSiteCommercialDocument();
+    }
+    co_return *answer;
+}
+
+QCoro::Task<QList<site::MobileVariationStatus>>
+loadSiteVariationStatuses(std::shared_ptr<CommercialStatementStorage> storage, QString projectId) {
+    requireStorage(storage);
+    const std::optional<QJsonObject> answer = co_await storage->loadCommercialVariations(projectId);
+    if (!answer) {
+        co_return QList<site::MobileVariationStatus>();
+    }
+    co_return site::variationStatusesOfDocument(*answer);
+}
+
+QCoro::Task<QList<ProjectFinancialStatement>>
+loadSiteFinancialStatements(std::shared_ptr<CommercialStatementStorage> storage, Project project) {
+    requireStorage(storage);
+    const std::optional<QJsonObject> answer = co_await storage->loadCommercialVariations(project.id);
+    co_return projectFinancialStatements(project, answer.value_or(QJsonObject()));
+}
+
+QCoro::Task<QString> appendSitePendingVariation(std::shared_ptr<CommercialStatementStorage> storage, Project project,
+                                                ProjectActionItem note, std::optional<QString> statementId) {
+    const QJsonObject document = co_await loadSiteCommercialDocument(storage, project.id);
+    const QJsonArray lines = document.value(QLatin1StringView("variations")).toArray();
+    if (const std::optional<QString> existing = site::existingPendingVariationName(lines, note.id)) {
+        co_return *existing;
+    }
+    QString statement = statementId.value_or(QString()).trimmed();
+    if (statement.isEmpty()) {
+        statement = projectFinancialStatements(project, document).constFirst().id;
+    }
+    const int item = site::nextVariationItemNumber(lines, statement);
+    const Instant now = Instant::now();
+    QJsonArray appended;
+    appended.append(site::pendingVariationRow(note, statement, item, now.utcMicroseconds(), now));
+    const QJsonValue marker = document.value(commercialReadMarkerKey);
+    co_await storage->mergeCommercialVariations(project.id, marker, appended);
+    co_return site::pendingVariationName(item);
+}
+
+PendingVariationAppender pendingVariationAppenderOf(state::Ref &ref) {
+    std::shared_ptr<CommercialStatementStorage> storage = ref.watch(commercialStatementStorageProvider);
+    return [storage](Project project, ProjectActionItem note, std::optional<QString> statementId) {
+        return appendSitePendingVariation(storage, std::move(project), std::move(note), std::move(statementId));
+    };
+}
+
+} // namespace pellorin
