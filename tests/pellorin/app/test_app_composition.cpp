@@ -15,6 +15,7 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/commercial/presentation/commercial_page.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
+#include "features/labour/data/project_labour_model_provider.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/data/projects_repository.h"
 #include "features/records/data/project_action_items_providers.h"
@@ -543,6 +544,45 @@ private Q_SLOTS:
         QVERIFY(costs && costs->isVisible());
         button(costs, QStringLiteral("Review"))->click();
         QTRY_COMPARE(costs->findChildren<QWidget *>(QStringLiteral("cvrCostTile")).size(), 6);
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+    }
+
+    // A labour model saved for the project gives the CVR page a labour line for each of its trades.
+    void theCvrTakesTheLabourModelsTrades() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        ProjectLabourModel model = ProjectLabourModel::blank(m_projectId);
+        LabourRolePlan scaffolder;
+        scaffolder.id = QStringLiteral("r-scaffolder");
+        scaffolder.name = QStringLiteral("Scaffolder");
+        scaffolder.costings.insert(QStringLiteral("project-statement"), {30, 8, 0});
+        scaffolder.weeks.insert({QDate(2027, 5, 3), 1, {1, 2, 3, 4, 5}});
+        model.roles.append(scaffolder);
+        const auto storage = m_app->container().read(projectLabourModelStorageProvider);
+        QVERIFY(async::waitForTask(storage->saveProjectLabourModel(model)).commercial);
+
+        const QString workspace = QStringLiteral("/projects/") + m_projectId;
+        m_app->router()->go(workspace);
+        m_app->router()->go(workspace + QStringLiteral("/cvr"));
+        const auto shown = [this](const QString &text) {
+            for (QLineEdit *field : m_app->findChildren<QLineEdit *>()) {
+                if (field->isVisible() && field->text() == text) {
+                    return true;
+                }
+            }
+            for (QLabel *label : m_app->findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text() == text) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("Scaffolder")), 15000);
         QCOMPARE(missingPartShown(m_app.get()), QString());
     }
 
