@@ -19,6 +19,7 @@
 #include "features/dashboard/domain/project_controls.h"
 #include "features/delay_logs/data/delay_logs_providers.h"
 #include "features/delay_logs/presentation/project_delay_log_page.h"
+#include "features/labour/data/project_labour_model_provider.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/data/projects_repository.h"
 #include "features/records/data/project_action_items_providers.h"
@@ -652,8 +653,45 @@ private Q_SLOTS:
         QCOMPARE(missingPartShown(m_app.get()), QString());
     }
 
-    // The check itself: an address the app does not know shows the not-found page, whose text is
-    // one the route check refuses.
+    // A labour model saved for the project gives the CVR page a labour line for each of its trades.
+    void theCvrTakesTheLabourModelsTrades() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        ProjectLabourModel model = ProjectLabourModel::blank(m_projectId);
+        LabourRolePlan scaffolder;
+        scaffolder.id = QStringLiteral("r-scaffolder");
+        scaffolder.name = QStringLiteral("Scaffolder");
+        scaffolder.costings.insert(QStringLiteral("project-statement"), {30, 8, 0});
+        scaffolder.weeks.insert({QDate(2027, 5, 3), 1, {1, 2, 3, 4, 5}});
+        model.roles.append(scaffolder);
+        const auto storage = m_app->container().read(projectLabourModelStorageProvider);
+        QVERIFY(async::waitForTask(storage->saveProjectLabourModel(model)).commercial);
+
+        const QString workspace = QStringLiteral("/projects/") + m_projectId;
+        m_app->router()->go(workspace);
+        m_app->router()->go(workspace + QStringLiteral("/cvr"));
+        const auto shown = [this](const QString &text) {
+            for (QLineEdit *field : m_app->findChildren<QLineEdit *>()) {
+                if (field->isVisible() && field->text() == text) {
+                    return true;
+                }
+            }
+            for (QLabel *label : m_app->findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text() == text) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("Scaffolder")), 15000);
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+    }
+
     // The project event register opens from the project workspace's card on its potential events,
     // saves a status change to the shared document and leads back to the project; opened from the
     // dashboard's delay breakdown it leads back there.
@@ -734,6 +772,8 @@ private Q_SLOTS:
                                   10000);
     }
 
+    // The check itself: an address the app does not know shows the not-found page, whose text is
+    // one the route check refuses.
     void anUnknownAddressIsCaught() {
         if (!TestBackend::running()) {
             QSKIP("no test backend");

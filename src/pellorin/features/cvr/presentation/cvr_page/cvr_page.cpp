@@ -12,6 +12,7 @@
 #include "features/cvr/presentation/cvr_page/cvr_page_dialogs.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_library.h"
 #include "features/cvr/presentation/cvr_page/cvr_summary_panels.h"
+#include "features/labour/data/project_labour_model_provider.h"
 #include "features/programme/data/programme_defaults_storage.h"
 #include "features/projects/data/projects_providers.h"
 #include "shared/kit/buttons.h"
@@ -49,6 +50,16 @@ QString cvrSaveSymbol(CvrSaveButton::Icon icon) {
     return QStringLiteral("save");
 }
 
+// The project's labour model as the signed-in member may see it; the blank model once the page's
+// container is gone.
+QCoro::Task<ProjectLabourModel> loadCvrPageLabourModel(QPointer<state::ProviderContainer> scope, QString projectId) {
+    if (!scope) {
+        co_return ProjectLabourModel::blank(projectId);
+    }
+    const std::shared_ptr<ProjectLabourModelStorage> storage = scope->read(projectLabourModelStorageProvider);
+    co_return co_await storage->loadProjectLabourModel(projectId);
+}
+
 } // namespace
 
 QCoro::Task<ProgrammeTitleDefaults> loadCvrDefaults(std::shared_ptr<ProgrammeDefaultsStorage> storage,
@@ -80,12 +91,9 @@ CvrPage::CvrPage(Options options, Services services, QWidget *parent)
     }
     if (!m_services.store) {
         m_services.store = [](state::ProviderContainer &container) {
-            // The labour model is not stored yet: until it is, a project has no labour lines to sync.
-            return cvrPageStoreOf(container, [](QString projectId) -> QCoro::Task<ProjectLabourModel> {
-                ProjectLabourModel model;
-                model.projectId = projectId;
-                co_return model;
-            });
+            QPointer<state::ProviderContainer> scope(&container);
+            return cvrPageStoreOf(
+                container, [scope](QString projectId) { return loadCvrPageLabourModel(scope, std::move(projectId)); });
         };
     }
     m_host = new QVBoxLayout(this);
