@@ -221,6 +221,7 @@ struct ReportsHost {
     QList<ProjectActionItem> records;
     std::optional<QString> projectFailure;
     std::optional<QString> recordsFailure;
+    bool recordsPending = false; // the records read never ends
 
     void bindAll() {
         host.bind(projectReportSourcesPort, fakeSources(calls));
@@ -244,10 +245,12 @@ struct ReportsHost {
                                             state::Lifetime::AutoDispose, QStringLiteral("projectProvider")));
         const QList<ProjectActionItem> given = records;
         const std::optional<QString> recordsError = recordsFailure;
+        const std::shared_ptr<ReadGate> recordsGate = recordsPending ? std::make_shared<ReadGate>() : nullptr;
         host.container().overrideFamily(
             projectActionItemsProvider,
             state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
-                [given, recordsError](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
+                [given, recordsError, recordsGate](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
+                    co_await passGate(recordsGate);
                     if (recordsError) {
                         throw AppError(*recordsError);
                     }
@@ -656,6 +659,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("text");
+        QTest::newRow("records loading") << "records pending"
+                                         << "potentialEventRegister"
+                                         << "registerLoading"
+                                         << "Loading Potential Event Register...";
         QTest::newRow("records failed") << "records failed"
                                         << "potentialEventRegister"
                                         << "registerFailure"
@@ -683,7 +690,9 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, text);
         ReportsHost reports;
-        if (case_ == QLatin1String("records failed")) {
+        if (case_ == QLatin1String("records pending")) {
+            reports.recordsPending = true;
+        } else if (case_ == QLatin1String("records failed")) {
             reports.recordsFailure = QStringLiteral("Records refused.");
         } else if (case_ == QLatin1String("delay failed")) {
             reports.calls->delayState = std::nullopt;
