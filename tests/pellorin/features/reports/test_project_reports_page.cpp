@@ -581,6 +581,45 @@ private Q_SLOTS:
         QCOMPARE(bar.stacked(), barStacked);
     }
 
+    // Which variations the progress sheet gets: the register's without a commercial document, the
+    // register's lines with the document's summary when the document has no reportable line, and
+    // the document's lines when it has.
+    void variationsByCommercialDocument_data() {
+        QTest::addColumn<std::optional<QString>>("document");
+        QTest::addColumn<QStringList>("logs");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("no document") << std::optional<QString>() << QStringList{"Register variation"} << "register";
+        QTest::newRow("undecodable document")
+            << std::optional<QString>("{variations") << QStringList{"Register variation"} << "register";
+        QTest::newRow("no reportable lines") << std::optional<QString>(R"({"variations": [{"item": "3"}]})")
+                                             << QStringList{"Register variation"} << "document";
+        QTest::newRow("reportable lines")
+            << std::optional<QString>(R"({"variations": [{"item": "3"}, {"description": "Door", "add": "300"}]})")
+            << QStringList{"Door"} << "document";
+    }
+    void variationsByCommercialDocument() {
+        QFETCH(std::optional<QString>, document);
+        QFETCH(QStringList, logs);
+        QFETCH(QString, summary);
+        ReportsHost reports;
+        reports.calls->commercialState = document;
+        ProjectReportsPage *page = reports.open();
+        QTRY_VERIFY(projectShown(page));
+        cardButton(page, QStringLiteral("progressReportCard"))->click();
+        QTRY_COMPARE(reports.calls->progressSheets.size(), 1);
+        const ProgressReportSheetInputs &inputs = reports.calls->progressSheets.first();
+        QStringList titles;
+        for (const VariationLog &log : inputs.variationLogs) {
+            titles << log.title;
+        }
+        QCOMPARE(titles, logs);
+        QVERIFY(inputs.variationSummary);
+        // The register's summary starts from 1,000; the document's from the project's contract sum.
+        QCOMPARE(inputs.variationSummary->startingContractSum == 1000.0 ? QStringLiteral("register")
+                                                                        : QStringLiteral("document"),
+                 summary);
+    }
+
     void aFailingProgrammeStateEndsTheOpener() {
         ReportsHost reports;
         reports.calls->programmeFailure = QStringLiteral("The programme could not be read.");
