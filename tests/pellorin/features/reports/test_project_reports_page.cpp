@@ -221,6 +221,7 @@ struct ReportsHost {
     QList<ProjectActionItem> records;
     std::optional<QString> projectFailure;
     std::optional<QString> recordsFailure;
+    bool recordsPending = false; // the records read never ends
 
     void bindAll() {
         host.bind(projectReportSourcesPort, fakeSources(calls));
@@ -244,10 +245,12 @@ struct ReportsHost {
                                             state::Lifetime::AutoDispose, QStringLiteral("projectProvider")));
         const QList<ProjectActionItem> given = records;
         const std::optional<QString> recordsError = recordsFailure;
+        const std::shared_ptr<ReadGate> recordsGate = recordsPending ? std::make_shared<ReadGate>() : nullptr;
         host.container().overrideFamily(
             projectActionItemsProvider,
             state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
-                [given, recordsError](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
+                [given, recordsError, recordsGate](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
+                    co_await passGate(recordsGate);
                     if (recordsError) {
                         throw AppError(*recordsError);
                     }
@@ -578,6 +581,45 @@ private Q_SLOTS:
         QCOMPARE(bar.stacked(), barStacked);
     }
 
+    // Which variations the progress sheet gets: the register's without a commercial document, the
+    // register's lines with the document's summary when the document has no reportable line, and
+    // the document's lines when it has.
+    void variationsByCommercialDocument_data() {
+        QTest::addColumn<std::optional<QString>>("document");
+        QTest::addColumn<QStringList>("logs");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("no document") << std::optional<QString>() << QStringList{"Register variation"} << "register";
+        QTest::newRow("undecodable document")
+            << std::optional<QString>("{variations") << QStringList{"Register variation"} << "register";
+        QTest::newRow("no reportable lines") << std::optional<QString>(R"({"variations": [{"item": "3"}]})")
+                                             << QStringList{"Register variation"} << "document";
+        QTest::newRow("reportable lines")
+            << std::optional<QString>(R"({"variations": [{"item": "3"}, {"description": "Door", "add": "300"}]})")
+            << QStringList{"Door"} << "document";
+    }
+    void variationsByCommercialDocument() {
+        QFETCH(std::optional<QString>, document);
+        QFETCH(QStringList, logs);
+        QFETCH(QString, summary);
+        ReportsHost reports;
+        reports.calls->commercialState = document;
+        ProjectReportsPage *page = reports.open();
+        QTRY_VERIFY(projectShown(page));
+        cardButton(page, QStringLiteral("progressReportCard"))->click();
+        QTRY_COMPARE(reports.calls->progressSheets.size(), 1);
+        const ProgressReportSheetInputs &inputs = reports.calls->progressSheets.first();
+        QStringList titles;
+        for (const VariationLog &log : inputs.variationLogs) {
+            titles << log.title;
+        }
+        QCOMPARE(titles, logs);
+        QVERIFY(inputs.variationSummary);
+        // The register's summary starts from 1,000; the document's from the project's contract sum.
+        QCOMPARE(inputs.variationSummary->startingContractSum == 1000.0 ? QStringLiteral("register")
+                                                                        : QStringLiteral("document"),
+                 summary);
+    }
+
     void aFailingProgrammeStateEndsTheOpener() {
         ReportsHost reports;
         reports.calls->programmeFailure = QStringLiteral("The programme could not be read.");
@@ -656,6 +698,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("text");
+        QTest::newRow("records loading") << "records pending"
+                                         << "potentialEventRegister"
+                                         << "registerLoading"
+                                         << "Loading Potential Event Register...";
         QTest::newRow("records failed") << "records failed"
                                         << "potentialEventRegister"
                                         << "registerFailure"
@@ -683,7 +729,9 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, text);
         ReportsHost reports;
-        if (case_ == QLatin1String("records failed")) {
+        if (case_ == QLatin1String("records pending")) {
+            reports.recordsPending = true;
+        } else if (case_ == QLatin1String("records failed")) {
             reports.recordsFailure = QStringLiteral("Records refused.");
         } else if (case_ == QLatin1String("delay failed")) {
             reports.calls->delayState = std::nullopt;

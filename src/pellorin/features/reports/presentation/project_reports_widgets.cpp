@@ -258,7 +258,9 @@ void EarlyWarningNoticeLog::rebuild() {
         auto *row = new QHBoxLayout(loading);
         row->setContentsMargins(insets::flush);
         row->addWidget(new PellorinSpinner(18));
-        row->addWidget(roleLabel(QStringLiteral("Loading Potential Event Register..."), QStringLiteral("muted")), 1);
+        auto *text = roleLabel(QStringLiteral("Loading Potential Event Register..."), QStringLiteral("muted"));
+        text->setObjectName(QStringLiteral("registerLoading"));
+        row->addWidget(text, 1);
         m_column->addWidget(loading);
         return;
     }
