@@ -8,12 +8,15 @@
 #include "features/site/presentation/site_note_capture.h"
 
 #include "async/wait_for.h"
+#include "backend/errors.h"
+#include "shared/kit/form_fields.h"
 #include "fake_commercial_remote.h"
 #include "site_notes_fake.h"
 
 #include <QAbstractButton>
 #include <QJsonDocument>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "test_registry.h"
 
@@ -40,6 +43,20 @@ struct LinesRemote : FakeCommercialRemote {
         co_return document;
     }
 };
+
+QCoro::Task<QString> refusedAppend(std::shared_ptr<testing::SiteNotesFakeState> state, QString kind) {
+    state->calls << QStringLiteral("append");
+    if (kind == QLatin1String("conflict")) {
+        throw CommercialStatementConflict(commercial_messages::changedSinceOpened);
+    }
+    if (kind == QLatin1String("refusal")) {
+        throw backend::PostgrestError(QStringLiteral("42501"),
+                                      QStringLiteral("You do not have permission to manage this project's variations."),
+                                      QString(), QString(), 403);
+    }
+    throw backend::PostgrestError(QStringLiteral("22023"), QStringLiteral("Variation lines must be a list."), QString(),
+                                  QString(), 400);
+}
 
 ProjectActionItem pendingNote() {
     ProjectActionItem note;
@@ -201,6 +218,39 @@ private Q_SLOTS:
                                                      storage, pendingProject(), pendingNote(), std::nullopt)));
         QVERIFY_THROWS_EXCEPTION(std::exception,
                                  async::waitForTask(loadSiteFinancialStatements(storage, pendingProject())));
+    }
+
+    // A statement changed or refused meanwhile: the note is withdrawn and the sheet says why.
+    void aRefusedAppendIsShownAndTheNoteWithdrawn_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("conflict") << "conflict" << commercial_messages::changedSinceOpened;
+        QTest::newRow("refusal") << "refusal"
+                                 << "You do not have permission to manage this project's variations.";
+        QTest::newRow("other failure") << "other" << QString::fromUtf8(siteNoteSaveFailedMessage);
+    }
+    void aRefusedAppendIsShownAndTheNoteWithdrawn() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto state = std::make_shared<testing::SiteNotesFakeState>();
+        auto port = testing::fakeSiteNotesPort(state);
+        port->appendPendingVariation = [state, kind](Project, ProjectActionItem, std::optional<QString>) {
+            return refusedAppend(state, kind);
+        };
+        auto *sheet = new MobileCaptureSheet(port, pendingProject(), {}, QStringLiteral("r1"));
+        layout->addWidget(sheet);
+        window.resize(390, 844);
+        window.show();
+        sheet->applySelectedCategory(QStringLiteral("Variation"));
+        sheet->findChild<TextField *>(QStringLiteral("siteNoteTitle"))->setText(QStringLiteral("Extra kerb"));
+        bool saved = false;
+        connect(sheet, &MobileCaptureSheet::saved, sheet, [&saved] { saved = true; });
+        async::waitForTask(sheet->save());
+        QVERIFY(!saved);
+        QCOMPARE(sheet->message(), message);
+        QCOMPARE(state->calls, (QStringList{"create", "append", "delete", "remove estimate"}));
     }
 
     void theChooserOffersEachStatementInOrder_data() {

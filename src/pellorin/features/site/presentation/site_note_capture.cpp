@@ -2,6 +2,8 @@
 #include "features/site/presentation/variation_resources_panel.h"
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
+#include "backend/errors.h"
+#include "features/commercial/data/commercial_statement_storage.h"
 #include "async/detach.h"
 #include "core/theme/site_palette.h"
 
@@ -383,6 +385,15 @@ QCoro::Task<> MobileCaptureSheet::save() {
         co_await writeSiteNote(port, project, note, variation);
     } catch (const VariationNeedsConnection &error) {
         failure = error.message();
+    } catch (const CommercialStatementConflict &error) {
+        // The statement changed or was made meanwhile: the note was withdrawn, and saving again
+        // reads the latest copy.
+        failure = error.message();
+    } catch (const backend::PostgrestError &error) {
+        qCWarning(lcSiteCapture) << "Mobile site note save failed:" << error.what();
+        // A refusal of the database's variation rules says why; anything else stays general.
+        failure =
+            error.code() == QLatin1String("42501") ? error.message() : QString::fromUtf8(siteNoteSaveFailedMessage);
     } catch (const UnboundPortError &error) {
         if (error.port() != sitePendingVariationPort.name()) {
             throw;
