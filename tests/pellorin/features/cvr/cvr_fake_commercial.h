@@ -5,6 +5,7 @@
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/commercial/data/commercial_statements_remote.h"
 
+#include <QCoroTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +23,7 @@ struct CvrFakeCommercialRemote : pellorin::CommercialStatementsRemote {
     int revision = 0;
     std::function<void()> beforeWrite;
     QStringList unreadable;                                   // projects whose row the signed-in user may not read
+    bool readsHeld = false;                                   // reads wait while set
     std::optional<QString> user = QStringLiteral("cvr-user"); // who is signed in
 
     std::optional<QString> signedInUserId() const override { return user; }
@@ -35,6 +37,9 @@ struct CvrFakeCommercialRemote : pellorin::CommercialStatementsRemote {
     // One project's row, or with a list of ids (the batch read) the rows of those that have one.
     QCoro::Task<Rows> select(QString, QList<pellorin::RowFilter> filters, std::optional<int>) override {
         ++reads;
+        while (readsHeld) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        }
         const QJsonValue wanted = filters.first().value;
         const QStringList ids = wanted.isArray() ? wanted.toVariant().toStringList() : QStringList{wanted.toString()};
         Rows out;

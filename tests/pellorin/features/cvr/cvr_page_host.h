@@ -133,7 +133,9 @@ struct CvrPageHost {
     // The dialog named `name`, once it is open.
     static QDialog *dialog(const QString &name) {
         QDialog *found = nullptr;
-        QTest::qWaitFor([&] { return (found = shown(name)) != nullptr; }, 3000);
+        if (!QTest::qWaitFor([&] { return (found = shown(name)) != nullptr; }, 3000)) {
+            return nullptr;
+        }
         return found;
     }
 

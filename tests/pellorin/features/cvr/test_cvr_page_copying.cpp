@@ -311,6 +311,31 @@ private Q_SLOTS:
         QTRY_VERIFY(host.state().isSaved());
     }
 
+    // "Duplicate CVR" is busy, and cannot be pressed again, while the records to copy from load.
+    void duplicateIsBusyWhileCandidatesLoad() {
+        CvrPageHost host;
+        host.addProject(here, "Here");
+        host.addProject("p-arches", "Arches");
+        host.seed(here, {copyRecord("main", QDate(2026, 4, 30), {})});
+        host.seed("p-arches", {copyRecord("main", QDate(2026, 3, 31), {"Hoarding"})});
+        QVERIFY(host.open(here));
+        host.remote->readsHeld = true;
+        QAbstractButton *duplicate = host.control("cvrDuplicate");
+        duplicate->click();
+        QVERIFY(host.state().isFindingCopies());
+        QVERIFY(!duplicate->isEnabled());
+        duplicate->click();
+        host.remote->readsHeld = false;
+        QDialog *dialog = CvrPageHost::dialog("cvrDuplicateDialog");
+        QVERIFY(dialog);
+        QVERIFY(duplicate->isEnabled());
+        QCOMPARE(listedChoices(dialog), QStringList{"Arches / MAIN · 31 Mar 2026"});
+        CvrPageHost::button(dialog, "Cancel")->click();
+        QTRY_VERIFY(!CvrPageHost::shown("cvrDuplicateDialog"));
+        QTest::qWait(50);
+        QVERIFY(!CvrPageHost::shown("cvrDuplicateDialog")); // the second press asked nothing
+    }
+
     // A document the member may not read offers nothing.
     void unreadableDocumentsOfferNothing() {
         CvrPageHost host;

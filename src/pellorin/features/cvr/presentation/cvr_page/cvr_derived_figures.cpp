@@ -91,10 +91,15 @@ QMap<QString, double> CvrDerivedFigures::approvedVariationTotalsByLine() const {
 
 CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const QJsonObject &document,
                                    const std::optional<QString> &programmeStateJson, const Project &project) {
+    return deriveCvrFigures(record, document, programmeTradeProgressFromState(programmeStateJson), project);
+}
+
+CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const QJsonObject &document,
+                                   const QMap<QString, double> &progressByTrade, const Project &project) {
     CvrDerivedFigures out;
     const QString statementId = record.financialStatementId;
     const bool open = !record.isClosed();
-    out.progressByTrade = programmeTradeProgressFromState(programmeStateJson);
+    out.progressByTrade = progressByTrade;
     out.approvedVariationsByLine = open ? liveApprovedByLine(record, document) : snapshotApprovedByLine(record);
     if (open) {
         applyAutomaticCvrAccruals(record, out.progressByTrade);

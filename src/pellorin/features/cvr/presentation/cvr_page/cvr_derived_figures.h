@@ -51,6 +51,9 @@ struct CvrDerivedFigures {
 // place); a closed record is read as stored, with its snapshot figures in place of the live ones.
 CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const QJsonObject &document,
                                    const std::optional<QString> &programmeStateJson, const Project &project);
+// The same with the programme's progress by trade already read from its state.
+CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const QJsonObject &document,
+                                   const QMap<QString, double> &progressByTrade, const Project &project);
 
 // One headline figure of the page.
 struct CvrMetric {

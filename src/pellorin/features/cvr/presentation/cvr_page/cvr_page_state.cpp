@@ -207,8 +207,7 @@ void CvrPageState::refresh() {
         return;
     }
     if (m_record && m_payload) {
-        m_figures =
-            deriveCvrFigures(*m_record, m_payload->document, m_programmeStateJson, m_project.valueOr(Project()));
+        m_figures = deriveCvrFigures(*m_record, m_payload->document, m_progressByTrade, m_project.valueOr(Project()));
     } else {
         m_figures.reset();
     }
@@ -251,6 +250,7 @@ QCoro::Task<> CvrPageState::ensureLoaded() {
 
     m_payload = std::move(*payload.value);
     m_programmeStateJson = *programme.value;
+    m_progressByTrade = programmeTradeProgressFromState(m_programmeStateJson);
     m_labourModel = std::move(*labour.value);
     syncFully(record, statementId, document());
     m_statementId = statementId;
@@ -798,8 +798,7 @@ void CvrPageState::refreshSuggestedAccrual(const QString &lineId) {
     if (!line || m_record->isClosed()) {
         return;
     }
-    applyCvrWorkCompletedForecast(
-        *line, cvrProgrammeProgressForLine(*line, programmeTradeProgressFromState(m_programmeStateJson)));
+    applyCvrWorkCompletedForecast(*line, cvrProgrammeProgressForLine(*line, m_progressByTrade));
 }
 
 QCoro::Task<> CvrPageState::showInitialSetup() {

@@ -254,6 +254,8 @@ private:
     std::optional<CvrProjectPayload> m_payload;
     std::optional<CvrRecord> m_record;
     std::optional<QString> m_programmeStateJson;
+    // Read once from the programme state, which the page loads once.
+    QMap<QString, double> m_progressByTrade;
     std::optional<ProjectLabourModel> m_labourModel;
     std::optional<QString> m_statementId;
     std::optional<CvrDerivedFigures> m_figures;

@@ -427,15 +427,18 @@ void CvrSectionPanel::refresh(const CvrSectionPanelModel &model, double minimumC
     m_checkTrades->setVisible(bool(model.checkProgrammeTrades));
     m_copyPrelims->setVisible(bool(model.copyPreviousPrelims));
 
+    // Looked up once per refresh: a scan of the record per line is quadratic on a large CVR.
+    QHash<QString, const CvrCostLine *> byId;
+    byId.reserve(record->lines.size());
+    for (const CvrCostLine &line : record->lines) {
+        byId.insert(line.id, &line);
+    }
     QList<const CvrCostLine *> lines;
     QStringList order;
     for (const QString &id : model.lineIds) {
-        for (const CvrCostLine &line : record->lines) {
-            if (line.id == id) {
-                lines.append(&line);
-                order.append(id);
-                break;
-            }
+        if (const CvrCostLine *line = byId.value(id)) {
+            lines.append(line);
+            order.append(id);
         }
     }
     const CvrSectionTotals totals = cvrSectionTotals(lines);
