@@ -248,6 +248,24 @@ private Q_SLOTS:
         sheet->open = false;
     }
 
+    // Closing the dialog without saving writes nothing; the page reads the records again.
+    void aDismissedDialogChangesNothing() {
+        ProjectDelayLogPage *page = openPage(pageProject(), {});
+        QTRY_VERIFY(page->pageState() && !page->pageState()->isLoading());
+        sheet->saves = false;
+        QAbstractButton *header = nullptr;
+        QTRY_VERIFY((header = buttonNamed(page, QStringLiteral("logPotentialEvent"))));
+        header->click();
+        QTRY_COMPARE(sheet->requests.size(), 1);
+        sheet->open = false;
+        QTRY_VERIFY(!page->pageState()->isOpeningPotentialEvent());
+        QVERIFY(backend->created.isEmpty());
+        QVERIFY(backend->updated.isEmpty());
+        QCOMPARE(backend->recordsChanged, 1);
+        QVERIFY(backend->saves.isEmpty());
+        QVERIFY(!clock->isActive());
+    }
+
     void aSheetThatCannotBePreparedSaysSo() {
         ProjectDelayLogPage *page = openPage(pageProject(), {});
         QTRY_VERIFY(page->pageState() && !page->pageState()->isLoading());
