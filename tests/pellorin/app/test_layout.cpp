@@ -729,6 +729,11 @@ QMap<QString, PageState> extraStates() {
                   {"ProjectDelayLogPage", {{"id", "p1"}}, {}, [](QWidget *page, Sample &) {
                        press(page, "Formal submissions");
                    }});
+    states.insert("ProjectDelayLogPage: supporting information",
+                  {"ProjectDelayLogPage", {{"id", "p1"}}, {}, [](QWidget *page, Sample &) {
+                       press(page, "Formal submissions");
+                       press(page, "Supporting project information");
+                   }});
     states.insert("ProjectWorkspacePage: unreadable", {"ProjectWorkspacePage", {{"id", "missing"}}, {}, {}});
     // A programme with trades in the local copy: the procurement rows, and a tender's quotations.
     const auto procurementProgramme = [](Sample &sample) {

@@ -5,6 +5,8 @@
 
 #include "features/delay_logs/presentation/project_delay_log_page.h"
 
+#include "features/delay_logs/presentation/delay_supporting_panels.h"
+
 #include "async/timeout.h"
 #include "async/wait_for.h"
 #include "features/projects/data/projects_providers.h"
@@ -246,6 +248,24 @@ private Q_SLOTS:
         sheet->open = false;
     }
 
+    // Closing the dialog without saving writes nothing; the page reads the records again.
+    void aDismissedDialogChangesNothing() {
+        ProjectDelayLogPage *page = openPage(pageProject(), {});
+        QTRY_VERIFY(page->pageState() && !page->pageState()->isLoading());
+        sheet->saves = false;
+        QAbstractButton *header = nullptr;
+        QTRY_VERIFY((header = buttonNamed(page, QStringLiteral("logPotentialEvent"))));
+        header->click();
+        QTRY_COMPARE(sheet->requests.size(), 1);
+        sheet->open = false;
+        QTRY_VERIFY(!page->pageState()->isOpeningPotentialEvent());
+        QVERIFY(backend->created.isEmpty());
+        QVERIFY(backend->updated.isEmpty());
+        QCOMPARE(backend->recordsChanged, 1);
+        QVERIFY(backend->saves.isEmpty());
+        QVERIFY(!clock->isActive());
+    }
+
     void aSheetThatCannotBePreparedSaysSo() {
         ProjectDelayLogPage *page = openPage(pageProject(), {});
         QTRY_VERIFY(page->pageState() && !page->pageState()->isLoading());
@@ -315,6 +335,47 @@ private Q_SLOTS:
         QTRY_COMPARE(page->pageState()->document().events.size(), 1);
         QCOMPARE(backend->deletedFiles, (QStringList{"p/delay/1-letter.pdf", "p/delay/2-reply.pdf"}));
         QVERIFY(clock->isActive());
+    }
+
+    // A signal becomes the first submission, or goes for good, from the review queue.
+    void theReviewQueueAddsAndDismisses() {
+        backend->stored = documentWith({"PE-001"});
+        PotentialDelaySignal crane;
+        crane.source = QStringLiteral("Site visit");
+        crane.reference = QStringLiteral("VIS-1");
+        crane.title = QStringLiteral("Crane down");
+        PotentialDelaySignal storm = crane;
+        storm.reference = QStringLiteral("VIS-2");
+        storm.title = QStringLiteral("Storm damage");
+        backend->found = {crane, storm};
+        ProjectDelayLogPage *page = openPage(pageProject(), {});
+        QTRY_VERIFY(page->pageState() && !page->pageState()->isLoading());
+        page->workspace()->tabBar()->button(DelayTabBar::Tab::formalSubmissions)->click();
+        QAbstractButton *toggle = nullptr;
+        QTRY_VERIFY((toggle = buttonNamed(page, QStringLiteral("delaySupportingToggle"))));
+        toggle->click();
+        QTRY_COMPARE(page->workspace()->findChildren<DelaySignalCard *>().size(), 2);
+        const auto cardOf = [page](const QString &title) -> DelaySignalCard * {
+            for (DelaySignalCard *card : page->workspace()->findChildren<DelaySignalCard *>()) {
+                if (card->accessibleName() == title && card->isVisibleTo(page->window())) {
+                    return card;
+                }
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(cardOf("Crane down"));
+        cardOf("Crane down")->findChild<QAbstractButton *>(QStringLiteral("addSignal"))->click();
+        QTRY_COMPARE(page->pageState()->document().events.size(), 2);
+        QCOMPARE(page->pageState()->document().events.first().reference, QStringLiteral("PE-002"));
+        QCOMPARE(page->pageState()->selectedEvent()->id, page->pageState()->document().events.first().id);
+        QTRY_VERIFY(!cardOf("Crane down"));
+        // The section stays open through the change.
+        QTRY_VERIFY(cardOf("Storm damage"));
+        cardOf("Storm damage")->findChild<QAbstractButton *>(QStringLiteral("dismissSignal"))->click();
+        QTRY_VERIFY(!cardOf("Storm damage"));
+        QCOMPARE(page->pageState()->document().dismissedSignalKeys, QStringList{delaySignalKey(storm)});
+        clock->fire();
+        QTRY_COMPARE(backend->saves.size(), 1);
     }
 
     void anUnreadableRegisterOffersNoChange() {

@@ -88,6 +88,43 @@ private Q_SLOTS:
         QVERIFY(!page.state->documentUnreadable());
     }
 
+    // Something to export: an event, a linked item or a signal still offered.
+    void exportContent_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("dismissed");
+        QTest::addColumn<bool>("hideProgramme");
+        QTest::addColumn<bool>("content");
+        QTest::newRow("one visible signal") << "Site visit" << false << false << true;
+        QTest::newRow("a dismissed signal") << "Site visit" << true << false << false;
+        QTest::newRow("a hidden programme change") << "Programme changes" << false << true << false;
+    }
+    void exportContent() {
+        QFETCH(QString, source);
+        QFETCH(bool, dismissed);
+        QFETCH(bool, hideProgramme);
+        QFETCH(bool, content);
+        Opened page;
+        PotentialDelaySignal signal;
+        signal.source = source;
+        signal.reference = QStringLiteral("SIG-1");
+        signal.title = QStringLiteral("Crane down");
+        page.backend->found = {signal};
+        if (dismissed) {
+            DelayEotState state;
+            state.dismissedSignalKeys = {delaySignalKey(signal)};
+            page.backend->stored = state.toJsonText();
+        }
+        page.open();
+        if (hideProgramme) {
+            page.state->toggleProgrammeChanges();
+        }
+        QCOMPARE(page.state->hasExportContent(), content);
+
+        Opened empty;
+        empty.open();
+        QVERIFY(!empty.state->hasExportContent());
+    }
+
     // A burst of changes is one save, started 700 ms after the last change.
     void aBurstOfChangesIsOneSave() {
         Opened page;

@@ -1,6 +1,7 @@
 // The delay workspace as drawn from the page's values: the tab bar, the register's states and
 // tiles with their pills, the status pill, the hand-over figures and the potential events tab.
 
+#include "features/delay_logs/presentation/delay_supporting_panels.h"
 #include "features/delay_logs/presentation/delay_workspace.h"
 
 #include "shared/kit/text_labels.h"
@@ -306,6 +307,41 @@ private Q_SLOTS:
         QCOMPARE(int(tops.size()), rows);
         const int perRow = 4 / rows;
         QVERIFY(qAbs(boxes.at(0)->width() - (width - (perRow - 1) * 12) / perRow) <= 1);
+    }
+
+    void signalQueueShowsEightCards() {
+        QList<PotentialDelaySignal> found;
+        for (int i = 1; i <= 11; ++i) {
+            PotentialDelaySignal signal;
+            signal.source = QStringLiteral("Site visit");
+            signal.reference = QStringLiteral("VIS-%1").arg(i);
+            signal.title = QStringLiteral("Crane down %1").arg(i);
+            signal.status = QStringLiteral("Open");
+            signal.daysClaimed = i == 1 ? 3 : 0;
+            found << signal;
+        }
+        DelaySignalQueuePanel::Input input;
+        input.signals = found;
+        input.add = [](PotentialDelaySignal) {};
+        input.dismiss = [](PotentialDelaySignal) {};
+        DelaySignalQueuePanel panel(input);
+        const QList<DelaySignalCard *> cards = panel.findChildren<DelaySignalCard *>();
+        QCOMPARE(cards.size(), 8);
+        QVERIFY(showsText(&panel, QStringLiteral("+ 3 further items waiting for review.")));
+        QVERIFY(pillTexts(&panel).contains(QStringLiteral("Review: 11")));
+        // Figures of 0 show no pill.
+        QCOMPARE(pillTexts(cards.at(0)), (QStringList{"Status: Open", "Time claimed: 3d"}));
+        QCOMPARE(pillTexts(cards.at(1)), QStringList{"Status: Open"});
+        QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("toggleProgrammeSignals")));
+
+        DelaySignalQueuePanel::Input none;
+        none.programmeMovementCount = 2;
+        none.showProgrammeChanges = false;
+        none.toggleProgrammeChanges = [] {};
+        DelaySignalQueuePanel empty(none);
+        QVERIFY(showsText(&empty, QStringLiteral("No potential contract events are waiting for review.")));
+        QCOMPARE(writtenText(empty.findChild<QAbstractButton *>(QStringLiteral("toggleProgrammeSignals"))),
+                 QStringLiteral("Show programme"));
     }
 
     void potentialEventsTab() {

@@ -4,7 +4,9 @@
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
+#include "features/delay_logs/domain/delay_signal_queue.h"
 #include "features/delay_logs/domain/potential_event_correspondence.h"
+#include "features/delay_logs/presentation/delay_supporting_panels.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
@@ -698,6 +700,15 @@ QWidget *DelayWorkspace::supportingInformation() {
                            dwsDate(delaylogs::handoverAfter(baseline, totals.daysClaimed)), false),
         new DelayImpactBox(QStringLiteral("Potential event cost"), dwsMoney(totals.potentialCost), true),
     }));
+    inner->addWidget(linkedCommercialEotPanel(m_input.linkedItems));
+    DelaySignalQueuePanel::Input queue;
+    queue.signals = delaylogs::delaySignalsAwaitingReview(m_input.visibleSignals, m_input.document.events);
+    queue.showProgrammeChanges = m_input.showProgrammeChanges;
+    queue.programmeMovementCount = m_input.programmeMovementCount;
+    queue.add = m_input.addSignal;
+    queue.dismiss = m_input.dismissSignal;
+    queue.toggleProgrammeChanges = m_input.toggleProgrammeChanges;
+    inner->addWidget(new DelaySignalQueuePanel(queue));
     content->setVisible(m_supportingOpen);
     layout->addWidget(content);
     connect(toggle, &QPushButton::toggled, this, [this, content](bool open) {

@@ -2,6 +2,7 @@
 
 #include "features/delay_logs/domain/delay_eot_state.h"
 #include "features/delay_logs/domain/delay_register_rules.h"
+#include "features/delay_logs/domain/potential_delay_signal.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
 #include "state/async_value.h"
@@ -171,6 +172,9 @@ struct DelayWorkspaceInput {
     DelayEotState document;
     state::AsyncValue<QList<ProjectActionItem>> records;
     QList<LinkedCommercialEotItem> linkedItems;
+    QList<PotentialDelaySignal> visibleSignals;
+    bool showProgrammeChanges = true;
+    qsizetype programmeMovementCount = 0;
     std::optional<QString> selectedEventId;
     bool loading = true;
     bool openingPotentialEvent = false;
@@ -186,6 +190,9 @@ struct DelayWorkspaceInput {
     std::function<void(ProjectActionItem)> deletePotentialEvent;
     std::function<void(ProjectActionItem, QString)> setPotentialEventStatus;
     std::function<void(ProjectActionItem)> openPotentialEventPdfs;
+    std::function<void(PotentialDelaySignal)> addSignal;
+    std::function<void(PotentialDelaySignal)> dismissSignal;
+    std::function<void()> toggleProgrammeChanges;
 };
 
 // The delay log's body in the light look: the tab bar, then the potential events or the formal

@@ -226,6 +226,9 @@ DelayWorkspaceInput ProjectDelayLogPage::workspaceInput() {
     const DelayLogPageState &page = *m_state;
     input.document = page.document();
     input.linkedItems = page.linkedItems();
+    input.visibleSignals = page.visibleSignals();
+    input.showProgrammeChanges = page.showProgrammeChanges();
+    input.programmeMovementCount = page.programmeMovementCount();
     const std::optional<DelayEotEvent> selected = page.selectedEvent();
     input.selectedEventId = selected ? std::optional<QString>(selected->id) : std::nullopt;
     input.loading = page.isLoading();
@@ -246,7 +249,22 @@ DelayWorkspaceInput ProjectDelayLogPage::workspaceInput() {
             async::detach(self->openSubmissionCorrespondence(id), self.data(), lcDelayLogs);
         }
     };
+    input.toggleProgrammeChanges = [self] {
+        if (self && self->m_state) {
+            self->m_state->toggleProgrammeChanges();
+        }
+    };
     if (page.canChangeDocument()) {
+        input.addSignal = [self](PotentialDelaySignal signal) {
+            if (self && self->m_state) {
+                self->m_state->addEventFromSignal(signal);
+            }
+        };
+        input.dismissSignal = [self](PotentialDelaySignal signal) {
+            if (self && self->m_state) {
+                self->m_state->dismissSignal(signal);
+            }
+        };
         input.setSubmissionStatus = [self](QString id, QString status) {
             if (self && self->m_state) {
                 self->m_state->updateFormalSubmissionStatus(id, status);
