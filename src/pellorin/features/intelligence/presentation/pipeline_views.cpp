@@ -9,6 +9,7 @@
 #include "features/intelligence/domain/tender_row_text.h"
 #include "shared/kit/badges.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_panel.h"
@@ -16,7 +17,6 @@
 
 #include <QBoxLayout>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -322,27 +322,13 @@ void LeadActionContext::arrange(bool oneLine) {
             line->addWidget(m_values[i], stretches.at(size_t(i)));
         }
     } else {
-        auto *flow = new QGridLayout(this);
-        flow->setContentsMargins(insets::row);
-        flow->setHorizontalSpacing(space::groups);
-        flow->setVerticalSpacing(space::related);
         // Wrapped at their fixed widths: as many to a line as the width holds.
-        const int available = std::max(width() - insets::row.left() - insets::row.right(), 1);
-        int x = 0;
-        int row = 0;
-        int col = 0;
+        auto *flow = new FlowLayout(this, space::groups);
+        flow->setContentsMargins(insets::row);
         for (int i = 0; i < m_values.size(); ++i) {
-            const int w = widths.at(size_t(i));
-            if (col > 0 && x + w > available) {
-                ++row;
-                col = 0;
-                x = 0;
-            }
-            m_values[i]->setFixedWidth(std::min(w, available));
-            flow->addWidget(m_values[i], row, col++, Qt::AlignLeft | Qt::AlignTop);
-            x += w + space::groups;
+            m_values[i]->setFixedWidth(widths.at(size_t(i)));
+            flow->addWidget(m_values[i]);
         }
-        flow->setColumnStretch(4, 1);
     }
     for (QWidget *value : m_values)
         value->show();
@@ -350,9 +336,7 @@ void LeadActionContext::arrange(bool oneLine) {
 
 void LeadActionContext::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const bool oneLine = event->size().width() >= oneLineWidth;
-    if (!oneLine || oneLine != m_oneLine)
-        arrange(oneLine);
+    arrange(event->size().width() >= oneLineWidth);
 }
 
 // --- LeadRow ---
