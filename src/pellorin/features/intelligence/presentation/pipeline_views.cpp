@@ -24,6 +24,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace pellorin::intelligence {
 
@@ -107,15 +108,32 @@ void LazyRows::reset(qsizetype count, Factory factory) {
     m_count = count;
     m_built = 0;
     buildNext();
-    fill();
+    fillSoon();
 }
 
 void LazyRows::followScroll(QScrollArea *area) {
     if (!area || m_area == area)
         return;
     m_area = area;
-    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
-    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fill(); });
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillSoon(); });
+    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fillSoon(); });
+    fillSoon();
+}
+
+void LazyRows::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fillSoon();
+}
+
+// Once the rows just built are laid out, so their height is known.
+void LazyRows::fillSoon() {
+    if (m_fillPending || m_built >= m_count)
+        return;
+    m_fillPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fillPending = false;
+        fill();
+    });
 }
 
 void LazyRows::buildNext() {
@@ -139,8 +157,10 @@ void LazyRows::fill() {
     // The next batch once less than a screen of built rows is left below what is shown.
     const int bottomShown = scroll->value() + m_area->viewport()->height();
     const int builtBottom = mapTo(m_area->widget(), QPoint(0, height())).y();
-    if (builtBottom - bottomShown < m_area->viewport()->height())
+    if (builtBottom - bottomShown < m_area->viewport()->height()) {
         buildNext();
+        fillSoon();
+    }
 }
 
 // --- SectionSelector ---
