@@ -14,6 +14,8 @@
 #include "core/session/current_member.h"
 #include "features/intelligence/data/pipeline_records.h"
 #include "features/intelligence/presentation/intelligence_page.h"
+#include "features/design/data/design_providers.h"
+#include "features/intelligence/domain/pipeline_preview.h"
 #include "features/intelligence/presentation/pipeline_views.h"
 #include "features/preconstruction/data/preconstruction_providers.h"
 #include "shared/kit/buttons.h"
@@ -266,6 +268,54 @@ private Q_SLOTS:
         QCOMPARE(page->selector()->buttons().at(0)->text(), QStringLiteral("Leads  3"));
     }
 
+    void widthBreakpoints_data() {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        const QList<std::pair<const char *, int>> breakpoints{{"selector", SectionSelector::besideWidth},
+                                                              {"register header", LeadRegisterView::searchBesideWidth},
+                                                              {"action context", LeadActionContext::oneLineWidth},
+                                                              {"lead row", LeadRow::oneLineWidth}};
+        for (const auto &[view, at] : breakpoints) {
+            QTest::addRow("%s %d", view, at - 1) << QString::fromLatin1(view) << at - 1 << false;
+            QTest::addRow("%s %d", view, at) << QString::fromLatin1(view) << at << true;
+        }
+    }
+    void widthBreakpoints() {
+        QFETCH(QString, view);
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        const IntelligenceOpportunity lead = previewLeads().first();
+        std::unique_ptr<QWidget> shown;
+        std::function<bool()> isWide;
+        if (view == QLatin1String("selector")) {
+            auto *selector = new SectionSelector;
+            isWide = [selector] { return selector->headingBeside(); };
+            shown.reset(selector);
+        } else if (view == QLatin1String("register header")) {
+            auto *leads = new LeadRegisterView;
+            isWide = [leads] { return leads->searchBeside(); };
+            shown.reset(leads);
+        } else if (view == QLatin1String("action context")) {
+            auto *context = new LeadActionContext("Client meeting arranged", "Unassigned", "Not contacted",
+                                                  "Not scheduled", "Contact not recorded · Quay Trust");
+            isWide = [context] { return context->oneLine(); };
+            shown.reset(context);
+        } else {
+            auto *row = new LeadRow(lead, previewLeadState(), LeadJournalView(), QDateTime::currentDateTime());
+            isWide = [row] { return row->oneLine(); };
+            shown.reset(row);
+        }
+        shown->setMinimumWidth(0);
+        shown->resize(width, 400);
+        shown->show();
+        QCOMPARE(shown->width(), width);
+        QTRY_COMPARE(isWide(), wide);
+        // Crossing back switches back.
+        shown->resize(wide ? width - 1 : width + 1, 400);
+        QTRY_COMPARE(isWide(), !wide);
+    }
+
     void liveLoadFillsTheRegisters() {
         LivePage live;
         live.settle();
@@ -445,6 +495,29 @@ private Q_SLOTS:
         live.page->show();
         live.pulse();
         QTRY_COMPARE(live.records->reads, 3);
+    }
+
+    // A tender row shows the tender's own workflow map until its stored map arrives, then that.
+    void tenderRowsFollowTheirStoredWorkflow() {
+        auto release = std::make_shared<bool>(false);
+        LivePage live(PipelineQuery(), true);
+        live.host.container().overrideFamily(
+            tenderWorkflowProvider, state::FutureProviderFamily<TenderWorkflow, QString>(
+                                        [release](state::Ref &, QString) -> QCoro::Task<TenderWorkflow> {
+                                            while (!*release)
+                                                co_await async::delay(std::chrono::milliseconds(5));
+                                            co_return TenderWorkflow::fromJson(QJsonObject{
+                                                {"step:isv:status", "completed"}, {"step:programme:status", "na"}});
+                                        },
+                                        state::Lifetime::AutoDispose));
+        live.records->holdReads = false;
+        live.settle();
+        live.page->selector()->buttons().at(1)->click();
+        const auto *readiness = live.page->tenderRows()->findChild<QLabel *>("readiness");
+        QVERIFY(readiness);
+        QCOMPARE(readiness->text(), QStringLiteral("0 of 4 records ready"));
+        *release = true;
+        QTRY_COMPARE(readiness->text(), QStringLiteral("2 of 4 records ready"));
     }
 
     void membersWithoutTheRightAreRefused() {

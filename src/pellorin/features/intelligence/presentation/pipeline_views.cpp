@@ -9,6 +9,7 @@
 #include "features/intelligence/domain/tender_row_text.h"
 #include "shared/kit/badges.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_panel.h"
@@ -16,7 +17,6 @@
 
 #include <QBoxLayout>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -24,6 +24,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace pellorin::intelligence {
 
@@ -107,15 +108,32 @@ void LazyRows::reset(qsizetype count, Factory factory) {
     m_count = count;
     m_built = 0;
     buildNext();
-    fill();
+    fillSoon();
 }
 
 void LazyRows::followScroll(QScrollArea *area) {
     if (!area || m_area == area)
         return;
     m_area = area;
-    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
-    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fill(); });
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillSoon(); });
+    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fillSoon(); });
+    fillSoon();
+}
+
+void LazyRows::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fillSoon();
+}
+
+// Once the rows just built are laid out, so their height is known.
+void LazyRows::fillSoon() {
+    if (m_fillPending || m_built >= m_count)
+        return;
+    m_fillPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fillPending = false;
+        fill();
+    });
 }
 
 void LazyRows::buildNext() {
@@ -139,8 +157,10 @@ void LazyRows::fill() {
     // The next batch once less than a screen of built rows is left below what is shown.
     const int bottomShown = scroll->value() + m_area->viewport()->height();
     const int builtBottom = mapTo(m_area->widget(), QPoint(0, height())).y();
-    if (builtBottom - bottomShown < m_area->viewport()->height())
+    if (builtBottom - bottomShown < m_area->viewport()->height()) {
         buildNext();
+        fillSoon();
+    }
 }
 
 // --- SectionSelector ---
@@ -322,27 +342,13 @@ void LeadActionContext::arrange(bool oneLine) {
             line->addWidget(m_values[i], stretches.at(size_t(i)));
         }
     } else {
-        auto *flow = new QGridLayout(this);
-        flow->setContentsMargins(insets::row);
-        flow->setHorizontalSpacing(space::groups);
-        flow->setVerticalSpacing(space::related);
         // Wrapped at their fixed widths: as many to a line as the width holds.
-        const int available = std::max(width() - insets::row.left() - insets::row.right(), 1);
-        int x = 0;
-        int row = 0;
-        int col = 0;
+        auto *flow = new FlowLayout(this, space::groups);
+        flow->setContentsMargins(insets::row);
         for (int i = 0; i < m_values.size(); ++i) {
-            const int w = widths.at(size_t(i));
-            if (col > 0 && x + w > available) {
-                ++row;
-                col = 0;
-                x = 0;
-            }
-            m_values[i]->setFixedWidth(std::min(w, available));
-            flow->addWidget(m_values[i], row, col++, Qt::AlignLeft | Qt::AlignTop);
-            x += w + space::groups;
+            m_values[i]->setFixedWidth(widths.at(size_t(i)));
+            flow->addWidget(m_values[i]);
         }
-        flow->setColumnStretch(4, 1);
     }
     for (QWidget *value : m_values)
         value->show();
@@ -350,9 +356,7 @@ void LeadActionContext::arrange(bool oneLine) {
 
 void LeadActionContext::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const bool oneLine = event->size().width() >= oneLineWidth;
-    if (!oneLine || oneLine != m_oneLine)
-        arrange(oneLine);
+    arrange(event->size().width() >= oneLineWidth);
 }
 
 // --- LeadRow ---

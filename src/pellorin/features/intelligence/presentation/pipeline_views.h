@@ -35,7 +35,7 @@ class LazyRows : public QWidget {
 
 public:
     using Factory = std::function<QWidget *(qsizetype index)>;
-    static constexpr qsizetype batch = 24;
+    static constexpr qsizetype batch = 12;
 
     explicit LazyRows(QWidget *parent = nullptr);
     // Drops the rows and builds the first batch of `count`.
@@ -47,11 +47,16 @@ public:
     // Builds every row (for what must see them all).
     void buildAll();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void buildNext();
     void fill();
+    void fillSoon();
 
     QVBoxLayout *m_layout = nullptr;
+    bool m_fillPending = false;
     Factory m_factory;
     qsizetype m_count = 0;
     qsizetype m_built = 0;
