@@ -56,12 +56,14 @@ namespace {
 // screens that reach one on a user path say that it is not set up yet. Each entry goes when its
 // implementation is bound in the composition root; the list ends empty.
 const QStringList stillToCome{
-    QStringLiteral("clientReportPackStorePort"),   // the client report packs
-    QStringLiteral("earlyWarningNoticeSheetPort"), // the potential-event dialog
-    QStringLiteral("reportPackSnagGroupsPort"),    // the snag and survey PDFs
-    QStringLiteral("siteVisitNotesPdfPort"),       // the site visit reports
-    QStringLiteral("teamPlanNoticePort"),          // the site programme data
-    QStringLiteral("variationStatusEditorPort"),   // the variation status editor
+    QStringLiteral("clientReportPackStorePort"),      // the client report packs
+    QStringLiteral("earlyWarningNoticeSheetPort"),    // the potential-event dialog
+    QStringLiteral("progressReportOptionsSheetPort"), // the report option sheets
+    QStringLiteral("reportPackSnagGroupsPort"),       // the snag and survey PDFs
+    QStringLiteral("siteVisitNotesPdfPort"),          // the site visit reports
+    QStringLiteral("teamPlanNoticePort"),             // the site programme data
+    QStringLiteral("variationStatusEditorPort"),      // the variation status editor
+    QStringLiteral("weatherReportSheetPort"),         // the report option sheets
 };
 
 // The pages of the route table that work still to come registers: their routes show the not-found

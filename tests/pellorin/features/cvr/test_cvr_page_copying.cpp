@@ -306,7 +306,10 @@ private Q_SLOTS:
         QCOMPARE(descriptionsIn(now, "preliminaries"), QStringList{"Site cabins"});
         QCOMPARE(descriptionsIn(now, "materials"), QStringList{"Bricks"});
         for (const CvrCostLine &line : now.lines) {
-            QCOMPARE(line.originalBudgetPence(), line.sectionId() == "preliminaries" ? 0 : 90000);
+            // Labour lines come from the project's labour model, which the copy leaves alone.
+            if (line.sectionId() != cvrSectionKey(CvrSection::labour)) {
+                QCOMPARE(line.originalBudgetPence(), line.sectionId() == "preliminaries" ? 0 : 90000);
+            }
         }
         QTRY_VERIFY(host.state().isSaved());
     }
