@@ -6,6 +6,7 @@
 #include "app/app_composition.h"
 #include "app/pellorin_app.h"
 #include "app/router/app_routes.h"
+#include "features/programme/presentation/master_programme_page.h"
 #include "app_entry.h"
 #include "core/navigation/page_registry.h"
 #include "async/wait_for.h"
@@ -33,6 +34,8 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -60,11 +63,15 @@ const QStringList stillToCome{
 // The pages of the route table that work still to come registers: their routes show the not-found
 // page until then. Each entry goes when its page is registered; the list ends empty.
 const QStringList pagesStillToCome{
-    QStringLiteral("AdminDashboardPage"),     QStringLiteral("CommercialClientReviewPage"),
-    QStringLiteral("IntelligencePage"),       QStringLiteral("MasterProgrammePage"),
-    QStringLiteral("MasterResourcePlanPage"), QStringLiteral("PortfolioPerformancePage"),
-    QStringLiteral("ProjectDelayLogPage"),    QStringLiteral("ProjectLabourModelPage"),
-    QStringLiteral("ProjectReportsPage"),     QStringLiteral("ReportsPage"),
+    QStringLiteral("AdminDashboardPage"),
+    QStringLiteral("CommercialClientReviewPage"),
+    QStringLiteral("IntelligencePage"),
+    QStringLiteral("MasterResourcePlanPage"),
+    QStringLiteral("PortfolioPerformancePage"),
+    QStringLiteral("ProjectDelayLogPage"),
+    QStringLiteral("ProjectLabourModelPage"),
+    QStringLiteral("ProjectReportsPage"),
+    QStringLiteral("ReportsPage"),
     QStringLiteral("TeamSheetPage"),
 };
 
@@ -256,6 +263,67 @@ private Q_SLOTS:
                 top->close();
             }
         }
+    }
+
+    // The company master programme opens from the dashboard's link and from the sidebar of a project's
+    // site notes, and
+    // a project's line leads on to its programme.
+    void theMasterProgrammeIsReachedFromTheDashboardAndTheSidebar() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const auto shownEntry = [this](const QString &name) -> QAbstractButton * {
+            for (QAbstractButton *button : m_app->findChildren<QAbstractButton *>()) {
+                if (button->isVisible() && button->text() == name) {
+                    return button;
+                }
+            }
+            return nullptr;
+        };
+        const auto masterProgramme = [this]() -> MasterProgrammePage * {
+            QWidget *page = m_app->routerView()->currentPage();
+            auto *shown = qobject_cast<MasterProgrammePage *>(page);
+            return shown ? shown : (page ? page->findChild<MasterProgrammePage *>() : nullptr);
+        };
+        m_app->router()->go(QStringLiteral("/dashboard"));
+        // The dashboard's links stand in its header, or fold into its "more" menu where it is narrow.
+        QAbstractButton *link = nullptr;
+        QToolButton *more = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (link = shownEntry(QStringLiteral("Master Programme"))) ||
+                ((more = m_app->findChild<QToolButton *>(QStringLiteral("dashboardMoreLinks"))) && more->isVisible()),
+            10000);
+        if (link) {
+            QTest::mouseClick(link, Qt::LeftButton);
+        } else {
+            QMenu *menu = more->menu();
+            QVERIFY(menu);
+            QMetaObject::invokeMethod(menu, "aboutToShow");
+            QAction *entry = nullptr;
+            for (QAction *action : menu->actions()) {
+                entry = action->text() == QStringLiteral("Master Programme") ? action : entry;
+            }
+            QVERIFY(entry);
+            entry->trigger();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(masterProgramme(), 10000);
+        QCOMPARE(m_app->router()->currentLocation(), QStringLiteral("/master-programme"));
+
+        m_app->router()->go(QStringLiteral("/projects/") + m_projectId + QStringLiteral("/actions"));
+        QTRY_VERIFY_WITH_TIMEOUT(!masterProgramme() && (link = shownEntry(QStringLiteral("Master Programme"))), 10000);
+        QTest::mouseClick(link, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(masterProgramme(), 10000);
+        MasterProgrammePage *page = masterProgramme();
+        QTRY_VERIFY_WITH_TIMEOUT(page->lineFor(m_projectId), 10000);
+        QWidget *line = page->lineFor(m_projectId);
+        page->tableArea()->ensureWidgetVisible(line);
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 2, line->height() / 2));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(),
+                                  QStringLiteral("/projects/") + m_projectId + QStringLiteral("/programme"), 10000);
     }
 
     // A user reaches a project's health check from the project's workspace and from its design
