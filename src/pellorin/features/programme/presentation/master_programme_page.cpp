@@ -136,7 +136,7 @@ MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
     connect(m_addProject, &QPushButton::clicked, this, [this] { async::detach(openProjectForm(), this, lcProgramme); });
     m_resourcePlan = outlinedButton(QStringLiteral("Resource Plan"), QStringLiteral("groups"));
     connect(m_resourcePlan, &QPushButton::clicked, this, [this] { go(QStringLiteral("/master-programme/resources")); });
-    m_teamPlan = outlinedButton(QStringLiteral("Team Plan"), QStringLiteral("calendar_view_week"));
+    m_teamPlan = outlinedButton(QStringLiteral("Team Plan"), QStringLiteral("supervisor_account"));
     connect(m_teamPlan, &QPushButton::clicked, this,
             [this] { go(QStringLiteral("/master-programme/site-deployment-plan")); });
     m_refresh = outlinedButton(QStringLiteral("Refresh"), QStringLiteral("refresh"));
