@@ -31,6 +31,7 @@
 #include "features/records/data/pdf/record_pdf_builders.h"
 #include "features/site/data/photo_log_pdf.h"
 #include "features/site/data/site_variations.h"
+#include "features/programme/presentation/master_programme_page.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/health/presentation/company_checklist_templates.h"
@@ -396,6 +397,12 @@ DashboardPagePorts dashboardPagePorts() {
 void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, dashboardPagePort, dashboardPagePorts());
     bindPort(container, intelligencePagePort, IntelligencePagePorts{});
+    bindPort(container, masterProgrammePagePort,
+             MasterProgrammePagePorts{[](QWidget *context, std::optional<QString> workspaceId) {
+                 ProjectFormOptions options;
+                 options.workspaceId = workspaceId;
+                 return showProjectFormSheet(context, options);
+             }});
     bindPortWith(container, financialPeriodExportSourcesPort,
                  [](state::Ref &ref) { return FinancialPeriodExportSources::of(ref.container()); });
     bindPort(container, siteNotificationsButtonPort,

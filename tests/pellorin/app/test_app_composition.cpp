@@ -20,6 +20,7 @@
 #include "features/delay_logs/data/delay_logs_providers.h"
 #include "features/delay_logs/presentation/project_delay_log_page.h"
 #include "features/labour/data/project_labour_model_provider.h"
+#include "features/programme/presentation/master_programme_page.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/data/projects_repository.h"
 #include "features/records/data/project_action_items_providers.h"
@@ -40,7 +41,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QUuid>
 #include <QWheelEvent>
 
@@ -69,13 +72,9 @@ const QStringList stillToCome{
 // The pages of the route table that work still to come registers: their routes show the not-found
 // page until then. Each entry goes when its page is registered; the list ends empty.
 const QStringList pagesStillToCome{
-    QStringLiteral("AdminDashboardPage"),
-    QStringLiteral("CommercialClientReviewPage"),
-    QStringLiteral("MasterProgrammePage"),
-    QStringLiteral("MasterResourcePlanPage"),
-    QStringLiteral("PortfolioPerformancePage"),
-    QStringLiteral("ProjectLabourModelPage"),
-    QStringLiteral("TeamSheetPage"),
+    QStringLiteral("AdminDashboardPage"),     QStringLiteral("CommercialClientReviewPage"),
+    QStringLiteral("MasterResourcePlanPage"), QStringLiteral("PortfolioPerformancePage"),
+    QStringLiteral("ProjectLabourModelPage"), QStringLiteral("TeamSheetPage"),
 };
 
 // What a screen says when a part of it is missing from this build: none of it may show.
@@ -772,6 +771,66 @@ private Q_SLOTS:
         back->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard?breakdown=delay"),
                                   10000);
+    }
+
+    // The company master programme opens from the dashboard's link and from the sidebar of a project's
+    // site notes, and a project's line leads on to its programme.
+    void theMasterProgrammeIsReachedFromTheDashboardAndTheSidebar() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const auto shownEntry = [this](const QString &name) -> QAbstractButton * {
+            for (QAbstractButton *button : m_app->findChildren<QAbstractButton *>()) {
+                if (button->isVisible() && button->text() == name) {
+                    return button;
+                }
+            }
+            return nullptr;
+        };
+        const auto masterProgramme = [this]() -> MasterProgrammePage * {
+            QWidget *page = m_app->routerView()->currentPage();
+            auto *shown = qobject_cast<MasterProgrammePage *>(page);
+            return shown ? shown : (page ? page->findChild<MasterProgrammePage *>() : nullptr);
+        };
+        m_app->router()->go(QStringLiteral("/dashboard"));
+        // The dashboard's links stand in its header, or fold into its "more" menu where it is narrow.
+        QAbstractButton *link = nullptr;
+        QToolButton *more = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (link = shownEntry(QStringLiteral("Master Programme"))) ||
+                ((more = m_app->findChild<QToolButton *>(QStringLiteral("dashboardMoreLinks"))) && more->isVisible()),
+            10000);
+        if (link) {
+            QTest::mouseClick(link, Qt::LeftButton);
+        } else {
+            QMenu *menu = more->menu();
+            QVERIFY(menu);
+            QMetaObject::invokeMethod(menu, "aboutToShow");
+            QAction *entry = nullptr;
+            for (QAction *action : menu->actions()) {
+                entry = action->text() == QStringLiteral("Master Programme") ? action : entry;
+            }
+            QVERIFY(entry);
+            entry->trigger();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(masterProgramme(), 10000);
+        QCOMPARE(m_app->router()->currentLocation(), QStringLiteral("/master-programme"));
+
+        m_app->router()->go(QStringLiteral("/projects/") + m_projectId + QStringLiteral("/actions"));
+        QTRY_VERIFY_WITH_TIMEOUT(!masterProgramme() && (link = shownEntry(QStringLiteral("Master Programme"))), 10000);
+        QTest::mouseClick(link, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(masterProgramme(), 10000);
+        MasterProgrammePage *page = masterProgramme();
+        QTRY_VERIFY_WITH_TIMEOUT(page->lineFor(m_projectId), 10000);
+        QWidget *line = page->lineFor(m_projectId);
+        page->tableArea()->ensureWidgetVisible(line);
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 2, line->height() / 2));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(),
+                                  QStringLiteral("/projects/") + m_projectId + QStringLiteral("/programme"), 10000);
     }
 
     // The check itself: an address the app does not know shows the not-found page, whose text is

@@ -1,6 +1,7 @@
 #include "features/programme/presentation/programme_pages.h"
 
 #include "core/navigation/page_registry.h"
+#include "features/programme/presentation/master_programme_page.h"
 #include "features/programme/presentation/project_module_setup_page.h"
 #include "features/programme/presentation/project_programme_builder_page.h"
 #include "core/navigation/app_navigation.h"
@@ -8,6 +9,8 @@
 namespace pellorin {
 
 void registerProgrammePages() {
+    registerAppPage(QStringLiteral("MasterProgrammePage"),
+                    [](const AppPageRequest &) -> QWidget * { return new MasterProgrammePage; });
     registerAppPage(QStringLiteral("ProjectModuleSetupPage"), [](const AppPageRequest &request) -> QWidget * {
         ProjectModuleSetupPage::Options options;
         options.projectId = request.args.value(QStringLiteral("id")).toString();

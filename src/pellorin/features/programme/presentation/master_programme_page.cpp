@@ -1,0 +1,464 @@
+#include "features/programme/presentation/master_programme_page.h"
+
+#include "async/detach.h"
+#include "core/errors/app_error.h"
+#include "core/navigation/app_navigation.h"
+#include "core/session/active_workspace.h"
+#include "core/session/current_member.h"
+#include "core/theme/metrics.h"
+#include "features/programme/data/company_programme_providers.h"
+#include "features/programme/data/programme_logging.h"
+#include "features/programme/domain/master_programme_labels.h"
+#include "features/projects/data/projects_providers.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/dialogs.h"
+#include "shared/kit/flow_layout.h"
+#include "shared/kit/provider_attachment.h"
+#include "shared/kit/text_labels.h"
+#include "shared/kit/transient_message.h"
+#include "shared/portal/desktop_portal_shell.h"
+#include "shared/sync/background_sync.h"
+#include "state/provider_scope.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace pellorin {
+
+namespace {
+
+constexpr int tableWidth = 2671;
+constexpr int lineHeight = 88;
+const QString routeHere = QStringLiteral("/master-programme");
+
+QString dateText(const QDate &date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
+
+QString jobNumberText(const Project &project) {
+    const QString number = project.jobNumber.value_or(QString()).trimmed();
+    return QStringLiteral("Job no. ") + (number.isEmpty() ? QStringLiteral("TBC") : number);
+}
+
+} // namespace
+
+// One project's line: a click that no control of it takes opens the project's programme.
+class MasterProgrammeLine : public QFrame {
+public:
+    explicit MasterProgrammeLine(std::function<void(QString)> open, QWidget *parent = nullptr)
+        : QFrame(parent), m_open(std::move(open)) {
+        setObjectName(QStringLiteral("masterProgrammeLine"));
+        setFixedHeight(lineHeight);
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(insets::row);
+        row->setSpacing(space::groups);
+        auto *project = new QVBoxLayout;
+        project->setSpacing(space::hairline);
+        m_name = roleLabel(QString(), QStringLiteral("title"), false);
+        m_job = roleLabel(QString(), QStringLiteral("muted"), false);
+        project->addWidget(m_name);
+        project->addWidget(m_job);
+        row->addLayout(project, 2);
+        m_status = roleLabel(QString(), QStringLiteral("body"), false);
+        m_team = roleLabel(QString(), QStringLiteral("body"), false);
+        m_purchaseOrder = roleLabel(QString(), QStringLiteral("body"), false);
+        m_dates = roleLabel(QString(), QStringLiteral("body"), false);
+        m_progress = roleLabel(QString(), QStringLiteral("muted"), false);
+        for (QLabel *label : {m_status, m_team, m_purchaseOrder, m_dates, m_progress}) {
+            row->addWidget(label, 1);
+        }
+        row->addStretch(4);
+    }
+
+    void show(const MasterProgrammeProjectRow &row) {
+        m_projectId = row.project.id;
+        setAccessibleName(row.project.projectName);
+        m_name->setText(row.project.projectName);
+        m_job->setText(jobNumberText(row.project));
+        m_status->setText(masterProgrammeStatusLabel(row.project.status));
+        m_team->setText(siteManagerCellLabel(row, row.siteManagerCoverPeriods));
+        m_purchaseOrder->setText(
+            purchaseOrderStatusLabel(purchaseOrderStatusFromStored(row.project.purchaseOrderReference)));
+        m_dates->setText(dateText(row.start) + QStringLiteral(" – ") + dateText(row.finish));
+        QStringList progress;
+        if (row.plannedProgress) {
+            progress << QStringLiteral("Planned %1%").arg(*row.plannedProgress);
+        }
+        if (row.actualProgress) {
+            progress << QStringLiteral("Actual %1%").arg(*row.actualProgress);
+        }
+        m_progress->setText(progress.join(QStringLiteral(" · ")));
+    }
+
+    QString projectId() const { return m_projectId; }
+
+protected:
+    // Taking the press makes the release come back here, wherever on the line it began.
+    void mousePressEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton) {
+            event->accept();
+            return;
+        }
+        QFrame::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_open) {
+            m_open(m_projectId);
+            return;
+        }
+        QFrame::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void(QString)> m_open;
+    QString m_projectId;
+    QLabel *m_name;
+    QLabel *m_job;
+    QLabel *m_status;
+    QLabel *m_team;
+    QLabel *m_purchaseOrder;
+    QLabel *m_dates;
+    QLabel *m_progress;
+};
+
+MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("masterProgrammePage"));
+    m_view.windowStart = masterProgrammeWindowStart(QDate::currentDate());
+
+    m_addProject = primaryButton(QStringLiteral("Add project"), QStringLiteral("add"));
+    m_addProject->setObjectName(QStringLiteral("masterProgrammeAddProject"));
+    connect(m_addProject, &QPushButton::clicked, this, [this] { async::detach(openProjectForm(), this, lcProgramme); });
+    m_resourcePlan = outlinedButton(QStringLiteral("Resource Plan"), QStringLiteral("groups"));
+    connect(m_resourcePlan, &QPushButton::clicked, this, [this] { go(QStringLiteral("/master-programme/resources")); });
+    m_teamPlan = outlinedButton(QStringLiteral("Team Plan"), QStringLiteral("supervisor_account"));
+    connect(m_teamPlan, &QPushButton::clicked, this,
+            [this] { go(QStringLiteral("/master-programme/site-deployment-plan")); });
+    m_refresh = outlinedButton(QStringLiteral("Refresh"), QStringLiteral("refresh"));
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        if (m_container) {
+            m_container->invalidate(companyMasterProgrammeProvider);
+        }
+    });
+
+    auto *body = new QWidget;
+    auto *content = new QVBoxLayout(body);
+    content->setContentsMargins(insets::flush);
+    content->setSpacing(space::groups);
+    m_summary = roleLabel(QString(), QStringLiteral("muted"));
+    m_summary->setObjectName(QStringLiteral("masterProgrammeSummary"));
+    content->addWidget(m_summary);
+
+    m_controls = new QWidget;
+    auto *controls = new FlowLayout(m_controls, space::related);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("masterProgrammeSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search projects, people, status or dates"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumWidth(280);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_view.rows.search = text;
+        rebuild();
+    });
+    controls->addWidget(m_search);
+    m_status = new QComboBox;
+    m_status->setObjectName(QStringLiteral("masterProgrammeStatusFilter"));
+    for (MasterProgrammeFilter filter : allMasterProgrammeFilters) {
+        m_status->addItem(masterProgrammeFilterLabel(filter), int(filter));
+    }
+    connect(m_status, &QComboBox::activated, this, [this](int index) {
+        m_view.rows.filter = MasterProgrammeFilter(m_status->itemData(index).toInt());
+        rebuild();
+    });
+    controls->addWidget(m_status);
+    m_team = new QComboBox;
+    m_team->setObjectName(QStringLiteral("masterProgrammeTeamFilter"));
+    m_team->setMinimumWidth(220);
+    connect(m_team, &QComboBox::activated, this, [this](int index) {
+        const QStringList parts = m_team->itemData(index).toStringList();
+        if (parts.size() == 2) {
+            m_view.rows.team = ResourcePersonFilter{ResourceRole(parts.at(0).toInt()), parts.at(1)};
+        } else {
+            m_view.rows.team.reset();
+        }
+        rebuild();
+    });
+    controls->addWidget(m_team);
+    m_previousWeek = outlinedButton(QString(), QStringLiteral("chevron_left"));
+    m_previousWeek->setToolTip(QStringLiteral("Previous week"));
+    connect(m_previousWeek, &QPushButton::clicked, this,
+            [this] { setWindowStart(masterProgrammeWindowMovedBy(m_view.windowStart, -1)); });
+    m_thisWeek = outlinedButton(QStringLiteral("This week"));
+    connect(m_thisWeek, &QPushButton::clicked, this,
+            [this] { setWindowStart(masterProgrammeWindowStart(QDate::currentDate())); });
+    m_nextWeek = outlinedButton(QString(), QStringLiteral("chevron_right"));
+    m_nextWeek->setToolTip(QStringLiteral("Next week"));
+    connect(m_nextWeek, &QPushButton::clicked, this,
+            [this] { setWindowStart(masterProgrammeWindowMovedBy(m_view.windowStart, 1)); });
+    m_chooseWeek = outlinedButton(QString(), QStringLiteral("calendar_month"));
+    m_chooseWeek->setObjectName(QStringLiteral("masterProgrammeChooseWeek"));
+    connect(m_chooseWeek, &QPushButton::clicked, this, [this] { async::detach(chooseFirstWeek(), this, lcProgramme); });
+    for (QPushButton *button : {m_previousWeek, m_thisWeek, m_nextWeek, m_chooseWeek}) {
+        controls->addWidget(button);
+    }
+    content->addWidget(m_controls);
+
+    m_message = roleLabel(QString(), QStringLiteral("muted"));
+    m_message->setObjectName(QStringLiteral("masterProgrammeMessage"));
+    content->addWidget(m_message);
+
+    m_tableArea = new QScrollArea;
+    m_tableArea->setObjectName(QStringLiteral("masterProgrammeTable"));
+    m_tableArea->setWidgetResizable(false);
+    m_tableArea->setFrameShape(QFrame::NoFrame);
+    m_tableArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_tableArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table = new QWidget;
+    m_table->setFixedWidth(tableWidth);
+    auto *table = new QVBoxLayout(m_table);
+    table->setContentsMargins(insets::flush);
+    table->setSpacing(0);
+    m_weekCaptions = roleLabel(QString(), QStringLiteral("caption"), false);
+    m_weekCaptions->setObjectName(QStringLiteral("masterProgrammeWeeks"));
+    table->addWidget(m_weekCaptions);
+    m_lines = new QVBoxLayout;
+    m_lines->setSpacing(0);
+    table->addLayout(m_lines);
+    m_tableArea->setWidget(m_table);
+    content->addWidget(m_tableArea);
+    content->addStretch(1);
+
+    DesktopPortalShell::Options options;
+    options.title = QStringLiteral("Master Programme");
+    options.subtitle =
+        QStringLiteral("Company-wide view of every current project, its team, progress and full duration.");
+    options.currentRoute = routeHere;
+    options.backRoute = QStringLiteral("/");
+    options.backTooltip = QStringLiteral("Back to dashboard");
+    options.actions = {m_addProject, m_resourcePlan, m_teamPlan, m_refresh};
+    auto *shell = new DesktopPortalShell(options, body);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(insets::flush);
+    layout->addWidget(shell);
+
+    refreshWindowControls();
+    rebuild();
+    attachToProviderScope(this, [this](state::ProviderContainer &container) { attach(container); });
+}
+
+MasterProgrammePage::~MasterProgrammePage() = default;
+
+void MasterProgrammePage::attach(state::ProviderContainer &container) {
+    m_container = &container;
+    container.listen(
+        companyMasterProgrammeProvider, this,
+        [this](const state::AsyncValue<QList<MasterProgrammeProjectRow>> &rows) {
+            // A read again keeps the rows shown until the new ones arrive.
+            if (rows.isLoading() && m_rows.isData()) {
+                return;
+            }
+            m_rows = rows;
+            rebuildTeamChoices();
+            rebuild();
+        },
+        true);
+    container.listen(
+        currentWorkspaceMemberProvider, this,
+        [this](const state::AsyncValue<std::optional<WorkspaceMember>> &member) {
+            m_member = member.isData() ? member.value() : std::nullopt;
+            rebuild();
+        },
+        true);
+    container.listen(
+        activeWorkspaceProvider, this,
+        [this](const state::AsyncValue<std::optional<Workspace>> &workspace) {
+            m_workspaceId.reset();
+            if (workspace.isData() && workspace.value()) {
+                m_workspaceId = workspace.value()->id;
+            }
+        },
+        true);
+    container.listen(manualRefreshPulseProvider, this, [this](const int &) {
+        if (m_container) {
+            m_container->invalidate(companyMasterProgrammeProvider);
+        }
+    });
+}
+
+bool MasterProgrammePage::isEditor() const { return isMasterProgrammeEditor(m_member); }
+
+void MasterProgrammePage::rebuild() {
+    m_addProject->setText(m_view.openingProjectForm ? QStringLiteral("Opening...") : QStringLiteral("Add project"));
+    m_addProject->setEnabled(!m_view.openingProjectForm);
+    if (!m_rows.isData()) {
+        m_summary->hide();
+        m_controls->hide();
+        m_tableArea->hide();
+        m_message->show();
+        m_message->setProperty("textRole", m_rows.hasError() ? QStringLiteral("error") : QStringLiteral("muted"));
+        m_message->setText(m_rows.hasError()
+                               ? QStringLiteral("The Master Programme could not be loaded. ") + m_rows.errorMessage()
+                               : QStringLiteral("Loading the Master Programme..."));
+        return;
+    }
+    const QList<MasterProgrammeProjectRow> &rows = m_rows.value();
+    int planned = 0;
+    int live = 0;
+    int defects = 0;
+    for (const MasterProgrammeProjectRow &row : rows) {
+        planned += row.project.status == ProjectStatus::planned ? 1 : 0;
+        live += row.project.status == ProjectStatus::active ? 1 : 0;
+        defects += row.project.status == ProjectStatus::defectsPeriod ? 1 : 0;
+    }
+    m_summary->setText(QStringLiteral("%1 current projects · %2 planned · %3 live · %4 in defects period")
+                           .arg(rows.size())
+                           .arg(planned)
+                           .arg(live)
+                           .arg(defects));
+    m_summary->show();
+    m_controls->show();
+    const QList<MasterProgrammeProjectRow> visible = masterProgrammeVisibleRows(rows, m_view.rows);
+    if (visible.isEmpty()) {
+        m_tableArea->hide();
+        m_message->setProperty("textRole", QStringLiteral("muted"));
+        m_message->setText(QStringLiteral("No current projects match this view."));
+        m_message->show();
+    } else {
+        m_message->hide();
+        m_message->clear();
+        m_tableArea->show();
+    }
+    rebuildTable(visible);
+}
+
+void MasterProgrammePage::rebuildTeamChoices() {
+    m_team->clear();
+    m_team->addItem(QStringLiteral("All project team"));
+    if (!m_rows.isData()) {
+        return;
+    }
+    for (const ResourcePersonFilter &filter : masterProgrammeTeamFilters(m_rows.value())) {
+        const QString role = resourceRoleName(filter.role);
+        m_team->addItem(filter.name + QStringLiteral(" (") + role + QStringLiteral(")"),
+                        QStringList{QString::number(int(filter.role)), filter.name});
+        if (m_view.rows.team && *m_view.rows.team == filter) {
+            m_team->setCurrentIndex(m_team->count() - 1);
+        }
+    }
+}
+
+void MasterProgrammePage::rebuildTable(const QList<MasterProgrammeProjectRow> &visible) {
+    QSet<QString> kept;
+    QStringList order;
+    for (int index = 0; index < visible.size(); ++index) {
+        const MasterProgrammeProjectRow &row = visible.at(index);
+        MasterProgrammeLine *line = m_lineById.value(row.project.id);
+        if (!line) {
+            line = new MasterProgrammeLine([this](const QString &id) { openProgramme(id); }, m_table);
+            m_lineById.insert(row.project.id, line);
+        }
+        line->show(row);
+        m_lines->removeWidget(line);
+        m_lines->insertWidget(index, line);
+        line->setVisible(true);
+        kept.insert(row.project.id);
+        order << row.project.id;
+    }
+    for (auto it = m_lineById.begin(); it != m_lineById.end();) {
+        if (!kept.contains(it.key())) {
+            it.value()->deleteLater();
+            it = m_lineById.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_order = order;
+    m_table->setFixedHeight(m_weekCaptions->sizeHint().height() + lineHeight * int(visible.size()));
+    m_tableArea->setFixedHeight(m_table->height() + m_tableArea->horizontalScrollBar()->sizeHint().height());
+}
+
+void MasterProgrammePage::refreshWindowControls() {
+    m_chooseWeek->setText(masterProgrammeWeekCaption(m_view.windowStart));
+    m_chooseWeek->setToolTip(QStringLiteral("Choose the first week shown on the Gantt chart"));
+    QStringList captions;
+    for (int week = 0; week < 12; ++week) {
+        captions << masterProgrammeWeekCaption(masterProgrammeWindowMovedBy(m_view.windowStart, week));
+    }
+    m_weekCaptions->setText(captions.join(QStringLiteral("   ")));
+}
+
+void MasterProgrammePage::setWindowStart(const QDate &start) {
+    m_view.windowStart = masterProgrammeWindowStart(start);
+    refreshWindowControls();
+}
+
+QCoro::Task<> MasterProgrammePage::chooseFirstWeek() {
+    QPointer<MasterProgrammePage> self(this);
+    DatePickerOptions options;
+    options.helpText = QStringLiteral("Choose the first week shown on the Gantt chart");
+    const QDate initial = m_view.windowStart;
+    auto pick = showPellorinDatePicker(this, initial, QDate(2000, 1, 1), QDate(2100, 1, 1), options);
+    const std::optional<QDate> chosen = co_await std::move(pick);
+    if (!self || !chosen) {
+        co_return;
+    }
+    setWindowStart(*chosen);
+}
+
+QCoro::Task<> MasterProgrammePage::openProjectForm() {
+    if (m_view.openingProjectForm) {
+        co_return;
+    }
+    if (!mayAddProjectsFromMasterProgramme(m_member)) {
+        showTransientMessage(this, QStringLiteral("Only company admins and managers can add projects."));
+        co_return;
+    }
+    QPointer<MasterProgrammePage> self(this);
+    m_view.openingProjectForm = true;
+    rebuild();
+    const MasterProgrammePagePorts ports = portOf(this, masterProgrammePagePort);
+    std::optional<QString> failure;
+    try {
+        if (ports.openProjectForm) {
+            auto open = ports.openProjectForm(this, m_workspaceId);
+            co_await std::move(open);
+        }
+    } catch (...) {
+        failure = state::errorMessageOf(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
+    if (m_container) {
+        m_container->invalidate(projectsProvider);
+        m_container->invalidate(companyMasterProgrammeProvider);
+    }
+    m_view.openingProjectForm = false;
+    rebuild();
+    if (failure) {
+        showTransientMessage(this, QStringLiteral("The project form could not open. ") + *failure);
+    }
+}
+
+QStringList MasterProgrammePage::shownProjectIds() const { return m_tableArea->isHidden() ? QStringList() : m_order; }
+
+QWidget *MasterProgrammePage::lineFor(const QString &projectId) const { return m_lineById.value(projectId); }
+
+QString MasterProgrammePage::bodyMessage() const { return m_message->isHidden() ? QString() : m_message->text(); }
+
+void MasterProgrammePage::openProgramme(const QString &projectId) {
+    go(QStringLiteral("/projects/") + projectId + QStringLiteral("/programme"));
+}
+
+void MasterProgrammePage::go(const QString &location) {
+    if (AppNavigation *navigation = AppNavigation::current()) {
+        navigation->go(location);
+    }
+}
+
+} // namespace pellorin

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/ports/port.h"
+#include "core/session/access_records.h"
+#include "features/programme/domain/master_programme_row.h"
+#include "features/programme/domain/master_programme_view.h"
+#include "state/async_value.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace pellorin {
+
+namespace state {
+class ProviderContainer;
+}
+
+// The master programme's ties to screens another feature builds.
+struct MasterProgrammePagePorts {
+    // The project form for a new project of the workspace (none when unknown); completes when it closes.
+    std::function<QCoro::Task<>(QWidget *context, std::optional<QString> workspaceId)> openProjectForm;
+};
+inline const Port<MasterProgrammePagePorts> masterProgrammePagePort =
+    declarePort<MasterProgrammePagePorts>("masterProgrammePagePort");
+
+class MasterProgrammeLine;
+
+// The company master programme: every current project of the active workspace as one line, narrowed
+// by status, project-team person and search, over a chart window of whole weeks. What the user
+// chooses to see lives only as long as the page.
+class MasterProgrammePage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MasterProgrammePage(QWidget *parent = nullptr);
+    ~MasterProgrammePage() override;
+
+    QLineEdit *searchField() const { return m_search; }
+    QComboBox *statusFilterBox() const { return m_status; }
+    QComboBox *teamFilterBox() const { return m_team; }
+    QPushButton *addProjectButton() const { return m_addProject; }
+    QPushButton *refreshButton() const { return m_refresh; }
+    QPushButton *previousWeekButton() const { return m_previousWeek; }
+    QPushButton *nextWeekButton() const { return m_nextWeek; }
+    QPushButton *thisWeekButton() const { return m_thisWeek; }
+    QPushButton *weekChooserButton() const { return m_chooseWeek; }
+    QScrollArea *tableArea() const { return m_tableArea; }
+    QDate windowStart() const { return m_view.windowStart; }
+    bool isEditor() const;
+    // The ids of the lines shown, top to bottom.
+    QStringList shownProjectIds() const;
+    QWidget *lineFor(const QString &projectId) const;
+    // The text the body shows instead of the table (loading, failure, nothing to show), if any.
+    QString bodyMessage() const;
+
+    // Starts the week chooser at once; also what its button does.
+    QCoro::Task<> chooseFirstWeek();
+    QCoro::Task<> openProjectForm();
+
+private:
+    struct ViewState {
+        MasterProgrammeView rows;
+        QDate windowStart;
+        bool openingProjectForm = false;
+    };
+
+    void attach(state::ProviderContainer &container);
+    void rebuild();
+    void rebuildTeamChoices();
+    void rebuildTable(const QList<MasterProgrammeProjectRow> &visible);
+    void refreshWindowControls();
+    void setWindowStart(const QDate &start);
+    void openProgramme(const QString &projectId);
+    void go(const QString &location);
+
+    ViewState m_view;
+    state::AsyncValue<QList<MasterProgrammeProjectRow>> m_rows =
+        state::AsyncValue<QList<MasterProgrammeProjectRow>>::loading();
+    std::optional<WorkspaceMember> m_member;
+    std::optional<QString> m_workspaceId;
+    QPointer<state::ProviderContainer> m_container;
+
+    QPushButton *m_addProject = nullptr;
+    QPushButton *m_resourcePlan = nullptr;
+    QPushButton *m_teamPlan = nullptr;
+    QPushButton *m_refresh = nullptr;
+    QLabel *m_summary = nullptr;
+    QWidget *m_controls = nullptr;
+    QLineEdit *m_search = nullptr;
+    QComboBox *m_status = nullptr;
+    QComboBox *m_team = nullptr;
+    QPushButton *m_previousWeek = nullptr;
+    QPushButton *m_thisWeek = nullptr;
+    QPushButton *m_nextWeek = nullptr;
+    QPushButton *m_chooseWeek = nullptr;
+    QLabel *m_message = nullptr;
+    QScrollArea *m_tableArea = nullptr;
+    QWidget *m_table = nullptr;
+    QVBoxLayout *m_lines = nullptr;
+    QLabel *m_weekCaptions = nullptr;
+    // Kept by project id and updated in place when the rows change.
+    QHash<QString, MasterProgrammeLine *> m_lineById;
+    QStringList m_order;
+};
+
+} // namespace pellorin

@@ -1,0 +1,247 @@
+// The company master programme page as a user meets it: who may add projects, what the search,
+// filters and week controls show, and where a line leads.
+
+#include "core/session/active_workspace.h"
+#include "core/session/current_member.h"
+#include "features/programme/data/company_programme_providers.h"
+#include "features/programme/presentation/master_programme_page.h"
+#include "shared/kit/transient_message.h"
+#include "shared/sync/background_sync.h"
+#include "state/provider_scope.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include "composed_app.h"
+#include "event_turns.h"
+#include "fake_navigation.h"
+#include "programme_test_helpers.h"
+#include "test_registry.h"
+
+using namespace pellorin;
+using pellorin::testing::day;
+
+namespace {
+
+MasterProgrammeProjectRow masterLineRow(const QString &id, const QString &name, ProjectStatus status) {
+    MasterProgrammeProjectRow row;
+    row.project.id = id;
+    row.project.projectName = name;
+    row.project.status = status;
+    row.start = day(2025, 3, 3);
+    row.finish = day(2025, 6, 27);
+    return row;
+}
+
+std::optional<WorkspaceMember> pageMember(CompanyRole role, bool programmeRight = false) {
+    WorkspaceMember member;
+    member.id = QStringLiteral("m1");
+    member.companyRole = role;
+    member.canManageProgramme = programmeRight;
+    return member;
+}
+
+class MasterPageFixture {
+public:
+    testing::AppContainer container;
+    testing::FakeNavigation navigation;
+    QWidget host;
+    QPointer<MasterProgrammePage> page;
+    QList<MasterProgrammeProjectRow> rows{masterLineRow("p1", "Quay House", ProjectStatus::active),
+                                          masterLineRow("p2", "Mill Lane", ProjectStatus::planned),
+                                          masterLineRow("p3", "Harbour Yard", ProjectStatus::defectsPeriod)};
+    std::optional<WorkspaceMember> member = pageMember(CompanyRole::manager);
+    int rowLoads = 0;
+    int formsOpened = 0;
+    bool formOpen = false;
+    std::optional<QString> formWorkspace;
+
+    MasterPageFixture() {
+        container.overrideProvider(
+            activeWorkspaceProvider,
+            state::FutureProvider<std::optional<Workspace>>([](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
+                Workspace workspace;
+                workspace.id = QStringLiteral("w1");
+                co_return std::optional<Workspace>(workspace);
+            }));
+        container.overrideProvider(currentWorkspaceMemberProvider,
+                                   state::FutureProvider<std::optional<WorkspaceMember>>(
+                                       [this](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
+                                           const std::optional<WorkspaceMember> copy = member;
+                                           co_return copy;
+                                       }));
+        container.overrideProvider(companyMasterProgrammeProvider,
+                                   state::FutureProvider<QList<MasterProgrammeProjectRow>>(
+                                       [this](state::Ref &) -> QCoro::Task<QList<MasterProgrammeProjectRow>> {
+                                           ++rowLoads;
+                                           const QList<MasterProgrammeProjectRow> copy = rows;
+                                           co_return copy;
+                                       },
+                                       state::Lifetime::AutoDispose));
+        bindPort(container, masterProgrammePagePort,
+                 MasterProgrammePagePorts{[this](QWidget *, std::optional<QString> workspaceId) -> QCoro::Task<> {
+                     ++formsOpened;
+                     formWorkspace = workspaceId;
+                     formOpen = true;
+                     while (formOpen) {
+                         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+                     }
+                 }});
+        state::attachProviderContainer(&host, &container);
+        AppNavigation::setCurrent(&navigation);
+        host.resize(1400, 900);
+    }
+    ~MasterPageFixture() {
+        formOpen = false;
+        delete page;
+        AppNavigation::setCurrent(nullptr);
+    }
+    MasterProgrammePage *open() {
+        page = new MasterProgrammePage(&host);
+        page->resize(host.size());
+        host.show();
+        return page;
+    }
+    bool loaded() const { return page && !page->shownProjectIds().isEmpty(); }
+    QString message() const {
+        const TransientMessage *shown = TransientMessage::current(&host);
+        return shown ? shown->text() : QString();
+    }
+};
+
+} // namespace
+
+class TestCompanyMasterProgrammePage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void addProjectFollowsTheCompanyRole_data() {
+        QTest::addColumn<bool>("hasMember");
+        QTest::addColumn<CompanyRole>("role");
+        QTest::addColumn<bool>("programmeRight");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("editor");
+        QTest::newRow("manager") << true << CompanyRole::manager << false << true << true;
+        QTest::newRow("administrator") << true << CompanyRole::companyAdmin << false << true << true;
+        QTest::newRow("programme right only") << true << CompanyRole::user << true << false << true;
+        QTest::newRow("plain user") << true << CompanyRole::user << false << false << false;
+        QTest::newRow("no member") << false << CompanyRole::manager << true << false << false;
+    }
+    void addProjectFollowsTheCompanyRole() {
+        QFETCH(bool, hasMember);
+        QFETCH(CompanyRole, role);
+        QFETCH(bool, programmeRight);
+        QFETCH(bool, opens);
+        MasterPageFixture f;
+        f.member = hasMember ? pageMember(role, programmeRight) : std::nullopt;
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        QTEST(f.page->isEditor(), "editor");
+        QTest::mouseClick(f.page->addProjectButton(), Qt::LeftButton);
+        testing::runQueuedWork(5);
+        QCOMPARE(f.formsOpened, opens ? 1 : 0);
+        if (opens) {
+            QCOMPARE(f.formWorkspace, std::optional<QString>(QStringLiteral("w1")));
+            QCOMPARE(f.page->addProjectButton()->text(), QStringLiteral("Opening..."));
+            QVERIFY(!f.page->addProjectButton()->isEnabled());
+            // A second press while the form opens opens nothing more.
+            QMetaObject::invokeMethod(f.page->addProjectButton(), "clicked");
+            testing::runQueuedWork(5);
+            QCOMPARE(f.formsOpened, 1);
+            const int loadsBefore = f.rowLoads;
+            f.formOpen = false;
+            QTRY_COMPARE(f.page->addProjectButton()->text(), QStringLiteral("Add project"));
+            QVERIFY(f.page->addProjectButton()->isEnabled());
+            // The rows are read again for the project just added.
+            QTRY_VERIFY(f.rowLoads > loadsBefore);
+        } else {
+            QTRY_COMPARE(f.message(), QStringLiteral("Only company admins and managers can add projects."));
+        }
+    }
+
+    void searchAndFiltersNarrowTheLines() {
+        MasterPageFixture f;
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        QCOMPARE(f.page->shownProjectIds(), QStringList({"p1", "p2", "p3"}));
+        QWidget *quayLine = f.page->lineFor(QStringLiteral("p1"));
+        QTest::keyClicks(f.page->searchField(), QStringLiteral(" QUAY"));
+        QCOMPARE(f.page->shownProjectIds(), QStringList({"p1"}));
+        // The line shown is the one already built, not a new one.
+        QCOMPARE(f.page->lineFor(QStringLiteral("p1")), quayLine);
+        f.page->searchField()->clear();
+        QComboBox *status = f.page->statusFilterBox();
+        QCOMPARE(status->itemText(0), QStringLiteral("All current"));
+        const int defects = status->findText(QStringLiteral("Defects Period"));
+        status->setCurrentIndex(defects);
+        Q_EMIT status->activated(defects);
+        QCOMPARE(f.page->shownProjectIds(), QStringList({"p3"}));
+        QTest::keyClicks(f.page->searchField(), QStringLiteral("Mill"));
+        QCOMPARE(f.page->shownProjectIds(), QStringList());
+        QCOMPARE(f.page->bodyMessage(), QStringLiteral("No current projects match this view."));
+        QCOMPARE(f.page->teamFilterBox()->itemText(0), QStringLiteral("All project team"));
+    }
+
+    void aLineOpensItsProgramme() {
+        MasterPageFixture f;
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        QWidget *line = f.page->lineFor(QStringLiteral("p2"));
+        QVERIFY(line);
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 5, line->height() / 2));
+        QCOMPARE(f.navigation.log, QStringList({"go /projects/p2/programme"}));
+    }
+
+    void weekControlsMoveByWholeWeeks() {
+        MasterPageFixture f;
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        const QDate thisWeek = f.page->windowStart();
+        QCOMPARE(thisWeek.dayOfWeek(), 1);
+        QVERIFY(thisWeek.daysTo(QDate::currentDate()) < 7);
+        for (int press = 0; press < 5; ++press) {
+            QTest::mouseClick(f.page->nextWeekButton(), Qt::LeftButton);
+        }
+        QCOMPARE(f.page->windowStart(), thisWeek.addDays(35));
+        QTest::mouseClick(f.page->previousWeekButton(), Qt::LeftButton);
+        QCOMPARE(f.page->windowStart(), thisWeek.addDays(28));
+        QCOMPARE(f.page->weekChooserButton()->text(), masterProgrammeWeekCaption(thisWeek.addDays(28)));
+        QTest::mouseClick(f.page->thisWeekButton(), Qt::LeftButton);
+        QCOMPARE(f.page->windowStart(), thisWeek);
+    }
+
+    void refreshAndTheRefreshPulseReadTheRowsAgain() {
+        MasterPageFixture f;
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        f.rows.append(masterLineRow("p4", "New Wharf", ProjectStatus::active));
+        QTest::mouseClick(f.page->refreshButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.page->shownProjectIds(), QStringList({"p1", "p2", "p3", "p4"}));
+        f.rows.removeFirst();
+        state::setState(f.container, manualRefreshPulseProvider, 1);
+        QTRY_COMPARE(f.page->shownProjectIds(), QStringList({"p2", "p3", "p4"}));
+        // A line whose project left is gone, not kept hidden.
+        QTRY_VERIFY(!f.page->lineFor(QStringLiteral("p1")));
+    }
+
+    void rowsThatCannotBeReadSaySo() {
+        MasterPageFixture f;
+        f.container.overrideProvider(companyMasterProgrammeProvider,
+                                     state::FutureProvider<QList<MasterProgrammeProjectRow>>(
+                                         [](state::Ref &) -> QCoro::Task<QList<MasterProgrammeProjectRow>> {
+                                             throw std::runtime_error("The network is down.");
+                                             co_return QList<MasterProgrammeProjectRow>();
+                                         }));
+        f.open();
+        QTRY_COMPARE(f.page->bodyMessage(),
+                     QStringLiteral("The Master Programme could not be loaded. The network is down."));
+        QVERIFY(!f.page->tableArea()->isVisible());
+    }
+};
+
+PELLORIN_TEST_MAIN(TestCompanyMasterProgrammePage)
+#include "test_company_master_programme_page.moc"
