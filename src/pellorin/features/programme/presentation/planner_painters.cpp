@@ -3,6 +3,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "features/programme/domain/planner_document.h"
 #include "features/programme/domain/programme_calendar_days.h"
+#include "features/programme/presentation/planner_look.h"
 
 #include <QDateTime>
 #include <QHash>
