@@ -58,6 +58,8 @@ ProjectLabourModelPage::~ProjectLabourModelPage() {
     }
 }
 
+PellorinButton *ProjectLabourModelPage::saveButton() const { return m_save; }
+
 void ProjectLabourModelPage::attach(state::ProviderContainer &container) {
     startSession(container);
     container.listen(

@@ -45,7 +45,7 @@ public:
     ~ProjectLabourModelPage() override;
 
     LabourModelSession *session() const { return m_session.get(); }
-    PellorinButton *saveButton() const { return m_save; }
+    PellorinButton *saveButton() const;
     // The texts of the state shown in place of the body, empty with the body shown.
     QString stateText() const { return m_stateText; }
     QWidget *body() const { return m_body; }
