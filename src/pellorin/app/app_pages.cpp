@@ -12,6 +12,7 @@
 #include "features/design/presentation/design_workspace_page.h"
 #include "features/health/presentation/health_pages.h"
 #include "features/intelligence/presentation/intelligence_pages.h"
+#include "features/labour/presentation/labour_pages.h"
 #include "features/permissions/presentation/permissions_pages.h"
 #include "features/preconstruction/presentation/preconstruction_pages.h"
 #include "features/procurement/presentation/procurement_pages.h"
@@ -39,6 +40,7 @@ void registerAppPages() {
     registerProjectsPages();
     registerHealthPages();
     registerIntelligencePages();
+    registerLabourPages();
     registerRecordsPages();
     registerReportsPages();
     registerSettingsPages();

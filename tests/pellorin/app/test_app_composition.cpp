@@ -21,6 +21,7 @@
 #include "features/delay_logs/presentation/project_delay_log_page.h"
 #include "features/labour/data/project_labour_model_provider.h"
 #include "features/programme/presentation/master_programme_page.h"
+#include "features/labour/presentation/project_labour_model_page.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/data/projects_repository.h"
 #include "features/records/data/project_action_items_providers.h"
@@ -42,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUuid>
@@ -74,7 +76,7 @@ const QStringList stillToCome{
 const QStringList pagesStillToCome{
     QStringLiteral("AdminDashboardPage"),     QStringLiteral("CommercialClientReviewPage"),
     QStringLiteral("MasterResourcePlanPage"), QStringLiteral("PortfolioPerformancePage"),
-    QStringLiteral("ProjectLabourModelPage"), QStringLiteral("TeamSheetPage"),
+    QStringLiteral("TeamSheetPage"),
 };
 
 // What a screen says when a part of it is missing from this build: none of it may show.
@@ -123,6 +125,18 @@ QWidget *visibleWorkspaceCard(const QWidget *app, const QString &name) {
         }
     }
     return nullptr;
+}
+
+// The labour model page the router shows, once it shows one.
+ProjectLabourModelPage *shownLabourModelPage(const PellorinApp &app) {
+    QWidget *page = app.routerView()->currentPage();
+    if (!page) {
+        return nullptr;
+    }
+    if (auto *labour = qobject_cast<ProjectLabourModelPage *>(page)) {
+        return labour;
+    }
+    return page->findChild<ProjectLabourModelPage *>();
 }
 
 // The first shown text of the app and of its open windows (dialogs, messages) that says a part is
@@ -652,6 +666,91 @@ private Q_SLOTS:
         button(costs, QStringLiteral("Review"))->click();
         QTRY_COMPARE(costs->findChildren<QWidget *>(QStringLiteral("cvrCostTile")).size(), 6);
         QCOMPARE(missingPartShown(m_app.get()), QString());
+    }
+
+    // The workspace's two "Labour Model" cards open the operations and the commercial view of the
+    // project's model, which a company administrator may edit once it is loaded.
+    void theLabourModelOpensFromEachWorkspaceCard_data() {
+        QTest::addColumn<int>("card");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("operations") << 0 << QStringLiteral("/labour-model") << QStringLiteral("labourOperationsBody");
+        QTest::newRow("commercial") << 1 << QStringLiteral("/labour-model/commercial")
+                                    << QStringLiteral("labourCommercialBody");
+    }
+    void theLabourModelOpensFromEachWorkspaceCard() {
+        QFETCH(int, card);
+        QFETCH(QString, route);
+        QFETCH(QString, body);
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const QString workspace = QStringLiteral("/projects/") + m_projectId;
+        m_app->router()->go(workspace);
+        QList<QWidget *> cards;
+        const auto labourCards = [this, &cards] {
+            cards.clear();
+            for (QWidget *candidate : m_app->findChildren<QWidget *>(QStringLiteral("moduleCard"))) {
+                if (candidate->accessibleName() == QLatin1String("Labour Model") && candidate->isVisible()) {
+                    cards << candidate;
+                }
+            }
+            return cards.size() == 2;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(labourCards(), 10000);
+        QTest::mouseClick(cards.at(card), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), workspace + route, 10000);
+        QWidget *shown = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (shown = m_app->findChild<QWidget *>(body)) && shown->isVisible() && shown->isEnabled(), 15000);
+        auto *page = shownLabourModelPage(*m_app);
+        QVERIFY(page && page->saveButton());
+        QCOMPARE(page->saveButton()->text(), QStringLiteral("Saved"));
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+    }
+
+    // An edit on the page is saved after the pause, and readers of the model see it.
+    void aLabourModelEditIsSavedAndReadersSeeIt() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        m_app->router()->go(QStringLiteral("/projects/") + m_projectId + QStringLiteral("/labour-model"));
+        ProjectLabourModelPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (page = shownLabourModelPage(*m_app)) && page->session() && page->session()->isEditable(), 15000);
+        state::ProviderContainer &container = m_app->container();
+        state::Subscription readers = container.listen(
+            projectLabourModelProvider(m_projectId), [](const auto &) {}, true);
+        const auto closeReaders = qScopeGuard([&readers] { readers.close(); });
+        const QString name = QStringLiteral("Groundworker ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        LabourRolePlan role;
+        role.id = newLabourRoleId();
+        role.name = name;
+        page->session()->model().roles.append(role);
+        page->session()->changed();
+        QCOMPARE(page->saveButton()->text(), QStringLiteral("Save"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->saveButton()->text(), QStringLiteral("Saved"), 10000);
+        const auto holdsRole = [&container, this, &name] {
+            const auto value = container.read(projectLabourModelProvider(m_projectId));
+            if (!value.hasValue()) {
+                return false;
+            }
+            for (const LabourRolePlan &stored : value.value().roles) {
+                if (stored.name == name) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(holdsRole(), 10000);
     }
 
     // A labour model saved for the project gives the CVR page a labour line for each of its trades.

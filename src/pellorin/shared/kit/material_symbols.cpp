@@ -66,6 +66,8 @@ constexpr Symbol kSymbols[] = {
     {u"assignment", 0xe85d},
     {u"apartment", 0xea40},
     {u"cloud_off", 0xe2c1},
+    {u"cloud_done", 0xe2bf},
+    {u"cloud_upload", 0xe2c3},
     {u"sync", 0xe627},
     {u"folder_open", 0xe2c8},
     {u"account_circle", 0xe853},

@@ -1,0 +1,235 @@
+#include "features/labour/data/labour_model_session.h"
+
+#include "async/detach.h"
+#include "core/errors/app_error.h"
+#include "features/labour/data/labour_logging.h"
+#include "features/labour/domain/labour_commercial_plan.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace pellorin {
+
+namespace {
+
+const QString loadFailedText = QStringLiteral("The labour model could not be read.");
+
+} // namespace
+
+std::shared_ptr<LabourModelSession> LabourModelSession::create(Options options,
+                                                               std::shared_ptr<ProjectLabourModelStorage> storage) {
+    return std::shared_ptr<LabourModelSession>(new LabourModelSession(std::move(options), std::move(storage)));
+}
+
+LabourModelSession::LabourModelSession(Options options, std::shared_ptr<ProjectLabourModelStorage> storage)
+    : m_options(std::move(options)), m_storage(std::move(storage)), m_timer(new QTimer(this)) {
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (!m_closed) {
+            save(false);
+        }
+    });
+}
+
+LabourModelSession::~LabourModelSession() = default;
+
+void LabourModelSession::ensureLoaded() {
+    if (m_closed || m_loading || m_loadError || m_model || m_commercialDenied) {
+        return;
+    }
+    m_loading = true;
+    m_commercialDenied = false;
+    // The device's copy shows at once, read-only, while the server is asked.
+    if (std::optional<ProjectLabourModel> cached = m_storage->readCachedProjectLabourModel(m_options.projectId)) {
+        m_model = std::move(*cached);
+        ++m_shapeRevision;
+    }
+    Q_EMIT stateChanged();
+    async::detach(load(weak_from_this(), m_storage, m_options.projectId), QCoreApplication::instance(), lcLabour);
+}
+
+QCoro::Task<> LabourModelSession::load(std::weak_ptr<LabourModelSession> self,
+                                       std::shared_ptr<ProjectLabourModelStorage> storage, QString projectId) {
+    std::optional<LoadedProjectLabourModel> loaded;
+    QString failure;
+    try {
+        loaded = co_await storage->loadProjectLabourModelForEditing(projectId);
+    } catch (const std::exception &error) {
+        failure = failureMessage(error);
+    }
+    const std::shared_ptr<LabourModelSession> session = self.lock();
+    if (!session || session->m_closed) {
+        co_return;
+    }
+    if (!loaded) {
+        session->failLoad(failure);
+        co_return;
+    }
+    try {
+        session->applyLoaded(std::move(*loaded));
+    } catch (const std::exception &error) {
+        session->failLoad(failureMessage(error));
+    }
+}
+
+void LabourModelSession::failLoad(const QString &message) {
+    qCWarning(lcLabour) << "labour model load failed:" << message;
+    m_loading = false;
+    m_loadError = message.isEmpty() ? loadFailedText : message;
+    Q_EMIT stateChanged();
+}
+
+void LabourModelSession::applyLoaded(LoadedProjectLabourModel loaded) {
+    if (m_options.commercial && !loaded.commercial) {
+        // The server withholds the figures this view prices: show no model at all.
+        m_loading = false;
+        m_commercialDenied = true;
+        m_model.reset();
+        Q_EMIT stateChanged();
+        return;
+    }
+    if (loaded.isFallbackAfterFailure()) {
+        // A stand-in for a document that could not be read must never be saved over it.
+        failLoad(loadFailedText);
+        return;
+    }
+    ProjectLabourModel model = std::move(loaded.model);
+    bool changedOnLoad = false;
+    if (m_options.commercial) {
+        changedOnLoad = ensureCommercialLabourPlan(model, m_statementId);
+    }
+    m_model = std::move(model);
+    ++m_shapeRevision;
+    m_loading = false;
+    if (changedOnLoad) {
+        m_saved = false;
+    }
+    Q_EMIT stateChanged();
+    if (changedOnLoad) {
+        changed();
+    }
+}
+
+void LabourModelSession::retry() {
+    if (!m_loadError) {
+        return;
+    }
+    m_loadError.reset();
+    m_model.reset();
+    ensureLoaded();
+}
+
+void LabourModelSession::changed() {
+    if (m_closed) {
+        return;
+    }
+    ++m_revision;
+    m_saved = false;
+    if (m_saving) {
+        m_resaveRequested = true;
+    }
+    m_timer->start(m_options.saveDelay);
+    Q_EMIT stateChanged();
+}
+
+ProjectLabourModel LabourModelSession::snapshot() const {
+    // Through the reader, so later edits cannot reach what is written and the stored form keeps its limits.
+    return ProjectLabourModel::fromJson(m_model->toJson());
+}
+
+void LabourModelSession::save(bool announce) {
+    if (!m_model || m_closed) {
+        return;
+    }
+    if (m_saving) {
+        m_resaveRequested = true;
+        return;
+    }
+    m_timer->stop();
+    ProjectLabourModel copy = snapshot();
+    m_resaveRequested = false;
+    m_saving = true;
+    Q_EMIT stateChanged();
+    async::detach(runSave(shared_from_this(), std::move(copy), m_revision, announce), QCoreApplication::instance(),
+                  lcLabour);
+}
+
+void LabourModelSession::startFollowUp() {
+    m_timer->stop();
+    QTimer::singleShot(0, this, [this] {
+        if (!m_closed) {
+            save(false);
+        }
+    });
+}
+
+QCoro::Task<> LabourModelSession::runSave(std::shared_ptr<LabourModelSession> self, ProjectLabourModel snapshot,
+                                          quint64 revision, bool announce) {
+    std::optional<QString> failure;
+    try {
+        co_await self->m_storage->saveProjectLabourModel(std::move(snapshot));
+    } catch (const std::exception &error) {
+        failure = failureMessage(error);
+    }
+    if (!failure && self->m_options.afterSave) {
+        self->m_options.afterSave();
+    }
+    const bool resave = self->m_resaveRequested;
+    self->m_saving = false;
+    self->m_resaveRequested = false;
+    if (self->m_closed) {
+        if (self->m_finalSnapshot) {
+            ProjectLabourModel last = std::move(*self->m_finalSnapshot);
+            self->m_finalSnapshot.reset();
+            co_await runFinalSave(self, std::move(last));
+        }
+        co_return;
+    }
+    if (failure) {
+        Q_EMIT self->stateChanged();
+        if (resave) {
+            self->startFollowUp();
+        }
+        Q_EMIT self->messageReported(labour_messages::saveFailed + *failure, std::chrono::seconds(4));
+        co_return;
+    }
+    const bool changedSince = resave || revision != self->m_revision;
+    self->m_saved = !changedSince;
+    Q_EMIT self->stateChanged();
+    if (changedSince) {
+        self->startFollowUp();
+    } else if (announce) {
+        Q_EMIT self->messageReported(labour_messages::saved, std::chrono::seconds(4));
+    }
+}
+
+void LabourModelSession::close() {
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    m_timer->stop();
+    if (!m_model || m_saved || m_loading || m_loadError) {
+        return;
+    }
+    ProjectLabourModel last = snapshot();
+    if (m_saving) {
+        m_finalSnapshot = std::move(last); // written by the running save once it ends
+        return;
+    }
+    async::detach(runFinalSave(shared_from_this(), std::move(last)), QCoreApplication::instance(), lcLabour);
+}
+
+QCoro::Task<> LabourModelSession::runFinalSave(std::shared_ptr<LabourModelSession> self, ProjectLabourModel snapshot) {
+    try {
+        co_await self->m_storage->saveProjectLabourModel(std::move(snapshot));
+        if (self->m_options.afterSave) {
+            self->m_options.afterSave();
+        }
+    } catch (const std::exception &error) {
+        // Nobody is left to be told: the page has gone.
+        qCWarning(lcLabour) << "last labour model save failed:" << failureMessage(error);
+    }
+}
+
+} // namespace pellorin

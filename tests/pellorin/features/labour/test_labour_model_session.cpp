@@ -1,0 +1,221 @@
+// The labour model page's working copy over a fake server: a load the editor must not save over
+// ends as a load error, a burst of edits makes one save after the pause, edits during a save make
+// exactly one follow-up, a failed save says so and stays unsaved, and closing saves what is left
+// once, after the save still running.
+
+#include "features/labour/data/labour_model_session.h"
+
+#include "async/timeout.h"
+#include "core/errors/app_error.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "labour_fixtures.h"
+#include "test_registry.h"
+
+using namespace pellorin;
+using namespace pellorin::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString sessionProject = QStringLiteral("p-session");
+
+class SessionRemote : public ProjectLabourModelRemote {
+public:
+    bool failRead = false;
+    QJsonValue stored = QJsonValue::Null;
+    int refuseSaves = 0; // the next saves refused
+    std::chrono::milliseconds saveTakes{0};
+    QList<QJsonObject> saved;
+
+    QCoro::Task<QJsonObject> read(QString) override {
+        if (failRead) {
+            throw AppError(QStringLiteral("offline"));
+        }
+        co_return QJsonObject{{QStringLiteral("model_json"), stored}, {QStringLiteral("commercial"), true}};
+    }
+    QCoro::Task<QJsonObject> save(QString, QJsonObject model) override {
+        if (saveTakes.count() > 0) {
+            co_await async::delay(saveTakes);
+        }
+        if (refuseSaves > 0) {
+            --refuseSaves;
+            throw AppError(QStringLiteral("connection lost"));
+        }
+        saved.append(model);
+        co_return QJsonObject{{QStringLiteral("updated_at"), QStringLiteral("2026-12-18T13:00:00+00:00")},
+                              {QStringLiteral("commercial"), true}};
+    }
+    std::unique_ptr<LabourModelChangesFeed> watch(QString, std::function<void()>,
+                                                  std::function<void(const QString &)>) override {
+        return nullptr;
+    }
+};
+
+QStringList savedRoleNames(const QJsonObject &document) {
+    QStringList names;
+    for (const QJsonValue &role : document.value(QStringLiteral("roles")).toArray()) {
+        names << role.toObject().value(QStringLiteral("name")).toString();
+    }
+    return names;
+}
+
+class TestLabourModelSession : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<SessionRemote> remote;
+    QHash<QString, QString> copies;
+    int afterSaves = 0;
+
+    std::shared_ptr<LabourModelSession> open(std::chrono::milliseconds saveDelay = 700ms) {
+        LabourModelCopyStore store{
+            [this](const QString &key) -> std::optional<QString> {
+                return copies.contains(key) ? std::optional<QString>(copies.value(key)) : std::nullopt;
+            },
+            [this](QString key, QString text) { return writeCopy(std::move(key), std::move(text)); }};
+        auto storage = std::make_shared<ProjectLabourModelStorage>(
+            remote, QStringLiteral("u1"),
+            LabourCvrSync{[this](ProjectLabourModel) { return writeCopy(QStringLiteral("cvr"), QString()); }},
+            std::move(store));
+        LabourModelSession::Options options;
+        options.projectId = sessionProject;
+        options.saveDelay = saveDelay;
+        options.afterSave = [this] { ++afterSaves; };
+        auto session = LabourModelSession::create(std::move(options), std::move(storage));
+        session->ensureLoaded();
+        return session;
+    }
+    QCoro::Task<> writeCopy(QString key, QString text) {
+        copies.insert(key, text);
+        co_return;
+    }
+    static void rename(LabourModelSession &session, const QString &name) {
+        session.model().roles.first().name = name;
+        session.changed();
+    }
+
+private Q_SLOTS:
+    void init() {
+        remote = std::make_shared<SessionRemote>();
+        ProjectLabourModel model = ProjectLabourModel::blank(sessionProject);
+        model.roles = {labourRole(QStringLiteral("r1"), QStringLiteral("Joiner"), QStringLiteral("main-works"), 30)};
+        remote->stored = QJsonDocument::fromJson(model.toJsonText()).object();
+        copies.clear();
+        afterSaves = 0;
+    }
+
+    // A model that only stands in for the stored one opens with a load error and is never saved.
+    void aStandInModelIsNeverSaved_data() {
+        QTest::addColumn<bool>("failRead");
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("read failed, no copy") << true << false;
+        QTest::newRow("stored document unreadable") << false << true;
+    }
+    void aStandInModelIsNeverSaved() {
+        QFETCH(bool, failRead);
+        QFETCH(bool, unreadable);
+        remote->failRead = failRead;
+        if (unreadable) {
+            remote->stored = QJsonObject{{QStringLiteral("project_id"), sessionProject},
+                                         {QStringLiteral("roles"), QStringLiteral("not a list")}};
+        }
+        auto session = open();
+        QTRY_VERIFY(!session->isLoading());
+        QVERIFY(session->loadError());
+        QVERIFY(!session->isEditable());
+        session->save(true);
+        session->close();
+        QTest::qWait(50);
+        QVERIFY(remote->saved.isEmpty());
+    }
+
+    // A stored model loads editable and saved; three quick edits make one save after the pause.
+    void aBurstOfEditsMakesOneSaveAfterThePause() {
+        auto session = open(300ms);
+        QTRY_VERIFY(session->isEditable());
+        QVERIFY(session->isSaved());
+        QCOMPARE(session->model().roles.first().name, QStringLiteral("Joiner"));
+        for (const QString name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+            rename(*session, name);
+            QTest::qWait(100);
+        }
+        QVERIFY(!session->isSaved());
+        QTest::qWait(100);
+        QCOMPARE(remote->saved.size(), 0); // 200 ms after the last edit
+        QTRY_COMPARE(remote->saved.size(), 1);
+        QCOMPARE(savedRoleNames(remote->saved.first()), QStringList{QStringLiteral("C")});
+        QTRY_VERIFY(session->isSaved());
+        QCOMPARE(afterSaves, 1);
+        QTest::qWait(400);
+        QCOMPARE(remote->saved.size(), 1);
+    }
+
+    // Edits during a save make exactly one more save, of the last edit, started as the first ends.
+    void editsDuringASaveMakeOneFollowUp() {
+        remote->saveTakes = 200ms;
+        auto session = open(5s);
+        QTRY_VERIFY(session->isEditable());
+        rename(*session, QStringLiteral("First"));
+        session->save(false);
+        QVERIFY(session->isSaving());
+        rename(*session, QStringLiteral("Second"));
+        rename(*session, QStringLiteral("Third"));
+        session->save(true); // folded into the same follow-up
+        QTRY_COMPARE(remote->saved.size(), 2);
+        QCOMPARE(savedRoleNames(remote->saved.at(0)), QStringList{QStringLiteral("First")});
+        QCOMPARE(savedRoleNames(remote->saved.at(1)), QStringList{QStringLiteral("Third")});
+        QTRY_VERIFY(session->isSaved());
+        QTest::qWait(300);
+        QCOMPARE(remote->saved.size(), 2);
+    }
+
+    // Save when saved saves again and says so.
+    void saveWhenSavedConfirms() {
+        auto session = open();
+        QTRY_VERIFY(session->isEditable());
+        QSignalSpy messages(session.get(), &LabourModelSession::messageReported);
+        session->save(true);
+        QTRY_COMPARE(remote->saved.size(), 1);
+        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), QStringLiteral("Labour model saved."));
+        QCOMPARE(messages.first().at(1).value<std::chrono::milliseconds>(), std::chrono::milliseconds(4000));
+    }
+
+    // A failed save says why and leaves the model unsaved; closing then saves it once, silently,
+    // after the save still running.
+    void aFailedSaveStaysUnsavedAndClosingSavesOnce() {
+        remote->refuseSaves = 1;
+        remote->saveTakes = 100ms;
+        auto session = open(5s);
+        QTRY_VERIFY(session->isEditable());
+        QSignalSpy messages(session.get(), &LabourModelSession::messageReported);
+        rename(*session, QStringLiteral("Refused"));
+        session->save(true);
+        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(),
+                 QStringLiteral("The labour model could not be saved. connection lost"));
+        QVERIFY(!session->isSaved());
+        QVERIFY(remote->saved.isEmpty());
+
+        rename(*session, QStringLiteral("Running"));
+        session->save(false);
+        rename(*session, QStringLiteral("Last"));
+        std::weak_ptr<LabourModelSession> alive = session;
+        session->close();
+        session.reset(); // the page has gone; the session lives on for its last save
+        QTRY_COMPARE(remote->saved.size(), 2);
+        QCOMPARE(savedRoleNames(remote->saved.at(0)), QStringList{QStringLiteral("Running")});
+        QCOMPARE(savedRoleNames(remote->saved.at(1)), QStringList{QStringLiteral("Last")});
+        QTRY_VERIFY(alive.expired());
+        QCOMPARE(messages.size(), 1);
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_GUILESS_MAIN(TestLabourModelSession)
+#include "test_labour_model_session.moc"
