@@ -22,7 +22,11 @@
 #include "features/labour/data/project_labour_model_provider.h"
 #include "features/programme/presentation/master_programme_page.h"
 #include "features/labour/presentation/project_labour_model_page.h"
+#include "features/notifications/presentation/bid_approval_inbox.h"
+#include "features/programme/domain/team_sheet_assignment.h"
 #include "features/programme/presentation/programme_planner_page.h"
+#include "features/programme/presentation/team_sheet_page.h"
+#include "shared/portal/desktop_portal_shell.h"
 #include "features/projects/data/projects_repository.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/reports/presentation/project_reports_page.h"
@@ -74,9 +78,10 @@ const QStringList stillToCome{
 // The pages of the route table that work still to come registers: their routes show the not-found
 // page until then. Each entry goes when its page is registered; the list ends empty.
 const QStringList pagesStillToCome{
-    QStringLiteral("AdminDashboardPage"),     QStringLiteral("CommercialClientReviewPage"),
-    QStringLiteral("MasterResourcePlanPage"), QStringLiteral("PortfolioPerformancePage"),
-    QStringLiteral("TeamSheetPage"),
+    QStringLiteral("AdminDashboardPage"),
+    QStringLiteral("CommercialClientReviewPage"),
+    QStringLiteral("MasterResourcePlanPage"),
+    QStringLiteral("PortfolioPerformancePage"),
 };
 
 // What a screen says when a part of it is missing from this build: none of it may show.
@@ -448,6 +453,50 @@ private Q_SLOTS:
         QVERIFY(hasPage);
         health->close();
         register_->close();
+    }
+
+    // The Team Plan opens from the dashboard's header on this week, and from a notice on the notice's
+    // own week through the former address; both lead back to the dashboard, and the administrator
+    // may plan once the week's sources have arrived.
+    void theTeamPlanIsReachedFromTheDashboardAndANotice() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const auto shownSheet = [this]() -> TeamSheetPage * {
+            return qobject_cast<TeamSheetPage *>(m_app->routerView()->currentPage());
+        };
+        m_app->router()->go(QStringLiteral("/dashboard"));
+        QAbstractButton *teamPlan = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QAbstractButton *button : m_app->findChildren<QAbstractButton *>()) {
+                    // Where the header is narrow the link waits in the "More pages" menu, which clicks it.
+                    if (button->accessibleName() == QStringLiteral("Team Plan")) {
+                        teamPlan = button;
+                    }
+                }
+                return teamPlan != nullptr;
+            }(),
+            10000);
+        teamPlan->click();
+        QTRY_VERIFY_WITH_TIMEOUT(shownSheet(), 10000);
+        QCOMPARE(shownSheet()->controller()->weekStart(), teamsheet::detail::mondayOf(QDate::currentDate()));
+        QCOMPARE(shownSheet()->shell()->backButtonTooltip(), QStringLiteral("Back to Dashboard"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownSheet()->controller()->canEdit(), 10000);
+
+        m_app->router()->push(QLatin1String(inboxnotices::teamSheetRoute) + QStringLiteral("2025-03-12"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_app->router()->currentLocation(),
+            QStringLiteral("/master-programme/site-deployment-plan?from=dashboard&week=2025-03-12"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownSheet(), 10000);
+        QCOMPARE(shownSheet()->controller()->weekStart(), QDate(2025, 3, 10));
+        QCOMPARE(shownSheet()->shell()->backButtonTooltip(), QStringLiteral("Back to Dashboard"));
+        QTest::qWait(300);
+        QCOMPARE(missingPartShown(m_app.get()), QString());
     }
 
     // The financial statement opens from the project workspace's card, where a variation logged in

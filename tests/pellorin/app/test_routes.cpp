@@ -123,6 +123,15 @@ private Q_SLOTS:
                                                       << "/dashboard"
                                                       << "DashboardPage"
                                                       << "" << QVariant();
+        QTest::newRow("team sheet keeps its week and origin")
+            << "/master-programme/team-sheet?from=dashboard&week=2025-03-12"
+            << "/master-programme/site-deployment-plan?from=dashboard&week=2025-03-12"
+            << "TeamSheetPage"
+            << "" << QVariant();
+        QTest::newRow("team sheet former address") << "/master-programme/team-sheet"
+                                                   << "/master-programme/site-deployment-plan"
+                                                   << "TeamSheetPage"
+                                                   << "" << QVariant();
         QTest::newRow("intelligence alias") << "/intelligence"
                                             << "/pre-construction?section=leads"
                                             << "IntelligencePage"

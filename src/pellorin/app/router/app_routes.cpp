@@ -83,7 +83,11 @@ std::vector<AppRouteEntry> buildTable() {
     t.push_back(page("/master-programme", "MasterProgrammePage"));
     t.push_back(page("/master-programme/resources", "MasterResourcePlanPage"));
     t.push_back(page("/master-programme/site-deployment-plan", "TeamSheetPage"));
-    t.push_back(alias("/master-programme/team-sheet", "/master-programme/site-deployment-plan"));
+    // The former address of the team sheet keeps its query: a notice names the week it is about.
+    t.push_back(AppRouteEntry{QStringLiteral("/master-programme/team-sheet"), {}, {}, [](const RouteState &s) {
+                                  return std::optional<QString>(routing::buildLocation(
+                                      QStringLiteral("/master-programme/site-deployment-plan"), s.queryItems));
+                              }});
     t.push_back(page("/site", "MobileSiteAppPage"));
     t.push_back(page("/mobile", "MobileSiteAppPage"));
     t.push_back(page("/mobile/projects/:id", "MobileSiteAppPage", [](const RouteState &s) {

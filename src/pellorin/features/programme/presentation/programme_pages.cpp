@@ -4,6 +4,7 @@
 #include "features/programme/presentation/master_programme_page.h"
 #include "features/programme/presentation/project_module_setup_page.h"
 #include "features/programme/presentation/project_programme_builder_page.h"
+#include "features/programme/presentation/team_sheet_page.h"
 #include "core/navigation/app_navigation.h"
 
 namespace pellorin {
@@ -42,6 +43,12 @@ void registerProgrammePages() {
             };
         }
         return new ProjectProgrammeBuilderPage(options);
+    });
+    registerAppPage(QStringLiteral("TeamSheetPage"), [](const AppPageRequest &request) -> QWidget * {
+        TeamSheetPage::Options options;
+        options.week = request.state.query(QStringLiteral("week"));
+        options.from = request.state.query(QStringLiteral("from"));
+        return new TeamSheetPage(std::move(options));
     });
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "features/programme/presentation/team_sheet_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QToolButton;
+
+namespace pellorin {
+
+class DesktopPortalShell;
+class PellorinButton;
+
+// The company's weekly team plan: one week of projects, the people placed on them by day and shift,
+// and the header actions that publish the week and keep its site resources and standard hours.
+class TeamSheetPage : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Options {
+        std::optional<QString> week; // the address's `week`, read when the page opens
+        std::optional<QString> from; // "dashboard" leads back there, else to the master programme
+        TeamSheetController::Services services;
+    };
+
+    explicit TeamSheetPage(Options options, QWidget *parent = nullptr);
+
+    TeamSheetController *controller() const { return m_controller; }
+    DesktopPortalShell *shell() const { return m_shell; }
+    // The "More" menu's items as offered now, by their values ("hours", "resources", "weekly", "programme").
+    QStringList moreMenuValues() const;
+    QString weekButtonText() const;
+
+private:
+    void refresh();
+    QWidget *buildWeekHeader();
+    void openMoreItem(const QString &value);
+
+    TeamSheetController *m_controller;
+    DesktopPortalShell *m_shell = nullptr;
+    QToolButton *m_more = nullptr;
+    QMenu *m_moreMenu = nullptr;
+    PellorinButton *m_weekButton = nullptr;
+    QLabel *m_figures = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QLabel *m_failure = nullptr;
+};
+
+} // namespace pellorin

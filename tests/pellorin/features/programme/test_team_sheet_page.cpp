@@ -1,0 +1,372 @@
+// The team sheet page: which week it opens on and moves to, where it leads back to, who may plan,
+// and that nobody plans over a week whose sources have not all arrived.
+
+#include "core/errors/app_error.h"
+#include "core/session/active_workspace.h"
+#include "core/session/current_member.h"
+#include "features/permissions/data/permissions_providers.h"
+#include "features/programme/data/company_programme_providers.h"
+#include "features/programme/data/company_staff_provider.h"
+#include "features/programme/data/master_programme_data_providers.h"
+#include "features/programme/data/team_sheet_providers.h"
+#include "features/programme/domain/team_sheet_week.h"
+#include "features/programme/presentation/team_sheet_page.h"
+#include "shared/sync/background_sync.h"
+#include "state/provider_scope.h"
+
+#include <QAbstractButton>
+#include <QCoroTimer>
+#include <QLabel>
+
+#include "composed_app.h"
+#include "event_turns.h"
+#include "test_registry.h"
+
+using namespace pellorin;
+
+namespace {
+
+// A source that answers when the test says: its value, its failure, or nothing yet.
+template<typename T>
+struct SheetSource {
+    std::optional<T> value;
+    std::optional<QString> failure;
+    int reads = 0;
+};
+
+template<typename T>
+QCoro::Task<T> answerWhenTold(std::shared_ptr<SheetSource<T>> source) {
+    ++source->reads;
+    while (!source->value && !source->failure) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    }
+    if (source->failure) {
+        throw AppError(*source->failure);
+    }
+    co_return *source->value;
+}
+
+template<typename T>
+std::shared_ptr<SheetSource<T>> ready(T value) {
+    auto source = std::make_shared<SheetSource<T>>();
+    source->value = std::move(value);
+    return source;
+}
+
+QCoro::Task<std::optional<QDate>> pickAnswer(std::optional<QDate> answer) { co_return answer; }
+
+WorkspaceMember sheetMemberWithRole(CompanyRole role) {
+    WorkspaceMember member;
+    member.id = QStringLiteral("m1");
+    member.workspaceId = QStringLiteral("w1");
+    member.userId = QStringLiteral("u1");
+    member.companyRole = role;
+    return member;
+}
+
+// A provider scope whose sources are the fixture's, every one answered at once unless a test holds it.
+class SheetFixture {
+public:
+    testing::AppContainer container;
+    QWidget host;
+    std::shared_ptr<SheetSource<QList<MasterProgrammeProjectRow>>> projects = ready(QList<MasterProgrammeProjectRow>());
+    std::shared_ptr<SheetSource<QList<WorkspaceMember>>> staff = ready(QList<WorkspaceMember>());
+    std::shared_ptr<SheetSource<QList<WorkspaceMember>>> members = ready(QList<WorkspaceMember>());
+    std::shared_ptr<SheetSource<QList<TeamSheetAssignment>>> assignments = ready(QList<TeamSheetAssignment>());
+    std::shared_ptr<SheetSource<QList<TeamSheetOperative>>> operatives = ready(QList<TeamSheetOperative>());
+    std::shared_ptr<SheetSource<QList<ResourceLeavePeriod>>> leave = ready(QList<ResourceLeavePeriod>());
+    std::shared_ptr<SheetSource<std::optional<WorkspaceMember>>> member =
+        ready(std::optional<WorkspaceMember>(sheetMemberWithRole(CompanyRole::companyAdmin)));
+    std::shared_ptr<SheetSource<std::optional<TeamPlanPublication>>> publication =
+        ready(std::optional<TeamPlanPublication>());
+    QStringList publicationWeeks;
+    std::function<QCoro::Task<std::optional<QDate>>(QDate)> pickWeek;
+    std::function<bool()> routeIsCurrent;
+    QPointer<TeamSheetPage> page;
+
+    SheetFixture() {
+        container.overrideProvider(activeWorkspaceProvider,
+                                   state::FutureProvider<std::optional<Workspace>>(
+                                       [](state::Ref &) { return workspaceNamed(QStringLiteral("w1")); }));
+        override(companyTeamPlanProjectsProvider, projects);
+        override(companyStaffMembersProvider, staff);
+        override(companyTeamSheetAssignmentsProvider, assignments);
+        override(companyTeamSheetOperativesProvider, operatives);
+        override(companyResourceLeaveProvider, leave);
+        override(currentWorkspaceMemberProvider, member);
+        container.overrideProvider(companyTeamSheetHoursProvider,
+                                   state::FutureProvider<TeamSheetHoursSettings>(
+                                       [](state::Ref &) { return answerWhenTold(ready(TeamSheetHoursSettings())); }));
+        const auto heldMembers = members;
+        container.overrideFamily(workspaceMembersProvider,
+                                 state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
+                                     [heldMembers](state::Ref &, QString) { return answerWhenTold(heldMembers); }));
+        const auto heldPublication = publication;
+        container.overrideFamily(
+            teamPlanPublicationProvider,
+            state::FutureProviderFamily<std::optional<TeamPlanPublication>, TeamPlanPublicationKey>(
+                [this, heldPublication](state::Ref &, TeamPlanPublicationKey key) {
+                    publicationWeeks << key.weekKey;
+                    return answerWhenTold(heldPublication);
+                }));
+        state::attachProviderContainer(&host, &container);
+        host.resize(1400, 900);
+    }
+    ~SheetFixture() { delete page; }
+
+    static QCoro::Task<std::optional<Workspace>> workspaceNamed(QString id) {
+        Workspace workspace;
+        workspace.id = id;
+        co_return std::optional<Workspace>(workspace);
+    }
+
+    template<typename T>
+    void override(const state::FutureProvider<T> &provider, std::shared_ptr<SheetSource<T>> source) {
+        container.overrideProvider(provider,
+                                   state::FutureProvider<T>([source](state::Ref &) { return answerWhenTold(source); }));
+    }
+
+    void open(std::optional<QString> week = std::nullopt, std::optional<QString> from = std::nullopt,
+              QDate today = QDate(2025, 3, 19)) {
+        TeamSheetPage::Options options;
+        options.week = std::move(week);
+        options.from = std::move(from);
+        options.services.today = [today]() { return today; };
+        options.services.pickWeek = pickWeek;
+        options.services.routeIsCurrent = routeIsCurrent;
+        page = new TeamSheetPage(std::move(options), &host);
+        host.show();
+    }
+    TeamSheetController *sheet() const { return page->controller(); }
+};
+
+} // namespace
+
+class TestTeamSheetPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void openingWeek_data() {
+        QTest::addColumn<QString>("parameter"); // "-" for none
+        QTest::addColumn<QDate>("monday");
+        // Today is Wednesday 19 March 2025.
+        QTest::newRow("a Wednesday") << "2025-03-12" << QDate(2025, 3, 10);
+        QTest::newRow("a Monday") << "2025-03-10" << QDate(2025, 3, 10);
+        QTest::newRow("a Sunday belongs to the week before") << "2025-03-16" << QDate(2025, 3, 10);
+        QTest::newRow("across a year end") << "2025-01-01" << QDate(2024, 12, 30);
+        QTest::newRow("with spaces") << " 2025-03-12 " << QDate(2025, 3, 10);
+        QTest::newRow("unreadable") << "next week" << QDate(2025, 3, 17);
+        QTest::newRow("impossible date") << "2025-02-30" << QDate(2025, 3, 17);
+        QTest::newRow("empty") << "" << QDate(2025, 3, 17);
+        QTest::newRow("none") << "-" << QDate(2025, 3, 17);
+    }
+    void openingWeek() {
+        QFETCH(QString, parameter);
+        QFETCH(QDate, monday);
+        const std::optional<QString> week = parameter == QLatin1String("-") ? std::nullopt : std::optional(parameter);
+        QCOMPARE(teamSheetOpeningWeek(week, QDate(2025, 3, 19)), monday);
+    }
+
+    // The week buttons count calendar days: a clock change in either direction neither skips a week
+    // nor lands on the same one.
+    void weekMoves_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<int>("weeks");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("clocks go forward") << QDate(2025, 3, 24) << 1 << QDate(2025, 3, 31);
+        QTest::newRow("clocks go back") << QDate(2025, 10, 20) << 1 << QDate(2025, 10, 27);
+        QTest::newRow("back over clocks going back") << QDate(2025, 11, 3) << -1 << QDate(2025, 10, 27);
+        QTest::newRow("from a mid-week day") << QDate(2025, 3, 26) << 1 << QDate(2025, 3, 31);
+    }
+    void weekMoves() {
+        QFETCH(QDate, from);
+        QFETCH(int, weeks);
+        QFETCH(QDate, to);
+        QCOMPARE(teamSheetWeekMovedBy(from, weeks), to);
+    }
+
+    void backTarget_data() {
+        QTest::addColumn<QString>("from"); // "-" for none
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("dashboard") << "dashboard"
+                                   << "/dashboard"
+                                   << "Back to Dashboard";
+        QTest::newRow("none") << "-"
+                              << "/master-programme"
+                              << "Back to Master Programme";
+        QTest::newRow("another page") << "master-programme"
+                                      << "/master-programme"
+                                      << "Back to Master Programme";
+        QTest::newRow("case matters") << "Dashboard"
+                                      << "/master-programme"
+                                      << "Back to Master Programme";
+    }
+    void backTarget() {
+        QFETCH(QString, from);
+        QFETCH(QString, location);
+        QFETCH(QString, tooltip);
+        const std::optional<QString> origin = from == QLatin1String("-") ? std::nullopt : std::optional(from);
+        QCOMPARE(teamSheetBackTarget(origin), (TeamSheetBackTarget{location, tooltip}));
+        SheetFixture fixture;
+        fixture.open(QStringLiteral("2025-03-12"), origin);
+        QCOMPARE(fixture.page->shell()->backButtonTooltip(), tooltip);
+    }
+
+    // The address names the week the page opens on; the week buttons then move from there, the
+    // picker's choice shows the week of the chosen day, and its cancel changes nothing.
+    void weekFollowsTheAddressThenTheButtons() {
+        SheetFixture fixture;
+        auto choice = std::make_shared<std::optional<QDate>>();
+        auto shownToPicker = std::make_shared<QDate>();
+        fixture.pickWeek = [choice, shownToPicker](QDate shown) {
+            *shownToPicker = shown;
+            return pickAnswer(*choice);
+        };
+        fixture.open(QStringLiteral("2025-03-12"));
+        TeamSheetPage *page = fixture.page;
+        QCOMPARE(fixture.sheet()->weekStart(), QDate(2025, 3, 10));
+        QCOMPARE(page->weekButtonText(), QStringLiteral("w/c 10 Mar 2025"));
+        const auto press = [page](const char *name) {
+            auto *button = page->findChild<QAbstractButton *>(QLatin1String(name));
+            QVERIFY2(button && button->isVisible(), name);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        press("teamSheetNextWeek");
+        QCOMPARE(fixture.sheet()->weekStart(), QDate(2025, 3, 17));
+        press("teamSheetPreviousWeek");
+        press("teamSheetPreviousWeek");
+        QCOMPARE(fixture.sheet()->weekStart(), QDate(2025, 3, 3));
+        press("teamSheetThisWeek");
+        QCOMPARE(fixture.sheet()->weekStart(), QDate(2025, 3, 17));
+        QCOMPARE(page->weekButtonText(), QStringLiteral("w/c 17 Mar 2025"));
+
+        press("teamSheetWeekButton");
+        QTRY_COMPARE(*shownToPicker, QDate(2025, 3, 17));
+        testing::runQueuedWork(3);
+        QCOMPARE(fixture.sheet()->weekStart(), QDate(2025, 3, 17));
+        *choice = QDate(2025, 6, 5);
+        press("teamSheetWeekButton");
+        QTRY_COMPARE(fixture.sheet()->weekStart(), QDate(2025, 6, 2));
+        // The publication read follows the week shown.
+        QTRY_VERIFY(fixture.publicationWeeks.contains(QStringLiteral("2025-06-02")));
+    }
+
+    // Nobody plans over a week read in part: until the stored sheet, the staff, the members, the
+    // operatives and the leave have all arrived the administrator cannot edit, and a failed read
+    // shows the failure panel with its reason instead of a week without those people.
+    void editingWaitsForEverySource_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("body");
+        QTest::newRow("stored sheet loading") << "assignments" << false << int(TeamSheetController::Body::plan);
+        QTest::newRow("staff loading") << "staff" << false << int(TeamSheetController::Body::plan);
+        QTest::newRow("members loading") << "members" << false << int(TeamSheetController::Body::plan);
+        QTest::newRow("operatives loading") << "operatives" << false << int(TeamSheetController::Body::plan);
+        QTest::newRow("leave loading") << "leave" << false << int(TeamSheetController::Body::plan);
+        QTest::newRow("projects loading") << "projects" << false << int(TeamSheetController::Body::loading);
+        QTest::newRow("member read failed") << "members" << true << int(TeamSheetController::Body::failed);
+        QTest::newRow("stored sheet failed") << "assignments" << true << int(TeamSheetController::Body::failed);
+        QTest::newRow("projects failed") << "projects" << true << int(TeamSheetController::Body::failed);
+    }
+    void editingWaitsForEverySource() {
+        QFETCH(QString, source);
+        QFETCH(bool, fails);
+        QFETCH(int, body);
+        SheetFixture fixture;
+        const auto hold = [&](auto &slot) {
+            auto value = std::move(slot->value);
+            slot->value.reset();
+            return [&slot, value, fails]() mutable {
+                if (fails) {
+                    slot->failure = QStringLiteral("Members could not be read.");
+                } else {
+                    slot->value = std::move(value);
+                }
+            };
+        };
+        std::function<void()> release;
+        if (source == QLatin1String("assignments")) {
+            release = hold(fixture.assignments);
+        } else if (source == QLatin1String("staff")) {
+            release = hold(fixture.staff);
+        } else if (source == QLatin1String("members")) {
+            release = hold(fixture.members);
+        } else if (source == QLatin1String("operatives")) {
+            release = hold(fixture.operatives);
+        } else if (source == QLatin1String("leave")) {
+            release = hold(fixture.leave);
+        } else {
+            release = hold(fixture.projects);
+        }
+        fixture.open();
+        TeamSheetController *sheet = fixture.sheet();
+        QTRY_VERIFY(sheet->isEditor());
+        testing::runQueuedWork(5);
+        QVERIFY(!sheet->canEdit());
+        QCOMPARE(int(sheet->body()), source == QLatin1String("projects") ? int(TeamSheetController::Body::loading)
+                                                                         : int(TeamSheetController::Body::plan));
+        release();
+        QTRY_COMPARE(int(sheet->body()), body);
+        QTRY_COMPARE(sheet->canEdit(), !fails);
+        auto *panel = fixture.page->findChild<QLabel *>(QStringLiteral("teamSheetFailure"));
+        QVERIFY(panel);
+        QCOMPARE(panel->isVisible(), fails);
+        if (fails) {
+            QCOMPARE(panel->text(), QStringLiteral("The Team Plan could not be loaded. Members could not be read."));
+        }
+    }
+
+    void editorRule_data() {
+        QTest::addColumn<int>("role"); // -1: no membership
+        QTest::addColumn<QString>("legacyRole");
+        QTest::addColumn<bool>("editor");
+        QTest::newRow("company administrator") << int(CompanyRole::companyAdmin) << "member" << true;
+        QTest::newRow("manager") << int(CompanyRole::manager) << "member" << true;
+        QTest::newRow("user") << int(CompanyRole::user) << "member" << false;
+        QTest::newRow("no membership") << -1 << "member" << false;
+    }
+    void editorRule() {
+        QFETCH(int, role);
+        QFETCH(QString, legacyRole);
+        QFETCH(bool, editor);
+        std::optional<WorkspaceMember> member;
+        if (role >= 0) {
+            member = sheetMemberWithRole(CompanyRole(role));
+            member->role = legacyRole;
+        }
+        QCOMPARE(isTeamSheetEditor(member), editor);
+        SheetFixture fixture;
+        fixture.member->value = member;
+        fixture.open();
+        QTRY_VERIFY(fixture.sheet()->body() == TeamSheetController::Body::plan);
+        testing::runQueuedWork(5);
+        QCOMPARE(fixture.sheet()->canEdit(), editor);
+        if (!editor) {
+            QCOMPARE(fixture.page->moreMenuValues(), (QStringList{"weekly", "programme"}));
+        }
+    }
+
+    // A manual refresh reloads the page's sources while it is on screen, and none while it is not.
+    void manualRefreshReloadsTheSources() {
+        SheetFixture fixture;
+        bool onScreen = true;
+        fixture.routeIsCurrent = [&onScreen]() { return onScreen; };
+        fixture.open();
+        QTRY_VERIFY(fixture.sheet()->canEdit());
+        const int projectReads = fixture.projects->reads;
+        const int leaveReads = fixture.leave->reads;
+        state::setState(fixture.container, manualRefreshPulseProvider, 1);
+        QTRY_VERIFY(fixture.projects->reads > projectReads);
+        QTRY_VERIFY(fixture.leave->reads > leaveReads);
+        testing::runQueuedWork(5);
+        onScreen = false;
+        const int afterReads = fixture.projects->reads;
+        state::setState(fixture.container, manualRefreshPulseProvider, 2);
+        testing::runQueuedWork(10);
+        QCOMPARE(fixture.projects->reads, afterReads);
+    }
+};
+
+PELLORIN_TEST_MAIN(TestTeamSheetPage)
+#include "test_team_sheet_page.moc"
