@@ -423,20 +423,23 @@ private Q_SLOTS:
         field->selectAll();
         QTest::keyClicks(field, "10");
         QTest::keyClick(field, Qt::Key_Return);
-        // The activity has started (it starts today), so the planner asks why its dates move.
-        ProgrammeMovementReasonDialog *reason = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QWidget *window : shownWindows()) {
-                    if ((reason = qobject_cast<ProgrammeMovementReasonDialog *>(window))) {
-                        return true;
+        // A blank programme starts on the first working day from today. When that is today the activity
+        // has started, and the planner asks why its dates move.
+        if (findPlannerItem(planner->programme().tasks, first)->startDate <= QDate::currentDate()) {
+            ProgrammeMovementReasonDialog *reason = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (QWidget *window : shownWindows()) {
+                        if ((reason = qobject_cast<ProgrammeMovementReasonDialog *>(window))) {
+                            return true;
+                        }
                     }
-                }
-                return false;
-            }(),
-            10000);
-        typeInto(reason->reasonField(), "Groundworks need longer than planned.");
-        QTest::mouseClick(reason->saveButton(), Qt::LeftButton);
+                    return false;
+                }(),
+                10000);
+            typeInto(reason->reasonField(), "Groundworks need longer than planned.");
+            QTest::mouseClick(reason->saveButton(), Qt::LeftButton);
+        }
         const PlannerItem *lengthened = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((lengthened = findPlannerItem(planner->programme().tasks, first)) &&
                                      planner->programme().calendar().workingDurationBetween(lengthened->startDate,

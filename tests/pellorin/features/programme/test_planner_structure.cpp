@@ -379,6 +379,33 @@ private Q_SLOTS:
         QCOMPARE(blank.programme.tasks.size(), 2);
     }
 
+    void blankProgrammeStartsOnAWorkingDay_data() {
+        QTest::addColumn<std::optional<QDate>>("projectStart");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("today, a Tuesday") << std::optional<QDate>() << dayIn2026(9, 8) << dayIn2026(9, 8);
+        QTest::newRow("today, a Saturday") << std::optional<QDate>() << dayIn2026(12, 19) << dayIn2026(12, 21);
+        QTest::newRow("project start on Christmas Day")
+            << std::optional(dayIn2026(12, 25)) << dayIn2026(1, 5) << dayIn2026(12, 29);
+        QTest::newRow("project start on a Monday")
+            << std::optional(dayIn2026(9, 7)) << dayIn2026(12, 19) << dayIn2026(9, 7);
+    }
+
+    void blankProgrammeStartsOnAWorkingDay() {
+        QFETCH(std::optional<QDate>, projectStart);
+        QFETCH(QDate, today);
+        QFETCH(QDate, expected);
+        PlannerOpeningInputs inputs;
+        inputs.startBlank = true;
+        inputs.projectStartDate = projectStart;
+        const PlannerOpening opening = openPlannerProgramme(inputs, today);
+        QCOMPARE(opening.programme.tasks.size(), 2);
+        for (const PlannerItem &row : opening.programme.tasks) {
+            QCOMPARE(row.startDate, expected);
+            QCOMPARE(row.endDate, expected);
+        }
+    }
+
     void importWithoutAnchorOffersTheChooser() {
         PlannerOpeningInputs inputs;
         inputs.programmeTasks = {importedTask(QStringLiteral("a"), QStringLiteral("Walls"), dayIn2026(6, 1))};

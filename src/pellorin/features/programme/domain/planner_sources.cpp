@@ -417,7 +417,10 @@ PlannerOpening openPlannerProgramme(const PlannerOpeningInputs &inputs, const QD
         programme.tasks = plannerItemsFromProgrammeTasks(
             inputs.programmeTasks, inputs.alignToProjectStart ? std::nullopt : inputs.projectStartDate, today);
     } else if (inputs.startBlank) {
-        programme.tasks = blankProgrammeItems(inputs.projectStartDate.value_or(today));
+        // A blank programme begins on a working day: counted from a weekend or a bank holiday, a typed
+        // duration would give the first activity one working day fewer than asked for.
+        programme.tasks =
+            blankProgrammeItems(programme.calendar().nextWorkingDate(inputs.projectStartDate.value_or(today)));
     } else {
         programme.tasks = starterItems();
     }
