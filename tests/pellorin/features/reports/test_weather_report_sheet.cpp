@@ -5,6 +5,7 @@
 #include "features/reports/presentation/weather_report_sheet.h"
 
 #include "core/errors/app_error.h"
+#include "core/theme/status_tones.h"
 #include "features/report_log/domain/report_export_log_entry.h"
 #include "features/reports/presentation/weather_day_table.h"
 #include "shared/kit/buttons.h"
@@ -85,7 +86,7 @@ private:
     SheetCalls *m_calls;
 };
 
-QCoro::Task<QList<ProjectWeatherDay>> listStep(SheetCalls *calls) {
+QCoro::Task<QList<ProjectWeatherDay>> sheetListStep(SheetCalls *calls) {
     ++calls->listCalls;
     if (calls->listFailure) {
         throw AppError(*calls->listFailure);
@@ -93,7 +94,7 @@ QCoro::Task<QList<ProjectWeatherDay>> listStep(SheetCalls *calls) {
     co_return QList<ProjectWeatherDay>(calls->days);
 }
 
-QCoro::Task<WeatherImportResult> importStep(SheetCalls *calls, QDate from, QDate to) {
+QCoro::Task<WeatherImportResult> sheetImportStep(SheetCalls *calls, QDate from, QDate to) {
     calls->importCalls << weathersheet::Period{from, to};
     co_await throughSheetGate(&calls->importGate);
     if (calls->importFailure) {
@@ -102,7 +103,7 @@ QCoro::Task<WeatherImportResult> importStep(SheetCalls *calls, QDate from, QDate
     co_return WeatherImportResult(calls->imported);
 }
 
-QCoro::Task<QByteArray> buildStep(SheetCalls *calls, WeatherReportRequest request) {
+QCoro::Task<QByteArray> sheetBuildStep(SheetCalls *calls, WeatherReportRequest request) {
     calls->builds << request;
     co_await throughSheetGate(&calls->buildGate);
     if (calls->buildFailure) {
@@ -111,7 +112,7 @@ QCoro::Task<QByteArray> buildStep(SheetCalls *calls, WeatherReportRequest reques
     co_return QByteArray("%PDF-weather");
 }
 
-QCoro::Task<> openStep(SheetCalls *calls, QByteArray bytes) {
+QCoro::Task<> sheetOpenStep(SheetCalls *calls, QByteArray bytes) {
     if (calls->openFailure) {
         throw AppError(*calls->openFailure);
     }
@@ -119,8 +120,8 @@ QCoro::Task<> openStep(SheetCalls *calls, QByteArray bytes) {
     co_return;
 }
 
-QCoro::Task<std::optional<DateRange>> pickStep(SheetCalls *calls, QDate first, QDate last,
-                                               std::optional<DateRange> initial, DateRangePickerOptions options) {
+QCoro::Task<std::optional<DateRange>> sheetPickStep(SheetCalls *calls, QDate first, QDate last,
+                                                    std::optional<DateRange> initial, DateRangePickerOptions options) {
     calls->pickerOptions << options;
     calls->pickerDates << QList<QDate>{first, last, initial ? initial->start : QDate(),
                                        initial ? initial->end : QDate()};
@@ -129,17 +130,17 @@ QCoro::Task<std::optional<DateRange>> pickStep(SheetCalls *calls, QDate first, Q
 
 WeatherReportSheetServices fakeServices(SheetCalls *calls, QDate today) {
     WeatherReportSheetServices services;
-    services.listDays = [calls](QString) { return listStep(calls); };
-    services.importDays = [calls](QDate from, QDate to, QString) { return importStep(calls, from, to); };
+    services.listDays = [calls](QString) { return sheetListStep(calls); };
+    services.importDays = [calls](QDate from, QDate to, QString) { return sheetImportStep(calls, from, to); };
     services.daysChanged = [calls](QString projectId) { calls->changed << projectId; };
     services.buildPdf = [calls](WeatherReportRequest request, ProgrammeTitleDefaults, Project) {
-        return buildStep(calls, std::move(request));
+        return sheetBuildStep(calls, std::move(request));
     };
     services.log = std::make_shared<SheetLog>(calls);
-    services.openPdf = [calls](QByteArray bytes) { return openStep(calls, std::move(bytes)); };
+    services.openPdf = [calls](QByteArray bytes) { return sheetOpenStep(calls, std::move(bytes)); };
     services.pickRange = [calls](QWidget *, QDate first, QDate last, std::optional<DateRange> initial,
                                  DateRangePickerOptions options) {
-        return pickStep(calls, first, last, initial, std::move(options));
+        return sheetPickStep(calls, first, last, initial, std::move(options));
     };
     services.today = [today] { return today; };
     return services;
@@ -225,6 +226,8 @@ private Q_SLOTS:
         QCOMPARE(sheet->cardValue("Selected dates")->text(), QStringLiteral("01 Mar 2026 \u2013 07 Mar 2026"));
         QCOMPARE(sheet->cardValue("Weather record coverage")->text(), coverage);
         QCOMPARE(sheet->coverageComplete(), complete);
+        QCOMPARE(sheet->cardMarking("Weather record coverage"),
+                 std::optional(complete ? StatusTone::Success : StatusTone::Warning));
         QCOMPARE(sheet->shownBody(), QStringLiteral("table"));
         QCOMPARE(sheet->tableModel()->rowCount(), recorded);
         QCOMPARE(sheet->tableModel()->rows().at(1).rainfall, QStringLiteral("1.0 mm"));
@@ -240,6 +243,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->figures().highlightedDays, 0);
         QCOMPARE(sheet->cardValue("Total recorded rainfall")->text(), QStringLiteral("13.5 mm"));
         QCOMPARE(sheet->cardValue("Days highlighted red")->text(), QStringLiteral("0"));
+        QCOMPARE(sheet->cardMarking("Days highlighted red"), std::optional(StatusTone::Success));
         QCOMPARE(sheet->cardValue("Project rainfall threshold")->text(), QStringLiteral("3.0 mm"));
         QCOMPARE(sheet->cardValue("Wind review threshold")->text(), QStringLiteral("23 mph"));
         QCOMPARE(sheet->cardValue("Cold-weather threshold")->text(), QStringLiteral("3\u00B0C or below"));
@@ -254,6 +258,7 @@ private Q_SLOTS:
         sheet->load();
         testing::runQueuedWork();
         QCOMPARE(sheet->cardValue("Days highlighted red")->text(), QStringLiteral("1"));
+        QCOMPARE(sheet->cardMarking("Days highlighted red"), std::optional(StatusTone::Danger));
     }
 
     // The picker opens on the period within the project's dates; a choice recomputes without a read.

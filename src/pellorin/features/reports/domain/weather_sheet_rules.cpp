@@ -17,7 +17,7 @@ const QDate earliestSelectableDate(2000, 1, 1);
 const QString missingValue = QStringLiteral("\u2014"); // an em dash
 const QString degrees = QStringLiteral("\u00B0C");
 
-QString plural(int count, const char *noun) {
+QString countedNoun(int count, const char *noun) {
     return QString::number(count) + QLatin1Char(' ') + QString::fromUtf8(noun) +
            (count == 1 ? QString() : QStringLiteral("s"));
 }
@@ -83,15 +83,16 @@ QString sourcesText(const QStringList &sources) {
 }
 
 QString summaryLine(const WeatherReportFigures &figures) {
-    return plural(figures.rainfallDays, "rainfall day") + QStringLiteral(", ") + plural(figures.windDays, "wind day") +
-           QStringLiteral(" and ") + plural(figures.coldDays, "cold/frost day") +
+    return countedNoun(figures.rainfallDays, "rainfall day") + QStringLiteral(", ") +
+           countedNoun(figures.windDays, "wind day") + QStringLiteral(" and ") +
+           countedNoun(figures.coldDays, "cold/frost day") +
            QStringLiteral(" reached a project threshold. Weather data sources: ") + sourcesText(figures.sources) +
            QStringLiteral(". Warnings require review against actual site conditions, the risk assessment, "
                           "specification and manufacturer limits.");
 }
 
 QString refreshedMessage(const WeatherImportResult &result) {
-    return plural(result.imported, "weather day") + QStringLiteral(" refreshed from ") + result.sourceName +
+    return countedNoun(result.imported, "weather day") + QStringLiteral(" refreshed from ") + result.sourceName +
            QLatin1Char('.');
 }
 

@@ -15,7 +15,7 @@ namespace {
 const std::array<const char *, WeatherDayTableModel::columnCount_> weatherColumnTitles{
     "Date", "Conditions", "Rainfall", "Temperature", "Wind / peak gust", "Source"};
 
-QRgb weatherRowFill(weathersheet::RowShade shade) {
+QRgb weatherSheetRowFill(weathersheet::RowShade shade) {
     switch (shade) {
     case weathersheet::RowShade::nonWorking: return docpalette::weather::nonWorkingRow;
     case weathersheet::RowShade::reached: return docpalette::weather::reachedRow;
@@ -68,7 +68,7 @@ QVariant WeatherDayTableModel::data(const QModelIndex &index, int role) const {
             return materialIcon(row.icon, QColor::fromRgba(docpalette::weather::ink), 18);
         }
         return {};
-    case Qt::BackgroundRole: return QColor::fromRgba(weatherRowFill(row.shade));
+    case Qt::BackgroundRole: return QColor::fromRgba(weatherSheetRowFill(row.shade));
     case Qt::ForegroundRole:
         return QColor::fromRgba(weatherCellRed(row, index.column()) ? docpalette::weather::reachedInk
                                                                     : docpalette::weather::ink);

@@ -24,6 +24,7 @@
 #include "state/provider_scope.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,15 +37,16 @@ namespace pellorin {
 
 namespace {
 
-using Scope = QPointer<state::ProviderContainer>;
+using WeatherScope = QPointer<state::ProviderContainer>;
 
 constexpr int sheetWidth = 760;
-constexpr int cardWidth = 218;
+constexpr int cardsPerRow = 4;
+constexpr int markSize = 14;
 constexpr int tableHeight = 320;
 
 enum WeatherBody { loadingBody, tableBody, emptyBody };
 
-QCoro::Task<QList<ProjectWeatherDay>> listWeatherDaysOf(Scope scope, QString projectId) {
+QCoro::Task<QList<ProjectWeatherDay>> listWeatherDaysOf(WeatherScope scope, QString projectId) {
     const std::shared_ptr<ProjectWeatherRepository> repository =
         scope ? scope->read(projectWeatherRepositoryProvider) : nullptr;
     if (!repository) {
@@ -53,7 +55,7 @@ QCoro::Task<QList<ProjectWeatherDay>> listWeatherDaysOf(Scope scope, QString pro
     co_return co_await repository->list(projectId);
 }
 
-QCoro::Task<WeatherImportResult> importWeatherOf(Scope scope, QDate from, QDate to, QString projectId) {
+QCoro::Task<WeatherImportResult> importWeatherOf(WeatherScope scope, QDate from, QDate to, QString projectId) {
     const std::shared_ptr<ProjectWeatherRepository> repository =
         scope ? scope->read(projectWeatherRepositoryProvider) : nullptr;
     if (!repository) {
@@ -100,12 +102,6 @@ WeatherReportSheetServices completedWeatherServices(WeatherReportSheetServices g
     return given;
 }
 
-void tintWeatherValue(QLabel *label, StatusTone tone) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, statusToneColour(tone));
-    label->setPalette(palette);
-}
-
 // A button of the sheet's row with the small spinner it shows while its work runs.
 struct BusyButton {
     QWidget *box = nullptr;
@@ -130,7 +126,7 @@ BusyButton busyButton(PellorinButton *button) {
 } // namespace
 
 WeatherReportSheetServices WeatherReportSheetServices::ofContainer(state::ProviderContainer *container) {
-    const Scope scope(container);
+    const WeatherScope scope(container);
     WeatherReportSheetServices services;
     services.listDays = [scope](QString projectId) { return listWeatherDaysOf(scope, std::move(projectId)); };
     services.importDays = [scope](QDate from, QDate to, QString projectId) {
@@ -176,14 +172,22 @@ WeatherReportSheetDialog::WeatherReportSheetDialog(QWidget *parent, WeatherSheet
     column->addLayout(header);
 
     auto *cards = new QWidget;
-    auto *cardsFlow = new FlowLayout(cards, space::related);
+    auto *cardsGrid = new QGridLayout(cards);
+    cardsGrid->setContentsMargins(insets::flush);
+    cardsGrid->setSpacing(space::related);
     m_changeDates = textButton(QStringLiteral("Change dates"), QStringLiteral("date_range"));
     m_changeDates->setObjectName(QStringLiteral("changeDates"));
+    int placed = 0;
     for (const char *label :
          {"Selected dates", "Weather record coverage", "Total recorded rainfall", "Project rainfall threshold",
           "Wind review threshold", "Cold-weather threshold", "Days highlighted red"}) {
         const QString name = QString::fromUtf8(label);
-        cardsFlow->addWidget(summaryCard(name, name == QStringLiteral("Selected dates") ? m_changeDates : nullptr));
+        QWidget *card = summaryCard(name, name == QStringLiteral("Selected dates") ? m_changeDates : nullptr);
+        cardsGrid->addWidget(card, placed / cardsPerRow, placed % cardsPerRow);
+        ++placed;
+    }
+    for (int at = 0; at < cardsPerRow; ++at) {
+        cardsGrid->setColumnStretch(at, 1);
     }
     column->addWidget(cards);
 
@@ -267,19 +271,48 @@ QWidget *WeatherReportSheetDialog::summaryCard(const QString &label, QWidget *ex
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("weatherCard"));
     setStyleRole(card, "surface", QStringLiteral("projectCard"));
-    card->setFixedWidth(cardWidth);
     auto *layout = new QVBoxLayout(card);
     layout->setSpacing(space::tight);
     layout->addWidget(roleLabel(label.toUpper(), QStringLiteral("caption")));
     QLabel *value = sizedLabel(QString(), 14, QFont::Bold, QStringLiteral("primary"));
     value->setAccessibleName(label);
-    layout->addWidget(value);
+    // The two cards whose colour is their message carry a dot in it before the value.
+    if (label == QStringLiteral("Weather record coverage") || label == QStringLiteral("Days highlighted red")) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(space::tight);
+        auto *dot = new QLabel;
+        dot->setObjectName(QStringLiteral("weatherCardMark"));
+        m_cardMarks.append({label, {dot, StatusTone::Neutral}});
+        row->addWidget(dot);
+        row->addWidget(value, 1);
+        layout->addLayout(row);
+    } else {
+        layout->addWidget(value);
+    }
     if (extra) {
         layout->addWidget(extra, 0, Qt::AlignLeft);
     }
     layout->addStretch();
     m_cardValues.append({label, value});
     return card;
+}
+
+void WeatherReportSheetDialog::markCard(const QString &label, StatusTone tone) {
+    for (auto &[name, mark] : m_cardMarks) {
+        if (name == label) {
+            mark.second = tone;
+            mark.first->setPixmap(dotIcon(statusToneColour(tone), markSize, markSize * 0.7).pixmap(markSize, markSize));
+        }
+    }
+}
+
+std::optional<StatusTone> WeatherReportSheetDialog::cardMarking(const QString &label) const {
+    for (const auto &[name, mark] : m_cardMarks) {
+        if (name == label) {
+            return mark.second;
+        }
+    }
+    return std::nullopt;
 }
 
 QLabel *WeatherReportSheetDialog::cardValue(const QString &label) const {
@@ -324,7 +357,7 @@ void WeatherReportSheetDialog::recompute() {
     cardValue(QStringLiteral("Selected dates"))->setText(weathersheet::periodText(m_period));
     QLabel *coverage = cardValue(QStringLiteral("Weather record coverage"));
     coverage->setText(weathersheet::coverageText(int(m_figures.rows.size()), periodDays));
-    tintWeatherValue(coverage, coverageComplete() ? StatusTone::Success : StatusTone::Warning);
+    markCard(QStringLiteral("Weather record coverage"), coverageComplete() ? StatusTone::Success : StatusTone::Warning);
     cardValue(QStringLiteral("Total recorded rainfall"))
         ->setText(weathertext::oneDecimal(m_figures.totalRainfallMm) + QStringLiteral(" mm"));
     cardValue(QStringLiteral("Project rainfall threshold"))
@@ -334,7 +367,8 @@ void WeatherReportSheetDialog::recompute() {
         ->setText(weathertext::whole(t.coldC) + QStringLiteral("\u00B0C or below"));
     QLabel *highlighted = cardValue(QStringLiteral("Days highlighted red"));
     highlighted->setText(QString::number(m_figures.highlightedDays));
-    tintWeatherValue(highlighted, m_figures.highlightedDays > 0 ? StatusTone::Danger : StatusTone::Success);
+    markCard(QStringLiteral("Days highlighted red"),
+             m_figures.highlightedDays > 0 ? StatusTone::Danger : StatusTone::Success);
 
     m_model->setRows(weathersheet::tableRows(m_figures.rows, t, calendar));
     m_body->setCurrentIndex(m_loading ? loadingBody : (m_figures.rows.isEmpty() ? emptyBody : tableBody));

@@ -6,6 +6,7 @@
 #include "features/report_log/data/report_export_log.h"
 #include "features/reports/data/weather_report_pdf_service.h"
 #include "features/reports/domain/project_weather_day.h"
+#include "core/theme/status_tones.h"
 #include "features/reports/domain/weather_sheet_rules.h"
 #include "shared/kit/date_range_picker.h"
 #include "shared/kit/dialog_frame.h"
@@ -90,8 +91,10 @@ public:
     std::optional<QString> errorMessage() const { return m_error; }
     // What the sheet shows where the days go: "loading", "table" or "empty".
     QString shownBody() const;
-    // The coverage card's marking: complete (green) or not (amber); the red-days card's: red above 0.
     bool coverageComplete() const;
+    // The tone a card is marked in: the coverage card complete (success) or not (warning), the
+    // red-days card red (danger) above 0, else success; none for a card without a marking.
+    std::optional<StatusTone> cardMarking(const QString &label) const;
 
     QCoro::Task<> load();
     QCoro::Task<> changeDates();
@@ -112,6 +115,7 @@ public:
 
 private:
     QWidget *summaryCard(const QString &label, QWidget *extra = nullptr);
+    void markCard(const QString &label, StatusTone tone);
     void setError(std::optional<QString> message);
     void setLoading(bool loading);
     void setImporting(bool importing);
@@ -130,6 +134,7 @@ private:
     std::optional<QString> m_error;
 
     QList<QPair<QString, QLabel *>> m_cardValues;
+    QList<QPair<QString, QPair<QLabel *, StatusTone>>> m_cardMarks; // the dot of a marked card
     QLabel *m_errorBox = nullptr;
     QStackedWidget *m_body = nullptr;
     QTableView *m_table = nullptr;
