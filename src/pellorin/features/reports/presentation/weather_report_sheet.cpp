@@ -163,8 +163,13 @@ WeatherReportSheetDialog::WeatherReportSheetDialog(QWidget *parent, WeatherSheet
     auto *badge = new QLabel;
     badge->setPixmap(materialPixmap(u"water_drop", QColor(namedColour::sky), 28, devicePixelRatioF()));
     header->addWidget(badge, 0, Qt::AlignTop);
-    header->addWidget(wrappedLabel(QStringLiteral("Review a date range, threshold exceedances and the branded PDF.")),
-                      1);
+    // The title shows inside as well: a sheet over its window has no title bar on every platform.
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(space::tight);
+    titles->addWidget(headingLabel(QStringLiteral("Weather and Rainfall Report")));
+    titles->addWidget(roleLabel(QStringLiteral("Review a date range, threshold exceedances and the branded PDF."),
+                                QStringLiteral("muted")));
+    header->addLayout(titles, 1);
     QToolButton *close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeWeatherSheet"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
