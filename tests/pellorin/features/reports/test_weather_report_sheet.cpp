@@ -61,6 +61,7 @@ struct SheetCalls {
     SheetGate buildGate;
     QList<PdfReportExport> logged;
     std::optional<QString> refusedRevision;
+    SheetGate logGate;
     QList<QByteArray> opened;
     std::optional<QString> openFailure;
     QList<DateRangePickerOptions> pickerOptions;
@@ -75,6 +76,7 @@ public:
         co_return question.preferredRevision;
     }
     QCoro::Task<> record(PdfReportExport pdf) override {
+        co_await throughSheetGate(&m_calls->logGate);
         if (m_calls->refusedRevision) {
             throw DuplicateReportRevisionException(*m_calls->refusedRevision);
         }
@@ -391,6 +393,8 @@ private Q_SLOTS:
         QTRY_VERIFY((sheet = window.findChild<WeatherReportSheetDialog *>()) && !sheet->isLoading());
         QVERIFY(sheet->isModal());
         QCOMPARE(sheet->height(), int(window.height() * WeatherReportSheetDialog::openingHeightShare));
+        QCOMPARE(sheet->minimumHeight(), int(window.height() * WeatherReportSheetDialog::leastHeightShare));
+        QCOMPARE(sheet->maximumHeight(), int(window.height() * WeatherReportSheetDialog::mostHeightShare));
         sheet->issueButton()->click();
         QTRY_VERIFY(answer.has_value());
         QCOMPARE(*answer, std::optional<bool>(true));
@@ -437,19 +441,29 @@ private Q_SLOTS:
             m_calls->buildFailure = QStringLiteral("No fonts.");
         } else if (step == "log") {
             m_calls->refusedRevision = QStringLiteral("Issue 1");
+        } else if (step == "silent log") {
+            m_calls->logGate.hold();
         } else {
             m_calls->openFailure = QStringLiteral("No window.");
         }
-        const auto sheet = openSheet();
+        WeatherReportSheetServices services = fakeServices(m_calls.get(), march(7));
+        services.logLimit = std::chrono::milliseconds(20);
+        WeatherReportSheetDialog sheetOnFakes(nullptr, sheetSubject(), services);
+        WeatherReportSheetDialog *sheet = &sheetOnFakes;
+        sheet->show();
+        sheet->load();
         sheet->issueButton()->click();
         QTRY_VERIFY(!sheet->isCreating());
         QCOMPARE(m_calls->logged.size(), logged);
         QVERIFY(m_calls->opened.isEmpty());
-        QCOMPARE(sheetMessage(sheet.get()), message);
+        QCOMPARE(sheetMessage(sheet), message);
         QVERIFY(sheet->isVisible());
         QCOMPARE(sheet->period(), (weathersheet::Period{march(1), march(7)}));
         QVERIFY(sheet->issueButton()->isEnabled());
         QCOMPARE(sheet->issueButton()->text(), QStringLiteral("Open branded PDF"));
+        m_calls->logGate.release(); // a late answer changes nothing
+        testing::runQueuedWork();
+        QVERIFY(m_calls->opened.isEmpty());
     }
 
     // Work that ends after the sheet closed touches nothing.
