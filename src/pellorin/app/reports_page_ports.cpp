@@ -4,6 +4,7 @@
 #include "features/delay_logs/data/delay_logs_providers.h"
 #include "features/delay_logs/data/legacy_delay_logs.h"
 #include "features/reports/presentation/project_reports_sources.h"
+#include "features/reports/presentation/weather_report_sheet.h"
 
 #include <QPointer>
 
@@ -28,6 +29,14 @@ QCoro::Task<std::optional<QString>> reportDelayState(Scope scope, QString projec
     co_return co_await storage->loadDelayEotStateJson(projectId);
 }
 
+// The weather sheet over the reads, log and review page of the container it was bound in.
+QCoro::Task<std::optional<bool>> openWeatherReportSheet(Scope scope, QWidget *context,
+                                                        WeatherReportSheetInputs inputs) {
+    return showWeatherReportSheet(context, std::move(inputs.titleDefaults), std::move(inputs.project),
+                                  std::move(inputs.workingCalendar), inputs.coldThresholdC, inputs.rainfallThresholdMm,
+                                  inputs.windThresholdMph, WeatherReportSheetServices::ofContainer(scope.data()));
+}
+
 } // namespace
 
 void bindReportsPagePorts(state::ProviderContainer &container) {
@@ -39,6 +48,12 @@ void bindReportsPagePorts(state::ProviderContainer &container) {
             return reportDelayState(scope, std::move(projectId));
         };
         return sources;
+    });
+    bindPortWith(container, weatherReportSheetPort, [](state::Ref &ref) {
+        const Scope scope(&ref.container());
+        return WeatherReportSheet([scope](QWidget *context, WeatherReportSheetInputs inputs) {
+            return openWeatherReportSheet(scope, context, std::move(inputs));
+        });
     });
 }
 

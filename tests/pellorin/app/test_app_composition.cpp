@@ -30,6 +30,7 @@
 #include "features/projects/data/projects_repository.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/reports/presentation/project_reports_page.h"
+#include "features/reports/presentation/weather_report_sheet.h"
 #include "features/site/presentation/mobile_site_app_page.h"
 #include "core/session/active_workspace.h"
 #include "backend_http.h"
@@ -72,7 +73,6 @@ const QStringList stillToCome{
     QStringLiteral("siteVisitNotesPdfPort"),          // the site visit reports
     QStringLiteral("teamPlanNoticePort"),             // the site programme data
     QStringLiteral("variationStatusEditorPort"),      // the variation status editor
-    QStringLiteral("weatherReportSheetPort"),         // the report option sheets
 };
 
 // The pages of the route table that work still to come registers: their routes show the not-found
@@ -383,6 +383,33 @@ private Q_SLOTS:
         back->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard?breakdown=site"),
                                   10000);
+    }
+
+    // The reports page's "Create weather report" opens the app's weather sheet, which reads the
+    // project's recorded days from the backend.
+    void theWeatherSheetOpensFromTheReportsPage() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        m_app->router()->go(QStringLiteral("/projects/") + m_projectId + QStringLiteral("/reports"));
+        QPushButton *create = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((create = shownButtonWithText(m_app.get(), QStringLiteral("Create weather report"))),
+                                 10000);
+        create->click();
+        WeatherReportSheetDialog *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = m_app->findChild<WeatherReportSheetDialog *>()) && sheet->isVisible() &&
+                                     !sheet->isLoading(),
+                                 10000);
+        QCOMPARE(sheet->errorMessage(), std::nullopt);
+        QCOMPARE(sheet->shownBody(), QStringLiteral("empty"));
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+        const QPointer<WeatherReportSheetDialog> open(sheet);
+        sheet->reject();
+        QTRY_VERIFY(!open || !open->isVisible());
     }
 
     // A user reaches a project's health check from the project's workspace and from its design

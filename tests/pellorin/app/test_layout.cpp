@@ -65,6 +65,7 @@
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/reports/presentation/weather_report_sheet.h"
 #include "features/records/domain/record_sections.h"
 #include "features/records/presentation/action_edit_dialog.h"
 #include "features/records/presentation/client_review_page.h"
@@ -931,6 +932,30 @@ CvrRecord layoutCvrRecord() {
     return record;
 }
 
+// A fortnight of recorded weather for the weather sheet: rain, wind, frost, a weekend and a day with
+// nothing measured, from two sources.
+QCoro::Task<QList<ProjectWeatherDay>> layoutWeatherDays(QString projectId) {
+    QList<ProjectWeatherDay> days;
+    const QStringList conditions{"Rain, Overcast", "Partially cloudy", "Clear", "Snow, Freezing fog", "Thunderstorm"};
+    for (int i = 0; i < 14; ++i) {
+        ProjectWeatherDay day;
+        day.id = QStringLiteral("layout-weather-%1").arg(i);
+        day.projectId = projectId;
+        day.weatherDate = QDate(2026, 3, 2 + i).startOfDay();
+        if (i != 4) {
+            day.conditions = conditions.at(i % conditions.size());
+            day.rainfallMm = (i % 3) * 2.4;
+            day.temperatureMinC = 4.5 - i;
+            day.temperatureMaxC = 11.2 - i / 2.0;
+            day.windSpeedMph = 9 + i;
+            day.windGustMph = 18 + 2 * i;
+        }
+        day.sourceName = i % 2 ? QStringLiteral("Visual Crossing Weather") : QStringLiteral("Met Office observations");
+        days.append(day);
+    }
+    co_return days;
+}
+
 QMap<QString, DialogCase> dialogCases() {
     using namespace pellorin::teamaccess::detail;
     QMap<QString, DialogCase> cases;
@@ -1138,6 +1163,19 @@ QMap<QString, DialogCase> dialogCases() {
                      frame.endDate = QDate(2026, 9, 30);
                      inputs.tasks = {frame};
                      return new ProgrammePrintOptionsSheet(window, inputs);
+                 }});
+    cases.insert("Weather and Rainfall Report", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     WeatherSheetSubject subject;
+                     subject.project = sample.projects.first();
+                     subject.project.projectStartDate = QDate(2026, 3, 2);
+                     subject.project.siteAddress = QStringLiteral("Unit 4, Harbourside Business Park, Quay Road");
+                     subject.thresholds = {3, 3, 23};
+                     WeatherReportSheetServices services;
+                     services.listDays = layoutWeatherDays;
+                     services.today = [] { return QDate(2026, 3, 15); };
+                     auto *sheet = new WeatherReportSheetDialog(window, subject, services);
+                     sheet->load();
+                     return sheet;
                  }});
     cases.insert("Report pack", {[](QWidget *window, Sample &sample) -> QDialog * {
                      ReportPackSubject subject;

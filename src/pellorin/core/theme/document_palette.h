@@ -146,6 +146,9 @@ inline constexpr QRgb violet = 0xFF6C63FF;
 inline constexpr QRgb blue = 0xFF0284C7;
 inline constexpr QRgb nonWorkingRow = 0xFFB0BEC5;
 inline constexpr QRgb reachedRow = 0xFFFFE4E6;
+// A figure that reached its threshold, on the reached row's wash (the weather sheet's table shows
+// the days as the report prints them, and the lighter red does not read on the wash).
+inline constexpr QRgb reachedInk = 0xFFB91C1C;
 } // namespace weather
 
 // The project close-out review.

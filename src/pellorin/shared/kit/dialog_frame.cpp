@@ -63,7 +63,27 @@ PellorinButton *DialogFrame::addRejectButton(const QString &text) {
     return button;
 }
 
+void DialogFrame::setWindowHeightShare(double opening, double least, double most) {
+    m_share = HeightShare{opening, least, most};
+    setSizeGripEnabled(true);
+}
+
 void DialogFrame::fitToContent() {
+    if (m_share) {
+        int over = QWIDGETSIZE_MAX;
+        if (const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr) {
+            over = window->height();
+        }
+        if (const QScreen *screen = this->screen()) {
+            over = qMin(over, screen->availableGeometry().height());
+        }
+        const auto share = [over](double part) { return qMax(1, int(over * part)); };
+        setMinimumHeight(share(m_share->least));
+        setMaximumHeight(share(m_share->most));
+        resize(m_width, share(m_share->opening));
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        return;
+    }
     const int inner = m_width;
     m_body->ensurePolished();
     const int contentHeight =

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <optional>
+
 class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
@@ -34,12 +36,22 @@ public:
 
     // Fits the height to the content (done when shown; call again after the content changed).
     void fitToContent();
+    // Makes the frame a panel over its window whatever its content: it opens at `opening` of the
+    // window's height and the user may resize it between `least` and `most` of it (shares of 1); the
+    // content scrolls.
+    void setWindowHeightShare(double opening, double least, double most);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    struct HeightShare {
+        double opening = 1;
+        double least = 1;
+        double most = 1;
+    };
     int m_width;
+    std::optional<HeightShare> m_share;
     QScrollArea *m_scroll;
     QWidget *m_body;
     QVBoxLayout *m_content;

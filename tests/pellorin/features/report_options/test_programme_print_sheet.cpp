@@ -48,12 +48,14 @@ Q_SIGNALS:
     void opened();
 };
 
+// A log whose series holds `issuedLabel` already: it suggests the asked-for label unless that one is
+// issued (or `answer` says otherwise), and refuses to record it.
 class FakeExportLog : public ReportExportLog {
 public:
     QList<PdfRevisionQuestion> questions;
     QList<PdfReportExport> records;
-    QString answer = QStringLiteral("Draft 1");
-    std::optional<QString> refusedLabel;
+    std::optional<QString> answer;
+    std::optional<QString> issuedLabel;
     SuggestionGate *gate = nullptr;
 
     QCoro::Task<QString> suggestNextRevision(PdfRevisionQuestion question) override {
@@ -61,13 +63,19 @@ public:
         if (gate) {
             co_await qCoro(gate, &SuggestionGate::opened);
         }
-        co_return answer;
+        if (answer) {
+            co_return *answer;
+        }
+        if (question.preferredRevision == issuedLabel) {
+            co_return QStringLiteral("Draft 2");
+        }
+        co_return question.preferredRevision;
     }
     QCoro::Task<> record(PdfReportExport pdf) override {
-        records << pdf;
-        if (refusedLabel) {
-            throw DuplicateReportRevisionException(*refusedLabel);
+        if (issuedLabel && pdf.revisionReference == issuedLabel) {
+            throw DuplicateReportRevisionException(*issuedLabel);
         }
+        records << pdf;
         co_return;
     }
 };
@@ -411,34 +419,45 @@ private Q_SLOTS:
         QCOMPARE(logged.periodEnd, std::optional<QDate>(QDate(2026, 6, 30)));
     }
 
+    // An issued revision is refused before anything is built or saved; a blank one is left for the
+    // log to number.
     void downloadOutcomes_data() {
+        QTest::addColumn<QString>("revision");
         QTest::addColumn<bool>("saveChosen");
-        QTest::addColumn<bool>("logRefuses");
+        QTest::addColumn<int>("questions");
         QTest::addColumn<int>("logged");
         QTest::addColumn<QString>("message");
-        QTest::newRow("save panel cancelled: nothing issued") << false << false << 0 << QString();
-        QTest::newRow("revision already issued: saved, then said")
-            << true << true << 1
+        QTest::newRow("save panel cancelled: nothing issued") << "Draft 3" << false << 1 << 0 << QString();
+        QTest::newRow("refused before building: no file, nothing logged")
+            << "Draft 1" << true << 1 << 0
             << "PDF download could not start. Revision \"Draft 1\" has already been issued for this report.";
+        QTest::newRow("blank revision: not checked, numbered by the log") << "  " << true << 0 << 1 << QString();
     }
     void downloadOutcomes() {
+        QFETCH(QString, revision);
         QFETCH(bool, saveChosen);
-        QFETCH(bool, logRefuses);
+        QFETCH(int, questions);
         QFETCH(int, logged);
         QFETCH(QString, message);
-        if (logRefuses) {
-            m_log->refusedLabel = QStringLiteral("Draft 1");
-        }
+        m_log->issuedLabel = QStringLiteral("Draft 1");
         const QString target = m_dir.filePath(QStringLiteral("outcome-%1.pdf").arg(QTest::currentDataTag()));
+        bool panelShown = false;
         bindPort(*m_app, pdfSaveLocationPort,
                  SaveLocationChooser([&](QString, QString) -> QCoro::Task<std::optional<QString>> {
+                     panelShown = true;
                      co_return saveChosen ? std::optional<QString>(target) : std::nullopt;
                  }));
         const auto sheet = openSheet();
+        sheet->revisionField()->setText(revision);
         sheet->downloadButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->isBuilding(), 20000);
+        QCOMPARE(m_log->questions.size(), questions);
         QCOMPARE(m_log->records.size(), logged);
-        QCOMPARE(QFile::exists(target), saveChosen);
+        QCOMPARE(panelShown, message.isEmpty());
+        QCOMPARE(QFile::exists(target), saveChosen && message.isEmpty());
+        if (logged) {
+            QCOMPARE(m_log->records.first().revisionReference, std::nullopt);
+        }
         QCOMPARE(shownMessage(sheet.get()), message);
         QVERIFY(sheet->downloadButton()->isEnabled());
     }

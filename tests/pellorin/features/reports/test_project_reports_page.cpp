@@ -5,15 +5,22 @@
 
 #include "composed_app.h"
 #include "event_turns.h"
+#include "fake_accounts_backend.h"
 #include "fake_navigation.h"
 
 #include "async/detach.h"
+#include "async/wait_for.h"
+#include "core/pdf/pdf_output.h"
+#include "core/platform/app_settings.h"
+#include "core/session/backend_client_provider.h"
 #include "core/errors/app_error.h"
 #include "features/reports/data/reports_logging.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/reports/presentation/project_reports_page.h"
 #include "features/reports/presentation/project_reports_widgets.h"
+#include "features/reports/presentation/weather_day_table.h"
+#include "features/reports/presentation/weather_report_sheet.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
@@ -26,7 +33,11 @@
 #include "test_registry.h"
 
 #include <QCoroSignal>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 using namespace pellorin;
@@ -221,7 +232,8 @@ struct ReportsHost {
     QList<ProjectActionItem> records;
     std::optional<QString> projectFailure;
     std::optional<QString> recordsFailure;
-    bool recordsPending = false; // the records read never ends
+    bool recordsPending = false;   // the records read never ends
+    bool realWeatherSheet = false; // the app's own weather sheet, as composed
 
     void bindAll() {
         host.bind(projectReportSourcesPort, fakeSources(calls));
@@ -230,9 +242,11 @@ struct ReportsHost {
                   ProgressReportOptionsSheet([shared](QWidget *, ProgressReportSheetInputs inputs) {
                       return progressSheetShown(shared, std::move(inputs));
                   }));
-        host.bind(weatherReportSheetPort, WeatherReportSheet([shared](QWidget *, WeatherReportSheetInputs inputs) {
-                      return weatherSheetShown(shared, std::move(inputs));
-                  }));
+        if (!realWeatherSheet) {
+            host.bind(weatherReportSheetPort, WeatherReportSheet([shared](QWidget *, WeatherReportSheetInputs inputs) {
+                          return weatherSheetShown(shared, std::move(inputs));
+                      }));
+        }
         const std::optional<QString> failure = projectFailure;
         host.container().overrideFamily(projectProvider,
                                         state::FutureProviderFamily<Project, QString>(
@@ -667,6 +681,46 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->busyFlags().openingWeatherReport);
         testing::runQueuedWork();
         QCOMPARE(reports.calls->logReads.size(), logReads);
+    }
+
+    // The card opens the app's own weather sheet: it reads the project's days from the backend, and
+    // its "Open branded PDF" enters the report in the log and shows it, after which the page reads
+    // its log again.
+    void theWeatherCardOpensTheSheetThatIssuesTheReport() {
+        QTemporaryDir dir;
+        detail::resetAppPlatform(dir.filePath(QStringLiteral("settings")));
+        auto backend = std::make_shared<FakeAccountsBackend>();
+        const QJsonArray rows = QJsonDocument::fromJson(R"([{"id":"w1","project_id":"p-1",
+            "weather_date":"2026-03-02","rainfall_mm":4.5,"conditions":"Rain"}])")
+                                    .array();
+        backend->answer = [rows](const BackendCall &call) {
+            const bool weather = call.kind == QStringLiteral("select") && call.target == "project_weather_days";
+            return weather ? QJsonValue(rows) : QJsonValue(QJsonArray());
+        };
+        std::optional<PdfPreviewRequest> shown;
+        PdfOutput::registerPreview(this, [&shown](PdfPreviewRequest request) -> QCoro::Task<std::optional<bool>> {
+            shown = request;
+            co_return false;
+        });
+        const auto unregister = qScopeGuard([this] { PdfOutput::unregisterPreview(this); });
+        ReportsHost reports;
+        reports.realWeatherSheet = true;
+        state::setState(reports.host.container(), accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
+        ProjectReportsPage *page = reports.open();
+        QTRY_VERIFY(page->reportExportLog().isData());
+        cardButton(page, QStringLiteral("weatherReportCard"))->click();
+        WeatherReportSheetDialog *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = page->findChild<WeatherReportSheetDialog *>()) && !sheet->isLoading(), 10000);
+        QCOMPARE(sheet->errorMessage(), std::nullopt);
+        QCOMPARE(sheet->tableModel()->rowCount(), 1);
+        sheet->issueButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(shown.has_value(), 20000);
+        QVERIFY(shown->bytes.startsWith("%PDF-"));
+        QTRY_COMPARE(reports.calls->logReads.size(), 2);
+        QVERIFY(!page->busyFlags().openingWeatherReport);
+        const QList<ReportExportLogEntry> log = async::waitForTask(loadReportExportLog(nullptr, QStringLiteral("p-1")));
+        QCOMPARE(log.size(), 1);
+        QCOMPARE(log.first().reportType, QStringLiteral("Weather and Rainfall Report"));
     }
 
     // The register lists early warnings newest first, with the client text or "Not recorded".

@@ -68,6 +68,19 @@ QLabel *sectionHeading(const QString &text) { return roleLabel(text, QStringLite
 
 std::optional<QString> typed(const QLineEdit *field) { return field->text(); }
 
+// What the log is asked about a revision of the project's programme series.
+PdfRevisionQuestion programmeRevisionQuestion(const ProgrammePrintRange &range, const QString &projectId,
+                                              const QString &preferred) {
+    PdfRevisionQuestion question;
+    question.periodEnd = range.to;
+    question.periodStart = range.from;
+    question.preferredRevision = preferred;
+    question.projectId = projectId;
+    question.reference = QStringLiteral("Programme");
+    question.reportType = QStringLiteral("Programme");
+    return question;
+}
+
 // The user's choice of panels and columns, in the order the sheet lists them.
 bool checked(const QList<QCheckBox *> &boxes, int index) { return boxes.value(index) && boxes[index]->isChecked(); }
 
@@ -348,13 +361,7 @@ void ProgrammePrintOptionsSheet::setBuilding(bool building) {
 QCoro::Task<> ProgrammePrintOptionsSheet::loadSuggestedRevision() {
     const QPointer<ProgrammePrintOptionsSheet> self(this);
     const QString remembered = m_revision->text();
-    PdfRevisionQuestion question;
-    question.periodEnd = m_range.to;
-    question.periodStart = m_range.from;
-    question.preferredRevision = remembered;
-    question.projectId = m_inputs.project.id;
-    question.reference = QStringLiteral("Programme");
-    question.reportType = QStringLiteral("Programme");
+    PdfRevisionQuestion question = programmeRevisionQuestion(m_range, m_inputs.project.id, remembered);
     const std::shared_ptr<ReportExportLog> log = m_services.log;
     QString suggested;
     try {
@@ -430,6 +437,16 @@ QCoro::Task<> ProgrammePrintOptionsSheet::buildPdf(Output output) {
                 pdf->previewProgramme(options, setup.orientation, setup.size, project, tasks);
             co_await std::move(shown);
         } else {
+            // A revision the series already holds is refused before anything is built or saved, so
+            // the user never keeps a file that carries an issued revision.
+            if (!revision.isEmpty()) {
+                PdfRevisionQuestion question = programmeRevisionQuestion(range, project.id, revision);
+                QCoro::Task<QString> asking = log->suggestNextRevision(std::move(question));
+                const QString free = co_await std::move(asking);
+                if (free != revision) {
+                    throw DuplicateReportRevisionException(revision);
+                }
+            }
             QCoro::Task<QByteArray> built = pdf->build(options, setup.orientation, setup.size, project, tasks);
             const QByteArray bytes = co_await std::move(built);
             PdfOutput::validate(bytes);
