@@ -71,7 +71,6 @@ const QStringList stillToCome{
     QStringLiteral("reportPackSnagGroupsPort"),       // the snag and survey PDFs
     QStringLiteral("siteVisitNotesPdfPort"),          // the site visit reports
     QStringLiteral("teamPlanNoticePort"),             // the site programme data
-    QStringLiteral("variationStatusEditorPort"),      // the variation status editor
     QStringLiteral("weatherReportSheetPort"),         // the report option sheets
 };
 
