@@ -17,7 +17,7 @@ using namespace pellorin::site;
 using pellorin::testing::arr;
 using pellorin::testing::obj;
 
-PricingInputs inputsFor(int rowIndex, const QString &description, const QString &sourceId = {}) {
+PricingInputs pricingInputsFor(int rowIndex, const QString &description, const QString &sourceId = {}) {
     PricingInputs inputs;
     inputs.projectId = QStringLiteral("p1");
     inputs.projectWorkspaceId = QStringLiteral("w1");
@@ -35,7 +35,7 @@ PricingDraft loadedDraft(const QJsonObject &document, int rowIndex, const QStrin
     PricingDraft draft;
     draft.revising = revising;
     draft.variationDescription = description;
-    const PricingRowLoad load = pricingRowOf(document, inputsFor(rowIndex, description), revising, 42);
+    const PricingRowLoad load = pricingRowOf(document, pricingInputsFor(rowIndex, description), revising, 42);
     applyPricingLoad(draft, document, load, std::nullopt);
     return draft;
 }
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         QFETCH(bool, locked);
         QJsonObject document{{"variations", QJsonArray{obj(line.toUtf8().constData())}}};
-        const PricingRowLoad load = pricingRowOf(document, inputsFor(0, QStringLiteral("Door")), revising, 42);
+        const PricingRowLoad load = pricingRowOf(document, pricingInputsFor(0, QStringLiteral("Door")), revising, 42);
         QCOMPARE(load.refusal.value_or(QString()), refusal);
         QCOMPARE(load.decisionLocked, locked);
     }
@@ -136,14 +136,14 @@ private Q_SLOTS:
         QFETCH(int, rowIndex);
         const QJsonObject document{{"variations", arr(R"([{"description":"Door","source_action_id":"other"}])")}};
         const PricingRowLoad load =
-            pricingRowOf(document, inputsFor(rowIndex, QStringLiteral("Door"), QStringLiteral("n1")), false, 42);
+            pricingRowOf(document, pricingInputsFor(rowIndex, QStringLiteral("Door"), QStringLiteral("n1")), false, 42);
         QCOMPARE(load.refusal, std::optional<QString>(pricing_messages::rowChanged));
     }
 
     void aNoteOnlyVariationGetsANewLineThenIsFoundBySource() {
         const QJsonObject document = obj(R"({"financial_statements":[{"id":"loi-works"},{"id":"main-works"}],
                                             "variations":[{"id":1,"description":"Other"}]})");
-        PricingInputs inputs = inputsFor(-1, QStringLiteral("Kerb"), QStringLiteral("n1"));
+        PricingInputs inputs = pricingInputsFor(-1, QStringLiteral("Kerb"), QStringLiteral("n1"));
         PricingRowLoad load = pricingRowOf(document, inputs, false, 1700000000000123LL);
         QVERIFY(!load.refusal);
         QCOMPARE(load.position, -1);
@@ -212,7 +212,7 @@ private Q_SLOTS:
                 VariationResourceType::plant, QStringLiteral("Lift"), 1.5, 0, QStringLiteral("days"), {}}};
         PricingDraft draft;
         const QJsonObject document{{"variations", arr(R"([{"description":"Door"}])")}};
-        applyPricingLoad(draft, document, pricingRowOf(document, inputsFor(0, QStringLiteral("Door")), false, 1),
+        applyPricingLoad(draft, document, pricingRowOf(document, pricingInputsFor(0, QStringLiteral("Door")), false, 1),
                          estimate);
         QCOMPARE(draft.priceRows.size(), 2);
         QCOMPARE(draft.priceRows[0].id, QStringLiteral("site-resource-0"));
@@ -494,9 +494,10 @@ private Q_SLOTS:
         const QJsonObject document = obj(R"({"variations":[{"description":"Door"}]})");
         PricingDraft draft;
         draft.variationDescription = QStringLiteral("Kerb");
-        applyPricingLoad(draft, document,
-                         pricingRowOf(document, inputsFor(-1, QStringLiteral("Kerb"), QStringLiteral("n1")), false, 5),
-                         std::nullopt);
+        applyPricingLoad(
+            draft, document,
+            pricingRowOf(document, pricingInputsFor(-1, QStringLiteral("Kerb"), QStringLiteral("n1")), false, 5),
+            std::nullopt);
         draft.priceRows[0].description = QStringLiteral("Labour");
         const PricingSave save = buildPricingSave(draft, QStringLiteral("Quin"), savedAt, false);
         QCOMPARE(save.variations.size(), 2);

@@ -138,7 +138,7 @@ MobileVariationPricingSheet::MobileVariationPricingSheet(VariationEditorServices
         }
     });
     m_savePricing->setObjectName(QStringLiteral("pricingSave"));
-    m_saveShare = siteActionButton(QStringLiteral("Save & Share"), QStringLiteral("ios_share"), [self] {
+    m_saveShare = siteActionButton(QStringLiteral("Save & Share"), QStringLiteral("share"), [self] {
         if (self) {
             async::detach(self->chooseShare(), QCoreApplication::instance(), lcSite);
         }
@@ -640,7 +640,7 @@ QCoro::Task<> MobileVariationPricingSheet::chooseShare() {
     auto *column = new QVBoxLayout(choices);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::related);
-    auto *sheet = new MobileBottomSheetShell(this, QStringLiteral("ios_share"), pricingAccent(),
+    auto *sheet = new MobileBottomSheetShell(this, QStringLiteral("share"), pricingAccent(),
                                              QStringLiteral("Save & Share"), choices, nullptr, 430);
     sheet->setObjectName(QStringLiteral("pricingShareChooser"));
     QPointer<MobileBottomSheetShell> shell(sheet);
