@@ -208,7 +208,7 @@ private Q_SLOTS:
                                                {"client_responded_at", decided.clientRespondedAt->toIsoUtc()}},
                                    variations);
         QVERIFY2(saved.status == 200 && saved.rows().size() == 1, saved.body.constData());
-        async::waitForTask(updateSiteVariationStatusRow(app.storage, projectId, edit));
+        async::waitForTask(updateSiteVariationStatusRow(app.storage, projectId, edit, Instant::now()));
         const QJsonArray lines = storedLines(projectId);
         QCOMPARE(lines.at(0)["client_status"].toString(), QStringLiteral("Approved"));
         QCOMPARE(lines.at(0)["client_responder"].toString(), QStringLiteral("Cleo Client"));

@@ -12,6 +12,7 @@
 #include "backend/errors.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/form_fields.h"
+#include "composed_app.h"
 #include "event_turns.h"
 #include "fake_commercial_remote.h"
 #include "json_text.h"
@@ -110,9 +111,11 @@ QCoro::Task<> fakeShareLink(std::shared_ptr<EditorState> state, QString subject,
     co_return;
 }
 
+const QString pdfFailure = QStringLiteral("The statement's logo could not be read.");
+
 QCoro::Task<QByteArray> fakePdf(std::shared_ptr<EditorState> state, std::optional<QString> statement, bool breakdown) {
     if (state->pdfFails) {
-        throw AppError(clientStatementPdfUnavailableMessage);
+        throw AppError(pdfFailure);
     }
     state->calls << QStringLiteral("pdf ") + statement.value_or(QStringLiteral("-")) +
                         (breakdown ? QStringLiteral(" with breakdown") : QString());
@@ -483,6 +486,19 @@ private Q_SLOTS:
                  (QJsonArray{QJsonObject{{"__pellorin_position", 0}}}));
     }
 
+    // The app's services build the real client copy of the statement.
+    void theAppsServicesBuildTheClientStatement() {
+        AppContainer container;
+        const VariationEditorServices services = variationEditorServicesOf(container);
+        QVERIFY(services.buildStatementPdf);
+        const QJsonObject document = obj(R"({"vat_rate":"20","financial_statements":[{"id":"loi","name":"LOI"}],
+            "variations":[{"id":7,"description":"Extra kerb","add":"115.00","status":"Client review",
+                           "financial_statement_id":"loi"}]})");
+        const QByteArray bytes =
+            async::waitForTask(services.buildStatementPdf(QStringLiteral("loi"), false, editorProject(), document));
+        QVERIFY(bytes.startsWith("%PDF-"));
+    }
+
     // ---- the pricing sheet ------------------------------------------------------------------
 
     void theSheetSaysWhyItCannotLoad_data() {
@@ -562,7 +578,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
         QTest::newRow("no token") << "token" << site::pricing_messages::noClientLink;
-        QTest::newRow("no statement PDF") << "pdf" << clientStatementPdfUnavailableMessage;
+        QTest::newRow("statement PDF failed") << "pdf" << pdfFailure;
     }
     void whatFailsAfterTheSaveLeavesThePriceSaved() {
         QFETCH(QString, fault);

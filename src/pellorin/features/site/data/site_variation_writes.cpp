@@ -52,7 +52,7 @@ QCoro::Task<QString> mergeSiteVariationLines(std::shared_ptr<CommercialStatement
 }
 
 QCoro::Task<> updateSiteVariationStatusRow(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
-                                           site::VariationStatusEdit edit) {
+                                           site::VariationStatusEdit edit, Instant now) {
     requireLinesStorage(storage);
     const std::optional<QJsonObject> document = co_await storage->loadCommercialVariations(projectId);
     if (!document) {
@@ -68,7 +68,7 @@ QCoro::Task<> updateSiteVariationStatusRow(std::shared_ptr<CommercialStatementSt
         throw AppError(site::status_editor_messages::rowChanged);
     }
     QJsonArray lines;
-    lines.append(addressedLine(variations.at(found).toObject(), found, site::statusRowChanges(edit, Instant::now())));
+    lines.append(addressedLine(variations.at(found).toObject(), found, site::statusRowChanges(edit, now)));
     co_await mergeSiteVariationLines(storage, projectId, document->value(commercialReadMarkerKey), lines);
 }
 

@@ -34,8 +34,9 @@ QCoro::Task<QString> mergeSiteVariationLines(std::shared_ptr<CommercialStatement
 // its site note, else by position and title) and its site-held keys written. Fails with an AppError
 // when there is no document or the line cannot be found; a document without a list of lines is
 // left alone.
+// `now` is the save's one time.
 QCoro::Task<> updateSiteVariationStatusRow(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
-                                           site::VariationStatusEdit edit);
+                                           site::VariationStatusEdit edit, Instant now);
 
 // The priced row of a pricing save merged under the marker of the sheet's load (by its id, or an
 // id-less row by the position it was loaded from); answers the new revision.

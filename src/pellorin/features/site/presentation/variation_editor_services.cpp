@@ -4,6 +4,8 @@
 #include "core/session/current_member.h"
 #include "features/auth/domain/account_settings.h"
 #include "features/commercial/data/commercial_providers.h"
+#include "features/commercial/data/commercial_statement_pdf.h"
+#include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/site/data/site_logging.h"
@@ -57,9 +59,11 @@ QCoro::Task<> shareVariationLink(QPointer<QWidget> context, QString subject, QSt
     co_await shareExternalReviewLink(context.data(), subject, text);
 }
 
-QCoro::Task<QByteArray> clientStatementPdfNotYetAvailable(std::optional<QString>, bool, Project, QJsonObject) {
-    throw AppError(clientStatementPdfUnavailableMessage);
-    co_return QByteArray();
+QCoro::Task<QByteArray> clientStatementPdfOf(std::shared_ptr<ProgrammeDefaultsStorage> defaults,
+                                             std::optional<QString> statementId, bool includeBreakdown, Project project,
+                                             QJsonObject document) {
+    co_return co_await buildMobileClientFinancialStatementPdf(statementId, includeBreakdown, project, document,
+                                                              defaults);
 }
 
 template<typename T, typename P>
@@ -122,9 +126,15 @@ VariationEditorServices variationEditorServicesOf(state::ProviderContainer &cont
             true);
     };
     services.pickPhotos = [](QWidget *context) { return pickSitePhotoDataUrls(context, true); };
-    // The client statement PDF is built by the financial statement's outputs; until they are part
-    // of the app, choosing it fails with a message and the price stays saved.
-    services.buildStatementPdf = ClientStatementPdfBuilder(clientStatementPdfNotYetAvailable);
+    // The workspace's title defaults give the client copy its logo; without them it has the built-in
+    // ones.
+    const std::shared_ptr<ProgrammeDefaultsStorage> defaults =
+        readOptional<ProgrammeDefaultsStorage>(container, programmeDefaultsStorageProvider, "the title defaults:");
+    services.buildStatementPdf = [defaults](std::optional<QString> statementId, bool includeBreakdown, Project project,
+                                            QJsonObject document) {
+        return clientStatementPdfOf(defaults, std::move(statementId), includeBreakdown, std::move(project),
+                                    std::move(document));
+    };
     services.sharePdf = [](QWidget *context, QByteArray bytes, QString fileName) {
         return PdfOutput::sharePdf(context, std::move(bytes), std::move(fileName));
     };

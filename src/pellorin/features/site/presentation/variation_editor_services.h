@@ -33,9 +33,6 @@ class ProviderContainer;
 using ClientStatementPdfBuilder = std::function<QCoro::Task<QByteArray>(
     std::optional<QString> financialStatementId, bool includeBreakdown, Project project, QJsonObject document)>;
 
-inline const QString clientStatementPdfUnavailableMessage =
-    QStringLiteral("The client statement PDF is not available yet.");
-
 // What the variation status editor and the pricing sheet use. The app's come from its container
 // (variationEditorServicesOf); a test puts fakes in. An empty estimates function means the
 // estimates cannot be read or written here.

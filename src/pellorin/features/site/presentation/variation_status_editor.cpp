@@ -318,8 +318,10 @@ QCoro::Task<> MobileVariationStatusEditor::save() {
     edit.requester = site::cleanVariationRequestedBy(m_requestedBy->text());
     edit.requestedDate = m_requestedDate;
     edit.status = m_selected;
+    // Every time this save writes is this one.
+    const Instant now = Instant::now();
     if (decision) {
-        edit.decisionTime = m_decisionTime ? *m_decisionTime : Instant::now();
+        edit.decisionTime = m_decisionTime ? *m_decisionTime : now;
     }
     edit.photos = m_photos;
     const QList<VariationResourceItem> items = m_lists.itemsToStore();
@@ -338,11 +340,11 @@ QCoro::Task<> MobileVariationStatusEditor::save() {
     try {
         std::optional<ProjectActionItem> saved;
         if (note && services.records) {
-            const ProjectActionItem edited = site::statusEditedRecord(*note, edit, Instant::now());
+            const ProjectActionItem edited = site::statusEditedRecord(*note, edit, now);
             saved = co_await services.records.update(edited);
         }
         if (edit.index >= 0) {
-            co_await updateSiteVariationStatusRow(services.storage, project.id, edit);
+            co_await updateSiteVariationStatusRow(services.storage, project.id, edit, now);
         }
         if (services.upsertEstimate && services.removeEstimate && !workspaceId.isEmpty() && !edit.sourceKey.isEmpty()) {
             if (!items.isEmpty() || !notes.trimmed().isEmpty()) {
@@ -351,7 +353,7 @@ QCoro::Task<> MobileVariationStatusEditor::save() {
                 co_await services.removeEstimate(project.id, edit.sourceKey);
             }
             if (!items.isEmpty() && saved) {
-                const ProjectActionItem marked = site::breakdownSuppliedRecord(*saved, edit, Instant::now());
+                const ProjectActionItem marked = site::breakdownSuppliedRecord(*saved, edit, now);
                 co_await services.records.update(marked);
             }
         }
