@@ -60,12 +60,12 @@ struct EditorRemote : FakeCommercialRemote {
             if (!state->mergeRefusal.isEmpty()) {
                 throw backend::PostgrestError(QStringLiteral("42501"), state->mergeRefusal, QString(), QString(), 403);
             }
-            co_return state->mergeAnswer;
+            // Copies: co_return would move a member away.
+            const QJsonValue revision = state->mergeAnswer;
+            co_return revision;
         }
-        if (name == QLatin1String("commercial_review_token")) {
-            co_return state->token;
-        }
-        co_return state->document;
+        const QJsonValue answer = name == QLatin1String("commercial_review_token") ? state->token : state->document;
+        co_return answer;
     }
 };
 
@@ -79,14 +79,16 @@ QCoro::Task<ProjectActionItem> fakeUpdate(std::shared_ptr<EditorState> state, Pr
 }
 
 QCoro::Task<QList<ProjectActionItem>> fakeList(std::shared_ptr<EditorState> state, QString) {
-    co_return state->records;
+    const QList<ProjectActionItem> records = state->records;
+    co_return records;
 }
 
 QCoro::Task<QMap<QString, VariationResourceEstimate>> fakeEstimates(std::shared_ptr<EditorState> state, QString) {
     if (state->estimatesFail) {
         throw std::runtime_error("estimates down");
     }
-    co_return state->estimates;
+    const QMap<QString, VariationResourceEstimate> estimates = state->estimates;
+    co_return estimates;
 }
 
 QCoro::Task<> fakeUpsert(std::shared_ptr<EditorState> state, QString by, QList<VariationResourceItem> items,
@@ -572,6 +574,38 @@ private Q_SLOTS:
         if (pdf) {
             QVERIFY(fixture.state->calls.contains(QStringLiteral("pdf loi")));
         }
+    }
+
+    void aDecidedVariationIsRevisedThenSavedWithItsHistory() {
+        EditorFixture fixture;
+        fixture.state->document = obj(R"({"__pellorin_read_revision":"rev-1","variations":[{"id":7,
+            "description":"Extra kerb","client_status":"Approved","client_responder":"Cleo","add":"90.00",
+            "breakdown_items":[{"id":"r1","category":"Labour","description":"Fitter","quantity":"1","rate":"90"}]}]})");
+        site::PricingInputs inputs;
+        inputs.projectId = QStringLiteral("p1");
+        inputs.projectWorkspaceId = QStringLiteral("w1");
+        inputs.rowIndex = 0;
+        inputs.rowDescription = QStringLiteral("Extra kerb");
+        inputs.initialDescription = QStringLiteral("Extra kerb");
+        MobileVariationPricingSheet sheet(fixture.services, editorProject(), inputs);
+        async::waitForTask(sheet.load());
+        QVERIFY(sheet.decisionLocked());
+        QVERIFY(sheet.findChild<QWidget *>(QStringLiteral("pricingRevise")));
+        async::waitForTask(sheet.revise());
+        QCOMPARE(sheet.error(), std::nullopt);
+        QVERIFY(sheet.draft().revising);
+        QCOMPARE(sheet.rowField(0, QStringLiteral("rate"))->text(), QStringLiteral("90"));
+        sheet.rowField(0, QStringLiteral("rate"))->setText(QStringLiteral("120"));
+        async::waitForTask(sheet.save(false));
+        QCOMPARE(sheet.error(), std::nullopt);
+        const QJsonObject line = fixture.state->merges.first()["p_variations"][0].toObject();
+        QCOMPARE(line["add"].toString(), QStringLiteral("120.00"));
+        QCOMPARE(line["client_status"].toString(), QString());
+        const QJsonArray journal = line["communication_journal"].toArray();
+        QCOMPARE(journal.size(), 2);
+        QCOMPARE(journal[0]["previous_revision"]["client_responder"].toString(), QStringLiteral("Cleo"));
+        QCOMPARE(journal[1]["status"].toString(), QStringLiteral("Pending"));
+        QVERIFY(!sheet.draft().revising);
     }
 
     void whatFailsAfterTheSaveLeavesThePriceSaved_data() {
