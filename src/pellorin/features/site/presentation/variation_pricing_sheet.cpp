@@ -211,6 +211,10 @@ QWidget *MobileVariationPricingSheet::statementDetails() {
     column->setSpacing(space::related);
     auto *toggle = new QToolButton;
     toggle->setObjectName(QStringLiteral("pricingStatementToggle"));
+    toggle->setAutoRaise(true);
+    QFont heading = toggle->font();
+    heading.setBold(true);
+    toggle->setFont(heading);
     toggle->setText(QStringLiteral("Financial Statement Line Details"));
     toggle->setCheckable(true);
     toggle->setChecked(m_expanded.value(QStringLiteral("statement"), false));
@@ -286,6 +290,10 @@ QWidget *MobileVariationPricingSheet::sectionPanel(const QString &section) {
     column->setSpacing(space::related);
     auto *toggle = new QToolButton;
     toggle->setObjectName(QStringLiteral("pricingSectionToggle"));
+    toggle->setAutoRaise(true);
+    QFont heading = toggle->font();
+    heading.setBold(true);
+    toggle->setFont(heading);
     toggle->setText(section);
     toggle->setCheckable(true);
     toggle->setChecked(m_expanded.value(section, false));
@@ -355,10 +363,8 @@ QWidget *MobileVariationPricingSheet::sectionPanel(const QString &section) {
         auto *cost = pricingText(QString(), 13, QFont::DemiBold);
         cost->setObjectName(QStringLiteral("pricingRowCost"));
         costLine->addWidget(cost, 1);
-        auto *remove = new QToolButton;
+        QToolButton *remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Remove item"));
         remove->setObjectName(QStringLiteral("pricingRowRemove"));
-        remove->setText(QStringLiteral("delete"));
-        remove->setToolTip(QStringLiteral("Remove item"));
         connect(remove, &QToolButton::clicked, this, [self, i] {
             if (self) {
                 self->removeRow(i);
