@@ -612,13 +612,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
         QTest::newRow("no token") << "token" << site::pricing_messages::noClientLink;
+        QTest::newRow("no web app address") << "address" << site::pricing_messages::noClientLink;
         QTest::newRow("statement PDF failed") << "pdf" << pdfFailure;
     }
     void whatFailsAfterTheSaveLeavesThePriceSaved() {
         QFETCH(QString, fault);
         QFETCH(QString, message);
         EditorFixture fixture;
-        fixture.state->token = QJsonValue::Null;
+        if (fault == QLatin1String("address")) {
+            fixture.services.webAppAddress = QUrl(QStringLiteral("http://app.example.com"));
+        } else {
+            fixture.state->token = QJsonValue::Null;
+        }
         fixture.state->pdfFails = true;
         site::PricingInputs inputs;
         inputs.projectId = QStringLiteral("p1");

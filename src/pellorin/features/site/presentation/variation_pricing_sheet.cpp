@@ -751,6 +751,12 @@ QCoro::Task<> MobileVariationPricingSheet::save(bool share, bool pdf) {
                     co_await services.buildStatementPdf(statement, includeBreakdown, project, document);
                 co_await services.sharePdf(anchor, bytes, title + QStringLiteral(".pdf"));
             } else {
+                // A link to no web app (the setting left empty or not https) would reach nobody.
+                const bool addressed = services.webAppAddress.scheme() == QLatin1String("https") &&
+                                       !services.webAppAddress.host().isEmpty();
+                if (!addressed) {
+                    throw AppError(site::pricing_messages::noClientLink);
+                }
                 const std::optional<QString> token = co_await services.storage->getCommercialReviewToken(project.id);
                 if (!token) {
                     throw AppError(site::pricing_messages::noClientLink);
