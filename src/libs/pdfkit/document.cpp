@@ -1,5 +1,7 @@
 #include "pdfkit/document.h"
 
+#include "pdfkit/form_fields.h"
+
 #include "pdfkit/layout_internal.h"
 #include "pdfkit/theme.h"
 
@@ -236,6 +238,7 @@ QByteArray renderPdf(const Document &document) {
         pages = paginator.run(count);
     }
 
+    detail::FormFieldSink fields;
     QPainter painter;
     if (!painter.begin(&writer))
         throw PdfError(QStringLiteral("The PDF writer could not start."));
@@ -249,6 +252,7 @@ QByteArray renderPdf(const Document &document) {
             if (!writer.newPage())
                 throw PdfError(QStringLiteral("The PDF writer could not add a page."));
         }
+        fields.setPage(int(i));
         const QRectF content = pageFormat.contentRect();
         if (page.header)
             page.header->paint(painter, content.topLeft());
@@ -262,7 +266,8 @@ QByteArray renderPdf(const Document &document) {
     buffer.close();
     if (!bytes.startsWith("%PDF-"))
         throw PdfError(QStringLiteral("The PDF writer produced no document."));
-    return bytes;
+    // The Qt writer has no form fields: they are added to what it wrote.
+    return detail::addFormFields(bytes, fields.fields());
 }
 
 QCoro::Task<QByteArray> buildPdf(Document document) {

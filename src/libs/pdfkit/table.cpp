@@ -112,7 +112,9 @@ struct TableLaid : Laid {
     }
 };
 
-std::vector<qreal> columnWidths(const QList<TableColumn> &columns, qreal total) {
+// `contentWidths` holds the widest cell of each content-sized column (0 for the others).
+std::vector<qreal> columnWidths(const QList<TableColumn> &columns, qreal total,
+                                const std::vector<qreal> &contentWidths = {}) {
     std::vector<qreal> widths(std::size_t(columns.size()), 0);
     qreal taken = 0, flexTotal = 0;
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -121,7 +123,16 @@ std::vector<qreal> columnWidths(const QList<TableColumn> &columns, qreal total) 
         case TableColumn::Kind::Fixed: widths[std::size_t(i)] = std::max<qreal>(column.value, 0); break;
         case TableColumn::Kind::Fraction: widths[std::size_t(i)] = std::max<qreal>(column.value, 0) * total; break;
         case TableColumn::Kind::Flex: flexTotal += std::max<qreal>(column.value, 0); break;
+        case TableColumn::Kind::Content: break;
         }
+        taken += widths[std::size_t(i)];
+    }
+    // Content columns take their measure, in order, from what fixed and fractional ones leave.
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns[i].kind != TableColumn::Kind::Content)
+            continue;
+        const qreal wanted = std::size_t(i) < contentWidths.size() ? contentWidths[std::size_t(i)] : 0;
+        widths[std::size_t(i)] = std::clamp<qreal>(wanted, 0, std::max<qreal>(total - taken, 0));
         taken += widths[std::size_t(i)];
     }
     const qreal free = std::max<qreal>(total - taken, 0);
@@ -184,10 +195,48 @@ struct TableNode : Node {
         return laid;
     }
 
+    // The widest single-column cell of each content-sized column, padding included.
+    std::vector<qreal> contentWidths(LayoutContext &context, qreal maxWidth) const {
+        std::vector<qreal> widths(std::size_t(table.columns.size()), 0);
+        const bool any = std::any_of(table.columns.cbegin(), table.columns.cend(), [](const TableColumn &column) {
+            return column.kind == TableColumn::Kind::Content;
+        });
+        if (!any)
+            return widths;
+        const qreal padding = table.style.cellPadding.left() + table.style.cellPadding.right();
+        const auto measureRow = [&](const TableRow &row, bool isHeader) {
+            std::size_t column = 0;
+            for (const TableCell &cell : row.cells) {
+                const std::size_t span = std::size_t(std::max(cell.span, 1));
+                if (column < widths.size() && span == 1 &&
+                    table.columns[qsizetype(column)].kind == TableColumn::Kind::Content) {
+                    qreal width = 0;
+                    if (cell.block) {
+                        width = cell.block->node().layout(context, std::max<qreal>(maxWidth, 0), false)->width;
+                    } else {
+                        const TextStyle style = cell.style ? *cell.style
+                                                : isHeader ? table.style.headerText
+                                                           : table.style.text;
+                        const LayoutContext::Face &face = context.face(style.size, style.bold);
+                        for (const QString &line : cell.text.split(QLatin1Char('\n')))
+                            width = std::max(width, face.advance(line));
+                    }
+                    widths[column] = std::max(widths[column], width + padding + epsilon);
+                }
+                column += span;
+            }
+        };
+        for (const auto &row : table.headerRows)
+            measureRow(row, true);
+        for (const auto &row : table.rows)
+            measureRow(row, false);
+        return widths;
+    }
+
     LaidPtr layout(LayoutContext &context, qreal maxWidth, bool) const override {
         if (table.columns.isEmpty())
             throw PdfError(QStringLiteral("A table needs at least one column."));
-        const auto widths = columnWidths(table.columns, std::max<qreal>(maxWidth, 0));
+        const auto widths = columnWidths(table.columns, std::max<qreal>(maxWidth, 0), contentWidths(context, maxWidth));
         qreal total = 0;
         for (qreal w : widths)
             total += w;

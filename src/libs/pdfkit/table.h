@@ -5,7 +5,7 @@
 namespace pellorin::pdfkit {
 
 struct TableColumn {
-    enum class Kind { Fixed, Flex, Fraction };
+    enum class Kind { Fixed, Flex, Fraction, Content };
     Kind kind = Kind::Flex;
     qreal value = 1;
     TextAlign align = TextAlign::Left;
@@ -16,6 +16,10 @@ struct TableColumn {
     static TableColumn flex(qreal factor = 1, TextAlign align = TextAlign::Left) { return {Kind::Flex, factor, align}; }
     // A fraction (0..1) of the table's width.
     static TableColumn fraction(qreal part, TextAlign align = TextAlign::Left) { return {Kind::Fraction, part, align}; }
+    // As wide as its widest cell (text on its longest line, or a block at its natural width, with the
+    // cell padding), at most the width that fixed and fractional columns leave; flexible columns
+    // share what remains. Cells spanning several columns do not count.
+    static TableColumn content(TextAlign align = TextAlign::Left) { return {Kind::Content, 0, align}; }
 };
 
 enum class VerticalAlign { Top, Middle, Bottom };

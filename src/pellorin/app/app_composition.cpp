@@ -49,6 +49,8 @@
 #include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_project_ports.h"
 #include "features/site/presentation/site_report_pack.h"
+#include "features/site/presentation/change_control_screen.h"
+#include "features/site/presentation/variation_status_editor.h"
 #include "core/session/active_workspace.h"
 #include "shared/input/drawing_page_selection.h"
 #include "shared/input/site_photo_picker.h"
@@ -435,6 +437,7 @@ void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, siteReportPackOpenerPort, decltype(SiteNotesPort::openReportPack)(openSiteReportPack));
     bindPort(container, siteRfiLinkSharerPort, decltype(SiteNotesPort::shareRfiClientLink)(shareRfiLinkOfContainer));
     bindPortWith(container, sitePendingVariationPort, pendingVariationAppenderOf);
+    bindPort(container, variationStatusEditorPort, VariationStatusEditor(openVariationStatusEditor));
 }
 
 // Each labour model save brings the CVR labour lines of the commercial document in line with it.

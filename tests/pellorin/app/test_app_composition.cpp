@@ -72,7 +72,6 @@ const QStringList stillToCome{
     QStringLiteral("reportPackSnagGroupsPort"),       // the snag and survey PDFs
     QStringLiteral("siteVisitNotesPdfPort"),          // the site visit reports
     QStringLiteral("teamPlanNoticePort"),             // the site programme data
-    QStringLiteral("variationStatusEditorPort"),      // the variation status editor
 };
 
 // The pages of the route table that work still to come registers: their routes show the not-found

@@ -78,6 +78,11 @@
 #include "features/site/presentation/defects_workflow_sheet.h"
 #include "features/records/presentation/drawing_shelf.h"
 #include "features/site/presentation/snag_editor.h"
+#include "features/site/presentation/variation_pricing_sheet.h"
+#include "features/site/presentation/variation_status_editor.h"
+#include "features/site/data/site_logging.h"
+#include "features/commercial/data/commercial_statement_storage.h"
+#include "async/detach.h"
 #include "features/site/presentation/snag_lists_screen.h"
 #include "features/site/presentation/site_survey_screen.h"
 #include "features/records/presentation/plan_location_picker.h"
@@ -1225,6 +1230,55 @@ QMap<QString, DialogCase> dialogCases() {
                      form->saveButton()->show();
                      return new MobileBottomSheetShell(window, QStringLiteral("checklist"), QColor(0xFF6C63FF),
                                                        QStringLiteral("Update Snag"), form, form->saveButton());
+                 }});
+    cases.insert("Variation Status", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     VariationEditorServices services;
+                     services.watchMember = [](QObject *, std::function<void(std::optional<WorkspaceMember>)> told) {
+                         WorkspaceMember member;
+                         member.companyRole = CompanyRole::manager;
+                         member.workspaceId = QStringLiteral("w1");
+                         told(member);
+                     };
+                     Project project = sample.projects.first();
+                     project.workspaceId = QStringLiteral("w1");
+                     site::MobileVariationStatus status;
+                     status.index = 0;
+                     status.title = QStringLiteral("Additional fire-stopping to riser cupboards on levels 2 to 5");
+                     status.reference = QStringLiteral("VAR-12");
+                     status.requestedBy = QStringLiteral("Architect / Main contractor");
+                     status.requestedDate = QStringLiteral("04 Mar 2026");
+                     status.status = QStringLiteral("Approved");
+                     status.clientResponder = QStringLiteral("Cleo Client");
+                     status.clientRespondedAt = Instant::parse(QStringLiteral("2026-03-06T10:30:00Z"));
+                     VariationResourceEstimate estimate;
+                     estimate.items = {VariationResourceItem{
+                         VariationResourceType::labour, QStringLiteral("Fire-stopping operative"), 2, 8, {}, {}}};
+                     auto *form = new MobileVariationStatusEditor(services, project, status, estimate);
+                     form->saveButton()->show();
+                     return new MobileBottomSheetShell(window, QStringLiteral("swap_horiz"), QColor(0xFFF472B6),
+                                                       QStringLiteral("Variation Status"), form, form->saveButton());
+                 }});
+    cases.insert("Price Variation", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     auto remote = std::make_shared<FakeCommercialRemote>();
+                     remote->rpcAnswer = QJsonDocument::fromJson(R"({"__pellorin_read_revision":"r",
+                         "variations":[{"id":1,"description":"Additional fire-stopping to riser cupboards",
+                         "breakdown_items":[{"id":"a","category":"Labour","description":"Fire-stopping operative",
+                         "quantity":"16","unit":"hours","rate":"42.50"},
+                         {"id":"b","category":"Materials","description":"Intumescent sealant and batts",
+                         "quantity":"12","unit":"tubes","rate":"18"}]}]})")
+                                             .object();
+                     VariationEditorServices services;
+                     services.storage =
+                         std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
+                     site::PricingInputs inputs;
+                     inputs.projectId = sample.projects.first().id;
+                     inputs.rowIndex = 0;
+                     inputs.rowDescription = QStringLiteral("Additional fire-stopping to riser cupboards");
+                     inputs.initialDescription = inputs.rowDescription;
+                     auto *form = new MobileVariationPricingSheet(services, sample.projects.first(), inputs);
+                     async::detach(form->load(), form, lcSite);
+                     return new MobileBottomSheetShell(window, QStringLiteral("request_quote"), QColor(0xFFF472B6),
+                                                       QStringLiteral("Price Variation"), form, form->footer());
                  }});
     cases.insert("Defects review", {[](QWidget *window, Sample &) -> QDialog * {
                      DefectsWorkflowState state;

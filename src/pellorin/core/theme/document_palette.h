@@ -242,5 +242,23 @@ constexpr QRgb statusRgb(StatusTone tone) {
 }
 } // namespace design
 
+// The financial statement and the register of review links sent.
+namespace statement {
+inline constexpr QRgb ink = 0xFF0F172A;
+inline constexpr QRgb slate = 0xFF475569; // muted labels and notes
+inline constexpr QRgb footerGrey = 0xFF64748B;
+inline constexpr QRgb rule = 0xFFCBD5E1;      // borders and table rules
+inline constexpr QRgb panelFill = 0xFFF1F5F9; // light grey panels, tiles and table headers
+inline constexpr QRgb band = 0xFF1E293B;      // the dark header band of the registers, the dark tile
+inline constexpr QRgb onBand = 0xFFFFFFFF;
+inline constexpr QRgb subtotalFill = 0xFFE2E8F0;
+inline constexpr QRgb breakdownFill = 0xFFF5F3FF; // lilac cards of the submitted breakdowns
+inline constexpr QRgb breakdownBorder = 0xFFC4B5FD;
+inline constexpr QRgb breakdownHeader = 0xFFDCE3EE; // blue-grey
+inline constexpr QRgb fieldFill = 0xFFFFF7E6;       // the client's fillable boxes
+inline constexpr QRgb fieldBorder = 0xFFF59E0B;
+inline constexpr QRgb fieldCaption = 0xFF78716C;
+} // namespace statement
+
 } // namespace docpalette
 } // namespace pellorin

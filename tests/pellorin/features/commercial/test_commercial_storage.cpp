@@ -135,6 +135,32 @@ private Q_SLOTS:
     }
 
     // What the review procedure answers, read once into the payload a review screen shows.
+    // The token comes from its procedure (pricers may read no other column of the row); any
+    // failure or empty answer is none, and nothing reads the row itself.
+    void theReviewTokenComesFromItsProcedure_data() {
+        QTest::addColumn<QJsonValue>("answer");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("token") << QJsonValue(QStringLiteral("t-1")) << false << "t-1";
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << false << "";
+        QTest::newRow("blank") << QJsonValue(QStringLiteral("  ")) << false << "";
+        QTest::newRow("not text") << QJsonValue(7) << false << "";
+        QTest::newRow("failure") << QJsonValue(QStringLiteral("t-1")) << true << "";
+    }
+    void theReviewTokenComesFromItsProcedure() {
+        QFETCH(QJsonValue, answer);
+        QFETCH(bool, offline);
+        QFETCH(QString, token);
+        auto remote = std::make_shared<FakeCommercialRemote>();
+        remote->rpcAnswer = answer;
+        remote->offline = offline;
+        const auto storage = std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
+        QCOMPARE(async::waitForTask(storage->getCommercialReviewToken(QStringLiteral("p1"))).value_or(QString()),
+                 token);
+        QCOMPARE(remote->rpcs, QStringList{"commercial_review_token"});
+        QVERIFY(remote->selects.isEmpty());
+    }
+
     void reviewPayloadIsReadOnce_data() {
         QTest::addColumn<QJsonValue>("answer");
         QTest::addColumn<QString>("outcome"); // the project id and VAT rate read, or the failure

@@ -7,6 +7,9 @@
 #include "features/site/presentation/site_pages.h"
 #include "features/site/presentation/site_project_hub.h"
 #include "features/site/presentation/site_screens.h"
+#include "features/site/presentation/variation_pricing_sheet.h"
+#include "core/session/current_member.h"
+#include "site_fakes.h"
 
 #include "async/wait_for.h"
 #include "core/theme/site_palette.h"
@@ -327,6 +330,60 @@ private Q_SLOTS:
         runQueuedWork();
         QVERIFY(qobject_cast<MobileVariationStatusScreen *>(screen));
         QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("siteScreenStandIn")));
+    }
+
+    // Through the app's composition: a row opens the status editor, whose pricer buttons open the
+    // pricing sheet and the removal question.
+    void aRowOpensTheEditorAndItsPricerActions() {
+        registerSitePages();
+        AppContainer container;
+        container.overrideProvider(currentWorkspaceMemberProvider,
+                                   state::FutureProvider<std::optional<WorkspaceMember>>(
+                                       [](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
+                                           WorkspaceMember member;
+                                           member.workspaceId = QStringLiteral("w1");
+                                           member.accessRole = AccessRole::qs;
+                                           co_return member;
+                                       },
+                                       state::Lifetime::AutoDispose));
+        QWidget window;
+        state::attachProviderContainer(&window, &container);
+        auto *layout = new QVBoxLayout(&window);
+        SiteScreenContext context;
+        context.project.id = QStringLiteral("p1");
+        context.project.workspaceId = QStringLiteral("w1");
+        context.project.projectName = QStringLiteral("Clinic");
+        QWidget *built = buildSiteScreen(site::SiteScreen::variations, context);
+        layout->addWidget(built);
+        window.resize(390, 844);
+        window.show();
+        auto *screen = qobject_cast<MobileVariationStatusScreen *>(built);
+        QVERIFY(screen);
+        QTRY_VERIFY(!screen->reading());
+        screen->setRecordsState(state::AsyncValue<QList<ProjectActionItem>>::data(
+            {siteVariation(QStringLiteral("n1"), QStringLiteral("Kerb"), QString())}));
+        runQueuedWork();
+        QWidget *row = screen->findChild<QWidget *>(QStringLiteral("variationRow"));
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY(openDialog(QStringLiteral("variationStatusSheet")));
+        QDialog *sheet = openDialog(QStringLiteral("variationStatusSheet"));
+        QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("mobileSheetTitle"))->text(),
+                 QStringLiteral("Variation Status"));
+        QTRY_VERIFY(sheet->findChild<QAbstractButton *>(QStringLiteral("variationDeleteButton")));
+        sheet->findChild<QAbstractButton *>(QStringLiteral("variationDeleteButton"))->click();
+        QTRY_VERIFY(openDialog(QStringLiteral("deleteVariationQuestion")));
+        QVERIFY(pressDialogButton(openDialog(QStringLiteral("deleteVariationQuestion")), QStringLiteral("Cancel")));
+        runQueuedWork();
+        sheet->findChild<QAbstractButton *>(QStringLiteral("variationPriceButton"))->click();
+        QTRY_VERIFY(openDialog(QStringLiteral("variationPricing")));
+        QDialog *pricing = openDialog(QStringLiteral("variationPricing"));
+        auto *pricingSheet = pricing->findChild<MobileVariationPricingSheet *>();
+        QTRY_VERIFY(!pricingSheet->busy());
+        pricing->reject();
+        // The pricing sheet closed: the editor closes answering true, and the lines are read again.
+        QTRY_VERIFY(!openDialog(QStringLiteral("variationStatusSheet")));
+        runQueuedWork();
     }
 };
 

@@ -400,12 +400,16 @@ QCoro::Task<> CommercialStatementStorage::saveCommercialReviewResponse(QString p
 
 QCoro::Task<std::optional<QString>> CommercialStatementStorage::getCommercialReviewToken(QString projectId) {
     auto self = shared_from_this();
+    // Through the procedure rather than the row: pricers may read the token but none of the row's
+    // other columns. It answers null for everyone else and without a row; it never makes a token.
     try {
-        const CommercialStatementsRemote::Rows rows = co_await async::withTimeout(
-            m_remote->select(QString::fromUtf8("client_review_token"), onlyProject(projectId), 1), m_limits.display,
-            QString::fromUtf8("The review link took too long to load."));
-        if (!rows.isEmpty() && rows.first().clientReviewToken) {
-            co_return rows.first().clientReviewToken;
+        QJsonObject params;
+        params.insert(QString::fromUtf8("p_project_id"), projectId);
+        const QJsonValue answer =
+            co_await async::withTimeout(m_remote->rpc(QString::fromUtf8("commercial_review_token"), params),
+                                        m_limits.display, QString::fromUtf8("The review link took too long to load."));
+        if (answer.isString() && !answer.toString().trimmed().isEmpty()) {
+            co_return answer.toString();
         }
     } catch (...) {
         qCWarning(lcCommercial) << "Loading the review link failed:" << failureMessage(std::current_exception());

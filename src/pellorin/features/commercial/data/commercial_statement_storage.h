@@ -131,6 +131,8 @@ public:
 
     QCoro::Task<CommercialReviewPayload> loadCommercialReviewPayload(QString projectId, QString token);
     QCoro::Task<> saveCommercialReviewResponse(QString projectId, QString token, QString text);
+    // The client review token, for pricers and commercial members; none for anyone else, without
+    // a row and on any failure. Never creates one.
     QCoro::Task<std::optional<QString>> getCommercialReviewToken(QString projectId);
 
     // A row's document with the marker set to its revision, as text; none when the row has no
