@@ -6,6 +6,7 @@
 #include "features/delay_logs/presentation/early_warning_notice_sheet.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
+#include "shared/kit/buttons.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>
@@ -19,8 +20,6 @@
 class QVBoxLayout;
 
 namespace pellorin {
-
-class PellorinButton;
 
 namespace state {
 class ProviderContainer;
