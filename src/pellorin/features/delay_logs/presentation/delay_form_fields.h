@@ -119,6 +119,8 @@ public:
     DelayDateField(const QString &label, std::optional<QDate> date, QString format, std::function<void(QDate)> onChange,
                    bool alert = false, QWidget *parent = nullptr);
     QString dateText() const;
+    const QString &label() const { return m_label; }
+    bool isAlert() const { return m_alert; }
     void setPicker(Picker picker) { m_picker = std::move(picker); }
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
     QCoro::Task<> choose();
