@@ -155,6 +155,9 @@ void EotLetterEssentialsPanel::placeDate(QWidget *slot, DelayDateField *field) {
         old->deleteLater();
     }
     slot->layout()->addWidget(field);
+    if (slot->isVisible()) {
+        field->show(); // at once, not on the layout's next turn
+    }
 }
 
 QWidget *EotLetterEssentialsPanel::mainRows() {
@@ -439,6 +442,9 @@ void EotLetterEssentialsPanel::refreshCorrespondence() {
         });
         line->addWidget(removeButton, 0, Qt::AlignVCenter);
         m_attachments->addWidget(row);
+        if (isVisible()) {
+            row->show();
+        }
     }
 }
 
