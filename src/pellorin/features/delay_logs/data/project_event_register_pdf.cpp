@@ -27,6 +27,7 @@ const QColor headingEdge = QColor::fromRgba(docpalette::eventRegister::headingEd
 const QMarginsF pageMargins(34, 26, 34, 30);
 constexpr qreal logoWidth = 110;
 constexpr qreal logoHeight = 46;
+constexpr qreal datesWidth = 90;
 const QString registerTitle = QStringLiteral("Project Event Register");
 
 pdfkit::TextStyle titleStyle() { return pdfkit::TextStyle{24, true, navy}; }
@@ -75,12 +76,13 @@ pdfkit::Block header(const ProjectEventRegisterInput &input) {
     cells << pdfkit::expanded(pdfkit::column(names, pdfkit::FlexOptions{pdfkit::MainAlign::Start, {}, 2}));
     cells << pdfkit::hspace(12);
     const auto right = [](pdfkit::TextStyle style) { return style.withAlign(pdfkit::TextAlign::Right); };
-    cells << pdfkit::column(
-        {pdfkit::text(QStringLiteral("Issue date"), right(mutedStyle())),
-         pdfkit::text(delaylogs::eventRegisterDate(today), right(boldStyle(10))), pdfkit::vspace(4),
-         pdfkit::text(QStringLiteral("Project week"), right(mutedStyle())),
-         pdfkit::text(delaylogs::delayProjectWeekLabel(input.project.projectStartDate, today), right(boldStyle(10)))},
-        pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::End, 0});
+    cells << pdfkit::box(
+        pdfkit::column({pdfkit::text(QStringLiteral("Issue date"), right(mutedStyle())),
+                        pdfkit::text(delaylogs::eventRegisterDate(today), right(boldStyle(10))), pdfkit::vspace(4),
+                        pdfkit::text(QStringLiteral("Project week"), right(mutedStyle())),
+                        pdfkit::text(delaylogs::delayProjectWeekLabel(input.project.projectStartDate, today),
+                                     right(boldStyle(10)))}),
+        pdfkit::BoxStyle{}.withWidth(datesWidth));
     return pdfkit::box(pdfkit::row(cells, pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start, 0}),
                        frame(0.8, 6, 12));
 }
@@ -113,8 +115,8 @@ pdfkit::Block emptyBox(const QString &message) {
 }
 
 pdfkit::Block titleLine(const QString &left, const QString &status) {
-    return pdfkit::row({pdfkit::expanded(pdfkit::text(left, boldStyle(10))), pdfkit::hspace(8),
-                        pdfkit::text(status, boldStyle(8.5).withAlign(pdfkit::TextAlign::Right))},
+    return pdfkit::row({pdfkit::expanded(pdfkit::text(left, boldStyle(10)), 3), pdfkit::hspace(8),
+                        pdfkit::expanded(pdfkit::text(status, boldStyle(8.5).withAlign(pdfkit::TextAlign::Right)), 1)},
                        pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start, 0});
 }
 
@@ -243,7 +245,7 @@ pdfkit::Document projectEventRegisterDocument(const ProjectEventRegisterInput &i
     doc.title = registerTitle;
     const QString projectName = input.project.projectName;
     doc.footer = [projectName](const pdfkit::PageInfo &page) { return footer(projectName, page); };
-    doc.footerSpacing = 0;
+    doc.footerSpacing = 6;
 
     qsizetype attachments = 0;
     for (const DelayEotEvent &event : input.events) {
