@@ -13,6 +13,7 @@
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace pellorin {
 
@@ -43,6 +44,9 @@ private:
     QGridLayout *m_grid;
     int m_columns = 0;
 };
+
+// symbolButton drawn for a light surface (the delay log's editors stay light in the dark app).
+QToolButton *delayLightSymbolButton(const QString &symbol, const QString &tooltip);
 
 // A label in heavy 13-point text above its field, 7 apart.
 QWidget *delayFieldWithLabel(const QString &label, QWidget *field);

@@ -9,6 +9,7 @@
 #include "features/delay_logs/data/delay_logs_logging.h"
 #include "features/delay_logs/data/project_event_correspondence.h"
 #include "features/delay_logs/domain/eot_submission_rules.h"
+#include "features/delay_logs/presentation/delay_form_fields.h"
 #include "features/delay_logs/presentation/eot_letter_essentials_panel.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/file_open_dialog.h"
@@ -126,7 +127,7 @@ EotApplicationDialog::EotApplicationDialog(QWidget *parent, EotApplicationReques
                                                "Pellorin."),
                                 QStringLiteral("muted")));
     headerRow->addLayout(titles, 1);
-    QToolButton *close = symbolButton(QStringLiteral("close"), QStringLiteral("Close"));
+    QToolButton *close = delayLightSymbolButton(QStringLiteral("close"), QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("eotApplicationClose"));
     connect(close, &QToolButton::clicked, this, &EotApplicationDialog::reject);
     headerRow->addWidget(close, 0, Qt::AlignTop);
@@ -137,6 +138,8 @@ EotApplicationDialog::EotApplicationDialog(QWidget *parent, EotApplicationReques
     scroll->setObjectName(QStringLiteral("eotApplicationBody"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleRole(scroll, "surface", QStringLiteral("clear"));
     auto *body = new QWidget;
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(margin, space::items, margin, margin);

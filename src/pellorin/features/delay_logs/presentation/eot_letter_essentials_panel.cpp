@@ -433,7 +433,8 @@ void EotLetterEssentialsPanel::refreshCorrespondence() {
                                                                      QStringLiteral("dd MMM yyyy HH:mm")),
                                    QStringLiteral("caption"), false));
         line->addWidget(textColumn, 1);
-        QToolButton *removeButton = symbolButton(QStringLiteral("delete"), QStringLiteral("Remove uploaded PDF"));
+        QToolButton *removeButton =
+            delayLightSymbolButton(QStringLiteral("delete"), QStringLiteral("Remove uploaded PDF"));
         removeButton->setObjectName(QStringLiteral("eotRemoveUploadedPdf"));
         connect(removeButton, &QToolButton::clicked, this, [remove, attachment] {
             if (remove) {
