@@ -73,7 +73,10 @@ struct FakeDelayBackend {
     QStringList steps; // "build register", "save <file>", "log <file>", "preview <file>", in order
     std::shared_ptr<FakeExportLog> exportLog = std::make_shared<FakeExportLog>(&steps);
     QList<ProjectActionItem> listed;
-    bool saveAnswer = true;  // false: the save panel was cancelled
+    bool saveAnswer = true; // false: the save panel was cancelled
+    bool saveFails = false; // the chosen file cannot be written
+    bool projectReadFails = false;
+    bool defaultsFail = false;
     bool holdBuilds = false; // builds wait until cleared
     std::optional<QString> buildFailure;
     QList<ProjectEventRegisterInput> registers;
@@ -170,6 +173,9 @@ inline QCoro::Task<QByteArray> fdbBuild(std::shared_ptr<FakeDelayBackend> backen
 
 inline QCoro::Task<bool> fdbSaveFile(std::shared_ptr<FakeDelayBackend> backend, QString fileName) {
     backend->steps << QStringLiteral("save ") + fileName;
+    if (backend->saveFails) {
+        throw AppError(QStringLiteral("The disk is full."));
+    }
     co_return backend->saveAnswer;
 }
 
@@ -182,7 +188,10 @@ inline QCoro::Task<QList<ProjectActionItem>> fdbListed(std::shared_ptr<FakeDelay
     co_return QList<ProjectActionItem>(backend->listed);
 }
 
-inline QCoro::Task<ProgrammeTitleDefaults> fdbDefaults() {
+inline QCoro::Task<ProgrammeTitleDefaults> fdbDefaults(std::shared_ptr<FakeDelayBackend> backend) {
+    if (backend->defaultsFail) {
+        throw AppError(QStringLiteral("The defaults are unreadable."));
+    }
     ProgrammeTitleDefaults defaults;
     defaults.companyName = QStringLiteral("Northgate Build");
     co_return defaults;
@@ -203,7 +212,13 @@ inline DelayLogServices fakeServices(const std::shared_ptr<FakeDelayBackend> &ba
     services.currentRecords = [backend](QString) { return fdbCurrentRecords(backend); };
     services.now = [] { return *Instant::parse("2026-06-10T09:00:00Z"); };
     services.localNow = [] { return QDateTime(QDate(2026, 6, 10), QTime(9, 5)); };
-    services.loadTitleDefaults = [](QString) { return fdbDefaults(); };
+    services.loadTitleDefaults = [backend](QString) { return fdbDefaults(backend); };
+    if (backend->projectReadFails) {
+        services.latestProject = [](QString) -> QCoro::Task<Project> {
+            throw AppError(QStringLiteral("The project is offline."));
+            co_return Project();
+        };
+    }
     services.listRecords = [backend](QString) { return fdbListed(backend); };
     services.buildRegister = [backend](ProjectEventRegisterInput input) {
         backend->registers << input;

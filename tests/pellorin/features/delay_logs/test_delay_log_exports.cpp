@@ -287,6 +287,34 @@ private Q_SLOTS:
         QCOMPARE(logged.title, logged.reference + QStringLiteral(" - Crane down"));
     }
 
+    // Neither a failed read of the project nor unreadable title defaults stop the register.
+    void theRegisterGoesOnWithWhatThePageHas() {
+        backend->projectReadFails = true;
+        backend->defaultsFail = true;
+        ProjectDelayLogPage *page = openPage();
+        QTRY_VERIFY(page->pageState() && !page->pageState()->isLoading());
+        QSignalSpy reported(page->pageState(), &DelayLogPageState::failureReported);
+        async::waitForTask(page->exportProjectEventRegister());
+        QCOMPARE(reported.size(), 0);
+        QCOMPARE(backend->exportLog->recorded.size(), 1);
+        QCOMPARE(backend->registers.first().project.projectName, QStringLiteral("Harbourside Medical Centre"));
+        QCOMPARE(backend->registers.first().defaults.companyName, ProgrammeTitleDefaults::builtIn().companyName);
+    }
+
+    void aCsvThatCannotBeWrittenSaysSo() {
+        backend->stored = documentWith({"PE-001"});
+        backend->saveFails = true;
+        ProjectDelayLogPage *page = openPage();
+        showSubmissions(page);
+        QSignalSpy reported(page->pageState(), &DelayLogPageState::failureReported);
+        QAbstractButton *csv = nullptr;
+        QTRY_VERIFY((csv = shownButton(page, QStringLiteral("delayExportCsv"))) && csv->isEnabled());
+        csv->click();
+        QTRY_COMPARE(reported.size(), 1);
+        QCOMPARE(reported.first().first().toString(),
+                 QStringLiteral("The delay log CSV could not be saved. The disk is full."));
+    }
+
     void eachExportSaysWhyItFailed_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("message");
