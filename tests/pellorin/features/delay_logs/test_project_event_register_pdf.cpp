@@ -6,7 +6,9 @@
 #include "async/wait_for.h"
 #include "features/delay_logs/domain/potential_event_correspondence.h"
 
+#include <QBuffer>
 #include <QCborMap>
+#include <QImage>
 #include <QTest>
 
 #include "delay_test_types.h"
@@ -110,6 +112,25 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Contract: JCT | Purpose: Early warning")));
         QVERIFY(text.contains(QStringLiteral("Supporting correspondence: notice.pdf Evidence: Site diary")));
         QVERIFY(text.contains(QStringLiteral("Potential events 1 Formal submissions 0")));
+    }
+
+    // The logo box stands only when the defaults carry a logo the reader can draw.
+    void theLogoComesFromTheDefaults() {
+        ProjectEventRegisterInput input = registerInput();
+        const QByteArray without = async::waitForTask(buildProjectEventRegisterPdf(input));
+        QImage logo(220, 92, QImage::Format_RGB32);
+        logo.fill(Qt::darkBlue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        logo.save(&buffer, "PNG");
+        input.defaults.companyLogoBase64 = QString::fromLatin1(png.toBase64());
+        const QByteArray with = async::waitForTask(buildProjectEventRegisterPdf(input));
+        QVERIFY(!without.contains("/Subtype /Image"));
+        QVERIFY(with.contains("/Subtype /Image"));
+        input.defaults.companyLogoBase64 = QStringLiteral("bm90IGFuIGltYWdl"); // "not an image"
+        const QByteArray unreadable = async::waitForTask(buildProjectEventRegisterPdf(input));
+        QVERIFY(!unreadable.contains("/Subtype /Image"));
     }
 
     void aLongRegisterNumbersEveryPage() {
