@@ -138,6 +138,9 @@ private Q_SLOTS:
         for (int i = 0; i < 60; ++i) {
             input.events << registerEvent(QStringLiteral("PE-%1").arg(i + 1, 3, 10, QLatin1Char('0')), 1);
         }
+        // A block taller than a page is split rather than refused.
+        input.events[1].claimUpdate =
+            QStringLiteral("The client's reply is awaited on the revised sequence. ").repeated(150);
         const QByteArray bytes = async::waitForTask(buildProjectEventRegisterPdf(input));
         QVERIFY(pellorin::testing::qpdfAccepts(bytes));
         const QStringList pages = pdfPageTexts(bytes);
