@@ -490,6 +490,7 @@ private Q_SLOTS:
                    "can_allocate_workspace_projects(p_workspace_id uuid)",
                    "can_manage_workspace_users(p_workspace_id uuid)",
                    "can_see_workspace_portfolio(p_workspace_id uuid)",
+                   "commercial_review_token(p_project_id uuid)",
                    "commercial_statement_for_review(p_project_id uuid, p_token text)",
                    "has_project_access(p_project_id uuid, p_workspace_id uuid, p_flag text)",
                    "has_workspace_membership(p_workspace_id uuid)",
