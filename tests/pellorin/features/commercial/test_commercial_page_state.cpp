@@ -98,6 +98,27 @@ QCoro::Task<> recordValuation(std::shared_ptr<QList<std::optional<double>>> writ
 
 QCoro::Task<std::optional<QString>> noStoredDefaults() { co_return std::nullopt; }
 
+QCoro::Task<std::optional<QString>> failingDefaults() {
+    throw AppError(QStringLiteral("Title defaults unavailable"));
+    co_return std::nullopt;
+}
+
+// What the outputs handed to the preview and the export log.
+struct OutputLog {
+    QList<QPair<QByteArray, QString>> previews;
+    QList<PdfReportExport> exports;
+};
+
+QCoro::Task<> fakePreview(std::shared_ptr<OutputLog> log, QByteArray bytes, QString name) {
+    log->previews.append({bytes, name});
+    co_return;
+}
+
+QCoro::Task<> fakeExportRecord(std::shared_ptr<OutputLog> log, PdfReportExport pdf) {
+    log->exports.append(pdf);
+    co_return;
+}
+
 QCoro::Task<> repositoryValuation(std::shared_ptr<ProjectsRepository> repository, QString projectId,
                                   std::optional<double> value) {
     co_await repository->updateCurrentValuation(projectId, value, std::chrono::milliseconds(50));
@@ -134,6 +155,8 @@ struct PageFixture {
     std::shared_ptr<QList<ProjectActionItem>> recordWrites = std::make_shared<QList<ProjectActionItem>>();
     std::shared_ptr<QString> recordWriteFailure = std::make_shared<QString>();
     std::shared_ptr<QStringList> recordsReread = std::make_shared<QStringList>();
+    std::shared_ptr<OutputLog> outputs = std::make_shared<OutputLog>();
+    std::shared_ptr<bool> defaultsFail = std::make_shared<bool>(false);
     Project project;
 
     explicit PageFixture(std::function<QCoro::Task<>(QString, std::optional<double>)> valuation = {}) {
@@ -151,7 +174,13 @@ struct PageFixture {
         ports.updateCurrentValuation = valuation ? valuation : [v = valuations](QString, std::optional<double> value) {
             return recordValuation(v, value);
         };
-        ports.loadDefaultsJson = [](std::optional<QString>) { return noStoredDefaults(); };
+        ports.loadDefaultsJson = [f = defaultsFail](std::optional<QString>) {
+            return *f ? failingDefaults() : noStoredDefaults();
+        };
+        ports.previewPdf = [o = outputs](QByteArray bytes, QString name) {
+            return fakePreview(o, std::move(bytes), std::move(name));
+        };
+        ports.recordPdfExport = [o = outputs](PdfReportExport pdf) { return fakeExportRecord(o, std::move(pdf)); };
         ports.projectChanged = [](const QString &) {};
         ports.isTopmost = [t = topmost] { return *t; };
         ports.userIsTyping = [t = typing] { return *t; };
@@ -678,6 +707,66 @@ private Q_SLOTS:
                                      false, ProjectFinancialStatement{QStringLiteral("c"), QStringLiteral("Cx"), 5}});
         QCOMPARE(document.financialStatements.last().name, QStringLiteral("Cx"));
         QCOMPARE(page.state->selectedStatementId(), std::optional<QString>(QStringLiteral("a")));
+    }
+
+    void outputsPreviewThenRecord_data() {
+        QTest::addColumn<bool>("linksSent");
+        QTest::newRow("PDF report") << false;
+        QTest::newRow("commercial links sent") << true;
+    }
+    void outputsPreviewThenRecord() {
+        QFETCH(bool, linksSent);
+        PageFixture page;
+        page.serverHolds(QStringLiteral("20"));
+        page.project.clientName = QStringLiteral("Acme Homes");
+        page.load();
+        CommercialDocument &document = page.state->statement();
+        document.financialStatements = {
+            ProjectFinancialStatement{QStringLiteral("a"), QStringLiteral("Main works"), 100}};
+        CommercialIssueLogEntry later;
+        later.issuedAt = QStringLiteral("2026-05-04T09:00:00.000Z");
+        CommercialIssueLogEntry earlier;
+        earlier.issuedAt = QStringLiteral("2026-03-01T09:00:00.000Z");
+        CommercialIssueLogEntry unreadable;
+        unreadable.issuedAt = QStringLiteral("someday");
+        document.financialIssueLog = {later, unreadable, earlier};
+        page.state->setSelectedStatementId(QStringLiteral("a"));
+        async::waitForTask(linksSent ? page.state->previewIssueLog() : page.state->previewPdf());
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(page.outputs->previews.size(), 1);
+        QVERIFY(page.outputs->previews.first().first.startsWith("%PDF-"));
+        QCOMPARE(page.outputs->exports.size(), 1);
+        const PdfReportExport &pdf = page.outputs->exports.first();
+        QCOMPARE(pdf.bytes, page.outputs->previews.first().first);
+        QCOMPARE(pdf.fileName, page.outputs->previews.first().second);
+        QCOMPARE(pdf.issuedTo, std::optional<QString>(QStringLiteral("Acme Homes")));
+        QCOMPARE(pdf.projectId, page.project.id);
+        QCOMPARE(pdf.reportType, QStringLiteral("Commercial"));
+        QCOMPARE(pdf.periodEnd, std::optional<QDate>(QDate::currentDate()));
+        if (linksSent) {
+            QCOMPARE(pdf.fileName, QStringLiteral("quay-commercial-links-sent.pdf"));
+            QCOMPARE(pdf.reference, QStringLiteral("Commercial links sent - ") + today);
+            QCOMPARE(pdf.title, QStringLiteral("Commercial Links Sent"));
+            QCOMPARE(pdf.periodStart, std::optional<QDate>(QDate(2026, 3, 1)));
+        } else {
+            QCOMPARE(pdf.fileName, QStringLiteral("quay-main-works-financial-statement.pdf"));
+            QCOMPARE(pdf.reference, QStringLiteral("Main works - Financial statement - ") + today);
+            QCOMPARE(pdf.title, QStringLiteral("Commercial Financial Statement"));
+            QCOMPARE(pdf.periodStart, std::optional<QDate>(QDate::currentDate()));
+        }
+        QVERIFY(page.messages.isEmpty());
+    }
+
+    void outputFailuresAreShownAndNothingIsRecorded() {
+        PageFixture page;
+        page.serverHolds(QStringLiteral("20"));
+        page.load();
+        *page.defaultsFail = true;
+        async::waitForTask(page.state->previewPdf());
+        async::waitForTask(page.state->previewIssueLog());
+        QVERIFY(page.outputs->previews.isEmpty());
+        QVERIFY(page.outputs->exports.isEmpty());
+        QCOMPARE(page.messages.count(QStringLiteral("Export failed: Title defaults unavailable")), 2);
     }
 };
 

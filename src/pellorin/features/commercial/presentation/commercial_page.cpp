@@ -384,6 +384,24 @@ QWidget *CommercialPage::shell(QWidget *body, Phase phase) {
             QStringLiteral("Return to this project\u2019s Cost Value Reconciliation."));
         connect(cvr, &QPushButton::clicked, this, [base] { cpGo(base + QStringLiteral("/cvr")); });
         options.actions.append(cvr);
+        PellorinButton *links = cpHeaderButton(
+            QStringLiteral("commercialLinksSent"), QStringLiteral("Commercial links sent"), QStringLiteral("link"),
+            QStringLiteral("Create a branded report showing the commercial links sent, included items and responses."));
+        connect(links, &QPushButton::clicked, this, [this] {
+            if (m_state) {
+                async::detach(m_state->previewIssueLog(), m_state.data(), lcCommercial);
+            }
+        });
+        options.actions.append(links);
+        PellorinButton *pdf = cpHeaderButton(QStringLiteral("commercialPdfReport"), QStringLiteral("PDF report"),
+                                             QStringLiteral("picture_as_pdf"),
+                                             QStringLiteral("Create a clean issue PDF of the financial statement."));
+        connect(pdf, &QPushButton::clicked, this, [this] {
+            if (m_state) {
+                async::detach(m_state->previewPdf(), m_state.data(), lcCommercial);
+            }
+        });
+        options.actions.append(pdf);
         m_save = primaryButton(QStringLiteral("Save"), QStringLiteral("save"));
         m_save->setObjectName(QStringLiteral("commercialSave"));
         m_save->setProperty(kTooltipDelayProperty, kTooltipDelayMs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/commercial/domain/commercial_document.h"
+#include "features/report_log/data/report_export_log.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
 
@@ -59,6 +60,10 @@ struct CommercialPagePorts {
     std::function<QCoro::Task<>(ProjectActionItem record)> updateRecord;
     // After a record write: the project's records are read again.
     std::function<void(const QString &projectId)> recordsChanged;
+    // Shows a built PDF in the preview with print and save; returns when it has closed.
+    std::function<QCoro::Task<>(QByteArray bytes, QString name)> previewPdf;
+    // Records an issued PDF in the project's report export log.
+    std::function<QCoro::Task<>(PdfReportExport pdf)> recordPdfExport;
 };
 
 // The two registers of a statement: the allowances (provisional sums) and the change control
@@ -181,11 +186,22 @@ public:
     // The working copy narrowed to the selected financial statement, for outputs.
     CommercialDocument statementForSelectedFinancialStatement() const;
 
+    // Outputs. Each saves first (a failed save reports itself and the output goes on with the copy
+    // as shown) and reports its own failure as "Export failed: " and the error.
+    //
+    // "PDF report": the selected statement's PDF in the preview, then recorded in the export log.
+    QCoro::Task<> previewPdf();
+    // "Commercial links sent": the register of the whole document's review links in the preview,
+    // then recorded, its period running from the earliest link to now.
+    QCoro::Task<> previewIssueLog();
+
 Q_SIGNALS:
     void changed();
     void transientMessage(const QString &text);
 
 private:
+    QCoro::Task<ProgrammeTitleDefaults> loadCommercialDefaults();
+    void showExportError(const std::exception &error);
     struct Source {
         std::optional<QString> text;
         std::optional<CommercialDocument> document;
