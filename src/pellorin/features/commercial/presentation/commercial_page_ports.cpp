@@ -2,6 +2,8 @@
 
 #include "core/navigation/app_navigation.h"
 #include "core/pdf/pdf_output.h"
+#include "core/platform/file_download.h"
+#include "features/commercial/presentation/commercial_workbook_dialogs.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/projects_providers.h"
@@ -85,6 +87,10 @@ CommercialPagePorts commercialPagePorts(state::ProviderContainer &container, con
     ports.recordPdfExport = [scope](PdfReportExport pdf) {
         return commercialPdfRecord(reportExportRemoteOf(scope), std::move(pdf));
     };
+    ports.downloadFile = [scope](QByteArray bytes, QString fileName, QString contentType) {
+        return downloadBinaryFile(scope->read(downloadSaveLocationPort), std::move(bytes), fileName, contentType);
+    };
+    ports.pickWorkbook = [] { return pickClientWorkbook(); };
     return ports;
 }
 
