@@ -963,6 +963,20 @@ private Q_SLOTS:
         QCOMPARE(page.state->selectedStatementId(), selected);
     }
 
+    void importWithOneStatementAsksNoChoice() {
+        PageFixture page;
+        importFixture(page, page.project.id, {2, 3});
+        CommercialDocument &document = page.state->statement();
+        document.financialStatements.removeLast();
+        page.desk->timing = CommercialExcelImportTiming{QDate(2026, 5, 3), std::nullopt};
+        async::waitForTask(page.state->importClientExcel());
+        // The combined workbook meets the one statement there is: every line of the document is its.
+        QVERIFY(page.desk->importDialogs.isEmpty());
+        QCOMPARE(page.desk->decisions, (QList<QPair<int, int>>{{2, 2}}));
+        QCOMPARE(page.messages, QStringList{QStringLiteral("2 client responses imported into Main works.")});
+        QCOMPARE(document.variations[1].clientRespondedAt, QStringLiteral("2026-05-03"));
+    }
+
     void importAppliesChangedAnswers() {
         PageFixture page;
         importFixture(page, page.project.id, {1, 2, 3});
