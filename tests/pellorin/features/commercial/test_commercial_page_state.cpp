@@ -764,11 +764,14 @@ private Q_SLOTS:
 
     void outputsPreviewThenRecord_data() {
         QTest::addColumn<bool>("linksSent");
-        QTest::newRow("PDF report") << false;
-        QTest::newRow("commercial links sent") << true;
+        QTest::addColumn<bool>("withLinks");
+        QTest::newRow("PDF report") << false << true;
+        QTest::newRow("commercial links sent") << true << true;
+        QTest::newRow("no links sent yet") << true << false;
     }
     void outputsPreviewThenRecord() {
         QFETCH(bool, linksSent);
+        QFETCH(bool, withLinks);
         PageFixture page;
         page.serverHolds(QStringLiteral("20"));
         page.project.clientName = QStringLiteral("Acme Homes");
@@ -783,6 +786,9 @@ private Q_SLOTS:
         CommercialIssueLogEntry unreadable;
         unreadable.issuedAt = QStringLiteral("someday");
         document.financialIssueLog = {later, unreadable, earlier};
+        if (!withLinks) {
+            document.financialIssueLog.clear();
+        }
         page.state->setSelectedStatementId(QStringLiteral("a"));
         async::waitForTask(linksSent ? page.state->previewIssueLog() : page.state->previewPdf());
         const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
@@ -800,7 +806,7 @@ private Q_SLOTS:
             QCOMPARE(pdf.fileName, QStringLiteral("quay-commercial-links-sent.pdf"));
             QCOMPARE(pdf.reference, QStringLiteral("Commercial links sent - ") + today);
             QCOMPARE(pdf.title, QStringLiteral("Commercial Links Sent"));
-            QCOMPARE(pdf.periodStart, std::optional<QDate>(QDate(2026, 3, 1)));
+            QCOMPARE(pdf.periodStart, withLinks ? std::optional<QDate>(QDate(2026, 3, 1)) : std::nullopt);
         } else {
             QCOMPARE(pdf.fileName, QStringLiteral("quay-main-works-financial-statement.pdf"));
             QCOMPARE(pdf.reference, QStringLiteral("Main works - Financial statement - ") + today);
