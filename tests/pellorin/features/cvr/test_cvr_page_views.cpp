@@ -226,9 +226,8 @@ private Q_SLOTS:
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
         CvrLineRowInputs inputs;
-        inputs.record = page.state->record();
         inputs.line = &page.line("s");
-        inputs.progress = manual ? std::optional<double>() : std::optional<double>(0);
+        inputs.context.progress = manual ? std::optional<double>() : std::optional<double>(0);
         row.refresh(inputs);
         auto *field = row.findChild<QLineEdit *>("accrual-s");
         QTEST(field->text(), "text");

@@ -242,6 +242,7 @@ private:
     std::optional<CvrRecord> openRecordOf(const CvrProjectPayload &payload, const QString &statementId) const;
     void syncFully(CvrRecord &record, const QString &statementId, const QJsonObject &document) const;
     QJsonObject document() const;
+    void setPayload(CvrProjectPayload payload);
 
     Options m_options;
     CvrPageStore m_store;
@@ -258,6 +259,7 @@ private:
     QMap<QString, double> m_progressByTrade;
     std::optional<ProjectLabourModel> m_labourModel;
     std::optional<QString> m_statementId;
+    std::optional<CvrDocumentFigures> m_documentFigures; // of m_payload's document
     std::optional<CvrDerivedFigures> m_figures;
     std::optional<QString> m_loadError;
     bool m_loading = false;
@@ -272,6 +274,7 @@ private:
     std::shared_ptr<detail::CvrSaveRun> m_saveRun;
     std::unique_ptr<CommercialRowsFeed> m_remoteSubscription;
     bool m_watching = false;
+    bool m_remoteDelivered = false; // the feed has delivered once
 };
 
 } // namespace pellorin
