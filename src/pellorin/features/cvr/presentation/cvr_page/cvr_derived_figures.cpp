@@ -122,9 +122,6 @@ CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const CvrDocumentFigures &
         out.position.currentAgreedValue = record.snapshotCurrentAgreedValue.value_or(out.position.currentAgreedValue);
         out.position.pendingMovement = record.snapshotPendingMovement.value_or(out.position.pendingMovement);
     }
-    out.forecastProfit = out.position.forecastProfit(record);
-    out.forecastMargin = out.position.forecastMargin(record);
-
     qint64 incomePence = 0;
     qint64 finalCostPence = 0;
     for (const CvrCostLine *line : record.activeLines()) {
@@ -136,6 +133,8 @@ CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const CvrDocumentFigures &
     }
     out.clientIncomeTotal = double(incomePence) / 100;
     out.forecastFinalCost = double(finalCostPence) / 100;
+    out.forecastProfit = out.position.forecastProfit(finalCostPence);
+    out.forecastMargin = out.position.forecastMargin(finalCostPence);
     out.approvedVariationTotal =
         open ? document.approvedVariationMovement : record.snapshotApprovedVariationTotal.value_or(0);
     out.pendingVariationTotal = open ? document.pendingVariationMovement
