@@ -119,8 +119,9 @@ struct CvrLoadedBody {
 // The state of the CVR page of one project: the access check, the first load, the working record
 // (one CVR period of one statement, changed in place by every editing path, which then calls
 // changed()), the debounced save that repeats while edits arrive, the live watch of the commercial
-// document and the period, summary and line operations. Views keep no copy of the record: each
-// stateChanged() is one whole refresh, with the derived figures already worked out.
+// document and the period, summary and line operations. Views keep no working copy of the record:
+// each stateChanged() is one whole refresh, with the derived figures already worked out (the
+// commercial document's part of them read once per document delivered).
 class CvrPageState : public QObject {
     Q_OBJECT
 
