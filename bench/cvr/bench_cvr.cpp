@@ -8,13 +8,14 @@
 // transfers, laid out in a 1600 x 1000 window. One keystroke in a baseline budget cell runs the
 // whole refresh (derived data, every line's accruals, the headline figures and every row's
 // figures): target under 16 ms. The first build of the loaded page, to its first paint: target
-// under 400 ms.
+// under 400 ms. Rows are built as they come into view: the counters say how many were built.
 
 #include "app/app_composition.h"
 #include "core/session/current_member.h"
 #include "features/cvr/domain/cvr_postings.h"
 #include "features/cvr/domain/cvr_sources.h"
 #include "features/cvr/domain/cvr_sync.h"
+#include "features/cvr/presentation/cvr_page/cvr_line_row.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
 #include "features/projects/data/projects_providers.h"
 #include "state/container.h"
@@ -30,6 +31,8 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace pellorin;
@@ -320,6 +323,28 @@ struct BenchCvrPage {
         QCoreApplication::processEvents();
         window->render(&canvas, QPoint(), QRegion(canvas.rect()));
     }
+    int builtRows() const {
+        int rows = 0;
+        for (const CvrSectionDefinition &section : page->pageState()->record()->sections) {
+            if (CvrSectionPanel *panel = page->sectionPanel(section.id)) {
+                rows += panel->builtRowCount();
+            }
+        }
+        return rows;
+    }
+    // Scrolls the page to a line's row, as the user does before typing in it.
+    QWidget *scrollToLine(const QString &lineId) {
+        const CvrCostLine *line = page->pageState()->record()->lineById(lineId);
+        CvrSectionPanel *panel = line ? page->sectionPanel(line->sectionId()) : nullptr;
+        QWidget *row = panel ? panel->rowOf(lineId) : nullptr;
+        for (QWidget *up = row ? row->parentWidget() : nullptr; up; up = up->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(up); area && area->verticalScrollBar()->maximum() > 0) {
+                area->ensureWidgetVisible(row);
+                break;
+            }
+        }
+        return row;
+    }
 };
 
 struct BenchPageInputs {
@@ -336,15 +361,18 @@ void waitLoaded(BenchCvrPage &page) {
 void BM_CvrPageFirstBuild(benchmark::State &state) {
     const BenchPageInputs inputs;
     QImage canvas(QSize(1600, 1000), QImage::Format_ARGB32_Premultiplied);
+    int rows = 0;
     for (auto _ : state) {
         auto page = std::make_unique<BenchCvrPage>(inputs.payload, inputs.programme);
         waitLoaded(*page);
         page->paint(canvas);
         state.PauseTiming();
+        rows = page->builtRows();
         page.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    state.counters["rows built"] = rows;
 }
 BENCHMARK(BM_CvrPageFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -354,6 +382,8 @@ void BM_CvrPageBudgetKeystroke(benchmark::State &state) {
     BenchCvrPage page(inputs.payload, inputs.programme);
     waitLoaded(page);
     QImage canvas(QSize(1600, 1000), QImage::Format_ARGB32_Premultiplied);
+    page.paint(canvas);
+    page.scrollToLine(QStringLiteral("page-line-401"));
     page.paint(canvas);
     auto *field = page.page->findChild<QLineEdit *>(QStringLiteral("budget-page-line-401"));
     if (!field) {
@@ -367,6 +397,7 @@ void BM_CvrPageBudgetKeystroke(benchmark::State &state) {
         QApplication::sendEvent(field, &press);
     }
     state.counters["refreshes"] = double(page.page->pageState()->revision() - revision);
+    state.counters["rows built"] = page.builtRows();
 }
 BENCHMARK(BM_CvrPageBudgetKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
 

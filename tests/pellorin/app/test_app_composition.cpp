@@ -16,6 +16,7 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/commercial/presentation/commercial_page.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
+#include "features/cvr/presentation/cvr_page/cvr_page.h"
 #include "features/dashboard/domain/project_controls.h"
 #include "features/delay_logs/data/delay_logs_providers.h"
 #include "features/delay_logs/presentation/eot_application_dialog.h"
@@ -52,6 +53,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUuid>
@@ -856,6 +858,15 @@ private Q_SLOTS:
         m_app->router()->go(workspace);
         m_app->router()->go(workspace + QStringLiteral("/cvr"));
         const auto shown = [this](const QString &text) {
+            // The labour summary's rows are built as it comes into view: scrolled to, as the user does.
+            auto *page = qobject_cast<CvrPage *>(m_app->routerView()->currentPage());
+            QWidget *labour = page ? page->sectionPanel(QStringLiteral("labour")) : nullptr;
+            for (QWidget *up = labour ? labour->parentWidget() : nullptr; up; up = up->parentWidget()) {
+                if (auto *area = qobject_cast<QScrollArea *>(up)) {
+                    area->ensureWidgetVisible(labour, 0, 0);
+                    break;
+                }
+            }
             for (QLineEdit *field : m_app->findChildren<QLineEdit *>()) {
                 if (field->isVisible() && field->text() == text) {
                     return true;

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -106,6 +107,22 @@ private Q_SLOTS:
         QCOMPARE(penceOf(std::nan("")), qint64(0));
         QCOMPARE(penceOf(qint64(5)), qint64(500));
         QCOMPARE(penceOf(-3), qint64(-300));
+    }
+
+    // Whole pence are answered without reading text: the answer is still that of the shortest text.
+    void penceOfFloatsAgreesWithItsShortestText() {
+        QList<double> values{
+            0.125,           1234.565, -1234.565, 1.0 / 3, 0.1 + 0.2, 9999999999999.99, -9999999999999.99, 1e13 + 0.5,
+            123456789012.34, -0.0,     1e-9,      2.675,   1.005};
+        for (qint64 pence = -2000000; pence <= 2000000; pence += 997) {
+            values << double(pence) / 100;
+        }
+        for (const double value : std::as_const(values)) {
+            char buffer[64];
+            const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+            const QString text = QString::fromLatin1(buffer, int(end - buffer));
+            QVERIFY2(penceOf(value) == penceOfText(text), qPrintable(text));
+        }
     }
 
     void storedMoney_data() {

@@ -140,6 +140,15 @@ qint64 penceOfText(QStringView input) {
 }
 
 qint64 penceOf(double pounds) {
+    // A whole number of pence (most amounts) is its own answer: when hundredths divide back to the
+    // value exactly, the shortest text of the value is those hundredths, so reading it would give
+    // the same. Below 10^13 pounds two such amounts are never one double apart.
+    if (std::abs(pounds) < 1e13) {
+        const double hundredths = std::nearbyint(pounds * 100);
+        if (hundredths / 100 == pounds) {
+            return qint64(hundredths);
+        }
+    }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, pounds);
     return moneyPenceOfText(std::string_view(buffer, size_t(result.ptr - buffer)));

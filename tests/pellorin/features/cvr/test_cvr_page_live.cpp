@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -69,6 +70,18 @@ struct LiveCvrWindow {
         }
         return nullptr;
     }
+    // The field named `name` of a summary's row, once the page is scrolled to the summary as the
+    // user does: rows are built as they come into view.
+    QLineEdit *rowField(const QString &sectionId, const QString &name) const {
+        QWidget *panel = page->sectionPanel(sectionId);
+        for (QWidget *up = panel ? panel->parentWidget() : nullptr; up; up = up->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(up)) {
+                area->ensureWidgetVisible(panel, 0, 0);
+                break;
+            }
+        }
+        return shown<QLineEdit>(name);
+    }
     QString saveLabel() const {
         auto *save = shown<QAbstractButton>(QStringLiteral("cvrSave"));
         return save ? writtenText(save) : QString();
@@ -116,11 +129,11 @@ private Q_SLOTS:
         QVERIFY(second.loaded());
         QVERIFY(second.page->pageState()->isSaved());
         QLineEdit *theirs = nullptr;
-        QTRY_VERIFY((theirs = second.shown<QLineEdit>(QStringLiteral("budget-") + lineId)));
+        QTRY_VERIFY((theirs = second.rowField(QStringLiteral("preliminaries"), QStringLiteral("budget-") + lineId)));
 
         // The first types a budget: stored after the pause, then shown as saved.
-        QLineEdit *mine = first.shown<QLineEdit>(QStringLiteral("budget-") + lineId);
-        QVERIFY(mine);
+        QLineEdit *mine = nullptr;
+        QTRY_VERIFY((mine = first.rowField(QStringLiteral("preliminaries"), QStringLiteral("budget-") + lineId)));
         first.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(first.window.get()));
         mine->setFocus();
@@ -136,7 +149,7 @@ private Q_SLOTS:
 
         // The second takes the change up live.
         QTRY_VERIFY_WITH_TIMEOUT(second.messages.contains(QStringLiteral("CVR updated live.")), 20000);
-        QTRY_VERIFY((theirs = second.shown<QLineEdit>(QStringLiteral("budget-") + lineId)));
+        QTRY_VERIFY((theirs = second.rowField(QStringLiteral("preliminaries"), QStringLiteral("budget-") + lineId)));
         QCOMPARE(theirs->text(), QStringLiteral("12,500.00"));
         QCOMPARE(second.page->pageState()->record()->lineById(lineId)->originalBudgetPence(), 1250000);
         QVERIFY(second.page->pageState()->isSaved());

@@ -218,6 +218,12 @@ class TestCvrPageState : public QObject {
 
     static void settle() { QCoreApplication::processEvents(); }
 
+    QString storedRevision() {
+        return async::waitForTask(storage->loadCvrProjectPayload(pageProject))
+            .document.value(commercialReadMarkerKey)
+            .toString();
+    }
+
     QList<CvrRecord> storedRecords() { return async::waitForTask(storage->loadCvrProjectPayload(pageProject)).records; }
 
     void editLine(const QString &description) {
@@ -438,7 +444,8 @@ private Q_SLOTS:
     }
 
     void liveWatch_data() {
-        // 0 saving, 1 unsaved, 2 identical, 3 different, 4 revision moves, 5 the revision held, unsaved
+        // 0 saving, 1 unsaved, 2 the page's own save, 3 different, 4 revision moves, 5 the revision held,
+        // unsaved
         QTest::addColumn<int>("situation");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("description");
@@ -448,8 +455,8 @@ private Q_SLOTS:
                                        << "The Financial Statement or CVR changed elsewhere. Save or reload "
                                           "before continuing."
                                        << "Mine";
-        QTest::newRow("identical") << 2 << ""
-                                   << "Mine";
+        QTest::newRow("the echo of the page's own save") << 2 << ""
+                                                         << "Mine";
         QTest::newRow("different") << 3 << "CVR updated live."
                                    << "Theirs";
         QTest::newRow("edit during the reload") << 4 << ""
@@ -468,10 +475,17 @@ private Q_SLOTS:
         settle();
         QVERIFY(page->isSaved());
         QSignalSpy messages(page.get(), &CvrPageState::messageShown);
+        // Another window's save delivers the revision it stored.
+        std::optional<QString> revision;
         if (situation == 3 || situation == 4) {
             CvrRecord theirs = storedRecords().first();
             theirs.lines.first().description = "Theirs";
             seed({theirs});
+            revision = storedRevision();
+        } else if (situation == 1) {
+            revision = QStringLiteral("a revision stored elsewhere");
+        } else if (situation == 2) {
+            revision = storedRevision(); // the echo of the page's own save
         }
         if (situation == 0) {
             editLine("Mine");
@@ -482,7 +496,6 @@ private Q_SLOTS:
         } else if (situation == 4) {
             loadGate.closed = true;
         }
-        std::optional<QString> revision;
         if (situation == 5) {
             revision = page->payload()->document.value(commercialReadMarkerKey).toString();
             QVERIFY(!revision->isEmpty());
@@ -505,6 +518,32 @@ private Q_SLOTS:
             QCOMPARE(messages[0][0].toString(), message);
         }
         QCOMPARE(page->record()->lines.first().description, description);
+    }
+
+    // A project with no stored document: the feed's first delivery carries no revision and is no
+    // change; another window storing the document afterwards is one.
+    void freshProjectFirstDeliveryIsNoChange_data() {
+        QTest::addColumn<bool>("storedElsewhere");
+        QTest::newRow("first delivery without a revision") << false;
+        QTest::newRow("then another window stores the document") << true;
+    }
+    void freshProjectFirstDeliveryIsNoChange() {
+        QFETCH(bool, storedElsewhere);
+        openPage();
+        QCOMPARE(page->bodyKind(), CvrPageBodyKind::loaded);
+        QVERIFY(!page->isSaved());
+        QSignalSpy messages(page.get(), &CvrPageState::messageShown);
+        QVERIFY(remoteChange);
+        remoteChange(std::nullopt);
+        settle();
+        QCOMPARE(messages.size(), 0);
+        if (storedElsewhere) {
+            seed({recordWithLine("main", "theirs")});
+            remoteChange(storedRevision());
+            settle();
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0][0].toString(), cvr_page_messages::changedElsewhere);
+        }
     }
 
     void switchingStatementSavesFirst() {

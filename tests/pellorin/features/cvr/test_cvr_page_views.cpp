@@ -3,7 +3,9 @@
 // money and accrual cells, the options menu, the wheel over the figures, the hero's selectors and
 // layout, the metric grid, and the last save of a page that has gone.
 
+#include "features/cvr/domain/cvr_postings.h"
 #include "features/cvr/presentation/cvr_page/cvr_frame_views.h"
+#include "features/cvr/presentation/cvr_page/cvr_grid_cells.h"
 #include "features/cvr/presentation/cvr_page/cvr_grid_rules.h"
 #include "features/cvr/presentation/cvr_page/cvr_line_row.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_state.h"
@@ -226,9 +228,8 @@ private Q_SLOTS:
         row.show();
         QVERIFY(QTest::qWaitForWindowExposed(&row));
         CvrLineRowInputs inputs;
-        inputs.record = page.state->record();
         inputs.line = &page.line("s");
-        inputs.progress = manual ? std::optional<double>() : std::optional<double>(0);
+        inputs.context.progress = manual ? std::optional<double>() : std::optional<double>(0);
         row.refresh(inputs);
         auto *field = row.findChild<QLineEdit *>("accrual-s");
         QTEST(field->text(), "text");
@@ -301,6 +302,86 @@ private Q_SLOTS:
         QApplication::sendEvent(viewport, &wheel);
         QVERIFY(page_->value() > 0);
         QCOMPARE(sideways->value(), 40);
+    }
+
+    // A long summary builds only the rows near the view; placeholders hold the others' places, so
+    // the page is as tall as it will be, and scrolling builds the rows that come into view.
+    void rowsAreBuiltAsTheyComeIntoView() {
+        constexpr int lineCount = 60;
+        ViewsPage page;
+        for (int i = 0; i < lineCount; ++i) {
+            page.record.lines.append(viewsLine(QStringLiteral("v%1").arg(i), CvrSection::materials, "Item"));
+        }
+        page.open();
+        QScrollArea outer;
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *panel = new CvrSectionPanel(page.state.get(), {}, 80);
+        column->addWidget(panel);
+        outer.setWidget(content);
+        outer.setWidgetResizable(true);
+        outer.resize(1400, 600);
+        panel->refresh(panelModel(*page.state, "materials"), 180);
+        outer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&outer));
+        QCOMPARE(panel->figuresArea()->widget()->height(), cvrTableHeaderHeight + lineCount * 80);
+        QTRY_VERIFY(outer.findChild<QLineEdit *>("budget-v0"));
+        QVERIFY(panel->builtRowCount() < lineCount / 2);
+        QVERIFY(!outer.findChild<QLineEdit *>(QStringLiteral("budget-v%1").arg(lineCount - 1)));
+
+        outer.verticalScrollBar()->setValue(outer.verticalScrollBar()->maximum());
+        QTRY_VERIFY(outer.findChild<QLineEdit *>(QStringLiteral("budget-v%1").arg(lineCount - 1)));
+        QVERIFY(panel->builtRowCount() < lineCount);
+        QCOMPARE(panel->figuresArea()->widget()->height(), cvrTableHeaderHeight + lineCount * 80);
+        // A row asked for by its line is built at once, with its line's figures.
+        page.line("v30").originalBudget = 75;
+        page.state->changed();
+        panel->refresh(panelModel(*page.state, "materials"), 180);
+        QVERIFY(panel->rowOf("v30"));
+        QCOMPARE(outer.findChild<QLineEdit *>("budget-v30")->text(), QStringLiteral("75.00"));
+    }
+
+    // A row whose own line is unchanged still follows what it shows of other lines.
+    void rowsFollowWhatOtherLinesChange_data() {
+        QTest::addColumn<bool>("renamed"); // else another transfer is posted
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("the line it took from is renamed") << true << QStringLiteral("+£100.00 \u2190 Roof");
+        QTest::newRow("another transfer is posted") << false << QStringLiteral("+£25.00 \u2190 Roofing \u00B7 +1 more");
+    }
+    void rowsFollowWhatOtherLinesChange() {
+        QFETCH(bool, renamed);
+        ViewsPage page;
+        page.record.lines = {viewsLine("a", CvrSection::materials, "Roofing"),
+                             viewsLine("b", CvrSection::materials, "Drainage"),
+                             viewsLine("c", CvrSection::materials, "Fencing")};
+        postCvrBudgetTransfer(page.record, "a", "b", 100, "move");
+        page.open();
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *panel = new CvrSectionPanel(page.state.get(), {}, 80);
+        column->addWidget(panel);
+        panel->refresh(panelModel(*page.state, "materials"), 180);
+        window.resize(1400, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto transferDetail = [panel](const QString &lineId) {
+            for (const CvrFigureCell *cell : panel->rowOf(lineId)->findChildren<CvrFigureCell *>()) {
+                if (cell->subtitle().contains(QStringLiteral("\u2190"))) {
+                    return cell->subtitle();
+                }
+            }
+            return QString();
+        };
+        QCOMPARE(transferDetail("b"), QStringLiteral("+£100.00 \u2190 Roofing"));
+        if (renamed) {
+            page.line("a").description = "Roof";
+        } else {
+            postCvrBudgetTransfer(*page.state->record(), "a", "b", 25, "more");
+        }
+        page.state->changed();
+        panel->refresh(panelModel(*page.state, "materials"), 180);
+        QTEST(transferDetail("b"), "detail");
+        QCOMPARE(transferDetail("c"), QString());
     }
 
     void heroSelectorsAndLayout_data() {

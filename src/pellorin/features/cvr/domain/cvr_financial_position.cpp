@@ -26,15 +26,23 @@ CvrFinancialPosition CvrFinancialPosition::fromCommercial(const std::optional<QJ
 qint64 CvrFinancialPosition::currentAgreedValuePence() const { return penceOf(currentAgreedValue); }
 
 double CvrFinancialPosition::forecastProfit(const CvrRecord &record) const {
-    return double(currentAgreedValuePence() - record.forecastFinalCostPence()) / 100;
+    return forecastProfit(record.forecastFinalCostPence());
+}
+
+double CvrFinancialPosition::forecastProfit(qint64 forecastFinalCostPence) const {
+    return double(currentAgreedValuePence() - forecastFinalCostPence) / 100;
 }
 
 double CvrFinancialPosition::forecastMargin(const CvrRecord &record) const {
+    return forecastMargin(record.forecastFinalCostPence());
+}
+
+double CvrFinancialPosition::forecastMargin(qint64 forecastFinalCostPence) const {
     const qint64 agreed = currentAgreedValuePence();
     if (agreed == 0) {
         return 0;
     }
-    return double(agreed - record.forecastFinalCostPence()) / double(agreed) * 100;
+    return double(agreed - forecastFinalCostPence) / double(agreed) * 100;
 }
 
 } // namespace pellorin

@@ -23,8 +23,11 @@ struct CvrFinancialPosition {
 
     qint64 currentAgreedValuePence() const;
     double forecastProfit(const CvrRecord &record) const;
+    // The same for the record's forecast final cost already summed, pence.
+    double forecastProfit(qint64 forecastFinalCostPence) const;
     // Percent of the agreed value, unrounded; 0 when the agreed value is 0 pence.
     double forecastMargin(const CvrRecord &record) const;
+    double forecastMargin(qint64 forecastFinalCostPence) const;
 };
 
 } // namespace pellorin

@@ -30,6 +30,7 @@ struct CvrApprovedVariationSource {
     double amount = 0; // pounds, unrounded
     std::optional<QString> cvrLineId;
     bool costed = true;
+    bool operator==(const CvrApprovedVariationSource &) const = default;
 };
 
 // The readers below are pure: malformed or missing input gives an empty result or 0.

@@ -14,23 +14,14 @@ namespace pellorin {
 namespace {
 
 QMap<QString, QList<CvrApprovedVariationSource>> liveApprovedByLine(const CvrRecord &record,
-                                                                    const QJsonObject &document) {
-    QMap<QString, QList<CvrApprovedVariationSource>> byLine;
-    QHash<QString, QList<CvrApprovedVariationSource>> byTrade;
-    for (const CvrApprovedVariationSource &source :
-         approvedVariationSourcesFromCommercial(document, record.financialStatementId)) {
-        if (source.cvrLineId && !source.cvrLineId->isEmpty()) {
-            byLine[*source.cvrLineId].append(source);
-        } else {
-            byTrade[normaliseCvrTrade(source.trade)].append(source);
-        }
-    }
+                                                                    const CvrDocumentFigures &document) {
+    QMap<QString, QList<CvrApprovedVariationSource>> byLine = document.allocatedByLine;
     for (const CvrCostLine &line : record.lines) {
         if (line.section != CvrSection::subcontractors) {
             continue;
         }
-        const auto group = byTrade.constFind(normaliseCvrTrade(line.description));
-        if (group != byTrade.constEnd() && !group->isEmpty()) {
+        const auto group = document.byTrade.constFind(normaliseCvrTrade(line.description));
+        if (group != document.byTrade.constEnd() && !group->isEmpty()) {
             byLine[line.id].append(*group);
         }
     }
@@ -94,25 +85,43 @@ CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const QJsonObject &documen
     return deriveCvrFigures(record, document, programmeTradeProgressFromState(programmeStateJson), project);
 }
 
+CvrDocumentFigures cvrDocumentFigures(const QJsonObject &document, const QString &statementId, const Project &project) {
+    CvrDocumentFigures out;
+    out.statementId = statementId;
+    for (const CvrApprovedVariationSource &source : approvedVariationSourcesFromCommercial(document, statementId)) {
+        if (source.cvrLineId && !source.cvrLineId->isEmpty()) {
+            out.allocatedByLine[*source.cvrLineId].append(source);
+        } else {
+            out.byTrade[normaliseCvrTrade(source.trade)].append(source);
+        }
+    }
+    out.position = CvrFinancialPosition::fromCommercial(document, statementId, project);
+    out.approvedVariationMovement = approvedVariationMovementFromCommercial(document, statementId);
+    out.pendingVariationMovement = pendingVariationMovementFromCommercial(document, statementId);
+    return out;
+}
+
 CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const QJsonObject &document,
                                    const QMap<QString, double> &progressByTrade, const Project &project) {
+    return deriveCvrFigures(record, cvrDocumentFigures(document, record.financialStatementId, project),
+                            progressByTrade);
+}
+
+CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const CvrDocumentFigures &document,
+                                   const QMap<QString, double> &progressByTrade) {
     CvrDerivedFigures out;
-    const QString statementId = record.financialStatementId;
     const bool open = !record.isClosed();
     out.progressByTrade = progressByTrade;
     out.approvedVariationsByLine = open ? liveApprovedByLine(record, document) : snapshotApprovedByLine(record);
     if (open) {
         applyAutomaticCvrAccruals(record, out.progressByTrade);
     }
-    out.position = CvrFinancialPosition::fromCommercial(document, statementId, project);
+    out.position = document.position;
     if (!open) {
         out.position.statementName = record.snapshotStatementName.value_or(out.position.statementName);
         out.position.currentAgreedValue = record.snapshotCurrentAgreedValue.value_or(out.position.currentAgreedValue);
         out.position.pendingMovement = record.snapshotPendingMovement.value_or(out.position.pendingMovement);
     }
-    out.forecastProfit = out.position.forecastProfit(record);
-    out.forecastMargin = out.position.forecastMargin(record);
-
     qint64 incomePence = 0;
     qint64 finalCostPence = 0;
     for (const CvrCostLine *line : record.activeLines()) {
@@ -124,15 +133,31 @@ CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const QJsonObject &documen
     }
     out.clientIncomeTotal = double(incomePence) / 100;
     out.forecastFinalCost = double(finalCostPence) / 100;
-    out.approvedVariationTotal = open ? approvedVariationMovementFromCommercial(document, statementId)
-                                      : record.snapshotApprovedVariationTotal.value_or(0);
-    out.pendingVariationTotal = open ? pendingVariationMovementFromCommercial(document, statementId)
+    out.forecastProfit = out.position.forecastProfit(finalCostPence);
+    out.forecastMargin = out.position.forecastMargin(finalCostPence);
+    out.approvedVariationTotal =
+        open ? document.approvedVariationMovement : record.snapshotApprovedVariationTotal.value_or(0);
+    out.pendingVariationTotal = open ? document.pendingVariationMovement
                                      : record.snapshotPendingMovement.value_or(out.position.pendingMovement);
     out.incomeDifference = out.position.currentAgreedValue - out.clientIncomeTotal;
     out.incomeMatch = cvrIncomeMatchOf(out.incomeDifference);
     out.rag = cvrRagOf(out.forecastProfit, record.riskOpportunityAdjustment());
     out.costedVariationSourceKeys = cvrCostedVariationSourceKeys(record);
+    out.postingsByLine = cvrLinePostings(record);
     return out;
+}
+
+CvrLineContext cvrLineContextOf(const CvrCostLine &line, const CvrDerivedFigures &figures) {
+    CvrLineContext context;
+    if (line.section == CvrSection::subcontractors) {
+        context.progress = cvrProgrammeProgressForLine(line, figures.progressByTrade);
+    }
+    context.credited = figures.approvedVariationsByLine.value(line.id);
+    if (!context.credited.isEmpty()) {
+        context.uncosted = uncostedApprovedVariations(context.credited, figures.costedVariationSourceKeys);
+    }
+    context.postings = figures.postingsByLine.value(line.id);
+    return context;
 }
 
 QList<CvrMetric> cvrMetrics(const CvrDerivedFigures &f) {

@@ -3,8 +3,10 @@
 #include "features/cvr/domain/cvr_financial_position.h"
 #include "features/cvr/domain/cvr_record.h"
 #include "features/cvr/domain/cvr_sources.h"
+#include "features/cvr/presentation/cvr_page/cvr_line_figures.h"
 #include "features/projects/domain/project.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -25,6 +27,20 @@ enum class CvrIncomeMatch { matched, stillToAllocate, exceeded };
 // Agreed value less client income: matched below half a penny either way.
 CvrIncomeMatch cvrIncomeMatchOf(double incomeDifference);
 
+// What the page reads from the commercial document for one statement: read once per document
+// delivered, not on every edit of the record.
+struct CvrDocumentFigures {
+    QString statementId;
+    // The statement's approved variations: those allocated to a line by line id, the rest by
+    // normalised trade.
+    QMap<QString, QList<CvrApprovedVariationSource>> allocatedByLine;
+    QHash<QString, QList<CvrApprovedVariationSource>> byTrade;
+    CvrFinancialPosition position;
+    double approvedVariationMovement = 0;
+    double pendingVariationMovement = 0;
+};
+CvrDocumentFigures cvrDocumentFigures(const QJsonObject &document, const QString &statementId, const Project &project);
+
 // Everything the page shows that follows from the working record, the commercial document and the
 // programme: worked out once per refresh, before the views update, never while painting.
 struct CvrDerivedFigures {
@@ -42,6 +58,8 @@ struct CvrDerivedFigures {
     CvrIncomeMatch incomeMatch = CvrIncomeMatch::matched;
     CvrRag rag = CvrRag::red;
     QStringList costedVariationSourceKeys;
+    // The postings that touch each line (a line none touches is absent).
+    QHash<QString, CvrLinePostings> postingsByLine;
 
     // Line id -> the sum of its approved variations, as a period close freezes it.
     QMap<QString, double> approvedVariationTotalsByLine() const;
@@ -54,6 +72,13 @@ CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const QJsonObject &documen
 // The same with the programme's progress by trade already read from its state.
 CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const QJsonObject &document,
                                    const QMap<QString, double> &progressByTrade, const Project &project);
+// The same with the document already read for the record's statement.
+CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const CvrDocumentFigures &document,
+                                   const QMap<QString, double> &progressByTrade);
+
+// What the row of `line` shows besides the line itself: a subcontractor line's programme progress,
+// the approved variations credited to it and the postings that touch it.
+CvrLineContext cvrLineContextOf(const CvrCostLine &line, const CvrDerivedFigures &figures);
 
 // One headline figure of the page.
 struct CvrMetric {

@@ -14,15 +14,17 @@ namespace pellorin {
 double cvrLargestRowAmount(const CvrRecord &record) {
     double largest = 0;
     for (const CvrCostLine &line : record.lines) {
+        const qint64 revised = line.revisedBudgetPence();
+        const qint64 forecast = line.forecastFinalCostPence();
         const double amounts[] = {
             line.clientValue,
             line.originalBudget,
-            double(line.revisedBudgetPence()) / 100,
+            double(revised) / 100,
             line.actualCost,
             line.accruedCost,
             line.forecastToComplete,
-            double(line.forecastFinalCostPence()) / 100,
-            double(line.revisedBudgetPence() - line.forecastFinalCostPence()) / 100,
+            double(forecast) / 100,
+            double(revised - forecast) / 100,
             line.approvedChanges,
             line.clientValue + double(line.manualClientVariationsPence()) / 100 + line.incomeTransfer,
         };

@@ -19,37 +19,16 @@ QString penceMoney(qint64 pence) { return cvrMoney(double(pence) / 100); }
 
 QString oneDecimalPercent(double percent) { return formatDecimal(percent, 1, false) + QLatin1Char('%'); }
 
-QString lineNameIn(const CvrRecord &record, const QString &lineId) {
-    for (const CvrCostLine &line : record.lines) {
-        if (line.id == lineId) {
-            return line.description;
-        }
-    }
-    return QStringLiteral("removed row");
-}
-
 QString moreSuffix(int count) {
     return count >= 2 ? QStringLiteral(" \u00B7 +") + QString::number(count - 1) + QStringLiteral(" more") : QString();
 }
 
-std::optional<QString> transferDetail(const CvrRecord &record, const QList<CvrTransfer> &transfers,
-                                      const QString &lineId) {
-    const CvrTransfer *last = nullptr;
-    int count = 0;
-    for (const CvrTransfer &transfer : transfers) {
-        if (transfer.fromLineId == lineId || transfer.toLineId == lineId) {
-            last = &transfer;
-            ++count;
-        }
-    }
-    if (!last) {
-        return std::nullopt;
-    }
-    const QString amount = cvrMoney(std::abs(last->amount));
-    const QString text = last->fromLineId == lineId
-                             ? minusSign + amount + rightArrow + lineNameIn(record, last->toLineId)
-                             : QStringLiteral("+") + amount + leftArrow + lineNameIn(record, last->fromLineId);
-    return text + moreSuffix(count);
+// Counts a posting on `touch` and makes it the last one seen.
+void touchLine(CvrPostingTouch &touch, bool outgoing, double amount, const QString &otherLine) {
+    ++touch.count;
+    touch.outgoing = outgoing;
+    touch.amount = amount;
+    touch.otherLine = otherLine;
 }
 
 QString withDetail(const QString &text, const std::optional<QString> &detail) {
@@ -72,38 +51,87 @@ bool isCvrLabourManaged(const CvrCostLine &line) {
            line.sourceKey->startsWith(QLatin1String("labour-trade:"));
 }
 
+QHash<QString, CvrLinePostings> cvrLinePostings(const CvrRecord &record) {
+    QHash<QString, QString> names;
+    names.reserve(record.lines.size());
+    for (const CvrCostLine &line : record.lines) {
+        names.insert(line.id, line.description); // the first line of an id names it
+    }
+    const auto nameOf = [&names](const QString &lineId) {
+        const auto found = names.constFind(lineId);
+        return found == names.constEnd() ? QStringLiteral("removed row") : *found;
+    };
+    QHash<QString, CvrLinePostings> out;
+    const auto transfers = [&](const QList<CvrTransfer> &list, CvrPostingTouch CvrLinePostings::*kind) {
+        for (const CvrTransfer &transfer : list) {
+            touchLine(out[transfer.fromLineId].*kind, true, transfer.amount, nameOf(transfer.toLineId));
+            if (transfer.toLineId != transfer.fromLineId) {
+                touchLine(out[transfer.toLineId].*kind, false, transfer.amount, nameOf(transfer.fromLineId));
+            }
+        }
+    };
+    transfers(record.transfers, &CvrLinePostings::budgetTransfers);
+    transfers(record.incomeTransfers, &CvrLinePostings::incomeTransfers);
+    for (const CvrContraCharge &charge : record.contraCharges) {
+        const bool pending = charge.status == CvrContraChargeStatus::pending;
+        CvrPostingTouch &responsible = out[charge.responsibleLineId].contraCharges;
+        touchLine(responsible, true, charge.amount, nameOf(charge.affectedLineId));
+        responsible.pending = pending;
+        if (charge.affectedLineId != charge.responsibleLineId) {
+            CvrPostingTouch &affected = out[charge.affectedLineId].contraCharges;
+            touchLine(affected, false, charge.amount, nameOf(charge.responsibleLineId));
+            affected.pending = pending;
+        }
+    }
+    return out;
+}
+
+std::optional<QString> cvrTransferDetail(const CvrPostingTouch &touch) {
+    if (touch.count == 0) {
+        return std::nullopt;
+    }
+    const QString amount = cvrMoney(std::abs(touch.amount));
+    const QString text = touch.outgoing ? minusSign + amount + rightArrow + touch.otherLine
+                                        : QStringLiteral("+") + amount + leftArrow + touch.otherLine;
+    return text + moreSuffix(touch.count);
+}
+
+std::optional<QString> cvrContraChargeDetail(const CvrPostingTouch &touch) {
+    if (touch.count == 0) {
+        return std::nullopt;
+    }
+    const QString word = touch.pending ? QStringLiteral("Pending") : QStringLiteral("Contra");
+    const QString amount = cvrMoney(std::abs(touch.amount));
+    const QString text = touch.outgoing ? word + QStringLiteral(" ") + minusSign + amount + rightArrow + touch.otherLine
+                                        : word + QStringLiteral(" +") + amount + leftArrow + touch.otherLine;
+    return text + moreSuffix(touch.count);
+}
+
 std::optional<QString> cvrBudgetTransferDetail(const CvrRecord &record, const QString &lineId) {
-    return transferDetail(record, record.transfers, lineId);
+    return cvrTransferDetail(cvrLinePostings(record).value(lineId).budgetTransfers);
 }
 
 std::optional<QString> cvrIncomeTransferDetail(const CvrRecord &record, const QString &lineId) {
-    return transferDetail(record, record.incomeTransfers, lineId);
+    return cvrTransferDetail(cvrLinePostings(record).value(lineId).incomeTransfers);
 }
 
 std::optional<QString> cvrContraChargeDetail(const CvrRecord &record, const QString &lineId) {
-    const CvrContraCharge *last = nullptr;
-    int count = 0;
-    for (const CvrContraCharge &charge : record.contraCharges) {
-        if (charge.responsibleLineId == lineId || charge.affectedLineId == lineId) {
-            last = &charge;
-            ++count;
-        }
-    }
-    if (!last) {
-        return std::nullopt;
-    }
-    const QString word =
-        last->status == CvrContraChargeStatus::pending ? QStringLiteral("Pending") : QStringLiteral("Contra");
-    const QString amount = cvrMoney(std::abs(last->amount));
-    const QString text =
-        last->responsibleLineId == lineId
-            ? word + QStringLiteral(" ") + minusSign + amount + rightArrow + lineNameIn(record, last->affectedLineId)
-            : word + QStringLiteral(" +") + amount + leftArrow + lineNameIn(record, last->responsibleLineId);
-    return text + moreSuffix(count);
+    return cvrContraChargeDetail(cvrLinePostings(record).value(lineId).contraCharges);
 }
 
 CvrLineFigures cvrLineFigures(const CvrRecord &record, const CvrCostLine &line, std::optional<double> progress,
                               const QList<CvrApprovedVariationSource> &credited, const QStringList &costedKeys) {
+    CvrLineContext context;
+    context.progress = progress;
+    context.credited = credited;
+    context.uncosted = uncostedApprovedVariations(credited, costedKeys);
+    context.postings = cvrLinePostings(record).value(line.id);
+    return cvrLineFigures(line, context);
+}
+
+CvrLineFigures cvrLineFigures(const CvrCostLine &line, const CvrLineContext &context) {
+    const std::optional<double> &progress = context.progress;
+    const QList<CvrApprovedVariationSource> &credited = context.credited;
     CvrLineFigures f;
     f.labourManaged = isCvrLabourManaged(line);
     f.provisionalSum = line.section == CvrSection::provisionalSums;
@@ -121,7 +149,7 @@ CvrLineFigures cvrLineFigures(const CvrRecord &record, const CvrCostLine &line, 
     if (f.currentClientValuePence != 0) {
         f.marginPercent = double(f.forecastProfitPence) / double(f.currentClientValuePence) * 100;
     }
-    f.uncosted = uncostedApprovedVariations(credited, costedKeys);
+    f.uncosted = context.uncosted;
     qint64 uncostedPence = 0;
     for (const CvrApprovedVariationSource &source : f.uncosted) {
         uncostedPence += penceOf(source.amount);
@@ -131,9 +159,9 @@ CvrLineFigures cvrLineFigures(const CvrRecord &record, const CvrCostLine &line, 
     f.workCompletedText = progress ? oneDecimalPercent(*progress) : QStringLiteral("Not linked");
     f.marginText = f.marginPercent ? oneDecimalPercent(*f.marginPercent) : QStringLiteral("\u2014");
 
-    f.incomeTransferDetail = cvrIncomeTransferDetail(record, line.id);
-    f.budgetTransferDetail = cvrBudgetTransferDetail(record, line.id);
-    f.contraChargeDetail = cvrContraChargeDetail(record, line.id);
+    f.incomeTransferDetail = cvrTransferDetail(context.postings.incomeTransfers);
+    f.budgetTransferDetail = cvrTransferDetail(context.postings.budgetTransfers);
+    f.contraChargeDetail = cvrContraChargeDetail(context.postings.contraCharges);
 
     f.currentValueHover =
         withDetail(cvrMoney(line.clientValue) + QStringLiteral(" client income + ") +

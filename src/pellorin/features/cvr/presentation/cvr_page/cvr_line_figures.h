@@ -4,6 +4,7 @@
 #include "features/cvr/domain/cvr_sources.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,10 +58,45 @@ struct CvrLineFigures {
     std::optional<QString> accrualExplanation;
 };
 
+// The last posting of one kind that touches a line, and how many of that kind do: all its detail
+// line needs. `count` 0: none touches it.
+struct CvrPostingTouch {
+    int count = 0;
+    bool outgoing = false; // the line gives: the transfer's source, the contra-charge's responsible line
+    double amount = 0;
+    QString otherLine;    // the other line's description, "removed row" once it has gone
+    bool pending = false; // a contra-charge still pending
+    bool operator==(const CvrPostingTouch &) const = default;
+};
+struct CvrLinePostings {
+    CvrPostingTouch budgetTransfers;
+    CvrPostingTouch incomeTransfers;
+    CvrPostingTouch contraCharges;
+    bool operator==(const CvrLinePostings &) const = default;
+};
+// The postings touching each line, by line id, in one pass over the record's postings; a line no
+// posting touches is absent.
+QHash<QString, CvrLinePostings> cvrLinePostings(const CvrRecord &record);
+
+// Everything besides the line itself that its row shows: its programme progress, the approved
+// variations credited to it, those of them still without a costed budget change, and the postings
+// that touch it. Two equal contexts of equal lines show the same row.
+struct CvrLineContext {
+    std::optional<double> progress;
+    QList<CvrApprovedVariationSource> credited;
+    QList<CvrApprovedVariationSource> uncosted;
+    CvrLinePostings postings;
+    bool operator==(const CvrLineContext &) const = default;
+};
+
+CvrLineFigures cvrLineFigures(const CvrCostLine &line, const CvrLineContext &context);
+// The same, with the context worked out from the record for this one line.
 CvrLineFigures cvrLineFigures(const CvrRecord &record, const CvrCostLine &line, std::optional<double> progress,
                               const QList<CvrApprovedVariationSource> &credited, const QStringList &costedKeys);
 
 // The detail lines of the transfers and contra-charges that touch a line; none when none does.
+std::optional<QString> cvrTransferDetail(const CvrPostingTouch &touch);
+std::optional<QString> cvrContraChargeDetail(const CvrPostingTouch &touch);
 std::optional<QString> cvrBudgetTransferDetail(const CvrRecord &record, const QString &lineId);
 std::optional<QString> cvrIncomeTransferDetail(const CvrRecord &record, const QString &lineId);
 std::optional<QString> cvrContraChargeDetail(const CvrRecord &record, const QString &lineId);

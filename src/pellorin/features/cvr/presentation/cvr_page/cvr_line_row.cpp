@@ -8,6 +8,8 @@
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,6 +157,7 @@ CvrLineRow::CvrLineRow(const CvrCostLine &line, int rowHeight, CvrLineRowActions
         m_accrualRestore->setCursor(Qt::PointingHandCursor);
         m_accrualRestore->setFixedSize(19, 19);
         connect(m_accrualRestore, &QToolButton::clicked, this, &CvrLineRow::restoreAccrual);
+        m_accrual->installEventFilter(this);
         placed(cvrPrefixed(m_accrual, m_accrualPrefix));
     }
     // 10 still to pay
@@ -194,11 +197,16 @@ void CvrLineRow::setColumnWidth(double width) {
 
 void CvrLineRow::refresh(const CvrLineRowInputs &inputs) {
     const CvrCostLine &line = *inputs.line;
+    Shown shown{line, inputs.context, int(std::floor(inputs.columnWidth))};
+    if (m_shown && *m_shown == shown) {
+        return;
+    }
     m_refreshing = true;
-    m_progress = inputs.progress;
+    m_progress = inputs.context.progress;
     setColumnWidth(inputs.columnWidth);
-    m_figures = cvrLineFigures(*inputs.record, line, inputs.progress, inputs.credited, inputs.costedKeys);
+    m_figures = cvrLineFigures(line, inputs.context);
     const CvrLineFigures &f = m_figures;
+    const int variationCount = int(inputs.context.credited.size() + line.clientVariationEntries.size());
 
     if (m_clientIncome) {
         m_clientIncome->follow(cvrClientIncomeText(line.clientValue), cvrClientIncomeText(line.clientValue));
@@ -206,7 +214,6 @@ void CvrLineRow::refresh(const CvrLineRowInputs &inputs) {
     if (m_clientIncomeRead) {
         m_clientIncomeRead->setContent(cvrMoney(line.clientValue), {}, CvrFigureCell::Tone::plain);
     }
-    const int variationCount = int(inputs.credited.size() + line.clientVariationEntries.size());
     m_clientVariations->setContent(cvrMoneyOfPence(f.linkedPence + f.manualPence),
                                    cvrClientVariationCountText(variationCount), CvrFigureCell::Tone::linked,
                                    QStringLiteral("verified_user"));
@@ -260,6 +267,13 @@ void CvrLineRow::refresh(const CvrLineRowInputs &inputs) {
         PellorinCalculationTooltip::tooltipText(QStringLiteral("Forecast margin"), f.marginFormula, f.marginSource)));
     m_notes->follow(line.notes, line.notes);
     m_refreshing = false;
+    // A focused field may have kept its typed text over the value given: the next refresh looks again.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus)) {
+        m_shown.reset();
+    } else {
+        m_shown = std::move(shown);
+    }
 }
 
 void CvrLineRow::refreshAccrual(const CvrCostLine &) {
@@ -298,13 +312,25 @@ void CvrLineRow::refreshAccrual(const CvrCostLine &) {
     if (restorable) {
         m_accrualRestore->setIcon(
             materialIcon(f.accrualAutomatic ? u"task_alt" : u"refresh", QColor(namedColour::blue), 15));
-        m_accrualRestore->move(m_accrual->width() - 9 - m_accrualRestore->width(),
-                               m_accrual->height() - 3 - m_accrualRestore->height());
+        placeAccrualRestore();
         m_accrualRestore->setToolTip(
             plainTip(cvrAccrualHover(f.accrualAutomatic, f.accrualSuggested, f.accrualExplanation)));
     } else {
         m_accrualRestore->setToolTip(QString());
     }
+}
+
+void CvrLineRow::placeAccrualRestore() {
+    m_accrualRestore->move(m_accrual->width() - 9 - m_accrualRestore->width(),
+                           m_accrual->height() - 3 - m_accrualRestore->height());
+}
+
+bool CvrLineRow::eventFilter(QObject *watched, QEvent *event) {
+    // The restore control keeps to the field's right inset as the column width changes.
+    if (watched == m_accrual && event->type() == QEvent::Resize && m_accrualRestore) {
+        placeAccrualRestore();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CvrLineRow::editClientIncome(const QString &text) {

@@ -31,20 +31,19 @@ struct CvrLineRowActions {
     std::function<void()> openClientVariations;
 };
 
-// What a row shows on one refresh.
+// What a row shows on one refresh: its line, what else it shows of the record, and its column width.
 struct CvrLineRowInputs {
-    const CvrRecord *record = nullptr;
     const CvrCostLine *line = nullptr;
     double columnWidth = 180;
-    std::optional<double> progress;
-    QList<CvrApprovedVariationSource> credited;
-    QStringList costedKeys;
+    CvrLineContext context;
 };
 
 // The figures of one cost line in the scrolling part of a summary's table: fourteen cells made once
-// and brought up to date in place on every refresh, so that a field keeps its text, focus and caret
-// while the page refreshes after each keystroke. Its kind (labour-managed, provisional sum) is
-// fixed; a line that changes kind gets a new row.
+// and brought up to date in place, so that a field keeps its text, focus and caret while the page
+// refreshes after each keystroke. A refresh with the inputs the row already shows (the same line,
+// context and width) does nothing, so that one edit reworks only the rows it changes; a row holding
+// the focus is always brought up to date. Its kind (labour-managed, provisional sum) is fixed; a
+// line that changes kind gets a new row.
 class CvrLineRow : public QWidget {
     Q_OBJECT
 
@@ -56,7 +55,17 @@ public:
     void refresh(const CvrLineRowInputs &inputs);
     const CvrLineFigures &figures() const { return m_figures; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The inputs of the last refresh that left every field up to date.
+    struct Shown {
+        CvrCostLine line;
+        CvrLineContext context;
+        int columnWidth = 0;
+        bool operator==(const Shown &) const = default;
+    };
     void setColumnWidth(double width);
     void editClientIncome(const QString &text);
     void editBudget(const QString &text);
@@ -64,6 +73,7 @@ private:
     void restoreAccrual();
     void editNotes(const QString &text);
     void refreshAccrual(const CvrCostLine &line);
+    void placeAccrualRestore();
 
     CvrLineRowActions m_actions;
     QString m_lineId;
@@ -72,6 +82,7 @@ private:
     bool m_provisionalSum = false;
     std::optional<double> m_progress;
     CvrLineFigures m_figures;
+    std::optional<Shown> m_shown;
     double m_columnWidth = 0;
     bool m_refreshing = false;
 

@@ -472,8 +472,9 @@ void CvrPage::refreshInPlace() {
             }
             m_panelOrder = order;
         }
+        const QHash<QString, const CvrCostLine *> lines = cvrLinesById(record);
         for (const CvrSectionPanelModel &model : body.sections) {
-            m_panels.value(model.section.id)->refresh(model, minimumColumn);
+            m_panels.value(model.section.id)->refresh(model, minimumColumn, lines);
         }
     }
 }

@@ -121,6 +121,7 @@ CvrPageState::~CvrPageState() = default;
 
 void CvrPageState::setProject(const state::AsyncValue<Project> &project) {
     m_project = project;
+    m_documentFigures.reset(); // the position reads the project
     maybeStartLoad();
     refresh();
 }
@@ -185,6 +186,11 @@ void CvrPageState::retryLoad() {
 
 QJsonObject CvrPageState::document() const { return m_payload ? m_payload->document : QJsonObject(); }
 
+void CvrPageState::setPayload(CvrProjectPayload payload) {
+    m_payload = std::move(payload);
+    m_documentFigures.reset();
+}
+
 std::optional<CvrRecord> CvrPageState::openRecordOf(const CvrProjectPayload &payload,
                                                     const QString &statementId) const {
     for (const CvrRecord &record : payload.records) {
@@ -207,7 +213,13 @@ void CvrPageState::refresh() {
         return;
     }
     if (m_record && m_payload) {
-        m_figures = deriveCvrFigures(*m_record, m_payload->document, m_progressByTrade, m_project.valueOr(Project()));
+        // The document is read again only when another one arrives (or the statement changes); an
+        // edit of the record works from the figures already read.
+        if (!m_documentFigures || m_documentFigures->statementId != m_record->financialStatementId) {
+            m_documentFigures =
+                cvrDocumentFigures(m_payload->document, m_record->financialStatementId, m_project.valueOr(Project()));
+        }
+        m_figures = deriveCvrFigures(*m_record, *m_documentFigures, m_progressByTrade);
     } else {
         m_figures.reset();
     }
@@ -248,7 +260,7 @@ QCoro::Task<> CvrPageState::ensureLoaded() {
     const bool saved = stored.has_value();
     CvrRecord record = stored ? *stored : CvrRecord::blank(statementId);
 
-    m_payload = std::move(*payload.value);
+    setPayload(std::move(*payload.value));
     m_programmeStateJson = *programme.value;
     m_progressByTrade = programmeTradeProgressFromState(m_programmeStateJson);
     m_labourModel = std::move(*labour.value);
@@ -279,13 +291,23 @@ void CvrPageState::watchRemoteStatement() {
 }
 
 QCoro::Task<> CvrPageState::onRemoteChange(std::optional<QString> deliveredRevision) {
+    const bool firstDelivery = !m_remoteDelivered;
+    m_remoteDelivered = true;
     if (m_disposed || m_saving) {
         co_return;
     }
     // The feed's first delivery, and the echo of this page's own save, carry the revision already
-    // held: nothing changed elsewhere.
-    if (deliveredRevision && m_payload &&
-        m_payload->document.value(commercialReadMarkerKey).toString() == *deliveredRevision) {
+    // held: nothing changed elsewhere. A project with no stored document holds no revision and its
+    // feed delivers none; a first delivery is what is stored now, and without a revision it says
+    // nothing was stored.
+    std::optional<QString> heldRevision;
+    if (m_payload) {
+        const QJsonValue held = m_payload->document.value(commercialReadMarkerKey);
+        if (held.isString()) {
+            heldRevision = held.toString();
+        }
+    }
+    if (deliveredRevision == heldRevision || (firstDelivery && !deliveredRevision)) {
         co_return;
     }
     if (!m_saved) {
@@ -323,7 +345,7 @@ QCoro::Task<> CvrPageState::onRemoteChange(std::optional<QString> deliveredRevis
         jsonEquals(QJsonValue(payload->document), QJsonValue(m_payload->document))) {
         co_return;
     }
-    m_payload = std::move(*payload);
+    setPayload(std::move(*payload));
     m_record = std::move(*candidate);
     refresh();
     Q_EMIT messageShown(cvr_page_messages::updatedLive);
@@ -394,7 +416,7 @@ QCoro::Task<> CvrPageState::performSave(std::shared_ptr<detail::CvrSaveRun> run)
             m_record->updatedAt = copy->updatedAt;
         }
         if (m_revision == revision) {
-            m_payload = std::move(*reloaded);
+            setPayload(std::move(*reloaded));
             m_saving = false;
             m_saved = true;
             stored = true;
@@ -586,7 +608,7 @@ QCoro::Task<> CvrPageState::closeCurrentPeriod() {
         co_return;
     }
     std::optional<CvrRecord> open = openRecordOf(*reloaded, closing.financialStatementId);
-    m_payload = std::move(*reloaded);
+    setPayload(std::move(*reloaded));
     m_record = open ? std::move(*open) : std::move(*nextRecord);
     m_saved = true;
     refresh();

@@ -119,8 +119,9 @@ struct CvrLoadedBody {
 // The state of the CVR page of one project: the access check, the first load, the working record
 // (one CVR period of one statement, changed in place by every editing path, which then calls
 // changed()), the debounced save that repeats while edits arrive, the live watch of the commercial
-// document and the period, summary and line operations. Views keep no copy of the record: each
-// stateChanged() is one whole refresh, with the derived figures already worked out.
+// document and the period, summary and line operations. Views keep no working copy of the record:
+// each stateChanged() is one whole refresh, with the derived figures already worked out (the
+// commercial document's part of them read once per document delivered).
 class CvrPageState : public QObject {
     Q_OBJECT
 
@@ -242,6 +243,7 @@ private:
     std::optional<CvrRecord> openRecordOf(const CvrProjectPayload &payload, const QString &statementId) const;
     void syncFully(CvrRecord &record, const QString &statementId, const QJsonObject &document) const;
     QJsonObject document() const;
+    void setPayload(CvrProjectPayload payload);
 
     Options m_options;
     CvrPageStore m_store;
@@ -258,6 +260,7 @@ private:
     QMap<QString, double> m_progressByTrade;
     std::optional<ProjectLabourModel> m_labourModel;
     std::optional<QString> m_statementId;
+    std::optional<CvrDocumentFigures> m_documentFigures; // of m_payload's document
     std::optional<CvrDerivedFigures> m_figures;
     std::optional<QString> m_loadError;
     bool m_loading = false;
@@ -272,6 +275,7 @@ private:
     std::shared_ptr<detail::CvrSaveRun> m_saveRun;
     std::unique_ptr<CommercialRowsFeed> m_remoteSubscription;
     bool m_watching = false;
+    bool m_remoteDelivered = false; // the feed has delivered once
 };
 
 } // namespace pellorin

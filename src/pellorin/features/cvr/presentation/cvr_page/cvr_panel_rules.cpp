@@ -76,9 +76,12 @@ QList<CvrTotalBox> cvrRiskTotalBoxes(const CvrRiskTotals &totals) {
 }
 
 QString cvrCostSummaryLine(const CvrRecord &record) {
-    return QStringLiteral("Budget ") + cvrMoney(record.revisedBudget()) + QStringLiteral(" · costs ") +
-           cvrMoney(record.actualCost()) + QStringLiteral(" · forecast ") + cvrMoney(record.forecastFinalCost()) +
-           QStringLiteral(" · variance ") + cvrMoney(record.costVariance());
+    // Each total is one pass over the lines: the variance reuses the two it is made of.
+    const qint64 budget = record.revisedBudgetPence();
+    const qint64 forecast = record.forecastFinalCostPence();
+    return QStringLiteral("Budget ") + cvrMoney(double(budget) / 100) + QStringLiteral(" · costs ") +
+           cvrMoney(record.actualCost()) + QStringLiteral(" · forecast ") + cvrMoney(double(forecast) / 100) +
+           QStringLiteral(" · variance ") + cvrMoney(double(budget - forecast) / 100);
 }
 
 QList<CvrCostTile> cvrCostTiles(const CvrRecord &record) {

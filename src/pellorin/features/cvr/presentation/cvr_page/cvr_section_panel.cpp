@@ -23,8 +23,10 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -316,7 +318,38 @@ void CvrSectionPanel::buildTable() {
     row->addWidget(m_figures, 1);
 }
 
-CvrLineRow *CvrSectionPanel::rowOf(const QString &lineId) const { return m_lines.value(lineId).row; }
+QHash<QString, const CvrCostLine *> cvrLinesById(const CvrRecord &record) {
+    QHash<QString, const CvrCostLine *> byId;
+    byId.reserve(record.lines.size());
+    for (const CvrCostLine &line : record.lines) {
+        byId.insert(line.id, &line);
+    }
+    return byId;
+}
+
+CvrLineRow *CvrSectionPanel::rowOf(const QString &lineId) {
+    const auto it = m_lines.find(lineId);
+    if (it == m_lines.end()) {
+        return nullptr;
+    }
+    if (!it->row && m_state && m_state->record() && m_state->figures()) {
+        if (const CvrCostLine *line = m_state->record()->lineById(lineId)) {
+            buildLine(*it, *line);
+        }
+    }
+    return it->row;
+}
+
+int CvrSectionPanel::builtRowCount() const {
+    return int(std::count_if(m_lines.cbegin(), m_lines.cend(), [](const LineSlot &slot) { return slot.row; }));
+}
+
+QWidget *CvrSectionPanel::makePlaceholder() const {
+    auto *place = new QWidget;
+    place->setObjectName(QStringLiteral("cvrRowPlaceholder"));
+    place->setFixedHeight(m_rowHeight);
+    return place;
+}
 
 CvrSectionPanel::LineWidgets CvrSectionPanel::makeLine(const CvrCostLine &line) {
     LineWidgets widgets;
@@ -393,25 +426,72 @@ void CvrSectionPanel::placeLines(const QStringList &order) {
     for (const QString &id : m_order) {
         if (const auto it = m_lines.constFind(id); it != m_lines.constEnd()) {
             m_frozenRows->removeWidget(it->frozen);
-            m_figureRows->removeWidget(it->row);
+            m_figureRows->removeWidget(it->figures);
         }
     }
     for (const QString &id : order) {
-        const LineWidgets &widgets = m_lines[id];
-        m_frozenRows->addWidget(widgets.frozen);
-        m_figureRows->addWidget(widgets.row);
+        const LineSlot &slot = m_lines[id];
+        m_frozenRows->addWidget(slot.frozen);
+        m_figureRows->addWidget(slot.figures);
     }
     m_order = order;
 }
 
+void CvrSectionPanel::buildLine(LineSlot &slot, const CvrCostLine &line) {
+    const LineWidgets widgets = makeLine(line);
+    const auto replace = [this](QVBoxLayout *rows, QWidget *&place, QWidget *with) {
+        rows->insertWidget(rows->indexOf(place), with);
+        rows->removeWidget(place);
+        // Out of sight at once; deleted later, as a row being replaced may be running its own click.
+        place->hide();
+        place->deleteLater();
+        place = with;
+        if (isVisible()) {
+            with->show();
+        }
+    };
+    replace(m_frozenRows, slot.frozen, widgets.frozen);
+    replace(m_figureRows, slot.figures, widgets.row);
+    slot.description = widgets.description;
+    slot.row = widgets.row;
+    slot.shownDescription.reset();
+    refreshLine(slot, line);
+}
+
+void CvrSectionPanel::refreshLine(LineSlot &slot, const CvrCostLine &line) {
+    const QString placeholder = cvrLinePlaceholder(m_model.section);
+    const QString shown = line.description == placeholder ? QString() : line.description;
+    if (slot.shownDescription != shown || slot.shownPlaceholder != placeholder) {
+        slot.description->setPlaceholderText(placeholder);
+        slot.description->follow(shown, shown);
+        slot.description->setToolTip(shown.isEmpty() ? QString() : Qt::convertFromPlainText(shown));
+        slot.shownPlaceholder = placeholder;
+        // A focused field keeps its typed text: the next refresh looks again.
+        slot.shownDescription = slot.description->hasFocus() ? std::nullopt : std::optional<QString>(shown);
+    }
+    CvrLineRowInputs inputs;
+    inputs.line = &line;
+    inputs.columnWidth = m_columnWidth;
+    inputs.context = cvrLineContextOf(line, *m_state->figures());
+    slot.row->refresh(inputs);
+}
+
 void CvrSectionPanel::refresh(const CvrSectionPanelModel &model, double minimumColumn) {
+    const CvrRecord *record = m_state ? m_state->record() : nullptr;
+    if (!record) {
+        return;
+    }
+    refresh(model, minimumColumn, cvrLinesById(*record));
+}
+
+void CvrSectionPanel::refresh(const CvrSectionPanelModel &model, double minimumColumn,
+                              const QHash<QString, const CvrCostLine *> &byId) {
     m_model = model;
     CvrPageState *state = m_state;
     const CvrRecord *record = state ? state->record() : nullptr;
     if (!record || !state->figures()) {
         return;
     }
-    const CvrDerivedFigures &figures = *state->figures();
     const CvrSectionDefinition &section = model.section;
     setObjectName(QStringLiteral("cvrSection-") + section.id);
     m_figures->setObjectName(QStringLiteral("cvr-scrollable-figures-") + section.id);
@@ -427,12 +507,6 @@ void CvrSectionPanel::refresh(const CvrSectionPanelModel &model, double minimumC
     m_checkTrades->setVisible(bool(model.checkProgrammeTrades));
     m_copyPrelims->setVisible(bool(model.copyPreviousPrelims));
 
-    // Looked up once per refresh: a scan of the record per line is quadratic on a large CVR.
-    QHash<QString, const CvrCostLine *> byId;
-    byId.reserve(record->lines.size());
-    for (const CvrCostLine &line : record->lines) {
-        byId.insert(line.id, &line);
-    }
     QList<const CvrCostLine *> lines;
     QStringList order;
     for (const QString &id : model.lineIds) {
@@ -449,24 +523,28 @@ void CvrSectionPanel::refresh(const CvrSectionPanelModel &model, double minimumC
         m_variance,
         PellorinTheme::of(this).tone(totals.variance >= 0 ? QStringLiteral("success") : QStringLiteral("danger")).ink);
 
-    // Rows of lines that went, or whose kind changed, go; new lines get rows.
+    // Lines that went take their places with them; new lines get placeholders.
+    const QSet<QString> present(order.cbegin(), order.cend());
     for (auto it = m_lines.begin(); it != m_lines.end();) {
-        const qsizetype at = order.indexOf(it.key());
-        const bool keep = at >= 0 && it->row->kind() == CvrLineRow::kindOf(*lines.at(at));
-        if (keep) {
+        if (present.contains(it.key())) {
             ++it;
             continue;
         }
-        m_frozenRows->removeWidget(it->frozen);
-        m_figureRows->removeWidget(it->row);
-        it->frozen->deleteLater();
-        it->row->deleteLater();
+        for (QWidget *place : {it->frozen, it->figures}) {
+            m_frozenRows->removeWidget(place);
+            m_figureRows->removeWidget(place);
+            place->hide();
+            place->deleteLater();
+        }
         m_order.removeAll(it.key());
         it = m_lines.erase(it);
     }
     for (const CvrCostLine *line : lines) {
         if (!m_lines.contains(line->id)) {
-            m_lines.insert(line->id, makeLine(*line));
+            LineSlot slot;
+            slot.frozen = makePlaceholder();
+            slot.figures = makePlaceholder();
+            m_lines.insert(line->id, slot);
             m_order.append(QStringLiteral("\n")); // forces the placement below
         }
     }
@@ -476,28 +554,91 @@ void CvrSectionPanel::refresh(const CvrSectionPanelModel &model, double minimumC
         m_minimumColumn = minimumColumn;
     }
     applyColumns();
-    const QString placeholder = cvrLinePlaceholder(section);
     for (const CvrCostLine *line : lines) {
-        LineWidgets &widgets = m_lines[line->id];
-        const QString shown = line->description == placeholder ? QString() : line->description;
-        widgets.description->setPlaceholderText(placeholder);
-        widgets.description->follow(shown, shown);
-        widgets.description->setToolTip(shown.isEmpty() ? QString() : Qt::convertFromPlainText(shown));
-        CvrLineRowInputs inputs;
-        inputs.record = record;
-        inputs.line = line;
-        inputs.columnWidth = m_columnWidth;
-        if (line->section == CvrSection::subcontractors) {
-            inputs.progress = cvrProgrammeProgressForLine(*line, figures.progressByTrade);
+        LineSlot &slot = m_lines[line->id];
+        if (!slot.row) {
+            continue; // built with the figures of its time once it comes into view
         }
-        inputs.credited = figures.approvedVariationsByLine.value(line->id);
-        inputs.costedKeys = figures.costedVariationSourceKeys;
-        widgets.row->refresh(inputs);
+        if (slot.row->kind() != CvrLineRow::kindOf(*line)) {
+            buildLine(slot, *line); // a line that changed kind gets a new row in its place
+        } else {
+            refreshLine(slot, *line);
+        }
     }
     const bool empty = lines.isEmpty();
     m_empty->setVisible(empty);
     m_empty->setText(empty ? cvrEmptySectionText(section) : QString());
     m_table->setVisible(!empty);
+    scheduleBuild();
+}
+
+void CvrSectionPanel::scheduleBuild() {
+    if (m_buildScheduled) {
+        return;
+    }
+    m_buildScheduled = true;
+    // After the layouts have placed what changed.
+    QTimer::singleShot(0, this, [this] {
+        m_buildScheduled = false;
+        buildLinesInView();
+    });
+}
+
+void CvrSectionPanel::buildLinesInView() {
+    CvrRecord *record = m_state ? m_state->record() : nullptr;
+    if (!isVisible() || m_order.isEmpty() || m_table->isHidden() || !record || !m_state->figures()) {
+        return;
+    }
+    // What the ancestors leave in view (the page's scroll area among them), in this panel's
+    // coordinates, widened by half a view above and below so rows are ready before they show.
+    QRect shown = rect();
+    QPoint offset;
+    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        offset += w->pos();
+        shown = shown.intersected(w->parentWidget()->rect().translated(-offset));
+    }
+    if (shown.isEmpty()) {
+        return;
+    }
+    const QRect near = shown.adjusted(0, -shown.height() / 2, 0, shown.height() / 2);
+    // Every row is one height: the places in view follow from the top of the rows.
+    const int rowsTop = m_frozen->mapTo(this, QPoint(0, 0)).y() + cvrTableHeaderHeight;
+    const auto rowAt = [&](int y) { return int(std::floor(double(y - rowsTop) / m_rowHeight)); };
+    const int first = std::max(0, rowAt(near.top()));
+    const int last = std::min(int(m_order.size()) - 1, rowAt(near.bottom()));
+    for (int i = first; i <= last; ++i) {
+        LineSlot &slot = m_lines[m_order.at(i)];
+        if (slot.row) {
+            continue;
+        }
+        if (const CvrCostLine *line = record->lineById(m_order.at(i))) {
+            buildLine(slot, *line);
+        }
+    }
+}
+
+void CvrSectionPanel::watchAncestors() {
+    for (const QPointer<QWidget> &watched : std::as_const(m_watched)) {
+        if (watched) {
+            watched->removeEventFilter(this);
+        }
+    }
+    m_watched.clear();
+    for (QWidget *w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->installEventFilter(this);
+        m_watched.append(w);
+    }
+}
+
+void CvrSectionPanel::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    watchAncestors();
+    scheduleBuild();
+}
+
+void CvrSectionPanel::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    scheduleBuild();
 }
 
 void CvrSectionPanel::applyColumns() {
@@ -531,10 +672,20 @@ void CvrSectionPanel::resizeEvent(QResizeEvent *event) {
     if (before != m_columnWidth && !m_model.section.id.isEmpty() && m_state && m_state->record()) {
         refresh(m_model, m_minimumColumn);
     }
+    scheduleBuild();
 }
 
 bool CvrSectionPanel::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_figures->viewport() && event->type() == QEvent::Wheel) {
+    if (watched != m_figures->viewport()) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            // A scroll moves the scrolled page; a resize changes what is in view.
+            scheduleBuild();
+        } else if (event->type() == QEvent::ParentChange && watched != window()) {
+            watchAncestors();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::Wheel) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         const int dy = wheel->pixelDelta().isNull() ? wheel->angleDelta().y() : wheel->pixelDelta().y();
         if (dy == 0) {

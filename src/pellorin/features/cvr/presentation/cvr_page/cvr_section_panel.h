@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -27,26 +28,41 @@ struct CvrGridOpeners {
     std::function<void(const QString &lineId)> clientVariations;
 };
 
+// The record's lines by id, the first of an id first; looked up once per refresh for every panel.
+QHash<QString, const CvrCostLine *> cvrLinesById(const CvrRecord &record);
+
 // One summary of the live CVR: its heading, totals and actions, then a table whose description
 // column stays in place while the figures scroll sideways. Rows are kept by line id and are reused,
 // added, removed or moved on a refresh, never rebuilt wholesale, so that a field keeps its text,
-// focus and caret with its line. A vertical wheel over the figures scrolls the page.
+// focus and caret with its line. A line's row is built only when it comes within half a view of
+// what the page shows (until then a light placeholder of the row's height holds its place in both
+// columns), and a built row is reworked only when what it shows changed. A vertical wheel over the
+// figures scrolls the page.
 class CvrSectionPanel : public QWidget {
     Q_OBJECT
 
 public:
     CvrSectionPanel(CvrPageState *state, CvrGridOpeners openers, int rowHeight, QWidget *parent = nullptr);
 
-    // `minimumColumn` is the record's figure column width, measured once per refresh for all panels.
+    // `minimumColumn` is the record's figure column width, measured once per refresh for all
+    // panels, and `lines` the record's lines by id.
+    void refresh(const CvrSectionPanelModel &model, double minimumColumn,
+                 const QHash<QString, const CvrCostLine *> &lines);
+    // The same, looking the record's lines up itself.
     void refresh(const CvrSectionPanelModel &model, double minimumColumn);
 
     QMenu *optionsMenu() const { return m_menu; }
     QScrollArea *figuresArea() const { return m_figures; }
-    CvrLineRow *rowOf(const QString &lineId) const;
+    // The row of a line, built now if it was not yet; null for a line the panel does not show.
+    CvrLineRow *rowOf(const QString &lineId);
+    // How many of the shown lines have their row built.
+    int builtRowCount() const;
     const CvrSectionPanelModel &model() const { return m_model; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -56,10 +72,27 @@ private:
         QToolButton *remove = nullptr;
         CvrLineRow *row = nullptr;
     };
+    // One shown line: its places in the two columns, placeholders until it is built.
+    struct LineSlot {
+        QWidget *frozen = nullptr;
+        QWidget *figures = nullptr;
+        CvrFollowingField *description = nullptr; // once built
+        CvrLineRow *row = nullptr;                // once built
+        // The description the field was last left showing, unfocused; none to look again.
+        std::optional<QString> shownDescription;
+        QString shownPlaceholder;
+    };
     void buildTable();
     LineWidgets makeLine(const CvrCostLine &line);
+    QWidget *makePlaceholder() const;
+    void buildLine(LineSlot &slot, const CvrCostLine &line);
+    void refreshLine(LineSlot &slot, const CvrCostLine &line);
     void placeLines(const QStringList &order);
     void applyColumns();
+    // Builds the rows whose places are in or near the view.
+    void buildLinesInView();
+    void scheduleBuild();
+    void watchAncestors();
 
     QPointer<CvrPageState> m_state;
     CvrGridOpeners m_openers;
@@ -90,8 +123,10 @@ private:
     QVBoxLayout *m_figureRows = nullptr;
     QList<QWidget *> m_groupCells;
     QList<QWidget *> m_headerCells;
-    QHash<QString, LineWidgets> m_lines;
+    QHash<QString, LineSlot> m_lines;
     QStringList m_order;
+    QList<QPointer<QWidget>> m_watched;
+    bool m_buildScheduled = false;
 };
 
 // The fourteen guide entries, collapsed at first, laid out three, two or one to a row by width.
