@@ -86,7 +86,10 @@ class TestLabourModelSession : public QObject {
         options.saveDelay = saveDelay;
         options.afterSave = [this] { ++afterSaves; };
         auto session = LabourModelSession::create(std::move(options), std::move(storage));
-        session->ensureLoaded();
+        Project project;
+        project.id = sessionProject;
+        project.projectName = QStringLiteral("Session project");
+        session->ensureLoaded(project);
         return session;
     }
     QCoro::Task<> writeCopy(QString key, QString text) {
