@@ -21,6 +21,7 @@ constexpr qreal totalColumnWidth = 52;
 constexpr qreal headingRowHeight = 38;
 constexpr qreal bodyRowHeight = 43;
 constexpr int weeksPerPage = 10;
+constexpr qreal issuerWidth = 180;
 
 QColor lmpdfColour(QRgb rgb) { return QColor::fromRgba(rgb); }
 
@@ -77,7 +78,9 @@ lpk::Block lmpdfHeader(const QByteArray &logo, const QString &companyName, const
     fit.width = 130;
     fit.height = 42;
     const lpk::Block top = lpk::row({lpk::box(lpk::image(logo, fit), lpk::BoxStyle().withWidth(130).withHeight(42)),
-                                     lpk::hspace(16), lpk::expanded(details), issuer},
+                                     lpk::hspace(16), lpk::expanded(details),
+                                     // Right-aligned texts take all the width they are offered.
+                                     lpk::box(issuer, lpk::BoxStyle().withWidth(issuerWidth))},
                                     lpk::FlexOptions{lpk::MainAlign::Start, lpk::CrossAlign::Center, 0});
     return lpk::column({top, lpk::vspace(10), lpk::divider(2, lmpdfColour(lp::pdfAccentRule), 2)});
 }
