@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "in_memory_labour_remote.h"
 #include "labour_fixtures.h"
 #include "test_registry.h"
 
@@ -26,42 +27,7 @@ namespace {
 
 const QString sessionProject = QStringLiteral("p-session");
 
-class SessionRemote : public ProjectLabourModelRemote {
-public:
-    bool failRead = false;
-    QJsonValue stored = QJsonValue::Null;
-    int refuseSaves = 0; // the next saves refused
-    std::chrono::milliseconds saveTakes{0};
-    QList<QJsonObject> saved;
-
-    std::chrono::milliseconds readTakes{0};
-
-    QCoro::Task<QJsonObject> read(QString) override {
-        if (readTakes.count() > 0) {
-            co_await async::delay(readTakes);
-        }
-        if (failRead) {
-            throw AppError(QStringLiteral("offline"));
-        }
-        co_return QJsonObject{{QStringLiteral("model_json"), stored}, {QStringLiteral("commercial"), true}};
-    }
-    QCoro::Task<QJsonObject> save(QString, QJsonObject model) override {
-        if (saveTakes.count() > 0) {
-            co_await async::delay(saveTakes);
-        }
-        if (refuseSaves > 0) {
-            --refuseSaves;
-            throw AppError(QStringLiteral("connection lost"));
-        }
-        saved.append(model);
-        co_return QJsonObject{{QStringLiteral("updated_at"), QStringLiteral("2026-12-18T13:00:00+00:00")},
-                              {QStringLiteral("commercial"), true}};
-    }
-    std::unique_ptr<LabourModelChangesFeed> watch(QString, std::function<void()>,
-                                                  std::function<void(const QString &)>) override {
-        return nullptr;
-    }
-};
+using SessionRemote = InMemoryLabourRemote;
 
 QStringList savedRoleNames(const QJsonObject &document) {
     QStringList names;
