@@ -16,9 +16,9 @@
 
 namespace pellorin {
 
-LabourOperationsBody::LabourOperationsBody(std::shared_ptr<LabourModelSession> session, Project project,
-                                           QList<QDate> weeks, QWidget *parent)
-    : QWidget(parent), m_session(std::move(session)), m_project(std::move(project)), m_weeks(std::move(weeks)) {
+LabourOperationsBody::LabourOperationsBody(std::function<const ProjectLabourModel *()> model,
+                                           LabourProgrammeCalendar calendar, QList<QDate> weeks, QWidget *parent)
+    : QWidget(parent), m_model(std::move(model)), m_calendar(std::move(calendar)), m_weeks(std::move(weeks)) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::groups);
@@ -36,10 +36,10 @@ LabourOperationsBody::LabourOperationsBody(std::shared_ptr<LabourModelSession> s
     flow->setContentsMargins(insets::flush);
     const QList<std::pair<QString, QString>> cards{
         {QStringLiteral("Labour types"), QStringLiteral("engineering")},
-        {QStringLiteral("Labour weeks"), QStringLiteral("date_range")},
+        {QStringLiteral("Labour weeks"), QStringLiteral("calendar_month")},
         {QStringLiteral("Planned working days"), QStringLiteral("event_available")},
         {QStringLiteral("Operative days"), QStringLiteral("groups")},
-        {QStringLiteral("Weekend days"), QStringLiteral("weekend")},
+        {QStringLiteral("Weekend days"), QStringLiteral("event_note")},
     };
     for (const auto &[label, symbol] : cards) {
         auto *metric = new LabourMetric(label, QString(), symbol);
@@ -57,11 +57,7 @@ LabourOperationsBody::LabourOperationsBody(std::shared_ptr<LabourModelSession> s
     connect(m_add, &QPushButton::clicked, this, &LabourOperationsBody::addRequested);
     m_heading = new LabourTableHeading(QStringLiteral("Weekly labour schedule"), periodText(m_weeks), m_add);
     scheduleColumn->addWidget(m_heading);
-    std::weak_ptr<LabourModelSession> weak = m_session;
-    m_grid = new LabourScheduleGrid([weak]() -> const ProjectLabourModel * {
-        const std::shared_ptr<LabourModelSession> session = weak.lock();
-        return session && session->hasModel() ? &session->model() : nullptr;
-    });
+    m_grid = new LabourScheduleGrid(m_model);
     m_grid->setWeeks(m_weeks);
     connect(m_grid, &LabourScheduleGrid::weekTapped, this, &LabourOperationsBody::weekTapped);
     connect(m_grid, &LabourScheduleGrid::editRequested, this, &LabourOperationsBody::editRequested);
@@ -91,14 +87,15 @@ void LabourOperationsBody::refresh(QList<QDate> weeks) {
 }
 
 void LabourOperationsBody::updateFigures() {
-    if (!m_session->hasModel()) {
+    const ProjectLabourModel *current = m_model ? m_model() : nullptr;
+    if (!current) {
         return;
     }
-    const ProjectLabourModel &model = m_session->model();
+    const ProjectLabourModel &model = *current;
     const QList<int> values{
         int(model.roles.size()),
         int(m_weeks.size()),
-        labourPlannedWorkingDays(model, m_session->calendar(), m_weeks),
+        labourPlannedWorkingDays(model, m_calendar, m_weeks),
         labourTotalOperativeDays(model),
         labourTotalWeekendOperativeDays(model),
     };

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "features/labour/data/labour_model_session.h"
-#include "features/projects/domain/project.h"
+#include "features/labour/domain/labour_programme_calendar.h"
+#include "features/labour/domain/project_labour_model.h"
 
 #include <QDate>
 #include <QList>
 #include <QWidget>
 
-#include <memory>
+#include <functional>
 
 namespace pellorin {
 
@@ -18,13 +18,14 @@ class PellorinButton;
 
 // The operations view's body over the page's working copy: the introduction, five figures, the
 // "Weekly labour schedule" heading with "Add labour type", and the schedule grid. It keeps no state
-// of its own; refresh() redraws it from the model after an edit.
+// of its own: `model` answers the working model (null while there is none), and refresh() redraws
+// the body from it after an edit.
 class LabourOperationsBody : public QWidget {
     Q_OBJECT
 
 public:
-    LabourOperationsBody(std::shared_ptr<LabourModelSession> session, Project project, QList<QDate> weeks,
-                         QWidget *parent = nullptr);
+    LabourOperationsBody(std::function<const ProjectLabourModel *()> model, LabourProgrammeCalendar calendar,
+                         QList<QDate> weeks, QWidget *parent = nullptr);
 
     // The week list may have changed with the edit; the page rebuilds the body when it became empty.
     void refresh(QList<QDate> weeks);
@@ -45,8 +46,8 @@ Q_SIGNALS:
 private:
     void updateFigures();
 
-    std::shared_ptr<LabourModelSession> m_session;
-    Project m_project;
+    std::function<const ProjectLabourModel *()> m_model;
+    LabourProgrammeCalendar m_calendar;
     QList<QDate> m_weeks;
     QList<LabourMetric *> m_metrics;
     LabourTableHeading *m_heading = nullptr;

@@ -171,10 +171,79 @@ void LabourScheduleGrid::paintEvent(QPaintEvent *) {
     const int lastWeek =
         std::min(int(m_weeks.size()) - 1, (offset + std::max(0, viewport()->width() - labelWidth)) / weekWidth);
     paintHeader(painter, firstWeek, lastWeek);
-    if (const ProjectLabourModel *model = m_model ? m_model() : nullptr) {
-        for (int i = 0; i < model->roles.size(); ++i) {
-            paintRole(painter, model->roles.at(i), i, firstWeek, lastWeek);
+    const ProjectLabourModel *model = m_model ? m_model() : nullptr;
+    if (!model) {
+        return;
+    }
+    // Cells first, in passes by font, so that the painter changes its font a few times per paint
+    // rather than for every cell.
+    struct Planned {
+        QRectF inner;
+        const LabourWeekPlan *plan;
+    };
+    QList<Planned> planned;
+    QList<QRectF> empty;
+    painter.save();
+    painter.setClipRect(QRect(labelWidth, headerHeight, std::max(0, viewport()->width() - labelWidth),
+                              rowHeight * int(model->roles.size())));
+    const QColor line = lsgColour(lp::gridLine);
+    for (int i = 0; i < model->roles.size(); ++i) {
+        const LabourRolePlan &role = model->roles.at(i);
+        const int top = headerHeight + rowHeight * i;
+        painter.fillRect(QRect(labelWidth, top, viewport()->width() - labelWidth, rowHeight), lsgColour(lp::roleCell));
+        for (int w = firstWeek; w <= lastWeek; ++w) {
+            const QRect cell(labelWidth + weekWidth * w - offset, top, weekWidth, rowHeight);
+            const QRectF inner = QRectF(cell).adjusted(cellInset, cellInset, -cellInset, -cellInset);
+            const LabourWeekPlan *plan = role.weeks.find(m_weeks.at(w));
+            if (plan && plan->quantity >= 1) {
+                planned.append({inner, plan});
+            } else {
+                empty.append(inner);
+            }
         }
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(lsgColour(lp::emptyCell));
+    for (const QRectF &inner : std::as_const(empty)) {
+        painter.drawRoundedRect(inner, radius::control, radius::control);
+    }
+    painter.setPen(QPen(lsgColour(lp::plannedCellBorder), 1.2));
+    painter.setBrush(lsgColour(lp::plannedCellFill));
+    for (const Planned &cell : std::as_const(planned)) {
+        painter.drawRoundedRect(cell.inner, radius::control, radius::control);
+    }
+    QFont plusFont = font();
+    plusFont.setPointSizeF(font().pointSizeF() * 1.5);
+    painter.setFont(plusFont);
+    painter.setPen(lsgColour(lp::emptyCellMark));
+    for (const QRectF &inner : std::as_const(empty)) {
+        painter.drawText(inner, Qt::AlignCenter, QStringLiteral("+"));
+    }
+    QFont quantityFont = font();
+    quantityFont.setBold(true);
+    quantityFont.setPointSizeF(font().pointSizeF() * 1.6);
+    painter.setFont(quantityFont);
+    painter.setPen(lsgColour(lp::plannedInk));
+    for (const Planned &cell : std::as_const(planned)) {
+        painter.drawText(cell.inner.adjusted(0, 4, 0, -cell.inner.height() / 2 + 6), Qt::AlignCenter,
+                         QString::number(cell.plan->quantity));
+    }
+    QFont daysFont = font();
+    daysFont.setPointSizeF(font().pointSizeF() * 0.75);
+    painter.setFont(daysFont);
+    painter.setPen(lsgColour(lp::plannedDaysInk));
+    for (const Planned &cell : std::as_const(planned)) {
+        painter.drawText(cell.inner.adjusted(0, cell.inner.height() / 2 + 4, 0, -4), Qt::AlignHCenter | Qt::AlignTop,
+                         labourDaysText(cell.plan->workingDays));
+    }
+    painter.setPen(QPen(line, 1));
+    for (int w = firstWeek; w <= lastWeek; ++w) {
+        const int right = labelWidth + weekWidth * (w + 1) - offset - 1;
+        painter.drawLine(right, headerHeight, right, headerHeight + rowHeight * int(model->roles.size()));
+    }
+    painter.restore();
+    for (int i = 0; i < model->roles.size(); ++i) {
+        paintRole(painter, model->roles.at(i), i);
     }
 }
 
@@ -206,51 +275,9 @@ void LabourScheduleGrid::paintHeader(QPainter &painter, int firstWeek, int lastW
                      Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("LABOUR TYPE"));
 }
 
-void LabourScheduleGrid::paintRole(QPainter &painter, const LabourRolePlan &role, int index, int firstWeek,
-                                   int lastWeek) const {
-    const int offset = horizontalScrollBar()->value();
+void LabourScheduleGrid::paintRole(QPainter &painter, const LabourRolePlan &role, int index) const {
     const int top = headerHeight + rowHeight * index;
     const QColor line = lsgColour(lp::gridLine);
-
-    painter.save();
-    painter.setClipRect(QRect(labelWidth, top, std::max(0, viewport()->width() - labelWidth), rowHeight));
-    QFont quantityFont = font();
-    quantityFont.setBold(true);
-    quantityFont.setPointSizeF(font().pointSizeF() * 1.6);
-    QFont daysFont = font();
-    daysFont.setPointSizeF(font().pointSizeF() * 0.75);
-    QFont plusFont = font();
-    plusFont.setPointSizeF(font().pointSizeF() * 1.5);
-    for (int w = firstWeek; w <= lastWeek; ++w) {
-        const QRect cell(labelWidth + weekWidth * w - offset, top, weekWidth, rowHeight);
-        painter.fillRect(cell, lsgColour(lp::roleCell));
-        const QRectF inner = QRectF(cell).adjusted(cellInset, cellInset, -cellInset, -cellInset);
-        const LabourWeekPlan *plan = role.weeks.find(m_weeks.at(w));
-        if (plan && plan->quantity >= 1) {
-            painter.setPen(QPen(lsgColour(lp::plannedCellBorder), 1.2));
-            painter.setBrush(lsgColour(lp::plannedCellFill));
-            painter.drawRoundedRect(inner, radius::control, radius::control);
-            painter.setFont(quantityFont);
-            painter.setPen(lsgColour(lp::plannedInk));
-            painter.drawText(inner.adjusted(0, 4, 0, -inner.height() / 2 + 6), Qt::AlignCenter,
-                             QString::number(plan->quantity));
-            painter.setFont(daysFont);
-            painter.setPen(lsgColour(lp::plannedDaysInk));
-            painter.drawText(inner.adjusted(0, inner.height() / 2 + 4, 0, -4), Qt::AlignHCenter | Qt::AlignTop,
-                             labourDaysText(plan->workingDays));
-        } else {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(lsgColour(lp::emptyCell));
-            painter.drawRoundedRect(inner, radius::control, radius::control);
-            painter.setFont(plusFont);
-            painter.setPen(lsgColour(lp::emptyCellMark));
-            painter.drawText(inner, Qt::AlignCenter, QStringLiteral("+"));
-        }
-        painter.setPen(QPen(line, 1));
-        painter.drawLine(cell.topRight(), cell.bottomRight());
-    }
-    painter.restore();
-
     // The labour type column stays put over the scrolled weeks.
     const QRect label(0, top, labelWidth, rowHeight);
     painter.fillRect(label, lsgColour(lp::roleCell));

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QDate>
 #include <QList>
+#include <QPixmap>
 
 #include <functional>
 
@@ -68,10 +69,12 @@ private:
     QRect deleteRect(int roleIndex) const;
     void updateScrollRange();
     void paintHeader(QPainter &painter, int firstWeek, int lastWeek) const;
-    void paintRole(QPainter &painter, const LabourRolePlan &role, int index, int firstWeek, int lastWeek) const;
+    void paintRole(QPainter &painter, const LabourRolePlan &role, int index) const;
 
     std::function<const ProjectLabourModel *()> m_model;
     QList<QDate> m_weeks;
+    mutable QPixmap m_editIcon;
+    mutable QPixmap m_deleteIcon;
 };
 
 } // namespace pellorin

@@ -217,7 +217,7 @@ void ProjectLabourModelPage::rebuild() {
                                         QStringLiteral("labourNoAccess")),
                              project);
             } else {
-                next = shell(modelView(project), project);
+                next = shell(modelView(), project);
             }
         } else {
             m_stateText = QStringLiteral("Opening labour model");
@@ -244,7 +244,7 @@ void ProjectLabourModelPage::rebuild() {
     refreshSaveButton();
 }
 
-QWidget *ProjectLabourModelPage::modelView(const Project &project) {
+QWidget *ProjectLabourModelPage::modelView() {
     if (!m_session->hasModel()) {
         if (m_session->loadError()) {
             auto *box = new QWidget;
@@ -292,7 +292,7 @@ QWidget *ProjectLabourModelPage::modelView(const Project &project) {
         });
         column->addWidget(retry, 0, Qt::AlignLeft);
     }
-    QWidget *body = m_options.commercial ? commercialBody() : operationsView(project);
+    QWidget *body = m_options.commercial ? commercialBody() : operationsView();
     body->setObjectName(m_options.commercial ? QStringLiteral("labourCommercialBody")
                                              : QStringLiteral("labourOperationsBody"));
     // Nothing can be edited until the server's copy is in.
@@ -326,7 +326,7 @@ QList<QDate> ProjectLabourModelPage::projectWeeks() const {
                               m_session->selectedStatementId());
 }
 
-QWidget *ProjectLabourModelPage::operationsView(const Project &project) {
+QWidget *ProjectLabourModelPage::operationsView() {
     m_operations = nullptr;
     const QList<QDate> weeks = projectWeeks();
     auto *holder = new QWidget;
@@ -336,7 +336,13 @@ QWidget *ProjectLabourModelPage::operationsView(const Project &project) {
         column->addWidget(labourNoWeeksPanel());
         return holder;
     }
-    auto *body = new LabourOperationsBody(m_session, project, weeks);
+    std::weak_ptr<LabourModelSession> weak = m_session;
+    auto *body = new LabourOperationsBody(
+        [weak]() -> const ProjectLabourModel * {
+            const std::shared_ptr<LabourModelSession> session = weak.lock();
+            return session && session->hasModel() ? &session->model() : nullptr;
+        },
+        m_session->calendar(), weeks);
     connect(body, &LabourOperationsBody::addRequested, this, &ProjectLabourModelPage::addRole);
     connect(body, &LabourOperationsBody::editRequested, this, &ProjectLabourModelPage::editRole);
     connect(body, &LabourOperationsBody::deleteRequested, this, &ProjectLabourModelPage::deleteRole);

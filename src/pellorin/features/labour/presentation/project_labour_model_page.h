@@ -78,8 +78,8 @@ private:
     void refreshSaveButton();
     QWidget *shell(QWidget *body, const std::optional<Project> &project);
     QWidget *statePanel(const QString &text, const QString &objectName);
-    QWidget *modelView(const Project &project);
-    QWidget *operationsView(const Project &project);
+    QWidget *modelView();
+    QWidget *operationsView();
     QWidget *commercialBody();
     // After every edit of the working model: saves after the pause and redraws the body.
     void modelChanged();
