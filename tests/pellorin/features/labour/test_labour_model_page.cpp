@@ -6,6 +6,7 @@
 #include "features/labour/presentation/project_labour_model_page.h"
 
 #include "core/pdf/pdf_output.h"
+#include "core/platform/app_settings.h"
 #include "core/session/auth_state.h"
 #include "core/session/current_member.h"
 #include "features/labour/data/labour_cvr_sync_storage.h"
@@ -142,6 +143,8 @@ private Q_SLOTS:
         cancelSave = false;
         ratesOpened = 0;
         ratesAnswer = nullptr;
+        // Each case opens on the server's copy alone, not on the copy an earlier case left here.
+        async::waitForTask(removeAppSetting(ProjectLabourModelStorage::localKey(project().id)));
     }
     void cleanup() { host.reset(); }
 
@@ -183,6 +186,9 @@ private Q_SLOTS:
         QCOMPARE(week->quantity, 999);
         QCOMPARE(week->workingDays, (QList<int>{1, 2, 3, 4}));
         QCOMPARE(metricValue(body, QStringLiteral("Operative days")), QStringLiteral("3996"));
+        // The weeks laid out from the project's dates stay, now the model's own.
+        QCOMPARE(metricValue(body, QStringLiteral("Labour weeks")), QStringLiteral("3"));
+        QCOMPARE(page->session()->model().planningWeeks.size(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(page->session()->isSaved(), 3000);
         const int savesBefore = int(remote->saved.size());
         QVERIFY(savesBefore >= 1);

@@ -272,6 +272,16 @@ private Q_SLOTS:
         QVERIFY(labourExtensionProposals(model, s1).isEmpty());
     }
 
+    // Weeks laid out from the dates become the model's planning weeks at the first edit, once.
+    void theShownWeeksAreKept() {
+        ProjectLabourModel model;
+        QVERIFY(!keepLabourPlanningWeeks(model, {}));
+        QVERIFY(keepLabourPlanningWeeks(model, {mar11, mar4}));
+        QCOMPARE(model.planningWeeks, (DateList{mar4, mar11}));
+        QVERIFY(!keepLabourPlanningWeeks(model, {apr1}));
+        QCOMPARE(model.planningWeeks, (DateList{mar4, mar11}));
+    }
+
     // The dialog opens on the plan's own figures, or on the programme's days for an empty week.
     void theWeekDialogStart() {
         LabourRolePlan role = labourRole(QStringLiteral("r1"), QStringLiteral("Joiner"));

@@ -223,6 +223,14 @@ LabourWeekPlan labourWeekDialogStart(const LabourRolePlan &role, const QDate &we
     return start;
 }
 
+bool keepLabourPlanningWeeks(ProjectLabourModel &model, const QList<QDate> &shownWeeks) {
+    if (!model.planningWeeks.isEmpty() || shownWeeks.isEmpty()) {
+        return false;
+    }
+    model.planningWeeks = ascendingWithoutRepeats(shownWeeks);
+    return true;
+}
+
 bool applyLabourWeekEdit(ProjectLabourModel &model, const LabourWeekEdit &edit, bool commercial,
                          const QString &statementId, bool extensionWeek,
                          const std::optional<LabourExtensionProposal> &proposal) {

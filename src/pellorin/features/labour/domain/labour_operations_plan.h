@@ -67,6 +67,11 @@ LabourWeekPlan labourWeekDialogStart(const LabourRolePlan &role, const QDate &we
                                      const QString &statementId,
                                      const std::optional<LabourExtensionProposal> &proposal = std::nullopt);
 
+// Keeps the weeks on screen as the model's planning weeks when it holds none: weeks laid out from the
+// project's dates would otherwise give way to the few weeks the first edit names. False when the
+// model already holds planning weeks or there are no weeks.
+bool keepLabourPlanningWeeks(ProjectLabourModel &model, const QList<QDate> &shownWeeks);
+
 // What the week dialog saves.
 struct LabourWeekEdit {
     QString roleId;

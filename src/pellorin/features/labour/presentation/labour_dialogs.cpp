@@ -136,7 +136,10 @@ QCoro::Task<std::optional<LabourWeekEdit>> showLabourWeekDialog(QWidget *parent,
             : QStringLiteral("Choose any days required for this labour budget, including weekends. This does not "
                              "change the programme calendar."),
         QStringLiteral("muted")));
-    auto *summary = ldText(QString(), QStringLiteral("cardTitle"));
+    auto *summary = ldText(QString(), QStringLiteral("primary"));
+    QFont summaryFont = summary->font();
+    summaryFont.setBold(true);
+    summary->setFont(summaryFont);
     summary->setObjectName(QStringLiteral("labourWeekSummary"));
     dialog->content()->addWidget(summary);
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/labour_palette.h"
 #include "core/theme/metrics.h"
+#include "core/theme/pellorin_theme.h"
 #include "features/labour/domain/labour_operations_plan.h"
 #include "shared/kit/material_symbols.h"
 
@@ -29,6 +30,9 @@ LabourScheduleGrid::LabourScheduleGrid(std::function<const ProjectLabourModel *(
     : QAbstractScrollArea(parent), m_model(std::move(model)) {
     setObjectName(QStringLiteral("labourScheduleGrid"));
     setFrameShape(QFrame::NoFrame);
+    // The panel behind shows past the last week.
+    setStyleRole(this, "surface", QStringLiteral("clear"));
+    viewport()->setAutoFillBackground(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -187,10 +191,12 @@ void LabourScheduleGrid::paintEvent(QPaintEvent *) {
     painter.setClipRect(QRect(labelWidth, headerHeight, std::max(0, viewport()->width() - labelWidth),
                               rowHeight * int(model->roles.size())));
     const QColor line = lsgColour(lp::gridLine);
+    // The table ends with its last week; the viewport may be wider.
+    const int tableRight = std::min(viewport()->width(), tableWidth() - offset);
     for (int i = 0; i < model->roles.size(); ++i) {
         const LabourRolePlan &role = model->roles.at(i);
         const int top = headerHeight + rowHeight * i;
-        painter.fillRect(QRect(labelWidth, top, viewport()->width() - labelWidth, rowHeight), lsgColour(lp::roleCell));
+        painter.fillRect(QRect(labelWidth, top, tableRight - labelWidth, rowHeight), lsgColour(lp::roleCell));
         for (int w = firstWeek; w <= lastWeek; ++w) {
             const QRect cell(labelWidth + weekWidth * w - offset, top, weekWidth, rowHeight);
             const QRectF inner = QRectF(cell).adjusted(cellInset, cellInset, -cellInset, -cellInset);
@@ -249,7 +255,8 @@ void LabourScheduleGrid::paintEvent(QPaintEvent *) {
 
 void LabourScheduleGrid::paintHeader(QPainter &painter, int firstWeek, int lastWeek) const {
     const int offset = horizontalScrollBar()->value();
-    painter.fillRect(QRect(0, 0, viewport()->width(), headerHeight), lsgColour(lp::headerBand));
+    const int tableRight = std::min(viewport()->width(), tableWidth() - offset);
+    painter.fillRect(QRect(0, 0, std::max(labelWidth, tableRight), headerHeight), lsgColour(lp::headerBand));
     QFont bold = font();
     bold.setBold(true);
     bold.setPointSizeF(font().pointSizeF() * 0.85);
@@ -306,7 +313,8 @@ void LabourScheduleGrid::paintRole(QPainter &painter, const LabourRolePlan &role
         materialPixmap(QStringLiteral("delete"), lsgColour(lp::deleteAction), glyph, devicePixelRatioF()));
     painter.setPen(QPen(line, 1));
     painter.drawLine(label.topRight(), label.bottomRight());
-    painter.drawLine(QPoint(0, top + rowHeight - 1), QPoint(viewport()->width(), top + rowHeight - 1));
+    const int tableRight = std::min(viewport()->width(), tableWidth() - horizontalScrollBar()->value());
+    painter.drawLine(QPoint(0, top + rowHeight - 1), QPoint(std::max(labelWidth, tableRight), top + rowHeight - 1));
 }
 
 } // namespace pellorin

@@ -472,6 +472,9 @@ QCoro::Task<> ProjectLabourModelPage::runEditWeek(QPointer<ProjectLabourModelPag
         co_return;
     }
     edit->roleId = roleId;
+    if (!commercial) {
+        keepLabourPlanningWeeks(page->m_session->model(), page->projectWeeks());
+    }
     if (applyLabourWeekEdit(page->m_session->model(), *edit, commercial, statementId, extension, proposal)) {
         page->modelChanged();
     }
