@@ -222,7 +222,8 @@ private Q_SLOTS:
         QVERIFY(!page->operationsBody());
     }
 
-    // "Download PDF" logs the issue only when the file was written, under the raw project name.
+    // "Download PDF" saves the model first, and logs the issue only when the file was written, under
+    // the raw project name.
     void thePdfIsLoggedOnlyWhenWritten_data() {
         QTest::addColumn<bool>("cancel");
         QTest::newRow("written") << false;
@@ -235,10 +236,13 @@ private Q_SLOTS:
         QTRY_VERIFY(page->operationsBody() && page->session()->isEditable());
         const QList<ReportExportLogEntry> before = async::waitForTask(loadReportExportLog(nullptr, project().id));
         QVERIFY(page->pdfButton() && page->pdfButton()->isEnabled());
+        remote->saveTakes = 200ms; // the PDF waits for the save it starts
+        const qsizetype savedBefore = remote->saved.size();
         click(page->pdfButton());
         QCOMPARE(page->pdfButton()->text(), QStringLiteral("Preparing PDF\u2026"));
         QTRY_COMPARE_WITH_TIMEOUT(page->pdfButton()->text(), QStringLiteral("Download PDF"), 20000);
         QCOMPARE(offeredFiles, QStringList{QStringLiteral("kings-road-operational-labour-model.pdf")});
+        QCOMPARE(remote->saved.size(), savedBefore + 1);
         const QList<ReportExportLogEntry> after = async::waitForTask(loadReportExportLog(nullptr, project().id));
         if (cancel) {
             QCOMPARE(after.size(), before.size());

@@ -288,7 +288,7 @@ private Q_SLOTS:
         QTRY_VERIFY(session->isEditable());
         QVERIFY(session->isSaved());
         QCOMPARE(session->model().roles.first().name, QStringLiteral("Joiner"));
-        for (const QString name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
             rename(*session, name);
             QTest::qWait(100);
         }

@@ -8,6 +8,7 @@
 #include "features/labour/domain/labour_team_sheet_sync.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QTimer>
 
 namespace pellorin {
@@ -232,6 +233,18 @@ void LabourModelSession::save(bool announce) {
                   lcLabour);
 }
 
+QCoro::Task<> LabourModelSession::saveAndWait() {
+    if (!m_model || m_closed || m_saving) {
+        save(false);
+        co_return;
+    }
+    const quint64 ended = m_savesEnded;
+    save(false);
+    if (m_savesEnded == ended) {
+        co_await qCoro(this, &LabourModelSession::saveEnded);
+    }
+}
+
 void LabourModelSession::startFollowUp() {
     m_timer->stop();
     QTimer::singleShot(0, this, [this] {
@@ -255,6 +268,8 @@ QCoro::Task<> LabourModelSession::runSave(std::shared_ptr<LabourModelSession> se
     const bool resave = self->m_resaveRequested;
     self->m_saving = false;
     self->m_resaveRequested = false;
+    ++self->m_savesEnded;
+    Q_EMIT self->saveEnded();
     if (self->m_closed) {
         if (self->m_finalSnapshot) {
             ProjectLabourModel last = std::move(*self->m_finalSnapshot);

@@ -97,12 +97,18 @@ public:
     void changed();
     // Saves now, or once more after the running save; `announce` confirms a save that saw no later edit.
     void save(bool announce);
+    // save(false), then waits for that save to end (a save already running only takes the edits
+    // into its follow-up, and nothing is awaited). A failure is reported as by every save and not
+    // raised. Hold the session across the wait.
+    QCoro::Task<> saveAndWait();
     void close();
     bool isClosed() const { return m_closed; }
 
 Q_SIGNALS:
     void stateChanged();
     void messageReported(const QString &text, std::chrono::milliseconds duration);
+    // After every save of the page ends, written or not.
+    void saveEnded();
 
 private:
     LabourModelSession(Options options, std::shared_ptr<ProjectLabourModelStorage> storage);
@@ -142,6 +148,7 @@ private:
     bool m_resaveRequested = false;
     bool m_saved = true;
     quint64 m_revision = 0;
+    quint64 m_savesEnded = 0;
     quint64 m_shapeRevision = 0;
     // The snapshot to write once the running save ends, the page having closed meanwhile.
     std::optional<ProjectLabourModel> m_finalSnapshot;

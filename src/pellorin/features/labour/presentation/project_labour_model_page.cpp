@@ -492,7 +492,11 @@ void ProjectLabourModelPage::downloadOperationsPdf() {
 QCoro::Task<> ProjectLabourModelPage::runDownloadPdf(QPointer<ProjectLabourModelPage> page, Project project) {
     try {
         // What is printed is saved first; a failed save says so itself and the PDF goes on.
-        page->m_session->save(false);
+        const std::shared_ptr<LabourModelSession> session = page->m_session;
+        co_await session->saveAndWait();
+        if (!page) {
+            co_return;
+        }
         state::ProviderContainer *container = state::providerContainerOf(page);
         const std::shared_ptr<ProgrammeDefaultsStorage> defaultsStorage =
             container ? container->read(programmeDefaultsStorageProvider) : nullptr;
