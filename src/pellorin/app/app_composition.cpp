@@ -18,7 +18,9 @@
 #include "features/auth/data/account_providers.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/cvr/data/cvr_labour_sync_storage.h"
+#include "features/commercial/domain/financial_statements.h"
 #include "features/labour/data/labour_cvr_sync_storage.h"
+#include "features/labour/data/labour_statement_source.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
 #include "features/dashboard/presentation/financial_period_panel.h"
 #include "features/design/presentation/design_workspace_page.h"
@@ -440,12 +442,36 @@ void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, variationStatusEditorPort, VariationStatusEditor(openVariationStatusEditor));
 }
 
+QCoro::Task<std::optional<QString>> noCommercialDocument() { co_return std::nullopt; }
+
 // Each labour model save brings the CVR labour lines of the commercial document in line with it.
 void bindLabourCvrSync(state::ProviderContainer &container) {
     bindPortWith(container, labourCvrSyncPort, [](state::Ref &ref) {
         LabourCvrCommercialStore store = LabourCvrCommercialStore::over(ref.watch(commercialStatementStorageProvider));
         return LabourCvrSync{
             [store](ProjectLabourModel model) { return syncSavedLabourCvrs(store, std::move(model)); }};
+    });
+}
+
+// The labour model page prices against the statements of the project's commercial document.
+void bindLabourStatements(state::ProviderContainer &container) {
+    bindPortWith(container, labourStatementSourcePort, [](state::Ref &ref) {
+        const std::shared_ptr<CommercialStatementStorage> storage = ref.watch(commercialStatementStorageProvider);
+        LabourStatementSource source;
+        source.cachedDocumentJson = [storage](const QString &projectId) -> std::optional<QString> {
+            return storage ? storage->readCachedCommercialStatementJson(projectId) : std::nullopt;
+        };
+        source.documentJson = [storage](QString projectId) {
+            return storage ? storage->loadCommercialStatementJson(std::move(projectId)) : noCommercialDocument();
+        };
+        source.statements = [](const Project &project, const QJsonObject &document) {
+            QList<LabourStatement> statements;
+            for (const ProjectFinancialStatement &statement : projectFinancialStatements(project, document)) {
+                statements.append({statement.id, statement.name});
+            }
+            return statements;
+        };
+        return source;
     });
 }
 
@@ -465,6 +491,7 @@ void composeApp(state::ProviderContainer &container) {
     bindPortWith(container, masterProgrammeReportReaderPort, progressReportReader);
     bindPort(container, photoLogPdfBuilderPort, PhotoLogPdfBuilder(buildSharedPhotoLogPdf));
     bindLabourCvrSync(container);
+    bindLabourStatements(container);
 }
 
 } // namespace pellorin

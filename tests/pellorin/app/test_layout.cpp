@@ -28,6 +28,7 @@
 #include "features/procurement/presentation/procurement_dialogs.h"
 #include "features/delay_logs/presentation/eot_application_dialog.h"
 #include "features/delay_logs/presentation/eot_letter_essentials_panel.h"
+#include "features/labour/presentation/labour_dialogs.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/cvr/domain/cvr_postings.h"
 #include "features/cvr/presentation/cvr_page/cvr_copy_dialogs.h"
@@ -1417,6 +1418,24 @@ QMap<QString, DialogCase> dialogCases() {
                      }
                      painter.end();
                      return started(window, showDrawingPageSelectionSheet(window, pdf, 6), "drawingPageSelection");
+                 }});
+    cases.insert("Edit labour type", {[](QWidget *window, Sample &) {
+                     return started(window,
+                                    showLabourTypeDialog(window, QStringLiteral("Edit labour type"),
+                                                         QStringLiteral("Site Manager"), true),
+                                    "labourTypeDialog");
+                 }});
+    cases.insert("Delete labour type", {[](QWidget *window, Sample &) {
+                     return started(window, showDeleteLabourTypeDialog(window, QStringLiteral("Groundworker")),
+                                    "deleteLabourTypeDialog");
+                 }});
+    cases.insert("Labour week", {[](QWidget *window, Sample &) {
+                     LabourWeekDialogRequest request;
+                     request.roleName = QStringLiteral("Joiner");
+                     request.week = QDate(2026, 6, 8);
+                     request.start = {QDate(2026, 6, 8), 3, {1, 2, 3, 4, 5, 6}};
+                     request.extension = true;
+                     return started(window, showLabourWeekDialog(window, request), "labourWeekDialog");
                  }});
     cases.insert("Add procurement package", {[](QWidget *window, Sample &) {
                      return started(window, showAddProcurementPackageDialog(window), "addProcurementPackageDialog");

@@ -228,7 +228,7 @@ private Q_SLOTS:
         };
         QVERIFY_THROWS_EXCEPTION(AppError, wait(PdfOutput::sharePdf(cancel, "not a pdf", "x.pdf")));
         QVERIFY(!asked);
-        wait(PdfOutput::sharePdf(cancel, samplePdf, "x.pdf"));
+        QVERIFY(!wait(PdfOutput::sharePdf(cancel, samplePdf, "x.pdf"))); // cancelled: nothing written
         QVERIFY(asked);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
 
@@ -251,7 +251,7 @@ private Q_SLOTS:
                  }));
         QObject screen;
         state::attachProviderContainer(&screen, &container);
-        wait(PdfOutput::sharePdf(&screen, samplePdf, "Weekly.pdf"));
+        QVERIFY(wait(PdfOutput::sharePdf(&screen, samplePdf, "Weekly.pdf")));
         QCOMPARE(offered, QStringList{"Save PDF:Weekly.pdf"});
         QVERIFY(QFile::exists(target));
         // A screen outside any container has no place to save to: a programming error, not a save.

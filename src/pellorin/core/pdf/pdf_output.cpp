@@ -19,6 +19,11 @@ namespace pellorin {
 
 namespace {
 
+// The preview's "Download PDF": whether a file was written is the preview's own business.
+QCoro::Task<> saveFromPreview(SaveLocationChooser choose, QByteArray bytes, QString fileName) {
+    co_await PdfOutput::sharePdf(std::move(choose), std::move(bytes), std::move(fileName));
+}
+
 struct PreviewRegistration {
     const void *owner = nullptr;
     PdfPreviewPresenter presenter;
@@ -107,7 +112,7 @@ QCoro::Task<bool> PdfOutput::layoutPdf(Layout onLayout, pdfkit::PageFormat forma
     const QString fileName = saveFileName(name);
     const SaveLocationChooser save = registration().saveLocation;
     PdfPreviewRequest request{bytes, format, name, [bytes, name] { return printThroughHost(bytes, name); },
-                              [save, bytes, fileName] { return sharePdf(save, bytes, fileName); }};
+                              [save, bytes, fileName] { return saveFromPreview(save, bytes, fileName); }};
     const PdfPreviewPresenter presenter = registration().presenter;
     const std::optional<bool> printed = co_await presenter(std::move(request));
     co_return printed.value_or(false);
@@ -121,15 +126,16 @@ QCoro::Task<bool> PdfOutput::printThroughHost(QByteArray bytes, QString name) {
     co_return answer.typeId() == QMetaType::Bool &&answer.toBool();
 }
 
-QCoro::Task<> PdfOutput::sharePdf(SaveLocationChooser choose, QByteArray bytes, QString fileName) {
+QCoro::Task<bool> PdfOutput::sharePdf(SaveLocationChooser choose, QByteArray bytes, QString fileName) {
     validate(bytes);
-    co_await saveFileForUser(std::move(choose), std::move(bytes), std::move(fileName), QStringLiteral("Save PDF"));
+    co_return co_await saveFileForUser(std::move(choose), std::move(bytes), std::move(fileName),
+                                       QStringLiteral("Save PDF"));
 }
 
-QCoro::Task<> PdfOutput::sharePdf(const QObject *context, QByteArray bytes, QString fileName) {
+QCoro::Task<bool> PdfOutput::sharePdf(const QObject *context, QByteArray bytes, QString fileName) {
     // Read before the first suspension: the context may go while the dialog is open.
     SaveLocationChooser choose = portOf(context, pdfSaveLocationPort);
-    co_await sharePdf(std::move(choose), std::move(bytes), std::move(fileName));
+    co_return co_await sharePdf(std::move(choose), std::move(bytes), std::move(fileName));
 }
 
 QCoro::Task<bool> saveFileForUser(SaveLocationChooser choose, QByteArray bytes, QString fileName, QString title) {

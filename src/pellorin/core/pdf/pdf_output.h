@@ -44,11 +44,11 @@ public:
     // host printed it. Build, time-out and validation failures reach the caller.
     static QCoro::Task<bool> layoutPdf(Layout onLayout, pdfkit::PageFormat format = pdfkit::PageFormat::a4(),
                                        QString name = QStringLiteral("Pellorin report"));
-    // Checks the bytes and saves them where the user chooses through `choose` ("Save PDF"); nothing
-    // when cancelled.
-    static QCoro::Task<> sharePdf(SaveLocationChooser choose, QByteArray bytes, QString fileName);
+    // Checks the bytes and saves them where the user chooses through `choose` ("Save PDF"). Answers
+    // whether a file was written: false when the user cancelled.
+    static QCoro::Task<bool> sharePdf(SaveLocationChooser choose, QByteArray bytes, QString fileName);
     // The same through the PDF save place of `context`'s provider container (pdfSaveLocationPort).
-    static QCoro::Task<> sharePdf(const QObject *context, QByteArray bytes, QString fileName);
+    static QCoro::Task<bool> sharePdf(const QObject *context, QByteArray bytes, QString fileName);
     // Prints through the host's PDF channel: true when printed, false when cancelled or unanswered.
     static QCoro::Task<bool> printThroughHost(QByteArray bytes, QString name);
 

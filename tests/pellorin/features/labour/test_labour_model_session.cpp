@@ -8,11 +8,14 @@
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 
+#include "features/programme/domain/team_sheet_assignment.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "in_memory_labour_remote.h"
 #include "labour_fixtures.h"
 #include "test_registry.h"
 
@@ -24,37 +27,7 @@ namespace {
 
 const QString sessionProject = QStringLiteral("p-session");
 
-class SessionRemote : public ProjectLabourModelRemote {
-public:
-    bool failRead = false;
-    QJsonValue stored = QJsonValue::Null;
-    int refuseSaves = 0; // the next saves refused
-    std::chrono::milliseconds saveTakes{0};
-    QList<QJsonObject> saved;
-
-    QCoro::Task<QJsonObject> read(QString) override {
-        if (failRead) {
-            throw AppError(QStringLiteral("offline"));
-        }
-        co_return QJsonObject{{QStringLiteral("model_json"), stored}, {QStringLiteral("commercial"), true}};
-    }
-    QCoro::Task<QJsonObject> save(QString, QJsonObject model) override {
-        if (saveTakes.count() > 0) {
-            co_await async::delay(saveTakes);
-        }
-        if (refuseSaves > 0) {
-            --refuseSaves;
-            throw AppError(QStringLiteral("connection lost"));
-        }
-        saved.append(model);
-        co_return QJsonObject{{QStringLiteral("updated_at"), QStringLiteral("2026-12-18T13:00:00+00:00")},
-                              {QStringLiteral("commercial"), true}};
-    }
-    std::unique_ptr<LabourModelChangesFeed> watch(QString, std::function<void()>,
-                                                  std::function<void(const QString &)>) override {
-        return nullptr;
-    }
-};
+using SessionRemote = InMemoryLabourRemote;
 
 QStringList savedRoleNames(const QJsonObject &document) {
     QStringList names;
@@ -71,7 +44,40 @@ class TestLabourModelSession : public QObject {
     QHash<QString, QString> copies;
     int afterSaves = 0;
 
-    std::shared_ptr<LabourModelSession> open(std::chrono::milliseconds saveDelay = 700ms) {
+    // What the page reads beside the model.
+    std::optional<QString> statementJson;
+    std::optional<QString> cachedStatementJson;
+    std::optional<QString> programmeJson;
+    std::optional<QString> activeWorkspace;
+    QStringList teamSheetsRead;
+    TeamSheetWorkspaceState teamSheet;
+
+    static QCoro::Task<std::optional<QString>> answerText(std::optional<QString> text) { co_return text; }
+    static QCoro::Task<TeamSheetWorkspaceState> answerSheet(TeamSheetWorkspaceState state) { co_return state; }
+
+    LabourModelSources sources() {
+        LabourModelSources sources;
+        sources.statements.cachedDocumentJson = [this](const QString &) { return cachedStatementJson; };
+        sources.statements.documentJson = [this](QString) { return answerText(statementJson); };
+        // Each "statements" key of the document is one statement.
+        sources.statements.statements = [](const Project &, const QJsonObject &document) {
+            QList<LabourStatement> statements;
+            for (const QJsonValue &id : document.value(QStringLiteral("statements")).toArray()) {
+                statements.append({id.toString(), id.toString().toUpper()});
+            }
+            return statements;
+        };
+        sources.programmeJson = [this](QString) { return answerText(programmeJson); };
+        sources.activeWorkspaceId = [this] { return answerText(activeWorkspace); };
+        sources.teamSheet = [this](QString workspaceId) {
+            teamSheetsRead << workspaceId;
+            return answerSheet(teamSheet);
+        };
+        return sources;
+    }
+
+    std::shared_ptr<LabourModelSession> open(std::chrono::milliseconds saveDelay = 700ms, bool commercial = false,
+                                             std::optional<QString> workspaceId = QStringLiteral("w1")) {
         LabourModelCopyStore store{
             [this](const QString &key) -> std::optional<QString> {
                 return copies.contains(key) ? std::optional<QString>(copies.value(key)) : std::nullopt;
@@ -85,8 +91,15 @@ class TestLabourModelSession : public QObject {
         options.projectId = sessionProject;
         options.saveDelay = saveDelay;
         options.afterSave = [this] { ++afterSaves; };
+        options.commercial = commercial;
+        options.today = [] { return QDate(2025, 6, 11); };
+        options.sources = sources();
         auto session = LabourModelSession::create(std::move(options), std::move(storage));
-        session->ensureLoaded();
+        Project project;
+        project.id = sessionProject;
+        project.projectName = QStringLiteral("Session project");
+        project.workspaceId = workspaceId;
+        session->ensureLoaded(project);
         return session;
     }
     QCoro::Task<> writeCopy(QString key, QString text) {
@@ -106,6 +119,142 @@ private Q_SLOTS:
         remote->stored = QJsonDocument::fromJson(model.toJsonText()).object();
         copies.clear();
         afterSaves = 0;
+        remote->readTakes = 0ms;
+        statementJson.reset();
+        cachedStatementJson.reset();
+        programmeJson.reset();
+        activeWorkspace.reset();
+        teamSheetsRead.clear();
+        teamSheet = {};
+    }
+
+    // The device's copy opens read-only with the cached statements, then the server's copy and
+    // statements replace it.
+    void aCachedCopyShowsReadOnlyUntilTheServersArrives() {
+        ProjectLabourModel cached = ProjectLabourModel::blank(sessionProject);
+        cached.roles = {labourRole(QStringLiteral("r0"), QStringLiteral("Cached joiner"))};
+        copies.insert(
+            ProjectLabourModelStorage::localKey(sessionProject),
+            QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("user"), QStringLiteral("u1")},
+                                                        {QStringLiteral("model"),
+                                                         QJsonDocument::fromJson(cached.toJsonText()).object()}})
+                                  .toJson()));
+        cachedStatementJson = QStringLiteral(R"({"statements":["cached"]})");
+        statementJson = QStringLiteral(R"({"statements":["s1","s2"]})");
+        remote->readTakes = 100ms;
+        auto session = open();
+        QVERIFY(session->hasModel() && session->isLoading());
+        QCOMPARE(session->model().roles.first().name, QStringLiteral("Cached joiner"));
+        QVERIFY(!session->isEditable());
+        QCOMPARE(session->selectedStatementId(), QStringLiteral("cached"));
+        QTRY_VERIFY(session->isEditable());
+        QCOMPARE(session->model().roles.first().name, QStringLiteral("Joiner"));
+        QCOMPARE(session->selectedStatementId(), QStringLiteral("s1"));
+        QCOMPARE(session->statements().size(), 2);
+    }
+
+    // Without statements the commercial side is the whole project's; a document that is not an
+    // object counts as none.
+    void theFirstStatementIsSelected_data() {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("two statements") << R"({"statements":["loi-works","main-works"]})"
+                                        << "loi-works";
+        QTest::newRow("no document") << QString() << "project-statement";
+        QTest::newRow("not an object") << "[1]"
+                                       << "project-statement";
+    }
+    void theFirstStatementIsSelected() {
+        QFETCH(QString, document);
+        QFETCH(QString, selected);
+        statementJson = document.isNull() ? std::nullopt : std::optional<QString>(document);
+        auto session = open();
+        QTRY_VERIFY(session->isEditable());
+        QCOMPARE(session->selectedStatementId(), selected);
+    }
+
+    // The team sheet is the project's workspace's, else the active workspace's, else none.
+    void theTeamSheetIsTheWorkspaces_data() {
+        QTest::addColumn<QString>("projectWorkspace");
+        QTest::addColumn<QString>("active");
+        QTest::addColumn<QStringList>("read");
+        QTest::newRow("the project's") << "w1"
+                                       << "w9" << QStringList{"w1"};
+        QTest::newRow("blank: the active one") << "  "
+                                               << "w9" << QStringList{"w9"};
+        QTest::newRow("none at all") << QString() << QString() << QStringList{};
+    }
+    void theTeamSheetIsTheWorkspaces() {
+        QFETCH(QString, projectWorkspace);
+        QFETCH(QString, active);
+        QFETCH(QStringList, read);
+        activeWorkspace = active.isNull() ? std::nullopt : std::optional<QString>(active);
+        TeamSheetOperative operative;
+        operative.id = QStringLiteral("op1");
+        teamSheet.operatives = {operative};
+        auto session =
+            open(700ms, true, projectWorkspace.isNull() ? std::nullopt : std::optional<QString>(projectWorkspace));
+        QTRY_VERIFY(session->isEditable());
+        QCOMPARE(teamSheetsRead, read);
+        QCOMPARE(session->teamSheet().operatives.size(), read.isEmpty() ? 0 : 1);
+    }
+
+    // The commercial view books the team sheet's assignments as actual labour on load: the model
+    // opens unsaved and is saved after the pause.
+    void theCommercialLoadBooksTheTeamSheet() {
+        statementJson = QStringLiteral(R"({"statements":["main-works"]})");
+        TeamSheetAssignment assignment;
+        assignment.weekStart = QDate(2025, 6, 9);
+        assignment.projectId = sessionProject;
+        assignment.operativeId = QStringLiteral("op1");
+        assignment.operativeName = QStringLiteral("Sam Lee");
+        assignment.jobDescription = QStringLiteral("Joiner");
+        assignment.days = TeamSheetDaySet::fromList({1, 2});
+        TeamSheetOperative operative;
+        operative.id = QStringLiteral("op1");
+        operative.resourceType = QStringLiteral("site_operative");
+        teamSheet = {{assignment}, {operative}, {}};
+        auto session = open(200ms, true);
+        QTRY_VERIFY(session->isEditable());
+        QCOMPARE(session->model().actualEntries.size(), 1);
+        QCOMPARE(session->model().actualEntries.first().statementId, QStringLiteral("main-works"));
+        QVERIFY(!session->isSaved());
+        QTRY_COMPARE(remote->saved.size(), 1);
+        QTRY_VERIFY(session->isSaved());
+    }
+
+    // Programme dates that moved lay the operational plan on the programme's weeks: the model opens
+    // unsaved and is saved after the pause; a programme the plan already follows changes nothing.
+    void aRebaseOnLoadSavesAfterThePause() {
+        programmeJson = QStringLiteral(R"({"tasks":[{"startDate":"2025-06-09","endDate":"2025-06-20"}]})");
+        auto session = open(200ms);
+        QTRY_VERIFY(session->isEditable());
+        QCOMPARE(session->model().planningWeeks, (QList<QDate>{QDate(2025, 6, 9), QDate(2025, 6, 16)}));
+        QVERIFY(!session->isSaved());
+        QTest::qWait(100);
+        QCOMPARE(remote->saved.size(), 0);
+        QTRY_COMPARE(remote->saved.size(), 1);
+        QTRY_VERIFY(session->isSaved());
+
+        remote->stored = remote->saved.first();
+        auto again = open(200ms);
+        QTRY_VERIFY(again->isEditable());
+        QVERIFY(again->isSaved());
+        QTest::qWait(300);
+        QCOMPARE(remote->saved.size(), 1);
+    }
+
+    // What is written passes through the reader's limits; the screen keeps what was typed.
+    void theSavedCopyIsLimitedWhileTheScreenKeepsItsValues() {
+        auto session = open(5s);
+        QTRY_VERIFY(session->isEditable());
+        session->model().roles.first().weeks.insert(labourWeek(QDate(2025, 6, 9), 5000));
+        session->changed();
+        session->save(false);
+        QTRY_COMPARE(remote->saved.size(), 1);
+        const ProjectLabourModel written = ProjectLabourModel::fromJson(remote->saved.first());
+        QCOMPARE(written.roles.first().weeks.find(QDate(2025, 6, 9))->quantity, 999);
+        QCOMPARE(session->model().roles.first().weeks.find(QDate(2025, 6, 9))->quantity, 5000);
     }
 
     // A model that only stands in for the stored one opens with a load error and is never saved.
@@ -139,7 +288,7 @@ private Q_SLOTS:
         QTRY_VERIFY(session->isEditable());
         QVERIFY(session->isSaved());
         QCOMPARE(session->model().roles.first().name, QStringLiteral("Joiner"));
-        for (const QString name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+        for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
             rename(*session, name);
             QTest::qWait(100);
         }

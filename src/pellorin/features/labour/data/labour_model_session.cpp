@@ -3,9 +3,12 @@
 #include "async/detach.h"
 #include "core/errors/app_error.h"
 #include "features/labour/data/labour_logging.h"
+#include "core/values/tolerant_json.h"
 #include "features/labour/domain/labour_commercial_plan.h"
+#include "features/labour/domain/labour_team_sheet_sync.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QTimer>
 
 namespace pellorin {
@@ -33,27 +36,86 @@ LabourModelSession::LabourModelSession(Options options, std::shared_ptr<ProjectL
 
 LabourModelSession::~LabourModelSession() = default;
 
-void LabourModelSession::ensureLoaded() {
+QDate LabourModelSession::today() const { return m_options.today ? m_options.today() : QDate::currentDate(); }
+
+QList<LabourStatement> LabourModelSession::readStatements(const Project &project,
+                                                          const std::optional<QString> &statementJson) const {
+    // A document that is not a JSON object counts as none.
+    const std::optional<QJsonObject> document = parseJsonObject(statementJson.value_or(QString()));
+    const auto &statements = m_options.sources.statements.statements;
+    return document && statements ? statements(project, *document) : QList<LabourStatement>();
+}
+
+void LabourModelSession::selectStatements(QList<LabourStatement> statements) {
+    m_statements = std::move(statements);
+    m_statementId = m_statements.isEmpty() ? labourProjectStatementId : m_statements.first().id;
+}
+
+void LabourModelSession::ensureLoaded(const Project &project) {
     if (m_closed || m_loading || m_loadError || m_model || m_commercialDenied) {
         return;
     }
     m_loading = true;
     m_commercialDenied = false;
-    // The device's copy shows at once, read-only, while the server is asked.
+    m_project = project;
+    const LabourModelSources &sources = m_options.sources;
+    // The device's copies show at once, read-only, while the server is asked.
     if (std::optional<ProjectLabourModel> cached = m_storage->readCachedProjectLabourModel(m_options.projectId)) {
         m_model = std::move(*cached);
+        try {
+            selectStatements(readStatements(project, sources.statements.cachedDocumentJson
+                                                         ? sources.statements.cachedDocumentJson(m_options.projectId)
+                                                         : std::nullopt));
+        } catch (const std::exception &error) {
+            qCWarning(lcLabour) << "cached commercial document unusable:" << failureMessage(error);
+            selectStatements({});
+        }
+        m_calendar = LabourProgrammeCalendar::fromStateJson(
+            sources.cachedProgrammeJson ? sources.cachedProgrammeJson(m_options.projectId) : std::nullopt);
         ++m_shapeRevision;
     }
     Q_EMIT stateChanged();
-    async::detach(load(weak_from_this(), m_storage, m_options.projectId), QCoreApplication::instance(), lcLabour);
+    async::detach(load(weak_from_this(), m_storage, sources, project), QCoreApplication::instance(), lcLabour);
 }
 
+QCoro::Task<TeamSheetWorkspaceState> LabourModelSession::loadTeamSheet(LabourModelSources sources, Project project) {
+    std::optional<QString> workspaceId = project.workspaceId;
+    if (!workspaceId || workspaceId->trimmed().isEmpty()) {
+        workspaceId.reset();
+        if (sources.activeWorkspaceId) {
+            workspaceId = co_await sources.activeWorkspaceId();
+        }
+    }
+    if (!workspaceId || workspaceId->trimmed().isEmpty() || !sources.teamSheet) {
+        co_return TeamSheetWorkspaceState();
+    }
+    co_return co_await sources.teamSheet(*workspaceId);
+}
+
+namespace {
+
+QCoro::Task<std::optional<QString>> lmsNoText() { co_return std::nullopt; }
+
+} // namespace
+
 QCoro::Task<> LabourModelSession::load(std::weak_ptr<LabourModelSession> self,
-                                       std::shared_ptr<ProjectLabourModelStorage> storage, QString projectId) {
-    std::optional<LoadedProjectLabourModel> loaded;
+                                       std::shared_ptr<ProjectLabourModelStorage> storage, LabourModelSources sources,
+                                       Project project) {
+    std::optional<Loaded> loaded;
     QString failure;
     try {
-        loaded = co_await storage->loadProjectLabourModelForEditing(projectId);
+        // Started together, then awaited: each read runs with its own limits meanwhile.
+        auto modelRead = storage->loadProjectLabourModelForEditing(project.id);
+        auto statementRead =
+            sources.statements.documentJson ? sources.statements.documentJson(project.id) : lmsNoText();
+        auto programmeRead = sources.programmeJson ? sources.programmeJson(project.id) : lmsNoText();
+        auto teamSheetRead = loadTeamSheet(sources, project);
+        Loaded answers;
+        answers.model = co_await std::move(modelRead);
+        answers.statementJson = co_await std::move(statementRead);
+        answers.programmeJson = co_await std::move(programmeRead);
+        answers.teamSheet = co_await std::move(teamSheetRead);
+        loaded = std::move(answers);
     } catch (const std::exception &error) {
         failure = failureMessage(error);
     }
@@ -79,8 +141,8 @@ void LabourModelSession::failLoad(const QString &message) {
     Q_EMIT stateChanged();
 }
 
-void LabourModelSession::applyLoaded(LoadedProjectLabourModel loaded) {
-    if (m_options.commercial && !loaded.commercial) {
+void LabourModelSession::applyLoaded(Loaded loaded) {
+    if (m_options.commercial && !loaded.model.commercial) {
         // The server withholds the figures this view prices: show no model at all.
         m_loading = false;
         m_commercialDenied = true;
@@ -88,17 +150,32 @@ void LabourModelSession::applyLoaded(LoadedProjectLabourModel loaded) {
         Q_EMIT stateChanged();
         return;
     }
-    if (loaded.isFallbackAfterFailure()) {
+    if (loaded.model.isFallbackAfterFailure()) {
         // A stand-in for a document that could not be read must never be saved over it.
         failLoad(loadFailedText);
         return;
     }
-    ProjectLabourModel model = std::move(loaded.model);
+    ProjectLabourModel model = std::move(loaded.model.model);
+    QList<LabourStatement> statements = readStatements(*m_project, loaded.statementJson);
+    const QString statementId = statements.isEmpty() ? labourProjectStatementId : statements.first().id;
+    LabourProgrammeCalendar calendar = LabourProgrammeCalendar::fromStateJson(loaded.programmeJson);
     bool changedOnLoad = false;
-    if (m_options.commercial) {
-        changedOnLoad = ensureCommercialLabourPlan(model, m_statementId);
+    if (!m_options.commercial && calendar.hasProgramme()) {
+        changedOnLoad = rebaseLabourPlanningWeeks(
+            model, calendar.weeks(), [&calendar](const QDate &week) { return calendar.workingDaysForWeek(week); });
     }
+    if (m_options.commercial) {
+        const bool ensured = ensureCommercialLabourPlan(model, statementId);
+        const bool synced =
+            syncTeamSheetToLabourActualsThroughWeek(loaded.teamSheet.assignments, labourMondayOf(today()), model,
+                                                    loaded.teamSheet.operatives, m_options.projectId, statementId);
+        changedOnLoad = ensured || synced;
+    }
+    // One state change: model, statements, selection, team sheet and calendar together.
     m_model = std::move(model);
+    selectStatements(std::move(statements));
+    m_calendar = std::move(calendar);
+    m_teamSheet = std::move(loaded.teamSheet);
     ++m_shapeRevision;
     m_loading = false;
     if (changedOnLoad) {
@@ -116,7 +193,9 @@ void LabourModelSession::retry() {
     }
     m_loadError.reset();
     m_model.reset();
-    ensureLoaded();
+    if (m_project) {
+        ensureLoaded(*m_project);
+    }
 }
 
 void LabourModelSession::changed() {
@@ -154,6 +233,18 @@ void LabourModelSession::save(bool announce) {
                   lcLabour);
 }
 
+QCoro::Task<> LabourModelSession::saveAndWait() {
+    if (!m_model || m_closed || m_saving) {
+        save(false);
+        co_return;
+    }
+    const quint64 ended = m_savesEnded;
+    save(false);
+    if (m_savesEnded == ended) {
+        co_await qCoro(this, &LabourModelSession::saveEnded);
+    }
+}
+
 void LabourModelSession::startFollowUp() {
     m_timer->stop();
     QTimer::singleShot(0, this, [this] {
@@ -177,6 +268,8 @@ QCoro::Task<> LabourModelSession::runSave(std::shared_ptr<LabourModelSession> se
     const bool resave = self->m_resaveRequested;
     self->m_saving = false;
     self->m_resaveRequested = false;
+    ++self->m_savesEnded;
+    Q_EMIT self->saveEnded();
     if (self->m_closed) {
         if (self->m_finalSnapshot) {
             ProjectLabourModel last = std::move(*self->m_finalSnapshot);

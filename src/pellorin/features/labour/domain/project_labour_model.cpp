@@ -279,6 +279,19 @@ void LabourWeekMap::insert(const LabourWeekPlan &plan) {
     m_plans.append(filed);
 }
 
+bool LabourWeekMap::remove(const QDate &date) {
+    const auto at = m_index.constFind(labourWeekKey(date));
+    if (at == m_index.cend()) {
+        return false;
+    }
+    m_plans.removeAt(*at);
+    m_index.clear();
+    for (qsizetype i = 0; i < m_plans.size(); ++i) {
+        m_index.insert(labourWeekKey(m_plans.at(i).weekStart), i);
+    }
+    return true;
+}
+
 const LabourWeekPlan *LabourWeekMap::find(const QDate &date) const {
     const auto at = m_index.constFind(labourWeekKey(date));
     return at == m_index.cend() ? nullptr : &m_plans.at(*at);

@@ -59,6 +59,8 @@ class LabourWeekMap {
 public:
     // Replaces the plan of the same week in its place, or appends it.
     void insert(const LabourWeekPlan &plan);
+    // Drops the plan of the date's week; the others keep their order. False when there was none.
+    bool remove(const QDate &date);
     const LabourWeekPlan *find(const QDate &date) const;
     bool contains(const QDate &date) const { return find(date) != nullptr; }
     const QList<LabourWeekPlan> &plans() const { return m_plans; }

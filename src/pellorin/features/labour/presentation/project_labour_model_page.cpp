@@ -1,18 +1,37 @@
 #include "features/labour/presentation/project_labour_model_page.h"
 
+#include "async/detach.h"
+#include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
+#include "core/pdf/pdf_output.h"
+#include "core/ports/port.h"
+#include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/values/tolerant_json.h"
+#include "features/labour/data/labour_logging.h"
+#include "features/labour/data/labour_model_pdf_service.h"
 #include "features/labour/data/project_labour_model_provider.h"
+#include "features/labour/domain/labour_operations_plan.h"
+#include "features/labour/presentation/labour_dialogs.h"
+#include "features/labour/presentation/labour_operations_body.h"
+#include "features/programme/data/programme_defaults_providers.h"
+#include "features/programme/data/programme_providers.h"
+#include "features/programme/data/team_sheet_providers.h"
+#include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/data/projects_providers.h"
+#include "features/report_log/data/report_export_log.h"
+#include "features/report_log/data/report_log_providers.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "shared/portal/portal_panel.h"
+#include "state/container.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -34,6 +53,36 @@ void lmpGo(const QString &location) {
     if (AppNavigation *navigation = AppNavigation::current()) {
         navigation->go(location);
     }
+}
+
+QCoro::Task<std::optional<QString>> lmpNoText() { co_return std::nullopt; }
+
+// The readers below are plain coroutines taking what they use by value: a coroutine lambda's
+// captures live in the lambda object, which may be gone before the coroutine ends.
+QCoro::Task<std::optional<QString>> lmpActiveWorkspaceId(QPointer<state::ProviderContainer> container) {
+    if (!container) {
+        co_return std::nullopt;
+    }
+    const std::optional<Workspace> workspace = co_await container->future(activeWorkspaceProvider);
+    co_return workspace ? std::optional<QString>(workspace->id) : std::nullopt;
+}
+
+// The workspace's title block defaults: the built-in ones when nothing usable is stored.
+QCoro::Task<ProgrammeTitleDefaults> lmpTitleDefaults(std::shared_ptr<ProgrammeDefaultsStorage> storage,
+                                                     std::optional<QString> workspaceId) {
+    if (!storage || !workspaceId || workspaceId->trimmed().isEmpty()) {
+        co_return ProgrammeTitleDefaults::builtIn();
+    }
+    try {
+        const std::optional<QString> text = co_await storage->loadProgrammeDefaultsJson(*workspaceId);
+        const std::optional<QJsonObject> object = parseJsonObject(text.value_or(QString()));
+        if (object) {
+            co_return ProgrammeTitleDefaults::fromJson(*object);
+        }
+    } catch (const std::exception &error) {
+        qCWarning(lcLabour) << "title defaults unreadable:" << failureMessage(error);
+    }
+    co_return ProgrammeTitleDefaults::builtIn();
 }
 
 } // namespace
@@ -59,6 +108,8 @@ ProjectLabourModelPage::~ProjectLabourModelPage() {
 }
 
 PellorinButton *ProjectLabourModelPage::saveButton() const { return m_save; }
+PellorinButton *ProjectLabourModelPage::pdfButton() const { return m_pdf; }
+LabourOperationsBody *ProjectLabourModelPage::operationsBody() const { return m_operations; }
 
 void ProjectLabourModelPage::attach(state::ProviderContainer &container) {
     startSession(container);
@@ -89,6 +140,22 @@ void ProjectLabourModelPage::startSession(state::ProviderContainer &container) {
         if (container) {
             container->invalidate(projectLabourModelProvider(id));
         }
+    };
+    const std::shared_ptr<ProgrammeStateStorage> programme = container.read(programmeStateStorageProvider);
+    const std::shared_ptr<TeamSheetStorage> teamSheet = container.read(teamSheetStorageProvider);
+    LabourModelSources &sources = options.sources;
+    sources.statements = container.read(labourStatementSourcePort);
+    sources.cachedProgrammeJson = [](const QString &projectId) {
+        return ProgrammeStateStorage::readCachedProgrammeStateJson(projectId);
+    };
+    sources.programmeJson = [programme](QString projectId) {
+        return programme ? programme->loadProgrammeStateJson(std::move(projectId)) : lmpNoText();
+    };
+    sources.activeWorkspaceId = [guard = QPointer<state::ProviderContainer>(&container)] {
+        return lmpActiveWorkspaceId(guard);
+    };
+    sources.teamSheet = [teamSheet](QString workspaceId) {
+        return teamSheet->loadTeamSheetWorkspaceState(std::move(workspaceId));
     };
     m_session = LabourModelSession::create(std::move(options), container.read(projectLabourModelStorageProvider));
     connect(m_session.get(), &LabourModelSession::stateChanged, this, [this] {
@@ -144,7 +211,7 @@ void ProjectLabourModelPage::rebuild() {
                                     QStringLiteral("labourNoAccess")),
                          project);
         } else if (m_session) {
-            m_session->ensureLoaded();
+            m_session->ensureLoaded(project);
             if (m_session->commercialDenied()) {
                 next = shell(statePanel(QStringLiteral("You do not have access to commercial information."),
                                         QStringLiteral("labourNoAccess")),
@@ -225,7 +292,7 @@ QWidget *ProjectLabourModelPage::modelView() {
         });
         column->addWidget(retry, 0, Qt::AlignLeft);
     }
-    QWidget *body = operationsBody();
+    QWidget *body = m_options.commercial ? commercialBody() : operationsView();
     body->setObjectName(m_options.commercial ? QStringLiteral("labourCommercialBody")
                                              : QStringLiteral("labourOperationsBody"));
     // Nothing can be edited until the server's copy is in.
@@ -236,7 +303,8 @@ QWidget *ProjectLabourModelPage::modelView() {
     return view;
 }
 
-QWidget *ProjectLabourModelPage::operationsBody() {
+QWidget *ProjectLabourModelPage::commercialBody() {
+    // The commercial plan's own body comes with its pricing grid; until then its labour types.
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(insets::flush);
@@ -248,6 +316,233 @@ QWidget *ProjectLabourModelPage::operationsBody() {
         column->addWidget(name);
     }
     return body;
+}
+
+QList<QDate> ProjectLabourModelPage::projectWeeks() const {
+    if (!m_session || !m_session->hasModel() || !m_project.hasValue()) {
+        return {};
+    }
+    return labourProjectWeeks(m_session->model(), m_session->calendar(), m_project.value(), m_options.commercial,
+                              m_session->selectedStatementId());
+}
+
+QWidget *ProjectLabourModelPage::operationsView() {
+    m_operations = nullptr;
+    const QList<QDate> weeks = projectWeeks();
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(insets::flush);
+    if (weeks.isEmpty()) {
+        column->addWidget(labourNoWeeksPanel());
+        return holder;
+    }
+    std::weak_ptr<LabourModelSession> weak = m_session;
+    auto *body = new LabourOperationsBody(
+        [weak]() -> const ProjectLabourModel * {
+            const std::shared_ptr<LabourModelSession> session = weak.lock();
+            return session && session->hasModel() ? &session->model() : nullptr;
+        },
+        m_session->calendar(), weeks);
+    connect(body, &LabourOperationsBody::addRequested, this, &ProjectLabourModelPage::addRole);
+    connect(body, &LabourOperationsBody::editRequested, this, &ProjectLabourModelPage::editRole);
+    connect(body, &LabourOperationsBody::deleteRequested, this, &ProjectLabourModelPage::deleteRole);
+    connect(body, &LabourOperationsBody::weekTapped, this,
+            [this](const QString &roleId, const QDate &week) { editWeek(roleId, week); });
+    m_operations = body;
+    column->addWidget(body);
+    return holder;
+}
+
+void ProjectLabourModelPage::modelChanged() {
+    if (!m_session) {
+        return;
+    }
+    m_session->changed();
+    const QList<QDate> weeks = projectWeeks();
+    if (m_operations && !weeks.isEmpty()) {
+        m_operations->refresh(weeks);
+    } else {
+        rebuild(); // the body changes shape: the schedule appears or gives way to the dates panel
+    }
+}
+
+void ProjectLabourModelPage::addRole() { async::detach(runAddRole(this), QCoreApplication::instance(), lcLabour); }
+
+void ProjectLabourModelPage::editRole(const QString &roleId) {
+    async::detach(runEditRole(this, roleId), QCoreApplication::instance(), lcLabour);
+}
+
+void ProjectLabourModelPage::deleteRole(const QString &roleId) {
+    async::detach(runDeleteRole(this, roleId), QCoreApplication::instance(), lcLabour);
+}
+
+void ProjectLabourModelPage::editWeek(const QString &roleId, const QDate &week,
+                                      std::optional<LabourExtensionProposal> proposal) {
+    async::detach(runEditWeek(this, roleId, week, std::move(proposal)), QCoreApplication::instance(), lcLabour);
+}
+
+QCoro::Task<> ProjectLabourModelPage::runAddRole(QPointer<ProjectLabourModelPage> page) {
+    const std::optional<QString> name =
+        co_await showLabourTypeDialog(page, QStringLiteral("Add labour type"), QString(), false);
+    if (!page || !name || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    LabourModelSession &session = *page->m_session;
+    if (addLabourRole(session.model(), *name, page->m_options.commercial, session.selectedStatementId())) {
+        page->modelChanged();
+    }
+}
+
+QCoro::Task<> ProjectLabourModelPage::runEditRole(QPointer<ProjectLabourModelPage> page, QString roleId) {
+    if (!page || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    const LabourRolePlan *role = page->m_session->model().roleById(roleId);
+    if (!role) {
+        co_return;
+    }
+    const QString current = role->name;
+    const std::optional<QString> answer =
+        co_await showLabourTypeDialog(page, QStringLiteral("Edit labour type"), current, true);
+    if (!page || !answer || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    if (*answer == labourDeleteMarker) {
+        page->deleteRole(roleId);
+        co_return;
+    }
+    // A blank name keeps the present one; the model is saved either way.
+    renameLabourRole(page->m_session->model(), roleId, *answer);
+    page->modelChanged();
+}
+
+QCoro::Task<> ProjectLabourModelPage::runDeleteRole(QPointer<ProjectLabourModelPage> page, QString roleId) {
+    if (!page || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    const LabourRolePlan *role = page->m_session->model().roleById(roleId);
+    if (!role) {
+        co_return;
+    }
+    const QString name = role->name;
+    const bool confirmed = co_await showDeleteLabourTypeDialog(page, name);
+    if (!page || !confirmed || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    if (removeLabourRole(page->m_session->model(), roleId)) {
+        page->modelChanged();
+    }
+}
+
+QCoro::Task<> ProjectLabourModelPage::runEditWeek(QPointer<ProjectLabourModelPage> page, QString roleId, QDate week,
+                                                  std::optional<LabourExtensionProposal> proposal) {
+    if (!page || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    const bool commercial = page->m_options.commercial;
+    const QString statementId = page->m_session->selectedStatementId();
+    const bool extension = commercial && isLabourExtensionWeek(page->m_session->model(), statementId, week);
+    const auto priced = [&page, &roleId, &statementId] {
+        const LabourRolePlan *role = page->m_session->model().roleById(roleId);
+        const LabourRoleCosting costing = role ? role->costing(statementId) : LabourRoleCosting();
+        return costing.hourlyRate > 0 && costing.hoursPerDay > 0;
+    };
+    if (extension && !priced()) {
+        // An extension week is priced at the type's rates: they are asked for first.
+        if (!page->m_options.openRates) {
+            co_return;
+        }
+        const auto openRates = page->m_options.openRates;
+        co_await openRates(page, roleId, statementId);
+        if (!page || !page->m_session || !page->m_session->isEditable() || !priced()) {
+            co_return;
+        }
+    }
+    const LabourRolePlan *role = page->m_session->model().roleById(roleId);
+    if (!role) {
+        co_return;
+    }
+    LabourWeekDialogRequest request;
+    request.roleName = role->name;
+    request.week = week;
+    request.start = labourWeekDialogStart(*role, week, page->m_session->calendar(), commercial, statementId, proposal);
+    request.extension = extension;
+    std::optional<LabourWeekEdit> edit = co_await showLabourWeekDialog(page, std::move(request));
+    if (!page || !edit || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    edit->roleId = roleId;
+    if (!commercial) {
+        keepLabourPlanningWeeks(page->m_session->model(), page->projectWeeks());
+    }
+    if (applyLabourWeekEdit(page->m_session->model(), *edit, commercial, statementId, extension, proposal)) {
+        page->modelChanged();
+    }
+}
+
+void ProjectLabourModelPage::downloadOperationsPdf() {
+    if (!m_session || !m_session->hasModel() || m_pdfBusy || !m_project.hasValue()) {
+        return;
+    }
+    m_pdfBusy = true;
+    refreshPdfButton();
+    async::detach(runDownloadPdf(this, m_project.value()), QCoreApplication::instance(), lcLabour);
+}
+
+QCoro::Task<> ProjectLabourModelPage::runDownloadPdf(QPointer<ProjectLabourModelPage> page, Project project) {
+    try {
+        // What is printed is saved first; a failed save says so itself and the PDF goes on.
+        const std::shared_ptr<LabourModelSession> session = page->m_session;
+        co_await session->saveAndWait();
+        if (!page) {
+            co_return;
+        }
+        state::ProviderContainer *container = state::providerContainerOf(page);
+        const std::shared_ptr<ProgrammeDefaultsStorage> defaultsStorage =
+            container ? container->read(programmeDefaultsStorageProvider) : nullptr;
+        SaveLocationChooser choose = portOf(page, pdfSaveLocationPort);
+        const std::shared_ptr<ReportExportLog> log = ReportExportLog::over(reportExportRemoteOf(container));
+        const ProjectLabourModel model = page->m_session->model();
+        const QList<QDate> weeks = page->projectWeeks();
+        const ProgrammeTitleDefaults defaults = co_await lmpTitleDefaults(defaultsStorage, project.workspaceId);
+        const LabourModelPdfService::Shared shared = co_await LabourModelPdfService::shareOperationsLabourModel(
+            std::move(choose), defaults.companyLogoBytes(), defaults.companyName, model, project, weeks);
+        if (shared.written) {
+            // Only a document someone received is logged.
+            PdfReportExport pdf;
+            pdf.bytes = shared.bytes;
+            pdf.fileName = project.projectName + QStringLiteral("-operational-labour-model.pdf");
+            pdf.issuedTo = project.clientName;
+            pdf.projectId = project.id;
+            const QString job = project.jobNumber.value_or(QString()).trimmed();
+            pdf.reference = job.isEmpty() ? project.projectName : job;
+            pdf.reportType = QStringLiteral("Operational Labour Model");
+            pdf.title = QStringLiteral("Operational Labour Model");
+            pdf.workspaceId = project.workspaceId;
+            co_await log->record(std::move(pdf));
+            if (page) {
+                showTransientMessage(page, QStringLiteral("Operational Labour Model PDF created."),
+                                     std::chrono::seconds(4));
+            }
+        }
+    } catch (const std::exception &error) {
+        if (page) {
+            showTransientMessage(page,
+                                 QStringLiteral("The Labour Model PDF could not be created. ") + failureMessage(error));
+        }
+    }
+    if (page) {
+        page->m_pdfBusy = false;
+        page->refreshPdfButton();
+    }
+}
+
+void ProjectLabourModelPage::refreshPdfButton() {
+    if (!m_pdf || !m_session) {
+        return;
+    }
+    m_pdf->setText(m_pdfBusy ? QStringLiteral("Preparing PDF…") : QStringLiteral("Download PDF"));
+    m_pdf->setEnabled(!m_pdfBusy && !m_session->isLoading());
 }
 
 void ProjectLabourModelPage::refreshSaveButton() {
@@ -263,6 +558,7 @@ void ProjectLabourModelPage::refreshSaveButton() {
                              : QStringLiteral("Save"));
     m_save->setSymbol(saved ? QStringLiteral("cloud_done") : QStringLiteral("cloud_upload"));
     m_save->setEnabled(!saving && !loading);
+    refreshPdfButton();
     m_save->setToolTip(saved
                            ? QStringLiteral("Saved securely to Supabase. Linked live CVR labour values are up to date.")
                            : QStringLiteral("Save the Labour Model securely and update its linked live CVR values."));
@@ -294,6 +590,13 @@ QWidget *ProjectLabourModelPage::shell(QWidget *body, const std::optional<Projec
     }
 
     m_save = nullptr;
+    m_pdf = nullptr;
+    if (project && !m_options.commercial) {
+        m_pdf = outlinedButton(QStringLiteral("Download PDF"), QStringLiteral("picture_as_pdf"));
+        m_pdf->setObjectName(QStringLiteral("labourDownloadPdf"));
+        connect(m_pdf, &QPushButton::clicked, this, &ProjectLabourModelPage::downloadOperationsPdf);
+        options.actions.append(m_pdf);
+    }
     if (project) {
         m_save = primaryButton(QStringLiteral("Save"), QStringLiteral("cloud_upload"));
         m_save->setObjectName(QStringLiteral("labourSave"));

@@ -2,9 +2,12 @@
 
 #include "core/session/access_records.h"
 #include "features/labour/data/labour_model_session.h"
+#include "features/labour/domain/labour_commercial_plan.h"
 #include "features/projects/domain/project.h"
 #include "state/async_value.h"
 
+#include <QCoroTask>
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,6 +22,7 @@ namespace pellorin {
 namespace state {
 class ProviderContainer;
 }
+class LabourOperationsBody;
 class PellorinButton;
 
 // Whether a member may open the commercial view: an active member who is a company administrator
@@ -39,6 +43,9 @@ public:
         std::optional<QString> returnPath;
         // Set when the opener wants the back control to close the page.
         std::function<void()> onBack;
+        // The budget rates dialog of a labour type in a statement, opened before an extension week
+        // of a type without rates; none: such a week cannot be edited.
+        std::function<QCoro::Task<>(QWidget *parent, QString roleId, QString statementId)> openRates;
     };
 
     explicit ProjectLabourModelPage(Options options, QWidget *parent = nullptr);
@@ -49,6 +56,19 @@ public:
     // The texts of the state shown in place of the body, empty with the body shown.
     QString stateText() const { return m_stateText; }
     QWidget *body() const { return m_body; }
+    // The operations view's body; null in the commercial view, without weeks and before a model.
+    LabourOperationsBody *operationsBody() const;
+    PellorinButton *pdfButton() const;
+    // The weeks either view shows, from the working model, the calendar and the project's dates.
+    QList<QDate> projectWeeks() const;
+
+    // The operations of the body, as its controls run them.
+    void addRole();
+    void editRole(const QString &roleId);
+    void deleteRole(const QString &roleId);
+    void editWeek(const QString &roleId, const QDate &week,
+                  std::optional<LabourExtensionProposal> proposal = std::nullopt);
+    void downloadOperationsPdf();
 
 private:
     void attach(state::ProviderContainer &container);
@@ -59,7 +79,17 @@ private:
     QWidget *shell(QWidget *body, const std::optional<Project> &project);
     QWidget *statePanel(const QString &text, const QString &objectName);
     QWidget *modelView();
-    QWidget *operationsBody();
+    QWidget *operationsView();
+    QWidget *commercialBody();
+    // After every edit of the working model: saves after the pause and redraws the body.
+    void modelChanged();
+    void refreshPdfButton();
+    static QCoro::Task<> runAddRole(QPointer<ProjectLabourModelPage> page);
+    static QCoro::Task<> runEditRole(QPointer<ProjectLabourModelPage> page, QString roleId);
+    static QCoro::Task<> runDeleteRole(QPointer<ProjectLabourModelPage> page, QString roleId);
+    static QCoro::Task<> runEditWeek(QPointer<ProjectLabourModelPage> page, QString roleId, QDate week,
+                                     std::optional<LabourExtensionProposal> proposal);
+    static QCoro::Task<> runDownloadPdf(QPointer<ProjectLabourModelPage> page, Project project);
 
     Options m_options;
     std::shared_ptr<LabourModelSession> m_session;
@@ -70,6 +100,9 @@ private:
     QPointer<QWidget> m_current;
     QPointer<QWidget> m_body;
     QPointer<PellorinButton> m_save;
+    QPointer<PellorinButton> m_pdf;
+    QPointer<LabourOperationsBody> m_operations;
+    bool m_pdfBusy = false;
     QString m_stateText;
     QString m_signature;
 };

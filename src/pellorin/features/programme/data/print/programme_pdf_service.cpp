@@ -755,7 +755,7 @@ QCoro::Task<QByteArray> ProgrammePdfService::shareProgramme(SaveLocationChooser 
     QCoro::Task<QByteArray> built =
         build(std::move(options), orientation, pageSize, std::move(project), std::move(tasks));
     const QByteArray bytes = co_await std::move(built);
-    QCoro::Task<> shared =
+    QCoro::Task<bool> shared =
         PdfOutput::sharePdf(std::move(choose), bytes, QStringLiteral("pellorin-programme-of-works.pdf"));
     co_await std::move(shared);
     co_return bytes;

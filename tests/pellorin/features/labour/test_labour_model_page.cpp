@@ -1,0 +1,307 @@
+// The labour model page over the app's composition with a fake labour server: the operations plan
+// edited the way a user does (adding a labour type, a week through its cell, renaming and deleting
+// through the edit control), the dates panel, the PDF logged only when the file was written, and an
+// extension week that asks for the budget rates first.
+
+#include "features/labour/presentation/project_labour_model_page.h"
+
+#include "core/pdf/pdf_output.h"
+#include "core/platform/app_settings.h"
+#include "core/session/auth_state.h"
+#include "core/session/current_member.h"
+#include "features/labour/data/labour_cvr_sync_storage.h"
+#include "features/labour/data/labour_statement_source.h"
+#include "features/labour/data/project_labour_model_provider.h"
+#include "features/labour/presentation/labour_operations_body.h"
+#include "features/labour/presentation/labour_page_pieces.h"
+#include "features/labour/presentation/labour_schedule_grid.h"
+#include "features/projects/data/projects_providers.h"
+#include "features/report_log/data/report_export_log.h"
+#include "shared/kit/buttons.h"
+#include "state/provider.h"
+
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "async/wait_for.h"
+#include "composed_app.h"
+#include "in_memory_labour_remote.h"
+#include "labour_fixtures.h"
+#include "test_registry.h"
+
+using namespace pellorin;
+using namespace pellorin::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<> lpNothing() { co_return; }
+QCoro::Task<std::optional<QString>> lpNoDocument() { co_return std::nullopt; }
+
+QString metricValue(LabourOperationsBody *body, const QString &label) {
+    for (LabourMetric *metric : body->metrics()) {
+        if (metric->label() == label) {
+            return metric->value();
+        }
+    }
+    return QStringLiteral("(none)");
+}
+
+class TestLabourModelPage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ComposedHost> host;
+    std::shared_ptr<InMemoryLabourRemote> remote;
+    QTemporaryDir folder;
+    QStringList offeredFiles;
+    bool cancelSave = false;
+    int ratesOpened = 0;
+    std::function<void(ProjectLabourModelPage &)> ratesAnswer;
+
+    Project project(bool dated = true) const {
+        Project value;
+        value.id = QStringLiteral("p-labour-page");
+        value.workspaceId = QStringLiteral("w-labour");
+        value.projectName = QStringLiteral("Kings/Road");
+        value.clientName = QStringLiteral("Hallam Homes");
+        if (dated) {
+            value.projectStartDate = QDate(2027, 5, 5);
+            value.proposedHandoverDate = QDate(2027, 5, 19); // three weeks from 3 May
+        }
+        return value;
+    }
+
+    ProjectLabourModelPage *openPage(bool commercial = false, bool dated = true) {
+        host = std::make_unique<ComposedHost>();
+        state::ProviderContainer &container = host->container();
+        state::setState(container, signedInUserIdProvider, std::optional<QString>(QStringLiteral("u-labour")));
+        state::setState(container, projectLabourModelRemoteProvider, std::shared_ptr<ProjectLabourModelRemote>(remote));
+        const Project shown = project(dated);
+        container.overrideFamily(projectScreenProvider, state::ProviderFamily<state::AsyncValue<Project>, QString>(
+                                                            [shown](state::Ref &, QString) {
+                                                                return state::AsyncValue<Project>::data(shown);
+                                                            }));
+        container.overrideProvider(currentWorkspaceMemberProvider,
+                                   state::FutureProvider<std::optional<WorkspaceMember>>(
+                                       [](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
+                                           WorkspaceMember member;
+                                           member.companyRole = CompanyRole::companyAdmin;
+                                           co_return member;
+                                       }));
+        host->bind(labourCvrSyncPort, LabourCvrSync{[](ProjectLabourModel) { return lpNothing(); }});
+        LabourStatementSource statements;
+        statements.cachedDocumentJson = [](const QString &) { return std::optional<QString>(); };
+        statements.documentJson = [](QString) { return lpNoDocument(); };
+        statements.statements = [](const Project &, const QJsonObject &) { return QList<LabourStatement>(); };
+        host->bind(labourStatementSourcePort, statements);
+        host->bind(pdfSaveLocationPort,
+                   SaveLocationChooser([this](QString, QString name) { return chooseFile(name); }));
+        ProjectLabourModelPage::Options options;
+        options.projectId = shown.id;
+        options.commercial = commercial;
+        options.openRates = [this](QWidget *page, QString, QString) {
+            ++ratesOpened;
+            if (ratesAnswer) {
+                ratesAnswer(*qobject_cast<ProjectLabourModelPage *>(page));
+            }
+            return lpNothing();
+        };
+        auto *page = new ProjectLabourModelPage(options, host->window());
+        host->window()->resize(1280, 900);
+        page->resize(1280, 900);
+        host->window()->show();
+        page->show();
+        return page;
+    }
+
+    QCoro::Task<std::optional<QString>> chooseFile(QString name) {
+        offeredFiles << name;
+        if (cancelSave) {
+            co_return std::nullopt;
+        }
+        co_return folder.filePath(name);
+    }
+
+    static QDialog *shownDialog(QWidget *page, const QString &name) {
+        auto *dialog = page->findChild<QDialog *>(name);
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+
+    static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+
+private Q_SLOTS:
+    void init() {
+        remote = std::make_shared<InMemoryLabourRemote>();
+        remote->commercial = true;
+        offeredFiles.clear();
+        cancelSave = false;
+        ratesOpened = 0;
+        ratesAnswer = nullptr;
+        // Each case opens on the server's copy alone, not on the copy an earlier case left here.
+        async::waitForTask(removeAppSetting(ProjectLabourModelStorage::localKey(project().id)));
+    }
+    void cleanup() { host.reset(); }
+
+    // The blank model over three weeks; a type added, a week set through its cell (capped at 999,
+    // Friday left out), a rename to blanks that keeps the name, and a delete through the edit
+    // control; every change saved after the pause.
+    void theOperationsPlanIsEditedThroughItsControls() {
+        ProjectLabourModelPage *page = openPage();
+        QTRY_VERIFY(page->operationsBody() && page->session()->isEditable());
+        LabourOperationsBody *body = page->operationsBody();
+        QCOMPARE(metricValue(body, QStringLiteral("Labour types")), QStringLiteral("3"));
+        QCOMPARE(metricValue(body, QStringLiteral("Labour weeks")), QStringLiteral("3"));
+        QCOMPARE(metricValue(body, QStringLiteral("Planned working days")), QStringLiteral("15"));
+        QCOMPARE(body->grid()->tableWidth(), 250 + 116 * 3);
+        QCOMPARE(LabourOperationsBody::periodText(body->grid()->weeks()), QStringLiteral("3 May 2027 to 23 May 2027"));
+
+        click(body->addButton());
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourTypeDialog"))));
+        QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("labourTypeDelete")));
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("labourTypeName")), " Scaffolder ");
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourTypeSave")));
+        QTRY_COMPARE(page->session()->model().roles.size(), 4);
+        QCOMPARE(page->session()->model().roles.last().name, QStringLiteral("Scaffolder"));
+        QCOMPARE(metricValue(body, QStringLiteral("Labour types")), QStringLiteral("4"));
+        QCOMPARE(page->saveButton()->text(), QStringLiteral("Save"));
+
+        LabourScheduleGrid *grid = body->grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellCentre(3, 1));
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourWeekDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Scaffolder \u00B7 w/c 10 May 2027"));
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("labourWeekOperatives")), "1500");
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourWeekDay5")));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("labourWeekSummary"))->text(),
+                 QStringLiteral("1500 operatives \u00D7 4 days = 6000 operative days"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourWeekSave")));
+        const LabourWeekPlan *week = nullptr;
+        QTRY_VERIFY((week = page->session()->model().roles.last().weeks.find(QDate(2027, 5, 10))));
+        QCOMPARE(week->quantity, 999);
+        QCOMPARE(week->workingDays, (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(metricValue(body, QStringLiteral("Operative days")), QStringLiteral("3996"));
+        // The weeks laid out from the project's dates stay, now the model's own.
+        QCOMPARE(metricValue(body, QStringLiteral("Labour weeks")), QStringLiteral("3"));
+        QCOMPARE(page->session()->model().planningWeeks.size(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(page->session()->isSaved(), 3000);
+        const int savesBefore = int(remote->saved.size());
+        QVERIFY(savesBefore >= 1);
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->editControl(3));
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourTypeDialog"))));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("labourTypeName"));
+        QCOMPARE(name->text(), QStringLiteral("Scaffolder"));
+        name->setText(QStringLiteral("   "));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourTypeSave")));
+        QTRY_VERIFY(!page->session()->isSaved());
+        QCOMPARE(page->session()->model().roles.last().name, QStringLiteral("Scaffolder"));
+        QTRY_COMPARE_WITH_TIMEOUT(int(remote->saved.size()), savesBefore + 1, 3000);
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->editControl(3));
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourTypeDialog"))));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourTypeDelete")));
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("deleteLabourTypeDialog"))));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("deleteLabourTypeConfirm")));
+        QTRY_COMPARE(page->session()->model().roles.size(), 3);
+        QCOMPARE(metricValue(body, QStringLiteral("Operative days")), QStringLiteral("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(int(remote->saved.size()), savesBefore + 2, 3000);
+        QCOMPARE(ProjectLabourModel::fromJson(remote->saved.last()).roles.size(), 3);
+    }
+
+    // Without weeks from any source the body asks for the project's dates.
+    void withoutDatesTheBodyAsksForThem() {
+        ProjectLabourModelPage *page = openPage(false, false);
+        QWidget *panel = nullptr;
+        QTRY_VERIFY((panel = page->findChild<QWidget *>(QStringLiteral("labourNoWeeks"))) && panel->isVisible());
+        QVERIFY(!page->operationsBody());
+    }
+
+    // "Download PDF" saves the model first, and logs the issue only when the file was written, under
+    // the raw project name.
+    void thePdfIsLoggedOnlyWhenWritten_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("written") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void thePdfIsLoggedOnlyWhenWritten() {
+        QFETCH(bool, cancel);
+        cancelSave = cancel;
+        ProjectLabourModelPage *page = openPage();
+        QTRY_VERIFY(page->operationsBody() && page->session()->isEditable());
+        const QList<ReportExportLogEntry> before = async::waitForTask(loadReportExportLog(nullptr, project().id));
+        QVERIFY(page->pdfButton() && page->pdfButton()->isEnabled());
+        remote->saveTakes = 200ms; // the PDF waits for the save it starts
+        const qsizetype savedBefore = remote->saved.size();
+        click(page->pdfButton());
+        QCOMPARE(page->pdfButton()->text(), QStringLiteral("Preparing PDF\u2026"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->pdfButton()->text(), QStringLiteral("Download PDF"), 20000);
+        QCOMPARE(offeredFiles, QStringList{QStringLiteral("kings-road-operational-labour-model.pdf")});
+        QCOMPARE(remote->saved.size(), savedBefore + 1);
+        const QList<ReportExportLogEntry> after = async::waitForTask(loadReportExportLog(nullptr, project().id));
+        if (cancel) {
+            QCOMPARE(after.size(), before.size());
+            return;
+        }
+        QCOMPARE(after.size(), before.size() + 1);
+        QCOMPARE(after.first().fileName, QStringLiteral("Kings/Road-operational-labour-model.pdf"));
+        QVERIFY(QFile::exists(folder.filePath(offeredFiles.first())));
+    }
+
+    // An extension week of a type without rates asks for them first; closed without a rate, the
+    // week dialog stays shut; with one, it opens as an overrun forecast.
+    void anExtensionWeekAsksForRatesFirst_data() {
+        QTest::addColumn<bool>("rateGiven");
+        QTest::newRow("closed without a rate") << false;
+        QTest::newRow("rate given") << true;
+    }
+    void anExtensionWeekAsksForRatesFirst() {
+        QFETCH(bool, rateGiven);
+        ProjectLabourModel stored = ProjectLabourModel::blank(project().id);
+        stored.roles = {labourRole(QStringLiteral("r1"), QStringLiteral("Joiner"))};
+        stored.roles.first().weeks.insert(labourWeek(QDate(2027, 5, 3), 2));
+        stored.roles.first().weeks.insert(labourWeek(QDate(2027, 5, 17), 2));
+        stored.commercialBaselineEnds.insert(QStringLiteral("project-statement"), QStringLiteral("2027-05-03"));
+        remote->stored = QJsonDocument::fromJson(stored.toJsonText()).object();
+        if (rateGiven) {
+            ratesAnswer = [](ProjectLabourModelPage &page) {
+                page.session()->model().roles.first().costings.insert(QStringLiteral("project-statement"), {30, 8, 0});
+            };
+        }
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->session()->isEditable());
+        page->editWeek(QStringLiteral("r1"), QDate(2027, 5, 17));
+        QTRY_COMPARE(ratesOpened, 1);
+        QTest::qWait(100);
+        QDialog *dialog = shownDialog(page, QStringLiteral("labourWeekDialog"));
+        if (!rateGiven) {
+            QVERIFY(!dialog);
+            QVERIFY(page->session()->model().roles.first().commercialExtensionWeeks.isEmpty());
+            return;
+        }
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourWeekDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Overrun forecast \u00B7 Joiner \u00B7 w/c 17 May 2027"));
+        // Nothing priced yet for the week: the field opens empty. Saved, the week goes to the
+        // statement's extension plan, reviewed as the operational week it was offered as.
+        auto *operatives = dialog->findChild<QLineEdit *>(QStringLiteral("labourWeekOperatives"));
+        QCOMPARE(operatives->text(), QString());
+        QTest::keyClicks(operatives, "3");
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourWeekSave")));
+        const QString statement = QStringLiteral("project-statement");
+        QTRY_VERIFY(page->session()->model().roles.first().commercialExtensionWeeks.value(statement).contains(
+            QDate(2027, 5, 17)));
+        QCOMPARE(page->session()->model().extensionReviews.value(statement + QStringLiteral("|r1|2027-05-17")),
+                 QStringLiteral("2:1,2,3,4,5"));
+        QCOMPARE(page->session()->model().roles.first().weeks.find(QDate(2027, 5, 17))->quantity, 2);
+    }
+};
+
+} // namespace
+
+PELLORIN_TEST_MAIN(TestLabourModelPage)
+#include "test_labour_model_page.moc"
