@@ -52,6 +52,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include "test_registry.h"
 
@@ -695,6 +696,15 @@ private Q_SLOTS:
                 },
                 15000);
             QVERIFY2(listed, qPrintable(QString(tab) + " does not list " + title));
+            // Scrolling the register over the row's status changes nothing: the status is set by a choice.
+            auto *status = shownRecordRow(title)->findChild<QComboBox *>("record-status");
+            QVERIFY(status);
+            const QString before = status->currentText();
+            const QPointF centre = QRectF(status->rect()).center();
+            QWheelEvent wheel(centre, status->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(status, &wheel);
+            QCOMPARE(status->currentText(), before);
             VERIFY_SETTLES(QStringLiteral("the register's ") + tab);
         }
 
