@@ -3,7 +3,8 @@
 // card of its workspace, build a programme, open the project in the site app and record a site
 // note, an RFI and a snag with a photo there, find them in the desktop register and the snag's
 // photo in its editor, invite a colleague, sign out and sign in again. A step fails on a page that
-// never opens, on a failure shown, and on a dead end (a card that leads nowhere).
+// never opens, on a failure shown, and on a dead end (a card that leads nowhere). It runs at
+// 1600x1000, or in the window PELLORIN_JOURNEY_SIZE names.
 
 #include "app/pellorin_app.h"
 #include "app/router/app_routes.h"
@@ -51,6 +52,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -162,6 +164,14 @@ public:
     }
     int picks = 0;
 };
+
+// The window the journey runs in: PELLORIN_JOURNEY_SIZE ("900x640") when it names one, else 1600x1000.
+QSize journeyWindowSize() {
+    const QStringList parts = qEnvironmentVariable("PELLORIN_JOURNEY_SIZE").split(QLatin1Char('x'));
+    const int width = parts.value(0).toInt();
+    const int height = parts.value(1).toInt();
+    return parts.size() == 2 && width > 0 && height > 0 ? QSize(width, height) : QSize(1600, 1000);
+}
 
 AppConfig journeyBackendConfig() {
     return AppConfig{qEnvironmentVariable("PELLORIN_BACKEND_URL"), qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY")};
@@ -313,7 +323,7 @@ private Q_SLOTS:
         m_app = std::make_unique<PellorinApp>(QString(), nullptr, [this](state::ProviderContainer &container) {
             bindPort(container, sitePhotoSourcePort, std::shared_ptr<SitePhotoSource>(m_photos));
         });
-        m_app->resize(1600, 1000);
+        m_app->resize(journeyWindowSize());
         m_app->show();
     }
     void cleanupTestCase() {
@@ -414,6 +424,14 @@ private Q_SLOTS:
                 QTest::mouseClick(header, Qt::LeftButton);
             }
         }
+        // Rows are made as they scroll into view; the user scrolls the dashboard down to the groups.
+        for (QWidget *rows : m_app->findChildren<QWidget *>("portfolioRows")) {
+            for (QWidget *up = rows->parentWidget(); up; up = up->parentWidget()) {
+                if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                    scroll->ensureWidgetVisible(rows, 0, 0);
+                }
+            }
+        }
         if (!QTest::qWaitFor(findRow, 15000)) {
             QStringList listed;
             for (QWidget *candidate : m_app->findChildren<QWidget *>("dashboardProjectRow")) {
@@ -505,8 +523,12 @@ private Q_SLOTS:
         };
         while (tasks().size() < 3) {
             const qsizetype before = tasks().size();
+            // The toolbar's "Add activity", or in a narrow window the grid footer's "Add row".
             QAbstractButton *add = shownButton("Add activity");
-            QVERIFY(add);
+            if (!add) {
+                add = shownButton("Add row");
+            }
+            QVERIFY2(add, "no way to add an activity");
             QTest::mouseClick(add, Qt::LeftButton);
             QTRY_COMPARE(tasks().size(), before + 1);
         }
