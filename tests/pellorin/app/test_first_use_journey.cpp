@@ -1,7 +1,10 @@
 // A new company's first session, clicked through the real app against the test backend: sign up,
 // set up the company, add a project from the dashboard and open it from its group there, open every
-// card of its workspace, invite a colleague, sign out and sign in again. A step fails on a page that
-// never opens, on a failure shown, and on a dead end (a card that leads nowhere).
+// card of its workspace, build a programme, open the project in the site app and record a site
+// note, an RFI and a snag with a photo there, find them in the desktop register and the snag's
+// photo in its editor, invite a colleague, sign out and sign in again. A step fails on a page that
+// never opens, on a failure shown, and on a dead end (a card that leads nowhere). It runs at
+// 1600x1000, or in the window PELLORIN_JOURNEY_SIZE names.
 
 #include "app/pellorin_app.h"
 #include "app/router/app_routes.h"
@@ -18,27 +21,40 @@
 #include "features/dashboard/presentation/dashboard_page.h"
 #include "features/permissions/presentation/invite_panel.h"
 #include "features/permissions/presentation/team_access_page.h"
+#include "features/programme/domain/planner_editing.h"
 #include "features/programme/presentation/planner_dialogs.h"
 #include "features/programme/presentation/planner_gantt_panel.h"
 #include "features/programme/presentation/planner_grid.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/projects/presentation/project_form_sheet.h"
+#include "features/records/presentation/action_edit_dialog.h"
+#include "features/records/presentation/project_actions_page.h"
+#include "features/records/presentation/record_register_views.h"
+#include "features/records/presentation/record_row_card.h"
 #include "features/settings/presentation/company_branding_panel.h"
 #include "features/site/presentation/mobile_site_app_page.h"
+#include "features/site/presentation/site_note_capture.h"
 #include "features/settings/presentation/settings_page.h"
 #include "routing/router.h"
+#include "shared/input/site_photo_picker.h"
+#include "shared/kit/form_fields.h"
 #include "routing/router_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include "test_registry.h"
 
@@ -113,6 +129,50 @@ void typeInto(QWidget *field, const QString &text) {
     QTest::keyClicks(editor, text);
 }
 
+// A visible widget of any shown window with this object name, or null.
+template<typename Widget = QWidget>
+Widget *shownNamed(const QString &name) {
+    for (QWidget *window : shownWindows()) {
+        if (window->objectName() == name && qobject_cast<Widget *>(window)) {
+            return qobject_cast<Widget *>(window);
+        }
+        for (Widget *widget : window->findChildren<Widget *>(name)) {
+            if (widget->isVisible()) {
+                return widget;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The photo library the newcomer picks from: one picture of a cracked tile, as a file would give it.
+class JourneyPhotoLibrary : public SitePhotoSource {
+public:
+    QCoro::Task<QList<PickedPhoto>> pickFromLibrary(QWidget *, bool) override {
+        ++picks;
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(QColor(200, 190, 170));
+        QPainter painter(&image);
+        painter.setPen(QPen(QColor(60, 50, 40), 6));
+        painter.drawLine(80, 60, 560, 420);
+        painter.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        co_return QList<PickedPhoto>{PickedPhoto{QStringLiteral("cracked-tile.png"), bytes}};
+    }
+    int picks = 0;
+};
+
+// The window the journey runs in: PELLORIN_JOURNEY_SIZE ("900x640") when it names one, else 1600x1000.
+QSize journeyWindowSize() {
+    const QStringList parts = qEnvironmentVariable("PELLORIN_JOURNEY_SIZE").split(QLatin1Char('x'));
+    const int width = parts.value(0).toInt();
+    const int height = parts.value(1).toInt();
+    return parts.size() == 2 && width > 0 && height > 0 ? QSize(width, height) : QSize(1600, 1000);
+}
+
 AppConfig journeyBackendConfig() {
     return AppConfig{qEnvironmentVariable("PELLORIN_BACKEND_URL"), qEnvironmentVariable("PELLORIN_BACKEND_ANON_KEY")};
 }
@@ -147,6 +207,7 @@ class TestFirstUseJourney : public QObject {
     std::unique_ptr<PellorinApp> m_app;
     QString m_adminEmail;
     QString m_projectId;
+    std::shared_ptr<JourneyPhotoLibrary> m_photos = std::make_shared<JourneyPhotoLibrary>();
 
     QString location() const { return m_app->router()->currentLocation(); }
     template<typename Page>
@@ -174,6 +235,71 @@ class TestFirstUseJourney : public QObject {
         return {};
     }
 
+    static constexpr auto siteNoteTitle = "Scaffold inspected and tagged";
+    static constexpr auto rfiTitle = "Confirm the lintel over the kitchen door";
+    static constexpr auto snagTitle = "Cracked floor tile in the hall";
+
+    // Opens the workspace of the project and the card with this title there.
+    void openWorkspaceCard(const QString &title) {
+        m_app->router()->go("/projects/" + m_projectId);
+        QWidget *card = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *candidate : m_app->findChildren<QWidget *>("moduleCard")) {
+                    if (candidate->isVisible() && candidate->accessibleName() == title) {
+                        card = candidate;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            qPrintable(title), 15000);
+        QTest::mouseClick(card, Qt::LeftButton);
+    }
+
+    // Taps the site hub's card for this feature (wide or narrow form).
+    void openSiteWorkflow(const QString &title) {
+        QWidget *card = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((card = shownNamed("tablet-workflow-" + title)) ||
+                                      (card = shownNamed("mobile-workflow-" + title)),
+                                  qPrintable("no site card " + title), 10000);
+        QTest::mouseClick(card, Qt::LeftButton);
+    }
+
+    // Files one note of `category` under the open site visit from its "Add Note" sheet.
+    void addSiteNote(const QString &category, const QString &title) {
+        QTest::mouseClick(shownButton("siteAddNote"), Qt::LeftButton);
+        MobileCaptureSheet *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = shownNamed<MobileCaptureSheet>("mobileCaptureSheet")), 10000);
+        if (sheet->category() != category) {
+            // Chosen from the keyboard, as a user types into a focused drop-down.
+            QComboBox *box = sheet->findChild<Dropdown *>("siteNoteCategory")->box();
+            box->setFocus();
+            QTest::keyClicks(box, category);
+            QTRY_COMPARE(sheet->category(), category);
+        }
+        typeInto(sheet->findChild<QWidget *>("siteNoteTitle"), title);
+        const QPointer<MobileCaptureSheet> guard(sheet);
+        QTest::mouseClick(shownButton("siteNoteSave"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible() || !guard->message().isEmpty(), 15000);
+        QVERIFY2(!guard || !guard->isVisible(), qPrintable(category + " not saved: " + guard->message()));
+        VERIFY_SETTLES(QStringLiteral("saving the ") + category);
+    }
+
+    // The visible register row whose title reads `title`, or null.
+    QWidget *shownRecordRow(const QString &title) const {
+        for (QLabel *label : m_app->findChildren<QLabel *>("record-title")) {
+            if (label->isVisible() && label->text().contains(title)) {
+                for (QWidget *up = label->parentWidget(); up; up = up->parentWidget()) {
+                    if (up->objectName().startsWith("record-row-")) {
+                        return up;
+                    }
+                }
+            }
+        }
+        return nullptr;
+    }
+
     // Closes what a step left open over the app (dialogs, sheets, windows a card opened).
     void closeWindowsOverTheApp() {
         for (QWidget *window : shownWindows()) {
@@ -193,8 +319,11 @@ private Q_SLOTS:
         async::waitForTask(initialiseAppPlatform());
         m_startup = std::make_unique<StartupView>(journeyBackendConfig(), QString(), backendInitialiser(QString()));
         QTRY_VERIFY_WITH_TIMEOUT(m_startup->state() == StartupView::State::Initialised, 15000);
-        m_app = std::make_unique<PellorinApp>(QString());
-        m_app->resize(1600, 1000);
+        // The site app's photos come from the platform's picture library; the newcomer's is a stand-in.
+        m_app = std::make_unique<PellorinApp>(QString(), nullptr, [this](state::ProviderContainer &container) {
+            bindPort(container, sitePhotoSourcePort, std::shared_ptr<SitePhotoSource>(m_photos));
+        });
+        m_app->resize(journeyWindowSize());
         m_app->show();
     }
     void cleanupTestCase() {
@@ -295,6 +424,14 @@ private Q_SLOTS:
                 QTest::mouseClick(header, Qt::LeftButton);
             }
         }
+        // Rows are made as they scroll into view; the user scrolls the dashboard down to the groups.
+        for (QWidget *rows : m_app->findChildren<QWidget *>("portfolioRows")) {
+            for (QWidget *up = rows->parentWidget(); up; up = up->parentWidget()) {
+                if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                    scroll->ensureWidgetVisible(rows, 0, 0);
+                }
+            }
+        }
         if (!QTest::qWaitFor(findRow, 15000)) {
             QStringList listed;
             for (QWidget *candidate : m_app->findChildren<QWidget *>("dashboardProjectRow")) {
@@ -386,8 +523,12 @@ private Q_SLOTS:
         };
         while (tasks().size() < 3) {
             const qsizetype before = tasks().size();
+            // The toolbar's "Add activity", or in a narrow window the grid footer's "Add row".
             QAbstractButton *add = shownButton("Add activity");
-            QVERIFY(add);
+            if (!add) {
+                add = shownButton("Add row");
+            }
+            QVERIFY2(add, "no way to add an activity");
             QTest::mouseClick(add, Qt::LeftButton);
             QTRY_COMPARE(tasks().size(), before + 1);
         }
@@ -481,6 +622,132 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((site = page<MobileSiteAppPage>()) && shown("mobileProjectHub"), 15000);
         QCOMPARE(site->selectedProjectId(), std::optional<QString>(m_projectId));
         VERIFY_SETTLES("the project's site hub");
+    }
+
+    // In the project's site hub the newcomer opens the meeting notes, starts a visit and files a site
+    // note and an RFI under it, then starts a snag list and adds a snag with a photo from the library.
+    void recordSiteNotesAndASnagInTheSiteApp() {
+        QVERIFY(!m_projectId.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(page<MobileSiteAppPage>() && shownNamed("mobileProjectHub"), 15000);
+        openSiteWorkflow("Site Meeting Notes");
+        QTRY_VERIFY_WITH_TIMEOUT(shownButton("siteNewVisit"), 15000);
+        VERIFY_SETTLES("the site meeting notes");
+        QTest::mouseClick(shownButton("siteNewVisit"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(shownNamed("siteReportSetupSheet"), 10000);
+        typeInto(shownNamed("siteSetupWeek"), "1");
+        typeInto(shownNamed("siteSetupClient"), "Quayside Homes");
+        QTest::mouseClick(shownButton("siteSetupCreate"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownNamed("siteReportSetupSheet"), 15000);
+        QWidget *meeting = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *card : m_app->findChildren<QWidget *>()) {
+                    if (card->isVisible() && card->objectName().startsWith("siteMeetingCard-")) {
+                        meeting = card;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            15000);
+        QTest::mouseClick(meeting->findChild<QWidget *>("siteMeetingOpen"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(shownButton("siteAddNote"), 10000);
+        VERIFY_SETTLES("the new site visit");
+        addSiteNote("Site note", siteNoteTitle);
+        addSiteNote("RFI", rfiTitle);
+
+        // Back to the hub by the screens' own back controls, then the snag list.
+        while (!shownNamed("mobileProjectHub")) {
+            QAbstractButton *back = shownButton("siteTopBarBack");
+            QVERIFY2(back, "no way back to the project's hub");
+            QTest::mouseClick(back, Qt::LeftButton);
+            QTest::qWait(200);
+        }
+        openSiteWorkflow("Snag List");
+        QTRY_VERIFY_WITH_TIMEOUT(shownButton("snagListAddButton"), 15000);
+        VERIFY_SETTLES("the site snag list");
+        QTest::mouseClick(shownButton("snagListAddButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(shownButton("snagListStartAdd"), 10000);
+        QTest::mouseClick(shownButton("snagListStartAdd"), Qt::LeftButton);
+        QWidget *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = shownNamed("mobileSnagEditorSheet")), 10000);
+        const int picksBefore = m_photos->picks;
+        QWidget *photoRow = editor->findChild<QWidget *>("mobileSnagPhotoRow");
+        QVERIFY(photoRow);
+        QAbstractButton *addPhoto = nullptr;
+        for (QAbstractButton *button : photoRow->findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && button->text() == "Add") {
+                addPhoto = button;
+            }
+        }
+        QVERIFY2(addPhoto, "the snag's photo row offers no Add");
+        QTest::mouseClick(addPhoto, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_photos->picks, picksBefore + 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->findChild<QWidget *>("mobileSnagPhotoThumb"), 10000);
+        QLineEdit *title = nullptr;
+        for (QLineEdit *field : editor->findChildren<QLineEdit *>()) {
+            if (field->placeholderText() == "Snag title") {
+                title = field;
+            }
+        }
+        QVERIFY(title);
+        typeInto(title, snagTitle);
+        QTest::mouseClick(shownButton("snagEditorSave"), Qt::LeftButton);
+        QTRY_VERIFY2_WITH_TIMEOUT(!shownNamed("mobileSnagEditorSheet"), qPrintable(failureShown()), 20000);
+        VERIFY_SETTLES("the snag list after saving the snag");
+    }
+
+    // The desktop register lists what the site app recorded, each under its own tab; the snag's
+    // editor shows the photo taken on site.
+    void seeTheSiteRecordsInTheDesktopRegister() {
+        QVERIFY(!m_projectId.isEmpty());
+        openWorkspaceCard("Site Notes");
+        QTRY_VERIFY_WITH_TIMEOUT(shownNamed("record-tab-Meeting Notes"), 15000);
+        VERIFY_SETTLES("the desktop register");
+        for (const auto &[tab, title] : {std::pair{"Meeting Notes", siteNoteTitle}, std::pair{"RFIs", rfiTitle}}) {
+            QTest::mouseClick(shownNamed(QStringLiteral("record-tab-") + tab), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(page<ProjectActionsPage>()->sectionLabel(), QString(tab), 10000);
+            // The register lists its records by day, each day closed until the user opens it.
+            const bool listed = QTest::qWaitFor(
+                [&] {
+                    for (RecordDateGroupSection *day : m_app->findChildren<RecordDateGroupSection *>()) {
+                        if (day->isVisible() && !day->expanded()) {
+                            QTest::mouseClick(day->header(), Qt::LeftButton);
+                        }
+                    }
+                    return shownRecordRow(title) != nullptr;
+                },
+                15000);
+            QVERIFY2(listed, qPrintable(QString(tab) + " does not list " + title));
+            // Scrolling the register over the row's status changes nothing: the status is set by a choice.
+            auto *status = shownRecordRow(title)->findChild<QComboBox *>("record-status");
+            QVERIFY(status);
+            const QString before = status->currentText();
+            const QPointF centre = QRectF(status->rect()).center();
+            QWheelEvent wheel(centre, status->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(status, &wheel);
+            QCOMPARE(status->currentText(), before);
+            VERIFY_SETTLES(QStringLiteral("the register's ") + tab);
+        }
+
+        openWorkspaceCard("Snag List");
+        QTRY_VERIFY_WITH_TIMEOUT(shownButton("snag-list-open"), 15000);
+        QTest::mouseClick(shownButton("snag-list-open"), Qt::LeftButton);
+        QWidget *row = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((row = shownRecordRow(snagTitle)), "the snag list does not list the snag", 15000);
+        VERIFY_SETTLES("the open snag list");
+        QTest::mouseClick(row->findChild<QAbstractButton *>("record-edit"), Qt::LeftButton);
+        ActionEditDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = shownNamed<ActionEditDialog>("action-edit-dialog")), 10000);
+        auto *strip = dialog->findChild<ActionPhotoStrip *>("edit-photo-strip");
+        QVERIFY2(strip, "the snag's editor shows no site photo");
+        QCOMPARE(strip->thumbnailCount(), 1);
+        VERIFY_SETTLES("the snag's editor");
+        // Nothing was changed, so Cancel closes without asking.
+        QTest::mouseClick(dialog->findChild<QAbstractButton *>("edit-cancel"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownNamed("action-edit-dialog"), 5000);
+        QCOMPARE(shownWindows().size(), 1);
     }
 
     void inviteAColleague() {

@@ -19,6 +19,8 @@
 #include "test_registry.h"
 
 #include <QComboBox>
+#include <QFrame>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -172,6 +174,47 @@ class TestActionLogPageEdits : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A new answer that adds a row and a project lays itself over the cards on screen: the card, the
+    // row being typed into, its text and the focus stay; the new row and card appear.
+    void aChangedLogKeepsTheRowBeingEdited() {
+        EditsFixture f;
+        auto *page = f.open();
+        QTRY_VERIFY(page->row(QStringLiteral("d-1")) && page->row(QStringLiteral("d-1"))->updateEdit());
+        const QPointer<DesignRegisterRow> row = page->row(QStringLiteral("d-1"));
+        const QList<QFrame *> cards = page->findChildren<QFrame *>(QStringLiteral("actionProjectCard"));
+        QCOMPARE(cards.size(), 1);
+        const QPointer<QFrame> card = cards.first();
+        QPlainTextEdit *update = row->updateEdit();
+        update->setFocus();
+        QTest::keyClicks(update, QStringLiteral("Drawings chased"));
+        QCOMPARE(f.window.focusWidget(), update);
+
+        DesignRecord added = editsDesignRow();
+        added.id = QStringLiteral("d-2");
+        added.title = QStringLiteral("Roof drainage");
+        f.groups[0].records.append(added);
+        DesignActionGroup bravo;
+        bravo.project = editsProject("p-b", "Bravo Works");
+        DesignRecord bravoRow = editsDesignRow();
+        bravoRow.id = QStringLiteral("b-1");
+        bravoRow.projectId = QStringLiteral("p-b");
+        bravo.records = {bravoRow};
+        f.groups.append(bravo);
+        f.container.invalidate(globalDesignActionsProvider(false));
+        QTRY_VERIFY(page->row(QStringLiteral("d-2")));
+        QTRY_COMPARE(page->findChildren<QFrame *>(QStringLiteral("actionProjectCard")).size(), 2);
+        QVERIFY(card && page->isAncestorOf(card));
+        QCOMPARE(page->row(QStringLiteral("d-1")), row.data());
+        QCOMPARE(update->toPlainText(), QStringLiteral("Drawings chased"));
+        QCOMPARE(f.window.focusWidget(), update);
+
+        // A row the new answer leaves out goes, the others stay.
+        f.groups[0].records.removeFirst();
+        f.container.invalidate(globalDesignActionsProvider(false));
+        QTRY_VERIFY(!row);
+        QVERIFY(card && page->row(QStringLiteral("d-2")));
+    }
+
     void statusChangeSavesTheDesignRow_data() {
         QTest::addColumn<bool>("fails");
         QTest::newRow("saved") << false;

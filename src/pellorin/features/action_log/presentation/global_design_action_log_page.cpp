@@ -7,13 +7,13 @@
 #include "core/platform/file_download.h"
 #include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
-#include "core/widgets/clear_layout.h"
 #include "features/action_log/data/action_log_logging.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "features/action_log/data/portfolio_review_pdf.h"
 #include "features/action_log/domain/lead_actions.h"
 #include "features/action_log/domain/meeting_actions.h"
 #include "features/action_log/domain/programme_notice_actions.h"
+#include "features/action_log/presentation/action_log_project_card.h"
 #include "features/action_log/presentation/action_row_dialogs.h"
 #include "features/action_log/presentation/project_action_dialog.h"
 #include "features/design/data/design_providers.h"
@@ -23,6 +23,7 @@
 #include "features/records/data/project_action_items_providers.h"
 #include "features/records/domain/health_check.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/keyed_widgets_column.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
@@ -292,8 +293,12 @@ GlobalDesignActionLogPage::GlobalDesignActionLogPage(std::optional<QString> proj
     content->addWidget(m_counts);
     m_empty = roleLabel(actionlogview::noMatches, QStringLiteral("muted"));
     content->addWidget(m_empty);
-    m_cards = new QVBoxLayout;
-    content->addLayout(m_cards);
+    m_cardModel = new KeyedWidgetsModel(this);
+    KeyedWidgetsColumn::Widgets cards;
+    cards.make = [this](const KeyedWidgetEntry &entry) { return makeColumnEntry(entry); };
+    m_cardColumn = new KeyedWidgetsColumn(m_cardModel, std::move(cards), space::items);
+    m_cardColumn->setObjectName(QStringLiteral("actionProjectCards"));
+    content->addWidget(m_cardColumn);
 
     rebuild();
     follow();
@@ -445,60 +450,55 @@ void GlobalDesignActionLogPage::rebuildFilters() {
 
 void GlobalDesignActionLogPage::rebuildCards() {
     m_cardsQueued = false;
-    // Rows outlive their cards: a row being edited keeps its unsaved text through a new layout.
-    for (const QPointer<QWidget> &row : std::as_const(m_rows)) {
-        if (row) {
-            row->hide();
-            row->setParent(this);
-        }
-    }
-    const QSet<QString> before(m_rows.keyBegin(), m_rows.keyEnd());
-    m_shownRows.clear();
-    clearLayout(m_cards);
+    // The column is laid over the cards on screen: a card, a row or a heading that shows what it
+    // showed stays as it is, so a refresh keeps the scroll, what is typed and the focus.
+    QList<KeyedWidgetEntry> entries;
+    QHash<QString, int> headed; // how often each phase has headed a run so far
     QString phase;
     for (qsizetype i = 0; i < m_view.groups.size(); ++i) {
         const DesignActionGroup &group = m_view.groups.at(i);
         if (i == 0 || group.phase() != phase) {
             phase = group.phase();
-            m_cards->addWidget(roleLabel(phase.toUpper(), QStringLiteral("caption")));
+            entries << KeyedWidgetEntry{
+                QStringLiteral("phase:") + phase + QLatin1Char('#') + QString::number(headed[phase]++), phase};
         }
-        m_cards->addWidget(projectCard(group));
+        const QString id = group.project.id;
+        entries << KeyedWidgetEntry{QStringLiteral("project:") + id, QStringLiteral("%1%2%3")
+                                                                         .arg(int(m_expanded.contains(id)))
+                                                                         .arg(int(group.leadAction.has_value()))
+                                                                         .arg(int(group.preconstruction))};
     }
-    for (const QString &id : before) {
-        if (!m_shownRows.contains(id)) {
-            delete m_rows.take(id).data();
-            m_rowGrants.remove(id);
+    m_cardModel->setEntries(entries);
+    for (const DesignActionGroup &group : std::as_const(m_view.groups)) {
+        if (ActionLogProjectCard *card = m_projectCards.value(group.project.id)) {
+            card->showGroup(group);
         }
+    }
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        it = it.value() ? std::next(it) : m_rows.erase(it);
     }
 }
 
-QWidget *GlobalDesignActionLogPage::projectCard(const DesignActionGroup &group) {
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("actionProjectCard"));
-    card->setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(card);
-    const QString id = group.project.id;
-    int open = 0;
-    for (const DesignRecord &row : group.records) {
-        open += closedDesignStatus(designstatus::name(row.status)) ? 0 : 1;
+QWidget *GlobalDesignActionLogPage::makeColumnEntry(const KeyedWidgetEntry &entry) {
+    if (!entry.key.startsWith(QLatin1String("project:"))) {
+        return roleLabel(entry.shown.toUpper(), QStringLiteral("caption"));
     }
-    const int closed = static_cast<int>(group.records.size()) - open;
-    auto *heading = new QHBoxLayout;
-    auto *toggle = textButton(group.project.projectName,
-                              m_expanded.contains(id) ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
-    connect(toggle, &QPushButton::clicked, this, [this, id] {
+    const QString id = entry.key.mid(int(qstrlen("project:")));
+    const auto group = std::find_if(m_view.groups.cbegin(), m_view.groups.cend(),
+                                    [&id](const DesignActionGroup &candidate) { return candidate.project.id == id; });
+    Q_ASSERT(group != m_view.groups.cend());
+    ActionLogProjectCard::Actions actions;
+    actions.toggle = [this, id] {
         if (m_expanded.contains(id)) {
             m_expanded.remove(id);
         } else {
             m_expanded.insert(id);
         }
         rebuild();
-    });
-    heading->addWidget(toggle, 1);
-    if (!group.leadAction) {
-        auto *openProject = outlinedButton(QStringLiteral("Open project"));
-        const bool preconstruction = group.preconstruction;
-        connect(openProject, &QPushButton::clicked, this, [this, id, preconstruction] {
+    };
+    if (!group->leadAction) {
+        const bool preconstruction = group->preconstruction;
+        actions.openProject = [this, id, preconstruction] {
             if (preconstruction) {
                 // A tender's work lives in its design register: opened over the log in its section
                 // mode; the register refreshes its records when it closes.
@@ -509,40 +509,24 @@ QWidget *GlobalDesignActionLogPage::projectCard(const DesignActionGroup &group) 
             } else if (AppNavigation *navigation = AppNavigation::current()) {
                 navigation->push(QStringLiteral("/projects/") + id);
             }
-        });
-        heading->addWidget(openProject);
+        };
     }
-    layout->addLayout(heading);
-    layout->addWidget(roleLabel(QStringLiteral("%1 open · %2 closed").arg(open).arg(closed), QStringLiteral("muted")));
-    if (!m_expanded.contains(id)) {
-        return card;
-    }
-    if (group.summary) {
-        QString chips = group.summary->programmeLabel();
-        if (group.summary->canViewCommercial) {
-            chips += QStringLiteral("   ") + group.summary->marginLabel();
+    actions.rowShown = [this](const DesignRecord &row, const DesignActionGroup &of) {
+        return rowOptions(row, of).shown;
+    };
+    actions.makeRow = [this](const DesignRecord &row, const DesignActionGroup &of) { return rowWidget(row, of); };
+    actions.refreshRow = [this](const DesignRecord &row) {
+        if (DesignRegisterRow *shown = this->row(row.id); shown && !(shown->record() == row)) {
+            shown->setRecord(row);
         }
-        layout->addWidget(roleLabel(chips, QStringLiteral("muted")));
-    }
-    for (const bool closedPart : {false, true}) {
-        bool headed = false;
-        for (const DesignRecord &row : group.records) {
-            if (closedDesignStatus(designstatus::name(row.status)) != closedPart) {
-                continue;
-            }
-            if (!headed) {
-                layout->addWidget(roleLabel(closedPart ? QStringLiteral("COMPLETED / CLOSE-OUT REVIEW")
-                                                       : QStringLiteral("LIVE ACTIONS"),
-                                            QStringLiteral("caption")));
-                headed = true;
-            }
-            layout->addWidget(rowWidget(row, group));
-        }
-    }
+    };
+    auto *card = new ActionLogProjectCard(*group, m_expanded.contains(id), std::move(actions));
+    m_projectCards.insert(id, card);
     return card;
 }
 
-QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const DesignActionGroup &group) {
+GlobalDesignActionLogPage::RowOptions GlobalDesignActionLogPage::rowOptions(const DesignRecord &row,
+                                                                            const DesignActionGroup &group) {
     const QString projectId = group.project.id;
     const ActionLogIndexes::RowKind kind = m_view.indexes.kindOf(row.id);
     const std::optional<ProjectActionItem> record = kind == ActionLogIndexes::RowKind::projectRecord
@@ -567,15 +551,6 @@ QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const Des
     // own screens: they take updates here but no status change or deletion.
     const bool fixedStatus =
         record && (isProgrammeMeetingAction(*record) || isFormalNoticeAction(*record) || hasHealthSource(*record));
-    const QString grants = QStringLiteral("%1%2").arg(int(editable)).arg(int(approves));
-    m_shownRows.insert(row.id);
-    if (DesignRegisterRow *kept = this->row(row.id); kept && m_rowGrants.value(row.id) == grants) {
-        kept->setRecord(row);
-        kept->show();
-        return kept;
-    }
-    delete m_rows.take(row.id).data();
-
     DesignRegisterRowOptions options;
     const QString id = row.id;
     const auto current = [this, id]() -> DesignRecord {
@@ -588,6 +563,7 @@ QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const Des
     }
     options.updateHint = QStringLiteral("Add a meeting update…");
     options.updateMaxLength = meetingactions::updateLimit;
+    QString evidenceShown;
     if (record) {
         options.kindLabel = meetingActionSection(*record);
         options.statusLabel =
@@ -606,6 +582,7 @@ QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const Des
         }
         const QString details = record->details.value_or(QString());
         const QString route = sourceRecordRoute(*record);
+        evidenceShown = details + QChar(0x1f) + route;
         options.evidence = [details, route]() -> QWidget * {
             auto *box = new QWidget;
             auto *layout = new QVBoxLayout(box);
@@ -621,6 +598,7 @@ QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const Des
             return box;
         };
     } else if (!evidence.trimmed().isEmpty()) {
+        evidenceShown = evidence;
         options.evidence = [evidence]() { return selectableLabel(evidence); };
     }
     if (editable) {
@@ -649,10 +627,27 @@ QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const Des
     options.showKind = true;
     options.highlighted = true;
     options.showStage = true;
-    auto *widget = new DesignRegisterRow(row, std::move(options));
+    // What the row was made with besides its record (the record itself is handed over in place).
+    const QString shown = QStringList{QString::number(int(editable)),
+                                      QString::number(int(approves)),
+                                      QString::number(int(fixedStatus)),
+                                      options.kindLabel.value_or(QString()),
+                                      options.statusLabel.value_or(QString()),
+                                      options.programmePosition.value_or(QString()),
+                                      options.updateHint,
+                                      QString::number(options.updateMaxLength.value_or(-1)),
+                                      options.linkedText.value_or(QString()),
+                                      options.linkedTooltip.value_or(QString()),
+                                      evidenceShown}
+                              .join(QChar(0x1e));
+    return RowOptions{std::move(options), shown};
+}
+
+QWidget *GlobalDesignActionLogPage::rowWidget(const DesignRecord &row, const DesignActionGroup &group) {
+    RowOptions made = rowOptions(row, group);
+    auto *widget = new DesignRegisterRow(row, std::move(made.options));
     widget->setObjectName(QStringLiteral("actionRow"));
     m_rows.insert(row.id, widget);
-    m_rowGrants.insert(row.id, grants);
     return widget;
 }
 

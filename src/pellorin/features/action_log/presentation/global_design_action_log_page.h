@@ -3,6 +3,7 @@
 #include "features/action_log/data/action_log_edit_flows.h"
 #include "features/action_log/domain/action_groups.h"
 #include "features/action_log/domain/action_log_view.h"
+#include "features/design/presentation/design_register_row.h"
 #include "state/async_value.h"
 #include "state/future_provider.h"
 #include "state/subscription.h"
@@ -24,7 +25,10 @@ class QVBoxLayout;
 
 namespace pellorin {
 
-class DesignRegisterRow;
+class ActionLogProjectCard;
+class KeyedWidgetsColumn;
+class KeyedWidgetsModel;
+struct KeyedWidgetEntry;
 
 // The Project Action Log: the live and recently closed actions of every project and lead a manager
 // may review (or of one project), filtered, grouped under phase headings in project cards, and
@@ -54,7 +58,14 @@ private:
     void rebuild();
     void rebuildFilters();
     void rebuildCards();
-    QWidget *projectCard(const DesignActionGroup &group);
+    // A phase heading or a project card of the column.
+    QWidget *makeColumnEntry(const KeyedWidgetEntry &entry);
+    // How a row is made: its options, and a text of what they show, to tell a row to be made again.
+    struct RowOptions {
+        DesignRegisterRowOptions options;
+        QString shown;
+    };
+    RowOptions rowOptions(const DesignRecord &row, const DesignActionGroup &group);
     QWidget *rowWidget(const DesignRecord &row, const DesignActionGroup &group);
     // Whether a row permission (named `kind`, for a project or workspace id) has loaded as true;
     // starts following it on first use.
@@ -102,13 +113,13 @@ private:
     QPushButton *m_export = nullptr;
     QLabel *m_counts = nullptr;
     QLabel *m_empty = nullptr;
-    QVBoxLayout *m_cards = nullptr;
+    KeyedWidgetsModel *m_cardModel = nullptr;
+    KeyedWidgetsColumn *m_cardColumn = nullptr;
+    QHash<QString, QPointer<ActionLogProjectCard>> m_projectCards; // by project id, while shown
     QPushButton *m_add = nullptr;
-    // Rows kept by row id across layouts, so a row being edited keeps its unsaved text; each with
-    // the permissions it was built with.
+    // The rows shown, by row id; a row stays across layouts while it shows the same, so a row
+    // being edited keeps its unsaved text.
     QHash<QString, QPointer<QWidget>> m_rows; // each a DesignRegisterRow
-    QHash<QString, QString> m_rowGrants;
-    QSet<QString> m_shownRows; // the rows the current layout placed
     QHash<QString, bool> m_permissions;
     QHash<QString, state::Subscription> m_permissionFollows;
     bool m_cardsQueued = false;
