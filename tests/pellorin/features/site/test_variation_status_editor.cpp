@@ -124,9 +124,9 @@ QCoro::Task<QByteArray> fakePdf(std::shared_ptr<EditorState> state, std::optiona
     co_return QByteArray("%PDF-1.4");
 }
 
-QCoro::Task<> fakeSharePdf(std::shared_ptr<EditorState> state, QString fileName) {
+QCoro::Task<bool> fakeSharePdf(std::shared_ptr<EditorState> state, QString fileName) {
     state->shared << fileName;
-    co_return;
+    co_return true;
 }
 
 WorkspaceMember surveyor() {

@@ -49,7 +49,7 @@ struct VariationEditorServices {
     std::function<void(QObject *context, std::function<void(std::optional<WorkspaceMember>)>)> watchMember;
     std::function<QCoro::Task<QStringList>(QWidget *context)> pickPhotos;
     ClientStatementPdfBuilder buildStatementPdf;
-    std::function<QCoro::Task<>(QWidget *context, QByteArray bytes, QString fileName)> sharePdf;
+    std::function<QCoro::Task<bool>(QWidget *context, QByteArray bytes, QString fileName)> sharePdf;
     std::function<QCoro::Task<>(QWidget *context, QString subject, QString text)> shareLink;
     QUrl webAppAddress;
 };
