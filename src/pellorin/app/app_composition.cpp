@@ -33,6 +33,8 @@
 #include "features/site/data/site_variations.h"
 #include "features/programme/presentation/master_programme_page.h"
 #include "features/programme/presentation/programme_planner_page.h"
+#include "features/programme/presentation/team_sheet_ports.h"
+#include "features/notifications/data/notifications_providers.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/health/presentation/company_checklist_templates.h"
 #include "features/projects/presentation/design_workspace_link.h"
@@ -460,6 +462,10 @@ void composeApp(state::ProviderContainer &container) {
     bindPortWith(container, projectFormPipelinePort, preconstructionPipeline);
     bindPortWith(container, programmeTenderDatesPort, preconstructionTenderDates);
     bindPortWith(container, masterProgrammeReportReaderPort, progressReportReader);
+    // A publication sends notices: the inbox reads them again.
+    bindPort(container, teamPlanPublishedPort, TeamPlanPublishedHook([](state::ProviderContainer &scope) {
+                 scope.invalidate(appNotificationsProvider);
+             }));
     bindPort(container, photoLogPdfBuilderPort, PhotoLogPdfBuilder(buildSharedPhotoLogPdf));
     bindLabourCvrSync(container);
 }

@@ -71,6 +71,7 @@ const QStringList stillToCome{
     QStringLiteral("reportPackSnagGroupsPort"),       // the snag and survey PDFs
     QStringLiteral("siteVisitNotesPdfPort"),          // the site visit reports
     QStringLiteral("teamPlanNoticePort"),             // the site programme data
+    QStringLiteral("teamSheetPdfPort"),               // the Team Plan PDF
     QStringLiteral("variationStatusEditorPort"),      // the variation status editor
     QStringLiteral("weatherReportSheetPort"),         // the report option sheets
 };
