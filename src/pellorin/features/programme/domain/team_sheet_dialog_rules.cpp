@@ -15,18 +15,18 @@ bool isCopyableEmail(const QString &address) {
     return at > 0 && at < address.size() - 3 && address.indexOf(QLatin1Char('.'), at) >= 0;
 }
 
-QString optionalText(const std::optional<QString> &text) { return text.value_or(QString()); }
+QString sheetContactText(const std::optional<QString> &text) { return text.value_or(QString()); }
 
 } // namespace
 
 QStringList teamSheetTeamEmails(const QList<TeamSheetOperative> &people, const QList<WorkspaceMember> &members) {
     QStringList candidates;
     for (const TeamSheetOperative &person : people) {
-        candidates << optionalText(person.contactEmail) << optionalText(person.agencyEmail);
+        candidates << sheetContactText(person.contactEmail) << sheetContactText(person.agencyEmail);
     }
     for (const WorkspaceMember &member : members) {
         if (member.isActive() && teamsheet::detail::isSiteResourceMember(member)) {
-            candidates << optionalText(member.invitedEmail);
+            candidates << sheetContactText(member.invitedEmail);
         }
     }
     QStringList kept;
@@ -63,12 +63,12 @@ bool teamSheetOperativeMatches(const TeamSheetOperative &person, const QString &
     const QStringList parts{person.name,
                             person.isSiteManager() ? QStringLiteral("Non-login Site Manager") : person.jobDescription,
                             person.homeLocation,
-                            optionalText(person.contactPhone),
-                            optionalText(person.contactEmail),
-                            optionalText(person.agencyName),
-                            optionalText(person.agencyContactName),
-                            optionalText(person.agencyPhone),
-                            optionalText(person.agencyEmail)};
+                            sheetContactText(person.contactPhone),
+                            sheetContactText(person.contactEmail),
+                            sheetContactText(person.agencyName),
+                            sheetContactText(person.agencyContactName),
+                            sheetContactText(person.agencyPhone),
+                            sheetContactText(person.agencyEmail)};
     return parts.join(QLatin1Char(' ')).toLower().contains(needle);
 }
 
