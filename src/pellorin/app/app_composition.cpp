@@ -19,6 +19,8 @@
 #include "features/commercial/data/commercial_providers.h"
 #include "features/cvr/data/cvr_labour_sync_storage.h"
 #include "features/labour/data/labour_cvr_sync_storage.h"
+#include "features/labour/data/project_labour_model_provider.h"
+#include "features/labour/domain/labour_forecast.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
 #include "features/dashboard/presentation/financial_period_panel.h"
 #include "features/design/presentation/design_workspace_page.h"
@@ -439,6 +441,19 @@ void bindHomeScreens(state::ProviderContainer &container) {
     bindPortWith(container, sitePendingVariationPort, pendingVariationAppenderOf);
 }
 
+// The team sheet's allowance of a project follows its labour model; a model not loaded counts as blank.
+state::Subscription followTeamSheetLabourAllowance(state::ProviderContainer &scope, QObject *owner, QString projectId,
+                                                   std::function<void(TeamSheetAllowanceReader)> onChange) {
+    return scope.listen(
+        projectLabourModelProvider(projectId), owner,
+        [projectId, onChange](const state::AsyncValue<ProjectLabourModel> &value) {
+            const ProjectLabourModel model =
+                value.hasValue() && !value.hasError() ? value.value() : ProjectLabourModel::blank(projectId);
+            onChange([model](QDate week) { return labourAllowanceForWeek(model, week); });
+        },
+        true);
+}
+
 // Each labour model save brings the CVR labour lines of the commercial document in line with it.
 void bindLabourCvrSync(state::ProviderContainer &container) {
     bindPortWith(container, labourCvrSyncPort, [](state::Ref &ref) {
@@ -462,6 +477,7 @@ void composeApp(state::ProviderContainer &container) {
     bindPortWith(container, projectFormPipelinePort, preconstructionPipeline);
     bindPortWith(container, programmeTenderDatesPort, preconstructionTenderDates);
     bindPortWith(container, masterProgrammeReportReaderPort, progressReportReader);
+    bindPort(container, teamSheetLabourAllowancesPort, TeamSheetLabourAllowances(followTeamSheetLabourAllowance));
     // A publication sends notices: the inbox reads them again.
     bindPort(container, teamPlanPublishedPort, TeamPlanPublishedHook([](state::ProviderContainer &scope) {
                  scope.invalidate(appNotificationsProvider);

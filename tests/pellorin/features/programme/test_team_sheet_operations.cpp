@@ -5,6 +5,7 @@
 #include "features/programme/presentation/team_sheet_board.h"
 #include "features/programme/presentation/team_sheet_comment_field.h"
 #include "features/programme/presentation/team_sheet_pool.h"
+#include "features/programme/presentation/team_sheet_ports.h"
 #include "shared/kit/text_labels.h"
 #include "shared/sync/background_sync.h"
 
@@ -423,6 +424,27 @@ private Q_SLOTS:
         QCOMPARE(pdf.projects.first().operatives.first().name, QStringLiteral("Ann Archer"));
         QCOMPARE(pdf.projects.first().operatives.first().allocationCounts, (QMap<int, int>{{1, 1}, {2, 2}}));
         QCOMPARE(pdf.dayHours, QStringLiteral("07:00-19:00"));
+    }
+
+    // Each listed project's allowance follows its labour model and the week shown.
+    void labourAllowances() {
+        OpsSheet ops;
+        QHash<QString, std::function<void(TeamSheetAllowanceReader)>> followers;
+        bindPort(ops.fixture.container, teamSheetLabourAllowancesPort,
+                 TeamSheetLabourAllowances([&followers](state::ProviderContainer &, QObject *, QString projectId,
+                                                        std::function<void(TeamSheetAllowanceReader)> onChange) {
+                     followers.insert(projectId, onChange);
+                     onChange([](QDate) { return QMap<QString, int>(); });
+                     return state::Subscription();
+                 }));
+        TeamSheetController *sheet = ops.open();
+        QVERIFY(sheet);
+        QCOMPARE(QStringList(followers.keyBegin(), followers.keyEnd()).size(), 2);
+        QCOMPARE(sheet->labourAllowances().value(QStringLiteral("p1")), (QMap<QString, int>()));
+        followers.value(QStringLiteral("p1"))([](QDate week) { return QMap<QString, int>{{"Joiner", week.day()}}; });
+        QCOMPARE(sheet->labourAllowances().value(QStringLiteral("p1")), (QMap<QString, int>{{"Joiner", 10}}));
+        sheet->moveWeek(1);
+        QCOMPARE(sheet->labourAllowances().value(QStringLiteral("p1")), (QMap<QString, int>{{"Joiner", 17}}));
     }
 
     // The comment field keeps what the user types through a rebuild, saves it trimmed on leaving,

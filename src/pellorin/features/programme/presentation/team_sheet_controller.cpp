@@ -17,6 +17,7 @@
 #include "shared/sync/background_sync.h"
 #include "state/container.h"
 
+#include <QScopedValueRollback>
 #include <QSet>
 
 namespace pellorin {
@@ -277,7 +278,56 @@ void TeamSheetController::update() {
     }
     m_shown = teamSheetShownAssignments(m_storedAssignments, pending, projectIds, m_available, leave(), m_weekStart);
     m_shownWeekKey = weekKey();
+    followAllowances();
+    m_allowances.clear();
+    for (const QString &id : projectIds) {
+        const auto reader = m_allowanceReaders.constFind(id);
+        m_allowances.insert(id,
+                            reader != m_allowanceReaders.constEnd() ? (*reader)(m_weekStart) : QMap<QString, int>());
+    }
     Q_EMIT changed();
+}
+
+void TeamSheetController::followAllowances() {
+    if (!m_container) {
+        return;
+    }
+    QSet<QString> listed;
+    for (const MasterProgrammeProjectRow &row : m_weekProjects) {
+        listed.insert(row.project.id);
+    }
+    for (auto it = m_allowanceFollows.begin(); it != m_allowanceFollows.end();) {
+        if (listed.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it->close();
+        m_allowanceReaders.remove(it.key());
+        it = m_allowanceFollows.erase(it);
+    }
+    TeamSheetLabourAllowances follow;
+    try {
+        follow = m_container->read(teamSheetLabourAllowancesPort);
+    } catch (const UnboundPortError &) {
+        return; // a container without labour models: every project counts as blank
+    }
+    const QScopedValueRollback following(m_followingAllowances, true);
+    for (const QString &id : listed) {
+        if (m_allowanceFollows.contains(id)) {
+            continue;
+        }
+        // Marked first: the first reader may arrive at once, and must not start a second follow.
+        m_allowanceFollows.insert(id, state::Subscription());
+        m_allowanceFollows[id] = follow(*m_container, this, id, [this, id](TeamSheetAllowanceReader reader) {
+            m_allowanceReaders.insert(id, std::move(reader));
+            // A reader arriving while the week is worked out is taken up by that; a later one
+            // changes only its project's figures.
+            if (!m_followingAllowances && m_allowanceFollows.contains(id)) {
+                m_allowances.insert(id, m_allowanceReaders.value(id)(m_weekStart));
+                Q_EMIT changed();
+            }
+        });
+    }
 }
 
 QList<ResourceLeavePeriod> TeamSheetController::leave() const {

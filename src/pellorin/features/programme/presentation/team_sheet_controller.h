@@ -15,6 +15,8 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 
@@ -123,6 +125,8 @@ public:
     const QList<WorkspaceMember> &allMembers() const { return m_allMembers; }
     const QList<WorkspaceMember> &availableOperatives() const { return m_available; }
     const QList<TeamSheetAssignment> &shownAssignments() const { return m_shown; }
+    // Each listed project's labour allowance this week (trade -> people), by project id.
+    const QMap<QString, QMap<QString, int>> &labourAllowances() const { return m_allowances; }
     QList<ResourceLeavePeriod> leave() const;
     TeamSheetHoursSettings hours() const;
     QList<TeamSheetOperative> operatives() const;
@@ -181,6 +185,7 @@ private:
     void followPublication();
     void refreshSources();
     void update();
+    void followAllowances();
     void bindStores(state::ProviderContainer &container);
     void message(const QString &text) const;
     void setBusy(bool &flag, bool value);
@@ -224,6 +229,10 @@ private:
     QList<WorkspaceMember> m_allMembers;
     QList<WorkspaceMember> m_available;
     QList<TeamSheetAssignment> m_shown;
+    QHash<QString, std::function<QMap<QString, int>(QDate)>> m_allowanceReaders;
+    QHash<QString, state::Subscription> m_allowanceFollows;
+    QMap<QString, QMap<QString, int>> m_allowances;
+    bool m_followingAllowances = false;
     QString m_shownWeekKey;
     QString m_pendingWeekKey;
     std::optional<QList<TeamSheetAssignment>> m_pending;

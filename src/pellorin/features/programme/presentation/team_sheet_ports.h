@@ -4,6 +4,10 @@
 #include "features/programme/domain/team_sheet_pdf_records.h"
 
 #include <QCoroTask>
+#include <QDate>
+#include <QMap>
+#include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -17,5 +21,15 @@ inline const Port<TeamSheetPdfSharer> teamSheetPdfPort = declarePort<TeamSheetPd
 using TeamPlanPublishedHook = std::function<void(state::ProviderContainer &)>;
 inline const Port<TeamPlanPublishedHook> teamPlanPublishedPort =
     declarePort<TeamPlanPublishedHook>("teamPlanPublishedPort");
+
+// A project's labour allowance (trade -> people) in the week of a Monday, read from its labour model.
+using TeamSheetAllowanceReader = std::function<QMap<QString, int>(QDate)>;
+// Follows the labour model of a project for `owner`: `onChange` gets a reader at once (the blank
+// model's until the model has loaded) and a new one whenever the model changes.
+using TeamSheetLabourAllowances =
+    std::function<state::Subscription(state::ProviderContainer &, QObject *owner, QString projectId,
+                                      std::function<void(TeamSheetAllowanceReader)> onChange)>;
+inline const Port<TeamSheetLabourAllowances> teamSheetLabourAllowancesPort =
+    declarePort<TeamSheetLabourAllowances>("teamSheetLabourAllowancesPort");
 
 } // namespace pellorin
