@@ -776,7 +776,14 @@ QString PellorinTheme::styleSheet() {
                        "*[%1=\"teamSheet\"] QLineEdit, *[%1=\"teamSheet\"] QPlainTextEdit "
                        "{ background: white; color: black; border: 1px solid black; border-radius: 4px; }\n"
                        "*[%1=\"teamSheet\"] QFrame[surface=\"teamSheetCard\"] "
-                       "{ background: white; border: 1px solid #D0D5DD; border-radius: 12px; }\n")
+                       "{ background: white; border: 1px solid #D0D5DD; border-radius: 12px; }\n"
+                       // The day cells of the board and the day chips of the pool.
+                       "*[%1=\"teamSheet\"] QToolButton[cell=\"teamSheetDay\"] { background: white; color: black; "
+                       "border: 1px solid #D0D5DD; border-radius: 6px; font-weight: 700; padding: 0px; }\n"
+                       "*[%1=\"teamSheet\"] QToolButton[cell=\"teamSheetDay\"]:checked "
+                       "{ background: #6C63FF; color: white; border-color: #6C63FF; }\n"
+                       "*[%1=\"teamSheet\"] QToolButton[cell=\"teamSheetDay\"]:disabled "
+                       "{ background: #F2F4F7; color: #475467; }\n")
             .arg(kThemeProperty, css(tokens(true).dialog), css(teamSheetTokens().page));
     return sheet;
 }

@@ -55,6 +55,7 @@ TeamSheetBoardRow::TeamSheetBoardRow(TeamSheetController *sheet, QWidget *parent
         cell->setObjectName(QStringLiteral("teamSheetDay%1").arg(day));
         cell->setToolTip(QString::fromLatin1(boardDayNames[day - 1]));
         cell->setFixedSize(40, 32);
+        setStyleRole(cell, "cell", QStringLiteral("teamSheetDay"));
         cell->setFocusPolicy(Qt::StrongFocus);
         connect(cell, &QToolButton::clicked, this, [this, day] { dayPressed(day); });
         m_days << cell;

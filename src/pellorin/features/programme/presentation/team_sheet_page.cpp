@@ -48,6 +48,9 @@ void goTo(const QString &location) {
 } // namespace
 
 TeamSheetPage::TeamSheetPage(Options options, QWidget *parent) : QWidget(parent) {
+    // The team sheet has a light look of its own inside the dark app; the frame takes its colours
+    // from it as it is built.
+    PellorinTheme::applyTo(this, PellorinTheme::teamSheet());
     TeamSheetController::Services services = std::move(options.services);
     if (!services.pickWeek) {
         services.pickWeek = [this](QDate monday) { return pickTeamSheetWeek(QPointer<QWidget>(this), monday); };
@@ -140,8 +143,6 @@ TeamSheetPage::TeamSheetPage(Options options, QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
     layout->addWidget(m_shell);
-    // The team sheet has a light look of its own inside the dark app.
-    PellorinTheme::applyTo(this, PellorinTheme::teamSheet());
 
     connect(m_controller, &TeamSheetController::changed, this, &TeamSheetPage::refresh);
     refresh();
@@ -217,7 +218,8 @@ QWidget *TeamSheetPage::buildPlan() {
     };
     m_pool = new TeamSheetOperativePool(m_controller);
     QScrollArea *poolPane = scrolled(m_pool);
-    poolPane->setFixedWidth(330);
+    poolPane->setFixedWidth(360);
+    poolPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     panes->addWidget(poolPane);
     auto *boardColumn = new QWidget;
     auto *boardLayout = new QVBoxLayout(boardColumn);

@@ -2,6 +2,7 @@
 
 #include "async/detach.h"
 #include "core/theme/metrics.h"
+#include "core/theme/pellorin_theme.h"
 #include "features/programme/data/programme_logging.h"
 #include "features/programme/domain/team_sheet_calculations.h"
 #include "features/programme/presentation/team_sheet_comment_field.h"
@@ -93,8 +94,8 @@ TeamSheetOperativePool::TeamSheetOperativePool(TeamSheetController *sheet, QWidg
     m_chooseDays->setObjectName(QStringLiteral("teamSheetChooseDays"));
     m_nights = new QCheckBox(QStringLiteral("Nights"));
     m_nights->setObjectName(QStringLiteral("teamSheetNights"));
+    column->addWidget(m_weekend);
     auto *modes = new QHBoxLayout;
-    modes->addWidget(m_weekend);
     modes->addWidget(m_chooseDays);
     modes->addWidget(m_nights);
     modes->addStretch(1);
@@ -102,11 +103,13 @@ TeamSheetOperativePool::TeamSheetOperativePool(TeamSheetController *sheet, QWidg
     auto *chips = new QHBoxLayout;
     chips->setSpacing(space::tight);
     for (int day = 1; day <= 7; ++day) {
-        auto *chip = new QPushButton(QString::fromLatin1(poolDayNames[day - 1]));
+        auto *chip = new QToolButton;
+        chip->setText(QString::fromLatin1(poolDayNames[day - 1]));
         chip->setObjectName(QStringLiteral("teamSheetProposedDay%1").arg(day));
-        setStyleRole(chip, "variant", QStringLiteral("segment"));
+        setStyleRole(chip, "cell", QStringLiteral("teamSheetDay"));
         chip->setCheckable(true);
-        connect(chip, &QPushButton::clicked, this, [this, day] {
+        chip->setFixedSize(40, 28);
+        connect(chip, &QToolButton::clicked, this, [this, day] {
             if (m_sheet) {
                 m_sheet->toggleProposedDay(day);
             }
