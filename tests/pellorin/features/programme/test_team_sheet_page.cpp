@@ -18,6 +18,8 @@
 #include <QCoroTimer>
 #include <QLabel>
 
+#include "shared/kit/transient_message.h"
+
 #include "composed_app.h"
 #include "team_sheet_fixture.h"
 #include "event_turns.h"
@@ -228,6 +230,24 @@ private Q_SLOTS:
         if (!editor) {
             QCOMPARE(fixture.page->moreMenuValues(), (QStringList{"weekly", "programme"}));
         }
+    }
+
+    // Messages show one after another: a second waits until the first has gone.
+    void messagesQueue() {
+        SheetFixture fixture;
+        fixture.open();
+        QTRY_VERIFY(fixture.page->isVisible());
+        fixture.page->showMessage(QStringLiteral("The Team Plan could not be saved. Offline."));
+        fixture.page->showMessage(QStringLiteral("The Team Plan could not be published. Please retry."));
+        const auto shown = [&fixture]() {
+            TransientMessage *message = TransientMessage::current(fixture.page);
+            return message ? message->text() : QString();
+        };
+        QCOMPARE(shown(), QStringLiteral("The Team Plan could not be saved. Offline."));
+        testing::runQueuedWork(3);
+        QCOMPARE(shown(), QStringLiteral("The Team Plan could not be saved. Offline."));
+        TransientMessage::hideCurrent(fixture.page);
+        QTRY_COMPARE(shown(), QStringLiteral("The Team Plan could not be published. Please retry."));
     }
 
     // A manual refresh reloads the page's sources while it is on screen, and none while it is not.

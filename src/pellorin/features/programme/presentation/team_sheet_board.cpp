@@ -71,11 +71,14 @@ TeamSheetBoardRow::TeamSheetBoardRow(TeamSheetController *sheet, QWidget *parent
     m_move = symbolButton(QStringLiteral("swap_horiz"), QStringLiteral("Move to another project"));
     m_move->setObjectName(QStringLiteral("teamSheetMoveRow"));
     m_move->setPopupMode(QToolButton::InstantPopup);
+    // The row's buttons take focus when pressed, so a field being typed in saves first.
+    m_move->setFocusPolicy(Qt::StrongFocus);
     m_move->setMenu(new QMenu(m_move));
     connect(m_move->menu(), &QMenu::aboutToShow, this, [this] { fillMoveMenu(); });
     row->addWidget(m_move);
     m_remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Remove from project"));
     m_remove->setObjectName(QStringLiteral("teamSheetRemoveRow"));
+    m_remove->setFocusPolicy(Qt::StrongFocus);
     connect(m_remove, &QToolButton::clicked, this, [this] {
         if (m_sheet && m_assignment) {
             async::detach(m_sheet->removeAssignment(*m_assignment), m_sheet, lcProgramme);

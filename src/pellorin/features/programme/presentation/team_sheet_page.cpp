@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,7 +60,7 @@ TeamSheetPage::TeamSheetPage(Options options, QWidget *parent) : QWidget(parent)
         services.routeIsCurrent = [this]() { return isVisible(); };
     }
     if (!services.showMessage) {
-        services.showMessage = [this](const QString &text) { showTransientMessage(this, text); };
+        services.showMessage = [this](const QString &text) { showMessage(text); };
     }
     if (!services.manageOperatives) {
         services.manageOperatives = [this](QList<TeamSheetOperative> operatives, QList<WorkspaceMember> members) {
@@ -95,6 +96,7 @@ TeamSheetPage::TeamSheetPage(Options options, QWidget *parent) : QWidget(parent)
     m_more->setText(QStringLiteral("More"));
     m_more->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setFocusPolicy(Qt::StrongFocus);
     m_moreMenu = new QMenu(m_more);
     const auto addItem = [this](const QString &text, const QString &value) {
         QAction *action = m_moreMenu->addAction(text, this, [this, value] { openMoreItem(value); });
@@ -266,6 +268,33 @@ void TeamSheetPage::refresh() {
         m_body->setCurrentIndex(1);
         break;
     case TeamSheetController::Body::plan: m_body->setCurrentIndex(2); break;
+    }
+}
+
+void TeamSheetPage::showMessage(const QString &text) {
+    m_messages << text;
+    if (!m_showing) {
+        showNextMessage();
+    }
+}
+
+void TeamSheetPage::showNextMessage() {
+    if (m_messages.isEmpty()) {
+        return;
+    }
+    // One after another: the next waits until the one showing has gone.
+    m_showing = TransientMessage::show(this, m_messages.takeFirst());
+    if (m_showing) {
+        // After the message has gone entirely, not while it is being destroyed.
+        connect(m_showing, &QObject::destroyed, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (!m_showing) {
+                    showNextMessage();
+                }
+            });
+        });
+    } else {
+        m_messages.clear();
     }
 }
 

@@ -18,6 +18,7 @@ class PellorinButton;
 class TeamSheetOperativePool;
 class TeamSheetProjectBoard;
 class TeamSheetToPlacePanel;
+class TransientMessage;
 
 // The company's weekly team plan: one week of projects, the people placed on them by day and shift,
 // and the header actions that publish the week and keep its site resources and standard hours.
@@ -43,11 +44,14 @@ public:
     TeamSheetProjectBoard *board() const { return m_board; }
     TeamSheetOperativePool *pool() const { return m_pool; }
     TeamSheetToPlacePanel *toPlace() const { return m_toPlace; }
+    // A short message at the foot of the window; messages show one after another.
+    void showMessage(const QString &text);
     // Runs the "More" menu's item of that value, as choosing it does.
     void openMoreItem(const QString &value);
 
 private:
     void refresh();
+    void showNextMessage();
     QWidget *buildWeekHeader();
     QWidget *buildPlan();
 
@@ -59,6 +63,8 @@ private:
     QLabel *m_figures = nullptr;
     QStackedWidget *m_body = nullptr;
     QLabel *m_failure = nullptr;
+    QStringList m_messages;
+    QPointer<TransientMessage> m_showing;
     PellorinButton *m_publish = nullptr;
     PellorinButton *m_download = nullptr;
     QAction *m_hoursItem = nullptr;
