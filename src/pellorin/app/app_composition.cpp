@@ -21,6 +21,8 @@
 #include "features/commercial/domain/financial_statements.h"
 #include "features/labour/data/labour_cvr_sync_storage.h"
 #include "features/labour/data/labour_statement_source.h"
+#include "features/labour/data/project_labour_model_provider.h"
+#include "features/labour/domain/labour_forecast.h"
 #include "features/dashboard/presentation/dashboard_pages.h"
 #include "features/dashboard/presentation/financial_period_panel.h"
 #include "features/design/presentation/design_workspace_page.h"
@@ -35,6 +37,8 @@
 #include "features/site/data/site_variations.h"
 #include "features/programme/presentation/master_programme_page.h"
 #include "features/programme/presentation/programme_planner_page.h"
+#include "features/programme/presentation/team_sheet_ports.h"
+#include "features/notifications/data/notifications_providers.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/health/presentation/company_checklist_templates.h"
 #include "features/projects/presentation/design_workspace_link.h"
@@ -444,6 +448,19 @@ void bindHomeScreens(state::ProviderContainer &container) {
 
 QCoro::Task<std::optional<QString>> noCommercialDocument() { co_return std::nullopt; }
 
+// The team sheet's allowance of a project follows its labour model; a model not loaded counts as blank.
+state::Subscription followTeamSheetLabourAllowance(state::ProviderContainer &scope, QObject *owner, QString projectId,
+                                                   std::function<void(TeamSheetAllowanceReader)> onChange) {
+    return scope.listen(
+        projectLabourModelProvider(projectId), owner,
+        [projectId, onChange](const state::AsyncValue<ProjectLabourModel> &value) {
+            const ProjectLabourModel model =
+                value.hasValue() && !value.hasError() ? value.value() : ProjectLabourModel::blank(projectId);
+            onChange([model](QDate week) { return labourAllowanceForWeek(model, week); });
+        },
+        true);
+}
+
 // Each labour model save brings the CVR labour lines of the commercial document in line with it.
 void bindLabourCvrSync(state::ProviderContainer &container) {
     bindPortWith(container, labourCvrSyncPort, [](state::Ref &ref) {
@@ -489,6 +506,11 @@ void composeApp(state::ProviderContainer &container) {
     bindPortWith(container, projectFormPipelinePort, preconstructionPipeline);
     bindPortWith(container, programmeTenderDatesPort, preconstructionTenderDates);
     bindPortWith(container, masterProgrammeReportReaderPort, progressReportReader);
+    bindPort(container, teamSheetLabourAllowancesPort, TeamSheetLabourAllowances(followTeamSheetLabourAllowance));
+    // A publication sends notices: the inbox reads them again.
+    bindPort(container, teamPlanPublishedPort, TeamPlanPublishedHook([](state::ProviderContainer &scope) {
+                 scope.invalidate(appNotificationsProvider);
+             }));
     bindPort(container, photoLogPdfBuilderPort, PhotoLogPdfBuilder(buildSharedPhotoLogPdf));
     bindLabourCvrSync(container);
     bindLabourStatements(container);

@@ -29,6 +29,10 @@
 #include "features/programme/domain/team_sheet_assignment.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/programme/presentation/team_sheet_page.h"
+#include "features/programme/presentation/team_sheet_week_dialogs.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/text_labels.h"
+#include "shared/kit/transient_message.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "features/projects/data/projects_repository.h"
 #include "features/records/data/project_action_items_providers.h"
@@ -43,6 +47,7 @@
 #include "state/container.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -52,6 +57,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -77,6 +83,7 @@ const QStringList stillToCome{
     QStringLiteral("reportPackSnagGroupsPort"),       // the snag and survey PDFs
     QStringLiteral("siteVisitNotesPdfPort"),          // the site visit reports
     QStringLiteral("teamPlanNoticePort"),             // the site programme data
+    QStringLiteral("teamSheetPdfPort"),               // the Team Plan PDF
 };
 
 // The pages of the route table that work still to come registers: their routes show the not-found
@@ -530,6 +537,31 @@ private Q_SLOTS:
         QCOMPARE(shownSheet()->shell()->backButtonTooltip(), QStringLiteral("Back to Dashboard"));
         QTest::qWait(300);
         QCOMPARE(missingPartShown(m_app.get()), QString());
+
+        // "More" → "Standard hours" stores the hours in the backend, and the page reads them back;
+        // then the week is published.
+        TeamSheetPage *sheet = shownSheet();
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->controller()->canEdit(), 10000);
+        QAction *hoursItem = nullptr;
+        for (QAction *action : sheet->findChildren<QAction *>()) {
+            if (action->text() == QStringLiteral("Standard hours") && action->isVisible()) {
+                hoursItem = action;
+            }
+        }
+        QVERIFY(hoursItem);
+        hoursItem->trigger();
+        StandardHoursDialog *hours = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((hours = sheet->findChild<StandardHoursDialog *>()), 5000);
+        hours->field(QStringLiteral("dayStart"))->setText(QStringLiteral("06:00"));
+        hours->findChild<QPushButton *>(QStringLiteral("saveStandardHours"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->controller()->hours().dayHours, QStringLiteral("06:00-19:00"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->publishButton()->isEnabled(), 10000);
+        sheet->publishButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(TransientMessage::current(sheet) &&
+                                     TransientMessage::current(sheet)->text().startsWith(
+                                         QStringLiteral("Team Plan published for w/c 10 Mar.")),
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(writtenText(sheet->publishButton()), QStringLiteral("Publish update"), 10000);
     }
 
     // The financial statement opens from the project workspace's card, where a variation logged in

@@ -48,6 +48,8 @@
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/domain/programme_text_parser.h"
 #include "features/programme/presentation/programme_defaults_dialog.h"
+#include "features/programme/presentation/team_sheet_operative_dialogs.h"
+#include "features/programme/presentation/team_sheet_week_dialogs.h"
 #include "features/health/data/checklist_templates_providers.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "features/health/data/health_check_providers.h"
@@ -1612,6 +1614,56 @@ QMap<QString, DialogCase> dialogCases() {
                      auto *dialog = new EotApplicationDialog(window, request);
                      dialog->panel()->setSectionOpen(EotLetterEssentialsPanel::Section::assessment, true);
                      return dialog;
+                 }});
+    cases.insert("Manage site resources", {[](QWidget *window, Sample &) -> QDialog * {
+                     TeamSheetOperative agency;
+                     agency.id = QStringLiteral("op-1");
+                     agency.name = QStringLiteral("Alexandra Montgomery-Whitfield");
+                     agency.jobDescription = QStringLiteral("Scaffolder");
+                     agency.resourceType = QStringLiteral("agency_labour");
+                     agency.agencyName = QStringLiteral("Northern Labour Supply");
+                     agency.agencyEmail = QStringLiteral("desk@northernlabour.co.uk");
+                     TeamSheetOperative manager;
+                     manager.id = QStringLiteral("op-2");
+                     manager.name = QStringLiteral("Sam Bell");
+                     manager.jobDescription = QStringLiteral("Site Manager");
+                     manager.resourceType = QStringLiteral("site_manager");
+                     manager.contactPhone = QStringLiteral("07700 900123");
+                     return new ManageOperativesDialog({agency, manager}, {}, window);
+                 }});
+    cases.insert("Edit site resource", {[](QWidget *window, Sample &) -> QDialog * {
+                     TeamSheetOperative agency;
+                     agency.id = QStringLiteral("op-1");
+                     agency.name = QStringLiteral("Alexandra Montgomery-Whitfield");
+                     agency.jobDescription = QStringLiteral("Scaffolder");
+                     agency.resourceType = QStringLiteral("agency_labour");
+                     agency.agencyName = QStringLiteral("Northern Labour Supply");
+                     return new OperativeDetailsDialog(agency, QString(), window);
+                 }});
+    cases.insert("Standard working hours", {[](QWidget *window, Sample &) -> QDialog * {
+                     return new StandardHoursDialog(TeamSheetHoursSettings(), window);
+                 }});
+    cases.insert("Allocate training days", {[](QWidget *window, Sample &) -> QDialog * {
+                     StatusDaysOptions options;
+                     options.title = QStringLiteral("Allocate training days");
+                     options.saveLabel = QStringLiteral("Save training");
+                     options.note = QStringLiteral("Only days not already allocated to a live project can be used.");
+                     options.name = QStringLiteral("Alexandra Montgomery-Whitfield");
+                     options.selectable = {2, 3, 4};
+                     options.selected = {3};
+                     return new StatusDaysDialog(options, window);
+                 }});
+    cases.insert("Holiday and sickness", {[](QWidget *window, Sample &) -> QDialog * {
+                     ResourceLeavePeriod sick;
+                     sick.roleKey = QStringLiteral("siteOperativeSick");
+                     sick.personName = QStringLiteral("Sam Bell");
+                     sick.startDate = QDate(2026, 6, 10);
+                     sick.endDate = QDate(2026, 6, 12);
+                     ResourceLeavePeriod annual = sick;
+                     annual.roleKey = QStringLiteral("siteOperative");
+                     annual.startDate = QDate(2026, 8, 3);
+                     annual.endDate = QDate(2026, 8, 14);
+                     return new OperativeLeaveDialog(QStringLiteral("Sam Bell"), {annual, sick}, window);
                  }});
     return cases;
 }

@@ -28,7 +28,7 @@ namespace pellorin {
 
 namespace {
 
-constexpr auto kThemeProperty = "pellorinTheme"; // "dark" or "light" on the widget that was given one
+constexpr auto kThemeProperty = "pellorinTheme"; // "dark", "light" or "teamSheet" on the widget given one
 constexpr QRgb kActionFill = 0xFF5B5FEF;         // filled buttons and other white-on-accent faces
 // A chosen calendar day: deep enough that white reads on it even where the platform shades the
 // selection lighter towards its top.
@@ -112,8 +112,20 @@ private:
     QString m_text;
 };
 
-QString lookSheet(const Tokens &t) {
-    const QString mark = QStringLiteral("[%1=\"%2\"]").arg(kThemeProperty, t.dark ? "dark" : "light");
+// The team sheet's own light look: the light colours on a pale grey page, with black text and white
+// inputs outlined in black.
+Tokens teamSheetTokens() {
+    Tokens t = tokens(false);
+    t.page = 0xFFF3F4F6;
+    t.title = 0xFF000000;
+    t.body = 0xFF000000;
+    t.caption = 0xFF000000;
+    t.inputBorder = 0xFF000000;
+    return t;
+}
+
+QString lookSheet(const Tokens &t, const char *look) {
+    const QString mark = QStringLiteral("[%1=\"%2\"]").arg(kThemeProperty, QLatin1String(look));
     SheetWriter w(QStringLiteral("*") + mark + QStringLiteral(" "), mark);
     const QString accent = css(PellorinTheme::accent);
     const QString danger = css(PellorinTheme::danger);
@@ -670,6 +682,7 @@ PellorinTheme PellorinTheme::base(bool dark, QColor surface, QColor pageBackgrou
     const Tokens t = tokens(dark);
     PellorinTheme theme;
     theme.isDark = dark;
+    theme.look = dark ? QStringLiteral("dark") : QStringLiteral("light");
     theme.primary = QColor::fromRgba(accent);
     theme.surface = surface;
     theme.pageBackground = pageBackground;
@@ -713,6 +726,21 @@ const PellorinTheme &PellorinTheme::light() {
     return theme;
 }
 
+const PellorinTheme &PellorinTheme::teamSheet() {
+    static const PellorinTheme theme = [] {
+        const Tokens t = teamSheetTokens();
+        PellorinTheme look = base(false, QColor(Qt::white), QColor::fromRgba(t.page));
+        look.look = QStringLiteral("teamSheet");
+        // The violet seed the look's scheme grows from; its text and icons are black.
+        look.primary = QColor(0xFF6C63FF);
+        look.onSurface = Qt::black;
+        look.palette.setColor(QPalette::WindowText, Qt::black);
+        look.palette.setColor(QPalette::ButtonText, Qt::black);
+        return look;
+    }();
+    return theme;
+}
+
 PellorinTheme::Tone PellorinTheme::tone(const QString &name) const {
     if (name == QLatin1String("accent")) {
         return isDark ? Tone{QColor::fromRgba(0x336C63FF), QColor(0xFFC7C9FF)}
@@ -736,10 +764,27 @@ PellorinTheme::Tone PellorinTheme::tone(const QString &name) const {
 QString PellorinTheme::styleSheet() {
     // Light rules come last: inside a light subtree of a dark window both looks match, and the later
     // rule of equal weight wins.
-    static const QString sheet = lookSheet(tokens(true)) + lookSheet(tokens(false)) +
-                                 QStringLiteral("QDialog[%1=\"dark\"] { background: %2; }\n"
-                                                "QDialog[%1=\"light\"] { background: white; }\n")
-                                     .arg(kThemeProperty, css(tokens(true).dialog));
+    // The team sheet's rules come after both: it is a light subtree inside the dark app.
+    static const QString sheet =
+        lookSheet(tokens(true), "dark") + lookSheet(tokens(false), "light") +
+        lookSheet(teamSheetTokens(), "teamSheet") +
+        QStringLiteral("QDialog[%1=\"dark\"] { background: %2; }\n"
+                       "QDialog[%1=\"light\"] { background: white; }\n"
+                       "QDialog[%1=\"teamSheet\"] { background: white; }\n"
+                       "QWidget[%1=\"teamSheet\"] { background: %3; }\n"
+                       "*[%1=\"teamSheet\"] QLabel { color: black; }\n"
+                       "*[%1=\"teamSheet\"] QLineEdit, *[%1=\"teamSheet\"] QPlainTextEdit "
+                       "{ background: white; color: black; border: 1px solid black; border-radius: 4px; }\n"
+                       "*[%1=\"teamSheet\"] QFrame[surface=\"teamSheetCard\"] "
+                       "{ background: white; border: 1px solid #D0D5DD; border-radius: 12px; }\n"
+                       // The day cells of the board and the day chips of the pool.
+                       "*[%1=\"teamSheet\"] QToolButton[cell=\"teamSheetDay\"] { background: white; color: black; "
+                       "border: 1px solid #D0D5DD; border-radius: 6px; font-weight: 700; padding: 0px; }\n"
+                       "*[%1=\"teamSheet\"] QToolButton[cell=\"teamSheetDay\"]:checked "
+                       "{ background: #6C63FF; color: white; border-color: #6C63FF; }\n"
+                       "*[%1=\"teamSheet\"] QToolButton[cell=\"teamSheetDay\"]:disabled "
+                       "{ background: #F2F4F7; color: #475467; }\n")
+            .arg(kThemeProperty, css(tokens(true).dialog), css(teamSheetTokens().page));
     return sheet;
 }
 
@@ -768,14 +813,21 @@ void PellorinTheme::applyToApplication(QApplication &app, const PellorinTheme &t
 
 void PellorinTheme::applyTo(QWidget *widget, const PellorinTheme &theme) {
     widget->setPalette(theme.palette);
-    setStyleRole(widget, kThemeProperty, theme.isDark ? QStringLiteral("dark") : QStringLiteral("light"));
+    setStyleRole(widget, kThemeProperty, theme.look);
+}
+
+const PellorinTheme &PellorinTheme::named(const QString &look) {
+    if (look == QLatin1String("teamSheet")) {
+        return teamSheet();
+    }
+    return look == QLatin1String("light") ? light() : dark();
 }
 
 const PellorinTheme &PellorinTheme::of(const QWidget *widget) {
     for (auto *w = widget; w; w = w->parentWidget()) {
         const QVariant marked = w->property(kThemeProperty);
         if (marked.isValid()) {
-            return marked.toString() == QLatin1String("light") ? light() : dark();
+            return named(marked.toString());
         }
     }
     if (qApp) {

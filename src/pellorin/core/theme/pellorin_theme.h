@@ -45,6 +45,7 @@ struct PellorinTheme {
     static constexpr std::array<QRgb, 5> projectStageColours{0xFF94A3B8, 0xFF22C55E, 0xFFF59E0B, danger, accent};
 
     bool isDark = true;
+    QString look = QStringLiteral("dark"); // the name subtrees are marked with: "dark", "light", "teamSheet"
     QColor primary;
     QColor surface;
     QColor pageBackground;
@@ -54,6 +55,10 @@ struct PellorinTheme {
 
     static const PellorinTheme &dark();
     static const PellorinTheme &light();
+    // The team sheet's own light look (a violet seed, a pale grey page, black text, white inputs
+    // outlined in black), scoped to the page's subtree like the light rules.
+    static const PellorinTheme &teamSheet();
+    static const PellorinTheme &named(const QString &look);
 
     // The whole application: palette, the one style sheet (dark and light rules), font, tooltip
     // timing. Windows other than file dialogs follow `theme`.

@@ -120,6 +120,7 @@ constexpr Symbol kSymbols[] = {
     {u"storefront", 0xea12},
     {u"local_hospital", 0xe548},
     {u"hotel", 0xe53a},
+    {u"beach_access", 0xeb3e},
     {u"restaurant", 0xe56c},
     {u"stadium", 0xeb90},
     {u"attractions", 0xea52},

@@ -18,129 +18,14 @@
 #include <QCoroTimer>
 #include <QLabel>
 
+#include "shared/kit/transient_message.h"
+
 #include "composed_app.h"
+#include "team_sheet_fixture.h"
 #include "event_turns.h"
 #include "test_registry.h"
 
 using namespace pellorin;
-
-namespace {
-
-// A source that answers when the test says: its value, its failure, or nothing yet.
-template<typename T>
-struct SheetSource {
-    std::optional<T> value;
-    std::optional<QString> failure;
-    int reads = 0;
-};
-
-template<typename T>
-QCoro::Task<T> answerWhenTold(std::shared_ptr<SheetSource<T>> source) {
-    ++source->reads;
-    while (!source->value && !source->failure) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-    }
-    if (source->failure) {
-        throw AppError(*source->failure);
-    }
-    co_return *source->value;
-}
-
-template<typename T>
-std::shared_ptr<SheetSource<T>> ready(T value) {
-    auto source = std::make_shared<SheetSource<T>>();
-    source->value = std::move(value);
-    return source;
-}
-
-QCoro::Task<std::optional<QDate>> pickAnswer(std::optional<QDate> answer) { co_return answer; }
-
-WorkspaceMember sheetMemberWithRole(CompanyRole role) {
-    WorkspaceMember member;
-    member.id = QStringLiteral("m1");
-    member.workspaceId = QStringLiteral("w1");
-    member.userId = QStringLiteral("u1");
-    member.companyRole = role;
-    return member;
-}
-
-// A provider scope whose sources are the fixture's, every one answered at once unless a test holds it.
-class SheetFixture {
-public:
-    testing::AppContainer container;
-    QWidget host;
-    std::shared_ptr<SheetSource<QList<MasterProgrammeProjectRow>>> projects = ready(QList<MasterProgrammeProjectRow>());
-    std::shared_ptr<SheetSource<QList<WorkspaceMember>>> staff = ready(QList<WorkspaceMember>());
-    std::shared_ptr<SheetSource<QList<WorkspaceMember>>> members = ready(QList<WorkspaceMember>());
-    std::shared_ptr<SheetSource<QList<TeamSheetAssignment>>> assignments = ready(QList<TeamSheetAssignment>());
-    std::shared_ptr<SheetSource<QList<TeamSheetOperative>>> operatives = ready(QList<TeamSheetOperative>());
-    std::shared_ptr<SheetSource<QList<ResourceLeavePeriod>>> leave = ready(QList<ResourceLeavePeriod>());
-    std::shared_ptr<SheetSource<std::optional<WorkspaceMember>>> member =
-        ready(std::optional<WorkspaceMember>(sheetMemberWithRole(CompanyRole::companyAdmin)));
-    std::shared_ptr<SheetSource<std::optional<TeamPlanPublication>>> publication =
-        ready(std::optional<TeamPlanPublication>());
-    QStringList publicationWeeks;
-    std::function<QCoro::Task<std::optional<QDate>>(QDate)> pickWeek;
-    std::function<bool()> routeIsCurrent;
-    QPointer<TeamSheetPage> page;
-
-    SheetFixture() {
-        container.overrideProvider(activeWorkspaceProvider,
-                                   state::FutureProvider<std::optional<Workspace>>(
-                                       [](state::Ref &) { return workspaceNamed(QStringLiteral("w1")); }));
-        override(companyTeamPlanProjectsProvider, projects);
-        override(companyStaffMembersProvider, staff);
-        override(companyTeamSheetAssignmentsProvider, assignments);
-        override(companyTeamSheetOperativesProvider, operatives);
-        override(companyResourceLeaveProvider, leave);
-        override(currentWorkspaceMemberProvider, member);
-        container.overrideProvider(companyTeamSheetHoursProvider,
-                                   state::FutureProvider<TeamSheetHoursSettings>(
-                                       [](state::Ref &) { return answerWhenTold(ready(TeamSheetHoursSettings())); }));
-        const auto heldMembers = members;
-        container.overrideFamily(workspaceMembersProvider,
-                                 state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
-                                     [heldMembers](state::Ref &, QString) { return answerWhenTold(heldMembers); }));
-        const auto heldPublication = publication;
-        container.overrideFamily(
-            teamPlanPublicationProvider,
-            state::FutureProviderFamily<std::optional<TeamPlanPublication>, TeamPlanPublicationKey>(
-                [this, heldPublication](state::Ref &, TeamPlanPublicationKey key) {
-                    publicationWeeks << key.weekKey;
-                    return answerWhenTold(heldPublication);
-                }));
-        state::attachProviderContainer(&host, &container);
-        host.resize(1400, 900);
-    }
-    ~SheetFixture() { delete page; }
-
-    static QCoro::Task<std::optional<Workspace>> workspaceNamed(QString id) {
-        Workspace workspace;
-        workspace.id = id;
-        co_return std::optional<Workspace>(workspace);
-    }
-
-    template<typename T>
-    void override(const state::FutureProvider<T> &provider, std::shared_ptr<SheetSource<T>> source) {
-        container.overrideProvider(provider,
-                                   state::FutureProvider<T>([source](state::Ref &) { return answerWhenTold(source); }));
-    }
-
-    void open(std::optional<QString> week = std::nullopt, std::optional<QString> from = std::nullopt,
-              QDate today = QDate(2025, 3, 19)) {
-        TeamSheetPage::Options options;
-        options.week = std::move(week);
-        options.from = std::move(from);
-        options.services.today = [today]() { return today; };
-        options.services.pickWeek = pickWeek;
-        options.services.routeIsCurrent = routeIsCurrent;
-        page = new TeamSheetPage(std::move(options), &host);
-        host.show();
-    }
-    TeamSheetController *sheet() const { return page->controller(); }
-};
-
-} // namespace
 
 class TestTeamSheetPage : public QObject {
     Q_OBJECT
@@ -345,6 +230,24 @@ private Q_SLOTS:
         if (!editor) {
             QCOMPARE(fixture.page->moreMenuValues(), (QStringList{"weekly", "programme"}));
         }
+    }
+
+    // Messages show one after another: a second waits until the first has gone.
+    void messagesQueue() {
+        SheetFixture fixture;
+        fixture.open();
+        QTRY_VERIFY(fixture.page->isVisible());
+        fixture.page->showMessage(QStringLiteral("The Team Plan could not be saved. Offline."));
+        fixture.page->showMessage(QStringLiteral("The Team Plan could not be published. Please retry."));
+        const auto shown = [&fixture]() {
+            TransientMessage *message = TransientMessage::current(fixture.page);
+            return message ? message->text() : QString();
+        };
+        QCOMPARE(shown(), QStringLiteral("The Team Plan could not be saved. Offline."));
+        testing::runQueuedWork(3);
+        QCOMPARE(shown(), QStringLiteral("The Team Plan could not be saved. Offline."));
+        TransientMessage::hideCurrent(fixture.page);
+        QTRY_COMPARE(shown(), QStringLiteral("The Team Plan could not be published. Please retry."));
     }
 
     // A manual refresh reloads the page's sources while it is on screen, and none while it is not.

@@ -1,15 +1,24 @@
 #include "features/programme/presentation/team_sheet_controller.h"
 
+#include "core/errors/app_error.h"
 #include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/company_programme_providers.h"
 #include "features/programme/data/company_staff_provider.h"
 #include "features/programme/data/master_programme_data_providers.h"
+#include "features/programme/data/programme_defaults_providers.h"
 #include "features/programme/data/team_sheet_providers.h"
 #include "features/programme/domain/team_sheet_week.h"
+#include "features/programme/domain/team_sheet_week_plan.h"
+#include "features/programme/presentation/team_sheet_ports.h"
+#include "features/programme/presentation/team_sheet_save_queue.h"
+#include "features/projects/data/projects_providers.h"
 #include "shared/sync/background_sync.h"
 #include "state/container.h"
+
+#include <QScopedValueRollback>
+#include <QSet>
 
 namespace pellorin {
 
@@ -19,6 +28,63 @@ namespace {
 template<typename T>
 bool arrived(const state::AsyncValue<T> &value) {
     return value.hasValue() && !value.hasError();
+}
+
+template<typename T>
+T arrivedOr(const state::AsyncValue<T> &value, T fallback) {
+    return arrived(value) ? value.value() : fallback;
+}
+
+state::ProviderContainer &requireContainer(const QPointer<state::ProviderContainer> &container) {
+    if (!container) {
+        throw AppError(QStringLiteral("The Team Plan has closed."));
+    }
+    return *container;
+}
+
+QCoro::Task<> storeTeamSheetWeek(std::shared_ptr<TeamSheetStorage> storage, QList<TeamSheetAssignment> rows,
+                                 QDate monday, QString workspaceId) {
+    co_await storage->saveTeamSheetWeek(std::move(rows), monday, std::move(workspaceId));
+}
+
+QCoro::Task<> storeTeamSheetOperatives(std::shared_ptr<TeamSheetStorage> storage, QList<TeamSheetOperative> people,
+                                       QString workspaceId) {
+    co_await storage->saveTeamSheetOperatives(std::move(people), std::move(workspaceId));
+}
+
+QCoro::Task<> storeTeamSheetHours(std::shared_ptr<TeamSheetStorage> storage, TeamSheetHoursSettings hours,
+                                  QString workspaceId) {
+    co_await storage->saveTeamSheetHoursSettings(std::move(hours), std::move(workspaceId));
+}
+
+QCoro::Task<> storeTeamSheetLeave(std::shared_ptr<ResourceLeaveStorage> storage, QList<ResourceLeavePeriod> periods,
+                                  QString person, QString roleKey, QString workspaceId) {
+    co_await storage->saveResourceLeavePeriods(std::move(periods), std::move(person), std::move(roleKey),
+                                               std::move(workspaceId));
+}
+
+QCoro::Task<> storeTeamSheetCover(std::shared_ptr<SiteManagerCoverStorage> storage,
+                                  QList<SiteManagerCoverPeriod> periods, QString projectId, QString workspaceId) {
+    co_await storage->saveSiteManagerCoverPeriods(std::move(periods), std::move(projectId), std::move(workspaceId));
+}
+
+QCoro::Task<> storeTeamSheetSiteManager(std::shared_ptr<ProjectsRepository> repository, Project project, QString name,
+                                        std::optional<QString> phone, std::optional<QString> email) {
+    if (!repository) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    co_await repository->updateTeamContact(std::move(project), ProjectsRepository::TeamRole::siteManager, name,
+                                           std::move(phone), std::move(email));
+}
+
+QCoro::Task<TeamPlanPublishResult> publishTeamSheetWeek(std::shared_ptr<TeamPlanPublications> publications,
+                                                        QDate monday, QString workspaceId) {
+    co_return co_await publications->publish(monday, std::move(workspaceId));
+}
+
+QCoro::Task<ProgrammeTitleDefaults> loadTeamSheetTitleDefaults(QPointer<state::ProviderContainer> container) {
+    co_await state::notifierOf(requireContainer(container), programmeTitleDefaultsProvider).load();
+    co_return requireContainer(container).read(programmeTitleDefaultsProvider);
 }
 
 } // namespace
@@ -32,6 +98,8 @@ TeamSheetController::TeamSheetController(std::optional<QString> weekParameter, S
     m_weekStart = teamSheetOpeningWeek(weekParameter, m_services.today());
 }
 
+TeamSheetController::~TeamSheetController() = default;
+
 template<typename T>
 void TeamSheetController::keep(state::AsyncValue<T> &slot, const state::AsyncValue<T> &value) {
     slot = value;
@@ -40,6 +108,7 @@ void TeamSheetController::keep(state::AsyncValue<T> &slot, const state::AsyncVal
 
 void TeamSheetController::attach(state::ProviderContainer &container) {
     m_container = &container;
+    bindStores(container);
     container.listen(
         companyTeamPlanProjectsProvider, this,
         [this](const state::AsyncValue<QList<MasterProgrammeProjectRow>> &value) { keep(m_projects, value); }, true);
@@ -76,6 +145,77 @@ void TeamSheetController::attach(state::ProviderContainer &container) {
     followPublication();
 }
 
+void TeamSheetController::bindStores(state::ProviderContainer &container) {
+    const QPointer<state::ProviderContainer> scope(&container);
+    TeamSheetStores &stores = m_services.stores;
+    if (!stores.saveWeek) {
+        stores.saveWeek = [scope](QList<TeamSheetAssignment> rows, QDate monday, QString workspaceId) {
+            return storeTeamSheetWeek(requireContainer(scope).read(teamSheetStorageProvider), std::move(rows), monday,
+                                      std::move(workspaceId));
+        };
+    }
+    if (!stores.saveOperatives) {
+        stores.saveOperatives = [scope](QList<TeamSheetOperative> people, QString workspaceId) {
+            return storeTeamSheetOperatives(requireContainer(scope).read(teamSheetStorageProvider), std::move(people),
+                                            std::move(workspaceId));
+        };
+    }
+    if (!stores.saveHours) {
+        stores.saveHours = [scope](TeamSheetHoursSettings hours, QString workspaceId) {
+            return storeTeamSheetHours(requireContainer(scope).read(teamSheetStorageProvider), std::move(hours),
+                                       std::move(workspaceId));
+        };
+    }
+    if (!stores.saveLeave) {
+        stores.saveLeave = [scope](QList<ResourceLeavePeriod> periods, QString person, QString roleKey,
+                                   QString workspaceId) {
+            return storeTeamSheetLeave(requireContainer(scope).read(resourceLeaveStorageProvider), std::move(periods),
+                                       std::move(person), std::move(roleKey), std::move(workspaceId));
+        };
+    }
+    if (!stores.saveCover) {
+        stores.saveCover = [scope](QList<SiteManagerCoverPeriod> periods, QString projectId, QString workspaceId) {
+            return storeTeamSheetCover(requireContainer(scope).read(siteManagerCoverStorageProvider),
+                                       std::move(periods), std::move(projectId), std::move(workspaceId));
+        };
+    }
+    if (!stores.setSiteManager) {
+        stores.setSiteManager = [scope](Project project, QString name, std::optional<QString> phone,
+                                        std::optional<QString> email) {
+            return storeTeamSheetSiteManager(requireContainer(scope).read(projectsRepositoryProvider),
+                                             std::move(project), std::move(name), std::move(phone), std::move(email));
+        };
+    }
+    if (!stores.publish) {
+        stores.publish = [scope](QDate monday, QString workspaceId) {
+            return publishTeamSheetWeek(requireContainer(scope).read(teamPlanPublicationsProvider), monday,
+                                        std::move(workspaceId));
+        };
+    }
+    if (!stores.titleDefaults) {
+        stores.titleDefaults = [scope]() { return loadTeamSheetTitleDefaults(scope); };
+    }
+    if (!stores.sharePdf) {
+        stores.sharePdf = [scope](TeamSheetPdfDocument document) -> QCoro::Task<> {
+            TeamSheetPdfSharer share;
+            try {
+                share = requireContainer(scope).read(teamSheetPdfPort);
+            } catch (const UnboundPortError &) {
+                throw AppError(QString::fromLatin1(portNotSetUpMessage));
+            }
+            return share(std::move(document));
+        };
+    }
+    if (!stores.published) {
+        stores.published = [scope]() {
+            if (scope) {
+                scope->read(teamPlanPublishedPort)(*scope);
+            }
+        };
+    }
+    m_saveQueue = std::make_shared<TeamSheetSaveQueue>(stores.saveWeek);
+}
+
 void TeamSheetController::followWorkspace(const std::optional<Workspace> &workspace) {
     const QString id = workspace ? workspace->id : QString();
     if (m_followingMembers && id == m_followedWorkspace) {
@@ -109,7 +249,7 @@ void TeamSheetController::followPublication() {
 }
 
 void TeamSheetController::refreshSources() {
-    if (!m_container || m_saving) {
+    if (!m_container || saving()) {
         return;
     }
     if (m_services.routeIsCurrent && !m_services.routeIsCurrent()) {
@@ -123,13 +263,119 @@ void TeamSheetController::refreshSources() {
 
 void TeamSheetController::update() {
     m_projectRows = m_projects.hasValue() ? m_projects.value() : QList<MasterProgrammeProjectRow>();
-    m_storedAssignments = arrived(m_assignments) ? m_assignments.value() : QList<TeamSheetAssignment>();
+    m_storedAssignments = arrivedOr(m_assignments, QList<TeamSheetAssignment>());
+    m_weekProjects = teamSheetProjectsForWeek(m_projectRows, m_weekStart);
+    m_allMembers = arrivedOr(m_staff, QList<WorkspaceMember>());
+    m_allMembers << teamsheet::detail::customOperativeMembers(operatives(), workspaceId());
+    m_available = teamsheet::detail::availableTeamSheetOperatives(m_allMembers, m_weekProjects, m_weekStart);
+    QStringList projectIds;
+    for (const MasterProgrammeProjectRow &row : m_weekProjects) {
+        projectIds << row.project.id;
+    }
+    std::optional<QList<TeamSheetAssignment>> pending;
+    if (m_pendingWeekKey == weekKey()) {
+        pending = m_pending;
+    }
+    m_shown = teamSheetShownAssignments(m_storedAssignments, pending, projectIds, m_available, leave(), m_weekStart);
+    m_shownWeekKey = weekKey();
+    followAllowances();
+    m_allowances.clear();
+    for (const QString &id : projectIds) {
+        const auto reader = m_allowanceReaders.constFind(id);
+        m_allowances.insert(id,
+                            reader != m_allowanceReaders.constEnd() ? (*reader)(m_weekStart) : QMap<QString, int>());
+    }
+    Q_EMIT changed();
+}
+
+void TeamSheetController::followAllowances() {
+    if (!m_container) {
+        return;
+    }
+    QSet<QString> listed;
+    for (const MasterProgrammeProjectRow &row : m_weekProjects) {
+        listed.insert(row.project.id);
+    }
+    for (auto it = m_allowanceFollows.begin(); it != m_allowanceFollows.end();) {
+        if (listed.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it->close();
+        m_allowanceReaders.remove(it.key());
+        it = m_allowanceFollows.erase(it);
+    }
+    TeamSheetLabourAllowances follow;
+    try {
+        follow = m_container->read(teamSheetLabourAllowancesPort);
+    } catch (const UnboundPortError &) {
+        return; // a container without labour models: every project counts as blank
+    }
+    const QScopedValueRollback following(m_followingAllowances, true);
+    for (const QString &id : listed) {
+        if (m_allowanceFollows.contains(id)) {
+            continue;
+        }
+        // Marked first: the first reader may arrive at once, and must not start a second follow.
+        m_allowanceFollows.insert(id, state::Subscription());
+        m_allowanceFollows[id] = follow(*m_container, this, id, [this, id](TeamSheetAllowanceReader reader) {
+            m_allowanceReaders.insert(id, std::move(reader));
+            // A reader arriving while the week is worked out is taken up by that; a later one
+            // changes only its project's figures.
+            if (!m_followingAllowances && m_allowanceFollows.contains(id)) {
+                m_allowances.insert(id, m_allowanceReaders.value(id)(m_weekStart));
+                Q_EMIT changed();
+            }
+        });
+    }
+}
+
+QList<ResourceLeavePeriod> TeamSheetController::leave() const {
+    return arrivedOr(m_leave, QList<ResourceLeavePeriod>());
+}
+
+TeamSheetHoursSettings TeamSheetController::hours() const { return arrivedOr(m_hours, TeamSheetHoursSettings()); }
+
+QList<TeamSheetOperative> TeamSheetController::operatives() const {
+    return arrivedOr(m_operatives, QList<TeamSheetOperative>());
+}
+
+QList<TeamSheetAssignment> TeamSheetController::currentAssignments() const {
+    if (m_pendingWeekKey == weekKey() && m_pending) {
+        return *m_pending;
+    }
+    if (m_shownWeekKey == weekKey()) {
+        return m_shown;
+    }
+    return teamSheetStoredWeek(m_storedAssignments, m_weekStart);
+}
+
+int TeamSheetController::placedOperativeCount() const {
+    QSet<QString> people;
+    for (const TeamSheetAssignment &row : m_shown) {
+        if (!isSiteManagerSchedule(row)) {
+            people.insert(row.operativeId);
+        }
+    }
+    return int(people.size());
+}
+
+void TeamSheetController::setShowLabourKey(bool shown) {
+    m_showLabourKey = shown;
+    Q_EMIT changed();
+}
+
+void TeamSheetController::setOperativeSearch(const QString &text) {
+    m_operativeSearch = text;
     Q_EMIT changed();
 }
 
 void TeamSheetController::setWeek(const QDate &date) {
-    const QDate monday = teamSheetWeekMovedBy(date, 0);
-    m_weekStart = monday;
+    m_weekStart = teamSheetWeekMovedBy(date, 0);
+    m_pendingWeekKey.clear();
+    m_pending.reset();
+    m_shownWeekKey.clear();
+    m_shown.clear();
     followPublication();
     update();
 }
@@ -180,10 +426,12 @@ QString TeamSheetController::failureText() const {
 
 bool TeamSheetController::isEditor() const { return m_member.hasValue() && isTeamSheetEditor(m_member.value()); }
 
-bool TeamSheetController::canEdit() const {
-    return isEditor() && arrived(m_assignments) && arrived(m_staff) && arrived(m_members) && arrived(m_operatives) &&
+bool TeamSheetController::sourcesArrived() const {
+    return arrived(m_assignments) && arrived(m_staff) && arrived(m_members) && arrived(m_operatives) &&
            arrived(m_leave) && arrived(m_projects);
 }
+
+bool TeamSheetController::canEdit() const { return isEditor() && sourcesArrived(); }
 
 QString TeamSheetController::workspaceId() const {
     if (m_workspace.hasValue() && m_workspace.value()) {
@@ -201,6 +449,123 @@ QString TeamSheetController::publishLabel() const {
         return QStringLiteral("Publishing…");
     }
     return hasPublication() ? QStringLiteral("Publish update") : QStringLiteral("Publish Team Plan");
+}
+
+void TeamSheetController::message(const QString &text) const {
+    if (m_services.showMessage) {
+        m_services.showMessage(text);
+    }
+}
+
+void TeamSheetController::setBusy(bool &flag, bool value) {
+    flag = value;
+    Q_EMIT changed();
+}
+
+void TeamSheetController::invalidateWeekSources() {
+    // The week, the people and the hours all come from the one stored team sheet.
+    if (m_container) {
+        m_container->invalidate(companyTeamSheetWorkspaceStateProvider);
+    }
+}
+
+QCoro::Task<std::optional<QString>> TeamSheetController::currentWorkspaceId() {
+    const QPointer<state::ProviderContainer> container = m_container;
+    if (!container) {
+        co_return std::nullopt;
+    }
+    const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
+    std::optional<Workspace> workspace;
+    try {
+        workspace = co_await container->future(active);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!workspace || workspace->id.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return workspace->id;
+}
+
+QCoro::Task<bool> TeamSheetController::save(QList<TeamSheetAssignment> rows) {
+    const QPointer<TeamSheetController> self(this);
+    const QList<TeamSheetAssignment> stored = teamSheetWithoutLeaveDays(rows, leave(), m_weekStart);
+    const QDate monday = m_weekStart;
+    m_pendingWeekKey = teamSheetWeekKey(monday);
+    m_pending = stored;
+    ++m_savesRunning;
+    update();
+    const std::optional<QString> workspace = co_await currentWorkspaceId();
+    if (!self) {
+        co_return false;
+    }
+    if (!workspace || !m_saveQueue) {
+        --m_savesRunning;
+        Q_EMIT changed();
+        co_return false;
+    }
+    const std::shared_ptr<TeamSheetSaveQueue> queue = m_saveQueue;
+    const QPointer<state::ProviderContainer> container = m_container;
+    const std::optional<QString> failure = co_await queue->store(stored, monday, *workspace);
+    if (!failure && container) {
+        container->invalidate(companyTeamSheetWorkspaceStateProvider);
+    }
+    if (!self) {
+        co_return false;
+    }
+    --m_savesRunning;
+    if (failure) {
+        message(QStringLiteral("The Team Plan could not be saved. ") + *failure);
+    }
+    Q_EMIT changed();
+    co_return !failure;
+}
+
+TeamSheetPdfDocument TeamSheetController::pdfDocument(const ProgrammeTitleDefaults &defaults) const {
+    TeamSheetPdfDocument document;
+    document.logoBytes = defaults.companyLogoBytes();
+    document.companyName = defaults.companyName;
+    document.dayHours = hours().dayHours;
+    document.nightHours = hours().nightHours;
+    document.weekStart = m_weekStart;
+    const QString training = QString::fromLatin1(teamsheet::trainingProjectId);
+    const QString sick = QString::fromLatin1(teamsheet::sickLeaveProjectId);
+    QList<TeamSheetAssignment> counted;
+    for (const TeamSheetAssignment &row : m_shown) {
+        if (!isSiteManagerSchedule(row) && row.projectId != training && row.projectId != sick) {
+            counted << row;
+        }
+    }
+    for (const MasterProgrammeProjectRow &row : m_weekProjects) {
+        TeamSheetPdfProject project;
+        project.projectName = row.project.projectName;
+        project.jobNumber = row.project.jobNumber.value_or(QString());
+        project.siteAddress = row.project.siteAddress.value_or(QString());
+        for (const SiteManagerDisplay &line : teamsheet::detail::siteManagerLines(row, m_allMembers, m_weekStart)) {
+            TeamSheetPdfOperative manager;
+            manager.name = line.label;
+            manager.trade = QStringLiteral("Site Manager");
+            manager.days = TeamSheetDaySet::weekdays();
+            const qsizetype index =
+                teamSheetRowIndex(m_shown, row.project.id, siteManagerScheduleId(row.project.id, line.name));
+            if (index >= 0) {
+                manager.days = m_shown.at(index).days;
+                manager.nightDays = m_shown.at(index).nightDays;
+            }
+            project.siteManagers << manager;
+        }
+        for (const TeamSheetAssignment &assignment : m_shown) {
+            if (assignment.projectId != row.project.id || isSiteManagerSchedule(assignment)) {
+                continue;
+            }
+            project.operatives << TeamSheetPdfOperative{assignment.operativeName, assignment.jobDescription,
+                                                        assignment.days, assignment.nightDays,
+                                                        teamSheetAllocationCountsFor(counted, assignment.operativeId)};
+        }
+        document.projects << project;
+    }
+    document.unplaced = teamsheet::detail::teamSheetUnplacedPdfRows(m_shown, leave(), m_available, m_weekStart);
+    return document;
 }
 
 } // namespace pellorin

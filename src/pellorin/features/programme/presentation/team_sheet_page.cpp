@@ -5,6 +5,12 @@
 #include "core/values/en_gb_format.h"
 #include "features/programme/data/programme_logging.h"
 #include "features/programme/domain/team_sheet_week.h"
+#include "features/programme/presentation/team_sheet_board.h"
+#include "features/programme/presentation/team_sheet_operative_dialogs.h"
+#include "features/programme/presentation/team_sheet_pool.h"
+#include "features/programme/presentation/team_sheet_week_dialogs.h"
+#include "core/theme/pellorin_theme.h"
+#include "shared/kit/transient_message.h"
 #include "async/detach.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
@@ -16,7 +22,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,12 +49,45 @@ void goTo(const QString &location) {
 } // namespace
 
 TeamSheetPage::TeamSheetPage(Options options, QWidget *parent) : QWidget(parent) {
+    // The team sheet has a light look of its own inside the dark app; the frame takes its colours
+    // from it as it is built.
+    PellorinTheme::applyTo(this, PellorinTheme::teamSheet());
     TeamSheetController::Services services = std::move(options.services);
     if (!services.pickWeek) {
         services.pickWeek = [this](QDate monday) { return pickTeamSheetWeek(QPointer<QWidget>(this), monday); };
     }
     if (!services.routeIsCurrent) {
         services.routeIsCurrent = [this]() { return isVisible(); };
+    }
+    if (!services.showMessage) {
+        services.showMessage = [this](const QString &text) { showMessage(text); };
+    }
+    if (!services.manageOperatives) {
+        services.manageOperatives = [this](QList<TeamSheetOperative> operatives, QList<WorkspaceMember> members) {
+            return showManageOperativesDialog(this, std::move(operatives), std::move(members));
+        };
+    }
+    if (!services.standardHours) {
+        services.standardHours = [this](TeamSheetHoursSettings hours) {
+            return showStandardHoursDialog(this, std::move(hours));
+        };
+    }
+    if (!services.trainingDays) {
+        services.trainingDays = [this](QString name, TeamSheetDaySet selectable, TeamSheetDaySet selected) {
+            StatusDaysOptions options;
+            options.title = QStringLiteral("Allocate training days");
+            options.saveLabel = QStringLiteral("Save training");
+            options.note = QStringLiteral("Only days not already allocated to a live project can be used.");
+            options.name = std::move(name);
+            options.selectable = selectable;
+            options.selected = selected;
+            return showStatusDaysDialog(this, std::move(options));
+        };
+    }
+    if (!services.operativeLeave) {
+        services.operativeLeave = [this](QString name, QList<ResourceLeavePeriod> periods) {
+            return showOperativeLeaveDialog(this, std::move(name), std::move(periods));
+        };
     }
     m_controller = new TeamSheetController(options.week, std::move(services), this);
 
@@ -55,12 +96,15 @@ TeamSheetPage::TeamSheetPage(Options options, QWidget *parent) : QWidget(parent)
     m_more->setText(QStringLiteral("More"));
     m_more->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setFocusPolicy(Qt::StrongFocus);
     m_moreMenu = new QMenu(m_more);
     const auto addItem = [this](const QString &text, const QString &value) {
         QAction *action = m_moreMenu->addAction(text, this, [this, value] { openMoreItem(value); });
         action->setProperty(moreValueProperty, value);
         return action;
     };
+    m_hoursItem = addItem(QStringLiteral("Standard hours"), QStringLiteral("hours"));
+    m_resourcesItem = addItem(QStringLiteral("Manage site resources"), QStringLiteral("resources"));
     addItem(QStringLiteral("Weekly Resource Plan"), QStringLiteral("weekly"));
     addItem(QStringLiteral("Master Programme"), QStringLiteral("programme"));
     m_more->setMenu(m_moreMenu);
@@ -76,9 +120,7 @@ TeamSheetPage::TeamSheetPage(Options options, QWidget *parent) : QWidget(parent)
     m_failure->setObjectName(QStringLiteral("teamSheetFailure"));
     m_failure->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_failure);
-    auto *plan = new QWidget;
-    plan->setObjectName(QStringLiteral("teamSheetPlan"));
-    m_body->addWidget(plan);
+    m_body->addWidget(buildPlan());
     column->addWidget(m_body, 1);
 
     const TeamSheetBackTarget back = teamSheetBackTarget(options.from);
@@ -90,7 +132,15 @@ TeamSheetPage::TeamSheetPage(Options options, QWidget *parent) : QWidget(parent)
     frame.backRoute = back.location;
     frame.backTooltip = back.tooltip;
     frame.scrollable = false;
-    frame.actions = {m_more};
+    m_publish = primaryButton(QStringLiteral("Publish Team Plan"), QStringLiteral("notifications_none"));
+    m_publish->setObjectName(QStringLiteral("teamSheetPublish"));
+    connect(m_publish, &QPushButton::clicked, this,
+            [this] { async::detach(m_controller->publishWeek(), m_controller, lcProgramme); });
+    m_download = outlinedButton(QStringLiteral("Download PDF"), QStringLiteral("picture_as_pdf"));
+    m_download->setObjectName(QStringLiteral("teamSheetDownload"));
+    connect(m_download, &QPushButton::clicked, this,
+            [this] { async::detach(m_controller->previewPdf(), m_controller, lcProgramme); });
+    frame.actions = {m_publish, m_download, m_more};
     m_shell = new DesktopPortalShell(frame, content, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
@@ -131,12 +181,86 @@ QWidget *TeamSheetPage::buildWeekHeader() {
     m_figures->setObjectName(QStringLiteral("teamSheetFigures"));
     row->addSpacing(space::groups);
     row->addWidget(m_figures);
+    m_savingIndicator = roleLabel(QStringLiteral("Saving…"), QStringLiteral("muted"), false);
+    m_savingIndicator->setObjectName(QStringLiteral("teamSheetSaving"));
+    row->addWidget(m_savingIndicator);
     row->addStretch(1);
-    return header;
+    m_labourKeyButton = outlinedButton(QStringLiteral("Labour key"), QStringLiteral("info"));
+    m_labourKeyButton->setObjectName(QStringLiteral("teamSheetLabourKeyButton"));
+    m_labourKeyButton->setFocusPolicy(Qt::StrongFocus);
+    connect(m_labourKeyButton, &QPushButton::clicked, this,
+            [this] { m_controller->setShowLabourKey(!m_controller->showLabourKey()); });
+    row->addWidget(m_labourKeyButton);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::related);
+    auto *outer = new QWidget;
+    outer->setObjectName(QStringLiteral("teamSheetWeekHeaderBlock"));
+    outer->setLayout(column);
+    column->addWidget(header);
+    m_labourKey = roleLabel(QString(), QStringLiteral("note"), false);
+    m_labourKey->setObjectName(QStringLiteral("teamSheetLabourKey"));
+    column->addWidget(m_labourKey);
+    return outer;
+}
+
+QWidget *TeamSheetPage::buildPlan() {
+    auto *plan = new QWidget;
+    plan->setObjectName(QStringLiteral("teamSheetPlan"));
+    auto *panes = new QHBoxLayout(plan);
+    panes->setContentsMargins(insets::flush);
+    panes->setSpacing(space::groups);
+    const auto scrolled = [](QWidget *content) {
+        auto *area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        setStyleRole(area, "surface", QStringLiteral("clear"));
+        area->setWidget(content);
+        return area;
+    };
+    m_pool = new TeamSheetOperativePool(m_controller);
+    QScrollArea *poolPane = scrolled(m_pool);
+    poolPane->setFixedWidth(360);
+    poolPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    panes->addWidget(poolPane);
+    auto *boardColumn = new QWidget;
+    auto *boardLayout = new QVBoxLayout(boardColumn);
+    boardLayout->setContentsMargins(insets::flush);
+    boardLayout->setSpacing(space::groups);
+    m_board = new TeamSheetProjectBoard(m_controller);
+    m_toPlace = new TeamSheetToPlacePanel(m_controller);
+    boardLayout->addWidget(m_board);
+    boardLayout->addWidget(m_toPlace);
+    boardLayout->addStretch(1);
+    panes->addWidget(scrolled(boardColumn), 1);
+    return plan;
 }
 
 void TeamSheetPage::refresh() {
     m_weekButton->setText(weekButtonText());
+    const bool editor = m_controller->isEditor();
+    m_publish->setVisible(editor);
+    m_publish->setText(m_controller->publishLabel());
+    m_publish->setEnabled(m_controller->canEdit() && !m_controller->saving() && !m_controller->publishing());
+    m_download->setText(m_controller->preparingPdf() ? QStringLiteral("Preparing…") : QStringLiteral("Download PDF"));
+    m_download->setEnabled(!m_controller->preparingPdf() && m_controller->sourcesArrived());
+    m_hoursItem->setVisible(editor);
+    m_resourcesItem->setVisible(editor);
+    m_hoursItem->setEnabled(m_controller->canEdit());
+    m_resourcesItem->setEnabled(m_controller->canEdit());
+    m_figures->setText(QStringLiteral("%1 projects · %2 operatives available · %3 placed")
+                           .arg(m_controller->weekProjects().size())
+                           .arg(m_controller->availableOperatives().size())
+                           .arg(m_controller->placedOperativeCount()));
+    m_savingIndicator->setVisible(m_controller->saving());
+    const TeamSheetHoursSettings hours = m_controller->hours();
+    m_labourKey->setText(QStringLiteral("Day shift %1 · Night shift %2").arg(hours.dayHours, hours.nightHours));
+    m_labourKey->setVisible(m_controller->showLabourKey());
+    if (m_controller->body() == TeamSheetController::Body::plan) {
+        m_board->refresh();
+        m_pool->refresh();
+        m_toPlace->refresh();
+    }
     switch (m_controller->body()) {
     case TeamSheetController::Body::loading: m_body->setCurrentIndex(0); break;
     case TeamSheetController::Body::failed:
@@ -144,6 +268,33 @@ void TeamSheetPage::refresh() {
         m_body->setCurrentIndex(1);
         break;
     case TeamSheetController::Body::plan: m_body->setCurrentIndex(2); break;
+    }
+}
+
+void TeamSheetPage::showMessage(const QString &text) {
+    m_messages << text;
+    if (!m_showing) {
+        showNextMessage();
+    }
+}
+
+void TeamSheetPage::showNextMessage() {
+    if (m_messages.isEmpty()) {
+        return;
+    }
+    // One after another: the next waits until the one showing has gone.
+    m_showing = TransientMessage::show(this, m_messages.takeFirst());
+    if (m_showing) {
+        // After the message has gone entirely, not while it is being destroyed.
+        connect(m_showing, &QObject::destroyed, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (!m_showing) {
+                    showNextMessage();
+                }
+            });
+        });
+    } else {
+        m_messages.clear();
     }
 }
 
@@ -162,7 +313,11 @@ QStringList TeamSheetPage::moreMenuValues() const {
 }
 
 void TeamSheetPage::openMoreItem(const QString &value) {
-    if (value == QLatin1String("weekly")) {
+    if (value == QLatin1String("hours")) {
+        async::detach(m_controller->manageStandardHours(), m_controller, lcProgramme);
+    } else if (value == QLatin1String("resources")) {
+        async::detach(m_controller->manageOperatives(), m_controller, lcProgramme);
+    } else if (value == QLatin1String("weekly")) {
         goTo(QStringLiteral("/master-programme/resources"));
     } else if (value == QLatin1String("programme")) {
         goTo(QStringLiteral("/master-programme"));

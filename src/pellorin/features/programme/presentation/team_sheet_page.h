@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -14,6 +15,10 @@ namespace pellorin {
 
 class DesktopPortalShell;
 class PellorinButton;
+class TeamSheetOperativePool;
+class TeamSheetProjectBoard;
+class TeamSheetToPlacePanel;
+class TransientMessage;
 
 // The company's weekly team plan: one week of projects, the people placed on them by day and shift,
 // and the header actions that publish the week and keep its site resources and standard hours.
@@ -34,11 +39,21 @@ public:
     // The "More" menu's items as offered now, by their values ("hours", "resources", "weekly", "programme").
     QStringList moreMenuValues() const;
     QString weekButtonText() const;
+    PellorinButton *publishButton() const { return m_publish; }
+    PellorinButton *downloadButton() const { return m_download; }
+    TeamSheetProjectBoard *board() const { return m_board; }
+    TeamSheetOperativePool *pool() const { return m_pool; }
+    TeamSheetToPlacePanel *toPlace() const { return m_toPlace; }
+    // A short message at the foot of the window; messages show one after another.
+    void showMessage(const QString &text);
+    // Runs the "More" menu's item of that value, as choosing it does.
+    void openMoreItem(const QString &value);
 
 private:
     void refresh();
+    void showNextMessage();
     QWidget *buildWeekHeader();
-    void openMoreItem(const QString &value);
+    QWidget *buildPlan();
 
     TeamSheetController *m_controller;
     DesktopPortalShell *m_shell = nullptr;
@@ -48,6 +63,18 @@ private:
     QLabel *m_figures = nullptr;
     QStackedWidget *m_body = nullptr;
     QLabel *m_failure = nullptr;
+    QStringList m_messages;
+    QPointer<TransientMessage> m_showing;
+    PellorinButton *m_publish = nullptr;
+    PellorinButton *m_download = nullptr;
+    QAction *m_hoursItem = nullptr;
+    QAction *m_resourcesItem = nullptr;
+    PellorinButton *m_labourKeyButton = nullptr;
+    QLabel *m_labourKey = nullptr;
+    QLabel *m_savingIndicator = nullptr;
+    TeamSheetProjectBoard *m_board = nullptr;
+    TeamSheetOperativePool *m_pool = nullptr;
+    TeamSheetToPlacePanel *m_toPlace = nullptr;
 };
 
 } // namespace pellorin
