@@ -65,6 +65,7 @@
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/reports/presentation/progress_report_options_sheet.h"
 #include "features/reports/presentation/weather_report_sheet.h"
 #include "features/records/domain/record_sections.h"
 #include "features/records/presentation/action_edit_dialog.h"
@@ -932,6 +933,9 @@ CvrRecord layoutCvrRecord() {
     return record;
 }
 
+// No saved progress report draft: the sheet shows its opening defaults.
+QCoro::Task<std::optional<QString>> layoutNoProgressDraft(QString) { co_return std::nullopt; }
+
 // A fortnight of recorded weather for the weather sheet: rain, wind, frost, a weekend and a day with
 // nothing measured, from two sources.
 QCoro::Task<QList<ProjectWeatherDay>> layoutWeatherDays(QString projectId) {
@@ -1163,6 +1167,34 @@ QMap<QString, DialogCase> dialogCases() {
                      frame.endDate = QDate(2026, 9, 30);
                      inputs.tasks = {frame};
                      return new ProgrammePrintOptionsSheet(window, inputs);
+                 }});
+    cases.insert("Progress Report", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     ProgressReportInputs inputs;
+                     inputs.project = sample.projects.first();
+                     inputs.project.projectStartDate = QDate(2026, 3, 2);
+                     inputs.project.siteAddress = QStringLiteral("Unit 4, Harbourside Business Park, Quay Road");
+                     inputs.project.projectManagerName = QStringLiteral("Alexandra Whitfield-Brown");
+                     inputs.titleDefaults.projectManagerTitle = QStringLiteral("Contracts Manager");
+                     for (int i = 0; i < 3; ++i) {
+                         ProjectActionItem rfi;
+                         rfi.id = QStringLiteral("layout-rfi-%1").arg(i);
+                         rfi.reference = QStringLiteral("RFI-%1").arg(i + 1);
+                         rfi.category = QStringLiteral("RFI");
+                         rfi.title =
+                             QStringLiteral("Confirm the fire-stopping detail at the level 2 riser penetrations");
+                         rfi.raisedAt = *Instant::parse(QStringLiteral("2026-03-01"));
+                         rfi.dueAt = *Instant::parse(QStringLiteral("2026-03-05"));
+                         inputs.records << rfi;
+                     }
+                     ProgrammeTask frame;
+                     frame.taskName = QStringLiteral("Frame");
+                     frame.startDate = QDate(2026, 3, 2);
+                     frame.endDate = QDate(2026, 9, 30);
+                     inputs.programmeTasks = {frame};
+                     ProgressReportSheetServices services;
+                     services.loadDraft = layoutNoProgressDraft;
+                     services.now = [] { return QDateTime(QDate(2026, 3, 15), QTime(9, 0)); };
+                     return new ProgressReportOptionsSheetDialog(window, inputs, std::nullopt, services);
                  }});
     cases.insert("Weather and Rainfall Report", {[](QWidget *window, Sample &sample) -> QDialog * {
                      WeatherSheetSubject subject;

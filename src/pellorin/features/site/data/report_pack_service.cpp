@@ -12,7 +12,7 @@
 #include "features/records/domain/record_text.h"
 #include "features/records/domain/site_snag_record.h"
 #include "features/report_log/data/report_log_providers.h"
-#include "features/reports/data/progress_report_draft_storage_shared.h"
+#include "features/reports/data/progress_report_draft_providers.h"
 #include "features/reports/data/progress_report_pdf_service.h"
 #include "features/report_log/data/report_export_log.h"
 #include "features/site/data/photo_log_pdf.h"
@@ -188,12 +188,12 @@ QCoro::Task<std::optional<QString>> programmeStateOf(PackContainer container, QS
 
 QCoro::Task<> saveSnapshotOf(PackContainer container, int actual, int planned, QString projectId,
                              QDateTime reportedAt) {
-    auto backend = container ? container->read(accountsBackendProvider) : nullptr;
-    if (!backend) {
+    const std::shared_ptr<ProgressReportDraftStorage> storage =
+        container ? container->read(progressReportDraftStorageProvider) : nullptr;
+    if (!storage) {
         throw AppError(QStringLiteral("The progress snapshot could not be saved without a connection to the server."));
     }
-    ProgressReportDraftStorage storage(backend);
-    co_await storage.saveLatestProgressReportSnapshot(actual, planned, projectId, reportedAt);
+    co_await storage->saveLatestProgressReportSnapshot(actual, planned, projectId, reportedAt);
 }
 
 QCoro::Task<> previewOf(ProgressReportPack pack) { co_await ProgressReportPdfService::previewProgressReport(pack); }
