@@ -187,4 +187,78 @@ QJsonObject draftDocument(const ProgressReportChoices &choices, const QString &d
     return draft;
 }
 
+QuestionnaireAnswers questionnaireAnswersOf(const ProgressReportPack &pack) {
+    QuestionnaireAnswers answers;
+    answers.start = pack.reportStartDate;
+    answers.end = pack.reportEndDate;
+    answers.reportReference = pack.reportReference;
+    answers.issueStatus = pack.revision;
+    answers.preparedBy = pack.preparedBy;
+    answers.clientName = pack.clientName;
+    answers.healthSafetyScore = pack.healthSafetyScore.value_or(QString());
+    answers.siteVisitDates = pack.siteVisitDates.value_or(QString());
+    answers.additionalProjectNotes = pack.additionalProjectNotes.value_or(QString());
+    answers.summary = pack.summary;
+    answers.includeProgramme = pack.includeProgramme;
+    answers.includeProgrammeChanges = pack.includeProgrammeChanges;
+    answers.includeWeather = pack.includeWeather;
+    answers.includeVariations = pack.includeVariations;
+    answers.includeRfis = pack.includeRfis;
+    answers.includeActions = pack.includeActions;
+    answers.includeSiteNotes = pack.includeSiteNotes;
+    answers.includePhotos = pack.includePhotos;
+    for (const ProgressReportSupportingReport &report : pack.supportingReports) {
+        answers.programmePdfSupplied = answers.programmePdfSupplied || report.reportKey == u"programme_pdf";
+        answers.siteNotesSupplied = answers.siteNotesSupplied || report.reportKey == u"site_meeting_notes";
+        answers.photoLogSupplied = answers.photoLogSupplied || report.reportKey == u"photo_log";
+    }
+    return answers;
+}
+
+QList<ProgressReportSupportingReport> questionnaireSupportingReports(const QuestionnaireAnswers &answers) {
+    const QString day = formatDatePattern(answers.end, u"dd/MM/yy");
+    QList<ProgressReportSupportingReport> reports;
+    if (answers.programmePdfSupplied) {
+        reports.append({QStringLiteral("Programme PDF Report"), QStringLiteral("programme_pdf"), answers.end,
+                        QStringLiteral("Programme - ") + day, std::nullopt});
+    }
+    if (answers.siteNotesSupplied) {
+        reports.append({QStringLiteral("Site Notes / Action Report"), QStringLiteral("site_meeting_notes"), answers.end,
+                        QStringLiteral("Site Notes - ") + day, std::nullopt});
+    }
+    if (answers.photoLogSupplied) {
+        reports.append({QStringLiteral("Photo Log Report"), QStringLiteral("photo_log"), answers.end,
+                        QStringLiteral("Photo Log - ") + day, std::nullopt});
+    }
+    return reports;
+}
+
+ProgressReportPack answeredPack(const ProgressReportPack &pack, const QuestionnaireAnswers &answers,
+                                const QDateTime &now) {
+    ProgressReportPack answered = pack;
+    answered.reportStartDate = answers.start;
+    answered.reportEndDate = answers.end;
+    answered.reportDate = now;
+    const QString reference = answers.reportReference.trimmed();
+    answered.reportReference = reference.isEmpty() ? QStringLiteral("Progress Report") : reference;
+    const QString status = answers.issueStatus.trimmed();
+    answered.revision = status.isEmpty() ? QStringLiteral("Draft") : status;
+    answered.preparedBy = answers.preparedBy.trimmed();
+    answered.clientName = answers.clientName.trimmed();
+    answered.healthSafetyScore = answers.healthSafetyScore.trimmed();
+    answered.siteVisitDates = answers.siteVisitDates.trimmed();
+    answered.additionalProjectNotes = answers.additionalProjectNotes.trimmed();
+    answered.summary = answers.summary.trimmed();
+    answered.includeProgramme = answers.includeProgramme;
+    answered.includeProgrammeChanges = answers.includeProgrammeChanges;
+    answered.includeWeather = answers.includeWeather;
+    answered.includeVariations = answers.includeVariations;
+    answered.includeRfis = answers.includeRfis;
+    answered.includeActions = answers.includeActions;
+    answered.includeSiteNotes = answers.includeSiteNotes;
+    answered.includePhotos = answers.includePhotos;
+    answered.supportingReports = questionnaireSupportingReports(answers);
+    return answered;
+}
+
 } // namespace pellorin::progresssheet

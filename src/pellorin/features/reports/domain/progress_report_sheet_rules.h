@@ -63,4 +63,37 @@ void applySavedFlags(const SavedDraft &draft, ProgressReportChoices &choices);
 QJsonObject draftDocument(const ProgressReportChoices &choices, const QString &defaultPreparedBy,
                           const std::optional<QDate> &lastReportEndDate, const QDateTime &savedAt);
 
+// What the site app's questionnaire answers for a pack.
+struct QuestionnaireAnswers {
+    QDate start;
+    QDate end;
+    QString reportReference;
+    QString issueStatus;
+    QString preparedBy;
+    QString clientName;
+    QString healthSafetyScore;
+    QString siteVisitDates;
+    QString additionalProjectNotes;
+    QString summary;
+    bool includeProgramme = true;
+    bool includeProgrammeChanges = true;
+    bool includeWeather = true;
+    bool includeVariations = true;
+    bool includeRfis = true;
+    bool includeActions = true;
+    bool includeSiteNotes = true;
+    bool includePhotos = true;
+    bool programmePdfSupplied = false;
+    bool siteNotesSupplied = false;
+    bool photoLogSupplied = false;
+};
+// The questionnaire's opening answers: the pack's own, the supplied flags from its reports.
+QuestionnaireAnswers questionnaireAnswersOf(const ProgressReportPack &pack);
+// The chosen supporting reports, each dated the end date with its reference and no note.
+QList<ProgressReportSupportingReport> questionnaireSupportingReports(const QuestionnaireAnswers &answers);
+// A copy of `pack` with the answers: trimmed texts ("Progress Report" and "Draft" for a blank
+// reference and status), the period, the flags, exactly the chosen supporting reports, made at `now`.
+ProgressReportPack answeredPack(const ProgressReportPack &pack, const QuestionnaireAnswers &answers,
+                                const QDateTime &now);
+
 } // namespace pellorin::progresssheet

@@ -6,6 +6,7 @@
 #include "core/platform/dialog_result.h"
 #include "core/ports/port.h"
 #include "core/theme/metrics.h"
+#include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
 #include "features/report_log/data/report_log_providers.h"
 #include "features/report_log/domain/report_export_log_entry.h"
@@ -110,6 +111,7 @@ QLineEdit *progressLineField(QObject *selector, const QString &name, const QStri
     field->setObjectName(name);
     field->setPlaceholderText(hint);
     field->setToolTip(hint);
+    PellorinTheme::applyTo(field, PellorinTheme::light()); // white boxes with black text in either look
     field->installEventFilter(selector);
     return field;
 }
@@ -124,6 +126,7 @@ QPlainTextEdit *progressAreaField(QObject *selector, const QString &name, const 
     const int frame = 2 * (field->frameWidth() + static_cast<int>(field->document()->documentMargin()));
     field->setMinimumHeight(line * leastLines + frame);
     field->setMaximumHeight(line * mostLines + frame);
+    PellorinTheme::applyTo(field, PellorinTheme::light());
     field->installEventFilter(selector);
     return field;
 }
@@ -323,7 +326,7 @@ ProgressReportOptionsSheetDialog::ProgressReportOptionsSheetDialog(QWidget *pare
       m_services(
           progressCompletedServices(std::move(services), parent ? state::providerContainerOf(parent) : nullptr)) {
     setObjectName(QStringLiteral("progressReportOptionsSheet"));
-    setWindowHeightShare(heightShare, heightShare, heightShare);
+    setWindowHeightShare(heightShare, leastHeightShare, mostHeightShare);
     setSizeGripEnabled(true);
     auto *selector = new progressSelectAllOnFocus(this);
 

@@ -55,6 +55,8 @@ class ProgressReportOptionsSheetDialog : public DialogFrame {
 
 public:
     static constexpr double heightShare = 0.94;
+    static constexpr double leastHeightShare = 0.6;
+    static constexpr double mostHeightShare = 0.98;
 
     ProgressReportOptionsSheetDialog(QWidget *parent, ProgressReportInputs inputs,
                                      std::optional<QDate> initialReportEndDate,

@@ -128,8 +128,6 @@ QCoro::Task<std::optional<QByteArray>> printVisitProgramme(std::shared_ptr<SiteN
     co_return co_await std::move(building);
 }
 
-QCoro::Task<std::optional<ProgressReportPack>> packAsPrepared(QWidget *, ProgressReportPack pack) { co_return pack; }
-
 // Without the client report pack store there are no packs, so the link button stays hidden.
 QCoro::Task<bool> noPackStore() { co_return false; }
 
@@ -283,8 +281,7 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
         return ProgressReportPdfService::buildProgressReportPdf(std::move(pack));
     };
     services->previewProgress = previewOf;
-    // Stand-in until the questionnaire lands: the pack is previewed as it was gathered.
-    services->questionnaire = packAsPrepared;
+    // The questionnaire is a sheet: openSiteReportPack puts it in, from the presentation layer.
     services->saveProgressSnapshot = [at](int actual, int planned, QString projectId, QDateTime reportedAt) {
         return saveSnapshotOf(at, actual, planned, std::move(projectId), std::move(reportedAt));
     };
