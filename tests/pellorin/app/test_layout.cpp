@@ -74,6 +74,7 @@
 #include "features/records/presentation/photo_markup_dialog.h"
 #include "features/site/presentation/site_daily_diary.h"
 #include "features/site/presentation/site_photo_markup.h"
+#include "features/site/presentation/progress_report_questionnaire.h"
 #include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/defects_workflow_sheet.h"
@@ -1231,6 +1232,19 @@ QMap<QString, DialogCase> dialogCases() {
                          std::make_shared<std::optional<ProgressReportPack>>());
                      return new MobileBottomSheetShell(window, QStringLiteral("folder"), QColor(0xFFFACC15),
                                                        QStringLiteral("Report Pack"), form);
+                 }});
+    cases.insert("Progress report questions", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     ProgressReportPack pack;
+                     pack.project = sample.projects.first();
+                     pack.reportStartDate = QDate(2026, 10, 22);
+                     pack.reportEndDate = QDate(2026, 10, 28);
+                     pack.reportReference = QStringLiteral("PR - 28/10/2026");
+                     pack.preparedBy = QStringLiteral("Alexandra Montgomery-Whitfield");
+                     pack.clientName = QStringLiteral("Harbourside Health Trust Estates Team");
+                     pack.summary = QStringLiteral("The frame is complete and the envelope is under way.");
+                     auto *form = new MobileProgressReportQuestionnaire(pack);
+                     return new MobileBottomSheetShell(window, QStringLiteral("picture_as_pdf"), QColor(0xFF6C63FF),
+                                                       QStringLiteral("Progress Report"), form);
                  }});
     cases.insert("Add snag list", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new MobileBottomSheetShell(window, QStringLiteral("checklist"), QColor(0xFF6C63FF),

@@ -21,7 +21,6 @@ namespace {
 constexpr int panelMetricCardWidth = 246;
 constexpr int panelAccentBarWidth = 28;
 constexpr int panelAccentBarHeight = 4;
-constexpr int panelMetricLines = 3;
 constexpr int panelIconSize = 18;
 
 QWidget *panelCard(const QString &name) {
@@ -63,6 +62,7 @@ QWidget *panelMetricCard(const QString &label, const QList<ProjectActionItem> &r
     metric->setFixedWidth(panelMetricCardWidth);
     metric->setAccessibleName(label);
     auto *column = new QVBoxLayout(metric);
+    column->setContentsMargins(insets::card);
     column->setSpacing(space::tight);
     column->addWidget(roleLabel(label, QStringLiteral("muted")));
     QLabel *count = sizedLabel(QString::number(records.size()), 20, QFont::Bold, QStringLiteral("primary"));
@@ -72,12 +72,17 @@ QWidget *panelMetricCard(const QString &label, const QList<ProjectActionItem> &r
     for (qsizetype at = 0; at < records.size() && at < 2; ++at) {
         lines.append(records.at(at).displayReference() + QStringLiteral(": ") + records.at(at).title);
     }
-    QLabel *list =
-        wrappedLabel(lines.isEmpty() ? QStringLiteral("None currently identified.") : lines.join(QLatin1Char('\n')));
+    const QString full = lines.isEmpty() ? QStringLiteral("None currently identified.") : lines.join(QLatin1Char('\n'));
+    QLabel *list = roleLabel(full, QStringLiteral("muted"), false);
     list->setObjectName(QStringLiteral("metricRecords"));
-    // At most three lines show; the full text stays in the tooltip.
-    list->setMaximumHeight(list->fontMetrics().lineSpacing() * panelMetricLines);
-    list->setToolTip(list->text());
+    // One line per record, cut with an ellipsis at the card's width; the full text in the tooltip.
+    const int room = panelMetricCardWidth - insets::card.left() - insets::card.right() - space::related;
+    QStringList shown;
+    for (const QString &line : full.split(QLatin1Char('\n'))) {
+        shown.append(list->fontMetrics().elidedText(line, Qt::ElideRight, room));
+    }
+    list->setText(shown.join(QLatin1Char('\n')));
+    list->setToolTip(full);
     column->addWidget(list);
     column->addStretch();
     return metric;
