@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "features/delay_logs/data/delay_logs_providers.h"
 #include "features/delay_logs/data/legacy_delay_logs.h"
+#include "features/reports/presentation/progress_report_options_sheet.h"
 #include "features/reports/presentation/project_reports_sources.h"
 #include "features/reports/presentation/weather_report_sheet.h"
 
@@ -37,6 +38,14 @@ QCoro::Task<std::optional<bool>> openWeatherReportSheet(Scope scope, QWidget *co
                                   inputs.windThresholdMph, WeatherReportSheetServices::ofContainer(scope.data()));
 }
 
+// The progress report sheet over the PDF service, draft storage and log of the container it was
+// bound in.
+QCoro::Task<> openProgressReportSheet(Scope scope, QWidget *context, ProgressReportSheetInputs inputs) {
+    const std::optional<QDate> initialReportEndDate = inputs.initialReportEndDate;
+    return showProgressReportOptionsSheet(context, std::move(inputs), initialReportEndDate,
+                                          ProgressReportSheetServices::ofContainer(scope.data()));
+}
+
 } // namespace
 
 void bindReportsPagePorts(state::ProviderContainer &container) {
@@ -48,6 +57,12 @@ void bindReportsPagePorts(state::ProviderContainer &container) {
             return reportDelayState(scope, std::move(projectId));
         };
         return sources;
+    });
+    bindPortWith(container, progressReportOptionsSheetPort, [](state::Ref &ref) {
+        const Scope scope(&ref.container());
+        return ProgressReportOptionsSheet([scope](QWidget *context, ProgressReportSheetInputs inputs) {
+            return openProgressReportSheet(scope, context, std::move(inputs));
+        });
     });
     bindPortWith(container, weatherReportSheetPort, [](state::Ref &ref) {
         const Scope scope(&ref.container());

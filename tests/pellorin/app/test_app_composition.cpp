@@ -37,6 +37,7 @@
 #include "features/projects/data/projects_repository.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/reports/presentation/project_reports_page.h"
+#include "features/reports/presentation/progress_report_options_sheet.h"
 #include "features/reports/presentation/weather_report_sheet.h"
 #include "features/site/presentation/mobile_site_app_page.h"
 #include "core/session/active_workspace.h"
@@ -77,13 +78,12 @@ namespace {
 // screens that reach one on a user path say that it is not set up yet. Each entry goes when its
 // implementation is bound in the composition root; the list ends empty.
 const QStringList stillToCome{
-    QStringLiteral("clientReportPackStorePort"),      // the client report packs
-    QStringLiteral("earlyWarningNoticeSheetPort"),    // the potential-event dialog
-    QStringLiteral("progressReportOptionsSheetPort"), // the report option sheets
-    QStringLiteral("reportPackSnagGroupsPort"),       // the snag and survey PDFs
-    QStringLiteral("siteVisitNotesPdfPort"),          // the site visit reports
-    QStringLiteral("teamPlanNoticePort"),             // the site programme data
-    QStringLiteral("teamSheetPdfPort"),               // the Team Plan PDF
+    QStringLiteral("clientReportPackStorePort"),   // the client report packs
+    QStringLiteral("earlyWarningNoticeSheetPort"), // the potential-event dialog
+    QStringLiteral("reportPackSnagGroupsPort"),    // the snag and survey PDFs
+    QStringLiteral("siteVisitNotesPdfPort"),       // the site visit reports
+    QStringLiteral("teamPlanNoticePort"),          // the site programme data
+    QStringLiteral("teamSheetPdfPort"),            // the Team Plan PDF
 };
 
 // The pages of the route table that work still to come registers: their routes show the not-found
@@ -421,6 +421,33 @@ private Q_SLOTS:
         QCOMPARE(sheet->shownBody(), QStringLiteral("empty"));
         QCOMPARE(missingPartShown(m_app.get()), QString());
         const QPointer<WeatherReportSheetDialog> open(sheet);
+        sheet->reject();
+        QTRY_VERIFY(!open || !open->isVisible());
+    }
+
+    // The reports page's "Create progress report" opens the app's progress report sheet over the
+    // project it read, with the defaults of its period.
+    void theProgressReportSheetOpensFromTheReportsPage() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        m_app->router()->go(QStringLiteral("/projects/") + m_projectId + QStringLiteral("/reports"));
+        QPushButton *create = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((create = shownButtonWithText(m_app.get(), QStringLiteral("Create progress report"))),
+                                 10000);
+        create->click();
+        ProgressReportOptionsSheetDialog *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = m_app->findChild<ProgressReportOptionsSheetDialog *>()) && sheet->isVisible(),
+                                 10000);
+        QCOMPARE(sheet->pack().project.id, m_projectId);
+        QVERIFY(sheet->pack().reportReference.startsWith(QStringLiteral("PR - ")));
+        QCOMPARE(sheet->pack().weatherDays.size(), 7);
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+        const QPointer<ProgressReportOptionsSheetDialog> open(sheet);
         sheet->reject();
         QTRY_VERIFY(!open || !open->isVisible());
     }

@@ -70,6 +70,7 @@
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/reports/presentation/progress_report_options_sheet.h"
 #include "features/reports/presentation/weather_report_sheet.h"
 #include "features/records/domain/record_sections.h"
 #include "features/records/presentation/action_edit_dialog.h"
@@ -78,6 +79,7 @@
 #include "features/records/presentation/photo_markup_dialog.h"
 #include "features/site/presentation/site_daily_diary.h"
 #include "features/site/presentation/site_photo_markup.h"
+#include "features/site/presentation/progress_report_questionnaire.h"
 #include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_sheet.h"
 #include "features/site/presentation/defects_workflow_sheet.h"
@@ -942,6 +944,9 @@ CvrRecord layoutCvrRecord() {
     return record;
 }
 
+// No saved progress report draft: the sheet shows its opening defaults.
+QCoro::Task<std::optional<QString>> layoutNoProgressDraft(QString) { co_return std::nullopt; }
+
 // A fortnight of recorded weather for the weather sheet: rain, wind, frost, a weekend and a day with
 // nothing measured, from two sources.
 QCoro::Task<QList<ProjectWeatherDay>> layoutWeatherDays(QString projectId) {
@@ -1174,6 +1179,34 @@ QMap<QString, DialogCase> dialogCases() {
                      inputs.tasks = {frame};
                      return new ProgrammePrintOptionsSheet(window, inputs);
                  }});
+    cases.insert("Progress Report", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     ProgressReportInputs inputs;
+                     inputs.project = sample.projects.first();
+                     inputs.project.projectStartDate = QDate(2026, 3, 2);
+                     inputs.project.siteAddress = QStringLiteral("Unit 4, Harbourside Business Park, Quay Road");
+                     inputs.project.projectManagerName = QStringLiteral("Alexandra Whitfield-Brown");
+                     inputs.titleDefaults.projectManagerTitle = QStringLiteral("Contracts Manager");
+                     for (int i = 0; i < 3; ++i) {
+                         ProjectActionItem rfi;
+                         rfi.id = QStringLiteral("layout-rfi-%1").arg(i);
+                         rfi.reference = QStringLiteral("RFI-%1").arg(i + 1);
+                         rfi.category = QStringLiteral("RFI");
+                         rfi.title =
+                             QStringLiteral("Confirm the fire-stopping detail at the level 2 riser penetrations");
+                         rfi.raisedAt = *Instant::parse(QStringLiteral("2026-03-01"));
+                         rfi.dueAt = *Instant::parse(QStringLiteral("2026-03-05"));
+                         inputs.records << rfi;
+                     }
+                     ProgrammeTask frame;
+                     frame.taskName = QStringLiteral("Frame");
+                     frame.startDate = QDate(2026, 3, 2);
+                     frame.endDate = QDate(2026, 9, 30);
+                     inputs.programmeTasks = {frame};
+                     ProgressReportSheetServices services;
+                     services.loadDraft = layoutNoProgressDraft;
+                     services.now = [] { return QDateTime(QDate(2026, 3, 15), QTime(9, 0)); };
+                     return new ProgressReportOptionsSheetDialog(window, inputs, std::nullopt, services);
+                 }});
     cases.insert("Weather and Rainfall Report", {[](QWidget *window, Sample &sample) -> QDialog * {
                      WeatherSheetSubject subject;
                      subject.project = sample.projects.first();
@@ -1209,6 +1242,19 @@ QMap<QString, DialogCase> dialogCases() {
                          std::make_shared<std::optional<ProgressReportPack>>());
                      return new MobileBottomSheetShell(window, QStringLiteral("folder"), QColor(0xFFFACC15),
                                                        QStringLiteral("Report Pack"), form);
+                 }});
+    cases.insert("Progress report questions", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     ProgressReportPack pack;
+                     pack.project = sample.projects.first();
+                     pack.reportStartDate = QDate(2026, 10, 22);
+                     pack.reportEndDate = QDate(2026, 10, 28);
+                     pack.reportReference = QStringLiteral("PR - 28/10/2026");
+                     pack.preparedBy = QStringLiteral("Alexandra Montgomery-Whitfield");
+                     pack.clientName = QStringLiteral("Harbourside Health Trust Estates Team");
+                     pack.summary = QStringLiteral("The frame is complete and the envelope is under way.");
+                     auto *form = new MobileProgressReportQuestionnaire(pack);
+                     return new MobileBottomSheetShell(window, QStringLiteral("picture_as_pdf"), QColor(0xFF6C63FF),
+                                                       QStringLiteral("Progress Report"), form);
                  }});
     cases.insert("Add snag list", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new MobileBottomSheetShell(window, QStringLiteral("checklist"), QColor(0xFF6C63FF),

@@ -15,6 +15,10 @@ inline constexpr QRgb rose = 0xFFF43F5E;
 inline constexpr QRgb orange = 0xFFEA580C;
 inline constexpr QRgb blue = 0xFF2563EB;
 inline constexpr QRgb green = 0xFF16A34A;
+// The progress report's headline figures: actual, planned and past due (the week is sky).
+inline constexpr QRgb progressActual = 0xFF22C55E;
+inline constexpr QRgb progressPlanned = 0xFF6C63FF;
+inline constexpr QRgb progressPastDue = 0xFFEF4444;
 } // namespace namedColour
 
 } // namespace pellorin

@@ -12,6 +12,7 @@
 #include "features/records/domain/project_action_item.h"
 #include "features/report_log/data/report_export_log.h"
 #include "features/reports/domain/delay_log.h"
+#include "features/reports/domain/progress_report_content.h"
 #include "features/reports/domain/project_event_record.h"
 #include "features/reports/domain/project_weather_day.h"
 #include "state/container.h"
@@ -69,26 +70,7 @@ inline const Port<ProjectReportSources> projectReportSourcesPort =
     declarePort<ProjectReportSources>("projectReportSourcesPort");
 
 // What the progress report options sheet is handed; it builds, issues, logs and previews the report.
-struct ProgressReportSheetInputs {
-    Project project;
-    std::optional<QDate> projectStartDate;
-    QList<ProjectActionItem> records;
-    ProgrammeTitleDefaults titleDefaults;
-    QString revisionReference;
-    std::optional<QDate> initialReportEndDate;
-    QList<ProgrammeTask> programmeTasks;
-    QList<ProgrammeMovement> movements;
-    ProgrammeWorkingCalendar workingCalendar;
-    QList<ProgressUpdate> progressUpdates;
-    QList<SiteVisit> siteVisits;
-    QList<DelayLog> delayLogs;
-    std::optional<VariationFinancialSummary> variationSummary;
-    QList<VariationLog> variationLogs;
-    QList<ProjectWeatherDay> weatherDays;
-    double rainfallThresholdMm = ProjectContractSettings::defaultRainfallThresholdMm;
-    double windThresholdMph = ProjectContractSettings::defaultWindThresholdMph;
-    double coldThresholdC = ProjectContractSettings::defaultColdThresholdC;
-};
+using ProgressReportSheetInputs = ProgressReportInputs;
 using ProgressReportOptionsSheet = std::function<QCoro::Task<>(QWidget *context, ProgressReportSheetInputs inputs)>;
 
 // What the weather report sheet is handed. It answers true once it has issued, logged and previewed

@@ -12,7 +12,7 @@
 #include "features/records/domain/record_text.h"
 #include "features/records/domain/site_snag_record.h"
 #include "features/report_log/data/report_log_providers.h"
-#include "features/reports/data/progress_report_draft_storage_shared.h"
+#include "features/reports/data/progress_report_draft_providers.h"
 #include "features/reports/data/progress_report_pdf_service.h"
 #include "features/report_log/data/report_export_log.h"
 #include "features/site/data/photo_log_pdf.h"
@@ -128,8 +128,6 @@ QCoro::Task<std::optional<QByteArray>> printVisitProgramme(std::shared_ptr<SiteN
     co_return co_await std::move(building);
 }
 
-QCoro::Task<std::optional<ProgressReportPack>> packAsPrepared(QWidget *, ProgressReportPack pack) { co_return pack; }
-
 // Without the client report pack store there are no packs, so the link button stays hidden.
 QCoro::Task<bool> noPackStore() { co_return false; }
 
@@ -188,12 +186,12 @@ QCoro::Task<std::optional<QString>> programmeStateOf(PackContainer container, QS
 
 QCoro::Task<> saveSnapshotOf(PackContainer container, int actual, int planned, QString projectId,
                              QDateTime reportedAt) {
-    auto backend = container ? container->read(accountsBackendProvider) : nullptr;
-    if (!backend) {
+    const std::shared_ptr<ProgressReportDraftStorage> storage =
+        container ? container->read(progressReportDraftStorageProvider) : nullptr;
+    if (!storage) {
         throw AppError(QStringLiteral("The progress snapshot could not be saved without a connection to the server."));
     }
-    ProgressReportDraftStorage storage(backend);
-    co_await storage.saveLatestProgressReportSnapshot(actual, planned, projectId, reportedAt);
+    co_await storage->saveLatestProgressReportSnapshot(actual, planned, projectId, reportedAt);
 }
 
 QCoro::Task<> previewOf(ProgressReportPack pack) { co_await ProgressReportPdfService::previewProgressReport(pack); }
@@ -283,8 +281,7 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
         return ProgressReportPdfService::buildProgressReportPdf(std::move(pack));
     };
     services->previewProgress = previewOf;
-    // Stand-in until the questionnaire lands: the pack is previewed as it was gathered.
-    services->questionnaire = packAsPrepared;
+    // The questionnaire is a sheet: openSiteReportPack puts it in, from the presentation layer.
     services->saveProgressSnapshot = [at](int actual, int planned, QString projectId, QDateTime reportedAt) {
         return saveSnapshotOf(at, actual, planned, std::move(projectId), std::move(reportedAt));
     };

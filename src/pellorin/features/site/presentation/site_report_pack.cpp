@@ -1,4 +1,6 @@
 #include "features/site/presentation/site_report_pack.h"
+
+#include "features/site/presentation/progress_report_questionnaire.h"
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "async/detach.h"
@@ -66,6 +68,9 @@ QCoro::Task<> openSiteReportPack(QWidget *context, QList<ProjectActionItem> reco
     }
     const auto notes = containerSiteNotesPort(*container);
     const auto services = containerReportPackServices(*container, notes);
+    services->questionnaire = [](QWidget *at, ProgressReportPack pack) {
+        return showMobileProgressReportQuestionnaire(at, std::move(pack));
+    };
     ReportPackSubject subject{std::move(records), std::move(photos), std::move(project), std::move(visit)};
     co_await openPackFromPort(services, QPointer<QWidget>(context), std::move(subject), std::move(onReady));
 }

@@ -1,0 +1,264 @@
+#include "features/reports/domain/progress_report_sheet_rules.h"
+
+#include "core/values/en_gb_format.h"
+#include "core/values/instant.h"
+#include "features/reports/domain/report_dates.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QVariant>
+
+namespace pellorin::progresssheet {
+
+namespace {
+
+// The value as text, trimmed; absent for null, missing or empty.
+std::optional<QString> draftDraftText(const QJsonObject &draft, const QString &key) {
+    const QJsonValue value = draft.value(key);
+    if (value.isNull() || value.isUndefined()) {
+        return std::nullopt;
+    }
+    const QString text = (value.isString() ? value.toString() : value.toVariant().toString()).trimmed();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<bool> draftDraftFlag(const QJsonObject &draft, const QString &key) {
+    const QJsonValue value = draft.value(key);
+    return value.isBool() ? std::optional<bool>(value.toBool()) : std::nullopt;
+}
+
+std::optional<QDate> draftDraftDate(const QJsonObject &draft, const QString &key) {
+    const QJsonValue value = draft.value(key);
+    if (!value.isString()) {
+        return std::nullopt;
+    }
+    const std::optional<Instant> at = Instant::parse(value.toString().trimmed());
+    if (!at) {
+        return std::nullopt;
+    }
+    const QDate day = reportCalendarDay(*at);
+    return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
+}
+
+void draftLay(const std::optional<bool> &saved, bool &flag) {
+    if (saved) {
+        flag = *saved;
+    }
+}
+
+} // namespace
+
+QString shortDate(const std::optional<QDate> &date) {
+    return date && date->isValid() ? formatDatePattern(*date, u"dd/MM/yy") : QStringLiteral("Not set");
+}
+
+QString cleanProjectText(const std::optional<QString> &name) {
+    const QString value = externalProjectTeamValue(name);
+    return value.isEmpty() ? QStringLiteral("Not set") : value;
+}
+
+QString shortRoleLabel(const QString &title, const QString &fallback) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = title.trimmed().split(blanks, Qt::SkipEmptyParts);
+    QString label;
+    for (qsizetype at = 0; at < words.size() && at < 2; ++at) {
+        label += words.at(at).left(1).toUpper();
+    }
+    return label.isEmpty() ? fallback : label;
+}
+
+std::optional<QDate> handoverDate(const Project &project) {
+    return project.forecastHandoverDate ? project.forecastHandoverDate : project.proposedHandoverDate;
+}
+
+int weatherEntriesThisPeriod(const QList<ProjectWeatherDay> &rows, const ProgressReportPeriod &period) {
+    int entries = 0;
+    for (const ProjectWeatherDay &row : rows) {
+        entries += period.contains(row.day());
+    }
+    return entries;
+}
+
+QString weatherSourceNote(int entries, qint64 reportDays) {
+    return QStringLiteral("%1 of %2 report days have verified weather entries. Missing days will be listed as "
+                          "awaiting verified weather entry.")
+        .arg(entries)
+        .arg(reportDays);
+}
+
+QString reportFilePart(const QString &reference) {
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]+"));
+    static const QRegularExpression dashes(QStringLiteral("-{2,}"));
+    QString part = reference.trimmed();
+    part.replace(unsafe, QStringLiteral("-"));
+    part.replace(dashes, QStringLiteral("-"));
+    while (part.startsWith(QLatin1Char('-'))) {
+        part.remove(0, 1);
+    }
+    while (part.endsWith(QLatin1Char('-'))) {
+        part.chop(1);
+    }
+    return part.isEmpty() ? QStringLiteral("report") : part;
+}
+
+ProgressReportPeriod weekEndingOn(const QDate &end) { return ProgressReportPeriod{end.addDays(-6), end}; }
+
+std::optional<SavedDraft> readSavedDraft(const std::optional<QString> &text) {
+    if (!text || text->trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject draft = document.object();
+    SavedDraft saved;
+    saved.lastReportEndDate = draftDraftDate(draft, QStringLiteral("lastReportEndDate"));
+    const QJsonValue status = draft.value(QStringLiteral("issueStatus"));
+    saved.issueStatus = draftDraftText(draft, status.isNull() || status.isUndefined() ? QStringLiteral("revision")
+                                                                                      : QStringLiteral("issueStatus"));
+    saved.preparedBy = draftDraftText(draft, QStringLiteral("preparedBy"));
+    saved.clientName = draftDraftText(draft, QStringLiteral("clientName"));
+    saved.healthSafetyScore = draftDraftText(draft, QStringLiteral("healthSafetyScore"));
+    saved.additionalProjectNotes = draftDraftText(draft, QStringLiteral("additionalProjectNotes"));
+    saved.includeProgramme = draftDraftFlag(draft, QStringLiteral("includeProgramme"));
+    saved.includeProgrammeChanges = draftDraftFlag(draft, QStringLiteral("includeProgrammeChanges"));
+    saved.includeWeather = draftDraftFlag(draft, QStringLiteral("includeWeather"));
+    saved.includeVariations = draftDraftFlag(draft, QStringLiteral("includeVariations"));
+    saved.includeRfis = draftDraftFlag(draft, QStringLiteral("includeRfis"));
+    saved.includeActions = draftDraftFlag(draft, QStringLiteral("includeActions"));
+    saved.includeSiteNotes = draftDraftFlag(draft, QStringLiteral("includeSiteNotes"));
+    saved.includePhotos = draftDraftFlag(draft, QStringLiteral("includePhotos"));
+    saved.programmePdfSuppliedSeparately = draftDraftFlag(draft, QStringLiteral("programmePdfSuppliedSeparately"));
+    saved.siteNotesReportSuppliedSeparately =
+        draftDraftFlag(draft, QStringLiteral("siteNotesReportSuppliedSeparately"));
+    saved.photoLogSuppliedSeparately = draftDraftFlag(draft, QStringLiteral("photoLogSuppliedSeparately"));
+    return saved;
+}
+
+void applySavedFlags(const SavedDraft &draft, ProgressReportChoices &choices) {
+    draftLay(draft.includeProgramme, choices.includeProgramme);
+    draftLay(draft.includeProgrammeChanges, choices.includeProgrammeChanges);
+    draftLay(draft.includeWeather, choices.includeWeather);
+    draftLay(draft.includeVariations, choices.includeVariations);
+    draftLay(draft.includeRfis, choices.includeRfis);
+    draftLay(draft.includeActions, choices.includeActions);
+    draftLay(draft.includeSiteNotes, choices.includeSiteNotes);
+    draftLay(draft.includePhotos, choices.includePhotos);
+    draftLay(draft.programmePdfSuppliedSeparately, choices.programmePdfSuppliedSeparately);
+    draftLay(draft.siteNotesReportSuppliedSeparately, choices.siteNotesReportSuppliedSeparately);
+    draftLay(draft.photoLogSuppliedSeparately, choices.photoLogSuppliedSeparately);
+}
+
+QJsonObject draftDocument(const ProgressReportChoices &choices, const QString &defaultPreparedBy,
+                          const std::optional<QDate> &lastReportEndDate, const QDateTime &savedAt) {
+    QJsonObject draft;
+    if (lastReportEndDate && lastReportEndDate->isValid()) {
+        draft.insert(QStringLiteral("lastReportEndDate"),
+                     lastReportEndDate->toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"));
+    }
+    const QString status = choices.issueStatus.trimmed();
+    draft.insert(QStringLiteral("issueStatus"), status.isEmpty() ? QStringLiteral("Draft") : status);
+    const QString preparedBy = choices.preparedBy.trimmed();
+    draft.insert(QStringLiteral("preparedBy"), preparedBy.isEmpty() ? defaultPreparedBy : preparedBy);
+    draft.insert(QStringLiteral("clientName"), choices.clientName.trimmed());
+    draft.insert(QStringLiteral("healthSafetyScore"), choices.healthSafetyScore.trimmed());
+    draft.insert(QStringLiteral("additionalProjectNotes"), choices.additionalProjectNotes.trimmed());
+    draft.insert(QStringLiteral("includeProgramme"), choices.includeProgramme);
+    draft.insert(QStringLiteral("includeProgrammeChanges"), choices.includeProgrammeChanges);
+    draft.insert(QStringLiteral("includeWeather"), choices.includeWeather);
+    draft.insert(QStringLiteral("includeCommercial"), false);
+    draft.insert(QStringLiteral("includeVariations"), choices.includeVariations);
+    draft.insert(QStringLiteral("includeRfis"), choices.includeRfis);
+    draft.insert(QStringLiteral("includeActions"), choices.includeActions);
+    draft.insert(QStringLiteral("includeSiteNotes"), choices.includeSiteNotes);
+    draft.insert(QStringLiteral("includePhotos"), choices.includePhotos);
+    draft.insert(QStringLiteral("programmePdfSuppliedSeparately"), choices.programmePdfSuppliedSeparately);
+    draft.insert(QStringLiteral("siteNotesReportSuppliedSeparately"), choices.siteNotesReportSuppliedSeparately);
+    draft.insert(QStringLiteral("photoLogSuppliedSeparately"), choices.photoLogSuppliedSeparately);
+    draft.insert(QStringLiteral("savedAt"), savedAt.toUTC().toString(Qt::ISODateWithMs));
+    return draft;
+}
+
+QuestionnaireAnswers questionnaireAnswersOf(const ProgressReportPack &pack) {
+    QuestionnaireAnswers answers;
+    answers.start = pack.reportStartDate;
+    answers.end = pack.reportEndDate;
+    answers.reportReference = pack.reportReference;
+    answers.issueStatus = pack.revision;
+    answers.preparedBy = pack.preparedBy;
+    answers.clientName = pack.clientName;
+    answers.healthSafetyScore = pack.healthSafetyScore.value_or(QString());
+    answers.siteVisitDates = pack.siteVisitDates.value_or(QString());
+    answers.additionalProjectNotes = pack.additionalProjectNotes.value_or(QString());
+    answers.summary = pack.summary;
+    answers.includeProgramme = pack.includeProgramme;
+    answers.includeProgrammeChanges = pack.includeProgrammeChanges;
+    answers.includeWeather = pack.includeWeather;
+    answers.includeVariations = pack.includeVariations;
+    answers.includeRfis = pack.includeRfis;
+    answers.includeActions = pack.includeActions;
+    answers.includeSiteNotes = pack.includeSiteNotes;
+    answers.includePhotos = pack.includePhotos;
+    for (const ProgressReportSupportingReport &report : pack.supportingReports) {
+        answers.programmePdfSupplied = answers.programmePdfSupplied || report.reportKey == u"programme_pdf";
+        answers.siteNotesSupplied = answers.siteNotesSupplied || report.reportKey == u"site_meeting_notes";
+        answers.photoLogSupplied = answers.photoLogSupplied || report.reportKey == u"photo_log";
+    }
+    return answers;
+}
+
+QList<ProgressReportSupportingReport> questionnaireSupportingReports(const QuestionnaireAnswers &answers) {
+    const QString day = formatDatePattern(answers.end, u"dd/MM/yy");
+    QList<ProgressReportSupportingReport> reports;
+    if (answers.programmePdfSupplied) {
+        reports.append({QStringLiteral("Programme PDF Report"), QStringLiteral("programme_pdf"), answers.end,
+                        QStringLiteral("Programme - ") + day, std::nullopt});
+    }
+    if (answers.siteNotesSupplied) {
+        reports.append({QStringLiteral("Site Notes / Action Report"), QStringLiteral("site_meeting_notes"), answers.end,
+                        QStringLiteral("Site Notes - ") + day, std::nullopt});
+    }
+    if (answers.photoLogSupplied) {
+        reports.append({QStringLiteral("Photo Log Report"), QStringLiteral("photo_log"), answers.end,
+                        QStringLiteral("Photo Log - ") + day, std::nullopt});
+    }
+    return reports;
+}
+
+ProgressReportPack answeredPack(const ProgressReportPack &pack, const QuestionnaireAnswers &answers,
+                                const QDateTime &now) {
+    ProgressReportPack answered = pack;
+    answered.reportStartDate = answers.start;
+    answered.reportEndDate = answers.end;
+    answered.reportDate = now;
+    const QString reference = answers.reportReference.trimmed();
+    answered.reportReference = reference.isEmpty() ? QStringLiteral("Progress Report") : reference;
+    const QString status = answers.issueStatus.trimmed();
+    answered.revision = status.isEmpty() ? QStringLiteral("Draft") : status;
+    answered.preparedBy = answers.preparedBy.trimmed();
+    answered.clientName = answers.clientName.trimmed();
+    answered.healthSafetyScore = answers.healthSafetyScore.trimmed();
+    answered.siteVisitDates = answers.siteVisitDates.trimmed();
+    answered.additionalProjectNotes = answers.additionalProjectNotes.trimmed();
+    answered.summary = answers.summary.trimmed();
+    answered.includeProgramme = answers.includeProgramme;
+    answered.includeProgrammeChanges = answers.includeProgrammeChanges;
+    answered.includeWeather = answers.includeWeather;
+    answered.includeVariations = answers.includeVariations;
+    answered.includeRfis = answers.includeRfis;
+    answered.includeActions = answers.includeActions;
+    answered.includeSiteNotes = answers.includeSiteNotes;
+    answered.includePhotos = answers.includePhotos;
+    answered.supportingReports = questionnaireSupportingReports(answers);
+    return answered;
+}
+
+} // namespace pellorin::progresssheet
