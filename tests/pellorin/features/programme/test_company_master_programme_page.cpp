@@ -4,7 +4,9 @@
 #include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
 #include "features/programme/data/company_programme_providers.h"
+#include "features/programme/domain/master_programme_timeline.h"
 #include "features/programme/presentation/master_programme_page.h"
+#include "features/programme/presentation/master_programme_table.h"
 #include "shared/kit/transient_message.h"
 #include "shared/sync/background_sync.h"
 #include "state/provider_scope.h"
@@ -13,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTest>
 
 #include "composed_app.h"
@@ -168,11 +169,9 @@ private Q_SLOTS:
         f.open();
         QTRY_VERIFY(f.loaded());
         QCOMPARE(f.page->shownProjectIds(), QStringList({"p1", "p2", "p3"}));
-        QWidget *quayLine = f.page->lineFor(QStringLiteral("p1"));
         QTest::keyClicks(f.page->searchField(), QStringLiteral(" QUAY"));
         QCOMPARE(f.page->shownProjectIds(), QStringList({"p1"}));
-        // The line shown is the one already built, not a new one.
-        QCOMPARE(f.page->lineFor(QStringLiteral("p1")), quayLine);
+        QVERIFY(f.page->lineRect(QStringLiteral("p2")).isEmpty());
         f.page->searchField()->clear();
         QComboBox *status = f.page->statusFilterBox();
         QCOMPARE(status->itemText(0), QStringLiteral("All current"));
@@ -190,10 +189,62 @@ private Q_SLOTS:
         MasterPageFixture f;
         f.open();
         QTRY_VERIFY(f.loaded());
-        QWidget *line = f.page->lineFor(QStringLiteral("p2"));
-        QVERIFY(line);
-        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 5, line->height() / 2));
+        const QRect line = f.page->lineRect(QStringLiteral("p2"));
+        QVERIFY(!line.isEmpty());
+        QTest::mouseClick(f.page->table()->viewport(), Qt::LeftButton, {}, QPoint(200, line.center().y()));
         QCOMPARE(f.navigation.log, QStringList({"go /projects/p2/programme"}));
+    }
+
+    // What each part of a line offers an editor and a reader: the hover texts, and where a press goes.
+    void linePartsFollowTheEditorFlag_data() {
+        QTest::addColumn<bool>("editor");
+        QTest::newRow("manager") << true;
+        QTest::newRow("plain user") << false;
+    }
+    void linePartsFollowTheEditorFlag() {
+        QFETCH(bool, editor);
+        MasterPageFixture f;
+        f.member = pageMember(editor ? CompanyRole::manager : CompanyRole::user);
+        f.rows[1].hasProgramme = true;
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        QTRY_COMPARE(f.page->isEditor(), editor);
+        MasterProgrammeTableView *table = f.page->table();
+        const MasterProgrammeLine line = table->lines()->lines().at(1);
+        const MasterProgrammeCellContext context = table->lines()->context();
+        const auto hover = [&](MasterProgrammeColumn column, MasterProgrammeTarget target) {
+            const QRect part = masterProgrammeTargetRect(target, line, context);
+            return masterProgrammeHoverText(column, part.center(), line, context);
+        };
+        QCOMPARE(hover(MasterProgrammeColumn::project, MasterProgrammeTarget::statusPill),
+                 editor ? QStringLiteral("Change project status")
+                        : QStringLiteral("Admin or Manager access is required to change project status."));
+        QCOMPARE(hover(MasterProgrammeColumn::purchaseOrder, MasterProgrammeTarget::purchaseOrder),
+                 editor ? QStringLiteral("Change PO status")
+                        : QStringLiteral("Admin or Manager access is required to update this status."));
+        QCOMPARE(hover(MasterProgrammeColumn::finish, MasterProgrammeTarget::finishDate),
+                 QStringLiteral("Controlled by the detailed project programme"));
+        QCOMPARE(hover(MasterProgrammeColumn::deliveryTeam, MasterProgrammeTarget::siteManager),
+                 QStringLiteral("SM • Not assigned"));
+        QCOMPARE(hover(MasterProgrammeColumn::project, MasterProgrammeTarget::projectName),
+                 QStringLiteral("Mill Lane\nJob no. TBC"));
+        // A detailed programme locks the finish for everyone; a reader's start is the line.
+        QCOMPARE(masterProgrammeTargetAt(MasterProgrammeColumn::finish, {10, 10}, line, context),
+                 MasterProgrammeTarget::line);
+        QCOMPARE(masterProgrammeTargetAt(MasterProgrammeColumn::start, {10, 10}, line, context),
+                 editor ? MasterProgrammeTarget::startDate : MasterProgrammeTarget::line);
+
+        // A reader's status pill opens the programme; the purchase-order pill takes the press.
+        const QRect pill =
+            table->targetRect(QStringLiteral("p2"), MasterProgrammeColumn::project, MasterProgrammeTarget::statusPill);
+        const QRect order = table->targetRect(QStringLiteral("p2"), MasterProgrammeColumn::purchaseOrder,
+                                              MasterProgrammeTarget::purchaseOrder);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, order.center());
+        QCOMPARE(f.navigation.log, QStringList());
+        if (!editor) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, pill.center());
+            QCOMPARE(f.navigation.log, QStringList({"go /projects/p2/programme"}));
+        }
     }
 
     void weekControlsMoveByWholeWeeks() {
@@ -209,7 +260,8 @@ private Q_SLOTS:
         QCOMPARE(f.page->windowStart(), thisWeek.addDays(35));
         QTest::mouseClick(f.page->previousWeekButton(), Qt::LeftButton);
         QCOMPARE(f.page->windowStart(), thisWeek.addDays(28));
-        QCOMPARE(f.page->weekChooserButton()->text(), masterProgrammeWeekCaption(thisWeek.addDays(28)));
+        QCOMPARE(f.page->weekChooserButton()->text(),
+                 timelineWindowCaption(TimelineWindow::fromStart(thisWeek.addDays(28))));
         QTest::mouseClick(f.page->thisWeekButton(), Qt::LeftButton);
         QCOMPARE(f.page->windowStart(), thisWeek);
     }
@@ -225,7 +277,7 @@ private Q_SLOTS:
         state::setState(f.container, manualRefreshPulseProvider, 1);
         QTRY_COMPARE(f.page->shownProjectIds(), QStringList({"p2", "p3", "p4"}));
         // A line whose project left is gone, not kept hidden.
-        QTRY_VERIFY(!f.page->lineFor(QStringLiteral("p1")));
+        QTRY_VERIFY(f.page->lineRect(QStringLiteral("p1")).isEmpty());
     }
 
     void rowsThatCannotBeReadSaySo() {
@@ -239,7 +291,7 @@ private Q_SLOTS:
         f.open();
         QTRY_COMPARE(f.page->bodyMessage(),
                      QStringLiteral("The Master Programme could not be loaded. The network is down."));
-        QVERIFY(!f.page->tableArea()->isVisible());
+        QVERIFY(!f.page->table()->isVisible());
     }
 };
 
