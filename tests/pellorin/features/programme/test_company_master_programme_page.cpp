@@ -11,7 +11,16 @@
 #include "shared/sync/background_sync.h"
 #include "state/provider_scope.h"
 
+#include "backend/errors.h"
+#include "core/session/backend_client_provider.h"
+#include "fake_accounts_backend.h"
+#include "features/projects/domain/project_status.h"
+
 #include <QComboBox>
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,7 +33,9 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using pellorin::testing::BackendCall;
 using pellorin::testing::day;
+using pellorin::testing::FakeAccountsBackend;
 
 namespace {
 
@@ -245,6 +256,78 @@ private Q_SLOTS:
             QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, pill.center());
             QCOMPARE(f.navigation.log, QStringList({"go /projects/p2/programme"}));
         }
+    }
+
+    // The status pill and the project menu's delete, answered the way a user answers their dialogs.
+    void statusAndDeleteWriteThroughTheProjectsRepository() {
+        MasterPageFixture f;
+        auto backend = std::make_shared<FakeAccountsBackend>();
+        state::setState(f.container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
+        backend->answer = [](const BackendCall &call) -> QJsonValue {
+            if (call.target == QLatin1String("delete_project")) {
+                throw backend::PostgrestError(QStringLiteral("42501"),
+                                              QStringLiteral("Only a company administrator can delete a project."), {},
+                                              {}, 403);
+            }
+            return QJsonArray{
+                QJsonObject{{"id", call.values.value("p_project_id")}, {"status", call.values.value("p_status")}}};
+        };
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        MasterProgrammeTableView *table = f.page->table();
+        const auto dialogNamed = [&](const QString &name) { return f.page->findChild<QDialog *>(name); };
+        const auto pressPill = [&] {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table
+                                  ->targetRect(QStringLiteral("p2"), MasterProgrammeColumn::project,
+                                               MasterProgrammeTarget::statusPill)
+                                  .center());
+        };
+
+        // The current status is no change: nothing is written.
+        pressPill();
+        QTRY_VERIFY(dialogNamed(QStringLiteral("masterProgrammeStatusChooser")));
+        dialogNamed(QStringLiteral("masterProgrammeStatusChooser"))
+            ->findChild<QPushButton *>(QStringLiteral("currentStatusRow"))
+            ->click();
+        QTRY_VERIFY(!dialogNamed(QStringLiteral("masterProgrammeStatusChooser")));
+        testing::runQueuedWork();
+        QCOMPARE(backend->calls.size(), 0);
+
+        pressPill();
+        QTRY_VERIFY(dialogNamed(QStringLiteral("masterProgrammeStatusChooser")));
+        const int loadsBefore = f.rowLoads;
+        for (QPushButton *entry :
+             dialogNamed(QStringLiteral("masterProgrammeStatusChooser"))->findChildren<QPushButton *>()) {
+            if (entry->text() == projectstatus::label(ProjectStatus::onHold)) {
+                entry->click();
+            }
+        }
+        QTRY_COMPARE(f.message(), QStringLiteral("Mill Lane moved to ") + projectstatus::label(ProjectStatus::onHold) +
+                                      QStringLiteral("."));
+        QCOMPARE(backend->calls.size(), 1);
+        QCOMPARE(backend->calls.first().target, QStringLiteral("update_project_status"));
+        QTRY_VERIFY(f.rowLoads > loadsBefore);
+
+        // A refused delete says why, once, and never that the project went.
+        const QRect actions =
+            table->targetRect(QStringLiteral("p2"), MasterProgrammeColumn::project, MasterProgrammeTarget::actions);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, actions.center());
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = f.page->findChild<QMenu *>(QStringLiteral("masterProgrammeProjectActions"))));
+        QStringList entries;
+        for (QAction *action : menu->actions()) {
+            entries << action->text();
+        }
+        QCOMPARE(entries, QStringList({"Open programme", "Change status", "Delete project"}));
+        menu->actions().at(2)->trigger();
+        menu->close();
+        QTRY_VERIFY(dialogNamed(QStringLiteral("masterProgrammeConfirm")));
+        QDialog *confirm = dialogNamed(QStringLiteral("masterProgrammeConfirm"));
+        QCOMPARE(confirm->windowTitle(), QStringLiteral("Delete project permanently?"));
+        confirm->accept();
+        QTRY_COMPARE(f.message(), QStringLiteral("The project could not be deleted. Only a company administrator can "
+                                                 "delete a project."));
     }
 
     void weekControlsMoveByWholeWeeks() {

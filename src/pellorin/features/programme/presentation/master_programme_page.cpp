@@ -12,7 +12,9 @@
 #include "features/programme/domain/master_programme_labels.h"
 #include "features/programme/domain/master_programme_timeline.h"
 #include "features/programme/domain/site_manager_cover.h"
+#include "features/programme/presentation/master_programme_dialogs.h"
 #include "features/programme/presentation/master_programme_table.h"
+#include "features/projects/domain/project_update.h"
 #include "features/projects/data/projects_providers.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -360,6 +363,8 @@ void MasterProgrammePage::onTargetPressed(const QString &projectId, MasterProgra
                                           const QRect &globalRect) {
     switch (target) {
     case MasterProgrammeTarget::actions: openProjectActions(projectId, globalRect); return;
+    case MasterProgrammeTarget::statusPill: async::detach(changeProjectStatus(projectId), this, lcProgramme); return;
+    case MasterProgrammeTarget::finishDate: async::detach(editCompletionDate(projectId), this, lcProgramme); return;
     // The purchase-order pill takes its press; its edit belongs to the purchase-order screens.
     case MasterProgrammeTarget::purchaseOrder: return;
     default: openProgramme(projectId); return;
@@ -371,10 +376,148 @@ void MasterProgrammePage::openProjectActions(const QString &projectId, const QRe
     menu->setObjectName(QStringLiteral("masterProgrammeProjectActions"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("Open programme"), this, [this, projectId] { openProgramme(projectId); });
+    if (isEditor()) {
+        menu->addAction(QStringLiteral("Change status"), this,
+                        [this, projectId] { async::detach(changeProjectStatus(projectId), this, lcProgramme); });
+        menu->addAction(QStringLiteral("Delete project"), this,
+                        [this, projectId] { async::detach(deleteProject(projectId), this, lcProgramme); });
+    }
     menu->popup(globalRect.bottomLeft());
 }
 
 QString MasterProgrammePage::bodyMessage() const { return m_message->isHidden() ? QString() : m_message->text(); }
+
+std::optional<MasterProgrammeProjectRow> MasterProgrammePage::shownRow(const QString &projectId) const {
+    for (const MasterProgrammeLine &line : m_table->lines()->lines()) {
+        if (line.row.project.id == projectId) {
+            return line.row;
+        }
+    }
+    return std::nullopt;
+}
+
+void MasterProgrammePage::refreshProject(const QString &projectId) {
+    if (m_container) {
+        m_container->invalidate(projectProvider(projectId));
+        m_container->invalidate(projectsProvider);
+        m_container->invalidate(companyMasterProgrammeProvider);
+    }
+}
+
+QCoro::Task<> MasterProgrammePage::changeProjectStatus(QString projectId) {
+    const std::optional<MasterProgrammeProjectRow> row = shownRow(projectId);
+    if (!row || !m_container) {
+        co_return;
+    }
+    QPointer<MasterProgrammePage> self(this);
+    const Project project = row->project;
+    auto choose = chooseMasterProgrammeStatus(this, project.status);
+    const std::optional<ProjectStatus> chosen = co_await std::move(choose);
+    if (!self || !chosen || *chosen == project.status || !m_container) {
+        co_return;
+    }
+    try {
+        const auto repository = m_container->read(projectsRepositoryProvider);
+        auto update = repository->updateStatus(project.id, *chosen);
+        co_await std::move(update);
+    } catch (...) {
+        if (self) {
+            showTransientMessage(this, QStringLiteral("Project status could not be updated. ") +
+                                           state::errorMessageOf(std::current_exception()));
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    refreshProject(project.id);
+    showTransientMessage(this, project.projectName + QStringLiteral(" moved to ") + projectstatus::label(*chosen) +
+                                   QStringLiteral("."));
+}
+
+QCoro::Task<> MasterProgrammePage::editCompletionDate(QString projectId) {
+    const std::optional<MasterProgrammeProjectRow> row = shownRow(projectId);
+    if (!row || !m_container) {
+        co_return;
+    }
+    if (row->hasProgramme) {
+        showTransientMessage(
+            this,
+            QStringLiteral(
+                "Completion is controlled by the latest activity end date in the detailed project programme."),
+            std::chrono::seconds(4));
+        co_return;
+    }
+    QPointer<MasterProgrammePage> self(this);
+    DatePickerOptions options;
+    options.helpText = QStringLiteral("Choose the expected completion date");
+    auto pick = showPellorinDatePicker(this, row->finish, row->start, QDate(2100, 1, 1), options);
+    const std::optional<QDate> chosen = co_await std::move(pick);
+    if (!self || !chosen || !m_container) {
+        co_return;
+    }
+    ProjectUpdate update;
+    update.proposedHandoverDate = *chosen;
+    update.forecastHandoverDate = *chosen;
+    try {
+        const auto repository = m_container->read(projectsRepositoryProvider);
+        auto write = repository->updateProject(row->project, update);
+        co_await std::move(write);
+    } catch (...) {
+        if (self) {
+            showTransientMessage(this, QStringLiteral("Completion date could not be updated. ") +
+                                           state::errorMessageOf(std::current_exception()));
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    refreshProject(row->project.id);
+    showTransientMessage(this, row->project.projectName + QStringLiteral(" expected completion set to ") +
+                                   QLocale::c().toString(*chosen, QStringLiteral("dd MMM yyyy")) + QStringLiteral("."));
+}
+
+QCoro::Task<> MasterProgrammePage::deleteProject(QString projectId) {
+    const std::optional<MasterProgrammeProjectRow> row = shownRow(projectId);
+    if (!row || !m_container) {
+        co_return;
+    }
+    QPointer<MasterProgrammePage> self(this);
+    const Project project = row->project;
+    auto ask = confirmMasterProgrammeEdit(this, QStringLiteral("Delete project permanently?"),
+                                          QStringLiteral("This permanently deletes ") + project.projectName +
+                                              QStringLiteral(" and its linked project records. This cannot be undone."),
+                                          QStringLiteral("Delete permanently"), true);
+    const bool confirmed = co_await std::move(ask);
+    if (!self || !confirmed || !m_container) {
+        co_return;
+    }
+    try {
+        const auto repository = m_container->read(projectsRepositoryProvider);
+        auto removal = repository->deleteProject(project.id);
+        co_await std::move(removal);
+    } catch (...) {
+        if (self) {
+            // The repository already says what failed; the page says it once, in its own words.
+            QString reason = state::errorMessageOf(std::current_exception());
+            const QString repositoryPrefix = QStringLiteral("The project was not deleted. ");
+            if (reason.startsWith(repositoryPrefix)) {
+                reason = reason.mid(repositoryPrefix.size());
+            }
+            showTransientMessage(this, QStringLiteral("The project could not be deleted. ") + reason);
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    if (m_container) {
+        m_container->invalidate(projectsProvider);
+        m_container->invalidate(companyMasterProgrammeProvider);
+    }
+    showTransientMessage(this, project.projectName + QStringLiteral(" was deleted."));
+}
 
 void MasterProgrammePage::openProgramme(const QString &projectId) {
     go(QStringLiteral("/projects/") + projectId + QStringLiteral("/programme"));

@@ -71,6 +71,10 @@ public:
     // Starts the week chooser at once; also what its button does.
     QCoro::Task<> chooseFirstWeek();
     QCoro::Task<> openProjectForm();
+    // The edits a programme editor starts from a line; each reports by a transient message.
+    QCoro::Task<> changeProjectStatus(QString projectId);
+    QCoro::Task<> editCompletionDate(QString projectId);
+    QCoro::Task<> deleteProject(QString projectId);
 
 private:
     struct ViewState {
@@ -89,6 +93,8 @@ private:
     void setWindowStart(const QDate &start);
     void openProgramme(const QString &projectId);
     void go(const QString &location);
+    std::optional<MasterProgrammeProjectRow> shownRow(const QString &projectId) const;
+    void refreshProject(const QString &projectId);
 
     ViewState m_view;
     state::AsyncValue<QList<MasterProgrammeProjectRow>> m_rows =
