@@ -22,7 +22,7 @@ namespace {
 constexpr QRect statusBarRect{12, 14, 4, 60};
 constexpr QRect nameRect{24, 8, 242, 36};
 constexpr QRect jobRect{24, 44, 242, 16};
-constexpr QRect statusPillRect{24, 62, 104, 20};
+constexpr QRect statusPillRect{24, 62, 136, 20};
 constexpr QRect actionsRect{272, 8, 28, 28};
 constexpr QRect purchaseOrderRect{9, 32, 100, 24};
 constexpr std::array<QRect, 4> chipRects{QRect{12, 10, 199, 30}, QRect{219, 10, 199, 30}, QRect{12, 48, 199, 30},
@@ -221,10 +221,10 @@ void paintDateCell(QPainter &painter, const QStyleOptionViewItem &option, const 
                    int width) {
     painter.setFont(sized(option.font, 0.95, true));
     painter.setPen(option.palette.color(QPalette::Text));
-    const QRect textRect(8, 0, width - 16, masterProgrammeLineHeight - 18);
+    const QRect textRect(8, 0, width - 16, masterProgrammeLineHeight / 2 + 8);
     painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignBottom, cellDate(date, QStringLiteral("dd MMM yy")));
     // A calendar mark when the cell opens its picker, a lock when it cannot.
-    const QRectF mark(width / 2.0 - 6, 58, 12, 10);
+    const QRectF mark(width / 2.0 - 6, masterProgrammeLineHeight / 2.0 + 14, 12, 10);
     painter.setPen(QPen(option.palette.color(QPalette::PlaceholderText), 1.2));
     painter.setBrush(Qt::NoBrush);
     if (clickable) {
