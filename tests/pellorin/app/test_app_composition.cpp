@@ -24,6 +24,7 @@
 #include "core/platform/file_download.h"
 #include "features/labour/data/project_labour_model_provider.h"
 #include "features/programme/presentation/master_programme_page.h"
+#include "features/programme/presentation/master_programme_table.h"
 #include "features/labour/presentation/project_labour_model_page.h"
 #include "features/notifications/presentation/bid_approval_inbox.h"
 #include "features/programme/domain/team_sheet_assignment.h"
@@ -1123,10 +1124,9 @@ private Q_SLOTS:
         QTest::mouseClick(link, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(masterProgramme(), 10000);
         MasterProgrammePage *page = masterProgramme();
-        QTRY_VERIFY_WITH_TIMEOUT(page->lineFor(m_projectId), 10000);
-        QWidget *line = page->lineFor(m_projectId);
-        page->tableArea()->ensureWidgetVisible(line);
-        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 2, line->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->lineRect(m_projectId).isEmpty(), 10000);
+        const QRect line = page->lineRect(m_projectId);
+        QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, QPoint(200, line.center().y()));
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(),
                                   QStringLiteral("/projects/") + m_projectId + QStringLiteral("/programme"), 10000);
     }

@@ -4,16 +4,26 @@
 #include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
 #include "features/programme/data/company_programme_providers.h"
+#include "features/programme/domain/master_programme_timeline.h"
 #include "features/programme/presentation/master_programme_page.h"
+#include "features/programme/presentation/master_programme_table.h"
 #include "shared/kit/transient_message.h"
 #include "shared/sync/background_sync.h"
 #include "state/provider_scope.h"
 
+#include "backend/errors.h"
+#include "core/session/backend_client_provider.h"
+#include "fake_accounts_backend.h"
+#include "features/projects/domain/project_status.h"
+
 #include <QComboBox>
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTest>
 
 #include "composed_app.h"
@@ -23,7 +33,9 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+using pellorin::testing::BackendCall;
 using pellorin::testing::day;
+using pellorin::testing::FakeAccountsBackend;
 
 namespace {
 
@@ -168,11 +180,9 @@ private Q_SLOTS:
         f.open();
         QTRY_VERIFY(f.loaded());
         QCOMPARE(f.page->shownProjectIds(), QStringList({"p1", "p2", "p3"}));
-        QWidget *quayLine = f.page->lineFor(QStringLiteral("p1"));
         QTest::keyClicks(f.page->searchField(), QStringLiteral(" QUAY"));
         QCOMPARE(f.page->shownProjectIds(), QStringList({"p1"}));
-        // The line shown is the one already built, not a new one.
-        QCOMPARE(f.page->lineFor(QStringLiteral("p1")), quayLine);
+        QVERIFY(f.page->lineRect(QStringLiteral("p2")).isEmpty());
         f.page->searchField()->clear();
         QComboBox *status = f.page->statusFilterBox();
         QCOMPARE(status->itemText(0), QStringLiteral("All current"));
@@ -190,10 +200,134 @@ private Q_SLOTS:
         MasterPageFixture f;
         f.open();
         QTRY_VERIFY(f.loaded());
-        QWidget *line = f.page->lineFor(QStringLiteral("p2"));
-        QVERIFY(line);
-        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() - 5, line->height() / 2));
+        const QRect line = f.page->lineRect(QStringLiteral("p2"));
+        QVERIFY(!line.isEmpty());
+        QTest::mouseClick(f.page->table()->viewport(), Qt::LeftButton, {}, QPoint(200, line.center().y()));
         QCOMPARE(f.navigation.log, QStringList({"go /projects/p2/programme"}));
+    }
+
+    // What each part of a line offers an editor and a reader: the hover texts, and where a press goes.
+    void linePartsFollowTheEditorFlag_data() {
+        QTest::addColumn<bool>("editor");
+        QTest::newRow("manager") << true;
+        QTest::newRow("plain user") << false;
+    }
+    void linePartsFollowTheEditorFlag() {
+        QFETCH(bool, editor);
+        MasterPageFixture f;
+        f.member = pageMember(editor ? CompanyRole::manager : CompanyRole::user);
+        f.rows[1].hasProgramme = true;
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        QTRY_COMPARE(f.page->isEditor(), editor);
+        MasterProgrammeTableView *table = f.page->table();
+        const MasterProgrammeLine line = table->lines()->lines().at(1);
+        const MasterProgrammeCellContext context = table->lines()->context();
+        const auto hover = [&](MasterProgrammeColumn column, MasterProgrammeTarget target) {
+            const QRect part = masterProgrammeTargetRect(target, line, context);
+            return masterProgrammeHoverText(column, part.center(), line, context);
+        };
+        QCOMPARE(hover(MasterProgrammeColumn::project, MasterProgrammeTarget::statusPill),
+                 editor ? QStringLiteral("Change project status")
+                        : QStringLiteral("Admin or Manager access is required to change project status."));
+        QCOMPARE(hover(MasterProgrammeColumn::purchaseOrder, MasterProgrammeTarget::purchaseOrder),
+                 editor ? QStringLiteral("Change PO status")
+                        : QStringLiteral("Admin or Manager access is required to update this status."));
+        QCOMPARE(hover(MasterProgrammeColumn::finish, MasterProgrammeTarget::finishDate),
+                 QStringLiteral("Controlled by the detailed project programme"));
+        QCOMPARE(hover(MasterProgrammeColumn::deliveryTeam, MasterProgrammeTarget::siteManager),
+                 QStringLiteral("SM • Not assigned"));
+        QCOMPARE(hover(MasterProgrammeColumn::project, MasterProgrammeTarget::projectName),
+                 QStringLiteral("Mill Lane\nJob no. TBC"));
+        // A detailed programme locks the finish for everyone; a reader's start is the line.
+        QCOMPARE(masterProgrammeTargetAt(MasterProgrammeColumn::finish, {10, 10}, line, context),
+                 MasterProgrammeTarget::line);
+        QCOMPARE(masterProgrammeTargetAt(MasterProgrammeColumn::start, {10, 10}, line, context),
+                 editor ? MasterProgrammeTarget::startDate : MasterProgrammeTarget::line);
+
+        // A reader's status pill opens the programme; the purchase-order pill takes the press.
+        const QRect pill =
+            table->targetRect(QStringLiteral("p2"), MasterProgrammeColumn::project, MasterProgrammeTarget::statusPill);
+        const QRect order = table->targetRect(QStringLiteral("p2"), MasterProgrammeColumn::purchaseOrder,
+                                              MasterProgrammeTarget::purchaseOrder);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, order.center());
+        QCOMPARE(f.navigation.log, QStringList());
+        if (!editor) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, pill.center());
+            QCOMPARE(f.navigation.log, QStringList({"go /projects/p2/programme"}));
+        }
+    }
+
+    // The status pill and the project menu's delete, answered the way a user answers their dialogs.
+    void statusAndDeleteWriteThroughTheProjectsRepository() {
+        MasterPageFixture f;
+        auto backend = std::make_shared<FakeAccountsBackend>();
+        state::setState(f.container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
+        backend->answer = [](const BackendCall &call) -> QJsonValue {
+            if (call.target == QLatin1String("delete_project")) {
+                throw backend::PostgrestError(QStringLiteral("42501"),
+                                              QStringLiteral("Only a company administrator can delete a project."), {},
+                                              {}, 403);
+            }
+            return QJsonArray{
+                QJsonObject{{"id", call.values.value("p_project_id")}, {"status", call.values.value("p_status")}}};
+        };
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        MasterProgrammeTableView *table = f.page->table();
+        const auto dialogNamed = [&](const QString &name) { return f.page->findChild<QDialog *>(name); };
+        const auto pressPill = [&] {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table
+                                  ->targetRect(QStringLiteral("p2"), MasterProgrammeColumn::project,
+                                               MasterProgrammeTarget::statusPill)
+                                  .center());
+        };
+
+        // The current status is no change: nothing is written.
+        pressPill();
+        QTRY_VERIFY(dialogNamed(QStringLiteral("masterProgrammeStatusChooser")));
+        dialogNamed(QStringLiteral("masterProgrammeStatusChooser"))
+            ->findChild<QPushButton *>(QStringLiteral("currentStatusRow"))
+            ->click();
+        QTRY_VERIFY(!dialogNamed(QStringLiteral("masterProgrammeStatusChooser")));
+        testing::runQueuedWork();
+        QCOMPARE(backend->calls.size(), 0);
+
+        pressPill();
+        QTRY_VERIFY(dialogNamed(QStringLiteral("masterProgrammeStatusChooser")));
+        const int loadsBefore = f.rowLoads;
+        for (QPushButton *entry :
+             dialogNamed(QStringLiteral("masterProgrammeStatusChooser"))->findChildren<QPushButton *>()) {
+            if (entry->text() == projectstatus::label(ProjectStatus::onHold)) {
+                entry->click();
+            }
+        }
+        QTRY_COMPARE(f.message(), QStringLiteral("Mill Lane moved to ") + projectstatus::label(ProjectStatus::onHold) +
+                                      QStringLiteral("."));
+        QCOMPARE(backend->calls.size(), 1);
+        QCOMPARE(backend->calls.first().target, QStringLiteral("update_project_status"));
+        QTRY_VERIFY(f.rowLoads > loadsBefore);
+
+        // A refused delete says why, once, and never that the project went.
+        const QRect actions =
+            table->targetRect(QStringLiteral("p2"), MasterProgrammeColumn::project, MasterProgrammeTarget::actions);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, actions.center());
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = f.page->findChild<QMenu *>(QStringLiteral("masterProgrammeProjectActions"))));
+        QStringList entries;
+        for (QAction *action : menu->actions()) {
+            entries << action->text();
+        }
+        QCOMPARE(entries, QStringList({"Open programme", "Change status", "Delete project"}));
+        menu->actions().at(2)->trigger();
+        menu->close();
+        QTRY_VERIFY(dialogNamed(QStringLiteral("masterProgrammeConfirm")));
+        QDialog *confirm = dialogNamed(QStringLiteral("masterProgrammeConfirm"));
+        QCOMPARE(confirm->windowTitle(), QStringLiteral("Delete project permanently?"));
+        confirm->accept();
+        QTRY_COMPARE(f.message(), QStringLiteral("The project could not be deleted. Only a company administrator can "
+                                                 "delete a project."));
     }
 
     void weekControlsMoveByWholeWeeks() {
@@ -209,7 +343,8 @@ private Q_SLOTS:
         QCOMPARE(f.page->windowStart(), thisWeek.addDays(35));
         QTest::mouseClick(f.page->previousWeekButton(), Qt::LeftButton);
         QCOMPARE(f.page->windowStart(), thisWeek.addDays(28));
-        QCOMPARE(f.page->weekChooserButton()->text(), masterProgrammeWeekCaption(thisWeek.addDays(28)));
+        QCOMPARE(f.page->weekChooserButton()->text(),
+                 timelineWindowCaption(TimelineWindow::fromStart(thisWeek.addDays(28))));
         QTest::mouseClick(f.page->thisWeekButton(), Qt::LeftButton);
         QCOMPARE(f.page->windowStart(), thisWeek);
     }
@@ -225,7 +360,7 @@ private Q_SLOTS:
         state::setState(f.container, manualRefreshPulseProvider, 1);
         QTRY_COMPARE(f.page->shownProjectIds(), QStringList({"p2", "p3", "p4"}));
         // A line whose project left is gone, not kept hidden.
-        QTRY_VERIFY(!f.page->lineFor(QStringLiteral("p1")));
+        QTRY_VERIFY(f.page->lineRect(QStringLiteral("p1")).isEmpty());
     }
 
     void rowsThatCannotBeReadSaySo() {
@@ -239,7 +374,7 @@ private Q_SLOTS:
         f.open();
         QTRY_COMPARE(f.page->bodyMessage(),
                      QStringLiteral("The Master Programme could not be loaded. The network is down."));
-        QVERIFY(!f.page->tableArea()->isVisible());
+        QVERIFY(!f.page->table()->isVisible());
     }
 };
 

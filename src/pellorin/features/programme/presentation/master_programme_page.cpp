@@ -8,7 +8,13 @@
 #include "core/theme/metrics.h"
 #include "features/programme/data/company_programme_providers.h"
 #include "features/programme/data/programme_logging.h"
+#include "features/programme/data/master_programme_data_providers.h"
 #include "features/programme/domain/master_programme_labels.h"
+#include "features/programme/domain/master_programme_timeline.h"
+#include "features/programme/domain/site_manager_cover.h"
+#include "features/programme/presentation/master_programme_dialogs.h"
+#include "features/programme/presentation/master_programme_table.h"
+#include "features/projects/domain/project_update.h"
 #include "features/projects/data/projects_providers.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
@@ -24,108 +30,19 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QLocale>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace pellorin {
 
 namespace {
 
-constexpr int tableWidth = 2671;
-constexpr int lineHeight = 88;
 const QString routeHere = QStringLiteral("/master-programme");
 
-QString dateText(const QDate &date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
-
-QString jobNumberText(const Project &project) {
-    const QString number = project.jobNumber.value_or(QString()).trimmed();
-    return QStringLiteral("Job no. ") + (number.isEmpty() ? QStringLiteral("TBC") : number);
-}
-
 } // namespace
-
-// One project's line: a click that no control of it takes opens the project's programme.
-class MasterProgrammeLine : public QFrame {
-public:
-    explicit MasterProgrammeLine(std::function<void(QString)> open, QWidget *parent = nullptr)
-        : QFrame(parent), m_open(std::move(open)) {
-        setObjectName(QStringLiteral("masterProgrammeLine"));
-        setFixedHeight(lineHeight);
-        setCursor(Qt::PointingHandCursor);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(insets::row);
-        row->setSpacing(space::groups);
-        auto *project = new QVBoxLayout;
-        project->setSpacing(space::hairline);
-        m_name = roleLabel(QString(), QStringLiteral("title"), false);
-        m_job = roleLabel(QString(), QStringLiteral("muted"), false);
-        project->addWidget(m_name);
-        project->addWidget(m_job);
-        row->addLayout(project, 2);
-        m_status = roleLabel(QString(), QStringLiteral("body"), false);
-        m_team = roleLabel(QString(), QStringLiteral("body"), false);
-        m_purchaseOrder = roleLabel(QString(), QStringLiteral("body"), false);
-        m_dates = roleLabel(QString(), QStringLiteral("body"), false);
-        m_progress = roleLabel(QString(), QStringLiteral("muted"), false);
-        for (QLabel *label : {m_status, m_team, m_purchaseOrder, m_dates, m_progress}) {
-            row->addWidget(label, 1);
-        }
-        row->addStretch(4);
-    }
-
-    void show(const MasterProgrammeProjectRow &row) {
-        m_projectId = row.project.id;
-        setAccessibleName(row.project.projectName);
-        m_name->setText(row.project.projectName);
-        m_job->setText(jobNumberText(row.project));
-        m_status->setText(masterProgrammeStatusLabel(row.project.status));
-        m_team->setText(siteManagerCellLabel(row, row.siteManagerCoverPeriods));
-        m_purchaseOrder->setText(
-            purchaseOrderStatusLabel(purchaseOrderStatusFromStored(row.project.purchaseOrderReference)));
-        m_dates->setText(dateText(row.start) + QStringLiteral(" – ") + dateText(row.finish));
-        QStringList progress;
-        if (row.plannedProgress) {
-            progress << QStringLiteral("Planned %1%").arg(*row.plannedProgress);
-        }
-        if (row.actualProgress) {
-            progress << QStringLiteral("Actual %1%").arg(*row.actualProgress);
-        }
-        m_progress->setText(progress.join(QStringLiteral(" · ")));
-    }
-
-    QString projectId() const { return m_projectId; }
-
-protected:
-    // Taking the press makes the release come back here, wherever on the line it began.
-    void mousePressEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton) {
-            event->accept();
-            return;
-        }
-        QFrame::mousePressEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_open) {
-            m_open(m_projectId);
-            return;
-        }
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void(QString)> m_open;
-    QString m_projectId;
-    QLabel *m_name;
-    QLabel *m_job;
-    QLabel *m_status;
-    QLabel *m_team;
-    QLabel *m_purchaseOrder;
-    QLabel *m_dates;
-    QLabel *m_progress;
-};
 
 MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("masterProgrammePage"));
@@ -143,6 +60,7 @@ MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
     connect(m_refresh, &QPushButton::clicked, this, [this] {
         if (m_container) {
             m_container->invalidate(companyMasterProgrammeProvider);
+            m_container->invalidate(companyResourceLeaveProvider);
         }
     });
 
@@ -212,25 +130,9 @@ MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
     m_message->setObjectName(QStringLiteral("masterProgrammeMessage"));
     content->addWidget(m_message);
 
-    m_tableArea = new QScrollArea;
-    m_tableArea->setObjectName(QStringLiteral("masterProgrammeTable"));
-    m_tableArea->setWidgetResizable(false);
-    m_tableArea->setFrameShape(QFrame::NoFrame);
-    m_tableArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_tableArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table = new QWidget;
-    m_table->setFixedWidth(tableWidth);
-    auto *table = new QVBoxLayout(m_table);
-    table->setContentsMargins(insets::flush);
-    table->setSpacing(0);
-    m_weekCaptions = roleLabel(QString(), QStringLiteral("caption"), false);
-    m_weekCaptions->setObjectName(QStringLiteral("masterProgrammeWeeks"));
-    table->addWidget(m_weekCaptions);
-    m_lines = new QVBoxLayout;
-    m_lines->setSpacing(0);
-    table->addLayout(m_lines);
-    m_tableArea->setWidget(m_table);
-    content->addWidget(m_tableArea);
+    m_table = new MasterProgrammeTableView;
+    connect(m_table, &MasterProgrammeTableView::targetPressed, this, &MasterProgrammePage::onTargetPressed);
+    content->addWidget(m_table);
     content->addStretch(1);
 
     DesktopPortalShell::Options options;
@@ -268,6 +170,17 @@ void MasterProgrammePage::attach(state::ProviderContainer &container) {
         },
         true);
     container.listen(
+        companyResourceLeaveProvider, this,
+        [this](const state::AsyncValue<QList<ResourceLeavePeriod>> &leave) {
+            // Cover without leave is still cover: the lines do not wait for it.
+            if (leave.isLoading()) {
+                return;
+            }
+            m_leave = leave.isData() ? leave.value() : QList<ResourceLeavePeriod>();
+            rebuild();
+        },
+        true);
+    container.listen(
         currentWorkspaceMemberProvider, this,
         [this](const state::AsyncValue<std::optional<WorkspaceMember>> &member) {
             m_member = member.isData() ? member.value() : std::nullopt;
@@ -286,6 +199,7 @@ void MasterProgrammePage::attach(state::ProviderContainer &container) {
     container.listen(manualRefreshPulseProvider, this, [this](const int &) {
         if (m_container) {
             m_container->invalidate(companyMasterProgrammeProvider);
+            m_container->invalidate(companyResourceLeaveProvider);
         }
     });
 }
@@ -298,7 +212,7 @@ void MasterProgrammePage::rebuild() {
     if (!m_rows.isData()) {
         m_summary->hide();
         m_controls->hide();
-        m_tableArea->hide();
+        m_table->hide();
         m_message->show();
         m_message->setProperty("textRole", m_rows.hasError() ? QStringLiteral("error") : QStringLiteral("muted"));
         m_message->setText(m_rows.hasError()
@@ -324,14 +238,14 @@ void MasterProgrammePage::rebuild() {
     m_controls->show();
     const QList<MasterProgrammeProjectRow> visible = masterProgrammeVisibleRows(rows, m_view.rows);
     if (visible.isEmpty()) {
-        m_tableArea->hide();
+        m_table->hide();
         m_message->setProperty("textRole", QStringLiteral("muted"));
         m_message->setText(QStringLiteral("No current projects match this view."));
         m_message->show();
     } else {
         m_message->hide();
         m_message->clear();
-        m_tableArea->show();
+        m_table->show();
     }
     rebuildTable(visible);
 }
@@ -353,43 +267,23 @@ void MasterProgrammePage::rebuildTeamChoices() {
 }
 
 void MasterProgrammePage::rebuildTable(const QList<MasterProgrammeProjectRow> &visible) {
-    QSet<QString> kept;
-    QStringList order;
-    for (int index = 0; index < visible.size(); ++index) {
-        const MasterProgrammeProjectRow &row = visible.at(index);
-        MasterProgrammeLine *line = m_lineById.value(row.project.id);
-        if (!line) {
-            line = new MasterProgrammeLine([this](const QString &id) { openProgramme(id); }, m_table);
-            m_lineById.insert(row.project.id, line);
-        }
-        line->show(row);
-        m_lines->removeWidget(line);
-        m_lines->insertWidget(index, line);
-        line->setVisible(true);
-        kept.insert(row.project.id);
-        order << row.project.id;
+    QList<MasterProgrammeLine> lines;
+    lines.reserve(visible.size());
+    for (const MasterProgrammeProjectRow &row : visible) {
+        lines.append(MasterProgrammeLine{row, effectiveSiteManagerCoverPeriods(row, m_leave)});
     }
-    for (auto it = m_lineById.begin(); it != m_lineById.end();) {
-        if (!kept.contains(it.key())) {
-            it.value()->deleteLater();
-            it = m_lineById.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    m_order = order;
-    m_table->setFixedHeight(m_weekCaptions->sizeHint().height() + lineHeight * int(visible.size()));
-    m_tableArea->setFixedHeight(m_table->height() + m_tableArea->horizontalScrollBar()->sizeHint().height());
+    m_table->lines()->setContext(
+        MasterProgrammeCellContext{TimelineWindow::fromStart(m_view.windowStart), QDate::currentDate(), isEditor()});
+    m_table->lines()->setLines(lines);
+    m_table->setFixedHeight(m_table->fullHeight());
 }
 
 void MasterProgrammePage::refreshWindowControls() {
-    m_chooseWeek->setText(masterProgrammeWeekCaption(m_view.windowStart));
+    const TimelineWindow window = TimelineWindow::fromStart(m_view.windowStart);
+    m_chooseWeek->setText(timelineWindowCaption(window));
     m_chooseWeek->setToolTip(QStringLiteral("Choose the first week shown on the Gantt chart"));
-    QStringList captions;
-    for (int week = 0; week < 12; ++week) {
-        captions << masterProgrammeWeekCaption(masterProgrammeWindowMovedBy(m_view.windowStart, week));
-    }
-    m_weekCaptions->setText(captions.join(QStringLiteral("   ")));
+    m_table->lines()->setContext(MasterProgrammeCellContext{window, QDate::currentDate(), isEditor()});
+    m_table->horizontalHeader()->viewport()->update();
 }
 
 void MasterProgrammePage::setWindowStart(const QDate &start) {
@@ -445,11 +339,185 @@ QCoro::Task<> MasterProgrammePage::openProjectForm() {
     }
 }
 
-QStringList MasterProgrammePage::shownProjectIds() const { return m_tableArea->isHidden() ? QStringList() : m_order; }
+QStringList MasterProgrammePage::shownProjectIds() const {
+    QStringList ids;
+    if (m_table->isHidden()) {
+        return ids;
+    }
+    for (const MasterProgrammeLine &line : m_table->lines()->lines()) {
+        ids << line.row.project.id;
+    }
+    return ids;
+}
 
-QWidget *MasterProgrammePage::lineFor(const QString &projectId) const { return m_lineById.value(projectId); }
+QRect MasterProgrammePage::lineRect(const QString &projectId) const {
+    if (m_table->isHidden()) {
+        return {};
+    }
+    const QRect first = m_table->targetRect(projectId, MasterProgrammeColumn::project);
+    const QRect last = m_table->targetRect(projectId, MasterProgrammeColumn::gantt);
+    return first.isEmpty() ? QRect() : first.united(last);
+}
+
+void MasterProgrammePage::onTargetPressed(const QString &projectId, MasterProgrammeTarget target,
+                                          const QRect &globalRect) {
+    switch (target) {
+    case MasterProgrammeTarget::actions: openProjectActions(projectId, globalRect); return;
+    case MasterProgrammeTarget::statusPill: async::detach(changeProjectStatus(projectId), this, lcProgramme); return;
+    case MasterProgrammeTarget::finishDate: async::detach(editCompletionDate(projectId), this, lcProgramme); return;
+    // The purchase-order pill takes its press; its edit belongs to the purchase-order screens.
+    case MasterProgrammeTarget::purchaseOrder: return;
+    default: openProgramme(projectId); return;
+    }
+}
+
+void MasterProgrammePage::openProjectActions(const QString &projectId, const QRect &globalRect) {
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("masterProgrammeProjectActions"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("Open programme"), this, [this, projectId] { openProgramme(projectId); });
+    if (isEditor()) {
+        menu->addAction(QStringLiteral("Change status"), this,
+                        [this, projectId] { async::detach(changeProjectStatus(projectId), this, lcProgramme); });
+        menu->addAction(QStringLiteral("Delete project"), this,
+                        [this, projectId] { async::detach(deleteProject(projectId), this, lcProgramme); });
+    }
+    menu->popup(globalRect.bottomLeft());
+}
 
 QString MasterProgrammePage::bodyMessage() const { return m_message->isHidden() ? QString() : m_message->text(); }
+
+std::optional<MasterProgrammeProjectRow> MasterProgrammePage::shownRow(const QString &projectId) const {
+    for (const MasterProgrammeLine &line : m_table->lines()->lines()) {
+        if (line.row.project.id == projectId) {
+            return line.row;
+        }
+    }
+    return std::nullopt;
+}
+
+void MasterProgrammePage::refreshProject(const QString &projectId) {
+    if (m_container) {
+        m_container->invalidate(projectProvider(projectId));
+        m_container->invalidate(projectsProvider);
+        m_container->invalidate(companyMasterProgrammeProvider);
+    }
+}
+
+QCoro::Task<> MasterProgrammePage::changeProjectStatus(QString projectId) {
+    const std::optional<MasterProgrammeProjectRow> row = shownRow(projectId);
+    if (!row || !m_container) {
+        co_return;
+    }
+    QPointer<MasterProgrammePage> self(this);
+    const Project project = row->project;
+    auto choose = chooseMasterProgrammeStatus(this, project.status);
+    const std::optional<ProjectStatus> chosen = co_await std::move(choose);
+    if (!self || !chosen || *chosen == project.status || !m_container) {
+        co_return;
+    }
+    try {
+        const auto repository = m_container->read(projectsRepositoryProvider);
+        auto update = repository->updateStatus(project.id, *chosen);
+        co_await std::move(update);
+    } catch (...) {
+        if (self) {
+            showTransientMessage(this, QStringLiteral("Project status could not be updated. ") +
+                                           state::errorMessageOf(std::current_exception()));
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    refreshProject(project.id);
+    showTransientMessage(this, project.projectName + QStringLiteral(" moved to ") + projectstatus::label(*chosen) +
+                                   QStringLiteral("."));
+}
+
+QCoro::Task<> MasterProgrammePage::editCompletionDate(QString projectId) {
+    const std::optional<MasterProgrammeProjectRow> row = shownRow(projectId);
+    if (!row || !m_container) {
+        co_return;
+    }
+    if (row->hasProgramme) {
+        showTransientMessage(
+            this,
+            QStringLiteral(
+                "Completion is controlled by the latest activity end date in the detailed project programme."),
+            std::chrono::seconds(4));
+        co_return;
+    }
+    QPointer<MasterProgrammePage> self(this);
+    DatePickerOptions options;
+    options.helpText = QStringLiteral("Choose the expected completion date");
+    auto pick = showPellorinDatePicker(this, row->finish, row->start, QDate(2100, 1, 1), options);
+    const std::optional<QDate> chosen = co_await std::move(pick);
+    if (!self || !chosen || !m_container) {
+        co_return;
+    }
+    ProjectUpdate update;
+    update.proposedHandoverDate = *chosen;
+    update.forecastHandoverDate = *chosen;
+    try {
+        const auto repository = m_container->read(projectsRepositoryProvider);
+        auto write = repository->updateProject(row->project, update);
+        co_await std::move(write);
+    } catch (...) {
+        if (self) {
+            showTransientMessage(this, QStringLiteral("Completion date could not be updated. ") +
+                                           state::errorMessageOf(std::current_exception()));
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    refreshProject(row->project.id);
+    showTransientMessage(this, row->project.projectName + QStringLiteral(" expected completion set to ") +
+                                   QLocale::c().toString(*chosen, QStringLiteral("dd MMM yyyy")) + QStringLiteral("."));
+}
+
+QCoro::Task<> MasterProgrammePage::deleteProject(QString projectId) {
+    const std::optional<MasterProgrammeProjectRow> row = shownRow(projectId);
+    if (!row || !m_container) {
+        co_return;
+    }
+    QPointer<MasterProgrammePage> self(this);
+    const Project project = row->project;
+    auto ask = confirmMasterProgrammeEdit(this, QStringLiteral("Delete project permanently?"),
+                                          QStringLiteral("This permanently deletes ") + project.projectName +
+                                              QStringLiteral(" and its linked project records. This cannot be undone."),
+                                          QStringLiteral("Delete permanently"), true);
+    const bool confirmed = co_await std::move(ask);
+    if (!self || !confirmed || !m_container) {
+        co_return;
+    }
+    try {
+        const auto repository = m_container->read(projectsRepositoryProvider);
+        auto removal = repository->deleteProject(project.id);
+        co_await std::move(removal);
+    } catch (...) {
+        if (self) {
+            // The repository already says what failed; the page says it once, in its own words.
+            QString reason = state::errorMessageOf(std::current_exception());
+            const QString repositoryPrefix = QStringLiteral("The project was not deleted. ");
+            if (reason.startsWith(repositoryPrefix)) {
+                reason = reason.mid(repositoryPrefix.size());
+            }
+            showTransientMessage(this, QStringLiteral("The project could not be deleted. ") + reason);
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    if (m_container) {
+        m_container->invalidate(projectsProvider);
+        m_container->invalidate(companyMasterProgrammeProvider);
+    }
+    showTransientMessage(this, project.projectName + QStringLiteral(" was deleted."));
+}
 
 void MasterProgrammePage::openProgramme(const QString &projectId) {
     go(QStringLiteral("/projects/") + projectId + QStringLiteral("/programme"));

@@ -4,12 +4,14 @@
 #include "core/session/access_records.h"
 #include "features/programme/domain/master_programme_row.h"
 #include "features/programme/domain/master_programme_view.h"
+#include "features/programme/domain/resource_cover_periods.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QHash>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -19,8 +21,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace pellorin {
 
@@ -36,7 +36,8 @@ struct MasterProgrammePagePorts {
 inline const Port<MasterProgrammePagePorts> masterProgrammePagePort =
     declarePort<MasterProgrammePagePorts>("masterProgrammePagePort");
 
-class MasterProgrammeLine;
+class MasterProgrammeTableView;
+enum class MasterProgrammeTarget;
 
 // The company master programme: every current project of the active workspace as one line, narrowed
 // by status, project-team person and search, over a chart window of whole weeks. What the user
@@ -57,18 +58,23 @@ public:
     QPushButton *nextWeekButton() const { return m_nextWeek; }
     QPushButton *thisWeekButton() const { return m_thisWeek; }
     QPushButton *weekChooserButton() const { return m_chooseWeek; }
-    QScrollArea *tableArea() const { return m_tableArea; }
+    MasterProgrammeTableView *table() const { return m_table; }
     QDate windowStart() const { return m_view.windowStart; }
     bool isEditor() const;
     // The ids of the lines shown, top to bottom.
     QStringList shownProjectIds() const;
-    QWidget *lineFor(const QString &projectId) const;
+    // Where the project's line is on the table's viewport; empty when it is not shown.
+    QRect lineRect(const QString &projectId) const;
     // The text the body shows instead of the table (loading, failure, nothing to show), if any.
     QString bodyMessage() const;
 
     // Starts the week chooser at once; also what its button does.
     QCoro::Task<> chooseFirstWeek();
     QCoro::Task<> openProjectForm();
+    // The edits a programme editor starts from a line; each reports by a transient message.
+    QCoro::Task<> changeProjectStatus(QString projectId);
+    QCoro::Task<> editCompletionDate(QString projectId);
+    QCoro::Task<> deleteProject(QString projectId);
 
 private:
     struct ViewState {
@@ -81,14 +87,19 @@ private:
     void rebuild();
     void rebuildTeamChoices();
     void rebuildTable(const QList<MasterProgrammeProjectRow> &visible);
+    void onTargetPressed(const QString &projectId, MasterProgrammeTarget target, const QRect &globalRect);
+    void openProjectActions(const QString &projectId, const QRect &globalRect);
     void refreshWindowControls();
     void setWindowStart(const QDate &start);
     void openProgramme(const QString &projectId);
     void go(const QString &location);
+    std::optional<MasterProgrammeProjectRow> shownRow(const QString &projectId) const;
+    void refreshProject(const QString &projectId);
 
     ViewState m_view;
     state::AsyncValue<QList<MasterProgrammeProjectRow>> m_rows =
         state::AsyncValue<QList<MasterProgrammeProjectRow>>::loading();
+    QList<ResourceLeavePeriod> m_leave;
     std::optional<WorkspaceMember> m_member;
     std::optional<QString> m_workspaceId;
     QPointer<state::ProviderContainer> m_container;
@@ -107,13 +118,7 @@ private:
     QPushButton *m_nextWeek = nullptr;
     QPushButton *m_chooseWeek = nullptr;
     QLabel *m_message = nullptr;
-    QScrollArea *m_tableArea = nullptr;
-    QWidget *m_table = nullptr;
-    QVBoxLayout *m_lines = nullptr;
-    QLabel *m_weekCaptions = nullptr;
-    // Kept by project id and updated in place when the rows change.
-    QHash<QString, MasterProgrammeLine *> m_lineById;
-    QStringList m_order;
+    MasterProgrammeTableView *m_table = nullptr;
 };
 
 } // namespace pellorin

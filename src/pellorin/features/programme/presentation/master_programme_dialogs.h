@@ -1,0 +1,23 @@
+#pragma once
+
+#include "features/projects/domain/project_status.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace pellorin {
+
+// The master programme's own small dialogs. Each is modal and answers nothing (or false) when it is
+// closed without a choice.
+
+// "Change project status": one entry per status, the current one checked.
+QCoro::Task<std::optional<ProjectStatus>> chooseMasterProgrammeStatus(QWidget *context, ProjectStatus current);
+// A yes/no question with "Cancel" and the confirming button; `danger` draws it in the danger colour.
+QCoro::Task<bool> confirmMasterProgrammeEdit(QWidget *context, QString title, QString text, QString confirmLabel,
+                                             bool danger = false);
+
+} // namespace pellorin
