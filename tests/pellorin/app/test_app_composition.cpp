@@ -18,7 +18,9 @@
 #include "features/commercial/presentation/commercial_statement_view.h"
 #include "features/dashboard/domain/project_controls.h"
 #include "features/delay_logs/data/delay_logs_providers.h"
+#include "features/delay_logs/presentation/eot_application_dialog.h"
 #include "features/delay_logs/presentation/project_delay_log_page.h"
+#include "core/platform/file_download.h"
 #include "features/labour/data/project_labour_model_provider.h"
 #include "features/programme/presentation/master_programme_page.h"
 #include "features/labour/presentation/project_labour_model_page.h"
@@ -45,6 +47,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -120,6 +123,8 @@ QPushButton *shownButtonWithText(const QWidget *root, const QString &text) {
     }
     return nullptr;
 }
+
+QCoro::Task<std::optional<QString>> answerSaveLocation(QString path) { co_return path; }
 
 // The project workspace's card named `name`, once it is shown.
 QWidget *visibleWorkspaceCard(const QWidget *app, const QString &name) {
@@ -919,6 +924,55 @@ private Q_SLOTS:
             return stored.state.events.isEmpty() ? QString() : stored.state.events.first().status;
         };
         QTRY_COMPARE_WITH_TIMEOUT(storedStatus(), QStringLiteral("Submitted"), 15000);
+
+        // "Log submission" opens the submission dialog; its save puts the submission in front.
+        QAbstractButton *logSubmission = page->findChild<QAbstractButton *>(QStringLiteral("delayLogSubmission"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (logSubmission = page->findChild<QAbstractButton *>(QStringLiteral("delayLogSubmission"))) &&
+                logSubmission->isVisible() && logSubmission->isEnabled(),
+            5000);
+        logSubmission->click();
+        EotApplicationDialog *application = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((application = page->findChild<EotApplicationDialog *>()) && application->isVisible(),
+                                 10000);
+        application->updateEvent([](DelayEotEvent &draft) {
+            draft.contractType = QStringLiteral("JCT");
+            draft.title = QStringLiteral("Client instruction delayed ceiling works");
+            draft.letterRecipient = QStringLiteral("Contract Administrator");
+        });
+        application->saveButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->pageState()->document().events.size(), 2, 10000);
+        QCOMPARE(page->pageState()->document().events.first().reference, QStringLiteral("PE-002"));
+
+        // The CSV log and the Project Event Register reach the file the save panel names.
+        const auto offers = std::make_shared<QStringList>();
+        const QStringList &offered = *offers;
+        const QString folder = m_dir.path();
+        bindPort(m_app->container(), downloadSaveLocationPort,
+                 SaveLocationChooser([offers, folder](QString, QString fileName) {
+                     *offers << fileName;
+                     return answerSaveLocation(folder + QLatin1Char('/') + fileName);
+                 }));
+        QAbstractButton *csv = page->findChild<QAbstractButton *>(QStringLiteral("delayExportCsv"));
+        QTRY_VERIFY_WITH_TIMEOUT((csv = page->findChild<QAbstractButton *>(QStringLiteral("delayExportCsv"))) &&
+                                     csv->isVisible() && csv->isEnabled(),
+                                 5000);
+        csv->click();
+        QTRY_VERIFY_WITH_TIMEOUT(offered.size() == 1, 10000);
+        QFile written(folder + QLatin1Char('/') + offered.first());
+        QTRY_VERIFY_WITH_TIMEOUT(written.exists(), 5000);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString csvText = QString::fromUtf8(written.readAll());
+        QVERIFY(csvText.startsWith(QStringLiteral("\"Source\",\"Reference\"")));
+        QVERIFY(csvText.contains(QStringLiteral("\r\n\"Formal submission\",\"PE-002\"")));
+        QVERIFY(csvText.contains(QStringLiteral("\r\n\"Formal submission\",\"PE-001\"")));
+        page->registerPdfButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(offered.size() == 2, 20000);
+        QVERIFY(offered.last().endsWith(QStringLiteral("-project-event-register.pdf")));
+        QTRY_VERIFY_WITH_TIMEOUT(page->registerPdfButton()->isEnabled(), 20000);
+        QFile pdf(folder + QLatin1Char('/') + offered.last());
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
 
         QAbstractButton *overview = page->findChild<QAbstractButton *>(QStringLiteral("delayLogProjectOverview"));
         QVERIFY(overview && overview->isVisible());

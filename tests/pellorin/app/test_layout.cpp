@@ -26,6 +26,8 @@
 #include "core/session/auth_state.h"
 #include "core/values/en_gb_format.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
+#include "features/delay_logs/presentation/eot_application_dialog.h"
+#include "features/delay_logs/presentation/eot_letter_essentials_panel.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/cvr/domain/cvr_postings.h"
 #include "features/cvr/presentation/cvr_page/cvr_copy_dialogs.h"
@@ -1572,6 +1574,25 @@ QMap<QString, DialogCase> dialogCases() {
                          window,
                          showSitePhotoGallery(window, {photo, photo, "https:///broken"}, 1, "Level 2 snag photos"),
                          "sitePhotoGallery");
+                 }});
+    cases.insert("Formal Submission Record", {[](QWidget *window, Sample &) -> QDialog * {
+                     EotApplicationRequest request;
+                     request.event.id = "delay-layout";
+                     request.event.reference = "EOT-004";
+                     request.event.title = "Client instruction delayed ceiling works on levels 2 and 3";
+                     request.event.responseDueDate = QDate(2020, 1, 6); // overdue
+                     for (const QString &name : {QStringLiteral("EOT-004 letter to the contract administrator.pdf"),
+                                                 QStringLiteral("Reply.pdf")}) {
+                         ProjectEventAttachment attachment;
+                         attachment.fileName = name;
+                         attachment.storagePath = "p/delay-layout/1-" + name;
+                         request.event.attachments << attachment;
+                     }
+                     request.project.id = "p-layout";
+                     request.project.proposedHandoverDate = QDate(2026, 9, 1);
+                     auto *dialog = new EotApplicationDialog(window, request);
+                     dialog->panel()->setSectionOpen(EotLetterEssentialsPanel::Section::assessment, true);
+                     return dialog;
                  }});
     return cases;
 }

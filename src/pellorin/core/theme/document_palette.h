@@ -132,6 +132,17 @@ inline constexpr QRgb statusTint = 0xFFEEF2FF;
 inline constexpr QRgb statusInk = 0xFF3538CD;
 } // namespace eventRecord
 
+// The delay log's Project Event Register.
+namespace eventRegister {
+inline constexpr QRgb navy = 0xFF070B1F;
+inline constexpr QRgb muted = 0xFF64708A;
+inline constexpr QRgb rule = 0xFFB0BEC5;
+inline constexpr QRgb noteFill = 0xFFF1F4F8;
+inline constexpr QRgb keyFill = 0xFFF2F4F7;
+inline constexpr QRgb headingFill = 0xFFF0EFFF;
+inline constexpr QRgb headingEdge = 0xFF6C63FF;
+} // namespace eventRegister
+
 // The weather report.
 namespace weather {
 inline constexpr QRgb ink = 0xFF1F2933;

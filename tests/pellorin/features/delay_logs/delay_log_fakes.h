@@ -35,6 +35,22 @@ private:
     bool m_active = false;
 };
 
+// The report export log: what was recorded, in order, with the other steps of an export.
+class FakeExportLog : public ReportExportLog {
+public:
+    explicit FakeExportLog(QStringList *steps) : m_steps(steps) { }
+    QCoro::Task<QString> suggestNextRevision(PdfRevisionQuestion) override { co_return QStringLiteral("A"); }
+    QCoro::Task<> record(PdfReportExport pdf) override {
+        *m_steps << QStringLiteral("log ") + pdf.fileName;
+        recorded << pdf;
+        co_return;
+    }
+    QList<PdfReportExport> recorded;
+
+private:
+    QStringList *m_steps;
+};
+
 struct FakeDelayBackend {
     std::optional<QString> stored;
     QStringList saves;
@@ -52,6 +68,19 @@ struct FakeDelayBackend {
     QStringList deletedRecords;
     std::optional<QString> recordFailure;
     int recordsChanged = 0;
+
+    // The exports.
+    QStringList steps; // "build register", "save <file>", "log <file>", "preview <file>", in order
+    std::shared_ptr<FakeExportLog> exportLog = std::make_shared<FakeExportLog>(&steps);
+    QList<ProjectActionItem> listed;
+    bool saveAnswer = true; // false: the save panel was cancelled
+    bool saveFails = false; // the chosen file cannot be written
+    bool projectReadFails = false;
+    bool defaultsFail = false;
+    bool holdBuilds = false; // builds wait until cleared
+    std::optional<QString> buildFailure;
+    QList<ProjectEventRegisterInput> registers;
+    QStringList savedTexts;
 };
 
 inline QCoro::Task<> fdbRead(std::shared_ptr<FakeDelayBackend> backend, QString what) {
@@ -131,6 +160,43 @@ inline QCoro::Task<QList<ProjectActionItem>> fdbCurrentRecords(std::shared_ptr<F
     co_return QList<ProjectActionItem>();
 }
 
+inline QCoro::Task<QByteArray> fdbBuild(std::shared_ptr<FakeDelayBackend> backend, QString what) {
+    backend->steps << QStringLiteral("build ") + what;
+    while (backend->holdBuilds) {
+        co_await async::delay(std::chrono::milliseconds(2));
+    }
+    if (backend->buildFailure) {
+        throw AppError(*backend->buildFailure);
+    }
+    co_return QByteArrayLiteral("%PDF-1.4 ") + what.toUtf8();
+}
+
+inline QCoro::Task<bool> fdbSaveFile(std::shared_ptr<FakeDelayBackend> backend, QString fileName) {
+    backend->steps << QStringLiteral("save ") + fileName;
+    if (backend->saveFails) {
+        throw AppError(QStringLiteral("The disk is full."));
+    }
+    co_return backend->saveAnswer;
+}
+
+inline QCoro::Task<> fdbPreview(std::shared_ptr<FakeDelayBackend> backend, QString fileName) {
+    backend->steps << QStringLiteral("preview ") + fileName;
+    co_return;
+}
+
+inline QCoro::Task<QList<ProjectActionItem>> fdbListed(std::shared_ptr<FakeDelayBackend> backend) {
+    co_return QList<ProjectActionItem>(backend->listed);
+}
+
+inline QCoro::Task<ProgrammeTitleDefaults> fdbDefaults(std::shared_ptr<FakeDelayBackend> backend) {
+    if (backend->defaultsFail) {
+        throw AppError(QStringLiteral("The defaults are unreadable."));
+    }
+    ProgrammeTitleDefaults defaults;
+    defaults.companyName = QStringLiteral("Northgate Build");
+    co_return defaults;
+}
+
 inline DelayLogServices fakeServices(const std::shared_ptr<FakeDelayBackend> &backend) {
     DelayLogServices services;
     services.loadDocument = [backend](QString) { return fdbLoad(backend); };
@@ -145,6 +211,32 @@ inline DelayLogServices fakeServices(const std::shared_ptr<FakeDelayBackend> &ba
     services.recordsChanged = [backend](QString) { ++backend->recordsChanged; };
     services.currentRecords = [backend](QString) { return fdbCurrentRecords(backend); };
     services.now = [] { return *Instant::parse("2026-06-10T09:00:00Z"); };
+    services.localNow = [] { return QDateTime(QDate(2026, 6, 10), QTime(9, 5)); };
+    services.loadTitleDefaults = [backend](QString) { return fdbDefaults(backend); };
+    if (backend->projectReadFails) {
+        services.latestProject = [](QString) -> QCoro::Task<Project> {
+            throw AppError(QStringLiteral("The project is offline."));
+            co_return Project();
+        };
+    }
+    services.listRecords = [backend](QString) { return fdbListed(backend); };
+    services.buildRegister = [backend](ProjectEventRegisterInput input) {
+        backend->registers << input;
+        return fdbBuild(backend, QStringLiteral("register"));
+    };
+    services.buildFormalSubmissionRecord = [backend](ProgrammeTitleDefaults, Project, ProjectFormalSubmissionRecord) {
+        return fdbBuild(backend, QStringLiteral("submission record"));
+    };
+    services.buildPotentialEventRecord = [backend](ProgrammeTitleDefaults, ProjectActionItem, Project) {
+        return fdbBuild(backend, QStringLiteral("potential record"));
+    };
+    services.reportLog = backend->exportLog;
+    services.previewPdf = [backend](QByteArray, QString fileName) { return fdbPreview(backend, fileName); };
+    services.saveFile = [backend](QByteArray, QString fileName, QString) { return fdbSaveFile(backend, fileName); };
+    services.saveText = [backend](QString text, QString fileName) {
+        backend->savedTexts << text;
+        return fdbSaveFile(backend, fileName);
+    };
     return services;
 }
 

@@ -3,12 +3,17 @@
 #include "async/timeout.h"
 #include "core/backend/accounts_backend.h"
 #include "core/errors/app_error.h"
+#include "core/pdf/pdf_output.h"
+#include "core/platform/file_download.h"
 #include "core/session/backend_client_provider.h"
 #include "features/delay_logs/data/delay_logs_providers.h"
 #include "features/delay_logs/data/delay_signal_loading.h"
 #include "features/delay_logs/data/project_event_correspondence.h"
+#include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/report_log/data/report_log_providers.h"
+#include "features/reports/data/project_event_record_pdf_service.h"
 #include "state/container.h"
 
 #include <QJsonObject>
@@ -104,6 +109,41 @@ QCoro::Task<> dlsDeleteFiles(QPointer<state::ProviderContainer> container, QStri
     co_await repository.deleteFiles(paths, projectId);
 }
 
+QCoro::Task<ProgrammeTitleDefaults> dlsTitleDefaults(QPointer<state::ProviderContainer> container,
+                                                     QString workspaceId) {
+    const std::shared_ptr<ProgrammeDefaultsStorage> storage =
+        container ? container->read(programmeDefaultsStorageProvider) : nullptr;
+    if (!storage || workspaceId.trimmed().isEmpty()) {
+        co_return ProgrammeTitleDefaults::builtIn();
+    }
+    const std::optional<QString> text = co_await storage->loadProgrammeDefaultsJson(workspaceId);
+    co_return ProgrammeTitleDefaults::fromStoredText(text);
+}
+
+QCoro::Task<QList<ProjectActionItem>> dlsListRecords(QPointer<state::ProviderContainer> container, QString projectId) {
+    const std::shared_ptr<ProjectActionItemsRepository> records = dlsRecords(container);
+    co_return co_await records->listForProject(projectId);
+}
+
+QCoro::Task<QByteArray> dlsGivenBytes(QByteArray bytes) { co_return bytes; }
+
+QCoro::Task<> dlsPreview(QByteArray bytes, QString fileName) {
+    // A copy per layout: the review page may lay the document out again.
+    const PdfOutput::Layout layout = [bytes](pdfkit::PageFormat) { return dlsGivenBytes(bytes); };
+    co_await PdfOutput::layoutPdf(layout, pdfkit::PageFormat::a4(), fileName);
+}
+
+QCoro::Task<bool> dlsSaveFile(QPointer<state::ProviderContainer> container, QByteArray bytes, QString fileName,
+                              QString contentType) {
+    if (!container) {
+        throw AppError(QStringLiteral("The app is closing."));
+    }
+    // Read before the panel opens: the page may go while it is open.
+    SaveLocationChooser choose = container->read(downloadSaveLocationPort);
+    co_return co_await downloadBinaryFile(std::move(choose), std::move(bytes), std::move(fileName),
+                                          std::move(contentType));
+}
+
 } // namespace
 
 namespace delaylogs {
@@ -148,6 +188,28 @@ DelayLogServices delayLogServices(state::ProviderContainer &container) {
     services.latestProject = [scope](QString projectId) { return dlsLatestProject(scope, projectId); };
     services.deleteFiles = [scope](QStringList paths, QString projectId) {
         return dlsDeleteFiles(scope, paths, projectId);
+    };
+    services.loadTitleDefaults = [scope](QString workspaceId) { return dlsTitleDefaults(scope, workspaceId); };
+    services.listRecords = [scope](QString projectId) { return dlsListRecords(scope, projectId); };
+    services.buildRegister = [](ProjectEventRegisterInput input) {
+        return buildProjectEventRegisterPdf(std::move(input));
+    };
+    services.buildFormalSubmissionRecord = [](ProgrammeTitleDefaults defaults, Project project,
+                                              ProjectFormalSubmissionRecord record) {
+        return ProjectEventRecordPdfService::buildFormalSubmissionRecord(std::move(defaults), std::move(project),
+                                                                         std::move(record));
+    };
+    services.buildPotentialEventRecord = [](ProgrammeTitleDefaults defaults, ProjectActionItem item, Project project) {
+        return ProjectEventRecordPdfService::buildPotentialEventRecord(std::move(defaults), std::move(item),
+                                                                       std::move(project));
+    };
+    services.reportLog = ReportExportLog::over(reportExportRemoteOf(&container));
+    services.previewPdf = [](QByteArray bytes, QString fileName) { return dlsPreview(bytes, fileName); };
+    services.saveFile = [scope](QByteArray bytes, QString fileName, QString contentType) {
+        return dlsSaveFile(scope, bytes, fileName, contentType);
+    };
+    services.saveText = [scope](QString text, QString fileName) {
+        return dlsSaveFile(scope, text.toUtf8(), fileName, QStringLiteral("text/csv;charset=utf-8"));
     };
     return services;
 }

@@ -2,11 +2,17 @@
 
 #include "core/values/instant.h"
 #include "features/delay_logs/domain/linked_commercial_eot_items.h"
+#include "features/delay_logs/data/project_event_register_pdf.h"
 #include "features/delay_logs/domain/potential_delay_signal.h"
+#include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
+#include "features/report_log/data/report_export_log.h"
+#include "features/reports/domain/project_event_record.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,6 +51,24 @@ struct DelayLogServices {
     std::function<QCoro::Task<Project>(QString projectId)> latestProject;
     std::function<QCoro::Task<>(QStringList storagePaths, QString projectId)> deleteFiles;
     std::function<Instant()> now = [] { return Instant::now(); };
+
+    // The exports. The workspace's title-block defaults (the built-in ones when it keeps none or
+    // they cannot be read: never a failure).
+    std::function<QCoro::Task<ProgrammeTitleDefaults>(QString workspaceId)> loadTitleDefaults;
+    // The project's records read from the backend; a failure reaches the caller.
+    std::function<QCoro::Task<QList<ProjectActionItem>>(QString projectId)> listRecords;
+    std::function<QCoro::Task<QByteArray>(ProjectEventRegisterInput input)> buildRegister;
+    std::function<QCoro::Task<QByteArray>(ProgrammeTitleDefaults, Project, ProjectFormalSubmissionRecord)>
+        buildFormalSubmissionRecord;
+    std::function<QCoro::Task<QByteArray>(ProgrammeTitleDefaults, ProjectActionItem, Project)>
+        buildPotentialEventRecord;
+    std::shared_ptr<ReportExportLog> reportLog;
+    // Shows the PDF in the app's preview; completes when it closes.
+    std::function<QCoro::Task<>(QByteArray bytes, QString fileName)> previewPdf;
+    // The save panel: answers whether a file was written.
+    std::function<QCoro::Task<bool>(QByteArray bytes, QString fileName, QString contentType)> saveFile;
+    std::function<QCoro::Task<bool>(QString text, QString fileName)> saveText;
+    std::function<QDateTime()> localNow = [] { return QDateTime::currentDateTime(); };
 };
 
 // The app's services over the container, which must outlive every call.

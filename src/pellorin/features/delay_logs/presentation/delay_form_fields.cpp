@@ -2,10 +2,12 @@
 
 #include "async/detach.h"
 #include "core/theme/delay_palette.h"
+#include "core/theme/kit_palette.h"
 #include "core/theme/metrics.h"
 #include "core/values/en_gb_format.h"
 #include "features/delay_logs/data/delay_logs_logging.h"
 #include "features/delay_logs/domain/delay_register_rules.h"
+#include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/material_symbols.h"
@@ -66,8 +68,14 @@ void DelayResponsiveFields::arrange(int width) {
     for (int i = 0; i < m_fields.size(); ++i) {
         m_fields.at(i)->setMinimumWidth(0);
         m_fields.at(i)->setSizePolicy(QSizePolicy::Ignored, m_fields.at(i)->sizePolicy().verticalPolicy());
-        m_grid->addWidget(m_fields.at(i), i / columns, i % columns);
+        m_grid->addWidget(m_fields.at(i), i / columns, i % columns, Qt::AlignTop);
     }
+}
+
+QToolButton *delayLightSymbolButton(const QString &symbol, const QString &tooltip) {
+    QToolButton *button = symbolButton(symbol, tooltip);
+    button->setIcon(materialIcon(symbol, QColor::fromRgba(kitRole::inkOnLight), button->iconSize().width()));
+    return button;
 }
 
 QWidget *delayFieldWithLabel(const QString &label, QWidget *field) {
@@ -98,6 +106,9 @@ DelayChoiceField::DelayChoiceField(const QString &label, const QString &value, Q
         }
     });
     m_dropdown->box()->setAccessibleName(label);
+    // Long options are cut in the closed box rather than widening the column.
+    m_dropdown->box()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_dropdown->box()->setMinimumContentsLength(12);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
     layout->addWidget(delayFieldWithLabel(label, m_dropdown));

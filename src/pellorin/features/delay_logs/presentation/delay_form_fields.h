@@ -13,6 +13,7 @@
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace pellorin {
 
@@ -43,6 +44,9 @@ private:
     QGridLayout *m_grid;
     int m_columns = 0;
 };
+
+// symbolButton drawn for a light surface (the delay log's editors stay light in the dark app).
+QToolButton *delayLightSymbolButton(const QString &symbol, const QString &tooltip);
 
 // A label in heavy 13-point text above its field, 7 apart.
 QWidget *delayFieldWithLabel(const QString &label, QWidget *field);
@@ -119,6 +123,8 @@ public:
     DelayDateField(const QString &label, std::optional<QDate> date, QString format, std::function<void(QDate)> onChange,
                    bool alert = false, QWidget *parent = nullptr);
     QString dateText() const;
+    const QString &label() const { return m_label; }
+    bool isAlert() const { return m_alert; }
     void setPicker(Picker picker) { m_picker = std::move(picker); }
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
     QCoro::Task<> choose();

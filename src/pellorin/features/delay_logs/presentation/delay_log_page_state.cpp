@@ -356,6 +356,44 @@ void DelayLogPageState::endOpeningPotentialEvent() {
     }
 }
 
+bool DelayLogPageState::beginRegisterPdf() {
+    if (m_buildingRegister || m_closed) {
+        return false;
+    }
+    m_buildingRegister = true;
+    Q_EMIT stateChanged();
+    return true;
+}
+
+void DelayLogPageState::endRegisterPdf() {
+    if (!m_buildingRegister) {
+        return;
+    }
+    m_buildingRegister = false;
+    if (!m_closed) {
+        Q_EMIT stateChanged();
+    }
+}
+
+bool DelayLogPageState::beginReprint(const QString &recordId) {
+    if (m_reprintingId || m_closed) {
+        return false;
+    }
+    m_reprintingId = recordId;
+    Q_EMIT stateChanged();
+    return true;
+}
+
+void DelayLogPageState::endReprint() {
+    if (!m_reprintingId) {
+        return;
+    }
+    m_reprintingId.reset();
+    if (!m_closed) {
+        Q_EMIT stateChanged();
+    }
+}
+
 QCoro::Task<ProjectActionItem> DelayLogPageState::savePotentialEvent(ProjectActionItem record, bool isNew) {
     const DelayLogServices services = m_services;
     const QString projectId = m_projectId;

@@ -35,6 +35,10 @@ inline const QString readOnly =
 inline const QString statusFailed = QStringLiteral("The communication status could not be updated. ");
 inline const QString openFailed = QStringLiteral("The potential event could not be opened. ");
 inline const QString deleteFailed = QStringLiteral("The potential event could not be deleted. ");
+inline const QString registerFailed = QStringLiteral("The Project Event Register could not be created. ");
+inline const QString submissionRecordFailed = QStringLiteral("The formal submission record PDF could not be created. ");
+inline const QString potentialRecordFailed = QStringLiteral("Potential event record PDF could not open. ");
+inline const QString csvFailed = QStringLiteral("The delay log CSV could not be saved. ");
 } // namespace delay_log_messages
 
 // One project's delay and extension-of-time register while its page is open: the document as
@@ -75,6 +79,9 @@ public:
     // There is something to export: an event, a linked item or a visible signal.
     bool hasExportContent() const;
     bool isOpeningPotentialEvent() const { return m_openingPotentialEvent; }
+    bool isBuildingRegisterPdf() const { return m_buildingRegister; }
+    // The potential event whose record PDF is being built; none when none is.
+    const std::optional<QString> &reprintingRecordId() const { return m_reprintingId; }
     bool isSavePending() const { return m_timer && m_timer->isActive(); }
 
     // The loading sequence: the document, then the linked items, then the signals, one after the
@@ -111,6 +118,13 @@ public:
     QCoro::Task<> refreshAfterPotentialEventChange();
     void reportFailure(const QString &message);
 
+    // The exports' marks: one register build and one record reprint at a time; each begin answers
+    // false while its mark is set.
+    bool beginRegisterPdf();
+    void endRegisterPdf();
+    bool beginReprint(const QString &recordId);
+    void endReprint();
+
     const DelayLogServices &services() const { return m_services; }
 
 Q_SIGNALS:
@@ -135,6 +149,8 @@ private:
     bool m_mayWrite = false;
     bool m_rightAsked = false;
     bool m_openingPotentialEvent = false;
+    bool m_buildingRegister = false;
+    std::optional<QString> m_reprintingId;
     bool m_closed = false;
 };
 

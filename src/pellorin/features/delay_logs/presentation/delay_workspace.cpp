@@ -475,6 +475,17 @@ QWidget *DelayWorkspace::potentialEventRow(const ProjectActionItem &record, bool
         connect(edit, &QPushButton::clicked, this, [open, record] { open(record); });
         flow->addWidget(edit);
     }
+    if (!pending && m_input.reprintPotentialEvent) {
+        const bool creating = m_input.reprintingRecordId && *m_input.reprintingRecordId == record.id;
+        auto *reprint = new PellorinButton(PellorinButton::Kind::outlined,
+                                           creating ? QStringLiteral("Creating...") : QStringLiteral("Record PDF"),
+                                           QStringLiteral("picture_as_pdf"));
+        reprint->setObjectName(QStringLiteral("potentialEventRecordPdf"));
+        reprint->setEnabled(!creating);
+        const auto action = m_input.reprintPotentialEvent;
+        connect(reprint, &QPushButton::clicked, this, [action, record] { action(record); });
+        flow->addWidget(reprint);
+    }
     std::function<void(QString)> setStatus;
     if (m_input.setPotentialEventStatus) {
         const auto action = m_input.setPotentialEventStatus;
@@ -528,10 +539,36 @@ QWidget *DelayWorkspace::registerPanel() {
     QVBoxLayout *layout = nullptr;
     QWidget *column = dwsColumn(&layout, space::items);
     column->setObjectName(QStringLiteral("delayRegister"));
-    layout->addWidget(headingLabel(QStringLiteral("Formal submissions")));
-    layout->addWidget(roleLabel(QStringLiteral("Notices, applications and claims are logged here with the PDF "
-                                               "correspondence actually sent or received."),
-                                QStringLiteral("muted")));
+    auto *header = new QWidget;
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(insets::flush);
+    headerRow->setSpacing(space::items);
+    QVBoxLayout *headerTexts = nullptr;
+    QWidget *headerColumn = dwsColumn(&headerTexts, space::tight);
+    headerTexts->addWidget(headingLabel(QStringLiteral("Formal submissions")));
+    headerTexts->addWidget(roleLabel(QStringLiteral("Notices, applications and claims are logged here with the PDF "
+                                                    "correspondence actually sent or received."),
+                                     QStringLiteral("muted")));
+    headerRow->addWidget(headerColumn, 1);
+    auto *exportCsv =
+        new PellorinButton(PellorinButton::Kind::outlined, QStringLiteral("Export CSV"), QStringLiteral("download"));
+    exportCsv->setObjectName(QStringLiteral("delayExportCsv"));
+    exportCsv->setEnabled(bool(m_input.exportCsv));
+    if (m_input.exportCsv) {
+        const auto action = m_input.exportCsv;
+        connect(exportCsv, &QPushButton::clicked, this, [action] { action(); });
+    }
+    headerRow->addWidget(exportCsv, 0, Qt::AlignTop);
+    auto *logSubmission =
+        new PellorinButton(PellorinButton::Kind::primary, QStringLiteral("Log submission"), QStringLiteral("add"));
+    logSubmission->setObjectName(QStringLiteral("delayLogSubmission"));
+    logSubmission->setEnabled(bool(m_input.newSubmission));
+    if (m_input.newSubmission) {
+        const auto action = m_input.newSubmission;
+        connect(logSubmission, &QPushButton::clicked, this, [action] { action(); });
+    }
+    headerRow->addWidget(logSubmission, 0, Qt::AlignTop);
+    layout->addWidget(header);
     auto *divider = new QFrame;
     divider->setProperty("surface", QStringLiteral("divider"));
     divider->setFixedHeight(1);
@@ -582,7 +619,11 @@ QWidget *DelayWorkspace::registerPanel() {
 
 QWidget *DelayWorkspace::eventTile(const DelayEotEvent &event, bool selected) {
     auto *tile = new DelayEventTile(event, selected);
-    if (m_input.selectEvent) {
+    if (m_input.openSubmission) {
+        const auto open = m_input.openSubmission;
+        const QString id = event.id;
+        connect(tile, &DelayEventTile::pressed, this, [open, id] { open(id); });
+    } else if (m_input.selectEvent) {
         const auto select = m_input.selectEvent;
         const QString id = event.id;
         connect(tile, &DelayEventTile::pressed, this, [select, id] { select(id); });
@@ -616,6 +657,23 @@ QWidget *DelayWorkspace::eventTile(const DelayEotEvent &event, bool selected) {
     }
     flow->addWidget(new DelayStatusPill(delaylogs::detail::normaliseSubmissionStatus(QJsonValue(event.status)),
                                         delayEotSubmissionStatuses(), setStatus));
+    if (m_input.openSubmission) {
+        auto *edit = new PellorinButton(PellorinButton::Kind::outlined, QStringLiteral("Edit"), QStringLiteral("edit"));
+        edit->setObjectName(QStringLiteral("editSubmission"));
+        const auto open = m_input.openSubmission;
+        const QString id = event.id;
+        connect(edit, &QPushButton::clicked, this, [open, id] { open(id); });
+        flow->addWidget(edit);
+    }
+    if (m_input.exportSubmissionRecord) {
+        auto *record = new PellorinButton(PellorinButton::Kind::outlined, QStringLiteral("Record PDF"),
+                                          QStringLiteral("picture_as_pdf"));
+        record->setObjectName(QStringLiteral("submissionRecordPdf"));
+        const auto action = m_input.exportSubmissionRecord;
+        const QString id = event.id;
+        connect(record, &QPushButton::clicked, this, [action, id] { action(id); });
+        flow->addWidget(record);
+    }
     if (m_input.openSubmissionPdfs) {
         const QString label =
             event.attachments.isEmpty()

@@ -178,10 +178,19 @@ struct DelayWorkspaceInput {
     std::optional<QString> selectedEventId;
     bool loading = true;
     bool openingPotentialEvent = false;
+    // The potential event whose record PDF is being built.
+    std::optional<QString> reprintingRecordId;
     // Why the document cannot change, shown under the tab bar; empty when it can.
     QString documentNotice;
 
     std::function<void(QString eventId)> selectEvent;
+    std::function<void()> newSubmission;
+    // Opens the submission in its editor; a tile's press does the same (else it only selects).
+    std::function<void(QString eventId)> openSubmission;
+    std::function<void(QString eventId)> exportSubmissionRecord;
+    // Absent when there is nothing to export: the button is then disabled.
+    std::function<void()> exportCsv;
+    std::function<void(ProjectActionItem)> reprintPotentialEvent;
     std::function<void(QString eventId, QString status)> setSubmissionStatus;
     std::function<void(QString eventId)> deleteSubmission;
     std::function<void(QString eventId)> openSubmissionPdfs;

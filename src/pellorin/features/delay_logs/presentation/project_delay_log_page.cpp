@@ -8,6 +8,7 @@
 #include "features/delay_logs/data/delay_logs_logging.h"
 #include "features/delay_logs/domain/potential_event_correspondence.h"
 #include "features/delay_logs/presentation/correspondence_library.h"
+#include "features/delay_logs/presentation/delay_log_exports.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "shared/kit/buttons.h"
@@ -47,15 +48,13 @@ QCoro::Task<ProjectActionItem> dlpSavePotentialEvent(QPointer<DelayLogPageState>
 
 // The newest copy of the project, else the one the page holds.
 QCoro::Task<Project> dlpLatestProject(DelayLogServices services, QString projectId, Project fallback) {
-    if (!services.latestProject) {
-        co_return fallback;
-    }
-    try {
-        co_return co_await services.latestProject(projectId);
-    } catch (const std::exception &error) {
-        qCWarning(lcDelayLogs) << "Reading the project again failed:" << failureMessage(error);
-    }
-    co_return fallback;
+    fallback.id = projectId;
+    co_return co_await delayexports::latestProjectOr(services, fallback);
+}
+
+QCoro::Task<std::optional<EotApplicationResult>> dlpShowApplication(QWidget *context, EotApplicationRequest request) {
+    request.services = EotApplicationServices::standard(context);
+    co_return co_await showEotApplicationDialog(context, std::move(request));
 }
 
 } // namespace
@@ -92,6 +91,9 @@ ProjectDelayLogPage::ProjectDelayLogPage(Options options, Services services, QWi
     if (!m_services.confirm) {
         m_services.confirm = confirmDelayRemoval;
     }
+    if (!m_services.application) {
+        m_services.application = dlpShowApplication;
+    }
     if (m_options.project) {
         m_project = state::AsyncValue<Project>::data(*m_options.project);
     }
@@ -111,7 +113,10 @@ ProjectDelayLogPage::~ProjectDelayLogPage() {
 void ProjectDelayLogPage::attach(state::ProviderContainer &container) {
     m_state = new DelayLogPageState(m_options.projectId, m_services.services(container), m_services.timer(), this);
     m_sheet = boundPort(container, earlyWarningNoticeSheetPort);
-    connect(m_state, &DelayLogPageState::stateChanged, this, [this] { refreshWorkspace(); });
+    connect(m_state, &DelayLogPageState::stateChanged, this, [this] {
+        refreshWorkspace();
+        refreshRegisterButton();
+    });
     connect(m_state, &DelayLogPageState::failureReported, this,
             [this](const QString &message) { showTransientMessage(this, message); });
     if (!m_options.project) {
@@ -206,6 +211,18 @@ QWidget *ProjectDelayLogPage::frame(QWidget *body, const std::optional<Project> 
         options.backRoute = QStringLiteral("/dashboard");
     }
     if (withActions) {
+        auto *registerPdf = new PellorinButton(PellorinButton::Kind::outlined, QStringLiteral("Project Event PDF"),
+                                               QStringLiteral("picture_as_pdf"));
+        registerPdf->setObjectName(QStringLiteral("delayLogRegisterPdf"));
+        QPointer<ProjectDelayLogPage> self(this);
+        connect(registerPdf, &QPushButton::clicked, this, [self] {
+            if (self) {
+                async::detach(self->exportProjectEventRegister(), self.data(), lcDelayLogs);
+            }
+        });
+        m_registerButton = registerPdf;
+        refreshRegisterButton();
+        options.actions << registerPdf;
         auto *overview = new PellorinButton(PellorinButton::Kind::outlined, QStringLiteral("Project overview"),
                                             QStringLiteral("arrow_back"));
         overview->setObjectName(QStringLiteral("delayLogProjectOverview"));
@@ -214,6 +231,15 @@ QWidget *ProjectDelayLogPage::frame(QWidget *body, const std::optional<Project> 
         options.actions << overview;
     }
     return new DesktopPortalShell(options, body);
+}
+
+void ProjectDelayLogPage::refreshRegisterButton() {
+    if (!m_registerButton) {
+        return;
+    }
+    const bool building = m_state && m_state->isBuildingRegisterPdf();
+    m_registerButton->setText(building ? QStringLiteral("Creating report...") : QStringLiteral("Project Event PDF"));
+    m_registerButton->setEnabled(m_state && !building);
 }
 
 DelayWorkspaceInput ProjectDelayLogPage::workspaceInput() {
@@ -233,6 +259,7 @@ DelayWorkspaceInput ProjectDelayLogPage::workspaceInput() {
     input.selectedEventId = selected ? std::optional<QString>(selected->id) : std::nullopt;
     input.loading = page.isLoading();
     input.openingPotentialEvent = page.isOpeningPotentialEvent();
+    input.reprintingRecordId = page.reprintingRecordId();
     if (!page.isLoading() && page.documentUnreadable()) {
         input.documentNotice = delay_log_messages::unreadable;
     } else if (!page.isLoading() && !page.mayWriteDocument()) {
@@ -254,6 +281,40 @@ DelayWorkspaceInput ProjectDelayLogPage::workspaceInput() {
             self->m_state->toggleProgrammeChanges();
         }
     };
+    const std::optional<Project> project = input.project;
+    if (project) {
+        input.exportSubmissionRecord = [self, project](QString id) {
+            if (self && self->m_state) {
+                async::detach(delayexports::exportFormalSubmissionRecord(self->m_state, *project, id),
+                              self->m_state.data(), lcDelayLogs);
+            }
+        };
+        if (page.hasExportContent()) {
+            input.exportCsv = [self, project] {
+                if (self && self->m_state) {
+                    async::detach(delayexports::exportCsv(self->m_state, *project), self->m_state.data(), lcDelayLogs);
+                }
+            };
+        }
+        input.reprintPotentialEvent = [self, project](ProjectActionItem record) {
+            if (self && self->m_state) {
+                async::detach(delayexports::reprintPotentialEventRecord(self->m_state, *project, record),
+                              self->m_state.data(), lcDelayLogs);
+            }
+        };
+    }
+    if (page.canChangeDocument() && project) {
+        input.newSubmission = [self] {
+            if (self) {
+                async::detach(self->openApplication(std::nullopt), self.data(), lcDelayLogs);
+            }
+        };
+        input.openSubmission = [self](QString id) {
+            if (self) {
+                async::detach(self->openApplication(id), self.data(), lcDelayLogs);
+            }
+        };
+    }
     if (page.canChangeDocument()) {
         input.addSignal = [self](PotentialDelaySignal signal) {
             if (self && self->m_state) {
@@ -419,6 +480,80 @@ QCoro::Task<> ProjectDelayLogPage::openSubmissionCorrespondence(QString eventId)
             co_return;
         }
     }
+}
+
+QCoro::Task<> ProjectDelayLogPage::openApplication(std::optional<QString> eventId) {
+    if (!m_state || !m_project.hasValue() || !m_state->canChangeDocument()) {
+        co_return;
+    }
+    auto guard = QPointer<ProjectDelayLogPage>(this);
+    QPointer<DelayLogPageState> state = m_state;
+    const DelayLogServices services = state->services();
+    const auto application = m_services.application;
+    const Project project = co_await dlpLatestProject(services, m_options.projectId, m_project.value());
+    if (!guard || !state) {
+        co_return;
+    }
+    EotApplicationRequest request;
+    request.project = project;
+    request.isNew = !eventId.has_value();
+    if (eventId) {
+        std::optional<DelayEotEvent> stored;
+        for (const DelayEotEvent &event : state->document().events) {
+            if (event.id == *eventId) {
+                stored = event;
+            }
+        }
+        if (!stored) {
+            co_return;
+        }
+        state->selectEvent(*eventId);
+        // The dialog edits a copy made through the stored form, never the register's own event.
+        request.event = DelayEotEvent::fromJson(stored->toJson().toJsonObject(), services.now());
+    } else {
+        request.event = state->newEventDraft();
+    }
+    const std::optional<EotApplicationResult> result = co_await application(this, request);
+    if (!result || !guard || !state) {
+        co_return;
+    }
+    const bool stored = eventId ? state->replaceEvent(result->event) : state->addEvent(result->event);
+    if (!stored) {
+        co_return;
+    }
+    // Files taken off the submission go once the saved event, which no longer names them, is kept.
+    QStringList unused;
+    for (const QString &path : result->removedPaths) {
+        bool named = false;
+        for (const DelayEotEvent &event : state->document().events) {
+            for (const ProjectEventAttachment &attachment : event.attachments) {
+                named = named || attachment.storagePath == path;
+            }
+        }
+        if (!named) {
+            unused << path;
+        }
+    }
+    if (unused.isEmpty()) {
+        co_return;
+    }
+    const QString projectId = m_options.projectId;
+    try {
+        co_await state->saveNow();
+        if (services.deleteFiles) {
+            co_await services.deleteFiles(unused, projectId);
+        }
+    } catch (const std::exception &error) {
+        // Best effort: the event no longer names the file.
+        qCWarning(lcDelayLogs) << "Removing correspondence taken off a submission failed:" << failureMessage(error);
+    }
+}
+
+QCoro::Task<> ProjectDelayLogPage::exportProjectEventRegister() {
+    if (!m_state || !m_project.hasValue()) {
+        co_return;
+    }
+    co_await delayexports::exportProjectEventRegister(m_state, m_project.value());
 }
 
 void ProjectDelayLogPage::openPotentialEventCorrespondence(const ProjectActionItem &record) {

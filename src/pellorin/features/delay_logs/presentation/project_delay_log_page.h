@@ -2,9 +2,11 @@
 
 #include "features/delay_logs/presentation/delay_log_page_state.h"
 #include "features/delay_logs/presentation/delay_workspace.h"
+#include "features/delay_logs/presentation/eot_application_dialog.h"
 #include "features/delay_logs/presentation/early_warning_notice_sheet.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
+#include "shared/kit/buttons.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>
@@ -43,6 +45,8 @@ public:
         std::function<std::unique_ptr<DelayLogSaveTimer>()> timer;
         // The removal confirmation: title, message and confirm label; answers yes or no.
         std::function<QCoro::Task<bool>(QWidget *, QString, QString, QString)> confirm;
+        // The submission dialog: the app's opens showEotApplicationDialog with the standard services.
+        std::function<QCoro::Task<std::optional<EotApplicationResult>>(QWidget *, EotApplicationRequest)> application;
     };
 
     explicit ProjectDelayLogPage(Options options, QWidget *parent = nullptr);
@@ -59,6 +63,11 @@ public:
     QCoro::Task<> confirmDeletePotentialEvent(ProjectActionItem record);
     QCoro::Task<> openSubmissionCorrespondence(QString eventId);
     void openPotentialEventCorrespondence(const ProjectActionItem &record);
+    // A new submission (no id) or the one named, in the submission dialog; a saved one is stored.
+    QCoro::Task<> openApplication(std::optional<QString> eventId);
+    QCoro::Task<> exportProjectEventRegister();
+    // The top bar's "Project Event PDF"; null until the project is shown.
+    PellorinButton *registerPdfButton() const { return m_registerButton; }
 
 private:
     void attach(state::ProviderContainer &container);
@@ -67,6 +76,7 @@ private:
     DelayWorkspaceInput workspaceInput();
     QWidget *frame(QWidget *body, const std::optional<Project> &project, bool withActions);
     QString frameSignature() const;
+    void refreshRegisterButton();
 
     Options m_options;
     Services m_services;
@@ -77,6 +87,7 @@ private:
     QVBoxLayout *m_host = nullptr;
     QPointer<QWidget> m_current;
     QPointer<DelayWorkspace> m_workspace;
+    QPointer<PellorinButton> m_registerButton;
     DelayTabBar::Tab m_tab = DelayTabBar::Tab::potentialEvents;
     QString m_frameSignature;
 };
