@@ -70,7 +70,6 @@ namespace {
 // implementation is bound in the composition root; the list ends empty.
 const QStringList stillToCome{
     QStringLiteral("clientReportPackStorePort"),      // the client report packs
-    QStringLiteral("earlyWarningNoticeSheetPort"),    // the potential-event dialog
     QStringLiteral("progressReportOptionsSheetPort"), // the report option sheets
     QStringLiteral("reportPackSnagGroupsPort"),       // the snag and survey PDFs
     QStringLiteral("siteVisitNotesPdfPort"),          // the site visit reports
