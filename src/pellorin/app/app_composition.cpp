@@ -10,6 +10,7 @@
 #include "core/platform/file_download.h"
 #include "core/sync/shared_project_state.h"
 #include "features/delay_logs/data/delay_eot_state_keys.h"
+#include "features/delay_logs/presentation/early_warning_notice_dialog.h"
 #include "features/programme/data/company_programme_providers.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/data/programme_state_storage.h"
@@ -343,6 +344,7 @@ void bindProjectScreens(state::ProviderContainer &container) {
     PreconstructionDesignPorts design = standardPreconstructionDesignPorts();
     design.openHealthCheck = pushProjectHealthCheck;
     bindPort(container, preconstructionDesignPort, design);
+    bindPort(container, earlyWarningNoticeSheetPort, EarlyWarningNoticeSheet(showStandardEarlyWarningNoticeSheet));
 }
 
 // ---- programme print -----------------------------------------------------------------------------

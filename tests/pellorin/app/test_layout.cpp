@@ -26,6 +26,7 @@
 #include "core/session/auth_state.h"
 #include "core/values/en_gb_format.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
+#include "features/delay_logs/presentation/early_warning_notice_dialog.h"
 #include "features/delay_logs/presentation/eot_application_dialog.h"
 #include "features/delay_logs/presentation/eot_letter_essentials_panel.h"
 #include "features/labour/presentation/labour_dialogs.h"
@@ -1710,6 +1711,29 @@ QMap<QString, DialogCase> dialogCases() {
                      annual.startDate = QDate(2026, 8, 3);
                      annual.endDate = QDate(2026, 8, 14);
                      return new OperativeLeaveDialog(QStringLiteral("Sam Bell"), {annual, sick}, window);
+                 }});
+    cases.insert("Potential Event Record", {[](QWidget *window, Sample &) -> QDialog * {
+                     ProjectActionItem record;
+                     record.id = "pe-layout";
+                     record.projectId = "p-layout";
+                     record.reference = "PE-012";
+                     record.title = "Structural steel drawings for the level 3 transfer beams are late";
+                     record.details = "Contract framework: JCT\n\nDescription of matter / risk:\nThe engineer has "
+                                      "not issued the revised steel drawings.\n\nThis matter may affect:\n- the "
+                                      "Completion Date\n\nPotential impact:\nTwo weeks.\n\nProposed mitigation / "
+                                      "action required:\nChase the engineer.";
+                     QCborMap letter;
+                     letter.insert(QStringLiteral("type"), QStringLiteral("project-event-correspondence"));
+                     letter.insert(QStringLiteral("file_name"),
+                                   QStringLiteral("PE-012 letter to the employer's agent about the steel.pdf"));
+                     letter.insert(QStringLiteral("storage_path"), QStringLiteral("p-layout/pe-layout/1-letter.pdf"));
+                     letter.insert(QStringLiteral("uploaded_at"), QStringLiteral("2026-06-05T09:30:00Z"));
+                     record.clientJournal = {letter};
+                     EarlyWarningNoticeRequest request;
+                     request.project.id = "p-layout";
+                     request.project.projectName = "Harbourside Medical Centre";
+                     request.initialItem = record;
+                     return new EarlyWarningNoticeDialog(window, request, EarlyWarningNoticeServices{});
                  }});
     return cases;
 }

@@ -1,13 +1,18 @@
 // Correspondence files against the test backend: the bucket refuses what is not a PDF and a name
 // with a backslash; the repository refuses, before asking, a path of another shape and, for a
-// caller acting for one project, a path of another project the same user may open.
+// caller acting for one project, a path of another project the same user may open; the potential-event
+// dialog stores a new event's PDF under its "new-" folder and removes a dropped one only after its save.
 
 #include "live_backend.h"
 
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "backend_http.h"
+#include "shared/kit/form_fields.h"
 #include "features/delay_logs/data/project_event_correspondence.h"
+#include "features/delay_logs/presentation/early_warning_notice_dialog.h"
+
+#include <QTest>
 
 #include "test_registry.h"
 
@@ -18,6 +23,15 @@ using async::waitForTask;
 namespace {
 
 const QByteArray letterPdf = "%PDF-1.4\n% letter\n";
+
+bool readable(ProjectEventCorrespondenceRepository &files, const QString &path, const QString &projectId) {
+    try {
+        waitForTask(files.downloadPdf(path, projectId));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
 
 class TestEventCorrespondenceLive : public QObject {
     Q_OBJECT
@@ -81,6 +95,48 @@ private Q_SLOTS:
         waitForTask(files.deleteFiles({" ", own}, mine));
         QVERIFY_THROWS_EXCEPTION(std::exception, waitForTask(files.downloadPdf(own, mine)));
         QCOMPARE(waitForTask(files.downloadPdf(elsewhere, other)), letterPdf);
+    }
+
+    // A new potential event stores its PDF under its "new-" folder; the PDF taken off it is removed
+    // from storage once the save has completed.
+    void aNewPotentialEventKeepsItsPdfUntilSaved() {
+        const QString projectId = newProject("Event Yard");
+        ProjectEventCorrespondenceRepository files(*client);
+        EarlyWarningNoticeServices services;
+        services.pickFiles = [](QWidget *) -> QCoro::Task<QList<PickedCorrespondence>> {
+            co_return QList<PickedCorrespondence>{PickedCorrespondence{"Letter.pdf", letterPdf}};
+        };
+        services.uploadPdf = [&files](QByteArray bytes, QString folder, QString name, QString project) {
+            return files.uploadPdf(std::move(bytes), folder, name, project);
+        };
+        services.deleteFiles = [&files](QStringList paths, QString project) {
+            return files.deleteFiles(paths, project);
+        };
+        EarlyWarningNoticeRequest request;
+        request.project.id = projectId;
+        request.project.projectName = "Event Yard";
+        int saves = 0;
+        request.save = [&saves](ProjectActionItem record) -> QCoro::Task<ProjectActionItem> {
+            ++saves;
+            co_return record;
+        };
+        QWidget window;
+        auto *dialog = new EarlyWarningNoticeDialog(&window, request, services);
+        waitForTask(dialog->uploadCorrespondence());
+        QCOMPARE(dialog->form().attachments.size(), 1);
+        const QString path = dialog->form().attachments.first().storagePath;
+        QVERIFY(path.startsWith(projectId + "/" + dialog->recordId() + "/"));
+        QVERIFY(dialog->recordId().startsWith("new-"));
+        QCOMPARE(waitForTask(files.downloadPdf(path, projectId)), letterPdf);
+
+        dialog->removeCorrespondence(path);
+        QVERIFY(readable(files, path, projectId)); // still stored
+        for (const char *name : {"brief", "description", "impact", "mitigation"}) {
+            dialog->findChild<TextField *>(name)->setText("Stated.");
+        }
+        waitForTask(dialog->save());
+        QTRY_COMPARE(saves, 1);
+        QTRY_VERIFY(!readable(files, path, projectId));
     }
 };
 

@@ -209,4 +209,8 @@ QCoro::Task<> reprintPotentialEventRecord(QPointer<DelayLogPageState> state, Pro
     }
 }
 
+QCoro::Task<ProgrammeTitleDefaults> titleDefaultsOr(DelayLogServices services, std::optional<QString> workspaceId) {
+    co_return co_await dleDefaults(std::move(services), std::move(workspaceId));
+}
+
 } // namespace pellorin::delayexports

@@ -31,6 +31,9 @@ QCoro::Task<> reprintPotentialEventRecord(QPointer<DelayLogPageState> state, Pro
 // The newest copy of the project; the one given when it cannot be read.
 QCoro::Task<Project> latestProjectOr(DelayLogServices services, Project fallback);
 
+// The workspace's title defaults; the built-in ones when they cannot be read.
+QCoro::Task<ProgrammeTitleDefaults> titleDefaultsOr(DelayLogServices services, std::optional<QString> workspaceId);
+
 } // namespace delayexports
 
 } // namespace pellorin

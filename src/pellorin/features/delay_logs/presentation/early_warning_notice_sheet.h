@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ports/port.h"
+#include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
 
@@ -14,12 +15,14 @@ class QWidget;
 
 namespace pellorin {
 
-// What the potential-event dialog is opened with: the project's records, the project, the record
-// to edit (none for a new one) and the save it calls with the record it built, which answers the
-// stored record. A failing save is the dialog's to show; it stays open.
+// What the potential-event dialog is opened with: the project's records, the project, the
+// workspace's title defaults (their company name), the record to edit (none for a new one) and the
+// save it calls with the record it built, which answers the stored record. A failing save is the
+// dialog's to show; it stays open.
 struct EarlyWarningNoticeRequest {
     QList<ProjectActionItem> records;
     Project project;
+    ProgrammeTitleDefaults titleDefaults;
     std::optional<ProjectActionItem> initialItem;
     std::function<QCoro::Task<ProjectActionItem>(ProjectActionItem record)> save;
 };
@@ -27,7 +30,7 @@ struct EarlyWarningNoticeRequest {
 // Opens the potential-event dialog over the context and completes when it closes, saved or not.
 using EarlyWarningNoticeSheet = std::function<QCoro::Task<>(QWidget *context, EarlyWarningNoticeRequest request)>;
 
-// The dialog lives with the report options; the composition root binds it.
+// The composition root binds the dialog; tests bind a fake.
 inline const Port<EarlyWarningNoticeSheet> earlyWarningNoticeSheetPort =
     declarePort<EarlyWarningNoticeSheet>("earlyWarningNoticeSheetPort");
 

@@ -394,12 +394,14 @@ QCoro::Task<> ProjectDelayLogPage::openPotentialEvent(std::optional<ProjectActio
         if (services.currentRecords) {
             records = co_await services.currentRecords(projectId);
         }
+        const ProgrammeTitleDefaults defaults = co_await delayexports::titleDefaultsOr(services, project.workspaceId);
         if (!guard || !state) {
             co_return;
         }
         EarlyWarningNoticeRequest request;
         request.records = records;
         request.project = project;
+        request.titleDefaults = defaults;
         request.initialItem = record;
         request.save = [state, isNew](ProjectActionItem built) { return dlpSavePotentialEvent(state, built, isNew); };
         co_await sheet(this, request);
