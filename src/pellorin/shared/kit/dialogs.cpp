@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QHBoxLayout>
 #include <QStackedWidget>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -112,6 +113,41 @@ QCoro::Task<std::optional<QDate>> showPellorinDatePicker(QWidget *context, QDate
     }
     if (shown) {
         shown->deleteLater();
+    }
+    if (!guard) {
+        co_return std::nullopt;
+    }
+    co_return chosen;
+}
+
+QCoro::Task<std::optional<QTime>> showPellorinTimePicker(QWidget *context, QTime initialTime,
+                                                         TimePickerOptions options) {
+    QPointer<QWidget> guard(context);
+    const QString help = options.helpText.value_or(QStringLiteral("Select time"));
+    QPointer<DialogFrame> dialog = new DialogFrame(context, help, 320);
+    dialog->setObjectName(QStringLiteral("pellorinTimePicker"));
+    PellorinTheme::applyTo(dialog, PellorinTheme::light()); // as the date picker
+    auto *helpLabel = roleLabel(help, QStringLiteral("caption"));
+    helpLabel->setObjectName(QStringLiteral("timePickerHelp"));
+    dialog->content()->addWidget(helpLabel);
+    auto *input = new QTimeEdit(initialTime.isValid() ? QTime(initialTime.hour(), initialTime.minute()) : QTime(12, 0));
+    input->setObjectName(QStringLiteral("timePickerInput"));
+    input->setDisplayFormat(QStringLiteral("HH:mm"));
+    dialog->content()->addWidget(input);
+    dialog->addRejectButton(options.cancelText.value_or(QStringLiteral("Cancel")));
+    dialog->addAcceptButton(PellorinButton::Kind::primary, options.confirmText.value_or(QStringLiteral("OK")))
+        ->setObjectName(QStringLiteral("timePickerConfirm"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    input->setFocus();
+    DialogResult finished(dialog);
+    const int result = co_await finished;
+    std::optional<QTime> chosen;
+    if (result == QDialog::Accepted && dialog) {
+        chosen = QTime(input->time().hour(), input->time().minute());
+    }
+    if (dialog) {
+        dialog->deleteLater();
     }
     if (!guard) {
         co_return std::nullopt;

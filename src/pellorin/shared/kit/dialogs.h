@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QString>
+#include <QTime>
 
 #include <functional>
 #include <optional>
@@ -28,6 +29,17 @@ struct DatePickerOptions {
 // lastDate]. Answers the chosen date, or none when the user cancels.
 QCoro::Task<std::optional<QDate>> showPellorinDatePicker(QWidget *context, QDate initialDate, QDate firstDate,
                                                          QDate lastDate, DatePickerOptions options = {});
+
+struct TimePickerOptions {
+    std::optional<QString> helpText;    // default "Select time"
+    std::optional<QString> cancelText;  // default "Cancel"
+    std::optional<QString> confirmText; // default "OK"
+};
+
+// The app's time picker, beside the date picker: hour and minute in 24-hour form, in the light
+// theme. Answers the chosen time (seconds 0), or none when the user cancels.
+QCoro::Task<std::optional<QTime>> showPellorinTimePicker(QWidget *context, QTime initialTime,
+                                                         TimePickerOptions options = {});
 
 // Asks before deleting a list (or record, or report) of project records, then deletes them with
 // `deleteRecords`. Answers true when they were deleted; false when the user declined, the screen went

@@ -214,6 +214,10 @@ constexpr Symbol kSymbols[] = {
     {u"undo", 0xe166},
     {u"vertical_split", 0xe949},
     {u"view_column", 0xe8ec},
+    // the statement workbook import
+    {u"thumb_up", 0xe8dc},
+    {u"table_chart", 0xe265},
+    {u"schedule", 0xe8b5},
 };
 
 struct LoadedFont {

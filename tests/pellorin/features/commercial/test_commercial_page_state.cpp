@@ -7,6 +7,7 @@
 #include "fake_accounts_backend.h"
 #include "fake_commercial_remote.h"
 #include "features/commercial/data/commercial_statement_storage.h"
+#include "features/commercial/domain/commercial_statement_text.h"
 #include "features/commercial/presentation/commercial_page_state.h"
 #include "features/projects/data/projects_repository.h"
 
@@ -98,6 +99,67 @@ QCoro::Task<> recordValuation(std::shared_ptr<QList<std::optional<double>>> writ
 
 QCoro::Task<std::optional<QString>> noStoredDefaults() { co_return std::nullopt; }
 
+QCoro::Task<std::optional<QString>> failingDefaults() {
+    throw AppError(QStringLiteral("Title defaults unavailable"));
+    co_return std::nullopt;
+}
+
+// What the outputs handed to the preview and the export log.
+struct OutputLog {
+    QList<QPair<QByteArray, QString>> previews;
+    QList<PdfReportExport> exports;
+};
+
+QCoro::Task<> fakePreview(std::shared_ptr<OutputLog> log, QByteArray bytes, QString name) {
+    log->previews.append({bytes, name});
+    co_return;
+}
+
+QCoro::Task<> fakeExportRecord(std::shared_ptr<OutputLog> log, PdfReportExport pdf) {
+    log->exports.append(pdf);
+    co_return;
+}
+
+// The workbook commands' dialogs and files: what each answers, and what each was asked.
+struct WorkbookDesk {
+    std::optional<CommercialPickedFile> picked;
+    std::optional<CommercialExcelSelection> excelChoice;
+    std::optional<QString> importChoice; // a statement id
+    std::optional<CommercialExcelImportTiming> timing;
+    bool written = true;
+    int excelDialogs = 0;
+    QStringList importDialogs;        // the workbook's statement id each was shown with
+    QList<QPair<int, int>> decisions; // matched and changed lines
+    QList<QPair<QByteArray, QString>> downloads;
+};
+
+QCoro::Task<bool> fakeDownload(std::shared_ptr<WorkbookDesk> desk, QByteArray bytes, QString name) {
+    desk->downloads.append({bytes, name});
+    co_return desk->written;
+}
+QCoro::Task<std::optional<CommercialPickedFile>> fakePick(std::shared_ptr<WorkbookDesk> desk) {
+    co_return std::optional<CommercialPickedFile>(desk->picked); // a copy: QCoro moves from what it returns
+}
+QCoro::Task<std::optional<CommercialExcelSelection>> fakeExcelChoice(std::shared_ptr<WorkbookDesk> desk) {
+    ++desk->excelDialogs;
+    co_return std::optional<CommercialExcelSelection>(desk->excelChoice);
+}
+QCoro::Task<std::optional<ProjectFinancialStatement>>
+fakeImportChoice(std::shared_ptr<WorkbookDesk> desk, QList<ProjectFinancialStatement> statements, QString workbookId) {
+    desk->importDialogs.append(workbookId);
+    for (const ProjectFinancialStatement &statement : statements) {
+        if (desk->importChoice && statement.id == *desk->importChoice) {
+            co_return statement;
+        }
+    }
+    co_return std::nullopt;
+}
+QCoro::Task<std::optional<CommercialExcelImportTiming>> fakeDecision(std::shared_ptr<WorkbookDesk> desk, int matched,
+                                                                     int changed) {
+    desk->decisions.append({matched, changed});
+    co_return std::optional<CommercialExcelImportTiming>(desk->timing);
+}
+
 QCoro::Task<> repositoryValuation(std::shared_ptr<ProjectsRepository> repository, QString projectId,
                                   std::optional<double> value) {
     co_await repository->updateCurrentValuation(projectId, value, std::chrono::milliseconds(50));
@@ -134,6 +196,9 @@ struct PageFixture {
     std::shared_ptr<QList<ProjectActionItem>> recordWrites = std::make_shared<QList<ProjectActionItem>>();
     std::shared_ptr<QString> recordWriteFailure = std::make_shared<QString>();
     std::shared_ptr<QStringList> recordsReread = std::make_shared<QStringList>();
+    std::shared_ptr<OutputLog> outputs = std::make_shared<OutputLog>();
+    std::shared_ptr<bool> defaultsFail = std::make_shared<bool>(false);
+    std::shared_ptr<WorkbookDesk> desk = std::make_shared<WorkbookDesk>();
     Project project;
 
     explicit PageFixture(std::function<QCoro::Task<>(QString, std::optional<double>)> valuation = {}) {
@@ -151,7 +216,24 @@ struct PageFixture {
         ports.updateCurrentValuation = valuation ? valuation : [v = valuations](QString, std::optional<double> value) {
             return recordValuation(v, value);
         };
-        ports.loadDefaultsJson = [](std::optional<QString>) { return noStoredDefaults(); };
+        ports.loadDefaultsJson = [f = defaultsFail](std::optional<QString>) {
+            return *f ? failingDefaults() : noStoredDefaults();
+        };
+        ports.previewPdf = [o = outputs](QByteArray bytes, QString name) {
+            return fakePreview(o, std::move(bytes), std::move(name));
+        };
+        ports.recordPdfExport = [o = outputs](PdfReportExport pdf) { return fakeExportRecord(o, std::move(pdf)); };
+        ports.downloadFile = [d = desk](QByteArray bytes, QString name, QString) {
+            return fakeDownload(d, std::move(bytes), std::move(name));
+        };
+        ports.pickWorkbook = [d = desk] { return fakePick(d); };
+        ports.chooseExcelStatement = [d = desk](QList<ProjectFinancialStatement>) { return fakeExcelChoice(d); };
+        ports.chooseImportStatement = [d = desk](QList<ProjectFinancialStatement> statements, QString workbookId) {
+            return fakeImportChoice(d, std::move(statements), std::move(workbookId));
+        };
+        ports.importDecisionTime = [d = desk](QString, int matched, int changed) {
+            return fakeDecision(d, matched, changed);
+        };
         ports.projectChanged = [](const QString &) {};
         ports.isTopmost = [t = topmost] { return *t; };
         ports.userIsTyping = [t = typing] { return *t; };
@@ -678,6 +760,259 @@ private Q_SLOTS:
                                      false, ProjectFinancialStatement{QStringLiteral("c"), QStringLiteral("Cx"), 5}});
         QCOMPARE(document.financialStatements.last().name, QStringLiteral("Cx"));
         QCOMPARE(page.state->selectedStatementId(), std::optional<QString>(QStringLiteral("a")));
+    }
+
+    void outputsPreviewThenRecord_data() {
+        QTest::addColumn<bool>("linksSent");
+        QTest::addColumn<bool>("withLinks");
+        QTest::newRow("PDF report") << false << true;
+        QTest::newRow("commercial links sent") << true << true;
+        QTest::newRow("no links sent yet") << true << false;
+    }
+    void outputsPreviewThenRecord() {
+        QFETCH(bool, linksSent);
+        QFETCH(bool, withLinks);
+        PageFixture page;
+        page.serverHolds(QStringLiteral("20"));
+        page.project.clientName = QStringLiteral("Acme Homes");
+        page.load();
+        CommercialDocument &document = page.state->statement();
+        document.financialStatements = {
+            ProjectFinancialStatement{QStringLiteral("a"), QStringLiteral("Main works"), 100}};
+        CommercialIssueLogEntry later;
+        later.issuedAt = QStringLiteral("2026-05-04T09:00:00.000Z");
+        CommercialIssueLogEntry earlier;
+        earlier.issuedAt = QStringLiteral("2026-03-01T09:00:00.000Z");
+        CommercialIssueLogEntry unreadable;
+        unreadable.issuedAt = QStringLiteral("someday");
+        document.financialIssueLog = {later, unreadable, earlier};
+        if (!withLinks) {
+            document.financialIssueLog.clear();
+        }
+        page.state->setSelectedStatementId(QStringLiteral("a"));
+        async::waitForTask(linksSent ? page.state->previewIssueLog() : page.state->previewPdf());
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(page.outputs->previews.size(), 1);
+        QVERIFY(page.outputs->previews.first().first.startsWith("%PDF-"));
+        QCOMPARE(page.outputs->exports.size(), 1);
+        const PdfReportExport &pdf = page.outputs->exports.first();
+        QCOMPARE(pdf.bytes, page.outputs->previews.first().first);
+        QCOMPARE(pdf.fileName, page.outputs->previews.first().second);
+        QCOMPARE(pdf.issuedTo, std::optional<QString>(QStringLiteral("Acme Homes")));
+        QCOMPARE(pdf.projectId, page.project.id);
+        QCOMPARE(pdf.reportType, QStringLiteral("Commercial"));
+        QCOMPARE(pdf.periodEnd, std::optional<QDate>(QDate::currentDate()));
+        if (linksSent) {
+            QCOMPARE(pdf.fileName, QStringLiteral("quay-commercial-links-sent.pdf"));
+            QCOMPARE(pdf.reference, QStringLiteral("Commercial links sent - ") + today);
+            QCOMPARE(pdf.title, QStringLiteral("Commercial Links Sent"));
+            QCOMPARE(pdf.periodStart, withLinks ? std::optional<QDate>(QDate(2026, 3, 1)) : std::nullopt);
+        } else {
+            QCOMPARE(pdf.fileName, QStringLiteral("quay-main-works-financial-statement.pdf"));
+            QCOMPARE(pdf.reference, QStringLiteral("Main works - Financial statement - ") + today);
+            QCOMPARE(pdf.title, QStringLiteral("Commercial Financial Statement"));
+            QCOMPARE(pdf.periodStart, std::optional<QDate>(QDate::currentDate()));
+        }
+        QVERIFY(page.messages.isEmpty());
+    }
+
+    void outputFailuresAreShownAndNothingIsRecorded() {
+        PageFixture page;
+        page.serverHolds(QStringLiteral("20"));
+        page.load();
+        *page.defaultsFail = true;
+        async::waitForTask(page.state->previewPdf());
+        async::waitForTask(page.state->previewIssueLog());
+        QVERIFY(page.outputs->previews.isEmpty());
+        QVERIFY(page.outputs->exports.isEmpty());
+        QCOMPARE(page.messages.count(QStringLiteral("Export failed: Title defaults unavailable")), 2);
+    }
+
+    void excelExport_data() {
+        QTest::addColumn<int>("statements");
+        QTest::addColumn<bool>("combined"); // the dialog's answer; with "cancelled" none
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("fileName"); // empty: nothing downloaded
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no statements") << 0 << false << false << true << false << ""
+                                       << "";
+        QTest::newRow("one statement, no dialog")
+            << 1 << false << false << true << false << "quay-main-works-financial-statement.xlsx"
+            << "Main works Excel statement downloaded.";
+        QTest::newRow("several, the combined project")
+            << 2 << true << false << true << true << "quay-combined-project-financial-statement.xlsx"
+            << "Combined project Excel statement downloaded.";
+        QTest::newRow("several, cancelled") << 2 << false << true << true << true << ""
+                                            << "";
+        QTest::newRow("save panel dismissed")
+            << 1 << false << false << false << false << "quay-main-works-financial-statement.xlsx"
+            << "";
+    }
+    void excelExport() {
+        QFETCH(int, statements);
+        QFETCH(bool, combined);
+        QFETCH(bool, cancelled);
+        QFETCH(bool, written);
+        QFETCH(bool, asked);
+        QFETCH(QString, fileName);
+        QFETCH(QString, message);
+        PageFixture page;
+        page.serverHolds(QStringLiteral("20"));
+        page.load();
+        CommercialDocument &document = page.state->statement();
+        document.financialStatements.clear();
+        for (int i = 0; i < statements; ++i) {
+            document.financialStatements << ProjectFinancialStatement{
+                QStringLiteral("s%1").arg(i), i ? QStringLiteral("Fit out") : QStringLiteral("Main works"), 100};
+        }
+        if (!cancelled) {
+            page.desk->excelChoice = CommercialExcelSelection{std::nullopt, combined};
+        }
+        page.desk->written = written;
+        async::waitForTask(page.state->downloadExcel());
+        QCOMPARE(page.desk->excelDialogs, asked ? 1 : 0);
+        QCOMPARE(page.desk->downloads.size(), fileName.isEmpty() ? 0 : 1);
+        if (!fileName.isEmpty()) {
+            QCOMPARE(page.desk->downloads.first().second, fileName);
+            const CommercialFinancialXlsxImport back =
+                parseCommercialFinancialStatementXlsx(page.desk->downloads.first().first);
+            QCOMPARE(back.projectId, page.project.id);
+        }
+        QCOMPARE(page.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // A returned workbook of this project: statement "a" holds provisional sum 1 and variation 2,
+    // statement "b" variation 3; the client approves variation 2 with a comment.
+    void importFixture(PageFixture &page, const QString &workbookProject, QList<qint64> answeredIds) {
+        page.serverHolds(QStringLiteral("20"));
+        page.load();
+        CommercialDocument &document = page.state->statement();
+        document.financialStatements = {
+            ProjectFinancialStatement{QStringLiteral("a"), QStringLiteral("Main works"), 100},
+            ProjectFinancialStatement{QStringLiteral("b"), QStringLiteral("Fit out"), 50}};
+        const auto lineOf = [](qint64 id, const QString &statement) {
+            CommercialLine line = CommercialLine::blank(QStringLiteral("L%1").arg(id));
+            line.id = id;
+            line.financialStatementId = statement;
+            return line;
+        };
+        document.provisionalSums = {lineOf(1, QStringLiteral("a"))};
+        document.variations = {lineOf(2, QStringLiteral("a")), lineOf(3, QStringLiteral("b"))};
+        Project owner = page.project;
+        owner.id = workbookProject;
+        CommercialFinancialXlsxData data = commercialworkbook::workbookData(
+            CommercialExcelSelection{std::nullopt, true}, document, owner, {}, QDate(2026, 5, 1));
+        data.variations.removeIf(
+            [&](const CommercialXlsxLine &line) { return !answeredIds.contains(line.id.toLongLong()); });
+        data.provisionalSums.removeIf(
+            [&](const CommercialXlsxLine &line) { return !answeredIds.contains(line.id.toLongLong()); });
+        for (CommercialXlsxLine &line : data.variations) {
+            line.clientApprovalStatus = QStringLiteral("Approved");
+            line.clientComments = QStringLiteral("  Go ahead  ");
+        }
+        page.desk->picked =
+            CommercialPickedFile{QStringLiteral("returned.xlsx"), buildCommercialFinancialStatementXlsx(data)};
+    }
+
+    void importFailures_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("empty file") << "The selected Excel file could not be read.";
+        QTest::newRow("not a workbook") << "The Excel workbook could not be read.";
+        QTest::newRow("another project's workbook") << "This workbook belongs to a different Pellorin project.";
+        QTest::newRow("no matching line") << "No matching Pellorin financial lines were found in this workbook.";
+    }
+    void importFailures() {
+        QFETCH(QString, failure);
+        PageFixture page;
+        const bool otherProject = failure.contains(QStringLiteral("different"));
+        const bool noMatch = failure.startsWith(QStringLiteral("No matching"));
+        importFixture(page, otherProject ? QStringLiteral("elsewhere") : page.project.id,
+                      noMatch ? QList<qint64>{3} : QList<qint64>{2});
+        if (failure.contains(QStringLiteral("selected"))) {
+            page.desk->picked->bytes.clear();
+        } else if (failure.contains(QStringLiteral("could not be read"))) {
+            page.desk->picked->bytes = "PK\x03\x04 not really";
+        }
+        page.desk->importChoice = QStringLiteral("a");
+        page.desk->timing = CommercialExcelImportTiming{QDate(2026, 5, 3), std::nullopt};
+        const QByteArray before = commercial::normalisedStatementJson(page.state->statement().toJson());
+        async::waitForTask(page.state->importClientExcel());
+        QCOMPARE(page.messages, QStringList{QStringLiteral("Import failed: ") + failure});
+        QVERIFY(page.desk->decisions.isEmpty());
+        QCOMPARE(commercial::normalisedStatementJson(page.state->statement().toJson()), before);
+    }
+
+    void importCancelsChangeNothing_data() {
+        QTest::addColumn<int>("step"); // 0 the picker, 1 the statement choice, 2 the decision time
+        QTest::newRow("file picker") << 0;
+        QTest::newRow("statement choice") << 1;
+        QTest::newRow("decision time") << 2;
+    }
+    void importCancelsChangeNothing() {
+        QFETCH(int, step);
+        PageFixture page;
+        importFixture(page, page.project.id, {2});
+        if (step == 0) {
+            page.desk->picked.reset();
+        }
+        if (step != 1) {
+            page.desk->importChoice = QStringLiteral("a");
+        }
+        const QByteArray before = commercial::normalisedStatementJson(page.state->statement().toJson());
+        const std::optional<QString> selected = page.state->selectedStatementId();
+        async::waitForTask(page.state->importClientExcel());
+        QVERIFY(page.messages.isEmpty());
+        QCOMPARE(page.desk->decisions.size(), step == 2 ? 1 : 0);
+        QCOMPARE(commercial::normalisedStatementJson(page.state->statement().toJson()), before);
+        QCOMPARE(page.state->selectedStatementId(), selected);
+    }
+
+    void importWithOneStatementAsksNoChoice() {
+        PageFixture page;
+        importFixture(page, page.project.id, {2, 3});
+        CommercialDocument &document = page.state->statement();
+        document.financialStatements.removeLast();
+        page.desk->timing = CommercialExcelImportTiming{QDate(2026, 5, 3), std::nullopt};
+        async::waitForTask(page.state->importClientExcel());
+        // The combined workbook meets the one statement there is: every line of the document is its.
+        QVERIFY(page.desk->importDialogs.isEmpty());
+        QCOMPARE(page.desk->decisions, (QList<QPair<int, int>>{{2, 2}}));
+        QCOMPARE(page.messages, QStringList{QStringLiteral("2 client responses imported into Main works.")});
+        QCOMPARE(document.variations[1].clientRespondedAt, QStringLiteral("2026-05-03"));
+    }
+
+    void importAppliesChangedAnswers() {
+        PageFixture page;
+        importFixture(page, page.project.id, {1, 2, 3});
+        page.desk->importChoice = QStringLiteral("a");
+        page.desk->timing = CommercialExcelImportTiming{QDate(2026, 5, 3), QTime(14, 5)};
+        page.state->setSelectedStatementId(QStringLiteral("b"));
+        async::waitForTask(page.state->importClientExcel());
+        // The combined workbook: the dialog is shown it, and only statement "a"'s lines match.
+        QCOMPARE(page.desk->importDialogs, QStringList{QStringLiteral("combined-project")});
+        QCOMPARE(page.desk->decisions, (QList<QPair<int, int>>{{2, 1}}));
+        QCOMPARE(page.messages, QStringList{QStringLiteral("1 client response imported into Main works.")});
+        QCOMPARE(page.state->selectedStatementId(), std::optional<QString>(QStringLiteral("a")));
+        QVERIFY(page.state->isSaved());
+        const CommercialLine &answered = page.state->statement().variations[0];
+        QCOMPARE(answered.clientStatus, QStringLiteral("Approved"));
+        QCOMPARE(answered.status, QStringLiteral("Approved"));
+        QCOMPARE(answered.clientComment, QStringLiteral("Go ahead"));
+        QCOMPARE(answered.clientRespondedAt, QStringLiteral("2026-05-03T14:05:00"));
+        QCOMPARE(answered.communicationJournal.size(), 1);
+        QCOMPARE(answered.communicationJournal.first().responder, QStringLiteral("Client Excel import"));
+        QCOMPARE(answered.communicationJournal.first().createdAt, QStringLiteral("2026-05-03T14:05:00"));
+        // Statement "b"'s variation and the unanswered provisional sum stay as they were.
+        QVERIFY(page.state->statement().variations[1].clientStatus.isEmpty());
+        QVERIFY(page.state->statement().provisionalSums[0].communicationJournal.isEmpty());
+
+        // The same answers again: nothing differs, and the import still reports its count.
+        page.messages.clear();
+        async::waitForTask(page.state->importClientExcel());
+        QCOMPARE(page.messages, QStringList{QStringLiteral("0 client responses imported into Main works.")});
+        QCOMPARE(page.state->statement().variations[0].communicationJournal.size(), 1);
     }
 };
 

@@ -8,6 +8,10 @@
 #include "async/wait_for.h"
 #include "pdf_readback.h"
 #include "pdfkit/document.h"
+#include "pdfkit/theme.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <poppler-form.h>
 #include <poppler-qt6.h>
@@ -145,6 +149,25 @@ private Q_SLOTS:
         }
         QVERIFY(roboto);
         QVERIFY(qpdfAccepts(bytes));
+    }
+
+    void aLogoThatDoesNotDecodeFailsTheBuild() {
+        CommercialStatementPdfRequest request;
+        request.project = stmtProject();
+        request.statement = stmtDocument();
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        request.defaults.companyLogoBase64 = QString::fromLatin1(png.toBase64());
+        const std::unique_ptr<Poppler::Document> pdf =
+            Poppler::Document::loadFromData(pdfkit::renderPdf(commercialstatementpdf::document(request)));
+        QVERIFY(pdf);
+        // Bytes that are no image fail the build rather than issue a statement without its logo.
+        request.defaults.companyLogoBase64 = QString::fromLatin1(QByteArray("not an image").toBase64());
+        QVERIFY_THROWS_EXCEPTION(pdfkit::PdfError, pdfkit::renderPdf(commercialstatementpdf::document(request)));
     }
 
     void unpricedProvisionalSumsLeaveOnlyTheRegister() {

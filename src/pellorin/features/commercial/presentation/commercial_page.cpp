@@ -10,6 +10,7 @@
 #include "features/commercial/presentation/commercial_dialogs.h"
 #include "features/commercial/presentation/commercial_page_ports.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
+#include "features/commercial/presentation/commercial_workbook_dialogs.h"
 #include "core/session/current_member.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/permissions/domain/commercial_access.h"
@@ -87,6 +88,23 @@ QString CommercialPage::routePath() const {
 
 void CommercialPage::attach(state::ProviderContainer &container) {
     CommercialPagePorts ports = m_services.ports(container, routePath());
+    // The workbook dialogs open over this page.
+    QPointer<QWidget> page(this);
+    if (!ports.chooseExcelStatement) {
+        ports.chooseExcelStatement = [page](QList<ProjectFinancialStatement> statements) {
+            return showChooseFinancialStatementForExcelDialog(page, std::move(statements));
+        };
+    }
+    if (!ports.chooseImportStatement) {
+        ports.chooseImportStatement = [page](QList<ProjectFinancialStatement> statements, QString workbookId) {
+            return showChooseFinancialStatementForImportDialog(page, std::move(statements), workbookId);
+        };
+    }
+    if (!ports.importDecisionTime) {
+        ports.importDecisionTime = [page](QString statementName, int matched, int changed) {
+            return showImportDecisionTimeDialog(page, statementName, matched, changed);
+        };
+    }
     if (ports.storage) {
         m_state = new CommercialPageState(std::move(ports), this);
         connect(m_state, &CommercialPageState::changed, this, &CommercialPage::onStateChanged);
@@ -384,6 +402,43 @@ QWidget *CommercialPage::shell(QWidget *body, Phase phase) {
             QStringLiteral("Return to this project\u2019s Cost Value Reconciliation."));
         connect(cvr, &QPushButton::clicked, this, [base] { cpGo(base + QStringLiteral("/cvr")); });
         options.actions.append(cvr);
+        PellorinButton *excel = cpHeaderButton(
+            QStringLiteral("commercialExcel"), QStringLiteral("Excel"), QStringLiteral("grid_on"),
+            QStringLiteral("Choose a financial statement and export a branded Excel workbook with live formulas."));
+        connect(excel, &QPushButton::clicked, this, [this] {
+            if (m_state) {
+                async::detach(m_state->downloadExcel(), m_state.data(), lcCommercial);
+            }
+        });
+        options.actions.append(excel);
+        PellorinButton *import = cpHeaderButton(
+            QStringLiteral("commercialImportClientExcel"), QStringLiteral("Import client Excel"),
+            QStringLiteral("upload_file"),
+            QStringLiteral("Import client approval statuses and comments from a returned Pellorin Excel statement."));
+        connect(import, &QPushButton::clicked, this, [this] {
+            if (m_state) {
+                async::detach(m_state->importClientExcel(), m_state.data(), lcCommercial);
+            }
+        });
+        options.actions.append(import);
+        PellorinButton *links = cpHeaderButton(
+            QStringLiteral("commercialLinksSent"), QStringLiteral("Commercial links sent"), QStringLiteral("link"),
+            QStringLiteral("Create a branded report showing the commercial links sent, included items and responses."));
+        connect(links, &QPushButton::clicked, this, [this] {
+            if (m_state) {
+                async::detach(m_state->previewIssueLog(), m_state.data(), lcCommercial);
+            }
+        });
+        options.actions.append(links);
+        PellorinButton *pdf = cpHeaderButton(QStringLiteral("commercialPdfReport"), QStringLiteral("PDF report"),
+                                             QStringLiteral("picture_as_pdf"),
+                                             QStringLiteral("Create a clean issue PDF of the financial statement."));
+        connect(pdf, &QPushButton::clicked, this, [this] {
+            if (m_state) {
+                async::detach(m_state->previewPdf(), m_state.data(), lcCommercial);
+            }
+        });
+        options.actions.append(pdf);
         m_save = primaryButton(QStringLiteral("Save"), QStringLiteral("save"));
         m_save->setObjectName(QStringLiteral("commercialSave"));
         m_save->setProperty(kTooltipDelayProperty, kTooltipDelayMs);

@@ -1,10 +1,14 @@
 #include "features/commercial/presentation/commercial_page_ports.h"
 
 #include "core/navigation/app_navigation.h"
+#include "core/pdf/pdf_output.h"
+#include "core/platform/file_download.h"
+#include "features/commercial/presentation/commercial_workbook_dialogs.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/report_log/data/report_log_providers.h"
 #include "shared/sync/background_sync.h"
 #include "state/container.h"
 
@@ -39,6 +43,15 @@ QCoro::Task<> commercialValuationWrite(std::shared_ptr<ProjectsRepository> repos
     co_await repository->updateCurrentValuation(projectId, value);
 }
 
+QCoro::Task<> commercialPdfPreview(QByteArray bytes, QString name) {
+    PdfOutput::Layout layout = [bytes](pdfkit::PageFormat) -> QCoro::Task<QByteArray> { co_return bytes; };
+    co_await PdfOutput::layoutPdf(std::move(layout), pdfkit::PageFormat::a4(), name);
+}
+
+QCoro::Task<> commercialPdfRecord(std::shared_ptr<ReportExportRemote> remote, PdfReportExport pdf) {
+    co_await recordPdfReportExport(std::move(remote), std::move(pdf));
+}
+
 } // namespace
 
 CommercialPagePorts commercialPagePorts(state::ProviderContainer &container, const QString &routePath) {
@@ -70,6 +83,14 @@ CommercialPagePorts commercialPagePorts(state::ProviderContainer &container, con
     ports.recordsChanged = [scope](const QString &projectId) {
         scope->invalidate(projectActionItemsProvider(projectId));
     };
+    ports.previewPdf = [](QByteArray bytes, QString name) { return commercialPdfPreview(std::move(bytes), name); };
+    ports.recordPdfExport = [scope](PdfReportExport pdf) {
+        return commercialPdfRecord(reportExportRemoteOf(scope), std::move(pdf));
+    };
+    ports.downloadFile = [scope](QByteArray bytes, QString fileName, QString contentType) {
+        return downloadBinaryFile(scope->read(downloadSaveLocationPort), std::move(bytes), fileName, contentType);
+    };
+    ports.pickWorkbook = [] { return pickClientWorkbook(); };
     return ports;
 }
 

@@ -1,0 +1,116 @@
+// The statement screen's outputs on the page state: the statement PDF and the register of review
+// links sent, each saved first, previewed and recorded in the report export log.
+
+#include "features/commercial/data/commercial_issue_log_pdf.h"
+#include "features/commercial/data/commercial_statement_pdf.h"
+#include "features/commercial/domain/commercial_totals.h"
+#include "features/commercial/presentation/commercial_page_state.h"
+
+#include "core/errors/app_error.h"
+
+#include <QPointer>
+
+namespace pellorin {
+
+QCoro::Task<ProgrammeTitleDefaults> CommercialPageState::loadCommercialDefaults() {
+    const std::optional<QString> workspaceId = m_project ? m_project->workspaceId : std::nullopt;
+    const std::optional<QString> text = co_await m_ports.loadDefaultsJson(workspaceId);
+    co_return ProgrammeTitleDefaults::fromStoredText(text);
+}
+
+void CommercialPageState::showExportError(const std::exception &error) {
+    Q_EMIT transientMessage(QStringLiteral("Export failed: ") + failureMessage(error));
+}
+
+QCoro::Task<> CommercialPageState::previewPdf() {
+    QPointer<CommercialPageState> guard(this);
+    if (!m_project) {
+        co_return;
+    }
+    const Project project = *m_project;
+    const auto preview = m_ports.previewPdf;
+    const auto record = m_ports.recordPdfExport;
+    co_await saveNow(); // reports its own failure
+    if (!guard) {
+        co_return;
+    }
+    try {
+        CommercialStatementPdfRequest request;
+        request.defaults = co_await loadCommercialDefaults();
+        if (!guard) {
+            co_return;
+        }
+        request.project = project;
+        request.statement = statementForSelectedFinancialStatement();
+        const QString label = commercial::statementLabel(request.statement);
+        const QDateTime issued = QDateTime::currentDateTime();
+        request.now = issued;
+        const QByteArray bytes = co_await buildCommercialStatementPdf(std::move(request));
+        const QString fileName = commercialStatementPdfFileName(project, label);
+        co_await preview(bytes, fileName);
+        PdfReportExport pdf;
+        pdf.bytes = bytes;
+        pdf.fileName = fileName;
+        pdf.issuedTo = project.clientName;
+        pdf.projectId = project.id;
+        pdf.reference =
+            label + QStringLiteral(" - Financial statement - ") + issued.toString(QStringLiteral("dd/MM/yyyy"));
+        pdf.reportType = QStringLiteral("Commercial");
+        pdf.title = QStringLiteral("Commercial Financial Statement");
+        pdf.workspaceId = project.workspaceId;
+        pdf.periodStart = issued.date();
+        pdf.periodEnd = issued.date();
+        co_await record(std::move(pdf));
+    } catch (const std::exception &error) {
+        if (guard) {
+            showExportError(error);
+        }
+    }
+}
+
+QCoro::Task<> CommercialPageState::previewIssueLog() {
+    QPointer<CommercialPageState> guard(this);
+    if (!m_project) {
+        co_return;
+    }
+    const Project project = *m_project;
+    const auto preview = m_ports.previewPdf;
+    const auto record = m_ports.recordPdfExport;
+    co_await saveNow();
+    if (!guard) {
+        co_return;
+    }
+    try {
+        CommercialIssueLogPdfRequest request;
+        request.defaults = co_await loadCommercialDefaults();
+        if (!guard) {
+            co_return;
+        }
+        request.project = project;
+        request.statement = m_statement;
+        const QDateTime issued = QDateTime::currentDateTime();
+        request.now = issued;
+        const std::optional<QDate> earliest = commercialissuelogpdf::earliestIssue(m_statement);
+        const QByteArray bytes = co_await buildCommercialIssueLogPdf(std::move(request));
+        const QString fileName = commercialIssueLogPdfFileName(project);
+        co_await preview(bytes, fileName);
+        PdfReportExport pdf;
+        pdf.bytes = bytes;
+        pdf.fileName = fileName;
+        pdf.issuedTo = project.clientName;
+        pdf.projectId = project.id;
+        pdf.reference = QStringLiteral("Commercial links sent - ") + issued.toString(QStringLiteral("dd/MM/yyyy"));
+        pdf.reportType = QStringLiteral("Commercial");
+        pdf.title = QStringLiteral("Commercial Links Sent");
+        pdf.workspaceId = project.workspaceId;
+        pdf.periodStart = earliest;
+        pdf.periodEnd = issued.date();
+        co_await record(std::move(pdf));
+    } catch (const std::exception &error) {
+        if (guard) {
+            showExportError(error);
+        }
+    }
+}
+
+} // namespace pellorin
