@@ -1,6 +1,7 @@
 #include "app/app_pages.h"
 
 #include "app/client_action_review_app.h"
+#include "app/client_commercial_review_app.h"
 #include "app/startup_view.h"
 
 #include "features/auth/presentation/auth_pages.h"
@@ -46,6 +47,7 @@ void registerAppPages() {
     registerSettingsPages();
     registerSitePages();
     registerClientView(LaunchMode::ClientActionReview, clientActionReviewView);
+    registerClientView(LaunchMode::ClientCommercialReview, clientCommercialReviewView);
 }
 
 } // namespace pellorin

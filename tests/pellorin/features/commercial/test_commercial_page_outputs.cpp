@@ -124,6 +124,7 @@ private Q_SLOTS:
         QVERIFY(workbook.open(QIODevice::ReadOnly));
         QCOMPARE(parseCommercialFinancialStatementXlsx(workbook.readAll()).statementId, QStringLiteral("main"));
         QVERIFY(shown("commercialImportClientExcel"));
+        QVERIFY(shown("commercialLiveReviewLink"));
         for (const QString &message : outputsMessages(host.window())) {
             QVERIFY2(!message.startsWith(QStringLiteral("Export failed")), qPrintable(message));
         }

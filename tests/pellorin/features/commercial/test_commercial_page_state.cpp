@@ -120,6 +120,17 @@ QCoro::Task<> fakeExportRecord(std::shared_ptr<OutputLog> log, PdfReportExport p
     co_return;
 }
 
+// What the review link share was handed, and whether it reached the clipboard.
+struct ShareLog {
+    QList<QPair<QString, QString>> shared; // subject, text
+    bool copied = true;
+};
+
+QCoro::Task<ExternalReviewLinkShareResult> fakeShare(std::shared_ptr<ShareLog> log, QString subject, QString text) {
+    log->shared.append({subject, text});
+    co_return ExternalReviewLinkShareResult{log->copied};
+}
+
 // The workbook commands' dialogs and files: what each answers, and what each was asked.
 struct WorkbookDesk {
     std::optional<CommercialPickedFile> picked;
@@ -199,6 +210,7 @@ struct PageFixture {
     std::shared_ptr<OutputLog> outputs = std::make_shared<OutputLog>();
     std::shared_ptr<bool> defaultsFail = std::make_shared<bool>(false);
     std::shared_ptr<WorkbookDesk> desk = std::make_shared<WorkbookDesk>();
+    std::shared_ptr<ShareLog> shares = std::make_shared<ShareLog>();
     Project project;
 
     explicit PageFixture(std::function<QCoro::Task<>(QString, std::optional<double>)> valuation = {}) {
@@ -233,6 +245,10 @@ struct PageFixture {
         };
         ports.importDecisionTime = [d = desk](QString, int matched, int changed) {
             return fakeDecision(d, matched, changed);
+        };
+        ports.webAppAddress = QUrl(QStringLiteral("https://app.example.org/home"));
+        ports.shareReviewLink = [l = shares](QString subject, QString text) {
+            return fakeShare(l, std::move(subject), std::move(text));
         };
         ports.projectChanged = [](const QString &) {};
         ports.isTopmost = [t = topmost] { return *t; };
@@ -826,6 +842,78 @@ private Q_SLOTS:
         QVERIFY(page.outputs->previews.isEmpty());
         QVERIFY(page.outputs->exports.isEmpty());
         QCOMPARE(page.messages.count(QStringLiteral("Export failed: Title defaults unavailable")), 2);
+    }
+
+    void liveReviewLink_data() {
+        QTest::addColumn<QString>("token"); // blank: the backend gave none
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("loggedItems");
+        QTest::newRow("combined view") << "tok-1" << false << true << "clientReview=p-1&token=tok-1" << 2;
+        QTest::newRow("one statement selected, its lines only, not copied")
+            << "tok 2" << true << false << "clientReview=p-1&token=tok+2&financialStatement=a+b" << 1;
+        QTest::newRow("no token") << "  " << false << true << "" << 0;
+    }
+    void liveReviewLink() {
+        QFETCH(QString, token);
+        QFETCH(bool, selected);
+        QFETCH(bool, copied);
+        QFETCH(QString, query);
+        QFETCH(int, loggedItems);
+        PageFixture page;
+        page.serverHolds(QStringLiteral("20"));
+        page.project.clientName = QString(); // stored empty: kept empty
+        page.project.quantitySurveyorName = QStringLiteral("TBC");
+        page.project.projectManagerName = QStringLiteral(" Pat Lee ");
+        page.load();
+        page.remote->rpcAnswer = token.trimmed().isEmpty() ? QJsonValue() : QJsonValue(token);
+        page.shares->copied = copied;
+        CommercialDocument &document = page.state->statement();
+        document.financialStatements = {ProjectFinancialStatement{QStringLiteral("a b"), QStringLiteral("Main"), 100},
+                                        ProjectFinancialStatement{QStringLiteral("c"), QStringLiteral("Extra"), 0}};
+        CommercialLine inMain;
+        inMain.id = 1;
+        inMain.financialStatementId = QStringLiteral("a b");
+        inMain.description = QStringLiteral("Extra steel");
+        CommercialLine inExtra = inMain;
+        inExtra.id = 2;
+        inExtra.financialStatementId = QStringLiteral("c");
+        document.variations = {inMain, inExtra};
+        CommercialIssueLogEntry earlier;
+        earlier.id = QStringLiteral("earlier");
+        document.financialIssueLog = {earlier};
+        page.state->setSelectedStatementId(selected ? std::optional<QString>(QStringLiteral("a b")) : std::nullopt);
+        page.state->scheduleSave();
+        async::waitForTask(page.state->copyClientReviewLink());
+
+        const QString label = QStringLiteral("Quay - Financial Statement - ") +
+                              QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+        const QJsonArray log = page.remote->storedDocument()["financial_issue_log"].toArray();
+        if (query.isEmpty()) {
+            QVERIFY(page.shares->shared.isEmpty());
+            QCOMPARE(log.size(), 1);
+            QCOMPARE(page.messages, QStringList{QStringLiteral("Export failed: Bad state: The client review link "
+                                                               "could not be created. Save the statement and try "
+                                                               "again.")});
+            return;
+        }
+        QCOMPARE(page.shares->shared.size(), 1);
+        QCOMPARE(page.shares->shared.first().first, label);
+        QCOMPARE(page.shares->shared.first().second, label + "\nhttps://app.example.org/?" + query);
+        // The whole document's log grows, stored by the second save.
+        QCOMPARE(log.size(), 2);
+        const QJsonObject entry = log[1].toObject();
+        QCOMPARE(entry["link_label"].toString(), label);
+        QCOMPARE(entry["id"], entry["issued_at"]);
+        QVERIFY(QDateTime::fromString(entry["issued_at"].toString(), Qt::ISODateWithMs).isValid());
+        QCOMPARE(entry["issued_by"].toString(), QStringLiteral("Pat Lee"));
+        QCOMPARE(entry["issued_to"].toString(), QString());
+        QCOMPARE(entry["items"].toArray().size(), loggedItems);
+        QVERIFY(page.state->isSaved());
+        QCOMPARE(page.messages,
+                 QStringList{label + (copied ? QStringLiteral(" is ready to send and has also been copied.")
+                                             : QStringLiteral(" is ready to send."))});
     }
 
     void excelExport_data() {

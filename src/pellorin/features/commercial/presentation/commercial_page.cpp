@@ -105,6 +105,11 @@ void CommercialPage::attach(state::ProviderContainer &container) {
             return showImportDecisionTimeDialog(page, statementName, matched, changed);
         };
     }
+    if (!ports.shareReviewLink) {
+        ports.shareReviewLink = [page](QString subject, QString text) {
+            return shareExternalReviewLink(page.data(), std::move(subject), std::move(text));
+        };
+    }
     if (ports.storage) {
         m_state = new CommercialPageState(std::move(ports), this);
         connect(m_state, &CommercialPageState::changed, this, &CommercialPage::onStateChanged);
@@ -421,6 +426,15 @@ QWidget *CommercialPage::shell(QWidget *body, Phase phase) {
             }
         });
         options.actions.append(import);
+        PellorinButton *review = cpHeaderButton(
+            QStringLiteral("commercialLiveReviewLink"), QStringLiteral("Live review link"), QStringLiteral("share"),
+            QStringLiteral("Send the client a live link to review this financial statement and respond."));
+        connect(review, &QPushButton::clicked, this, [this] {
+            if (m_state) {
+                async::detach(m_state->copyClientReviewLink(), m_state.data(), lcCommercial);
+            }
+        });
+        options.actions.append(review);
         PellorinButton *links = cpHeaderButton(
             QStringLiteral("commercialLinksSent"), QStringLiteral("Commercial links sent"), QStringLiteral("link"),
             QStringLiteral("Create a branded report showing the commercial links sent, included items and responses."));

@@ -3,6 +3,7 @@
 
 #include "features/commercial/data/commercial_issue_log_pdf.h"
 #include "features/commercial/data/commercial_statement_pdf.h"
+#include "features/commercial/domain/commercial_review_link.h"
 #include "features/commercial/domain/commercial_totals.h"
 #include "features/commercial/presentation/commercial_page_state.h"
 
@@ -106,6 +107,58 @@ QCoro::Task<> CommercialPageState::previewIssueLog() {
         pdf.periodStart = earliest;
         pdf.periodEnd = issued.date();
         co_await record(std::move(pdf));
+    } catch (const std::exception &error) {
+        if (guard) {
+            showExportError(error);
+        }
+    }
+}
+
+void CommercialPageState::recordCommercialReviewLinkIssued(const Project &project, const QString &linkLabel) {
+    const QString issuedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    if (std::optional<CommercialIssueLogEntry> entry = commercial::clientReviewIssueEntry(
+            project, statementForSelectedFinancialStatement(), linkLabel, issuedAt)) {
+        m_statement.financialIssueLog.append(std::move(*entry));
+    }
+}
+
+QCoro::Task<> CommercialPageState::copyClientReviewLink() {
+    QPointer<CommercialPageState> guard(this);
+    if (!m_project) {
+        co_return;
+    }
+    const Project project = *m_project;
+    const std::shared_ptr<CommercialStatementStorage> storage = m_ports.storage;
+    const auto share = m_ports.shareReviewLink;
+    try {
+        co_await saveNow(); // reports its own failure
+        if (!guard) {
+            co_return;
+        }
+        const std::optional<QString> token = co_await storage->getCommercialReviewToken(project.id);
+        if (!guard) {
+            co_return;
+        }
+        if (!token || token->trimmed().isEmpty()) {
+            throw AppError(commercial_page_messages::badState +
+                           QStringLiteral("The client review link could not be created. Save the statement and try "
+                                          "again."));
+        }
+        const QString link =
+            commercial::clientReviewLink(m_ports.webAppAddress, project.id, *token, m_selectedStatementId);
+        const QString label = commercial::clientReviewLinkLabel(project, QDate::currentDate());
+        recordCommercialReviewLinkIssued(project, label);
+        co_await saveNow();
+        if (!guard || m_closed) {
+            co_return;
+        }
+        const ExternalReviewLinkShareResult result = co_await share(label, label + QLatin1Char('\n') + link);
+        if (!guard || m_closed) {
+            co_return;
+        }
+        Q_EMIT transientMessage(label + (result.copiedToClipboard
+                                             ? QStringLiteral(" is ready to send and has also been copied.")
+                                             : QStringLiteral(" is ready to send.")));
     } catch (const std::exception &error) {
         if (guard) {
             showExportError(error);

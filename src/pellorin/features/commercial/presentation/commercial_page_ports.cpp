@@ -3,6 +3,7 @@
 #include "core/navigation/app_navigation.h"
 #include "core/pdf/pdf_output.h"
 #include "core/platform/file_download.h"
+#include "features/auth/domain/account_settings.h"
 #include "features/commercial/presentation/commercial_workbook_dialogs.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
@@ -91,6 +92,7 @@ CommercialPagePorts commercialPagePorts(state::ProviderContainer &container, con
         return downloadBinaryFile(scope->read(downloadSaveLocationPort), std::move(bytes), fileName, contentType);
     };
     ports.pickWorkbook = [] { return pickClientWorkbook(); };
+    ports.webAppAddress = QUrl(AccountSettings::built().webAppAddress);
     return ports;
 }
 

@@ -5,12 +5,14 @@
 #include "features/report_log/data/report_export_log.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
+#include "shared/kit/review_link_share.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
@@ -86,6 +88,11 @@ struct CommercialPagePorts {
     std::function<QCoro::Task<std::optional<CommercialExcelImportTiming>>(QString statementName, int matched,
                                                                           int changed)>
         importDecisionTime;
+    // The web app's address, the root of the client review links.
+    QUrl webAppAddress;
+    // Hands a review link's message to whoever the user wants to reach (clipboard, review e-mail,
+    // share sheet); the page binds it with itself as the context.
+    std::function<QCoro::Task<ExternalReviewLinkShareResult>(QString subject, QString text)> shareReviewLink;
 };
 
 // The two registers of a statement: the allowances (provisional sums) and the change control
@@ -223,6 +230,14 @@ public:
     // chosen statement that differ, at the decision time the user enters, then saved. Nothing changes
     // before that time is confirmed; failures show "Import failed: " and the error.
     QCoro::Task<> importClientExcel();
+    // "Live review link": saves, reads the document's review token, records the link in the issue
+    // log (when it covers a line), saves again and shares the link. Without a token nothing is
+    // recorded or shared.
+    QCoro::Task<> copyClientReviewLink();
+    // Appends the issue log entry of a link labelled `linkLabel` for the shown statement to the
+    // whole document's log; nothing when the link covers no line. Neither rebuilds nor marks unsaved:
+    // the caller's save stores it.
+    void recordCommercialReviewLinkIssued(const Project &project, const QString &linkLabel);
 
 Q_SIGNALS:
     void changed();

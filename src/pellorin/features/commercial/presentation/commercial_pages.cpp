@@ -1,6 +1,7 @@
 #include "features/commercial/presentation/commercial_pages.h"
 
 #include "core/navigation/page_registry.h"
+#include "features/commercial/presentation/commercial_client_review_page.h"
 #include "features/commercial/presentation/commercial_page.h"
 
 namespace pellorin {
@@ -14,6 +15,15 @@ void registerCommercialPages() {
             options.returnPath = returnPath.toString();
         }
         return new CommercialPage(options);
+    });
+    registerAppPage(QStringLiteral("CommercialClientReviewPage"), [](const AppPageRequest &request) -> QWidget * {
+        const auto optionalText = [&request](const char *key) -> std::optional<QString> {
+            const QVariant value = request.args.value(QString::fromLatin1(key));
+            return value.isValid() && !value.isNull() ? std::optional<QString>(value.toString()) : std::nullopt;
+        };
+        return new CommercialClientReviewPage(
+            CommercialClientReviewPage::Arguments{request.args.value(QStringLiteral("id")).toString(),
+                                                  optionalText("token"), optionalText("financialStatement")});
     });
 }
 
