@@ -69,7 +69,7 @@ QColor purchaseOrderColor(PurchaseOrderStatus status) {
     return QColor::fromRgba(mpp::awaitingPo);
 }
 
-QColor withAlpha(QColor color, double alpha) {
+QColor cellOpacity(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
     return color;
 }
@@ -111,8 +111,8 @@ void drawWrapped(QPainter &painter, const QRectF &rect, const QString &text, int
 }
 
 void drawPill(QPainter &painter, const QRectF &rect, const QColor &color, const QString &text, bool dropDown) {
-    painter.setPen(QPen(withAlpha(color, 0.55), 1));
-    painter.setBrush(withAlpha(color, 0.14));
+    painter.setPen(QPen(cellOpacity(color, 0.55), 1));
+    painter.setBrush(cellOpacity(color, 0.14));
     painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), rect.height() / 2, rect.height() / 2);
     painter.setPen(color.darker(125));
     QRectF textRect = rect.adjusted(space::related, 0, dropDown ? -space::groups : -space::related, 0);
@@ -140,8 +140,8 @@ void paintProjectCell(QPainter &painter, const QStyleOptionViewItem &option, con
                       const MasterProgrammeCellContext &context) {
     const QColor status = masterProgrammeStatusColor(line.row.project.status);
     QLinearGradient tint(0, 0, 120, 0);
-    tint.setColorAt(0, withAlpha(status, 0.12));
-    tint.setColorAt(1, withAlpha(status, 0));
+    tint.setColorAt(0, cellOpacity(status, 0.12));
+    tint.setColorAt(1, cellOpacity(status, 0));
     painter.fillRect(QRect(0, 0, 120, masterProgrammeLineHeight), tint);
     painter.setPen(Qt::NoPen);
     painter.setBrush(status);
@@ -171,12 +171,12 @@ void paintTeamCell(QPainter &painter, const QStyleOptionViewItem &option, const 
         const MasterProgrammeTarget chip = chips.at(index);
         const QRectF rect = chipRects.at(index);
         const QColor color = chipColor(chip, line);
-        painter.setPen(QPen(withAlpha(color, 0.3), 1));
-        painter.setBrush(withAlpha(color, 0.06));
+        painter.setPen(QPen(cellOpacity(color, 0.3), 1));
+        painter.setBrush(cellOpacity(color, 0.06));
         painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius::hairline * 4, radius::hairline * 4);
         const QRectF badge(rect.left() + 4, rect.top() + 4, 28, rect.height() - 8);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(color, 0.18));
+        painter.setBrush(cellOpacity(color, 0.18));
         painter.drawRoundedRect(badge, 4, 4);
         painter.setFont(sized(option.font, 0.75, true));
         painter.setPen(color.darker(120));
@@ -258,14 +258,14 @@ void paintGanttCell(QPainter &painter, const QStyleOptionViewItem &option, const
         painter.setClipPath(frame);
         painter.fillRect(bar, cell.coverInView
                                   ? QColor::fromRgba(mpp::coveredBar)
-                                  : withAlpha(siteManagerGanttColor(line.row.project.siteManagerName), 0.76));
+                                  : cellOpacity(siteManagerGanttColor(line.row.project.siteManagerName), 0.76));
         for (const GanttCoverSegment &segment : cell.coverSegments) {
             painter.fillRect(QRectF(bar.left() + segment.left, bar.top(), segment.width, bar.height()),
-                             withAlpha(siteManagerGanttColor(segment.managerName), 0.78));
+                             cellOpacity(siteManagerGanttColor(segment.managerName), 0.78));
         }
         if (cell.hasMarkers) {
             painter.fillRect(QRectF(bar.left() + cell.gapLeft, bar.top(), cell.gapWidth, bar.height()),
-                             withAlpha(progress, 0.9));
+                             cellOpacity(progress, 0.9));
             painter.fillRect(QRectF(bar.left() + cell.todayMarker - 1, bar.top() + 3, 2, bar.height() - 6),
                              QColor::fromRgba(mpp::onBar));
             painter.fillRect(QRectF(bar.left() + cell.progressMarker - 1.5, bar.top() + 1, 3, bar.height() - 2),
@@ -276,7 +276,7 @@ void paintGanttCell(QPainter &painter, const QStyleOptionViewItem &option, const
         const QRectF label = bar.adjusted(space::related + 5, 0, -space::related, 0);
         const QString name =
             painter.fontMetrics().elidedText(line.row.project.projectName, Qt::ElideRight, int(label.width()));
-        painter.setPen(withAlpha(QColor::fromRgba(mpp::barShadow), 0.6));
+        painter.setPen(cellOpacity(QColor::fromRgba(mpp::barShadow), 0.6));
         painter.drawText(label.translated(0, 1), Qt::AlignCenter, name);
         painter.setPen(QColor::fromRgba(mpp::onBar));
         painter.drawText(label, Qt::AlignCenter, name);
