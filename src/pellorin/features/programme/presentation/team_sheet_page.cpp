@@ -19,6 +19,8 @@
 #include "shared/kit/text_labels.h"
 #include "shared/portal/desktop_portal_shell.h"
 
+#include "shared/kit/flow_layout.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -154,9 +156,9 @@ TeamSheetPage::TeamSheetPage(Options options, QWidget *parent) : QWidget(parent)
 QWidget *TeamSheetPage::buildWeekHeader() {
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("teamSheetWeekHeader"));
-    auto *row = new QHBoxLayout(header);
+    // The controls wrap onto a second row in a narrow window rather than widen the page.
+    auto *row = new FlowLayout(header, space::related);
     row->setContentsMargins(insets::flush);
-    row->setSpacing(space::related);
     // The week controls take focus when pressed, so a field being edited saves into its own week
     // before the week changes.
     auto *previous = outlinedButton(QStringLiteral("Previous week"), QStringLiteral("chevron_left"));
@@ -179,12 +181,10 @@ QWidget *TeamSheetPage::buildWeekHeader() {
             [this] { async::detach(m_controller->chooseWeek(), this, lcProgramme); });
     m_figures = roleLabel(QString(), QStringLiteral("muted"), false);
     m_figures->setObjectName(QStringLiteral("teamSheetFigures"));
-    row->addSpacing(space::groups);
     row->addWidget(m_figures);
     m_savingIndicator = roleLabel(QStringLiteral("Saving…"), QStringLiteral("muted"), false);
     m_savingIndicator->setObjectName(QStringLiteral("teamSheetSaving"));
     row->addWidget(m_savingIndicator);
-    row->addStretch(1);
     m_labourKeyButton = outlinedButton(QStringLiteral("Labour key"), QStringLiteral("info"));
     m_labourKeyButton->setObjectName(QStringLiteral("teamSheetLabourKeyButton"));
     m_labourKeyButton->setFocusPolicy(Qt::StrongFocus);

@@ -108,7 +108,7 @@ TeamSheetOperativePool::TeamSheetOperativePool(TeamSheetController *sheet, QWidg
         chip->setObjectName(QStringLiteral("teamSheetProposedDay%1").arg(day));
         setStyleRole(chip, "cell", QStringLiteral("teamSheetDay"));
         chip->setCheckable(true);
-        chip->setFixedSize(40, 28);
+        chip->setFixedSize(44, 28);
         connect(chip, &QToolButton::clicked, this, [this, day] {
             if (m_sheet) {
                 m_sheet->toggleProposedDay(day);
