@@ -282,7 +282,9 @@ class TestFirstUseJourney : public QObject {
         const QPointer<MobileCaptureSheet> guard(sheet);
         QTest::mouseClick(shownButton("siteNoteSave"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible() || !guard->message().isEmpty(), 15000);
-        QVERIFY2(!guard || !guard->isVisible(), qPrintable(category + " not saved: " + guard->message()));
+        // The message is built whether or not the check fails: never through a sheet already gone.
+        const QString message = guard ? guard->message() : QString();
+        QVERIFY2(!guard || !guard->isVisible(), qPrintable(category + " not saved: " + message));
         VERIFY_SETTLES(QStringLiteral("saving the ") + category);
     }
 
