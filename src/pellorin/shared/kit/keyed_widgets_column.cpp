@@ -25,7 +25,7 @@ void KeyedWidgetsModel::setEntries(const QList<KeyedWidgetEntry> &entries) {
         [](const KeyedWidgetEntry &a, const KeyedWidgetEntry &b) { return a.shown == b.shown; });
 }
 
-KeyedWidgetsColumn::KeyedWidgetsColumn(KeyedWidgetsModel *model, Widgets widgets, int spacing, QWidget *parent)
+ModelWidgetsColumn::ModelWidgetsColumn(QAbstractItemModel *model, Widgets widgets, int spacing, QWidget *parent)
     : QWidget(parent), m_model(model), m_make(std::move(widgets)) {
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(insets::flush);
@@ -46,30 +46,41 @@ KeyedWidgetsColumn::KeyedWidgetsColumn(KeyedWidgetsModel *model, Widgets widgets
     resetRows();
 }
 
-void KeyedWidgetsColumn::release(int row) {
+void ModelWidgetsColumn::release(int row) {
     QWidget *widget = m_widgets.takeAt(row);
-    if (widget) {
-        m_column->removeWidget(widget);
+    if (!widget) {
+        return;
+    }
+    m_column->removeWidget(widget);
+    if (m_make.release) {
+        m_make.release(widget);
+    } else {
         delete widget;
     }
 }
 
-void KeyedWidgetsColumn::insertRows(int first, int last) {
-    for (int row = first; row <= last; ++row) {
-        QWidget *widget = m_make.make(m_model->row(row));
-        m_widgets.insert(row, widget);
+void ModelWidgetsColumn::place(int row) {
+    QWidget *widget = m_make.make(row);
+    m_widgets.insert(row, widget);
+    if (widget) {
         m_column->insertWidget(row, widget);
         widget->show();
     }
 }
 
-void KeyedWidgetsColumn::removeRows(int first, int last) {
+void ModelWidgetsColumn::insertRows(int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        place(row);
+    }
+}
+
+void ModelWidgetsColumn::removeRows(int first, int last) {
     for (int row = last; row >= first; --row) {
         release(row);
     }
 }
 
-void KeyedWidgetsColumn::moveRows(int first, int last, int destination) {
+void ModelWidgetsColumn::moveRows(int first, int last, int destination) {
     const int count = last - first + 1;
     const int to = destination > last ? destination - count : destination;
     const QList<QPointer<QWidget>> moving = m_widgets.mid(first, count);
@@ -89,21 +100,17 @@ void KeyedWidgetsColumn::moveRows(int first, int last, int destination) {
     }
 }
 
-void KeyedWidgetsColumn::changeRows(int first, int last) {
+void ModelWidgetsColumn::changeRows(int first, int last) {
     for (int row = std::max(0, first); row <= last && row < m_widgets.size(); ++row) {
-        const KeyedWidgetEntry &entry = m_model->row(row);
-        if (m_widgets.at(row) && m_make.update && m_make.update(m_widgets.at(row), entry)) {
+        if (m_widgets.at(row) && m_make.update && m_make.update(m_widgets.at(row), row)) {
             continue;
         }
         release(row);
-        QWidget *widget = m_make.make(entry);
-        m_widgets.insert(row, widget);
-        m_column->insertWidget(row, widget);
-        widget->show();
+        place(row);
     }
 }
 
-void KeyedWidgetsColumn::resetRows() {
+void ModelWidgetsColumn::resetRows() {
     for (int row = int(m_widgets.size()) - 1; row >= 0; --row) {
         release(row);
     }
@@ -111,5 +118,17 @@ void KeyedWidgetsColumn::resetRows() {
         insertRows(0, m_model->rowCount() - 1);
     }
 }
+
+KeyedWidgetsColumn::KeyedWidgetsColumn(KeyedWidgetsModel *model, Widgets widgets, int spacing, QWidget *parent)
+    : ModelWidgetsColumn(
+          model,
+          ModelWidgetsColumn::Widgets{[model, make = widgets.make](int row) { return make(model->row(row)); },
+                                      widgets.update ? std::function<bool(QWidget *, int)>(
+                                                           [model, update = widgets.update](QWidget *widget, int row) {
+                                                               return update(widget, model->row(row));
+                                                           })
+                                                     : std::function<bool(QWidget *, int)>(),
+                                      {}},
+          spacing, parent) { }
 
 } // namespace pellorin

@@ -35,10 +35,45 @@ public:
     void setEntries(const QList<KeyedWidgetEntry> &entries);
 };
 
-// The widgets of a KeyedWidgetsModel in a column, one per entry: a widget is made when its entry
-// arrives, brought up to date when its entry changes (made again when `update` cannot), moved with
-// its entry and deleted with it; every other widget stays as it is, with whatever has focus inside it.
-class KeyedWidgetsColumn : public QWidget {
+// The widgets of a keyed model's rows in a column, one per row: a widget is made when its row
+// arrives, brought up to date when its row changes (made again when `update` cannot), moved with its
+// row and let go with it (deleted unless `release` says otherwise); every other widget stays as it
+// is, with whatever has focus inside it.
+class ModelWidgetsColumn : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Widgets {
+        std::function<QWidget *(int row)> make;
+        // Shows the changed row on its widget; false when the widget must be made again.
+        std::function<bool(QWidget *, int row)> update;
+        // Takes a widget whose row has gone, already out of the column; null deletes it.
+        std::function<void(QWidget *)> release;
+    };
+
+    ModelWidgetsColumn(QAbstractItemModel *model, Widgets widgets, int spacing, QWidget *parent = nullptr);
+
+    // The widget of the row at `row`, null when none.
+    QWidget *widgetAt(int row) const { return m_widgets.value(row); }
+    int widgetCount() const { return int(m_widgets.size()); }
+
+private:
+    void release(int row);
+    void place(int row);
+    void insertRows(int first, int last);
+    void removeRows(int first, int last);
+    void moveRows(int first, int last, int destination);
+    void changeRows(int first, int last);
+    void resetRows();
+
+    QPointer<QAbstractItemModel> m_model;
+    Widgets m_make;
+    QVBoxLayout *m_column = nullptr;
+    QList<QPointer<QWidget>> m_widgets;
+};
+
+// A column of a KeyedWidgetsModel's entries.
+class KeyedWidgetsColumn : public ModelWidgetsColumn {
     Q_OBJECT
 
 public:
@@ -49,23 +84,6 @@ public:
     };
 
     KeyedWidgetsColumn(KeyedWidgetsModel *model, Widgets widgets, int spacing, QWidget *parent = nullptr);
-
-    // The widget of the entry at `row`, null when none.
-    QWidget *widgetAt(int row) const { return m_widgets.value(row); }
-    int widgetCount() const { return int(m_widgets.size()); }
-
-private:
-    void release(int row);
-    void insertRows(int first, int last);
-    void removeRows(int first, int last);
-    void moveRows(int first, int last, int destination);
-    void changeRows(int first, int last);
-    void resetRows();
-
-    QPointer<KeyedWidgetsModel> m_model;
-    Widgets m_make;
-    QVBoxLayout *m_column = nullptr;
-    QList<QPointer<QWidget>> m_widgets;
 };
 
 } // namespace pellorin

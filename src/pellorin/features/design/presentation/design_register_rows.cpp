@@ -1,14 +1,10 @@
 #include "features/design/presentation/design_register_rows.h"
 
-#include "core/theme/metrics.h"
 #include "features/design/domain/design_workspace_rules.h"
 #include "shared/kit/text_labels.h"
 
 #include <QHash>
 #include <QLabel>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace pellorin {
 
@@ -71,101 +67,34 @@ int DesignRegisterRowsModel::rowOf(const QString &recordId) const {
     return -1;
 }
 
-DesignRegisterRowsView::DesignRegisterRowsView(DesignRegisterRowsModel *model, Rows rows, int spacing, QWidget *parent)
-    : QWidget(parent), m_model(model), m_rows(std::move(rows)) {
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(insets::flush);
-    m_column->setSpacing(spacing);
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { insertRows(first, last); });
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { removeRows(first, last); });
-    connect(model, &QAbstractItemModel::rowsMoved, this,
-            [this](const QModelIndex &, int first, int last, const QModelIndex &, int destination) {
-                moveRows(first, last, destination);
-            });
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                changeRows(topLeft.row(), bottomRight.row());
-            });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { resetRows(); });
-    resetRows();
-}
-
-QWidget *DesignRegisterRowsView::make(const DesignRegisterEntry &entry) {
-    if (entry.heading) {
+ModelWidgetsColumn *designRegisterRowsColumn(DesignRegisterRowsModel *model, DesignRegisterRows rows, int spacing,
+                                             QWidget *parent) {
+    ModelWidgetsColumn::Widgets widgets;
+    widgets.make = [model, acquire = std::move(rows.acquire)](int row) -> QWidget * {
+        const DesignRegisterEntry &entry = model->row(row);
+        if (!entry.heading) {
+            return acquire(entry.record);
+        }
         QLabel *heading = roleLabel(designStageHeading(entry.stage), QStringLiteral("section"));
         heading->setObjectName(QStringLiteral("stageHeading"));
         return heading;
-    }
-    return m_rows.acquire(entry.record);
-}
-
-void DesignRegisterRowsView::release(int row) {
-    QWidget *widget = m_widgets.takeAt(row);
-    if (!widget) {
-        return;
-    }
-    m_column->removeWidget(widget);
-    if (widget->objectName() == QLatin1String("stageHeading")) {
-        delete widget;
-    } else {
-        widget->hide();
-    }
-}
-
-void DesignRegisterRowsView::insertRows(int first, int last) {
-    for (int row = first; row <= last; ++row) {
-        QWidget *widget = make(m_model->row(row));
-        m_widgets.insert(row, widget);
-        m_column->insertWidget(row, widget);
-        widget->show();
-    }
-}
-
-void DesignRegisterRowsView::removeRows(int first, int last) {
-    for (int row = last; row >= first; --row) {
-        release(row);
-    }
-}
-
-void DesignRegisterRowsView::moveRows(int first, int last, int destination) {
-    const int count = last - first + 1;
-    const int to = destination > last ? destination - count : destination;
-    const QList<QPointer<QWidget>> moving = m_widgets.mid(first, count);
-    m_widgets.remove(first, count);
-    for (int i = 0; i < count; ++i) {
-        m_widgets.insert(to + i, moving.at(i));
-    }
-    for (QWidget *widget : moving) {
-        if (widget) {
-            m_column->removeWidget(widget);
+    };
+    // A heading's key names its stage, so a changed heading row shows the same text.
+    widgets.update = [model, update = std::move(rows.update)](QWidget *widget, int row) {
+        const DesignRegisterEntry &entry = model->row(row);
+        if (!entry.heading) {
+            update(widget, entry.record);
         }
-    }
-    for (int i = 0; i < count; ++i) {
-        if (QWidget *widget = moving.at(i)) {
-            m_column->insertWidget(to + i, widget);
+        return true;
+    };
+    widgets.release = [](QWidget *widget) {
+        if (widget->objectName() == QLatin1String("stageHeading")) {
+            delete widget;
+        } else {
+            widget->hide();
         }
-    }
-}
-
-void DesignRegisterRowsView::changeRows(int first, int last) {
-    // A changed record is given to its row in place: the row keeps what is typed in it.
-    for (int row = std::max(0, first); row <= last && row < m_widgets.size(); ++row) {
-        const DesignRegisterEntry &entry = m_model->row(row);
-        if (!entry.heading && m_widgets.at(row)) {
-            m_rows.update(m_widgets.at(row), entry.record);
-        }
-    }
-}
-
-void DesignRegisterRowsView::resetRows() {
-    for (int row = int(m_widgets.size()) - 1; row >= 0; --row) {
-        release(row);
-    }
-    if (m_model && m_model->rowCount() > 0) {
-        insertRows(0, m_model->rowCount() - 1);
-    }
+    };
+    return new ModelWidgetsColumn(model, std::move(widgets), spacing, parent);
 }
 
 } // namespace pellorin

@@ -2,15 +2,13 @@
 
 #include "features/design/domain/design_record.h"
 #include "shared/kit/keyed_rows_model.h"
+#include "shared/kit/keyed_widgets_column.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
-
-class QVBoxLayout;
 
 namespace pellorin {
 
@@ -40,39 +38,17 @@ public:
     int rowOf(const QString &recordId) const;
 };
 
-// The rows of a DesignRegisterRowsModel in a column. Headings are the view's own labels; a record's
-// widget comes from `acquire` (the page keeps them, with their unsaved edits, while their record is
-// listed) and is given the changed record through `update` in place. A row the model drops leaves the
-// column hidden, for its owner to keep or delete; every other row stays where it is, with whatever
-// has focus inside it.
-class DesignRegisterRowsView : public QWidget {
-    Q_OBJECT
-
-public:
-    struct Rows {
-        std::function<QWidget *(const DesignRecord &)> acquire;
-        std::function<void(QWidget *, const DesignRecord &)> update;
-    };
-
-    DesignRegisterRowsView(DesignRegisterRowsModel *model, Rows rows, int spacing, QWidget *parent = nullptr);
-
-    // The widget shown at a model row, null when none.
-    QWidget *widgetAt(int row) const { return m_widgets.value(row); }
-    int widgetCount() const { return int(m_widgets.size()); }
-
-private:
-    QWidget *make(const DesignRegisterEntry &entry);
-    void release(int row);
-    void insertRows(int first, int last);
-    void removeRows(int first, int last);
-    void moveRows(int first, int last, int destination);
-    void changeRows(int first, int last);
-    void resetRows();
-
-    QPointer<DesignRegisterRowsModel> m_model;
-    Rows m_rows;
-    QVBoxLayout *m_column = nullptr;
-    QList<QPointer<QWidget>> m_widgets;
+// What the register's column does with a record's row: the page keeps the rows, with their unsaved
+// edits, while their record is listed, and gives a row its changed record in place.
+struct DesignRegisterRows {
+    std::function<QWidget *(const DesignRecord &)> acquire;
+    std::function<void(QWidget *, const DesignRecord &)> update;
 };
+
+// The rows of a DesignRegisterRowsModel in a column. Headings are the column's own labels; a record's
+// widget comes from `acquire`. A record row the model drops leaves the column hidden, for its owner
+// to keep or delete; every other row stays where it is, with whatever has focus inside it.
+ModelWidgetsColumn *designRegisterRowsColumn(DesignRegisterRowsModel *model, DesignRegisterRows rows, int spacing,
+                                             QWidget *parent = nullptr);
 
 } // namespace pellorin

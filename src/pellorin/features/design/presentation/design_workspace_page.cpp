@@ -371,14 +371,14 @@ void DesignWorkspacePage::build() {
     column->addWidget(m_empty);
     m_rowModel = new DesignRegisterRowsModel(this);
     QPointer<DesignWorkspacePage> page = this;
-    DesignRegisterRowsView::Rows rows;
+    DesignRegisterRows rows;
     rows.acquire = [page](const DesignRecord &record) -> QWidget * { return page ? page->rowFor(record) : nullptr; };
     rows.update = [](QWidget *row, const DesignRecord &record) {
         if (auto *shown = qobject_cast<DesignRegisterRow *>(row)) {
             shown->setRecord(record);
         }
     };
-    m_rowView = new DesignRegisterRowsView(m_rowModel, std::move(rows), space::related);
+    m_rowView = designRegisterRowsColumn(m_rowModel, std::move(rows), space::related);
     m_rowView->setObjectName(QStringLiteral("designRegisterRows"));
     column->addWidget(m_rowView);
     column->addStretch(1);

@@ -31,7 +31,7 @@ namespace pellorin {
 
 class DesignRegisterRow;
 class DesignRegisterRowsModel;
-class DesignRegisterRowsView;
+class ModelWidgetsColumn;
 class PellorinButton;
 class PellorinSpinner;
 
@@ -164,7 +164,7 @@ private:
     // Every row built, by record id: those of listed records that a filter hides keep their edits.
     QHash<QString, DesignRegisterRow *> m_rows;
     DesignRegisterRowsModel *m_rowModel = nullptr;
-    DesignRegisterRowsView *m_rowView = nullptr;
+    ModelWidgetsColumn *m_rowView = nullptr;
 
     QLabel *m_title = nullptr;
     QToolButton *m_refresh = nullptr;
