@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -352,5 +353,31 @@ PhotoPanel::PhotoPanel(PanelLook look, QString summary, QList<QImage> photos, Ph
 QString PhotoPanel::summary() const { return m_summary->text(); }
 
 QList<PhotoThumbnail *> PhotoPanel::thumbnails() const { return findChildren<PhotoThumbnail *>(); }
+
+namespace {
+
+class SelectAllOnFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::FocusIn) {
+            const QPointer<QObject> field(watched);
+            QTimer::singleShot(0, this, [field] {
+                if (auto *line = qobject_cast<QLineEdit *>(field.data())) {
+                    line->selectAll();
+                } else if (auto *area = qobject_cast<QPlainTextEdit *>(field.data())) {
+                    area->selectAll();
+                }
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+QObject *selectAllOnFocus(QObject *owner) { return new SelectAllOnFocus(owner); }
 
 } // namespace pellorin

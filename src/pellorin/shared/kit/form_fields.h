@@ -99,6 +99,11 @@ private:
     QList<QVariant> m_values;
 };
 
+// An event filter, owned by `owner`, that selects a text field's whole text just after focus arrives
+// (a click would otherwise place the caret), so a prefilled value is typed over. Install it on each
+// line or text edit that wants it.
+QObject *selectAllOnFocus(QObject *owner);
+
 // The bold label above a field, in the surface's main ink (the touch density's label type).
 QLabel *fieldLabel(const QString &text);
 

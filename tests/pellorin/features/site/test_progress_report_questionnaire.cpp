@@ -138,8 +138,8 @@ private Q_SLOTS:
         questionnairePicked = QDate(2026, 6, 10);
         sheet.pickDate(false);
         testing::runQueuedWork();
-        QCOMPARE(sheet.answers().start, QDate(2026, 6, 10));
-        QCOMPARE(sheet.answers().end, QDate(2026, 6, 10));
+        QCOMPARE(sheet.answers().choices.period.start, QDate(2026, 6, 10));
+        QCOMPARE(sheet.answers().choices.period.end, QDate(2026, 6, 10));
         QCOMPARE(sheet.field(QStringLiteral("Report reference"))->text(), reference);
         QCOMPARE(sheet.toButton()->text(), QStringLiteral("To 10/06/26"));
     }

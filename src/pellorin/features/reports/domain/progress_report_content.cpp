@@ -612,4 +612,18 @@ QString progressReportDraftSummary(const ProgressReportPack &pack) {
     return text;
 }
 
+bool ProgressReportChoices::*progressReportChipFlag(const QString &label) {
+    for (const ProgressReportChip &chip : progressReportContentChips) {
+        if (label == QString::fromUtf8(chip.label)) {
+            return chip.flag;
+        }
+    }
+    for (const ProgressReportChip &chip : progressReportSuppliedChips) {
+        if (label == QString::fromUtf8(chip.label)) {
+            return chip.flag;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace pellorin

@@ -81,6 +81,29 @@ struct ProgressReportChoices {
     bool photoLogSuppliedSeparately = false;
 };
 
+// A chip of the report's contents or of the reports supplied with it, and the choice it turns.
+struct ProgressReportChip {
+    const char *label;
+    bool ProgressReportChoices::*flag;
+};
+inline constexpr ProgressReportChip progressReportContentChips[] = {
+    {"Programme", &ProgressReportChoices::includeProgramme},
+    {"Programme changes", &ProgressReportChoices::includeProgrammeChanges},
+    {"Weather", &ProgressReportChoices::includeWeather},
+    {"Variations", &ProgressReportChoices::includeVariations},
+    {"RFIs", &ProgressReportChoices::includeRfis},
+    {"Actions", &ProgressReportChoices::includeActions},
+    {"Meeting notes", &ProgressReportChoices::includeSiteNotes},
+    {"Photos", &ProgressReportChoices::includePhotos},
+};
+inline constexpr ProgressReportChip progressReportSuppliedChips[] = {
+    {"Programme PDF supplied", &ProgressReportChoices::programmePdfSuppliedSeparately},
+    {"Site notes / action report supplied", &ProgressReportChoices::siteNotesReportSuppliedSeparately},
+    {"Photo log supplied", &ProgressReportChoices::photoLogSuppliedSeparately},
+};
+// The choice a chip's label turns, null for a label of neither list.
+bool ProgressReportChoices::*progressReportChipFlag(const QString &label);
+
 // ---- defaults ------------------------------------------------------------------------------------
 
 // "PR - " and the end date as dd/MM/yyyy.

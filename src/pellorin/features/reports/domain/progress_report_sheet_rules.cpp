@@ -189,45 +189,48 @@ QJsonObject draftDocument(const ProgressReportChoices &choices, const QString &d
 
 QuestionnaireAnswers questionnaireAnswersOf(const ProgressReportPack &pack) {
     QuestionnaireAnswers answers;
-    answers.start = pack.reportStartDate;
-    answers.end = pack.reportEndDate;
-    answers.reportReference = pack.reportReference;
-    answers.issueStatus = pack.revision;
-    answers.preparedBy = pack.preparedBy;
-    answers.clientName = pack.clientName;
-    answers.healthSafetyScore = pack.healthSafetyScore.value_or(QString());
-    answers.siteVisitDates = pack.siteVisitDates.value_or(QString());
-    answers.additionalProjectNotes = pack.additionalProjectNotes.value_or(QString());
+    answers.choices.period.start = pack.reportStartDate;
+    answers.choices.period.end = pack.reportEndDate;
+    answers.choices.reportReference = pack.reportReference;
+    answers.choices.issueStatus = pack.revision;
+    answers.choices.preparedBy = pack.preparedBy;
+    answers.choices.clientName = pack.clientName;
+    answers.choices.healthSafetyScore = pack.healthSafetyScore.value_or(QString());
+    answers.choices.siteVisitDates = pack.siteVisitDates.value_or(QString());
+    answers.choices.additionalProjectNotes = pack.additionalProjectNotes.value_or(QString());
     answers.summary = pack.summary;
-    answers.includeProgramme = pack.includeProgramme;
-    answers.includeProgrammeChanges = pack.includeProgrammeChanges;
-    answers.includeWeather = pack.includeWeather;
-    answers.includeVariations = pack.includeVariations;
-    answers.includeRfis = pack.includeRfis;
-    answers.includeActions = pack.includeActions;
-    answers.includeSiteNotes = pack.includeSiteNotes;
-    answers.includePhotos = pack.includePhotos;
+    answers.choices.includeProgramme = pack.includeProgramme;
+    answers.choices.includeProgrammeChanges = pack.includeProgrammeChanges;
+    answers.choices.includeWeather = pack.includeWeather;
+    answers.choices.includeVariations = pack.includeVariations;
+    answers.choices.includeRfis = pack.includeRfis;
+    answers.choices.includeActions = pack.includeActions;
+    answers.choices.includeSiteNotes = pack.includeSiteNotes;
+    answers.choices.includePhotos = pack.includePhotos;
     for (const ProgressReportSupportingReport &report : pack.supportingReports) {
-        answers.programmePdfSupplied = answers.programmePdfSupplied || report.reportKey == u"programme_pdf";
-        answers.siteNotesSupplied = answers.siteNotesSupplied || report.reportKey == u"site_meeting_notes";
-        answers.photoLogSupplied = answers.photoLogSupplied || report.reportKey == u"photo_log";
+        answers.choices.programmePdfSuppliedSeparately =
+            answers.choices.programmePdfSuppliedSeparately || report.reportKey == u"programme_pdf";
+        answers.choices.siteNotesReportSuppliedSeparately =
+            answers.choices.siteNotesReportSuppliedSeparately || report.reportKey == u"site_meeting_notes";
+        answers.choices.photoLogSuppliedSeparately =
+            answers.choices.photoLogSuppliedSeparately || report.reportKey == u"photo_log";
     }
     return answers;
 }
 
 QList<ProgressReportSupportingReport> questionnaireSupportingReports(const QuestionnaireAnswers &answers) {
-    const QString day = formatDatePattern(answers.end, u"dd/MM/yy");
+    const QString day = formatDatePattern(answers.choices.period.end, u"dd/MM/yy");
     QList<ProgressReportSupportingReport> reports;
-    if (answers.programmePdfSupplied) {
-        reports.append({QStringLiteral("Programme PDF Report"), QStringLiteral("programme_pdf"), answers.end,
-                        QStringLiteral("Programme - ") + day, std::nullopt});
+    if (answers.choices.programmePdfSuppliedSeparately) {
+        reports.append({QStringLiteral("Programme PDF Report"), QStringLiteral("programme_pdf"),
+                        answers.choices.period.end, QStringLiteral("Programme - ") + day, std::nullopt});
     }
-    if (answers.siteNotesSupplied) {
-        reports.append({QStringLiteral("Site Notes / Action Report"), QStringLiteral("site_meeting_notes"), answers.end,
-                        QStringLiteral("Site Notes - ") + day, std::nullopt});
+    if (answers.choices.siteNotesReportSuppliedSeparately) {
+        reports.append({QStringLiteral("Site Notes / Action Report"), QStringLiteral("site_meeting_notes"),
+                        answers.choices.period.end, QStringLiteral("Site Notes - ") + day, std::nullopt});
     }
-    if (answers.photoLogSupplied) {
-        reports.append({QStringLiteral("Photo Log Report"), QStringLiteral("photo_log"), answers.end,
+    if (answers.choices.photoLogSuppliedSeparately) {
+        reports.append({QStringLiteral("Photo Log Report"), QStringLiteral("photo_log"), answers.choices.period.end,
                         QStringLiteral("Photo Log - ") + day, std::nullopt});
     }
     return reports;
@@ -236,27 +239,27 @@ QList<ProgressReportSupportingReport> questionnaireSupportingReports(const Quest
 ProgressReportPack answeredPack(const ProgressReportPack &pack, const QuestionnaireAnswers &answers,
                                 const QDateTime &now) {
     ProgressReportPack answered = pack;
-    answered.reportStartDate = answers.start;
-    answered.reportEndDate = answers.end;
+    answered.reportStartDate = answers.choices.period.start;
+    answered.reportEndDate = answers.choices.period.end;
     answered.reportDate = now;
-    const QString reference = answers.reportReference.trimmed();
+    const QString reference = answers.choices.reportReference.trimmed();
     answered.reportReference = reference.isEmpty() ? QStringLiteral("Progress Report") : reference;
-    const QString status = answers.issueStatus.trimmed();
+    const QString status = answers.choices.issueStatus.trimmed();
     answered.revision = status.isEmpty() ? QStringLiteral("Draft") : status;
-    answered.preparedBy = answers.preparedBy.trimmed();
-    answered.clientName = answers.clientName.trimmed();
-    answered.healthSafetyScore = answers.healthSafetyScore.trimmed();
-    answered.siteVisitDates = answers.siteVisitDates.trimmed();
-    answered.additionalProjectNotes = answers.additionalProjectNotes.trimmed();
+    answered.preparedBy = answers.choices.preparedBy.trimmed();
+    answered.clientName = answers.choices.clientName.trimmed();
+    answered.healthSafetyScore = answers.choices.healthSafetyScore.trimmed();
+    answered.siteVisitDates = answers.choices.siteVisitDates.trimmed();
+    answered.additionalProjectNotes = answers.choices.additionalProjectNotes.trimmed();
     answered.summary = answers.summary.trimmed();
-    answered.includeProgramme = answers.includeProgramme;
-    answered.includeProgrammeChanges = answers.includeProgrammeChanges;
-    answered.includeWeather = answers.includeWeather;
-    answered.includeVariations = answers.includeVariations;
-    answered.includeRfis = answers.includeRfis;
-    answered.includeActions = answers.includeActions;
-    answered.includeSiteNotes = answers.includeSiteNotes;
-    answered.includePhotos = answers.includePhotos;
+    answered.includeProgramme = answers.choices.includeProgramme;
+    answered.includeProgrammeChanges = answers.choices.includeProgrammeChanges;
+    answered.includeWeather = answers.choices.includeWeather;
+    answered.includeVariations = answers.choices.includeVariations;
+    answered.includeRfis = answers.choices.includeRfis;
+    answered.includeActions = answers.choices.includeActions;
+    answered.includeSiteNotes = answers.choices.includeSiteNotes;
+    answered.includePhotos = answers.choices.includePhotos;
     answered.supportingReports = questionnaireSupportingReports(answers);
     return answered;
 }

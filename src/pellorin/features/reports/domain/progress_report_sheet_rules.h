@@ -65,27 +65,8 @@ QJsonObject draftDocument(const ProgressReportChoices &choices, const QString &d
 
 // What the site app's questionnaire answers for a pack.
 struct QuestionnaireAnswers {
-    QDate start;
-    QDate end;
-    QString reportReference;
-    QString issueStatus;
-    QString preparedBy;
-    QString clientName;
-    QString healthSafetyScore;
-    QString siteVisitDates;
-    QString additionalProjectNotes;
+    ProgressReportChoices choices; // the period, the texts and the chips
     QString summary;
-    bool includeProgramme = true;
-    bool includeProgrammeChanges = true;
-    bool includeWeather = true;
-    bool includeVariations = true;
-    bool includeRfis = true;
-    bool includeActions = true;
-    bool includeSiteNotes = true;
-    bool includePhotos = true;
-    bool programmePdfSupplied = false;
-    bool siteNotesSupplied = false;
-    bool photoLogSupplied = false;
 };
 // The questionnaire's opening answers: the pack's own, the supplied flags from its reports.
 QuestionnaireAnswers questionnaireAnswersOf(const ProgressReportPack &pack);

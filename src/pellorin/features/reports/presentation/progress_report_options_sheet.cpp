@@ -18,20 +18,19 @@
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/flow_layout.h"
+#include "shared/kit/form_fields.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "state/container.h"
 #include "state/provider_scope.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,66 +44,10 @@ using progressSheetScope = QPointer<state::ProviderContainer>;
 constexpr int progressSheetWidth = 860;
 const QString progressReportType = QStringLiteral("Progress Report");
 
-// The eleven chips and the flags they turn, in the order shown.
-struct progressChipFlag {
-    const char *label;
-    bool ProgressReportChoices::*flag;
-};
-constexpr progressChipFlag progressContentChips[] = {
-    {"Programme", &ProgressReportChoices::includeProgramme},
-    {"Programme changes", &ProgressReportChoices::includeProgrammeChanges},
-    {"Weather", &ProgressReportChoices::includeWeather},
-    {"Variations", &ProgressReportChoices::includeVariations},
-    {"RFIs", &ProgressReportChoices::includeRfis},
-    {"Actions", &ProgressReportChoices::includeActions},
-    {"Meeting notes", &ProgressReportChoices::includeSiteNotes},
-    {"Photos", &ProgressReportChoices::includePhotos},
-};
-constexpr progressChipFlag progressSuppliedChips[] = {
-    {"Programme PDF supplied", &ProgressReportChoices::programmePdfSuppliedSeparately},
-    {"Site notes / action report supplied", &ProgressReportChoices::siteNotesReportSuppliedSeparately},
-    {"Photo log supplied", &ProgressReportChoices::photoLogSuppliedSeparately},
-};
-
-bool ProgressReportChoices::*progressFlagOf(const QString &label) {
-    for (const progressChipFlag &chip : progressContentChips) {
-        if (label == QString::fromUtf8(chip.label)) {
-            return chip.flag;
-        }
-    }
-    for (const progressChipFlag &chip : progressSuppliedChips) {
-        if (label == QString::fromUtf8(chip.label)) {
-            return chip.flag;
-        }
-    }
-    return nullptr;
-}
-
 QString progressPlaceholder(const char *label, const char *example, const char *guidance) {
     return QString::fromUtf8(label) + QStringLiteral(" - ") + QString::fromUtf8(example) + QStringLiteral(". ") +
            QString::fromUtf8(guidance);
 }
-
-// Selects a field's whole text just after focus arrives (a click would otherwise place the caret).
-class progressSelectAllOnFocus : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::FocusIn) {
-            const QPointer<QObject> field(watched);
-            QTimer::singleShot(0, this, [field] {
-                if (auto *line = qobject_cast<QLineEdit *>(field.data())) {
-                    line->selectAll();
-                } else if (auto *area = qobject_cast<QPlainTextEdit *>(field.data())) {
-                    area->selectAll();
-                }
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 QLineEdit *progressLineField(QObject *selector, const QString &name, const QString &hint) {
     auto *field = new QLineEdit;
@@ -328,7 +271,7 @@ ProgressReportOptionsSheetDialog::ProgressReportOptionsSheetDialog(QWidget *pare
     setObjectName(QStringLiteral("progressReportOptionsSheet"));
     setWindowHeightShare(heightShare, leastHeightShare, mostHeightShare);
     setSizeGripEnabled(true);
-    auto *selector = new progressSelectAllOnFocus(this);
+    auto *selector = selectAllOnFocus(this);
 
     const QDate end = initialReportEndDate.value_or(m_services.now().date());
     m_flags.period = progresssheet::weekEndingOn(end);
@@ -391,7 +334,7 @@ ProgressReportOptionsSheetDialog::ProgressReportOptionsSheetDialog(QWidget *pare
     const auto chipRow = [this](const auto &chips) {
         auto *row = new QWidget;
         auto *flow = new FlowLayout(row, space::related);
-        for (const progressChipFlag &chip : chips) {
+        for (const ProgressReportChip &chip : chips) {
             const QString label = QString::fromUtf8(chip.label);
             PellorinButton *button = outlinedButton(label);
             button->setObjectName(QStringLiteral("reportChip"));
@@ -402,10 +345,10 @@ ProgressReportOptionsSheetDialog::ProgressReportOptionsSheetDialog(QWidget *pare
         return row;
     };
     column->addWidget(roleLabel(QStringLiteral("Report contents"), QStringLiteral("caption")));
-    column->addWidget(chipRow(progressContentChips));
+    column->addWidget(chipRow(progressReportContentChips));
     column->addWidget(
         roleLabel(QStringLiteral("Separate reports supplied with this progress report"), QStringLiteral("caption")));
-    column->addWidget(chipRow(progressSuppliedChips));
+    column->addWidget(chipRow(progressReportSuppliedChips));
 
     auto *summaryHead = new QHBoxLayout;
     summaryHead->addWidget(roleLabel(QStringLiteral("AI draft summary"), QStringLiteral("caption")), 1);
@@ -510,7 +453,7 @@ void ProgressReportOptionsSheetDialog::redraw() {
     m_from->setText(QStringLiteral("From ") + formatDatePattern(period.start, u"dd/MM/yy"));
     m_to->setText(QStringLiteral("To ") + formatDatePattern(period.end, u"dd/MM/yy"));
     for (const auto &[label, button] : m_chips) {
-        const bool on = m_flags.*progressFlagOf(label);
+        const bool on = m_flags.*progressReportChipFlag(label);
         button->setSymbol(on ? QStringLiteral("check") : QStringLiteral("add"));
         button->setProperty("chipOn", on);
         button->setAccessibleDescription(on ? QStringLiteral("On") : QStringLiteral("Off"));
@@ -535,7 +478,7 @@ void ProgressReportOptionsSheetDialog::redraw() {
 }
 
 void ProgressReportOptionsSheetDialog::toggle(const QString &label) {
-    bool ProgressReportChoices::*flag = progressFlagOf(label);
+    bool ProgressReportChoices::*flag = progressReportChipFlag(label);
     if (!flag) {
         return;
     }

@@ -10,17 +10,16 @@
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/flow_layout.h"
+#include "shared/kit/form_fields.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,62 +27,6 @@
 namespace pellorin {
 
 namespace {
-
-struct QuestionnaireChip {
-    const char *label;
-    bool progresssheet::QuestionnaireAnswers::*flag;
-};
-using Answers = progresssheet::QuestionnaireAnswers;
-constexpr QuestionnaireChip questionnaireContentChips[] = {
-    {"Programme", &Answers::includeProgramme},
-    {"Programme changes", &Answers::includeProgrammeChanges},
-    {"Weather", &Answers::includeWeather},
-    {"Variations", &Answers::includeVariations},
-    {"RFIs", &Answers::includeRfis},
-    {"Actions", &Answers::includeActions},
-    {"Meeting notes", &Answers::includeSiteNotes},
-    {"Photos", &Answers::includePhotos},
-};
-constexpr QuestionnaireChip questionnaireSupportingChips[] = {
-    {"Programme PDF supplied", &Answers::programmePdfSupplied},
-    {"Site notes / action report supplied", &Answers::siteNotesSupplied},
-    {"Photo log supplied", &Answers::photoLogSupplied},
-};
-
-bool Answers::*questionnaireFlag(const QString &label) {
-    for (const QuestionnaireChip &chip : questionnaireContentChips) {
-        if (label == QString::fromUtf8(chip.label)) {
-            return chip.flag;
-        }
-    }
-    for (const QuestionnaireChip &chip : questionnaireSupportingChips) {
-        if (label == QString::fromUtf8(chip.label)) {
-            return chip.flag;
-        }
-    }
-    return nullptr;
-}
-
-// Selects a field's whole text just after it gains focus.
-class QuestionnaireSelectAll : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::FocusIn) {
-            const QPointer<QObject> field(watched);
-            QTimer::singleShot(0, this, [field] {
-                if (auto *line = qobject_cast<QLineEdit *>(field.data())) {
-                    line->selectAll();
-                } else if (auto *area = qobject_cast<QPlainTextEdit *>(field.data())) {
-                    area->selectAll();
-                }
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 QString questionnaireDay(const QDate &date) { return formatDatePattern(date, u"dd/MM/yy"); }
 
@@ -110,7 +53,7 @@ MobileProgressReportQuestionnaire::MobileProgressReportQuestionnaire(ProgressRep
     if (!m_services.now) {
         m_services.now = standard.now;
     }
-    auto *selector = new QuestionnaireSelectAll(this);
+    auto *selector = selectAllOnFocus(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::items);
@@ -168,17 +111,17 @@ MobileProgressReportQuestionnaire::MobileProgressReportQuestionnaire(ProgressRep
 
     QVBoxLayout *records = section(QStringLiteral("Additional project records"));
     line(records, QStringLiteral("Health and Safety"), QStringLiteral("Visit date, score and any incidents"),
-         m_answers.healthSafetyScore);
+         m_answers.choices.healthSafetyScore);
     line(records, QStringLiteral("Visit dates on site"), QStringLiteral("Example: 10/06/2026, 14/06/2026"),
-         m_answers.siteVisitDates);
+         m_answers.choices.siteVisitDates);
     area(records, QStringLiteral("Other project records / client notes"),
-         QStringLiteral("Instructions, attendances or records for this period"), m_answers.additionalProjectNotes, 3,
-         5);
+         QStringLiteral("Instructions, attendances or records for this period"),
+         m_answers.choices.additionalProjectNotes, 3, 5);
 
     const auto chipRow = [&](QVBoxLayout *into, const auto &chips) {
         auto *row = new QWidget;
         auto *flow = new FlowLayout(row, space::related);
-        for (const QuestionnaireChip &chip : chips) {
+        for (const ProgressReportChip &chip : chips) {
             const QString label = QString::fromUtf8(chip.label);
             PellorinButton *button = outlinedButton(label);
             button->setObjectName(QStringLiteral("questionnaireChip"));
@@ -188,8 +131,8 @@ MobileProgressReportQuestionnaire::MobileProgressReportQuestionnaire(ProgressRep
         }
         into->addWidget(row);
     };
-    chipRow(section(QStringLiteral("Report contents")), questionnaireContentChips);
-    chipRow(section(QStringLiteral("Supporting Reports")), questionnaireSupportingChips);
+    chipRow(section(QStringLiteral("Report contents")), progressReportContentChips);
+    chipRow(section(QStringLiteral("Supporting Reports")), progressReportSuppliedChips);
 
     area(section(QStringLiteral("Client progress summary")), QStringLiteral("Executive summary"),
          QStringLiteral("Summarise progress, current position, risks, weather, actions and next steps"), m_pack.summary,
@@ -247,54 +190,55 @@ PellorinButton *MobileProgressReportQuestionnaire::chip(const QString &label) co
 
 progresssheet::QuestionnaireAnswers MobileProgressReportQuestionnaire::answers() const {
     progresssheet::QuestionnaireAnswers answers = m_answers;
-    answers.reportReference = field(QStringLiteral("Report reference"))->text();
-    answers.issueStatus = field(QStringLiteral("Issue status"))->text();
-    answers.preparedBy = field(QStringLiteral("Prepared by"))->text();
-    answers.clientName = field(QStringLiteral("Client / issued to"))->text();
-    answers.healthSafetyScore = field(QStringLiteral("Health and Safety"))->text();
-    answers.siteVisitDates = field(QStringLiteral("Visit dates on site"))->text();
-    answers.additionalProjectNotes = area(QStringLiteral("Other project records / client notes"))->toPlainText();
+    answers.choices.reportReference = field(QStringLiteral("Report reference"))->text();
+    answers.choices.issueStatus = field(QStringLiteral("Issue status"))->text();
+    answers.choices.preparedBy = field(QStringLiteral("Prepared by"))->text();
+    answers.choices.clientName = field(QStringLiteral("Client / issued to"))->text();
+    answers.choices.healthSafetyScore = field(QStringLiteral("Health and Safety"))->text();
+    answers.choices.siteVisitDates = field(QStringLiteral("Visit dates on site"))->text();
+    answers.choices.additionalProjectNotes =
+        area(QStringLiteral("Other project records / client notes"))->toPlainText();
     answers.summary = area(QStringLiteral("Executive summary"))->toPlainText();
     return answers;
 }
 
 void MobileProgressReportQuestionnaire::showPeriod() {
-    m_from->setText(QStringLiteral("From ") + questionnaireDay(m_answers.start));
-    m_to->setText(QStringLiteral("To ") + questionnaireDay(m_answers.end));
+    m_from->setText(QStringLiteral("From ") + questionnaireDay(m_answers.choices.period.start));
+    m_to->setText(QStringLiteral("To ") + questionnaireDay(m_answers.choices.period.end));
     for (const auto &[label, button] : m_chips) {
-        const bool on = m_answers.*questionnaireFlag(label);
+        const bool on = m_answers.choices.*progressReportChipFlag(label);
         button->setSymbol(on ? QStringLiteral("check") : QStringLiteral("add"));
         button->setAccessibleDescription(on ? QStringLiteral("On") : QStringLiteral("Off"));
     }
 }
 
 void MobileProgressReportQuestionnaire::toggle(const QString &label) {
-    bool Answers::*flag = questionnaireFlag(label);
+    bool ProgressReportChoices::*flag = progressReportChipFlag(label);
     if (flag) {
-        m_answers.*flag = !(m_answers.*flag);
+        m_answers.choices.*flag = !(m_answers.choices.*flag);
         showPeriod();
     }
 }
 
 QCoro::Task<> MobileProgressReportQuestionnaire::pickDate(bool from) {
     const QPointer<MobileProgressReportQuestionnaire> self(this);
-    const QDate initial = from ? m_answers.start : m_answers.end;
+    const QDate initial = from ? m_answers.choices.period.start : m_answers.choices.period.end;
     auto pick = m_services.pickDate;
     const std::optional<QDate> picked = co_await pick(this, initial, QDate(2020, 1, 1), QDate(2035, 1, 1));
     if (!self || !picked || !picked->isValid()) {
         co_return;
     }
-    Answers &answers = self->m_answers;
+    progresssheet::QuestionnaireAnswers &answers = self->m_answers;
     if (from) {
-        answers.start = *picked;
-        answers.end = std::max(answers.end, answers.start);
+        answers.choices.period.start = *picked;
+        answers.choices.period.end = std::max(answers.choices.period.end, answers.choices.period.start);
     } else {
-        answers.end = *picked;
-        answers.start = std::min(answers.start, answers.end);
+        answers.choices.period.end = *picked;
+        answers.choices.period.start = std::min(answers.choices.period.start, answers.choices.period.end);
         if (!self->m_referenceEdited) {
             self->m_settingReference = true;
             self->field(QStringLiteral("Report reference"))
-                ->setText(QStringLiteral("PR - ") + formatDatePattern(answers.end, u"dd/MM/yyyy"));
+                ->setText(QStringLiteral("PR - ") + formatDatePattern(answers.choices.period.end, u"dd/MM/yyyy"));
             self->m_settingReference = false;
         }
     }
@@ -302,7 +246,7 @@ QCoro::Task<> MobileProgressReportQuestionnaire::pickDate(bool from) {
 }
 
 void MobileProgressReportQuestionnaire::confirm() {
-    if (m_answers.end < m_answers.start) {
+    if (m_answers.choices.period.end < m_answers.choices.period.start) {
         showTransientMessage(this, QStringLiteral("Report end date must be after the start date."));
         return;
     }
