@@ -78,7 +78,7 @@ struct StatementRemote : FakeCommercialRemote {
     QString storedRevision() const { return rows.isEmpty() ? QString() : rows[0].toObject()["updated_at"].toString(); }
 };
 
-struct ManualSaveTimer : CommercialSaveTimer {
+struct ManualSaveTimer : async::SaveTimer {
     struct Clock {
         QList<std::chrono::milliseconds> starts;
         std::function<void()> pending;
@@ -90,6 +90,7 @@ struct ManualSaveTimer : CommercialSaveTimer {
         clock->pending = std::move(fire);
     }
     void cancel() override { clock->pending = nullptr; }
+    bool isActive() const override { return bool(clock->pending); }
 };
 
 QCoro::Task<> recordValuation(std::shared_ptr<QList<std::optional<double>>> written, std::optional<double> value) {

@@ -61,9 +61,10 @@ QPair<QString, bool> liveFailureOf(QCoro::Task<T> task) {
 }
 
 // The page's pause is never waited for here: saves are asked for directly.
-struct LiveUnusedTimer : CommercialSaveTimer {
+struct LiveUnusedTimer : async::SaveTimer {
     void start(std::chrono::milliseconds, std::function<void()>) override { }
     void cancel() override { }
+    bool isActive() const override { return false; }
 };
 
 QCoro::Task<> liveValuationWrite(std::shared_ptr<ProjectsRepository> repository, QString projectId,

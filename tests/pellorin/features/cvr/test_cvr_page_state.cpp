@@ -43,7 +43,7 @@ Q_SIGNALS:
     void opened();
 };
 
-class ManualCvrTimer : public CvrSaveTimer {
+class ManualCvrTimer : public async::SaveTimer {
 public:
     std::optional<std::chrono::milliseconds> pending;
     std::function<void()> fire;
@@ -54,6 +54,7 @@ public:
         ++starts;
     }
     void cancel() override { pending.reset(); }
+    bool isActive() const override { return pending.has_value(); }
     // The clock reaches the pending delay.
     void elapse() {
         if (pending) {

@@ -17,7 +17,7 @@ using namespace pellorin::testing;
 
 namespace {
 
-class LiveCvrClock : public CvrSaveTimer {
+class LiveCvrClock : public async::SaveTimer {
 public:
     std::optional<std::chrono::milliseconds> pending;
     std::function<void()> fire;
@@ -26,6 +26,7 @@ public:
         fire = std::move(callback);
     }
     void cancel() override { pending.reset(); }
+    bool isActive() const override { return pending.has_value(); }
 };
 
 // The page of one signed-in user over the real storages.

@@ -32,11 +32,12 @@ namespace {
 
 const QString viewsProject = QStringLiteral("p-views");
 
-class ViewsClock : public CvrSaveTimer {
+class ViewsClock : public async::SaveTimer {
 public:
     std::function<void()> fire;
     void start(std::chrono::milliseconds, std::function<void()> callback) override { fire = std::move(callback); }
     void cancel() override { fire = nullptr; }
+    bool isActive() const override { return bool(fire); }
 };
 
 class ViewsNoFeed : public CommercialRowsFeed { };

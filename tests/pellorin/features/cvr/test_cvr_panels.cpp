@@ -61,10 +61,11 @@ QStringList boxTexts(const QList<CvrTotalBox> &boxes) {
     return texts;
 }
 
-class PanelsClock : public CvrSaveTimer {
+class PanelsClock : public async::SaveTimer {
 public:
     void start(std::chrono::milliseconds, std::function<void()>) override { }
     void cancel() override { }
+    bool isActive() const override { return false; }
 };
 
 class PanelsNoFeed : public CommercialRowsFeed { };

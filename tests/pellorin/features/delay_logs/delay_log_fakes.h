@@ -13,7 +13,7 @@
 namespace pellorin::delaytest {
 
 // A save clock the test moves by hand: it records each start and fires when told.
-class ManualDelayClock : public DelayLogSaveTimer {
+class ManualDelayClock : public async::SaveTimer {
 public:
     void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
         starts << delay;

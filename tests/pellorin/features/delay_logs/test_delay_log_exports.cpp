@@ -92,7 +92,7 @@ class TestDelayLogExports : public QObject {
         services.timer = [this] {
             auto timer = std::make_unique<ManualDelayClock>();
             clock = timer.get();
-            return std::unique_ptr<DelayLogSaveTimer>(std::move(timer));
+            return std::unique_ptr<async::SaveTimer>(std::move(timer));
         };
         std::shared_ptr<FakeApplication> fake = application;
         services.application = [fake](QWidget *, EotApplicationRequest request) {

@@ -130,7 +130,7 @@ class TestDelayLogPage : public QObject {
         services.timer = [this] {
             auto timer = std::make_unique<ManualDelayClock>();
             clock = timer.get();
-            return std::unique_ptr<DelayLogSaveTimer>(std::move(timer));
+            return std::unique_ptr<async::SaveTimer>(std::move(timer));
         };
         services.confirm = [this](QWidget *, QString title, QString, QString label) {
             confirmations << title + QStringLiteral(" / ") + label;

@@ -419,7 +419,7 @@ private Q_SLOTS:
         options.project = ewtProject();
         ProjectDelayLogPage::Services services;
         services.services = [backend](state::ProviderContainer &) { return fakeServices(backend); };
-        services.timer = [] { return std::unique_ptr<DelayLogSaveTimer>(std::make_unique<ManualDelayClock>()); };
+        services.timer = [] { return std::unique_ptr<async::SaveTimer>(std::make_unique<ManualDelayClock>()); };
         auto *page = new ProjectDelayLogPage(options, services, host.window());
         host.window()->resize(1280, 900);
         host.window()->show();

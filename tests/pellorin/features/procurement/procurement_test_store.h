@@ -34,7 +34,7 @@ struct SessionClock {
     }
 };
 
-class SessionTimer : public ProcurementSaveTimer {
+class SessionTimer : public async::SaveTimer {
 public:
     explicit SessionTimer(SessionClock &clock) : m_clock(clock) { }
     void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
@@ -43,6 +43,7 @@ public:
         m_clock.startedDelays.append(delay.count());
     }
     void cancel() override { m_clock.deadline.reset(); }
+    bool isActive() const override { return m_clock.deadline.has_value(); }
 
 private:
     SessionClock &m_clock;

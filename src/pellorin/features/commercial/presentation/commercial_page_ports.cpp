@@ -76,7 +76,7 @@ CommercialPagePorts commercialPagePorts(state::ProviderContainer &container, con
         return navigation && QUrl(navigation->location()).path() == routePath && !QApplication::activeModalWidget();
     };
     ports.userIsTyping = [] { return BackgroundSyncScope::userIsTyping(); };
-    ports.timer = makeCommercialSaveTimer();
+    ports.timer = async::makeSaveTimer();
     const std::shared_ptr<ProjectActionItemsRepository> records = container.read(projectActionItemsRepositoryProvider);
     ports.updateRecord = [records](ProjectActionItem record) {
         return commercialRecordWrite(records, std::move(record));

@@ -21,31 +21,6 @@ namespace pellorin {
 
 namespace {
 
-class QtCommercialSaveTimer : public CommercialSaveTimer {
-public:
-    QtCommercialSaveTimer() { m_timer.setSingleShot(true); }
-    void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
-        m_timer.stop();
-        m_fire = std::move(fire);
-        QObject::disconnect(m_connection);
-        m_connection = QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_fire) {
-                m_fire();
-            }
-        });
-        m_timer.start(delay);
-    }
-    void cancel() override {
-        m_timer.stop();
-        m_fire = nullptr;
-    }
-
-private:
-    QTimer m_timer;
-    QMetaObject::Connection m_connection;
-    std::function<void()> m_fire;
-};
-
 // A stored text read into the model, or why it cannot be.
 struct ReadStatement {
     std::optional<QJsonObject> map;
@@ -110,8 +85,6 @@ bool isConflict(std::exception_ptr error) {
 
 } // namespace
 
-std::unique_ptr<CommercialSaveTimer> makeCommercialSaveTimer() { return std::make_unique<QtCommercialSaveTimer>(); }
-
 void detail::CommercialSaveFlight::finish(std::optional<QString> revision) {
     m_revision = std::move(revision);
     m_done = true;
@@ -121,7 +94,7 @@ void detail::CommercialSaveFlight::finish(std::optional<QString> revision) {
 CommercialPageState::CommercialPageState(CommercialPagePorts ports, QObject *parent)
     : QObject(parent), m_ports(std::move(ports)) {
     if (!m_ports.timer) {
-        m_ports.timer = makeCommercialSaveTimer();
+        m_ports.timer = async::makeSaveTimer();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/save_timer.h"
 #include "features/commercial/data/commercial_workbook_exchange.h"
 #include "features/commercial/domain/commercial_document.h"
 #include "features/report_log/data/report_export_log.h"
@@ -24,16 +25,6 @@ namespace pellorin {
 class CommercialStatementStorage;
 class CommercialRowsFeed;
 class CommercialDraftWriter;
-
-// The pause before a save; a test puts a manual clock in its place.
-class CommercialSaveTimer {
-public:
-    virtual ~CommercialSaveTimer() = default;
-    // Replaces any pending start.
-    virtual void start(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
-    virtual void cancel() = 0;
-};
-std::unique_ptr<CommercialSaveTimer> makeCommercialSaveTimer();
 
 namespace commercial_page_messages {
 inline const QString saveFailed = QStringLiteral("Financial Statement could not be saved: ");
@@ -64,7 +55,7 @@ struct CommercialPagePorts {
     std::function<bool()> isTopmost;
     // The keyboard focus is in an editable text field.
     std::function<bool()> userIsTyping;
-    std::unique_ptr<CommercialSaveTimer> timer;
+    std::unique_ptr<async::SaveTimer> timer;
     // Writes a changed project record (a write queued while offline counts as written).
     std::function<QCoro::Task<>(ProjectActionItem record)> updateRecord;
     // After a record write: the project's records are read again.

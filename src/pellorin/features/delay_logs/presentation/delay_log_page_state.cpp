@@ -16,29 +16,6 @@ namespace pellorin {
 
 namespace {
 
-class QtDelayLogSaveTimer : public DelayLogSaveTimer {
-public:
-    QtDelayLogSaveTimer() {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_fire) {
-                auto fire = m_fire;
-                fire();
-            }
-        });
-    }
-    void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
-        m_fire = std::move(fire);
-        m_timer.start(delay);
-    }
-    void cancel() override { m_timer.stop(); }
-    bool isActive() const override { return m_timer.isActive(); }
-
-private:
-    QTimer m_timer;
-    std::function<void()> m_fire;
-};
-
 // A read of the loading sequence; any failure reads as none, logged.
 template<typename T>
 QCoro::Task<T> dlpRead(std::function<QCoro::Task<T>(QString)> read, QString projectId, const char *what) {
@@ -57,10 +34,8 @@ QCoro::Task<T> dlpRead(std::function<QCoro::Task<T>(QString)> read, QString proj
 
 } // namespace
 
-std::unique_ptr<DelayLogSaveTimer> makeDelayLogSaveTimer() { return std::make_unique<QtDelayLogSaveTimer>(); }
-
 DelayLogPageState::DelayLogPageState(QString projectId, DelayLogServices services,
-                                     std::unique_ptr<DelayLogSaveTimer> timer, QObject *parent)
+                                     std::unique_ptr<async::SaveTimer> timer, QObject *parent)
     : QObject(parent), m_projectId(std::move(projectId)), m_services(std::move(services)), m_timer(std::move(timer)) {
     if (!m_services.now) {
         m_services.now = [] { return Instant::now(); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/save_timer.h"
 #include "features/delay_logs/data/delay_log_services.h"
 #include "features/delay_logs/domain/delay_eot_state.h"
 #include "features/delay_logs/domain/linked_commercial_eot_items.h"
@@ -15,17 +16,6 @@
 #include <optional>
 
 namespace pellorin {
-
-// The pause before a change is saved; a test puts a manual clock in its place.
-class DelayLogSaveTimer {
-public:
-    virtual ~DelayLogSaveTimer() = default;
-    // Replaces any pending start.
-    virtual void start(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
-    virtual void cancel() = 0;
-    virtual bool isActive() const = 0;
-};
-std::unique_ptr<DelayLogSaveTimer> makeDelayLogSaveTimer();
 
 namespace delay_log_messages {
 inline const QString unreadable =
@@ -55,7 +45,7 @@ class DelayLogPageState : public QObject {
 public:
     static constexpr std::chrono::milliseconds saveDelay{700};
 
-    DelayLogPageState(QString projectId, DelayLogServices services, std::unique_ptr<DelayLogSaveTimer> timer,
+    DelayLogPageState(QString projectId, DelayLogServices services, std::unique_ptr<async::SaveTimer> timer,
                       QObject *parent = nullptr);
     ~DelayLogPageState() override;
 
@@ -137,7 +127,7 @@ private:
 
     QString m_projectId;
     DelayLogServices m_services;
-    std::unique_ptr<DelayLogSaveTimer> m_timer;
+    std::unique_ptr<async::SaveTimer> m_timer;
     DelayEotState m_document;
     QList<LinkedCommercialEotItem> m_linkedItems;
     QList<PotentialDelaySignal> m_signals;

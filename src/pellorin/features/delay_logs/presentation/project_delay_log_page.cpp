@@ -86,7 +86,7 @@ ProjectDelayLogPage::ProjectDelayLogPage(Options options, Services services, QWi
         m_services.services = delayLogServices;
     }
     if (!m_services.timer) {
-        m_services.timer = makeDelayLogSaveTimer;
+        m_services.timer = async::makeSaveTimer;
     }
     if (!m_services.confirm) {
         m_services.confirm = confirmDelayRemoval;

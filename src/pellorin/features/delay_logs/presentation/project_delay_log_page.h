@@ -42,7 +42,7 @@ public:
     // What the page reaches outside itself; empty members take the app's.
     struct Services {
         std::function<DelayLogServices(state::ProviderContainer &)> services;
-        std::function<std::unique_ptr<DelayLogSaveTimer>()> timer;
+        std::function<std::unique_ptr<async::SaveTimer>()> timer;
         // The removal confirmation: title, message and confirm label; answers yes or no.
         std::function<QCoro::Task<bool>(QWidget *, QString, QString, QString)> confirm;
         // The submission dialog: the app's opens showEotApplicationDialog with the standard services.

@@ -46,28 +46,6 @@ namespace {
 
 using detail::ProcurementPendingText;
 
-class QtProcurementSaveTimer : public ProcurementSaveTimer {
-public:
-    QtProcurementSaveTimer() {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_fire) {
-                auto fire = m_fire;
-                fire();
-            }
-        });
-    }
-    void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
-        m_fire = std::move(fire);
-        m_timer.start(delay);
-    }
-    void cancel() override { m_timer.stop(); }
-
-private:
-    QTimer m_timer;
-    std::function<void()> m_fire;
-};
-
 // Runs a read into its pending answer; reads never fail, but a thrown one counts as no text.
 QCoro::Task<> runProcurementRead(std::function<QCoro::Task<std::optional<QString>>(QString)> read, QString projectId,
                                  std::shared_ptr<ProcurementPendingText> pending) {
@@ -119,17 +97,15 @@ ProcurementScheduleStore procurementScheduleStore(std::shared_ptr<CommercialStat
     return store;
 }
 
-std::unique_ptr<ProcurementSaveTimer> makeProcurementSaveTimer() { return std::make_unique<QtProcurementSaveTimer>(); }
-
 std::shared_ptr<ProcurementScheduleSession>
 ProcurementScheduleSession::create(Options options, ProcurementScheduleStore store,
-                                   std::unique_ptr<ProcurementSaveTimer> timer) {
+                                   std::unique_ptr<async::SaveTimer> timer) {
     return std::shared_ptr<ProcurementScheduleSession>(
         new ProcurementScheduleSession(std::move(options), std::move(store), std::move(timer)));
 }
 
 ProcurementScheduleSession::ProcurementScheduleSession(Options options, ProcurementScheduleStore store,
-                                                       std::unique_ptr<ProcurementSaveTimer> timer)
+                                                       std::unique_ptr<async::SaveTimer> timer)
     : m_options(std::move(options)), m_store(std::move(store)), m_timer(std::move(timer)) { }
 
 ProcurementScheduleSession::~ProcurementScheduleSession() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/save_timer.h"
 #include "features/procurement/data/procurement_cvr.h"
 #include "features/commercial/domain/procurement_schedule.h"
 
@@ -32,16 +33,6 @@ struct ProcurementScheduleStore {
 
 ProcurementScheduleStore procurementScheduleStore(std::shared_ptr<CommercialStatementStorage> commercial,
                                                   std::shared_ptr<ProgrammeStateStorage> programme);
-
-// The debounce timer of the next save; a test puts a manual clock in its place.
-class ProcurementSaveTimer {
-public:
-    virtual ~ProcurementSaveTimer() = default;
-    // Replaces any pending start.
-    virtual void start(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
-    virtual void cancel() = 0;
-};
-std::unique_ptr<ProcurementSaveTimer> makeProcurementSaveTimer();
 
 namespace procurement_messages {
 inline const QString saveFailed = QStringLiteral("Procurement schedule could not be saved: ");
@@ -105,7 +96,7 @@ public:
     };
 
     static std::shared_ptr<ProcurementScheduleSession> create(Options options, ProcurementScheduleStore store,
-                                                              std::unique_ptr<ProcurementSaveTimer> timer);
+                                                              std::unique_ptr<async::SaveTimer> timer);
     ~ProcurementScheduleSession() override;
 
     const QString &projectId() const { return m_options.projectId; }
@@ -176,7 +167,7 @@ Q_SIGNALS:
 
 private:
     ProcurementScheduleSession(Options options, ProcurementScheduleStore store,
-                               std::unique_ptr<ProcurementSaveTimer> timer);
+                               std::unique_ptr<async::SaveTimer> timer);
     void applySources(const std::optional<QString> &documentText, const std::optional<QString> &programmeText);
     QCoro::Task<> refreshSources(std::optional<QString> firstDocument, std::optional<QString> firstProgramme);
     QCoro::Task<> runSave();
@@ -187,7 +178,7 @@ private:
 
     Options m_options;
     ProcurementScheduleStore m_store;
-    std::unique_ptr<ProcurementSaveTimer> m_timer;
+    std::unique_ptr<async::SaveTimer> m_timer;
 
     QJsonObject m_document;
     QList<ProcurementScheduleRow> m_rows;

@@ -69,7 +69,7 @@ ProcurementSchedulePage::ProcurementSchedulePage(Options options, Services servi
         m_services.selectCvrDestination = showProcurementCvrDestinationDialog;
     }
     if (!m_services.timer) {
-        m_services.timer = makeProcurementSaveTimer;
+        m_services.timer = async::makeSaveTimer;
     }
     if (!m_services.today) {
         m_services.today = [] { return QDate::currentDate(); };

@@ -43,7 +43,7 @@ public:
     // app's.
     struct Services {
         std::function<ProcurementScheduleStore(state::ProviderContainer &)> store;
-        std::function<std::unique_ptr<ProcurementSaveTimer>()> timer;
+        std::function<std::unique_ptr<async::SaveTimer>()> timer;
         std::function<QDate()> today;
         std::function<QCoro::Task<std::optional<QString>>(QWidget *)> addPackage;
         std::function<QCoro::Task<std::optional<ProcurementCvrDestination>>(QWidget *, QJsonObject,

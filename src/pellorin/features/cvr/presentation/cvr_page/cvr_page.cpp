@@ -84,7 +84,7 @@ CvrPage::CvrPage(Options options, Services services, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)), m_services(std::move(services)) {
     setObjectName(QStringLiteral("cvrPage"));
     if (!m_services.timer) {
-        m_services.timer = makeCvrSaveTimer;
+        m_services.timer = async::makeSaveTimer;
     }
     if (!m_services.dialogs) {
         m_services.dialogs = cvrPageDialogs;

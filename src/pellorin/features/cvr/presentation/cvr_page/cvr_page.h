@@ -54,7 +54,7 @@ public:
     // What the page reaches outside itself; a test puts its own in place. Empty members take the app's.
     struct Services {
         std::function<CvrPageStore(state::ProviderContainer &)> store;
-        std::function<std::unique_ptr<CvrSaveTimer>()> timer;
+        std::function<std::unique_ptr<async::SaveTimer>()> timer;
         std::function<CvrPageDialogs(QWidget *parent)> dialogs;
         CvrGridOpeners openers;
         // Where the last save's failure is shown once the page has gone (the window by default).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/save_timer.h"
 #include "features/commercial/data/commercial_statement_storage.h"
 #include "features/cvr/data/cvr_storage.h"
 #include "features/cvr/presentation/cvr_page/cvr_copy_dialogs.h"
@@ -92,16 +93,6 @@ struct CvrPageDialogs {
     // The record to copy from, as its index in `choices`; none when cancelled.
     std::function<QCoro::Task<std::optional<int>>(QList<CvrDuplicateChoice> choices, bool prelimsOnly)> duplicateChoice;
 };
-
-// The debounce timer of the next save; a test puts a manual clock in its place.
-class CvrSaveTimer {
-public:
-    virtual ~CvrSaveTimer() = default;
-    // Replaces any pending start.
-    virtual void start(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
-    virtual void cancel() = 0;
-};
-std::unique_ptr<CvrSaveTimer> makeCvrSaveTimer();
 
 } // namespace pellorin
 

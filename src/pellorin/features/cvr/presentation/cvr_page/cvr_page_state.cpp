@@ -79,28 +79,6 @@ QCoro::Task<> saveCvrOnClose(CvrPageStore store, QString projectId, std::shared_
     }
 }
 
-class QtCvrSaveTimer : public CvrSaveTimer {
-public:
-    QtCvrSaveTimer() {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_fire) {
-                auto fire = m_fire;
-                fire();
-            }
-        });
-    }
-    void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
-        m_fire = std::move(fire);
-        m_timer.start(delay);
-    }
-    void cancel() override { m_timer.stop(); }
-
-private:
-    QTimer m_timer;
-    std::function<void()> m_fire;
-};
-
 bool cvrPeriodBefore(const CvrRecord &a, const CvrRecord &b) {
     if (a.isClosed() != b.isClosed()) {
         return !a.isClosed();
@@ -110,10 +88,8 @@ bool cvrPeriodBefore(const CvrRecord &a, const CvrRecord &b) {
 
 } // namespace
 
-std::unique_ptr<CvrSaveTimer> makeCvrSaveTimer() { return std::make_unique<QtCvrSaveTimer>(); }
-
 CvrPageState::CvrPageState(Options options, CvrPageStore store, CvrPageDialogs dialogs,
-                           std::unique_ptr<CvrSaveTimer> timer, QObject *parent)
+                           std::unique_ptr<async::SaveTimer> timer, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_store(std::move(store)), m_dialogs(std::move(dialogs)),
       m_timer(std::move(timer)) { }
 

@@ -136,7 +136,7 @@ public:
         std::function<void(const QString &message)> reportFinalFailure;
     };
 
-    CvrPageState(Options options, CvrPageStore store, CvrPageDialogs dialogs, std::unique_ptr<CvrSaveTimer> timer,
+    CvrPageState(Options options, CvrPageStore store, CvrPageDialogs dialogs, std::unique_ptr<async::SaveTimer> timer,
                  QObject *parent = nullptr);
     ~CvrPageState() override;
 
@@ -248,7 +248,7 @@ private:
     Options m_options;
     CvrPageStore m_store;
     CvrPageDialogs m_dialogs;
-    std::unique_ptr<CvrSaveTimer> m_timer;
+    std::unique_ptr<async::SaveTimer> m_timer;
 
     state::AsyncValue<Project> m_project;
     state::AsyncValue<std::optional<WorkspaceMember>> m_member;
