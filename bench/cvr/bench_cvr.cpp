@@ -254,10 +254,11 @@ CvrRecord benchPageRecord() {
     return record;
 }
 
-class BenchIdleTimer : public CvrSaveTimer {
+class BenchIdleTimer : public async::SaveTimer {
 public:
     void start(std::chrono::milliseconds, std::function<void()>) override { }
     void cancel() override { }
+    bool isActive() const override { return false; }
 };
 
 // The loaded page in a shown 1600 x 1000 window over the app's composition, its record in memory.
@@ -303,7 +304,7 @@ struct BenchCvrPage {
             store.savedFiguresChanged = [] {};
             return store;
         };
-        services.timer = [] { return std::unique_ptr<CvrSaveTimer>(std::make_unique<BenchIdleTimer>()); };
+        services.timer = [] { return std::unique_ptr<async::SaveTimer>(std::make_unique<BenchIdleTimer>()); };
         services.dialogs = [](QWidget *) { return CvrPageDialogs(); };
         auto *column = new QVBoxLayout(window.get());
         column->setContentsMargins(0, 0, 0, 0);

@@ -41,6 +41,9 @@
 #include "features/reports/presentation/progress_report_options_sheet.h"
 #include "features/reports/presentation/weather_report_sheet.h"
 #include "features/site/presentation/mobile_site_app_page.h"
+#include "features/site/presentation/progress_report_questionnaire.h"
+#include "features/site/presentation/site_report_pack.h"
+#include "features/site/presentation/site_retained_records.h"
 #include "core/session/active_workspace.h"
 #include "backend_http.h"
 #include "live_backend.h"
@@ -56,8 +59,12 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -123,6 +130,16 @@ QStringList shownTexts(const QWidget *root) {
 }
 
 // The shown button whose text is `text`; null when none is.
+// The shown top-level window of that object name, or null.
+QWidget *shownTopLevel(const QString &objectName) {
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == objectName && top->isVisible()) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
 QPushButton *shownButtonWithText(const QWidget *root, const QString &text) {
     for (QPushButton *button : root->findChildren<QPushButton *>()) {
         if (button->isVisible() && button->text() == text) {
@@ -447,8 +464,108 @@ private Q_SLOTS:
         QCOMPARE(sheet->pack().weatherDays.size(), 7);
         QCOMPARE(missingPartShown(m_app.get()), QString());
         const QPointer<ProgressReportOptionsSheetDialog> open(sheet);
-        sheet->reject();
+
+        // "Preview PDF" builds the report and shows it on the review page, logging nothing.
+        auto *preview = sheet->findChild<QPushButton *>(QStringLiteral("previewProgressPdf"));
+        QVERIFY(preview && preview->isEnabled());
+        preview->click();
+        QWidget *review = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((review = shownTopLevel(QStringLiteral("pdfReviewPage"))), 20000);
+        review->close();
+
+        // "Download PDF" saves the built report where the user chose, and logs it with its revision.
+        QVERIFY(open && open->isVisible());
+        auto *download = sheet->findChild<QPushButton *>(QStringLiteral("downloadProgressPdf"));
+        QTRY_VERIFY_WITH_TIMEOUT(download && download->isEnabled(), 10000);
+        download->click();
+        QFileDialog *panel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (panel = qobject_cast<QFileDialog *>(shownTopLevel(QStringLiteral("saveLocationPanel")))), 20000);
+        // The panel offers the report's own file name; the user picks the folder.
+        const QDir folder(m_dir.filePath(QStringLiteral("progress-report")));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        panel->setDirectory(folder);
+        static_cast<QDialog *>(panel)->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(folder.entryList({QStringLiteral("*.pdf")}, QDir::Files).size() == 1, 20000);
+        const QString target = folder.filePath(folder.entryList({QStringLiteral("*.pdf")}, QDir::Files).first());
+        QVERIFY2(QFileInfo(target).fileName().startsWith(QStringLiteral("pellorin-progress-report-PR-")),
+                 qPrintable(target));
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.read(5) == "%PDF-");
+        pellorin::testing::BackendHttp http;
+        QJsonArray rows;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (rows = http.get(QStringLiteral("/rest/v1/report_exports?select=revision_reference&report_type=eq."
+                                            "Progress%20Report&project_id=eq.") +
+                                 m_projectId,
+                             http.serviceKey)
+                        .rows())
+                    .size() == 1,
+            20000);
+        QVERIFY(!rows[0].toObject().value(QStringLiteral("revision_reference")).toString().isEmpty());
+        if (open && open->isVisible()) {
+            open->reject();
+        }
         QTRY_VERIFY(!open || !open->isVisible());
+    }
+
+    // On site, a visit's report pack asks the progress report questions, and their answers reach
+    // the previewed report: the site app's Reports screen, the visit's card, "Preview Progress
+    // Report", the questionnaire's "Preview Report PDF", the review page.
+    void theSiteReportPackPreviewsTheAnsweredProgressReport() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const std::shared_ptr<ProjectActionItemsRepository> records =
+            m_app->container().read(projectActionItemsRepositoryProvider);
+        QVERIFY(records);
+        ProjectActionItem visit;
+        visit.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        visit.projectId = m_projectId;
+        visit.category = QStringLiteral("Site meeting report");
+        visit.title = QStringLiteral("Week 3 - Site visit");
+        visit.tags = {QStringLiteral("mobile"), QStringLiteral("site-report")};
+        async::waitForTask(records->create(visit));
+
+        async::waitForTask(m_app->openLaunchAddress(QStringLiteral("pellorin://open/mobile/projects/") + m_projectId));
+        MobileSiteAppPage *site = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((site = qobject_cast<MobileSiteAppPage *>(m_app->routerView()->currentPage())) &&
+                                     site->selectedProjectId() == std::optional<QString>(m_projectId),
+                                 10000);
+        site->openScreen(site::SiteScreen::reports);
+        QWidget *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = site->findChild<QWidget *>(QStringLiteral("siteReportCard-") + visit.id)) &&
+                                     card->isVisible(),
+                                 15000);
+        auto *open = card->findChild<MobileReportPackButton *>();
+        QVERIFY(open);
+        open->click();
+        MobileReportPackSheet *pack = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pack = m_app->findChild<MobileReportPackSheet *>()) && pack->isVisible(), 15000);
+        QVERIFY(pack->previewButton()->isVisible());
+        pack->previewButton()->click();
+
+        MobileProgressReportQuestionnaire *questions = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (questions = m_app->findChild<MobileProgressReportQuestionnaire *>()) && questions->isVisible(), 20000);
+        const QString summary = QStringLiteral("Roof on; scaffold down next week.");
+        questions->area(QStringLiteral("Executive summary"))->setPlainText(summary);
+        questions->confirmButton()->click();
+
+        QWidget *review = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((review = shownTopLevel(QStringLiteral("pdfReviewPage"))), 30000);
+        review->close();
+        QTRY_VERIFY_WITH_TIMEOUT(pack->previewed(), 10000);
+        QCOMPARE(pack->previewedPack()->summary, summary);
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+        if (auto *dialog = qobject_cast<QDialog *>(pack->window())) {
+            dialog->reject();
+        }
     }
 
     // A user reaches a project's health check from the project's workspace and from its design
@@ -708,22 +825,14 @@ private Q_SLOTS:
                                  10000);
         pdf->click();
         QWidget *preview = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&preview] {
-                for (QWidget *top : QApplication::topLevelWidgets()) {
-                    if (top->objectName() == QLatin1String("pdfReviewPage") && top->isVisible()) {
-                        preview = top;
-                    }
-                }
-                return preview != nullptr;
-            }(),
-            20000);
+        QTRY_VERIFY_WITH_TIMEOUT((preview = shownTopLevel(QStringLiteral("pdfReviewPage"))), 20000);
         preview->close();
 
         pellorin::testing::BackendHttp http;
         QJsonArray rows;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (rows = http.get(QStringLiteral("/rest/v1/report_exports?select=storage_path,file_sha256&project_id=eq.") +
+            (rows = http.get(QStringLiteral("/rest/v1/report_exports?select=storage_path,file_sha256&report_type=neq."
+                                            "Progress%20Report&project_id=eq.") +
                                  m_projectId,
                              http.serviceKey)
                         .rows())

@@ -25,6 +25,15 @@ QCoro::Task<int> answerOf(QPointer<QDialog> dialog, bool *resumedWithDialog) {
     co_return result;
 }
 
+// Awaits the dialog, then tells whether a guard on its parent already read null.
+QCoro::Task<int> answerSeeingParent(QPointer<QDialog> dialog, QPointer<QWidget> parent, bool *parentGone) {
+    DialogResult finished(dialog);
+    dialog->open();
+    const int result = co_await finished;
+    *parentGone = parent.isNull();
+    co_return result;
+}
+
 } // namespace
 
 class TestDialogResult : public QObject {
@@ -58,16 +67,19 @@ private Q_SLOTS:
         QVERIFY(resumedWithDialog);
     }
 
-    // The dialog goes with its window before any answer: the waiter gets Rejected once.
-    void destroyedFirstIsRejected() {
+    // The dialog goes with its window before any answer: the waiter gets Rejected once, on the next
+    // turn of the event loop, when a guard on the window reads null (while the window deletes its
+    // children it is half destroyed, and a guard on it still reads non-null).
+    void destroyedFirstIsRejectedOnceItsParentIsGone() {
         auto window = std::make_unique<QWidget>();
         QPointer<QDialog> dialog = new QDialog(window.get());
-        bool resumedWithDialog = false;
-        auto waiting = answerOf(dialog, &resumedWithDialog);
+        bool parentGone = false;
+        auto waiting = answerSeeingParent(dialog, window.get(), &parentGone);
         window.reset();
         QVERIFY(!dialog);
-        QVERIFY(waiting.isReady());
+        QVERIFY2(!waiting.isReady(), "the waiter must not resume inside the window's destructor");
         QCOMPARE(async::waitForTask(std::move(waiting)), int(QDialog::Rejected));
+        QVERIFY(parentGone);
     }
 
     // An answer given before the await is kept, and a later destruction does not overwrite it.

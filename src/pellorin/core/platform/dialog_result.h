@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QObject>
 
@@ -14,9 +15,11 @@ namespace pellorin {
 // the dialog is destroyed first (with its parent, say). No event loop of its own runs, so nothing
 // else runs on the caller's stack while the dialog is open: the one way the app waits for a
 // dialog's answer. Resumes straight from the signal, so the dialog still exists for the code that
-// follows. A dialog destroyed first resumes the waiter from inside its destructor, while a
-// `QPointer` to it may still read non-null: on Rejected, leave the dialog alone. Keep the awaiter in
-// a named variable:
+// follows. A dialog destroyed first resumes the waiter on the next turn of the event loop, once
+// whatever destroyed it is done: a dialog goes with its parent page, and the page is only half
+// destroyed while it deletes its children, with `QPointer`s to it still non-null; by the next turn
+// they read null and the waiter's guards hold. On Rejected, leave the dialog alone. Keep the awaiter
+// in a named variable:
 //
 //     DialogResult finished(dialog);
 //     dialog->open();
@@ -39,7 +42,10 @@ struct DialogResult {
             }
         };
         QObject::connect(dialog, &QDialog::finished, dialog, finish);
-        QObject::connect(dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
+        QObject::connect(dialog, &QObject::destroyed, [finish] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [finish] { finish(QDialog::Rejected); }, Qt::QueuedConnection);
+        });
     }
     bool await_ready() const noexcept { return state->result.has_value(); }
     void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }

@@ -566,7 +566,9 @@ QCoro::Task<> DashboardPage::runSetupPrompt(QString workspaceId) {
     auto asked = prompt(this);
     const bool openSettings = co_await std::move(asked);
     // However the prompt closed, it does not come back for this workspace on this device.
-    async::detach(writeAppFlag(dashboardpage::setupPromptFlagKey(workspaceId)), this, lcDashboard);
+    // The page may be gone by now (the prompt goes with it): the write is the app's, not the page's.
+    async::detach(writeAppFlag(dashboardpage::setupPromptFlagKey(workspaceId)), QCoreApplication::instance(),
+                  lcDashboard);
     if (openSettings && self) {
         dashboardGo(QStringLiteral("/settings"));
     }

@@ -47,6 +47,8 @@ public:
     const QStringList &selection() const { return m_selection; }
     bool busy() const { return m_busy; }
     bool previewed() const { return m_previewed->has_value(); }
+    // The report last previewed for the current selection, none before a preview.
+    const std::optional<ProgressReportPack> &previewedPack() const { return *m_previewed; }
     QString errorText() const { return m_error; }
     QCheckBox *optionBox(const QString &key) const;
     PellorinButton *zipButton() const { return m_zip; }
