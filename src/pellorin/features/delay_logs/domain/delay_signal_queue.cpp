@@ -24,6 +24,22 @@ std::optional<QDate> signalDay(const std::optional<SignalDate> &date) {
     return date->dateOnly();
 }
 
+// Whether `text` holds `word` with no letter or digit joined to it on either side, so "VIS-100"
+// is not found inside "VIS-1000", nor "act" inside "contract".
+bool containsWord(const QString &text, const QString &word) {
+    const auto joined = [](const QString &in, qsizetype at) {
+        return at >= 0 && at < in.size() && in.at(at).isLetterOrNumber();
+    };
+    const bool opensOnWord = word.front().isLetterOrNumber();
+    const bool closesOnWord = word.back().isLetterOrNumber();
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        if ((!opensOnWord || !joined(text, at - 1)) && (!closesOnWord || !joined(text, at + word.size()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QList<PotentialDelaySignal> visibleDelaySignals(const QList<PotentialDelaySignal> &signals, bool showProgrammeChanges,
@@ -49,13 +65,17 @@ qsizetype programmeMovementSignalCount(const QList<PotentialDelaySignal> &signal
 }
 
 bool delaySignalAlreadyAdded(const PotentialDelaySignal &signal, const QList<DelayEotEvent> &events) {
-    const QString reference = signal.reference.trimmed().toLower();
+    QString reference = signal.reference.trimmed().toLower();
+    if (reference == unreferencedRecordReference.toString().toLower()) {
+        // Shared by every record without a reference of its own: it names none of them.
+        reference.clear();
+    }
     const QString title = signal.title.trimmed().toLower();
     const QString source = signal.source.toLower();
     for (const DelayEotEvent &event : events) {
         const QString evidence = event.evidenceSummary.toLower();
         if (!reference.isEmpty() &&
-            (event.reference.trimmed().toLower() == reference || evidence.contains(reference))) {
+            (event.reference.trimmed().toLower() == reference || containsWord(evidence, reference))) {
             return true;
         }
         if (!title.isEmpty() && event.title.trimmed().toLower() == title && evidence.contains(source)) {
