@@ -344,6 +344,79 @@ private Q_SLOTS:
                  QStringLiteral("Show programme"));
     }
 
+    void signalCardsShareTheWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("979") << 979 << 1;
+        QTest::newRow("980") << 980 << 2;
+    }
+    void signalCardsShareTheWidth() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QList<DelaySignalCard *> cards;
+        for (int i = 1; i <= 3; ++i) {
+            PotentialDelaySignal signal;
+            signal.source = QStringLiteral("Site visit");
+            signal.reference = QStringLiteral("VIS-%1").arg(i);
+            // A long title must not widen its column.
+            signal.title = i == 1 ? QStringLiteral("Crane down ").repeated(30) : QStringLiteral("Storm");
+            cards << new DelaySignalCard(signal, {}, {});
+        }
+        DelaySignalCardGrid grid(cards);
+        grid.resize(width, 900);
+        grid.show();
+        QCoreApplication::processEvents();
+        grid.layout()->activate();
+        QCOMPARE(grid.columns(), columns);
+        const int cardWidth = (width - (columns - 1) * DelaySignalCardGrid::gap) / columns;
+        for (const DelaySignalCard *card : cards) {
+            QVERIFY2(qAbs(card->width() - cardWidth) <= 1, qPrintable(QString::number(card->width())));
+        }
+        QCOMPARE(cards.at(1)->y() == cards.at(0)->y(), columns == 2);
+        const DelaySignalCard *below = cards.at(columns);
+        QCOMPARE(below->x(), 0);
+        QCOMPARE(below->y(), cards.at(0)->geometry().bottom() + 1 + DelaySignalCardGrid::gap);
+    }
+
+    void linkedItemsPanel() {
+        LinkedCommercialEotItem approved;
+        approved.reference = QStringLiteral("VAR-4");
+        approved.section = QStringLiteral("Variations");
+        approved.description = QStringLiteral("Additional steel to level 2");
+        approved.bqRef = QStringLiteral("B/12");
+        approved.requestedBy = QStringLiteral("Client");
+        approved.requestedDate = QDate(2025, 3, 5);
+        approved.status = QStringLiteral("Approved");
+        approved.requestedDays = 5;
+        approved.agreedDays = 5;
+        approved.movement = 1000.5;
+        LinkedCommercialEotItem rejected;
+        rejected.reference = QStringLiteral("PS-3");
+        rejected.section = QStringLiteral("Provisional Sums");
+        rejected.description = QStringLiteral("Drainage");
+        rejected.status = QStringLiteral("Rejected");
+        rejected.requestedDays = 5;
+        const std::unique_ptr<QWidget> panel(linkedCommercialEotPanel({approved, rejected}));
+        QVERIFY(pillTexts(panel.get()).contains(QStringLiteral("Linked rows: 2")));
+        const QList<DelayLinkedItemRow *> rows = panel->findChildren<DelayLinkedItemRow *>();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0)->accessibleName(), approved.description);
+        QVERIFY(showsText(rows.at(0), QStringLiteral("Variations | B/Q B/12 | Requested by Client | 05 Mar 2025")));
+        QCOMPARE(pillTexts(rows.at(0)),
+                 (QStringList{"Status: Approved", "Requested: 5d", "Agreed: 5d", "Movement: GBP 1,000.50"}));
+        QCOMPARE(rows.at(0)->barColour(), QColor(0xFF22C55E));
+        QVERIFY(showsText(rows.at(1), QStringLiteral("Provisional Sums")));
+        QCOMPARE(pillTexts(rows.at(1)),
+                 (QStringList{"Status: Rejected", "Requested: 5d", "Agreed: 0d", "Movement: GBP 0.00"}));
+        QCOMPARE(rows.at(1)->barColour(), QColor(0xFFFF4D4F));
+
+        const std::unique_ptr<QWidget> empty(linkedCommercialEotPanel({}));
+        QVERIFY(showsText(empty.get(),
+                          QStringLiteral("No commercial statement rows currently include requested or agreed time.")));
+        QCOMPARE(pillTexts(empty.get()), QStringList{"Linked rows: 0"});
+        QVERIFY(empty->findChildren<DelayLinkedItemRow *>().isEmpty());
+    }
+
     void potentialEventsTab() {
         ProjectActionItem risk = potential("dr-1", "Delay risk", "Open");
         ProjectActionItem issued = potential("ewn-2", "Early warning", "Notice issued");
