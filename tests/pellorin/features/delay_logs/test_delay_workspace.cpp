@@ -4,6 +4,7 @@
 #include "features/delay_logs/presentation/delay_supporting_panels.h"
 #include "features/delay_logs/presentation/delay_workspace.h"
 
+#include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 
 #include <QAbstractButton>
@@ -252,6 +253,39 @@ private Q_SLOTS:
         QVERIFY(!workspace.findChild<DelayStatusPill *>()->isEditable());
         QVERIFY(!workspace.findChild<QToolButton *>(QStringLiteral("deleteSubmission")));
         QVERIFY(showsText(&workspace, QStringLiteral("You can view this register.")));
+    }
+
+    // The app around it is dark; the workspace is light, so its icon buttons draw in dark ink.
+    void iconButtonsDrawInDarkInk() {
+        if (!materialSymbolsAvailable()) {
+            QSKIP("the icon font is not installed");
+        }
+        DelayWorkspace workspace;
+        workspace.setCurrentTab(DelayTabBar::Tab::formalSubmissions);
+        DelayWorkspaceInput input = loadedInput({tileEvent("pe-1", "Draft")});
+        input.deleteSubmission = [](QString) {};
+        PotentialDelaySignal signal;
+        signal.source = QStringLiteral("Site visit");
+        signal.reference = QStringLiteral("VIS-001");
+        signal.title = QStringLiteral("Crane down");
+        input.visibleSignals = {signal};
+        input.dismissSignal = [](PotentialDelaySignal) {};
+        workspace.setInput(input);
+        settle();
+        for (const char *name : {"deleteSubmission", "dismissSignal"}) {
+            const QToolButton *button = workspace.findChild<QToolButton *>(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            const QImage glyph = button->icon().pixmap(button->iconSize()).toImage();
+            QRgb ink = 0;
+            for (int y = 0; y < glyph.height(); ++y) {
+                for (int x = 0; x < glyph.width(); ++x) {
+                    if (qAlpha(glyph.pixel(x, y)) > qAlpha(ink)) {
+                        ink = glyph.pixel(x, y);
+                    }
+                }
+            }
+            QVERIFY2(qAlpha(ink) > 0 && qGray(ink) < 128, name);
+        }
     }
 
     void handoverValues_data() {

@@ -3,6 +3,7 @@
 #include "core/theme/delay_palette.h"
 #include "core/theme/metrics.h"
 #include "core/values/en_gb_format.h"
+#include "features/delay_logs/presentation/delay_form_fields.h"
 #include "features/delay_logs/presentation/delay_workspace.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
@@ -136,7 +137,7 @@ DelaySignalCard::DelaySignalCard(const PotentialDelaySignal &signal, std::functi
     top->addLayout(texts, 1);
     if (onDismiss) {
         QToolButton *dismiss =
-            symbolButton(QStringLiteral("close"), QStringLiteral("Dismiss from potential-event review"));
+            delayLightSymbolButton(QStringLiteral("close"), QStringLiteral("Dismiss from potential-event review"));
         dismiss->setObjectName(QStringLiteral("dismissSignal"));
         connect(dismiss, &QToolButton::clicked, this, [onDismiss] { onDismiss(); });
         top->addWidget(dismiss, 0, Qt::AlignTop);

@@ -6,6 +6,7 @@
 #include "core/values/en_gb_format.h"
 #include "features/delay_logs/domain/delay_signal_queue.h"
 #include "features/delay_logs/domain/potential_event_correspondence.h"
+#include "features/delay_logs/presentation/delay_form_fields.h"
 #include "features/delay_logs/presentation/delay_supporting_panels.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
@@ -539,7 +540,8 @@ QWidget *DelayWorkspace::potentialEventRow(const ProjectActionItem &record, bool
     }
     if (!pending) {
         if (m_input.deletePotentialEvent) {
-            QToolButton *remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Delete potential event"));
+            QToolButton *remove =
+                delayLightSymbolButton(QStringLiteral("delete"), QStringLiteral("Delete potential event"));
             remove->setObjectName(QStringLiteral("deletePotentialEvent"));
             const auto action = m_input.deletePotentialEvent;
             connect(remove, &QToolButton::clicked, this, [action, record] { action(record); });
@@ -712,7 +714,8 @@ QWidget *DelayWorkspace::eventTile(const DelayEotEvent &event, bool selected) {
         flow->addWidget(pdfs);
     }
     if (m_input.deleteSubmission) {
-        QToolButton *remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Delete formal submission"));
+        QToolButton *remove =
+            delayLightSymbolButton(QStringLiteral("delete"), QStringLiteral("Delete formal submission"));
         remove->setObjectName(QStringLiteral("deleteSubmission"));
         const auto action = m_input.deleteSubmission;
         const QString id = event.id;
