@@ -138,6 +138,10 @@ private Q_SLOTS:
             << visit << eventOf("PE-004", " site visit issue / risk", "Raised from the SITE VISIT log") << true;
         QTest::newRow("title without the source")
             << visit << eventOf("PE-004", "Site visit issue / risk", "Raised at the meeting") << false;
+        // Every site visit signal has the same title: another visit's event is not this one's.
+        QTest::newRow("same title, made from another visit")
+            << visit << eventOf("PE-004", "Site visit issue / risk", "Source Site visit: VIS-001\nNotes: crane")
+            << false;
         QTest::newRow("unrelated") << visit << eventOf("PE-004", "Crane", "Source Site visit: VIS-002") << false;
         // A reference counts in the evidence only as a word of its own.
         QTest::newRow("reference inside a longer one")
