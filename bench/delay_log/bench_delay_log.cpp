@@ -2,7 +2,10 @@
 // project records, 3,000 programme rows, 500 programme movements, 400 site visits, 800 progress
 // updates and 1,000 weather days through the six builders, joined and sorted. The page does this
 // again after every change of a potential event. Target: under 60 ms.
+// Also the review queue of those signals against a register of 60 submissions, worked out again on
+// every change of the register (no target).
 
+#include "features/delay_logs/domain/delay_signal_queue.h"
 #include "features/delay_logs/domain/delay_signal_sources.h"
 #include "support/app_time_zone.h"
 
@@ -110,6 +113,22 @@ void BM_PotentialDelaySignals(benchmark::State &state) {
     state.counters["signals"] = double(count);
 }
 BENCHMARK(BM_PotentialDelaySignals)->Unit(benchmark::kMillisecond);
+
+void BM_SignalsAwaitingReview(benchmark::State &state) {
+    const QList<PotentialDelaySignal> signals = potentialDelaySignals(largeProject(), benchToday);
+    DelayEotState register_;
+    for (qsizetype i = 0; i < 60; ++i) {
+        register_ = withEventFromDelaySignal(register_, signals.at(i * 37), Instant::now());
+    }
+    qsizetype waiting = 0;
+    for (auto _ : state) {
+        const QList<PotentialDelaySignal> shown = delaySignalsAwaitingReview(signals, register_.events);
+        waiting = shown.size();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["waiting"] = double(waiting);
+}
+BENCHMARK(BM_SignalsAwaitingReview)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

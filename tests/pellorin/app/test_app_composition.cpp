@@ -14,6 +14,7 @@
 #include "core/platform/app_settings.h"
 #include "core/ports/port_registry.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/commercial/data/commercial_providers.h"
 #include "features/commercial/presentation/commercial_page.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
@@ -35,6 +36,7 @@
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/desktop_portal_shell.h"
+#include "features/projects/data/projects_providers.h"
 #include "features/projects/data/projects_repository.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/reports/presentation/project_reports_page.h"
@@ -1177,6 +1179,159 @@ private Q_SLOTS:
         back->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard?breakdown=delay"),
                                   10000);
+    }
+
+    // On a project of its own, the register's supporting information shows a variation's time from
+    // the commercial document and the records that may cost time; a user adds one signal as a potential
+    // event and dismisses another with the cards' buttons, and neither comes back when the register
+    // is opened again.
+    void theEventRegisterReviewsSignalsAndLinkedTime() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const std::shared_ptr<ProjectsRepository> projects = m_app->container().read(projectsRepositoryProvider);
+        QVERIFY(projects);
+        const std::optional<Workspace> active = async::waitForTask(m_app->container().future(activeWorkspaceProvider));
+        QVERIFY(active);
+        ProjectDraft draft;
+        draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        draft.values.workspaceId = active->id;
+        draft.values.projectName = QStringLiteral("Signal Yard");
+        draft.values.status = ProjectStatus::active;
+        const QString projectId = async::waitForTask(projects->createProject(draft)).id;
+        QVERIFY(!projectId.isEmpty());
+
+        const std::shared_ptr<CommercialStatementStorage> commercial =
+            m_app->container().read(commercialStatementStorageProvider);
+        QVERIFY(commercial);
+        async::waitForTask(commercial->saveCommercialStatementJson(
+            projectId, QStringLiteral(R"({"variations":[{"item":"7","description":"Additional steel to level 2",)"
+                                      R"("eot_requested_days":"1 week","client_status":"Approved","add":"1,250.50",)"
+                                      R"("omit":250}],"provisional_sums":[]})")));
+        const std::shared_ptr<ProjectActionItemsRepository> records =
+            m_app->container().read(projectActionItemsRepositoryProvider);
+        QVERIFY(records);
+        const auto timeBearing = [&](const QString &suffix, const QString &category, const QString &title) {
+            ProjectActionItem record;
+            record.id = QStringLiteral("signal-") + suffix + QString::number(Instant::now().utcMicroseconds());
+            record.projectId = projectId;
+            record.category = category;
+            record.title = title;
+            record.status = QStringLiteral("Open");
+            record.delayDaysClaimed = 3;
+            async::waitForTask(records->create(record));
+        };
+        const QString steel = QStringLiteral("Steel connection details outstanding");
+        const QString scaffold = QStringLiteral("Scaffold access blocked by neighbour");
+        timeBearing(QStringLiteral("rfi-"), QStringLiteral("RFI"), steel);
+        timeBearing(QStringLiteral("action-"), QStringLiteral("Action"), scaffold);
+
+        const auto delayPage = [this]() -> ProjectDelayLogPage * {
+            QWidget *page = m_app->routerView()->currentPage();
+            if (!page) {
+                return nullptr;
+            }
+            if (auto *found = qobject_cast<ProjectDelayLogPage *>(page)) {
+                return found;
+            }
+            return page->findChild<ProjectDelayLogPage *>();
+        };
+        const QString workspace = QStringLiteral("/projects/") + projectId;
+        // From the project's card to the register's supporting information, as a user goes.
+        const auto openSupportingInformation = [&]() -> ProjectDelayLogPage * {
+            m_app->router()->go(workspace);
+            QWidget *card = nullptr;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return (card = visibleWorkspaceCard(m_app.get(), QStringLiteral("Project Event Register")));
+                    },
+                    10000)) {
+                return nullptr;
+            }
+            QTest::mouseClick(card, Qt::LeftButton);
+            ProjectDelayLogPage *page = nullptr;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        page = delayPage();
+                        return page && page->workspace() && !page->pageState()->isLoading();
+                    },
+                    15000)) {
+                return nullptr;
+            }
+            page->workspace()->tabBar()->button(DelayTabBar::Tab::formalSubmissions)->click();
+            QAbstractButton *toggle = nullptr;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        toggle = page->findChild<QAbstractButton *>(QStringLiteral("delaySupportingToggle"));
+                        return toggle && toggle->isVisible();
+                    },
+                    5000)) {
+                return nullptr;
+            }
+            toggle->click();
+            return page;
+        };
+        const auto cardOf = [this](const QString &title) -> QWidget * {
+            for (QWidget *card : m_app->findChildren<QWidget *>(QStringLiteral("delaySignalCard"))) {
+                if (card->accessibleName() == title && card->isVisible()) {
+                    return card;
+                }
+            }
+            return nullptr;
+        };
+        const auto shownPill = [this](const QString &label) -> QString {
+            for (QWidget *pill : m_app->findChildren<QWidget *>(QStringLiteral("delayMiniPill"))) {
+                if (pill->isVisible() && pill->accessibleName().startsWith(label + QStringLiteral(": "))) {
+                    return pill->accessibleName();
+                }
+            }
+            return {};
+        };
+
+        ProjectDelayLogPage *page = openSupportingInformation();
+        QVERIFY(page);
+        QCOMPARE(m_app->router()->currentLocation(), workspace + QStringLiteral("/delay-log"));
+        QTRY_VERIFY_WITH_TIMEOUT(cardOf(steel) && cardOf(scaffold), 10000);
+        QCOMPARE(shownPill(QStringLiteral("Review")), QStringLiteral("Review: 2"));
+        QCOMPARE(shownPill(QStringLiteral("Linked rows")), QStringLiteral("Linked rows: 1"));
+        QCOMPARE(shownPill(QStringLiteral("Movement")), QStringLiteral("Movement: GBP 1,000.50"));
+        QCOMPARE(shownPill(QStringLiteral("Agreed")), QStringLiteral("Agreed: 5d"));
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+
+        cardOf(steel)->findChild<QAbstractButton *>(QStringLiteral("addSignal"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!cardOf(steel), 5000);
+        QCOMPARE(page->pageState()->document().events.size(), 1);
+        const DelayEotEvent added = page->pageState()->document().events.first();
+        QCOMPARE(added.reference, QStringLiteral("PE-001"));
+        QCOMPARE(added.title, steel);
+        QCOMPARE(added.status, QStringLiteral("Draft"));
+        QCOMPARE(added.daysClaimed, 3);
+        QVERIFY(added.evidenceSummary.startsWith(QStringLiteral("Source Actions / RFIs: ")));
+        QVERIFY(cardOf(scaffold));
+        QCOMPARE(shownPill(QStringLiteral("Review")), QStringLiteral("Review: 1"));
+        cardOf(scaffold)->findChild<QAbstractButton *>(QStringLiteral("dismissSignal"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!cardOf(scaffold), 5000);
+
+        // The autosave keeps both in the project's shared document.
+        const auto stored = [&]() -> DelayEotState {
+            const std::shared_ptr<DelayEotStateStorage> storage = m_app->container().read(delayEotStateStorageProvider);
+            return readDelayEotState(async::waitForTask(storage->loadDelayEotStateJson(projectId))).state;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(stored().dismissedSignalKeys.size() == 1 && stored().events.size() == 1, 15000);
+        QCOMPARE(stored().events.first().title, steel);
+        QVERIFY(stored().dismissedSignalKeys.first().endsWith(QStringLiteral("|") + scaffold.toLower()));
+
+        // Opened again, the register offers neither.
+        m_app->router()->go(QStringLiteral("/dashboard"));
+        page = openSupportingInformation();
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(shownPill(QStringLiteral("Review")), QStringLiteral("Review: 0"), 10000);
+        QVERIFY(!cardOf(steel) && !cardOf(scaffold));
+        QCOMPARE(page->pageState()->document().events.size(), 1);
     }
 
     // The company master programme opens from the dashboard's link and from the sidebar of a project's

@@ -378,6 +378,57 @@ private Q_SLOTS:
         QTRY_COMPARE(backend->saves.size(), 1);
     }
 
+    // Programme changes leave the queue and its count while hidden; the way to show them again stays
+    // as long as any was loaded, even once all of them are dismissed.
+    void programmeChangesHideAndShow() {
+        PotentialDelaySignal moved;
+        moved.source = QStringLiteral("Programme changes");
+        moved.reference = QStringLiteral("PRG-001");
+        moved.title = QStringLiteral("Programme moved later");
+        PotentialDelaySignal visit;
+        visit.source = QStringLiteral("Site visit");
+        visit.reference = QStringLiteral("VIS-1");
+        visit.title = QStringLiteral("Crane down");
+        backend->found = {moved, visit};
+        ProjectDelayLogPage *page = openPage(pageProject(), {});
+        QTRY_VERIFY(page->pageState() && !page->pageState()->isLoading());
+        page->workspace()->tabBar()->button(DelayTabBar::Tab::formalSubmissions)->click();
+        QAbstractButton *supporting = nullptr;
+        QTRY_VERIFY((supporting = buttonNamed(page, QStringLiteral("delaySupportingToggle"))));
+        supporting->click();
+        const auto reviewCount = [page]() -> QString {
+            for (const DelayMiniPill *pill : page->workspace()->findChildren<DelayMiniPill *>()) {
+                if (pill->label() == QStringLiteral("Review") && pill->isVisibleTo(page->window())) {
+                    return pill->value();
+                }
+            }
+            return {};
+        };
+        const auto toggleText = [page]() -> QString {
+            QAbstractButton *toggle = buttonNamed(page, QStringLiteral("toggleProgrammeSignals"));
+            return toggle ? writtenText(toggle) : QString();
+        };
+        QTRY_COMPARE(reviewCount(), QStringLiteral("2"));
+        QCOMPARE(toggleText(), QStringLiteral("Hide programme"));
+        buttonNamed(page, QStringLiteral("toggleProgrammeSignals"))->click();
+        QTRY_COMPARE(reviewCount(), QStringLiteral("1"));
+        QCOMPARE(toggleText(), QStringLiteral("Show programme"));
+        QVERIFY(!visibleTexts(page).contains(QStringLiteral("Programme moved later")));
+        buttonNamed(page, QStringLiteral("toggleProgrammeSignals"))->click();
+        QTRY_COMPARE(reviewCount(), QStringLiteral("2"));
+
+        DelaySignalCard *movedCard = nullptr;
+        for (DelaySignalCard *card : page->workspace()->findChildren<DelaySignalCard *>()) {
+            if (card->accessibleName() == moved.title && card->isVisibleTo(page->window())) {
+                movedCard = card;
+            }
+        }
+        QVERIFY(movedCard);
+        movedCard->findChild<QAbstractButton *>(QStringLiteral("dismissSignal"))->click();
+        QTRY_COMPARE(reviewCount(), QStringLiteral("1"));
+        QCOMPARE(toggleText(), QStringLiteral("Hide programme"));
+    }
+
     void anUnreadableRegisterOffersNoChange() {
         backend->stored = QStringLiteral("{\"events\": 3, ");
         ProjectDelayLogPage *page = openPage(pageProject(), {pageRecord("ewn-1", "Early warning", "Notice issued")});

@@ -138,7 +138,28 @@ private Q_SLOTS:
             << visit << eventOf("PE-004", " site visit issue / risk", "Raised from the SITE VISIT log") << true;
         QTest::newRow("title without the source")
             << visit << eventOf("PE-004", "Site visit issue / risk", "Raised at the meeting") << false;
+        // Every site visit signal has the same title: another visit's event is not this one's.
+        QTest::newRow("same title, made from another visit")
+            << visit << eventOf("PE-004", "Site visit issue / risk", "Source Site visit: VIS-001\nNotes: crane")
+            << false;
         QTest::newRow("unrelated") << visit << eventOf("PE-004", "Crane", "Source Site visit: VIS-002") << false;
+        // A reference counts in the evidence only as a word of its own.
+        QTest::newRow("reference inside a longer one")
+            << signalOf("Programme", "PROG-100", "Groundworks")
+            << eventOf("PE-002", "Drainage", "Source Programme: PROG-1000") << false;
+        QTest::newRow("reference at the end of a line")
+            << signalOf("Programme", "PROG-100", "Groundworks")
+            << eventOf("PE-002", "Drainage", "Source Programme: PROG-100") << true;
+        // Records without a reference of their own share "ACT": only the title tells them apart.
+        const PotentialDelaySignal steel = signalOf("Actions / RFIs", "ACT", "Steel details outstanding");
+        QTest::newRow("unreferenced record, another's event")
+            << signalOf("Actions / RFIs", "ACT", "Scaffold access blocked")
+            << eventOf("PE-001", "Steel details outstanding", signalEvidenceSummary(steel)) << false;
+        QTest::newRow("unreferenced record, its own event")
+            << steel << eventOf("PE-001", "Steel details outstanding", signalEvidenceSummary(steel)) << true;
+        QTest::newRow("unreferenced record, a contract in the evidence")
+            << signalOf("Actions / RFIs", "ACT", "Scaffold access blocked")
+            << eventOf("PE-001", "Other", "Contract clause 2.27 notice") << false;
         QTest::newRow("blank reference matches no evidence")
             << signalOf("Programme", " ", "Groundworks") << eventOf("PE-001", "Drainage", "Programme notes") << false;
     }

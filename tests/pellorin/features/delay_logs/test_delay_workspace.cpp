@@ -4,6 +4,7 @@
 #include "features/delay_logs/presentation/delay_supporting_panels.h"
 #include "features/delay_logs/presentation/delay_workspace.h"
 
+#include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 
 #include <QAbstractButton>
@@ -254,6 +255,39 @@ private Q_SLOTS:
         QVERIFY(showsText(&workspace, QStringLiteral("You can view this register.")));
     }
 
+    // The app around it is dark; the workspace is light, so its icon buttons draw in dark ink.
+    void iconButtonsDrawInDarkInk() {
+        if (!materialSymbolsAvailable()) {
+            QSKIP("the icon font is not installed");
+        }
+        DelayWorkspace workspace;
+        workspace.setCurrentTab(DelayTabBar::Tab::formalSubmissions);
+        DelayWorkspaceInput input = loadedInput({tileEvent("pe-1", "Draft")});
+        input.deleteSubmission = [](QString) {};
+        PotentialDelaySignal signal;
+        signal.source = QStringLiteral("Site visit");
+        signal.reference = QStringLiteral("VIS-001");
+        signal.title = QStringLiteral("Crane down");
+        input.visibleSignals = {signal};
+        input.dismissSignal = [](PotentialDelaySignal) {};
+        workspace.setInput(input);
+        settle();
+        for (const char *name : {"deleteSubmission", "dismissSignal"}) {
+            const QToolButton *button = workspace.findChild<QToolButton *>(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            const QImage glyph = button->icon().pixmap(button->iconSize()).toImage();
+            QRgb ink = 0;
+            for (int y = 0; y < glyph.height(); ++y) {
+                for (int x = 0; x < glyph.width(); ++x) {
+                    if (qAlpha(glyph.pixel(x, y)) > qAlpha(ink)) {
+                        ink = glyph.pixel(x, y);
+                    }
+                }
+            }
+            QVERIFY2(qAlpha(ink) > 0 && qGray(ink) < 128, name);
+        }
+    }
+
     void handoverValues_data() {
         QTest::addColumn<std::optional<QDate>>("baseline");
         QTest::addColumn<QStringList>("values");
@@ -342,6 +376,79 @@ private Q_SLOTS:
         QVERIFY(showsText(&empty, QStringLiteral("No potential contract events are waiting for review.")));
         QCOMPARE(writtenText(empty.findChild<QAbstractButton *>(QStringLiteral("toggleProgrammeSignals"))),
                  QStringLiteral("Show programme"));
+    }
+
+    void signalCardsShareTheWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("979") << 979 << 1;
+        QTest::newRow("980") << 980 << 2;
+    }
+    void signalCardsShareTheWidth() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QList<DelaySignalCard *> cards;
+        for (int i = 1; i <= 3; ++i) {
+            PotentialDelaySignal signal;
+            signal.source = QStringLiteral("Site visit");
+            signal.reference = QStringLiteral("VIS-%1").arg(i);
+            // A long title must not widen its column.
+            signal.title = i == 1 ? QStringLiteral("Crane down ").repeated(30) : QStringLiteral("Storm");
+            cards << new DelaySignalCard(signal, {}, {});
+        }
+        DelaySignalCardGrid grid(cards);
+        grid.resize(width, 900);
+        grid.show();
+        QCoreApplication::processEvents();
+        grid.layout()->activate();
+        QCOMPARE(grid.columns(), columns);
+        const int cardWidth = (width - (columns - 1) * DelaySignalCardGrid::gap) / columns;
+        for (const DelaySignalCard *card : cards) {
+            QVERIFY2(qAbs(card->width() - cardWidth) <= 1, qPrintable(QString::number(card->width())));
+        }
+        QCOMPARE(cards.at(1)->y() == cards.at(0)->y(), columns == 2);
+        const DelaySignalCard *below = cards.at(columns);
+        QCOMPARE(below->x(), 0);
+        QCOMPARE(below->y(), cards.at(0)->geometry().bottom() + 1 + DelaySignalCardGrid::gap);
+    }
+
+    void linkedItemsPanel() {
+        LinkedCommercialEotItem approved;
+        approved.reference = QStringLiteral("VAR-4");
+        approved.section = QStringLiteral("Variations");
+        approved.description = QStringLiteral("Additional steel to level 2");
+        approved.bqRef = QStringLiteral("B/12");
+        approved.requestedBy = QStringLiteral("Client");
+        approved.requestedDate = QDate(2025, 3, 5);
+        approved.status = QStringLiteral("Approved");
+        approved.requestedDays = 5;
+        approved.agreedDays = 5;
+        approved.movement = 1000.5;
+        LinkedCommercialEotItem rejected;
+        rejected.reference = QStringLiteral("PS-3");
+        rejected.section = QStringLiteral("Provisional Sums");
+        rejected.description = QStringLiteral("Drainage");
+        rejected.status = QStringLiteral("Rejected");
+        rejected.requestedDays = 5;
+        const std::unique_ptr<QWidget> panel(linkedCommercialEotPanel({approved, rejected}));
+        QVERIFY(pillTexts(panel.get()).contains(QStringLiteral("Linked rows: 2")));
+        const QList<DelayLinkedItemRow *> rows = panel->findChildren<DelayLinkedItemRow *>();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0)->accessibleName(), approved.description);
+        QVERIFY(showsText(rows.at(0), QStringLiteral("Variations | B/Q B/12 | Requested by Client | 05 Mar 2025")));
+        QCOMPARE(pillTexts(rows.at(0)),
+                 (QStringList{"Status: Approved", "Requested: 5d", "Agreed: 5d", "Movement: GBP 1,000.50"}));
+        QCOMPARE(rows.at(0)->barColour(), QColor(0xFF22C55E));
+        QVERIFY(showsText(rows.at(1), QStringLiteral("Provisional Sums")));
+        QCOMPARE(pillTexts(rows.at(1)),
+                 (QStringList{"Status: Rejected", "Requested: 5d", "Agreed: 0d", "Movement: GBP 0.00"}));
+        QCOMPARE(rows.at(1)->barColour(), QColor(0xFFFF4D4F));
+
+        const std::unique_ptr<QWidget> empty(linkedCommercialEotPanel({}));
+        QVERIFY(showsText(empty.get(),
+                          QStringLiteral("No commercial statement rows currently include requested or agreed time.")));
+        QCOMPARE(pillTexts(empty.get()), QStringList{"Linked rows: 0"});
+        QVERIFY(empty->findChildren<DelayLinkedItemRow *>().isEmpty());
     }
 
     void potentialEventsTab() {

@@ -1,5 +1,6 @@
 #include "features/delay_logs/domain/delay_signal_queue.h"
 
+#include <QMultiHash>
 #include <QSet>
 
 #include <algorithm>
@@ -22,6 +23,22 @@ std::optional<QDate> signalDay(const std::optional<SignalDate> &date) {
         return std::nullopt;
     }
     return date->dateOnly();
+}
+
+// Whether `text` holds `word` with no letter or digit joined to it on either side, so "VIS-100"
+// is not found inside "VIS-1000", nor "act" inside "contract".
+bool containsWord(const QString &text, const QString &word) {
+    const auto joined = [](const QString &in, qsizetype at) {
+        return at >= 0 && at < in.size() && in.at(at).isLetterOrNumber();
+    };
+    const bool opensOnWord = word.front().isLetterOrNumber();
+    const bool closesOnWord = word.back().isLetterOrNumber();
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        if ((!opensOnWord || !joined(text, at - 1)) && (!closesOnWord || !joined(text, at + word.size()))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -48,28 +65,88 @@ qsizetype programmeMovementSignalCount(const QList<PotentialDelaySignal> &signal
     });
 }
 
-bool delaySignalAlreadyAdded(const PotentialDelaySignal &signal, const QList<DelayEotEvent> &events) {
-    const QString reference = signal.reference.trimmed().toLower();
-    const QString title = signal.title.trimmed().toLower();
-    const QString source = signal.source.toLower();
+namespace {
+
+// The register's events in the lower-cased form the queue compares signals with, worked out once
+// for all the signals: the references, every evidence summary in one text, and the events by title.
+struct ComparedRegister {
+    struct Event {
+        QString evidence;
+        // The source and reference its evidence names when the event was made from a signal
+        // ("Source <source>: <reference>" on its first line); empty otherwise.
+        QString madeFromSource;
+        QString madeFromReference;
+    };
+    QList<Event> events;
+    QSet<QString> references;
+    QMultiHash<QString, qsizetype> byTitle;
+    // Each summary followed by a mark that is neither a letter nor a digit, so a word found in it
+    // lies within one summary.
+    QString evidence;
+};
+
+ComparedRegister compared(const QList<DelayEotEvent> &events) {
+    static const QString sourceMark = QStringLiteral("source ");
+    static const QString referenceMark = QStringLiteral(": ");
+    ComparedRegister prepared;
+    prepared.events.reserve(events.size());
     for (const DelayEotEvent &event : events) {
-        const QString evidence = event.evidenceSummary.toLower();
-        if (!reference.isEmpty() &&
-            (event.reference.trimmed().toLower() == reference || evidence.contains(reference))) {
-            return true;
+        ComparedRegister::Event entry{event.evidenceSummary.toLower(), QString(), QString()};
+        const QString firstLine = entry.evidence.section(u'\n', 0, 0);
+        const qsizetype split = firstLine.indexOf(referenceMark);
+        if (firstLine.startsWith(sourceMark) && split > sourceMark.size()) {
+            entry.madeFromSource = firstLine.mid(sourceMark.size(), split - sourceMark.size());
+            entry.madeFromReference = firstLine.mid(split + referenceMark.size()).trimmed();
         }
-        if (!title.isEmpty() && event.title.trimmed().toLower() == title && evidence.contains(source)) {
+        prepared.references.insert(event.reference.trimmed().toLower());
+        prepared.byTitle.insert(event.title.trimmed().toLower(), prepared.events.size());
+        prepared.evidence += entry.evidence;
+        prepared.evidence += QChar(u'\x1f');
+        prepared.events.append(std::move(entry));
+    }
+    return prepared;
+}
+
+bool standsFor(const PotentialDelaySignal &signal, const ComparedRegister &register_) {
+    const QString givenReference = signal.reference.trimmed().toLower();
+    QString reference = givenReference;
+    if (reference == unreferencedRecordReference.toString().toLower()) {
+        // Shared by every record without a reference of its own: it names none of them.
+        reference.clear();
+    }
+    if (!reference.isEmpty() &&
+        (register_.references.contains(reference) || containsWord(register_.evidence, reference))) {
+        return true;
+    }
+    const QString title = signal.title.trimmed().toLower();
+    if (title.isEmpty()) {
+        return false;
+    }
+    const QString source = signal.source.toLower();
+    for (auto at = register_.byTitle.constFind(title); at != register_.byTitle.cend() && at.key() == title; ++at) {
+        const ComparedRegister::Event &event = register_.events.at(at.value());
+        // Site visits and progress updates share one title per source: an event made from another
+        // signal of the same source stands for that one only.
+        const bool madeFromAnother = event.madeFromSource == source && event.madeFromReference != givenReference;
+        if (event.evidence.contains(source) && !madeFromAnother) {
             return true;
         }
     }
     return false;
 }
 
+} // namespace
+
+bool delaySignalAlreadyAdded(const PotentialDelaySignal &signal, const QList<DelayEotEvent> &events) {
+    return standsFor(signal, compared(events));
+}
+
 QList<PotentialDelaySignal> delaySignalsAwaitingReview(const QList<PotentialDelaySignal> &visible,
                                                        const QList<DelayEotEvent> &events) {
+    const ComparedRegister register_ = compared(events);
     QList<PotentialDelaySignal> waiting;
     for (const PotentialDelaySignal &signal : visible) {
-        if (!delaySignalAlreadyAdded(signal, events)) {
+        if (!standsFor(signal, register_)) {
             waiting.append(signal);
         }
     }

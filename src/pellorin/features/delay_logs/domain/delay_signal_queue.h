@@ -22,8 +22,12 @@ QList<PotentialDelaySignal> visibleDelaySignals(const QList<PotentialDelaySignal
 qsizetype programmeMovementSignalCount(const QList<PotentialDelaySignal> &signals);
 
 // Whether an event already stands for the signal (all compared trimmed and lower-cased): its
-// reference equals the signal's, or its evidence summary contains the signal's reference, or its
-// title equals the signal's and its evidence summary names the signal's source.
+// reference equals the signal's, or its evidence summary holds the signal's reference as a word of
+// its own (no letter or digit joined to it), or its title equals the signal's and its evidence
+// summary names the signal's source, unless the event was made from another signal of that source
+// (its evidence begins "Source <source>: <another reference>": site visits and progress updates
+// share one title each). The reference shared by records without one counts only through the
+// title.
 bool delaySignalAlreadyAdded(const PotentialDelaySignal &signal, const QList<DelayEotEvent> &events);
 // The visible signals no event stands for yet: what the queue panel shows.
 QList<PotentialDelaySignal> delaySignalsAwaitingReview(const QList<PotentialDelaySignal> &visible,

@@ -186,7 +186,7 @@ QList<PotentialDelaySignal> signalsFromActions(const QList<ProjectActionItem> &r
         signal.source = issued ? QString(delaysignalsource::earlyWarning) : QString(delaysignalsource::actions);
         signal.reference = trimmedText(record.reference);
         if (signal.reference.isEmpty()) {
-            signal.reference = QStringLiteral("ACT");
+            signal.reference = QString(unreferencedRecordReference);
         }
         signal.title = record.title;
         if (issued) {

@@ -69,6 +69,10 @@ inline constexpr QLatin1StringView siteVisit{"Site visit"};
 inline constexpr QLatin1StringView weather{"Verified weather"};
 } // namespace delaysignalsource
 
+// The reference of a signal from a project record that has none of its own. Every such record
+// shares it, so it identifies none of them.
+inline constexpr QLatin1StringView unreferencedRecordReference{"ACT"};
+
 // Source, reference and title, each trimmed and lower-cased, joined with "|": signals with equal
 // keys are one signal, so a dismissal survives changes of letter case and spacing.
 QString delaySignalKey(const PotentialDelaySignal &signal);

@@ -3,10 +3,10 @@
 #include "core/theme/delay_palette.h"
 #include "core/theme/metrics.h"
 #include "core/values/en_gb_format.h"
+#include "features/delay_logs/presentation/delay_form_fields.h"
 #include "features/delay_logs/presentation/delay_workspace.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
-#include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_panel.h"
 
@@ -26,13 +26,13 @@ QString dspMoney(double amount) { return formatMoney(amount, 2, QStringLiteral("
 QString dspDate(const QDate &date) { return formatDatePattern(date, u"dd MMM yyyy"); }
 
 // A header of a supporting panel: its icon, title and line, and a count pill at the right.
-QWidget *dspHeader(const QString &symbol, const QString &title, const QString &line, DelayMiniPill *pill,
+QWidget *dspHeader(const QString &symbol, QRgb colour, const QString &title, const QString &line, DelayMiniPill *pill,
                    QWidget *extra = nullptr) {
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(insets::flush);
     row->setSpacing(space::items);
-    row->addWidget(new IconTile(symbol, QStringLiteral("accent")), 0, Qt::AlignTop);
+    row->addWidget(new DelayIconTile(symbol, colour), 0, Qt::AlignTop);
     auto *texts = new QWidget;
     auto *column = new QVBoxLayout(texts);
     column->setContentsMargins(insets::flush);
@@ -47,22 +47,45 @@ QWidget *dspHeader(const QString &symbol, const QString &title, const QString &l
     return header;
 }
 
-// A row with a thin bar in a colour at its left.
-class DspBarredRow : public QFrame {
-public:
-    explicit DspBarredRow(QColor bar) : m_bar(std::move(bar)) { }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.fillRect(QRect(0, 0, 4, height()), m_bar);
-    }
-
-private:
-    QColor m_bar;
-};
-
 } // namespace
+
+DelayLinkedItemRow::DelayLinkedItemRow(const LinkedCommercialEotItem &item, QWidget *parent)
+    : QFrame(parent), m_bar(QColor::fromRgba(delaylogs::linkedCommercialStatusColour(item.status))) {
+    setObjectName(QStringLiteral("linkedCommercialEotRow"));
+    setAccessibleName(item.description);
+    auto *rowLayout = new QHBoxLayout(this);
+    rowLayout->setContentsMargins(space::items, space::related, 0, space::related);
+    rowLayout->setSpacing(space::items);
+    auto *texts = new QWidget;
+    auto *textColumn = new QVBoxLayout(texts);
+    textColumn->setContentsMargins(insets::flush);
+    textColumn->setSpacing(space::tight);
+    textColumn->addWidget(delayClampedLabel(item.description, QStringLiteral("title"), 2));
+    QStringList where{item.section};
+    if (!item.bqRef.trimmed().isEmpty()) {
+        where << QStringLiteral("B/Q ") + item.bqRef.trimmed();
+    }
+    if (!item.requestedBy.trimmed().isEmpty()) {
+        where << QStringLiteral("Requested by ") + item.requestedBy.trimmed();
+    }
+    if (item.requestedDate) {
+        where << dspDate(*item.requestedDate);
+    }
+    textColumn->addWidget(delayClampedLabel(where.join(QStringLiteral(" | ")), QStringLiteral("caption"), 2));
+    rowLayout->addWidget(texts, 1);
+    auto *pills = new QWidget;
+    auto *flow = new FlowLayout(pills, space::related, Qt::AlignRight);
+    flow->addWidget(new DelayMiniPill(QStringLiteral("Status"), item.status));
+    flow->addWidget(new DelayMiniPill(QStringLiteral("Requested"), QString::number(item.requestedDays) + u'd'));
+    flow->addWidget(new DelayMiniPill(QStringLiteral("Agreed"), QString::number(item.agreedDays) + u'd'));
+    flow->addWidget(new DelayMiniPill(QStringLiteral("Movement"), dspMoney(item.movement)));
+    rowLayout->addWidget(pills, 1);
+}
+
+void DelayLinkedItemRow::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, 4, height()), m_bar);
+}
 
 QWidget *linkedCommercialEotPanel(const QList<LinkedCommercialEotItem> &items) {
     auto *column = new QWidget;
@@ -70,7 +93,8 @@ QWidget *linkedCommercialEotPanel(const QList<LinkedCommercialEotItem> &items) {
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(insets::flush);
     layout->setSpacing(space::items);
-    layout->addWidget(dspHeader(QStringLiteral("request_quote"), QStringLiteral("Linked commercial time items"),
+    layout->addWidget(dspHeader(QStringLiteral("receipt_long"), delaypalette::linkedItemsIcon,
+                                QStringLiteral("Linked commercial time items"),
                                 QStringLiteral("Commercial rows with requested or agreed time are linked into the "
                                                "project event position automatically."),
                                 new DelayMiniPill(QStringLiteral("Linked rows"), QString::number(items.size()))));
@@ -79,37 +103,15 @@ QWidget *linkedCommercialEotPanel(const QList<LinkedCommercialEotItem> &items) {
                                                    "agreed time."),
                                     QStringLiteral("muted")));
     }
-    for (const LinkedCommercialEotItem &item : items) {
-        auto *row = new DspBarredRow(QColor::fromRgba(delaylogs::linkedCommercialStatusColour(item.status)));
-        row->setObjectName(QStringLiteral("linkedCommercialEotRow"));
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(space::items, space::related, 0, space::related);
-        rowLayout->setSpacing(space::items);
-        auto *texts = new QWidget;
-        auto *textColumn = new QVBoxLayout(texts);
-        textColumn->setContentsMargins(insets::flush);
-        textColumn->setSpacing(space::tight);
-        textColumn->addWidget(roleLabel(item.description, QStringLiteral("title")));
-        QStringList where{item.section};
-        if (!item.bqRef.trimmed().isEmpty()) {
-            where << QStringLiteral("B/Q ") + item.bqRef.trimmed();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const LinkedCommercialEotItem &item = items.at(i);
+        if (i > 0) {
+            auto *divider = new QFrame;
+            divider->setProperty("surface", QStringLiteral("divider"));
+            divider->setFixedHeight(1);
+            layout->addWidget(divider);
         }
-        if (!item.requestedBy.trimmed().isEmpty()) {
-            where << QStringLiteral("Requested by ") + item.requestedBy.trimmed();
-        }
-        if (item.requestedDate) {
-            where << dspDate(*item.requestedDate);
-        }
-        textColumn->addWidget(roleLabel(where.join(QStringLiteral(" | ")), QStringLiteral("caption")));
-        rowLayout->addWidget(texts, 1);
-        auto *pills = new QWidget;
-        auto *flow = new FlowLayout(pills, space::related, Qt::AlignRight);
-        flow->addWidget(new DelayMiniPill(QStringLiteral("Status"), item.status));
-        flow->addWidget(new DelayMiniPill(QStringLiteral("Requested"), QString::number(item.requestedDays) + u'd'));
-        flow->addWidget(new DelayMiniPill(QStringLiteral("Agreed"), QString::number(item.agreedDays) + u'd'));
-        flow->addWidget(new DelayMiniPill(QStringLiteral("Movement"), dspMoney(item.movement)));
-        rowLayout->addWidget(pills, 1);
-        layout->addWidget(row);
+        layout->addWidget(new DelayLinkedItemRow(item));
     }
     return new PortalPanel(column, insets::panel, true);
 }
@@ -135,16 +137,14 @@ DelaySignalCard::DelaySignalCard(const PotentialDelaySignal &signal, std::functi
     top->addLayout(texts, 1);
     if (onDismiss) {
         QToolButton *dismiss =
-            symbolButton(QStringLiteral("close"), QStringLiteral("Dismiss from potential-event review"));
+            delayLightSymbolButton(QStringLiteral("close"), QStringLiteral("Dismiss from potential-event review"));
         dismiss->setObjectName(QStringLiteral("dismissSignal"));
         connect(dismiss, &QToolButton::clicked, this, [onDismiss] { onDismiss(); });
         top->addWidget(dismiss, 0, Qt::AlignTop);
     }
     layout->addLayout(top);
     if (!signal.programmeImpact.trimmed().isEmpty()) {
-        QLabel *impact = roleLabel(signal.programmeImpact.trimmed(), QStringLiteral("muted"));
-        impact->setMaximumHeight(QFontMetrics(impact->font()).lineSpacing() * 2 + 2);
-        layout->addWidget(impact);
+        layout->addWidget(delayClampedLabel(signal.programmeImpact.trimmed(), QStringLiteral("muted"), 2));
     }
     auto *pills = new QWidget;
     auto *flow = new FlowLayout(pills, space::related);
@@ -190,22 +190,18 @@ DelaySignalQueuePanel::DelaySignalQueuePanel(Input input, QWidget *parent) : QWi
         connect(button, &QPushButton::clicked, this, [flip] { flip(); });
         toggle = button;
     }
-    layout->addWidget(
-        dspHeader(QStringLiteral("notification_important"), QStringLiteral("Potential event review queue"),
-                  QStringLiteral("Review site records that may require a contract-specific notification "
-                                 "or formal submission. Adding an item does not determine entitlement."),
-                  new DelayMiniPill(QStringLiteral("Review"), QString::number(input.signals.size())), toggle));
+    layout->addWidget(dspHeader(
+        QStringLiteral("radar"), delaypalette::reviewQueueIcon, QStringLiteral("Potential event review queue"),
+        QStringLiteral("Review site records that may require a contract-specific notification "
+                       "or formal submission. Adding an item does not determine entitlement."),
+        new DelayMiniPill(QStringLiteral("Review"), QString::number(input.signals.size())), toggle));
     if (input.signals.isEmpty()) {
         QLabel *none =
             roleLabel(QStringLiteral("No potential contract events are waiting for review."), QStringLiteral("muted"));
         none->setProperty("notice", QStringLiteral("snack"));
         layout->addWidget(none);
     } else {
-        auto *cards = new QWidget;
-        m_grid = new QGridLayout(cards);
-        m_grid->setContentsMargins(insets::flush);
-        m_grid->setHorizontalSpacing(space::items);
-        m_grid->setVerticalSpacing(space::items);
+        QList<DelaySignalCard *> cards;
         for (qsizetype i = 0; i < std::min<qsizetype>(shown, input.signals.size()); ++i) {
             const PotentialDelaySignal signal = input.signals.at(i);
             std::function<void()> add;
@@ -218,9 +214,10 @@ DelaySignalQueuePanel::DelaySignalQueuePanel(Input input, QWidget *parent) : QWi
                 const auto action = input.dismiss;
                 dismiss = [action, signal] { action(signal); };
             }
-            m_cards << new DelaySignalCard(signal, add, dismiss);
+            cards << new DelaySignalCard(signal, add, dismiss);
         }
-        layout->addWidget(cards);
+        m_cardGrid = new DelaySignalCardGrid(cards);
+        layout->addWidget(m_cardGrid);
         if (input.signals.size() > shown) {
             QLabel *more = roleLabel(QStringLiteral("+ ") + QString::number(input.signals.size() - shown) +
                                          QStringLiteral(" further items waiting for review."),
@@ -232,17 +229,30 @@ DelaySignalQueuePanel::DelaySignalQueuePanel(Input input, QWidget *parent) : QWi
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(column, insets::panel, true));
+}
+
+DelaySignalCardGrid::DelaySignalCardGrid(QList<DelaySignalCard *> cards, QWidget *parent)
+    : QWidget(parent), m_cards(std::move(cards)) {
+    setObjectName(QStringLiteral("delaySignalCards"));
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(insets::flush);
+    m_grid->setHorizontalSpacing(gap);
+    m_grid->setVerticalSpacing(gap);
+    for (DelaySignalCard *card : m_cards) {
+        // The columns share the width evenly, whatever a card's texts would ask for.
+        card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     arrange(width());
 }
 
-void DelaySignalQueuePanel::resizeEvent(QResizeEvent *event) {
+void DelaySignalCardGrid::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     arrange(width());
 }
 
-void DelaySignalQueuePanel::arrange(int width) {
+void DelaySignalCardGrid::arrange(int width) {
     const int columns = width >= twoColumnsFrom ? 2 : 1;
-    if (!m_grid || columns == m_columns) {
+    if (columns == m_columns) {
         return;
     }
     m_columns = columns;

@@ -6,6 +6,7 @@
 #include "core/values/en_gb_format.h"
 #include "features/delay_logs/domain/delay_signal_queue.h"
 #include "features/delay_logs/domain/potential_event_correspondence.h"
+#include "features/delay_logs/presentation/delay_form_fields.h"
 #include "features/delay_logs/presentation/delay_supporting_panels.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,16 +42,6 @@ QString dwsMoney(double amount) { return formatMoney(amount, 2, QStringLiteral("
 
 QString dwsDate(const std::optional<QDate> &date) {
     return date ? formatDatePattern(*date, u"dd MMM yyyy") : QStringLiteral("Not set");
-}
-
-QLabel *dwsElided(const QString &text, const QString &role, int maxLines) {
-    QLabel *label = roleLabel(text, role, maxLines > 1);
-    if (maxLines > 1) {
-        const QFontMetrics metrics(label->font());
-        label->setMaximumHeight(metrics.lineSpacing() * maxLines + 2);
-    }
-    label->setToolTip(text);
-    return label;
 }
 
 QWidget *dwsColumn(QVBoxLayout **layout, int spacing, QMargins margins = insets::flush) {
@@ -75,6 +67,40 @@ QWidget *dwsHeading(const QString &title, const QString &pillLabel, qsizetype co
 }
 
 } // namespace
+
+QLabel *delayClampedLabel(const QString &text, const QString &role, int maxLines) {
+    QLabel *label = roleLabel(text, role, maxLines > 1);
+    if (maxLines > 1) {
+        const QFontMetrics metrics(label->font());
+        label->setMaximumHeight(metrics.lineSpacing() * maxLines + 2);
+    }
+    label->setToolTip(text);
+    return label;
+}
+
+// ---- DelayIconTile ----
+
+DelayIconTile::DelayIconTile(QString symbol, QRgb colour, QWidget *parent)
+    : QWidget(parent), m_symbol(std::move(symbol)), m_colour(QColor::fromRgba(colour)) {
+    setObjectName(QStringLiteral("delayIconTile"));
+    setAccessibleName(m_symbol);
+    setFixedSize(sizeHint());
+}
+
+QSize DelayIconTile::sizeHint() const { return {40, 40}; }
+
+void DelayIconTile::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(rect()), radius::control, radius::control);
+    painter.fillPath(tile, dwsAlpha(m_colour.rgba(), 0.14));
+    const int glyph = qRound(height() * 0.55);
+    const QPixmap icon = materialPixmap(m_symbol, m_colour, glyph, devicePixelRatioF());
+    if (!icon.isNull()) {
+        painter.drawPixmap(QPoint((width() - glyph) / 2, (height() - glyph) / 2), icon);
+    }
+}
 
 // ---- DelayMiniPill ----
 
@@ -461,7 +487,7 @@ QWidget *DelayWorkspace::potentialEventRow(const ProjectActionItem &record, bool
     texts->addWidget(roleLabel(delaylogs::potentialEventRecordLine(record), QStringLiteral("caption")));
     const std::optional<QString> &more = pending ? record.details : record.evidenceNote;
     if (more && !more->trimmed().isEmpty()) {
-        texts->addWidget(dwsElided(more->trimmed(), QStringLiteral("muted"), 2));
+        texts->addWidget(delayClampedLabel(more->trimmed(), QStringLiteral("muted"), 2));
     }
     outer->addWidget(textColumn, 1);
 
@@ -514,7 +540,8 @@ QWidget *DelayWorkspace::potentialEventRow(const ProjectActionItem &record, bool
     }
     if (!pending) {
         if (m_input.deletePotentialEvent) {
-            QToolButton *remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Delete potential event"));
+            QToolButton *remove =
+                delayLightSymbolButton(QStringLiteral("delete"), QStringLiteral("Delete potential event"));
             remove->setObjectName(QStringLiteral("deletePotentialEvent"));
             const auto action = m_input.deletePotentialEvent;
             connect(remove, &QToolButton::clicked, this, [action, record] { action(record); });
@@ -687,7 +714,8 @@ QWidget *DelayWorkspace::eventTile(const DelayEotEvent &event, bool selected) {
         flow->addWidget(pdfs);
     }
     if (m_input.deleteSubmission) {
-        QToolButton *remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Delete formal submission"));
+        QToolButton *remove =
+            delayLightSymbolButton(QStringLiteral("delete"), QStringLiteral("Delete formal submission"));
         remove->setObjectName(QStringLiteral("deleteSubmission"));
         const auto action = m_input.deleteSubmission;
         const QString id = event.id;
@@ -695,7 +723,7 @@ QWidget *DelayWorkspace::eventTile(const DelayEotEvent &event, bool selected) {
         flow->addWidget(remove);
     }
     layout->addWidget(first);
-    layout->addWidget(dwsElided(event.title, QStringLiteral("title"), 2));
+    layout->addWidget(delayClampedLabel(event.title, QStringLiteral("title"), 2));
     QLabel *activity = roleLabel(event.affectedActivity, QStringLiteral("muted"), false);
     activity->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(activity);
@@ -721,7 +749,7 @@ QWidget *DelayWorkspace::supportingInformation() {
     QWidget *column = dwsColumn(&layout, space::items);
     column->setObjectName(QStringLiteral("delaySupportingInformation"));
     auto *toggle = new PellorinButton(PellorinButton::Kind::text, QStringLiteral("Supporting project information"),
-                                      QStringLiteral("bar_chart"));
+                                      QStringLiteral("analytics"));
     toggle->setObjectName(QStringLiteral("delaySupportingToggle"));
     toggle->setCheckable(true);
     toggle->setChecked(m_supportingOpen);
@@ -739,7 +767,7 @@ QWidget *DelayWorkspace::supportingInformation() {
     auto *headingRow = new QHBoxLayout(heading);
     headingRow->setContentsMargins(insets::flush);
     headingRow->setSpacing(space::items);
-    headingRow->addWidget(new IconTile(QStringLiteral("insights"), QStringLiteral("success")), 0, Qt::AlignTop);
+    headingRow->addWidget(new DelayIconTile(QStringLiteral("insights"), delaypalette::impactIcon), 0, Qt::AlignTop);
     QVBoxLayout *texts = nullptr;
     QWidget *textColumn = dwsColumn(&texts, space::tight);
     texts->addWidget(roleLabel(QStringLiteral("Handover and commercial impact"), QStringLiteral("title")));

@@ -26,6 +26,28 @@ namespace pellorin {
 
 class PellorinButton;
 
+// Text in a role that wraps to at most `maxLines` lines (one line does not wrap); the whole text is
+// its tooltip.
+QLabel *delayClampedLabel(const QString &text, const QString &role, int maxLines);
+
+// A symbol in a colour on a square tinted with it: the head of a supporting panel.
+class DelayIconTile : public QWidget {
+    Q_OBJECT
+
+public:
+    DelayIconTile(QString symbol, QRgb colour, QWidget *parent = nullptr);
+    QString symbol() const { return m_symbol; }
+    QColor colour() const { return m_colour; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_symbol;
+    QColor m_colour;
+};
+
 // A label and its value in a small rounded box: violet, or red for an alert.
 class DelayMiniPill : public QWidget {
     Q_OBJECT
