@@ -138,13 +138,14 @@ AdminDashboardHeader::AdminDashboardHeader(const AdminDashboardSummary &summary,
     column->addLayout(top);
     column->addSpacing(20);
     m_cards = new WidthColumns(
-        {new MetricCard(QStringLiteral("domain"), QStringLiteral("Subscribers"),
+        {new MetricCard(QStringLiteral("business"), QStringLiteral("Subscribers"),
                         QString::number(summary.totalWorkspaces), QString(), QColor(adminpalette::violet)),
          new MetricCard(QStringLiteral("group"), QStringLiteral("Users"), QString::number(summary.totalMembers),
                         QString::number(summary.activeMembers) + QStringLiteral(" active"), QColor(adminpalette::cyan)),
          new MetricCard(QStringLiteral("folder"), QStringLiteral("Projects"), QString::number(summary.totalProjects),
                         QStringLiteral("Across all subscribers"), QColor(adminpalette::green))},
-        {{1000, 3}}, 12, 12);
+        // One row once the header is 1000 wide; the cards' box is the header less its margins.
+        {{1000 - insets::panel.left() - insets::panel.right(), 3}}, 12, 12);
     column->addWidget(m_cards);
     column->addSpacing(12);
     column->addWidget(new NoticeBox(QStringLiteral("Private owner portal. Subscriber teams remain inside their own "
