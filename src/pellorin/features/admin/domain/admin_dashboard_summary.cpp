@@ -13,11 +13,31 @@ std::optional<QString> textOf(const QJsonObject &row, const char *column) {
     return trimmedJsonText(row.value(QLatin1String(column)));
 }
 
-QString workspaceKey(const QJsonObject &row) { return textOf(row, "workspace_id").value_or(QString()); }
+// A column's trimmed text ("" when missing or blank) the quick way for the columns every row is
+// grouped or counted by: a text that needs no trimming is shared, not copied.
+QString keyText(const QJsonObject &row, QLatin1StringView column) {
+    const auto found = row.constFind(column);
+    if (found == row.constEnd()) {
+        return QString();
+    }
+    if (found->isString()) {
+        QString text = found->toString();
+        if (!text.isEmpty() && (text.at(0).isSpace() || text.at(text.size() - 1).isSpace())) {
+            text = text.trimmed();
+        }
+        return text;
+    }
+    return trimmedJsonText(found.value()).value_or(QString());
+}
+
+QString workspaceKey(const QJsonObject &row) { return keyText(row, QLatin1StringView("workspace_id")); }
 
 // The row's status, trimmed and compared as stored ("Suspended" is not "suspended"); `blank` when
 // missing or blank.
-QString statusOf(const QJsonObject &row, const QString &blank) { return textOf(row, "status").value_or(blank); }
+QString statusOf(const QJsonObject &row, const QString &blank) {
+    QString status = keyText(row, QLatin1StringView("status"));
+    return status.isEmpty() ? blank : status;
+}
 
 // The untrimmed text of a column, or `missing` when there is none.
 QString storedText(const QJsonObject &row, const char *column, const QString &missing) {
@@ -69,6 +89,7 @@ AdminDashboardSummary AdminDashboardSummary::fromTables(const AdminSummaryTables
         }
     }
     QHash<QString, int> memberCounts;
+    memberCounts.reserve(tables.workspaces.size());
     for (const QJsonObject &row : tables.members) {
         const QString status = statusOf(row, active);
         summary.activeMembers += status == active ? 1 : 0;
@@ -79,6 +100,7 @@ AdminDashboardSummary AdminDashboardSummary::fromTables(const AdminSummaryTables
         }
     }
     QHash<QString, int> projectCounts;
+    projectCounts.reserve(tables.workspaces.size());
     for (const QJsonObject &row : tables.projects) {
         const QString key = workspaceKey(row);
         if (!key.isEmpty()) {
