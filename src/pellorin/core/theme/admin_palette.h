@@ -10,6 +10,7 @@ namespace adminpalette {
 inline constexpr QRgb violet = 0xFF6C63FF;
 inline constexpr QRgb cyan = 0xFF20C7F4;
 inline constexpr QRgb green = 0xFF22C55E;
+inline constexpr QRgb greenInk = 0xFF4ADE80; // green type on a green-tinted dark surface
 inline constexpr QRgb yellow = 0xFFFACC15;
 inline constexpr QRgb red = 0xFFEF4444;
 inline constexpr QRgb gateBackground = 0xFF0A102A;

@@ -96,7 +96,7 @@ QWidget *ownerAccessPill(const QString &text) {
     auto *icon = new QLabel;
     icon->setPixmap(materialPixmap(u"lock", green, 16, icon->devicePixelRatioF()));
     row->addWidget(icon);
-    row->addWidget(tintedLabel(text, 10, QFont::Bold, green, false));
+    row->addWidget(tintedLabel(text, 10, QFont::Bold, QColor(adminpalette::greenInk), false));
     pill->setStyleSheet(QStringLiteral("QWidget { background: rgba(%1, %2, %3, 0.14); border-radius: 12px; }")
                             .arg(green.red())
                             .arg(green.green())

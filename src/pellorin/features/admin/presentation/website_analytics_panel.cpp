@@ -245,10 +245,11 @@ void WebsiteTrendChart::paintEvent(QPaintEvent *) {
         const double bottom = slot.bottom() - dayRow;
         const QRectF shape(slot.center().x() - barWidth / 2, bottom - height, barWidth, height);
         QPainterPath path;
+        path.setFillRule(Qt::WindingFill); // the square foot overlaps the rounded shape
         const double corner = std::min(6.0, barWidth / 2);
         path.addRoundedRect(shape, corner, corner);
         path.addRect(shape.adjusted(0, corner, 0, 0)); // square bottom corners
-        painter.fillPath(path.simplified(), violet);
+        painter.fillPath(path, violet);
         painter.setFont(countFont);
         painter.setPen(PortalTheme::bodyText(this));
         painter.drawText(
