@@ -279,6 +279,12 @@ AppNavigation *AdminDashboardPage::navigation() const {
 }
 
 void AdminDashboardPage::replaceScreen(QWidget *screen) {
+    if (m_screen && m_screen.data() == static_cast<QWidget *>(m_shell.data())) {
+        // The frame goes with its body: nothing follows the summary until a frame is built again.
+        m_bodyLayout = nullptr;
+        m_body = nullptr;
+        m_shownSummary.reset();
+    }
     if (m_screen) {
         m_screen->hide();
         m_screen->deleteLater();
@@ -312,7 +318,6 @@ void AdminDashboardPage::showAccess(const state::AsyncValue<bool> &access) {
     }
     m_shown = Shown::denied;
     m_deniedMessage = message;
-    m_body = nullptr;
     replaceScreen(accessDenied(message));
 }
 
