@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QUuid>
 
 Q_LOGGING_CATEGORY(lcGateway, "localbase.gateway", QtInfoMsg)
@@ -562,6 +563,25 @@ HttpResponse Gateway::handle(const HttpRequest &req) {
         qCWarning(lcGateway).noquote() << "database error" << e.sqlState << e.message;
         return pgErrorResponse(e, false);
     }
+}
+
+bool runHousekeeping(Gateway &gw) {
+    try {
+        gw.adminConnection().exec("select app_private.take_platform_storage_reading()");
+        return true;
+    } catch (const PgError &e) {
+        qCWarning(lcGateway).noquote() << "housekeeping failed:" << e.sqlState << e.message;
+        return false;
+    }
+}
+
+void startHousekeeping(Gateway &gw, QObject *owner) {
+    constexpr int everyHourMs = 60 * 60 * 1000;
+    auto *timer = new QTimer(owner);
+    timer->setInterval(everyHourMs);
+    QObject::connect(timer, &QTimer::timeout, owner, [&gw] { runHousekeeping(gw); });
+    timer->start();
+    runHousekeeping(gw);
 }
 
 } // namespace localbase

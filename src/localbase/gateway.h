@@ -6,6 +6,7 @@
 #include "pg.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QJsonObject>
 #include <QMutex>
 #include <QReadWriteLock>
@@ -237,6 +238,12 @@ HttpResponse handleFunctions(Gateway &gw, const HttpRequest &req);
 // A stored object's bytes with its content type, read without any access check (the caller has
 // made its own); none when the object is not stored.
 std::optional<HttpResponse> storedObjectResponse(Gateway &gw, const QString &bucket, const QString &name);
+// The gateway's periodic housekeeping, on the calling thread's event loop until `owner` goes: the
+// day's storage reading for the owner portal, asked at once and then every hour (the database takes
+// one a day, so the other calls of a day leave it be). A failed run is logged and tried next time.
+void startHousekeeping(Gateway &gw, QObject *owner);
+// One run of the housekeeping; false when the database refused it.
+bool runHousekeeping(Gateway &gw);
 // Removes the files of deleted object rows (queued by the database as they are deleted), unless the
 // name was stored again; answers how many files went. Throws PgError when the database fails.
 int removeDeletedObjectFiles(Gateway &gw);

@@ -293,6 +293,9 @@ int serve(const QCommandLineParser &args) {
         QCoreApplication::quit();
     });
 
+    QObject housekeeping;
+    startHousekeeping(gateway, &housekeeping);
+
     std::printf("localbase ready on %s\n", url.constData());
     std::fflush(stdout);
     const int rc = QCoreApplication::exec();

@@ -508,6 +508,8 @@ private Q_SLOTS:
         QTest::newRow("authenticated")
             << QStringLiteral("authenticated")
             << QStringList{
+                   "admin_storage_usage()",
+                   "admin_subscriber_usage(p_days integer)",
                    "app_is_active_status(p_status text)",
                    "app_is_admin_role(p_company_role text, p_role text)",
                    "app_is_client_write()",
@@ -556,6 +558,7 @@ private Q_SLOTS:
                    "ensure_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
                    "ensure_self_serve_company_admin_access(p_workspace_id uuid)",
                    "ensure_tender_planning_workspace(p_tender_id uuid)",
+                   "get_website_analytics_summary()",
                    "has_project_access(p_project_id uuid, p_workspace_id uuid, p_flag text)",
                    "has_workspace_membership(p_workspace_id uuid)",
                    "is_active_workspace_member(p_workspace_id uuid)",

@@ -16,6 +16,7 @@
 #include "features/programme/data/programme_state_storage.h"
 #include "features/projects/data/defects_workflow_storage.h"
 #include "features/reports/data/progress_report_draft_storage_shared.h"
+#include "features/admin/presentation/admin_dashboard_page.h"
 #include "features/auth/data/account_providers.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/cvr/data/cvr_labour_sync_storage.h"
@@ -407,6 +408,8 @@ DashboardPagePorts dashboardPagePorts() {
 void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, dashboardPagePort, dashboardPagePorts());
     bindPort(container, intelligencePagePort, IntelligencePagePorts{});
+    bindPort(container, adminDashboardPagePort,
+             AdminDashboardPagePorts{[]() -> QWidget * { return new AppNotificationsButton; }});
     bindPort(container, masterProgrammePagePort,
              MasterProgrammePagePorts{[](QWidget *context, std::optional<QString> workspaceId) {
                  ProjectFormOptions options;

@@ -4,6 +4,7 @@
 #include "app/client_commercial_review_app.h"
 #include "app/startup_view.h"
 
+#include "features/admin/presentation/admin_pages.h"
 #include "features/auth/presentation/auth_pages.h"
 #include "features/action_log/presentation/action_log_pages.h"
 #include "features/commercial/presentation/commercial_pages.h"
@@ -27,6 +28,7 @@
 namespace pellorin {
 
 void registerAppPages() {
+    registerAdminPages();
     registerAuthPages();
     registerActionLogPages();
     registerCommercialPages();

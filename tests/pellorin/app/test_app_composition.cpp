@@ -98,7 +98,6 @@ const QStringList stillToCome{
 // The pages of the route table that work still to come registers: their routes show the not-found
 // page until then. Each entry goes when its page is registered; the list ends empty.
 const QStringList pagesStillToCome{
-    QStringLiteral("AdminDashboardPage"),
     QStringLiteral("MasterResourcePlanPage"),
     QStringLiteral("PortfolioPerformancePage"),
 };

@@ -26,6 +26,7 @@
 #include "core/session/auth_state.h"
 #include "core/values/en_gb_format.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
+#include "features/admin/data/admin_providers.h"
 #include "features/delay_logs/presentation/early_warning_notice_dialog.h"
 #include "features/delay_logs/presentation/eot_application_dialog.h"
 #include "features/delay_logs/presentation/eot_letter_essentials_panel.h"
@@ -653,9 +654,81 @@ bool cvrPageShows(QWidget *view, bool closed) {
 
 // States beyond a page's first, by the page's name. The first (no arguments, nothing done) is
 // rendered for every registered page.
+// The owner portal of a platform administrator: long company names, a busy website, usage on both
+// kinds of device and a nearly full store.
+void installOwnerPortalSample(state::ProviderContainer &container) {
+    AdminDashboardSummary summary;
+    summary.hasAdminAccess = true;
+    summary.generatedAt = QDateTime(QDate(2026, 12, 5), QTime(9, 30));
+    for (int index = 1; index <= 4; ++index) {
+        AdminSubscriberRow row;
+        row.workspaceId = QStringLiteral("w%1").arg(index);
+        row.companyName = index == 1 ? QStringLiteral("Montgomery-Whitfield Construction & Refurbishment Group Ltd")
+                                     : QStringLiteral("Quay Build %1").arg(index);
+        summary.subscribers.append(row);
+    }
+    summary.totalWorkspaces = 1248;
+    summary.totalMembers = 18342;
+    summary.activeMembers = 17990;
+    summary.totalProjects = 60412;
+    summary.platformAdmins = 3;
+    summary.pendingInvitations = 41;
+    summary.suspendedMembers = 2;
+    WebsiteAnalyticsSummary &site = summary.websiteAnalytics;
+    site.viewsToday = 1204;
+    site.views7Days = 8812;
+    site.views30Days = 40231;
+    site.uniqueVisitors30Days = 12030;
+    site.sessions30Days = 15002;
+    for (int day = 0; day < 14; ++day) {
+        site.dailyViews.append({QDateTime(QDate(2026, 11, 22).addDays(day), QTime(0, 0)), (day * 37) % 400});
+    }
+    for (int index = 0; index < 7; ++index) {
+        site.topPages.append(
+            {QStringLiteral("Pricing for contractors and subcontractors page %1").arg(index), 900 - index * 40});
+        site.topSources.append({QStringLiteral("news%1.example.co.uk").arg(index), 500 - index * 30});
+    }
+    for (int index = 0; index < 9; ++index) {
+        site.recentViews.append({QStringLiteral("/features/programme-planner-%1").arg(index), "Direct", "desktop",
+                                 QDateTime(QDate(2026, 12, 5), QTime(9, index))});
+    }
+    container.overrideProvider(platformAdminAccessProvider,
+                               state::FutureProvider<bool>([](state::Ref &) -> QCoro::Task<bool> { co_return true; }));
+    container.overrideProvider(
+        adminDashboardSummaryProvider,
+        state::FutureProvider<AdminDashboardSummary>([summary](state::Ref &) -> QCoro::Task<AdminDashboardSummary> {
+            co_return AdminDashboardSummary(summary);
+        }));
+    StorageUsage storage;
+    storage.storedBytes = 87LL * 1073741824;
+    storage.quotaBytes = 100LL * 1073741824;
+    storage.asOf = summary.generatedAt;
+    storage.objects = 482113;
+    storage.unknownSizes = 12;
+    for (int month = 0; month < 12; ++month) {
+        storage.months.append({QDate(2026, 12, 1).addMonths(-month), month == 0 ? 5 : 30,
+                               month == 11 ? std::nullopt : std::optional<qint64>(80LL * 1073741824),
+                               3LL * 1073741824});
+    }
+    container.overrideProvider(adminStorageUsageProvider, state::FutureProvider<StorageUsage>(
+                                                              [storage](state::Ref &) -> QCoro::Task<StorageUsage> {
+                                                                  co_return StorageUsage(storage);
+                                                              }));
+    container.overrideFamily(adminSubscriberUsageProvider,
+                             state::FutureProviderFamily<QList<SubscriberUsageGroup>, int>(
+                                 [](state::Ref &, int days) -> QCoro::Task<QList<SubscriberUsageGroup>> {
+                                     co_return QList<SubscriberUsageGroup>{
+                                         {"w1", "desktop", days / 3, 14, days * 4, QDate(2026, 12, 4)},
+                                         {"w1", "mobile_tablet", 1, 1, 1, QDate(2026, 12, 1)}};
+                                 },
+                                 state::Lifetime::AutoDispose));
+}
+
 QMap<QString, PageState> extraStates() {
     QMap<QString, PageState> states;
     states.insert("LoginPage: site mode", {"LoginPage", {{"siteMode", true}}, {}, {}});
+    states.insert("AdminDashboardPage: a platform administrator's portal",
+                  {"AdminDashboardPage", {}, [](Sample &sample) { installOwnerPortalSample(sample.container); }, {}});
     states.insert("LoginPage: wrong password", {"LoginPage",
                                                 {},
                                                 {},

@@ -129,6 +129,8 @@ constexpr Symbol kSymbols[] = {
     {u"warehouse", 0xebb8},
     {u"account_balance", 0xe84f},
     {u"business", 0xe0af},
+    {u"desktop_windows", 0xe30c},
+    {u"devices", 0xe1b1},
     {u"send", 0xe163},
     {u"cancel", 0xe5c9},
     {u"check_circle", 0xe86c},

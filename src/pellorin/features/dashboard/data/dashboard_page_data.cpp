@@ -22,20 +22,6 @@ std::optional<WorkspaceMember> DashboardPageSnapshot::memberValue() const {
 
 namespace dashboardpagedata {
 
-QCoro::Task<bool> platformAdminAccess(state::Ref &ref) {
-    const std::optional<QString> userId = ref.watch(signedInUserIdProvider);
-    const std::shared_ptr<WorkspaceRepository> repository = ref.watch(workspaceRepositoryProvider);
-    if (!userId || !repository) {
-        co_return false;
-    }
-    try {
-        auto ask = repository->isPlatformAdmin();
-        co_return co_await std::move(ask);
-    } catch (...) {
-        co_return false; // any failure answers "not an administrator"
-    }
-}
-
 DashboardPageSnapshot snapshot(state::Ref &ref) {
     DashboardPageSnapshot s;
     s.workspace = ref.watch(dashboardActiveWorkspaceProvider);

@@ -5,6 +5,8 @@
 #include "features/dashboard/domain/commercial_portfolio.h"
 #include "features/dashboard/domain/feature_rows.h"
 
+#include "core/session/platform_admin_access.h"
+
 #include "state/async_value.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
@@ -40,14 +42,8 @@ struct DashboardPageSnapshot {
 };
 
 namespace dashboardpagedata {
-QCoro::Task<bool> platformAdminAccess(state::Ref &ref);
 DashboardPageSnapshot snapshot(state::Ref &ref);
 } // namespace dashboardpagedata
-
-// Whether the signed-in user administers the platform; false when signed out or when the check fails.
-inline const state::FutureProvider<bool> platformAdminAccessProvider{
-    [](state::Ref &ref) { return dashboardpagedata::platformAdminAccess(ref); }, state::Lifetime::AutoDispose,
-    QStringLiteral("platformAdminAccessProvider")};
 
 // The page's sources in one value; what the page keeps loaded while it is shown is watched here too.
 inline const state::Provider<DashboardPageSnapshot> dashboardPageSnapshotProvider{

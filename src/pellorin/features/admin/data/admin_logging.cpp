@@ -1,0 +1,3 @@
+#include "features/admin/data/admin_logging.h"
+
+Q_LOGGING_CATEGORY(lcAdmin, "pellorin.admin")

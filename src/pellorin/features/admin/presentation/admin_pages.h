@@ -1,0 +1,8 @@
+#pragma once
+
+namespace pellorin {
+
+// Registers the owner portal with the route table ("AdminDashboardPage" for "/admin").
+void registerAdminPages();
+
+} // namespace pellorin
