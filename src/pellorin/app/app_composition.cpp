@@ -406,7 +406,12 @@ DashboardPagePorts dashboardPagePorts() {
 
 void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, dashboardPagePort, dashboardPagePorts());
-    bindPort(container, intelligencePagePort, IntelligencePagePorts{});
+    IntelligencePagePorts pipeline;
+    pipeline.leadDesignCard = [](QString leadId) -> QWidget * {
+        return new PreconstructionDesignCard(PreconstructionDesignCard::Options{leadId, true, false, false});
+    };
+    pipeline.openHealthCheck = pushProjectHealthCheck;
+    bindPort(container, intelligencePagePort, pipeline);
     bindPort(container, masterProgrammePagePort,
              MasterProgrammePagePorts{[](QWidget *context, std::optional<QString> workspaceId) {
                  ProjectFormOptions options;
