@@ -7,10 +7,17 @@
 #include "features/intelligence/domain/lead_capture.h"
 #include "features/intelligence/domain/lead_journal.h"
 #include "features/intelligence/domain/pipeline_money.h"
+#include "core/platform/app_settings.h"
+#include "core/platform/dialog_result.h"
+#include "features/intelligence/domain/lead_dossier.h"
 #include "features/intelligence/presentation/intelligence_page_ports.h"
+#include "features/intelligence/presentation/lead_workspace_dialog.h"
+#include "shared/kit/transient_message.h"
 #include "features/intelligence/presentation/pipeline_controller.h"
 #include "features/preconstruction/data/preconstruction_providers.h"
 #include "state/container.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -35,7 +42,8 @@ QList<LeadActionJournalEntry> newestFirst(QList<LeadActionJournalEntry> entries)
 using namespace leadoperations;
 
 LeadOperations::LeadOperations(QWidget *page, PipelineController *controller)
-    : QObject(page), m_page(page), m_controller(controller), m_pickDate(appLeadDatePicker()) { }
+    : QObject(page), m_page(page), m_controller(controller), m_pickDate(appLeadDatePicker()),
+      m_openAddress([](QString address) { return openExternalUrl(std::move(address)); }) { }
 
 bool LeadOperations::shown() const { return m_page && m_page->isVisible(); }
 
@@ -329,8 +337,170 @@ QCoro::Task<> LeadOperations::captureLeadUpdate(IntelligenceOpportunity lead, bo
 }
 
 QCoro::Task<> LeadOperations::openLeadWorkspace(IntelligenceOpportunity lead) {
-    if (lead.sourceLabel.toLower().contains(QLatin1String("manual")))
+    if (lead.sourceLabel.toLower().contains(QLatin1String("manual"))) {
         co_await openManualLeadDetails(lead);
+        co_return;
+    }
+    if (!shown())
+        co_return;
+    QPointer<LeadOperations> self(this);
+    const bool healthCheck = m_controller->live() && m_controller->persistenceEnabled();
+    QPointer<LeadWorkspaceDialog> dialog = new LeadWorkspaceDialog(m_page, healthCheck, {});
+    const QPointer<QWidget> shownDialog(dialog.data());
+    dialog->setBuilderAndRebuild([this, lead, shownDialog](DossierSection section) {
+        return intelligenceBrief(briefInputs(lead, section), briefActions(lead, shownDialog));
+    });
+    if (PellorinButton *button = dialog->healthCheckButton()) {
+        connect(button, &QPushButton::clicked, this, [this, lead, shownDialog] {
+            async::detach(openLeadHealthCheck(lead, shownDialog), this, lcIntelligence);
+        });
+    }
+    DialogResult finished(dialog);
+    dialog->open();
+    co_await finished;
+    if (dialog)
+        dialog->deleteLater();
+}
+
+BriefInputs LeadOperations::briefInputs(const IntelligenceOpportunity &lead, DossierSection section) const {
+    const IntelligencePageState &state = m_controller->state();
+    const LeadRegisterState leads = currentLeads();
+    BriefInputs inputs;
+    inputs.lead = lead;
+    const auto metaIt = leads.metadata.constFind(lead.id);
+    inputs.dossier =
+        dossierForLead(lead, metaIt == leads.metadata.cend() ? std::nullopt : std::optional<LeadMetadata>(*metaIt));
+    inputs.section = section;
+    if (state.leadDecisions.contains(lead.id))
+        inputs.decision = state.leadDecisions.value(lead.id);
+    else if (lead.stage == OpportunityStage::pursuing)
+        inputs.decision = OpportunityDecision::pursue;
+    if (state.leadOutcomes.contains(lead.id))
+        inputs.outcome = state.leadOutcomes.value(lead.id);
+    if (leads.owners.contains(lead.id))
+        inputs.ownerName = leads.owners.value(lead.id);
+    std::optional<QDateTime> pageFollowUp;
+    if (leads.nextFollowUpAt.contains(lead.id))
+        pageFollowUp = leads.nextFollowUpAt.value(lead.id);
+    inputs.journal = dossierJournal(leads.journal.value(lead.id), pageFollowUp);
+    return inputs;
+}
+
+QCoro::Task<> LeadOperations::thenRebuild(QCoro::Task<> flow, QPointer<QWidget> dialog) {
+    co_await std::move(flow);
+    if (auto *workspace = qobject_cast<LeadWorkspaceDialog *>(dialog.data()))
+        workspace->rebuild();
+}
+
+BriefActions LeadOperations::briefActions(const IntelligenceOpportunity &lead, QPointer<QWidget> dialog) {
+    BriefActions actions;
+    // The dossier's buttons may outlive the page only as far as the dialog does; each checks.
+    const QPointer<LeadOperations> self(this);
+    auto rebuild = [dialog] {
+        if (auto *workspace = qobject_cast<LeadWorkspaceDialog *>(dialog.data()))
+            workspace->rebuild();
+    };
+    actions.sectionChanged = [dialog](DossierSection section) {
+        if (auto *workspace = qobject_cast<LeadWorkspaceDialog *>(dialog.data()))
+            workspace->setSection(section);
+    };
+    if (m_recordDecision) {
+        const auto record = m_recordDecision;
+        actions.pursue = [record, lead, rebuild] {
+            record(lead, OpportunityDecision::pursue);
+            rebuild();
+        };
+    }
+    actions.assignOwner = [self, lead, dialog] {
+        if (self)
+            async::detach(self->thenRebuild(self->assignLeadOwner(lead), dialog), self, lcIntelligence);
+    };
+    actions.recordContact = [self, lead, dialog] {
+        if (self)
+            async::detach(self->thenRebuild(self->captureLeadUpdate(lead, true), dialog), self, lcIntelligence);
+    };
+    actions.addUpdate = [self, lead, dialog] {
+        if (self)
+            async::detach(self->thenRebuild(self->captureLeadUpdate(lead, false), dialog), self, lcIntelligence);
+    };
+    actions.viewJournal = [self, lead] {
+        if (self)
+            async::detach(self->showLeadJournal(lead), self, lcIntelligence);
+    };
+    if (m_recordOutcome) {
+        const auto record = m_recordOutcome;
+        actions.recordOutcome = [record, lead] { record(lead); };
+    }
+    if (m_receiveTender) {
+        const auto receive = m_receiveTender;
+        actions.tenderReceived = [self, receive, lead, dialog] {
+            // The dialog is gone before the intake starts.
+            if (auto *workspace = qobject_cast<QDialog *>(dialog.data()))
+                workspace->reject();
+            if (self)
+                QTimer::singleShot(0, self, [receive, lead] { receive(lead); });
+        };
+    }
+    actions.findContact = [self, dialog](const IntelligenceContact &contact) {
+        if (self)
+            async::detach(
+                self->openNetworkSearch(dialog, QString::fromLatin1(peopleSearchPath), peopleSearchKeywords(contact)),
+                self, lcIntelligence);
+    };
+    actions.findPractices = [self, dialog](QString organisation, QString label, QString sector, QString location) {
+        if (self)
+            async::detach(self->openNetworkSearch(dialog, QString::fromLatin1(companySearchPath),
+                                                  companySearchKeywords(organisation, label, sector, location)),
+                          self, lcIntelligence);
+    };
+    return actions;
+}
+
+QCoro::Task<> LeadOperations::openLeadHealthCheck(IntelligenceOpportunity lead, QPointer<QWidget> context) {
+    QPointer<LeadOperations> self(this);
+    const std::shared_ptr<PipelineRecords> records = m_controller->records();
+    QString projectId;
+    try {
+        if (!records)
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        projectId = co_await records->ensureLeadHealthWorkspace(lead.id);
+    } catch (const std::exception &error) {
+        qCWarning(lcIntelligence) << "lead health check not opened:" << error.what();
+        if (context)
+            showTransientMessage(
+                context, QStringLiteral("Could not open the health check. Check your project access and retry."),
+                std::chrono::seconds(4));
+        co_return;
+    }
+    if (!self || !context)
+        co_return;
+    IntelligencePagePorts ports;
+    try {
+        ports = portOf(m_page, intelligencePagePort);
+    } catch (const std::exception &error) {
+        qCWarning(lcIntelligence) << "health check page not offered:" << error.what();
+    }
+    if (!ports.openHealthCheck)
+        co_return;
+    auto opening = ports.openHealthCheck(context, projectId, 1);
+    co_await std::move(opening);
+}
+
+QCoro::Task<> LeadOperations::openNetworkSearch(QPointer<QWidget> context, QString path, QString keywords) {
+    QString host = readAppSetting(QString::fromLatin1(professionalNetworkHostSettingKey)).value_or(QString()).trimmed();
+    if (host.isEmpty())
+        host = QString::fromLatin1(defaultProfessionalNetworkHost);
+    const std::optional<QUrl> address = professionalNetworkAddress(host, path, keywords);
+    bool opened = false;
+    if (address) {
+        const OutsideAddressOpener open = m_openAddress;
+        auto opening = open(address->toString(QUrl::FullyEncoded));
+        opened = co_await std::move(opening);
+    } else {
+        qCWarning(lcIntelligence) << "professional network host setting is not a host name";
+    }
+    if (!opened && context && context->isVisible())
+        showTransientMessage(context, QStringLiteral("LinkedIn could not be opened."), std::chrono::seconds(4));
 }
 
 QCoro::Task<> LeadOperations::openManualLeadDetails(IntelligenceOpportunity lead) {
