@@ -557,6 +557,18 @@ private Q_SLOTS:
         shownDialog(QStringLiteral("leadOwnerDialog"))->reject();
     }
 
+    // Leaving the page while one of its dialogs is open ends the operation without a write.
+    void thePageGoesWhileADialogIsOpen() {
+        auto live = std::make_unique<LeadsPage>();
+        auto task = live->page->leadOperations()->captureLeadUpdate(live->lead("lead-1"), true);
+        QVERIFY(awaitDialog(QStringLiteral("leadCaptureDialog")));
+        const std::shared_ptr<FakeRecords> records = live->records;
+        delete live->page;
+        async::waitForTask(std::move(task));
+        QVERIFY(records->leadWrites.isEmpty());
+        QVERIFY(!shownDialog(QStringLiteral("leadCaptureDialog")));
+    }
+
     void theDemonstrationDetailsSheetHasNoDesignCard() {
         testing::ComposedHost host;
         auto *page = new IntelligencePage(false, true, {}, host.window());

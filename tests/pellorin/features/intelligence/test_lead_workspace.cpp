@@ -300,6 +300,58 @@ private Q_SLOTS:
         QTRY_VERIFY(!visibleDialog("leadWorkspaceDialog"));
     }
 
+    void whichViewALeadOpens_data() {
+        QTest::addColumn<QString>("sourceLabel");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("as the page labels its leads") << "Manually recorded client lead"
+                                                      << "leadDetailsSheet";
+        QTest::newRow("any casing") << "Imported · MANUAL entry"
+                                    << "leadDetailsSheet";
+        QTest::newRow("anything else") << "Planning portal record"
+                                       << "leadWorkspaceDialog";
+    }
+    void whichViewALeadOpens() {
+        QFETCH(QString, sourceLabel);
+        QFETCH(QString, opens);
+        testing::ComposedHost host;
+        auto *page = new IntelligencePage(false, true, {}, host.window());
+        host.window()->show();
+        IntelligenceOpportunity lead = page->controller()->state().opportunities.first();
+        lead.sourceLabel = sourceLabel;
+        auto task = page->leadOperations()->openLeadWorkspace(lead);
+        QDialog *shown = nullptr;
+        QTRY_VERIFY((shown = visibleDialog(opens)) != nullptr);
+        QVERIFY(!visibleDialog(opens == QLatin1String("leadDetailsSheet") ? QStringLiteral("leadWorkspaceDialog")
+                                                                          : QStringLiteral("leadDetailsSheet")));
+        shown->reject();
+        async::waitForTask(std::move(task));
+    }
+
+    // Tiles stand two (or one) to a row below their breakpoint and four (or two, or three) from it.
+    void tileGridsFollowTheirWidth_data() {
+        QTest::addColumn<int>("wideFrom");
+        QTest::addColumn<int>("wide");
+        QTest::addColumn<int>("narrow");
+        QTest::newRow("action and delivery tiles") << 760 << 4 << 2;
+        QTest::newRow("stakeholder grid") << 520 << 2 << 1;
+        QTest::newRow("practice cards") << 850 << 3 << 1;
+    }
+    void tileGridsFollowTheirWidth() {
+        QFETCH(int, wideFrom);
+        QFETCH(int, wide);
+        QFETCH(int, narrow);
+        QList<QWidget *> tiles;
+        for (int i = 0; i < 4; ++i)
+            tiles << new QLabel(QStringLiteral("tile"));
+        TileGrid grid(tiles, wideFrom, wide, narrow, 10);
+        grid.setMinimumWidth(0);
+        grid.resize(wideFrom - 1, 200);
+        grid.show();
+        QTRY_COMPARE(grid.perRow(), narrow);
+        grid.resize(wideFrom, 200);
+        QTRY_COMPARE(grid.perRow(), wide);
+    }
+
     void noHealthCheckOnTheDemonstrationPage() {
         testing::ComposedHost host;
         auto *page = new IntelligencePage(false, true, {}, host.window());

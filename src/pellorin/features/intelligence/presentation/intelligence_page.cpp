@@ -108,7 +108,6 @@ IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery qu
     connect(m_selector, &SectionSelector::chosen, m_controller, &PipelineController::selectSection);
     m_leadRegister = new LeadRegisterView;
     connect(m_leadRegister, &LeadRegisterView::searchChanged, m_controller, &PipelineController::setLeadSearch);
-    m_leadRegister->setOfferTender(m_leads->offersTender());
     connect(m_leadRegister, &LeadRegisterView::leadAction, m_leads, &LeadOperations::handleQuickAction);
     connect(m_leadRegister, &LeadRegisterView::leadOpened, m_leads, [this](const QString &leadId) {
         for (const IntelligenceOpportunity &lead : m_controller->state().opportunities) {
@@ -297,6 +296,7 @@ void IntelligencePage::renderSections() {
     m_leadRegister->setVisible(leads);
     m_portfolio->setVisible(!leads);
     if (leads) {
+        m_leadRegister->setOfferTender(m_leads->offersTender());
         m_leadRegister->show(sections.listedLeads, sections.visibleLeads, state.leads,
                              leadJournalView(state.leads, state.leadHistory), state.leadSearch, now);
         return;

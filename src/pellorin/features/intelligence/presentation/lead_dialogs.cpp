@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace pellorin::intelligence {
 
 namespace {
@@ -38,6 +40,19 @@ void lightDialog(DialogFrame *dialog, const QString &name) {
 }
 
 void releaseLater(QDialog *dialog) { QTimer::singleShot(releaseDelayMs, dialog, &QObject::deleteLater); }
+
+// Whether the dialog was destroyed (with its parent) while it was open: then it is left alone. Made
+// before the dialog's DialogResult, so that it knows before the waiter resumes.
+class DialogGone {
+public:
+    explicit DialogGone(QObject *dialog) {
+        QObject::connect(dialog, &QObject::destroyed, [gone = m_gone] { *gone = true; });
+    }
+    bool operator()() const { return *m_gone; }
+
+private:
+    std::shared_ptr<bool> m_gone = std::make_shared<bool>(false);
+};
 
 QString shownDayText(const QDate &day) { return formatDateTimePattern(day.startOfDay(), u"d MMM yyyy"); }
 
@@ -184,14 +199,17 @@ void AddLeadDialog::pressAdd() {
 QCoro::Task<std::optional<NewLeadEntry>> showAddLeadDialog(QWidget *parent, QList<WorkspaceMember> choices,
                                                            SignedInUser user, LeadDatePicker picker) {
     QPointer<AddLeadDialog> dialog = new AddLeadDialog(parent, std::move(choices), user, std::move(picker));
+    const DialogGone gone(dialog);
     DialogResult finished(dialog);
     dialog->open();
     dialog->nameField()->editor()->setFocus();
     const int result = co_await finished;
-    if (result != QDialog::Accepted || !dialog)
+    if (gone())
         co_return std::nullopt;
     const NewLeadEntry entry = dialog->entry();
     releaseLater(dialog);
+    if (result != QDialog::Accepted)
+        co_return std::nullopt;
     co_return entry;
 }
 
@@ -212,14 +230,15 @@ QCoro::Task<std::optional<qsizetype>> showLeadOwnerDialog(QWidget *parent, QList
     dialog->addRejectButton(QStringLiteral("Cancel"));
     dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Assign owner"))
         ->setObjectName(QStringLiteral("assignOwner"));
+    const DialogGone gone(dialog);
     DialogResult finished(dialog);
     dialog->open();
     const int result = co_await finished;
-    if (result != QDialog::Accepted || !dialog)
+    if (gone())
         co_return std::nullopt;
     const qsizetype chosen = owner->box()->currentIndex();
     releaseLater(dialog);
-    if (chosen < 0 || chosen >= choices.size())
+    if (result != QDialog::Accepted || chosen < 0 || chosen >= choices.size())
         co_return std::nullopt;
     co_return std::optional<qsizetype>(chosen);
 }
@@ -233,13 +252,14 @@ QCoro::Task<bool> confirmLeadDeletion(QWidget *parent, QString leadName) {
     dialog->addRejectButton(QStringLiteral("Cancel"));
     dialog->addAcceptButton(PellorinButton::Kind::destructive, QStringLiteral("Delete lead"), QStringLiteral("delete"))
         ->setObjectName(QStringLiteral("deleteLead"));
+    const DialogGone gone(dialog);
     DialogResult finished(dialog);
     dialog->open();
     const int result = co_await finished;
-    if (result != QDialog::Accepted || !dialog)
+    if (gone())
         co_return false;
     releaseLater(dialog);
-    co_return true;
+    co_return result == QDialog::Accepted;
 }
 
 QCoro::Task<std::optional<LeadCapture>> showLeadCaptureDialog(QWidget *parent, bool contacted, QString contactName,
@@ -268,17 +288,20 @@ QCoro::Task<std::optional<LeadCapture>> showLeadCaptureDialog(QWidget *parent, b
     dialog->addRejectButton(QStringLiteral("Cancel"));
     dialog->addAcceptButton(PellorinButton::Kind::primary, texts.saveButton)
         ->setObjectName(QStringLiteral("saveCapture"));
+    const DialogGone gone(dialog);
     DialogResult finished(dialog);
     dialog->open();
     summary->editor()->setFocus();
     const int result = co_await finished;
-    if (result != QDialog::Accepted || !dialog)
+    if (gone())
+        co_return std::nullopt;
+    releaseLater(dialog);
+    if (result != QDialog::Accepted)
         co_return std::nullopt;
     LeadCapture capture;
     capture.summary = summary->text().trimmed();
     capture.contactName = person ? person->text().trimmed() : QString();
     capture.nextFollowUp = followUp->day();
-    releaseLater(dialog);
     co_return capture;
 }
 
@@ -303,10 +326,11 @@ QCoro::Task<LeadJournalChoice> showLeadJournalSheet(QWidget *parent, QString lea
     auto *contact = dialog->addButton(PellorinButton::Kind::primary, QStringLiteral("Record contact"));
     contact->setObjectName(QStringLiteral("journalRecordContact"));
     QObject::connect(contact, &QPushButton::clicked, frame, [frame] { frame->done(firstChoice + 1); });
+    const DialogGone gone(dialog);
     DialogResult finished(dialog);
     dialog->open();
     const int result = co_await finished;
-    if (dialog)
+    if (!gone())
         dialog->deleteLater();
     if (result == firstChoice)
         co_return LeadJournalChoice::updateStatus;
@@ -357,10 +381,11 @@ QCoro::Task<LeadDetailsChoice> showManualLeadDetails(QWidget *parent, LeadDetail
         const int code = firstChoice + int(choice);
         QObject::connect(button, &QPushButton::clicked, frame, [frame, code] { frame->done(code); });
     }
+    const DialogGone gone(dialog);
     DialogResult finished(dialog);
     dialog->open();
     const int result = co_await finished;
-    if (dialog)
+    if (!gone())
         dialog->deleteLater();
     if (result >= firstChoice + int(LeadDetailsChoice::updateStatus) &&
         result <= firstChoice + int(LeadDetailsChoice::addTender))

@@ -355,10 +355,13 @@ QCoro::Task<> LeadOperations::openLeadWorkspace(IntelligenceOpportunity lead) {
             async::detach(openLeadHealthCheck(lead, shownDialog), this, lcIntelligence);
         });
     }
+    // Destroyed with the page while open, it is left alone.
+    const auto gone = std::make_shared<bool>(false);
+    connect(dialog, &QObject::destroyed, [gone] { *gone = true; });
     DialogResult finished(dialog);
     dialog->open();
     co_await finished;
-    if (dialog)
+    if (!*gone)
         dialog->deleteLater();
 }
 
