@@ -596,14 +596,17 @@ QWidget *intelligenceBrief(const BriefInputs &inputs, const BriefActions &action
                                                              {DossierSection::delivery, QStringLiteral("construction")},
                                                              {DossierSection::learning, QStringLiteral("insights")}};
     for (const auto &[section, symbol] : sections) {
-        auto *chip = outlinedButton(dossierSectionLabel(section), symbol);
+        // The chosen section's chip is the filled one.
+        const bool chosen = section == inputs.section;
+        auto *chip = chosen ? primaryButton(dossierSectionLabel(section), symbol)
+                            : outlinedButton(dossierSectionLabel(section), symbol);
         chip->setObjectName(QStringLiteral("dossierChip"));
         chip->setCheckable(true);
-        chip->setChecked(section == inputs.section);
+        chip->setChecked(chosen);
         if (actions.sectionChanged) {
-            const auto chosen = section;
+            const auto picked = section;
             const auto changed = actions.sectionChanged;
-            QObject::connect(chip, &QPushButton::clicked, chip, [changed, chosen] { changed(chosen); });
+            QObject::connect(chip, &QPushButton::clicked, chip, [changed, picked] { changed(picked); });
         }
         chipLine->addWidget(chip);
     }
