@@ -99,6 +99,20 @@ public:
         co_return;
     }
     intelligence::SignedInUser signedInUser() const override { return {}; }
+    // The bench measures reading and showing; it writes no lead.
+    QCoro::Task<ManualLeadRow> createLead(ManualLeadInput) override {
+        throw std::logic_error("the bench writes no lead");
+        co_return ManualLeadRow();
+    }
+    QCoro::Task<LeadActionJournalEntry> addJournalEntry(bool, std::optional<QDateTime>, QString, QString, QString,
+                                                        std::optional<QString>, std::optional<QDateTime>) override {
+        throw std::logic_error("the bench writes no lead");
+        co_return LeadActionJournalEntry();
+    }
+    QCoro::Task<> updateLeadOwner(QString, QString) override { co_return; }
+    QCoro::Task<bool> deleteLead(QString, QString) override { co_return false; }
+    QCoro::Task<QString> ensureLeadHealthWorkspace(QString leadId) override { co_return leadId; }
+    void leadsChanged() override { }
 
     PipelineRegisters registers;
     QMap<QString, QList<LeadActionJournalEntry>> journals;

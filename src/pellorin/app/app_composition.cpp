@@ -407,7 +407,12 @@ DashboardPagePorts dashboardPagePorts() {
 
 void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, dashboardPagePort, dashboardPagePorts());
-    bindPort(container, intelligencePagePort, IntelligencePagePorts{});
+    IntelligencePagePorts pipeline;
+    pipeline.leadDesignCard = [](QString leadId) -> QWidget * {
+        return new PreconstructionDesignCard(PreconstructionDesignCard::Options{leadId, true, false, false});
+    };
+    pipeline.openHealthCheck = pushProjectHealthCheck;
+    bindPort(container, intelligencePagePort, pipeline);
     bindPort(container, adminDashboardPagePort,
              AdminDashboardPagePorts{[]() -> QWidget * { return new AppNotificationsButton; }});
     bindPort(container, masterProgrammePagePort,

@@ -7,6 +7,10 @@
 #include "app/pellorin_app.h"
 #include "app/router/app_routes.h"
 #include "features/intelligence/presentation/intelligence_page.h"
+#include "features/intelligence/presentation/lead_dialogs.h"
+#include "features/intelligence/presentation/lead_journal_views.h"
+#include "features/intelligence/presentation/pipeline_views.h"
+#include "shared/kit/form_fields.h"
 #include "app_entry.h"
 #include "core/navigation/page_registry.h"
 #include "async/wait_for.h"
@@ -351,6 +355,83 @@ private Q_SLOTS:
         QCOMPARE(page->controller()->state().workspaceId, std::optional<QString>(workspace->id));
         page->backButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard"), 10000);
+    }
+
+    // A lead is added the way the dashboard's "Add project" → "Lead" leads to it, stored in the
+    // backend with its owner and first status, and its row opens its details sheet with that status.
+    void aLeadIsAddedFromTheDashboardAndOpened() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const auto shownDialog = [](const QString &name) -> QDialog * {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QDialog *>(top);
+                    dialog && dialog->isVisible() && dialog->objectName() == name) {
+                    return dialog;
+                }
+            }
+            return nullptr;
+        };
+        m_app->router()->go(QStringLiteral("/dashboard"));
+        QPushButton *add = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((add = shownButtonWithText(m_app.get(), QStringLiteral("Add project"))), 10000);
+        add->click();
+        QDialog *chooser = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((chooser = shownDialog(QStringLiteral("newProjectDestinationDialog"))), 10000);
+        QWidget *leadChoice = chooser->findChildren<QWidget *>(QStringLiteral("destinationRow")).value(0);
+        QVERIFY(leadChoice);
+        QTest::mouseClick(leadChoice, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(),
+                                  QStringLiteral("/pre-construction?section=leads&add=lead"), 10000);
+        auto *dialog = static_cast<intelligence::AddLeadDialog *>(nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = qobject_cast<intelligence::AddLeadDialog *>(shownDialog(QStringLiteral("addLeadDialog")))),
+            15000);
+        dialog->nameField()->setText(QStringLiteral("Composition wharf"));
+        dialog->locationField()->setText(QStringLiteral("Hull"));
+        dialog->clientField()->setText(QStringLiteral("Wharf Trust"));
+        dialog->statusField()->setText(QStringLiteral("Client brief expected next week"));
+        dialog->valueField()->setText(QStringLiteral("£750,000"));
+        QVERIFY(dialog->ownerChoice()->box()->count() >= 1);
+        dialog->ownerChoice()->box()->setCurrentIndex(0);
+        dialog->confirmButton()->click();
+
+        auto *page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(TransientMessage::current(page) ? TransientMessage::current(page)->text() : QString(),
+                                  QStringLiteral("Composition wharf added to Potential leads."), 15000);
+        QString leadId;
+        for (const IntelligenceOpportunity &lead : page->controller()->state().opportunities) {
+            if (lead.canonicalName == QLatin1String("Composition wharf")) {
+                leadId = lead.id;
+            }
+        }
+        QCOMPARE(leadId.size(), 36);
+        // What the backend stored comes back with the next load.
+        async::waitForTask(page->controller()->load(true));
+        bool stored = false;
+        for (const IntelligenceOpportunity &lead : page->controller()->state().opportunities) {
+            stored = stored || (lead.id == leadId && lead.estimatedValue == 750000);
+        }
+        QVERIFY(stored);
+        QCOMPARE(page->controller()->state().leads.owners.value(leadId), QStringLiteral("Cora Composer"));
+
+        page->leadRegister()->rows()->buildAll();
+        auto *row = page->leadRegister()->findChild<intelligence::LeadRow *>(QStringLiteral("leadRow:") + leadId);
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, 5));
+        QDialog *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = shownDialog(QStringLiteral("leadDetailsSheet"))), 10000);
+        const QList<intelligence::LeadJournalEntryCard *> cards =
+            sheet->findChildren<intelligence::LeadJournalEntryCard *>();
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards.first()->entry().summary, QStringLiteral("Client brief expected next week"));
+        QVERIFY(!cards.first()->entry().id.startsWith(QLatin1String("local-")));
+        sheet->reject();
     }
 
     // A user reaches a project's reports from the workspace's "Reports" card, on the Commercial tab

@@ -3,7 +3,7 @@
 // address's values, failed refreshes, journals and planning projects that fail, the refresh pulse,
 // the access rule and a failed save.
 
-#include "composed_app.h"
+#include "pipeline_fixtures.h"
 
 #include "async/timeout.h"
 #include "async/wait_for.h"
@@ -33,12 +33,9 @@
 
 using namespace pellorin;
 using namespace pellorin::intelligence;
+using namespace pellorin::intelligence_testing;
 
 namespace {
-
-const QString tenderA = QStringLiteral("4b8f0000-0000-4000-8000-00000000000a");
-const QString tenderB = QStringLiteral("4b8f0000-0000-4000-8000-00000000000b");
-const QString tenderLost = QStringLiteral("4b8f0000-0000-4000-8000-00000000000c");
 
 QStringList buttonTexts(const IntelligencePage &page) {
     QStringList texts;
@@ -53,128 +50,6 @@ QStringList rowNames(const QWidget *root, const char *objectName) {
         names << label->text();
     return names;
 }
-
-// The stored records as the page reads them, with what a test makes fail or wait.
-class FakeRecords : public PipelineRecords {
-public:
-    std::optional<QString> workspace = QStringLiteral("ws-1");
-    PipelineRegisters registers;
-    std::optional<QString> failReadsWithCode;
-    bool holdReads = false;
-    QSet<QString> failingJournals;
-    QMap<QString, QList<LeadActionJournalEntry>> journals;
-    bool failEnsure = false;
-    bool failUpdate = false;
-    int reads = 0;
-    QStringList ensured;
-    QList<QJsonObject> updates;
-    QList<std::optional<TenderWorkflowPatch>> patches;
-
-    QCoro::Task<std::optional<QString>> activeWorkspaceId() override {
-        const std::optional<QString> copy = workspace;
-        co_return copy;
-    }
-    QCoro::Task<PipelineRegisters> readRegisters(QString, bool) override {
-        ++reads;
-        while (holdReads)
-            co_await async::delay(std::chrono::milliseconds(5));
-        if (failReadsWithCode)
-            throw backend::PostgrestError(*failReadsWithCode, QStringLiteral("refused"), {}, {}, 400);
-        const PipelineRegisters copy = registers;
-        co_return copy;
-    }
-    QCoro::Task<QList<LeadActionJournalEntry>> leadJournal(QString leadId) override {
-        if (failingJournals.contains(leadId))
-            throw AppError(QStringLiteral("journal unavailable"));
-        const QList<LeadActionJournalEntry> copy = journals.value(leadId);
-        co_return copy;
-    }
-    QCoro::Task<QString> ensurePlanningWorkspace(QString tenderId) override {
-        ensured << tenderId;
-        if (failEnsure)
-            throw AppError(QStringLiteral("planning project refused"));
-        co_return QStringLiteral("planning-") + tenderId.right(1);
-    }
-    QCoro::Task<> updateTender(QString, QJsonObject fields, QString, QString,
-                               std::optional<TenderWorkflowPatch> workflow) override {
-        if (failUpdate)
-            throw AppError(QStringLiteral("refused"));
-        updates << fields;
-        patches << workflow;
-        co_return;
-    }
-    intelligence::SignedInUser signedInUser() const override { return {}; }
-};
-
-TenderRegisterRow registerTender(const QString &id, const QString &name, const QString &status,
-                                 const QString &leadId = {}, bool planned = true) {
-    QJsonObject row{{"id", id},
-                    {"tender_name", name},
-                    {"status", status},
-                    {"client_name", "Harbour Estates"},
-                    {"tender_value", 1500000},
-                    {"tender_return_at", "2027-01-20T12:00:00Z"}};
-    if (!leadId.isEmpty())
-        row.insert("opportunity_id", leadId);
-    if (planned)
-        row.insert("planning_project_id", QStringLiteral("planning-") + id.right(1));
-    return TenderRegisterRow::fromRow(row);
-}
-
-ManualLeadRow registerLead(const QString &id, const QString &name, const QString &ownerId = {}) {
-    QJsonObject row{{"id", id}, {"canonical_name", name}, {"stage", "qualified"}, {"client_name", "Quay Trust"}};
-    if (!ownerId.isEmpty())
-        row.insert("owner_member_id", ownerId);
-    return ManualLeadRow::fromRow(row);
-}
-
-WorkspaceMember member(const QString &id, const QString &name, CompanyRole role = CompanyRole::manager) {
-    WorkspaceMember m;
-    m.id = id;
-    m.workspaceId = QStringLiteral("ws-1");
-    m.userId = QStringLiteral("user-") + id;
-    m.companyRole = role;
-    m.storedDisplayName = name;
-    return m;
-}
-
-// A composed container with the stored records and the signed-in member played by stand-ins, and
-// a live page over them.
-struct LivePage {
-    testing::ComposedHost host;
-    std::shared_ptr<FakeRecords> records = std::make_shared<FakeRecords>();
-    std::optional<WorkspaceMember> viewer = member(QStringLiteral("m-1"), QStringLiteral("Mia Manager"));
-    IntelligencePage *page = nullptr;
-
-    explicit LivePage(PipelineQuery query = {}, bool holdFirstLoad = false) {
-        records->registers.tenders = {registerTender(tenderA, "Quay offices", "estimating", "lead-linked"),
-                                      registerTender(tenderB, "Dock hotel", "submitted"),
-                                      registerTender(tenderLost, "Old mill", "lost", "lead-lost")};
-        records->registers.leads = {registerLead("lead-1", "Canal flats", "m-1"),
-                                    registerLead("lead-linked", "Quay offices"), registerLead("lead-lost", "Old mill")};
-        records->registers.members = {*viewer};
-        records->holdReads = holdFirstLoad;
-        state::ProviderContainer &c = host.container();
-        const std::shared_ptr<PipelineRecords> shared = records;
-        c.overrideProvider(pipelineRecordsProvider, state::Provider<std::shared_ptr<PipelineRecords>>(
-                                                        [shared](state::Ref &) { return shared; }));
-        c.overrideProvider(currentWorkspaceMemberProvider,
-                           state::FutureProvider<std::optional<WorkspaceMember>>(
-                               [this](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
-                                   const std::optional<WorkspaceMember> copy = viewer;
-                                   co_return copy;
-                               }));
-        host.window()->resize(1280, 900);
-        page = new IntelligencePage(true, true, std::move(query), host.window());
-        page->resize(1280, 900);
-        host.window()->show();
-    }
-    const IntelligencePageState &state() const { return page->controller()->state(); }
-    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!state().loading, 5000); }
-    void pulse() {
-        state::updateState(host.container(), backgroundSyncPulseProvider, [](int value) { return value + 1; });
-    }
-};
 
 class TestIntelligencePage : public QObject {
     Q_OBJECT

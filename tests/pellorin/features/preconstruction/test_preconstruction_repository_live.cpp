@@ -161,11 +161,13 @@ private Q_SLOTS:
         async::waitForTask(repo.updatePotentialLeadStage(leadId));
         QCOMPARE(leadRow(leadId)["stage"].toString(), QStringLiteral("pursuing"));
 
-        // Deleting asks with all four conditions: another workspace id removes nothing.
-        async::waitForTask(repo.deleteManualLead(undated, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        // Deleting asks with all four conditions: another workspace id removes nothing, and says so.
+        QVERIFY(
+            !async::waitForTask(repo.deleteManualLead(undated, QUuid::createUuid().toString(QUuid::WithoutBraces))));
         QCOMPARE(b.get("/rest/v1/intelligence_opportunities?select=id&id=eq." + undated, admin).rows().size(), 1);
-        async::waitForTask(repo.deleteManualLead(undated, workspaceId));
+        QVERIFY(async::waitForTask(repo.deleteManualLead(undated, workspaceId)));
         QCOMPARE(b.get("/rest/v1/intelligence_opportunities?select=id&id=eq." + undated, admin).rows().size(), 0);
+        QVERIFY(!async::waitForTask(repo.deleteManualLead(undated, workspaceId)));
     }
 
     void tendersFromLeadsAndTheirCopies() {

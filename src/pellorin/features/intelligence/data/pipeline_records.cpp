@@ -2,8 +2,11 @@
 
 #include "core/errors/app_error.h"
 #include "core/session/active_workspace.h"
+#include "features/design/data/design_providers.h"
+#include "features/design/data/design_repository.h"
 #include "features/permissions/data/permissions_providers.h"
 #include "features/preconstruction/data/preconstruction_providers.h"
+#include "features/projects/data/projects_providers.h"
 #include "state/container.h"
 
 #include <QPointer>
@@ -93,7 +96,81 @@ public:
         return SignedInUser{repository->currentUserId(), repository->currentUserEmail()};
     }
 
+    QCoro::Task<ManualLeadRow> createLead(ManualLeadInput lead) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        const StoredLead stored = co_await repository->createManualLead(lead);
+        co_return registerRowOf(lead, stored, QDateTime::currentDateTimeUtc());
+    }
+
+    QCoro::Task<LeadActionJournalEntry> addJournalEntry(bool contacted, std::optional<QDateTime> nextFollowUp,
+                                                        QString leadId, QString summary, QString workspaceId,
+                                                        std::optional<QString> contactName,
+                                                        std::optional<QDateTime> recordedAt) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_return co_await repository->addLeadActionJournalEntry(contacted, nextFollowUp, leadId, summary, workspaceId,
+                                                                 contactName, recordedAt);
+    }
+
+    QCoro::Task<> updateLeadOwner(QString leadId, QString memberId) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_await repository->updatePotentialLeadOwner(leadId, memberId);
+    }
+
+    QCoro::Task<bool> deleteLead(QString leadId, QString workspaceId) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_return co_await repository->deleteManualLead(leadId, workspaceId);
+    }
+
+    QCoro::Task<QString> ensureLeadHealthWorkspace(QString leadId) override {
+        state::ProviderContainer &container = held();
+        const std::shared_ptr<DesignRepository> repository = container.read(designRepositoryProvider);
+        if (!repository) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        const QString projectId = co_await repository->ensureLeadHealthWorkspace(leadId);
+        if (m_container) {
+            m_container->invalidate(projectProvider(projectId));
+        }
+        co_return projectId;
+    }
+
+    void leadsChanged() override {
+        if (m_container) {
+            m_container->invalidate(workspacePotentialLeadsProvider);
+        }
+    }
+
 private:
+    // The register's row of a lead just stored: what was sent, with what the database settled.
+    static ManualLeadRow registerRowOf(const ManualLeadInput &lead, const StoredLead &stored, const QDateTime &now) {
+        auto text = [](const QString &value) -> std::optional<QString> {
+            const QString trimmed = value.trimmed();
+            return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+        };
+        ManualLeadRow row;
+        row.id = stored.id;
+        row.name = text(stored.name.isEmpty() ? lead.name : stored.name);
+        row.description = text(lead.description);
+        row.sector = text(lead.sector);
+        row.projectType = text(lead.projectType);
+        row.address = text(lead.address);
+        row.region = text(lead.region);
+        row.estimatedValue = lead.estimatedValue;
+        row.expectedStart = lead.expectedStart;
+        row.stage = stored.stage;
+        row.origin = lead.origin;
+        row.clientName = text(lead.clientName);
+        row.contactName = text(lead.contactName);
+        row.contactPhone = text(lead.contactPhone);
+        row.contactEmail = text(lead.contactEmail);
+        row.expectedTenderAt = lead.expectedTenderAt;
+        row.nextAction = text(lead.nextAction);
+        row.notes = text(lead.description);
+        row.ownerMemberId = stored.ownerMemberId ? stored.ownerMemberId : lead.ownerMemberId;
+        row.updatedAt = Instant::fromDateTime(now);
+        return row;
+    }
+
     state::ProviderContainer &held() const {
         if (!m_container) {
             throw AppError(QString::fromUtf8(noBackendMessage));

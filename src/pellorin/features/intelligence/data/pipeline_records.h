@@ -6,6 +6,7 @@
 #include "features/preconstruction/domain/manual_lead_row.h"
 #include "features/preconstruction/domain/tender_row.h"
 #include "features/preconstruction/domain/tender_workflow_patch.h"
+#include "features/projects/domain/pipeline_entry.h"
 #include "state/provider.h"
 
 #include <QCoroTask>
@@ -46,6 +47,22 @@ public:
     virtual QCoro::Task<> updateTender(QString tenderId, QJsonObject fields, QString eventType, QString summary,
                                        std::optional<TenderWorkflowPatch> workflow) = 0;
     virtual SignedInUser signedInUser() const = 0;
+
+    // Leads. A new lead comes back as the register would list it.
+    virtual QCoro::Task<ManualLeadRow> createLead(ManualLeadInput lead) = 0;
+    // The entry as stored; `recordedAt` dates it when given (else the database's time).
+    virtual QCoro::Task<LeadActionJournalEntry> addJournalEntry(bool contacted, std::optional<QDateTime> nextFollowUp,
+                                                                QString leadId, QString summary, QString workspaceId,
+                                                                std::optional<QString> contactName,
+                                                                std::optional<QDateTime> recordedAt) = 0;
+    virtual QCoro::Task<> updateLeadOwner(QString leadId, QString memberId) = 0;
+    // Whether a row was deleted: false when the lead is no longer an open hand-entered one.
+    virtual QCoro::Task<bool> deleteLead(QString leadId, QString workspaceId) = 0;
+    // The lead's planning project for its health check, made when missing; its cached project is
+    // dropped so that the health check reads it afresh.
+    virtual QCoro::Task<QString> ensureLeadHealthWorkspace(QString leadId) = 0;
+    // Readers of the workspace's open lead summaries read them again.
+    virtual void leadsChanged() = 0;
 };
 
 // The records of the app's container.

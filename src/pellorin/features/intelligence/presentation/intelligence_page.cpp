@@ -7,6 +7,7 @@
 #include "features/intelligence/data/intelligence_logging.h"
 #include "features/intelligence/domain/pipeline_money.h"
 #include "features/intelligence/domain/pipeline_sections.h"
+#include "features/intelligence/presentation/lead_operations.h"
 #include "features/intelligence/presentation/pipeline_views.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/panel_header.h"
@@ -55,6 +56,7 @@ IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery qu
     setObjectName(QStringLiteral("intelligencePage"));
     m_controller = new PipelineController(
         live, persistence, std::move(query), [this] { return isVisible(); }, this);
+    m_leads = new LeadOperations(this, m_controller);
 
     m_back = outlinedButton(QStringLiteral("Dashboard"), QStringLiteral("arrow_back"));
     m_back->setObjectName(QStringLiteral("pipelineBack"));
@@ -106,6 +108,15 @@ IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery qu
     connect(m_selector, &SectionSelector::chosen, m_controller, &PipelineController::selectSection);
     m_leadRegister = new LeadRegisterView;
     connect(m_leadRegister, &LeadRegisterView::searchChanged, m_controller, &PipelineController::setLeadSearch);
+    connect(m_leadRegister, &LeadRegisterView::leadAction, m_leads, &LeadOperations::handleQuickAction);
+    connect(m_leadRegister, &LeadRegisterView::leadOpened, m_leads, [this](const QString &leadId) {
+        for (const IntelligenceOpportunity &lead : m_controller->state().opportunities) {
+            if (lead.id == leadId) {
+                async::detach(m_leads->openLeadWorkspace(lead), m_leads, lcIntelligence);
+                return;
+            }
+        }
+    });
     m_portfolio = new QWidget;
     m_portfolioLayout = new QVBoxLayout(m_portfolio);
     m_portfolioLayout->setContentsMargins(insets::flush);
@@ -141,7 +152,11 @@ IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery qu
     connect(m_controller, &PipelineController::changed, this, &IntelligencePage::render);
     connect(m_controller, &PipelineController::message, this,
             [this](const QString &text) { showTransientMessage(this, text); });
-    connect(m_controller, &PipelineController::launchRequested, this, [this](PipelineLaunch) { render(); });
+    connect(m_controller, &PipelineController::launchRequested, this, [this](PipelineLaunch launch) {
+        render();
+        if (launch == PipelineLaunch::newLead)
+            async::detach(m_leads->addManualLead(), m_leads, lcIntelligence);
+    });
     attachToProviderScope(this, [this](state::ProviderContainer &container) { attach(container); });
     render();
 }
@@ -281,6 +296,7 @@ void IntelligencePage::renderSections() {
     m_leadRegister->setVisible(leads);
     m_portfolio->setVisible(!leads);
     if (leads) {
+        m_leadRegister->setOfferTender(m_leads->offersTender());
         m_leadRegister->show(sections.listedLeads, sections.visibleLeads, state.leads,
                              leadJournalView(state.leads, state.leadHistory), state.leadSearch, now);
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ports/port.h"
 #include "core/session/access_records.h"
+#include "features/intelligence/presentation/intelligence_page_ports.h"
 #include "features/intelligence/presentation/pipeline_controller.h"
 #include "state/async_value.h"
 #include "state/subscription.h"
@@ -20,14 +20,8 @@ namespace pellorin {
 class DesktopPortalShell;
 class PellorinButton;
 
-// The pipeline page's ties to screens other features build (their design card, design register,
-// checklist templates, health check page); each left empty is not offered.
-struct IntelligencePagePorts { };
-
-inline const Port<IntelligencePagePorts> intelligencePagePort =
-    declarePort<IntelligencePagePorts>("intelligencePagePort");
-
 namespace intelligence {
+class LeadOperations;
 class LeadRegisterView;
 class SectionSelector;
 class LazyRows;
@@ -46,6 +40,7 @@ public:
     IntelligencePage(bool live, bool persistence, intelligence::PipelineQuery query = {}, QWidget *parent = nullptr);
 
     intelligence::PipelineController *controller() const { return m_controller; }
+    intelligence::LeadOperations *leadOperations() const { return m_leads; }
 
     // What the page shows (tests).
     DesktopPortalShell *shell() const { return m_shell; }
@@ -73,6 +68,7 @@ private:
 
     bool m_live = false;
     intelligence::PipelineController *m_controller = nullptr;
+    intelligence::LeadOperations *m_leads = nullptr;
     state::ProviderContainer *m_container = nullptr;
     state::AsyncValue<std::optional<WorkspaceMember>> m_member;
     state::Subscription m_memberSubscription;

@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/session/current_member.h"
 #include "features/intelligence/data/intelligence_logging.h"
+#include "features/intelligence/domain/lead_capture.h"
 #include "features/intelligence/domain/load_failure_message.h"
 #include "features/intelligence/domain/pipeline_load.h"
 #include "features/intelligence/domain/pipeline_preview.h"
@@ -332,6 +333,38 @@ QCoro::Task<bool> PipelineController::saveTenderUpdate(TenderRecord changed, QJs
     m_state.liveTenders = replaceTender(m_state.liveTenders, changed);
     Q_EMIT this->changed();
     co_return true;
+}
+
+void PipelineController::addLead(const ManualLead &built, const QDateTime &statusAt, const QString &ownerName) {
+    const QString id = built.lead.id;
+    m_state.opportunities.append(built.lead);
+    m_state.leads.metadata.insert(id, built.metadata);
+    if (built.status)
+        m_state.leads.status.insert(id, *built.status);
+    m_state.leads.statusAt.insert(id, statusAt);
+    m_state.leads.owners.insert(id, ownerName);
+    Q_EMIT changed();
+}
+
+void PipelineController::setLeadOwner(const QString &leadId, const QString &ownerName) {
+    m_state.leads.owners.insert(leadId, ownerName);
+    Q_EMIT changed();
+}
+
+void PipelineController::removeLead(const QString &leadId) {
+    m_state.opportunities.removeIf([&leadId](const IntelligenceOpportunity &lead) { return lead.id == leadId; });
+    m_state.leads = withoutLead(m_state.leads, leadId);
+    m_state.leadHistory.remove(leadId);
+    Q_EMIT changed();
+}
+
+void PipelineController::noteLeadCapture(const QString &leadId, std::optional<QDateTime> contactedAt,
+                                         std::optional<QDateTime> nextFollowUp) {
+    if (contactedAt)
+        m_state.leads.lastContactAt.insert(leadId, *contactedAt);
+    if (nextFollowUp)
+        m_state.leads.nextFollowUpAt.insert(leadId, *nextFollowUp);
+    Q_EMIT changed();
 }
 
 SignedInUser PipelineController::signedInUser() const {

@@ -60,6 +60,21 @@ public:
     // In preview mode only the held list changes. False (with a message) when the save failed.
     QCoro::Task<bool> saveTenderUpdate(TenderRecord changed, QJsonObject columns, QString eventType, QString summary);
 
+    // The changes the lead operations make, each followed by one redraw.
+    // A new lead with its data; its status is the one recorded at `statusAt`.
+    void addLead(const ManualLead &built, const QDateTime &statusAt, const QString &ownerName);
+    void setLeadOwner(const QString &leadId, const QString &ownerName);
+    // The lead and everything the page holds about it.
+    void removeLead(const QString &leadId);
+    // What a captured journal entry changes on the page.
+    void noteLeadCapture(const QString &leadId, std::optional<QDateTime> contactedAt,
+                         std::optional<QDateTime> nextFollowUp);
+    void showMessage(const QString &text) { Q_EMIT message(text); }
+
+    state::ProviderContainer *container() const { return m_container; }
+    // The stored records; none in preview mode.
+    std::shared_ptr<PipelineRecords> records() const { return m_persistence ? m_records : nullptr; }
+
     // The member lists of the page: owners, estimators, project managers.
     QList<WorkspaceMember> activeTeamMembers() const;
     QList<WorkspaceMember> activeEstimatorMembers() const;

@@ -19,7 +19,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -286,8 +288,14 @@ void LeadRegisterView::show(const QList<IntelligenceOpportunity> &listed, const 
         m_emptyLayout->addWidget(empty);
     }
     m_empty->setVisible(listed.isEmpty());
-    m_rows->reset(listed.size(), [listed, state, journal, now](qsizetype index) -> QWidget * {
-        return new LeadRow(listed.at(index), state, journal, now);
+    const bool offerTender = m_offerTender;
+    m_rows->reset(listed.size(), [this, listed, state, journal, now, offerTender](qsizetype index) -> QWidget * {
+        const QString id = listed.at(index).id;
+        auto *row = new LeadRow(listed.at(index), state, journal, now, offerTender);
+        connect(row, &LeadRow::opened, this, [this, id] { Q_EMIT leadOpened(id); });
+        connect(row, &LeadRow::quickAction, this,
+                [this, id](LeadQuickAction action) { Q_EMIT leadAction(action, id); });
+        return row;
     });
 }
 
@@ -314,8 +322,13 @@ LeadActionContext::LeadActionContext(const QString &status, const QString &owner
                                      const QString &nextFollowUp, const QString &contact, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("leadContext"));
-    m_values = {captioned(QStringLiteral("Current status"), status),
-                captioned(QStringLiteral("Owner"), owner, QStringLiteral("accent")),
+    m_owner = textButton(owner, QStringLiteral("arrow_drop_down"));
+    m_owner->setObjectName(QStringLiteral("ownerValue"));
+    m_owner->setLayoutDirection(Qt::RightToLeft); // the arrow after the name
+    connect(m_owner, &QPushButton::clicked, this, &LeadActionContext::ownerTapped);
+    auto *ownerValue = column({roleLabel(QStringLiteral("OWNER"), QStringLiteral("caption"), false), m_owner});
+    ownerValue->setObjectName(QStringLiteral("value:Owner"));
+    m_values = {captioned(QStringLiteral("Current status"), status), ownerValue,
                 captioned(QStringLiteral("Last contact"), lastContact),
                 captioned(QStringLiteral("Next follow-up"), nextFollowUp),
                 captioned(QStringLiteral("Company contact"), contact)};
@@ -362,7 +375,7 @@ void LeadActionContext::resizeEvent(QResizeEvent *event) {
 // --- LeadRow ---
 
 LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &state, const LeadJournalView &journal,
-                 const QDateTime &now, QWidget *parent)
+                 const QDateTime &now, bool offerTender, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("leadRow:") + lead.id);
     const auto metaIt = state.metadata.constFind(lead.id);
@@ -411,6 +424,38 @@ LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &s
     auto *pill = new Pill(temperature, temperatureTone);
     pill->setObjectName(QStringLiteral("temperature"));
     actionLine->addWidget(pill, 0, Qt::AlignVCenter);
+    m_journalButton = symbolButton(QStringLiteral("history"), QStringLiteral("Open lead journal"));
+    m_journalButton->setObjectName(QStringLiteral("leadJournalButton"));
+    connect(m_journalButton, &QToolButton::clicked, this, [this] { Q_EMIT quickAction(LeadQuickAction::journal); });
+    actionLine->addWidget(m_journalButton, 0, Qt::AlignVCenter);
+    const qsizetype entries = journal.history.value(lead.id).size();
+    m_journalCount = new Pill(QString::number(entries), QStringLiteral("accent"));
+    m_journalCount->setObjectName(QStringLiteral("journalCount"));
+    m_journalCount->setVisible(entries >= 1);
+    actionLine->addWidget(m_journalCount, 0, Qt::AlignVCenter);
+    m_menuButton = symbolButton(QStringLiteral("expand_more"), QStringLiteral("Lead actions"));
+    m_menuButton->setObjectName(QStringLiteral("leadActionsButton"));
+    m_menu = new QMenu(this);
+    const QList<std::pair<LeadQuickAction, QString>> actions{
+        {LeadQuickAction::assign, QStringLiteral("Assign owner")},
+        {LeadQuickAction::note, QStringLiteral("Update status")},
+        {LeadQuickAction::contact, QStringLiteral("Record client contact")},
+        {LeadQuickAction::journal, QStringLiteral("View lead journal")},
+        {LeadQuickAction::receiveTender, QStringLiteral("Add tender information")},
+        {LeadQuickAction::dismiss, QStringLiteral("Delete lead")}};
+    for (const auto &[action, text] : actions) {
+        if (action == LeadQuickAction::receiveTender) {
+            if (!offerTender)
+                continue;
+            m_menu->addSeparator();
+        }
+        const LeadQuickAction chosen = action;
+        m_menu->addAction(text, this, [this, chosen] { Q_EMIT quickAction(chosen); });
+    }
+    m_menuButton->setMenu(m_menu);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    actionLine->addWidget(m_menuButton, 0, Qt::AlignVCenter);
+    actionLine->addWidget(roleLabel(QStringLiteral("›"), QStringLiteral("muted"), false), 0, Qt::AlignVCenter);
 
     QStringList routes;
     if (meta) {
@@ -429,7 +474,16 @@ LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &s
         leadCurrentStatus(lead, state), state.owners.value(lead.id, QStringLiteral("Unassigned")),
         shownDay(entryOf(journal.lastContactAt, lead.id), QStringLiteral("Not contacted")),
         shownDay(entryOf(journal.nextFollowUpAt, lead.id), QStringLiteral("Not scheduled")), contact);
+    connect(static_cast<LeadActionContext *>(m_context), &LeadActionContext::ownerTapped, this,
+            [this] { Q_EMIT quickAction(LeadQuickAction::assign); });
+    setCursor(Qt::PointingHandCursor);
     arrange(true);
+}
+
+void LeadRow::mouseReleaseEvent(QMouseEvent *event) {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT opened();
 }
 
 void LeadRow::arrange(bool oneLine) {

@@ -16,6 +16,8 @@
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QToolButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -27,6 +29,9 @@ class ProviderContainer;
 }
 
 namespace intelligence {
+
+// What a lead row's menu offers, in its order.
+enum class LeadQuickAction { assign, note, contact, journal, receiveTender, dismiss };
 
 // Rows built only as far as the user can see: a first batch at once, the next ones as the page
 // scrolls towards the end of what is built. A thin divider stands between rows.
@@ -96,6 +101,8 @@ public:
     static constexpr int searchBesideWidth = 760;
 
     explicit LeadRegisterView(QWidget *parent = nullptr);
+    // Whether rows offer "Add tender information" (only once the tender intake is there).
+    void setOfferTender(bool offer) { m_offerTender = offer; }
     void show(const QList<IntelligenceOpportunity> &listed, const QList<IntelligenceOpportunity> &visible,
               const LeadRegisterState &state, const LeadJournalView &journal, const QString &search,
               const QDateTime &now);
@@ -108,6 +115,8 @@ public:
 
 Q_SIGNALS:
     void searchChanged(const QString &text);
+    void leadOpened(const QString &leadId);
+    void leadAction(pellorin::intelligence::LeadQuickAction action, const QString &leadId);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -120,6 +129,7 @@ private:
     QWidget *m_empty = nullptr;
     QVBoxLayout *m_emptyLayout = nullptr;
     LazyRows *m_rows = nullptr;
+    bool m_offerTender = false;
 };
 
 // The five values under a lead row. At 850 of width and more they share one line (5:3:3:3:7);
@@ -133,6 +143,10 @@ public:
     LeadActionContext(const QString &status, const QString &owner, const QString &lastContact,
                       const QString &nextFollowUp, const QString &contact, QWidget *parent = nullptr);
     bool oneLine() const { return m_oneLine; }
+    PellorinButton *ownerButton() const { return m_owner; }
+
+Q_SIGNALS:
+    void ownerTapped();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -140,6 +154,7 @@ protected:
 private:
     void arrange(bool oneLine);
 
+    PellorinButton *m_owner = nullptr;
     QList<QWidget *> m_values;
     bool m_oneLine = true;
     bool m_arranged = false;
@@ -155,11 +170,21 @@ public:
 
     // `journal` gives the last contact and next follow-up shown; the temperature reads `state`.
     LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &state, const LeadJournalView &journal,
-            const QDateTime &now, QWidget *parent = nullptr);
+            const QDateTime &now, bool offerTender = false, QWidget *parent = nullptr);
     bool oneLine() const { return m_oneLine; }
+    QToolButton *journalButton() const { return m_journalButton; }
+    QToolButton *menuButton() const { return m_menuButton; }
+    // The count badge beside the journal button; hidden without entries.
+    QLabel *journalCount() const { return m_journalCount; }
+    QMenu *menu() const { return m_menu; }
+
+Q_SIGNALS:
+    void opened();
+    void quickAction(pellorin::intelligence::LeadQuickAction action);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void arrange(bool oneLine);
@@ -168,6 +193,10 @@ private:
     QWidget *m_values = nullptr;
     QWidget *m_actions = nullptr;
     QWidget *m_context = nullptr;
+    QToolButton *m_journalButton = nullptr;
+    QToolButton *m_menuButton = nullptr;
+    QLabel *m_journalCount = nullptr;
+    QMenu *m_menu = nullptr;
     bool m_oneLine = true;
     bool m_arranged = false;
 };

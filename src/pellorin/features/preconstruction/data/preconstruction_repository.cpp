@@ -304,14 +304,16 @@ QCoro::Task<> PreconstructionRepository::updatePotentialLeadStage(QString leadId
     co_await query.execute();
 }
 
-QCoro::Task<> PreconstructionRepository::deleteManualLead(QString leadId, QString workspaceId) {
+QCoro::Task<bool> PreconstructionRepository::deleteManualLead(QString leadId, QString workspaceId) {
     backend::RestQuery query = table("intelligence_opportunities");
     query.remove()
         .eq("id", leadId)
         .eq("workspace_id", workspaceId)
         .in("origin", openLeadOrigins)
-        .in("stage", openLeadStages);
-    co_await query.execute();
+        .in("stage", openLeadStages)
+        .select("id");
+    const QJsonArray deleted = co_await query.rows();
+    co_return !deleted.isEmpty();
 }
 
 // Tenders ----------------------------------------------------------------------------------------

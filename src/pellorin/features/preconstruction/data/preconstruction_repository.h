@@ -85,7 +85,8 @@ public:
     // Only the open stages; any other fails before a request.
     QCoro::Task<> updatePotentialLeadStage(QString leadId, QString stage = QStringLiteral("pursuing"));
     // Deletes the lead only while it was entered by hand and is still open; otherwise nothing.
-    QCoro::Task<> deleteManualLead(QString leadId, QString workspaceId);
+    // Answers whether a row was deleted (a refusal of the database is thrown).
+    QCoro::Task<bool> deleteManualLead(QString leadId, QString workspaceId);
 
     // Tenders.
     QCoro::Task<QList<TenderRegisterRow>> listTenders(QString workspaceId);
