@@ -91,7 +91,6 @@ const QStringList stillToCome{
 const QStringList pagesStillToCome{
     QStringLiteral("AdminDashboardPage"),
     QStringLiteral("MasterResourcePlanPage"),
-    QStringLiteral("PortfolioPerformancePage"),
 };
 
 // What a screen says when a part of it is missing from this build: none of it may show.

@@ -18,25 +18,22 @@ namespace pellorin {
 // ("Retry"); it does not follow the refresh pulse and is dropped when nothing watches it.
 inline const state::FutureProviderFamily<PortfolioPerformanceData, QString> portfolioPerformanceDataProvider{
     [](state::Ref &ref, QString workspaceId) -> QCoro::Task<PortfolioPerformanceData> {
-        PortfolioPerformanceReads reads =
-            PortfolioPerformanceReads::over(ref.watch(preconstructionRepositoryProvider),
-                                            ref.watch(projectsRepositoryProvider),
-                                            ref.watch(commercialStatementStorageProvider));
+        PortfolioPerformanceReads reads = PortfolioPerformanceReads::over(
+            ref.watch(preconstructionRepositoryProvider), ref.watch(projectsRepositoryProvider),
+            ref.watch(commercialStatementStorageProvider));
         co_return co_await loadPortfolioPerformanceData(std::move(reads), std::move(workspaceId));
     },
     state::Lifetime::AutoDispose, QStringLiteral("portfolioPerformanceDataProvider")};
 
 // Builds the portfolio report PDF from every tender, the options and the lead and project summaries,
 // and offers it for saving under its period's file name; failures reach the caller.
-using PortfolioReportShare =
-    std::function<QCoro::Task<>(SaveLocationChooser choose, QList<PreconstructionTenderSummary> tenders,
-                                PreconstructionReportOptions options, QList<PortfolioLeadReportSummary> leads,
-                                QList<PortfolioProjectReportSummary> projects)>;
+using PortfolioReportShare = std::function<QCoro::Task<>(
+    SaveLocationChooser choose, QList<PreconstructionTenderSummary> tenders, PreconstructionReportOptions options,
+    QList<PortfolioLeadReportSummary> leads, QList<PortfolioProjectReportSummary> projects)>;
 
 namespace detail {
 inline QCoro::Task<> sharePortfolioReport(SaveLocationChooser choose, QList<PreconstructionTenderSummary> tenders,
-                                          PreconstructionReportOptions options,
-                                          QList<PortfolioLeadReportSummary> leads,
+                                          PreconstructionReportOptions options, QList<PortfolioLeadReportSummary> leads,
                                           QList<PortfolioProjectReportSummary> projects) {
     co_await PreconstructionReportPdfService::share(std::move(choose), std::move(tenders), std::move(leads),
                                                     std::move(projects), std::move(options));
