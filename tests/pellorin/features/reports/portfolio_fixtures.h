@@ -3,12 +3,17 @@
 // Small tenders, leads and projects for the portfolio performance tests, each built from the one
 // or two fields a case turns on.
 
+#include "features/reports/domain/portfolio_figures.h"
 #include "features/reports/domain/portfolio_performance_data.h"
 
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <QMetaType>
+
 #include <optional>
+
+Q_DECLARE_METATYPE(pellorin::ReportPeriod)
 
 namespace pellorin::portfoliotesting {
 

@@ -16,8 +16,6 @@
 
 #include "test_registry.h"
 
-Q_DECLARE_METATYPE(pellorin::ReportPeriod)
-
 using namespace pellorin;
 using namespace pellorin::portfoliotesting;
 
