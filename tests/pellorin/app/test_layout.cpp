@@ -26,6 +26,7 @@
 #include "core/session/auth_state.h"
 #include "core/values/en_gb_format.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
+#include "features/reports/presentation/portfolio_performance_page/report_planning_basis_dialog.h"
 #include "features/delay_logs/presentation/early_warning_notice_dialog.h"
 #include "features/delay_logs/presentation/eot_application_dialog.h"
 #include "features/delay_logs/presentation/eot_letter_essentials_panel.h"
@@ -1084,6 +1085,10 @@ QMap<QString, DialogCase> dialogCases() {
         }});
     cases.insert("Move to defects period", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new CompletionEvidenceDialog(window, sample.projects.first(), CompletionEvidenceServices{});
+                 }});
+    cases.insert("Report planning basis", {[](QWidget *window, Sample &) -> QDialog * {
+                     return new ReportPlanningBasisDialog(window, ReportPeriod{QDate(2026, 1, 1), QDate(2026, 12, 15)},
+                                                          PlanningTargets());
                  }});
     cases.insert("Remove team member", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new RemoveMemberDialog(sample.members.first(), window);
