@@ -119,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(f.tenderValue, inPeriod ? 250000 : 0);
         QCOMPARE(f.lostOutcome.count, inPeriod ? 1 : 0);
         QCOMPARE(f.months.size(), 1);
-        QCOMPARE(f.months.first().activity.size(), inAMonth ? 1 : 0);
+        QCOMPARE(f.months.first().activity, inAMonth ? 1 : 0);
         QCOMPARE(f.phasing.first().actual, std::optional<qint64>(inAMonth ? 250000 : 0));
     }
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
             figuresOf({tenderOf(100, QStringLiteral("submitted"), utc)}, {QDate(2026, 4, 1), QDate(2026, 4, 30)});
         QCOMPARE(f.periodTenders.size(), 1);
         QCOMPARE(f.months.size(), 1);
-        QVERIFY(f.months.first().activity.isEmpty());
+        QCOMPARE(f.months.first().activity, 0);
     }
 
     void wonWithoutProject_data() {
@@ -350,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(labelsOf(f.clients), (QStringList{"Acme", "Brook", "Unclassified"}));
         QCOMPARE(labelsOf(f.estimators), (QStringList{"Unallocated", "Ann"}));
         const TenderBreakdown &acme = f.clients.first();
-        QCOMPARE(acme.tenders.size(), 2);
+        QCOMPARE(acme.opportunities, 2);
         QCOMPARE(acme.totalValue, 40000);
         QCOMPARE(acme.securedValue, 10000);
         QCOMPARE(acme.countWinRate(), 0.5);

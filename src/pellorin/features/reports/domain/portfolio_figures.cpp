@@ -14,9 +14,28 @@ namespace {
 
 qint64 penceOfTender(const PreconstructionTenderSummary &tender) { return penceOf(tender.value); }
 
-bool inBounds(const std::optional<QDateTime> &time, const QDateTime &from, const QDateTime &to) {
-    return time && time->isValid() && !(*time < from) && !(*time > to);
+bool inBounds(const std::optional<QDateTime> &time, qint64 from, qint64 to) {
+    if (!time || !time->isValid()) {
+        return false;
+    }
+    const qint64 at = time->toMSecsSinceEpoch();
+    return at >= from && at <= to;
 }
+
+// 23:59:59 local on each calendar day asked for, worked out once per day.
+class LocalDayEnds {
+public:
+    qint64 of(const QDate &day) {
+        auto found = m_ends.constFind(day.toJulianDay());
+        if (found == m_ends.constEnd()) {
+            found = m_ends.insert(day.toJulianDay(), QDateTime(day, QTime(23, 59, 59)).toMSecsSinceEpoch());
+        }
+        return *found;
+    }
+
+private:
+    QHash<qint64, qint64> m_ends;
+};
 
 double ratio(double part, double whole) { return whole == 0 ? 0 : part / whole; }
 
@@ -35,10 +54,6 @@ template<typename T, typename Value>
 QList<T> largestFirst(QList<T> items, Value value) {
     std::stable_sort(items.begin(), items.end(), [&](const T &a, const T &b) { return value(a) > value(b); });
     return items;
-}
-
-PortfolioTally tally(const QString &label, const QList<PreconstructionTenderSummary> &tenders) {
-    return {label, int(tenders.size()), portfoliofigures::sumTender(tenders)};
 }
 
 bool recorded(const QString &text, const QString &placeholder) {
@@ -77,8 +92,8 @@ qint64 sumProject(const QList<PortfolioProjectReportSummary> &projects,
 
 QList<PreconstructionTenderSummary> periodTenders(const QList<PreconstructionTenderSummary> &tenders,
                                                   const ReportPeriod &period) {
-    const QDateTime from = period.startBound();
-    const QDateTime to = period.endBound();
+    const qint64 from = period.startBound().toMSecsSinceEpoch();
+    const qint64 to = period.endBound().toMSecsSinceEpoch();
     QList<PreconstructionTenderSummary> inside;
     for (const PreconstructionTenderSummary &tender : tenders) {
         if (inBounds(tender.returnDate, from, to) || inBounds(tender.submittedAt, from, to) ||
@@ -137,11 +152,11 @@ QList<TenderBreakdown> tenderBreakdown(const QList<PreconstructionTenderSummary>
         auto found = index.constFind(name);
         if (found == index.constEnd()) {
             found = index.insert(name, groups.size());
-            groups.append(TenderBreakdown{name, {}, 0, 0, 0, 0, 0});
+            groups.append(TenderBreakdown{name, 0, 0, 0, 0, 0, 0});
         }
         TenderBreakdown &group = groups[*found];
         const qint64 pence = penceOfTender(tender);
-        group.tenders << tender;
+        ++group.opportunities;
         group.totalValue += pence;
         if (tender.status == QLatin1String("won")) {
             ++group.won;
@@ -164,6 +179,7 @@ QList<MonthlyTenderBreakdown> monthlyTenderBreakdown(const QList<Preconstruction
         }
     }
     QList<MonthlyTenderBreakdown> months;
+    LocalDayEnds dayEnds;
     const QDate last = monthAfter(period.end, 0);
     for (QDate cursor = monthAfter(period.start, 0); !(cursor > last); cursor = cursor.addMonths(1)) {
         MonthlyTenderBreakdown entry;
@@ -173,14 +189,13 @@ QList<MonthlyTenderBreakdown> monthlyTenderBreakdown(const QList<Preconstruction
         for (const qsizetype i : byMonth.value(cursor.year() * 12 + cursor.month())) {
             const PreconstructionTenderSummary &tender = tenders.at(i);
             const qint64 pence = penceOfTender(tender);
-            entry.activity << tender;
+            ++entry.activity;
             entry.value += pence;
             if (tender.submittedAt) {
                 ++entry.submitted;
                 if (tender.returnDate) {
                     ++dated;
-                    const QDateTime dayEnd(tender.returnDate->date(), QTime(23, 59, 59));
-                    onTime += *tender.submittedAt > dayEnd ? 0 : 1;
+                    onTime += tender.submittedAt->toMSecsSinceEpoch() > dayEnds.of(tender.returnDate->date()) ? 0 : 1;
                 }
             }
             if (tender.status == QLatin1String("won")) {
@@ -208,26 +223,46 @@ PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data,
     f.period = period;
     f.targets = targets;
 
-    // Tender sets.
+    // Tender sets, kept as tallies.
     f.periodTenders = portfoliofigures::periodTenders(data.tenders, period);
-    for (const PreconstructionTenderSummary &tender : std::as_const(f.periodTenders)) {
+    f.tenderingStage.label = QStringLiteral("Tendering");
+    f.submittedStage.label = QStringLiteral("Tender submitted");
+    f.wonOutcome.label = QStringLiteral("Won");
+    f.lostOutcome.label = QStringLiteral("Lost");
+    f.withdrawnOutcome.label = QStringLiteral("Withdrawn");
+    QList<qsizetype> unresolved;
+    int dated = 0;
+    int onTime = 0;
+    for (qsizetype i = 0; i < f.periodTenders.size(); ++i) {
+        const PreconstructionTenderSummary &tender = f.periodTenders.at(i);
+        const qint64 pence = penceOfTender(tender);
+        const auto count = [pence](PortfolioTally &into) {
+            ++into.count;
+            into.value += pence;
+        };
         if (isPreconstructionTenderingStage(tender)) {
-            f.tendering << tender;
+            count(f.tenderingStage);
         }
         if (isPreconstructionTenderSubmittedStage(tender)) {
-            f.submitted << tender;
+            count(f.submittedStage);
         }
         if (tender.status == QLatin1String("won")) {
-            f.won << tender;
+            count(f.wonOutcome);
         } else if (tender.status == QLatin1String("lost")) {
-            f.lost << tender;
+            count(f.lostOutcome);
         } else if (tender.status == QLatin1String("withdrawn")) {
-            f.withdrawn << tender;
+            count(f.withdrawnOutcome);
         }
         if (isUnresolvedPreconstructionTender(tender)) {
-            f.unresolved << tender;
+            unresolved << i;
+        }
+        if (tender.submittedAt && tender.returnDate) {
+            ++dated;
+            onTime += submittedOnTime(tender) ? 1 : 0;
         }
     }
+    f.awaitingOutcome = f.submittedStage;
+    f.awaitingOutcome.label = QStringLiteral("Awaiting outcome");
 
     // Headline.
     f.leadCount = int(data.leads.size());
@@ -235,25 +270,15 @@ PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data,
         f.leadValue += penceOf(lead.value);
     }
     f.tenderValue = sumTender(f.periodTenders);
-    f.securedValue = sumTender(f.won);
-    f.lostValue = sumTender(f.lost);
-    f.countWinRate = ratio(f.won.size(), f.won.size() + f.lost.size());
+    f.securedValue = f.wonOutcome.value;
+    f.lostValue = f.lostOutcome.value;
+    f.countWinRate = ratio(f.wonOutcome.count, f.wonOutcome.count + f.lostOutcome.count);
     f.valueWinRate = ratio(double(f.securedValue), double(f.securedValue + f.lostValue));
-    int dated = 0;
-    int onTime = 0;
-    for (const PreconstructionTenderSummary &tender : std::as_const(f.periodTenders)) {
-        if (tender.submittedAt && tender.returnDate) {
-            ++dated;
-            onTime += submittedOnTime(tender) ? 1 : 0;
-        }
-    }
     if (dated > 0) {
         f.onTimeRate = double(onTime) / dated;
     }
 
-    // Stages and outcomes.
-    f.tenderingStage = tally(QStringLiteral("Tendering"), f.tendering);
-    f.submittedStage = tally(QStringLiteral("Tender submitted"), f.submitted);
+    // Project stages.
     for (const PortfolioProjectReportSummary &project : data.projects) {
         if (projectInPeriod(project, period)) {
             f.periodProjects << project;
@@ -270,24 +295,27 @@ PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data,
         }
         f.projectStages << stageTally;
     }
-    f.wonOutcome = tally(QStringLiteral("Won"), f.won);
-    f.lostOutcome = tally(QStringLiteral("Lost"), f.lost);
-    f.withdrawnOutcome = tally(QStringLiteral("Withdrawn"), f.withdrawn);
-    f.awaitingOutcome = tally(QStringLiteral("Awaiting outcome"), f.submitted);
     f.weightedTenderMargin = portfoliofigures::weightedTenderMargin(f.periodTenders);
 
     // Pipeline: follow-ups are overdue before the end day begins.
-    f.liveCount = int(f.unresolved.size());
-    f.liveValue = sumTender(f.unresolved);
+    f.liveCount = int(unresolved.size());
     const QDateTime endDayStart(period.end, QTime(0, 0));
     double forecast = 0;
-    for (const PreconstructionTenderSummary &tender : std::as_const(f.unresolved)) {
+    for (const qsizetype i : std::as_const(unresolved)) {
+        const PreconstructionTenderSummary &tender = f.periodTenders.at(i);
+        f.liveValue += penceOfTender(tender);
         if (tender.nextFollowUpAt && *tender.nextFollowUpAt < endDayStart) {
             ++f.overdueFollowUps;
         }
         forecast += double(penceOfTender(tender)) * tender.masterProgrammeProbability.value_or(0) / 100;
     }
     f.weightedForecast = qint64(std::llround(forecast));
+    std::stable_sort(unresolved.begin(), unresolved.end(), [&](qsizetype a, qsizetype b) {
+        return penceOfTender(f.periodTenders.at(a)) > penceOfTender(f.periodTenders.at(b));
+    });
+    for (const qsizetype i : std::as_const(unresolved)) {
+        f.unresolvedByValue << f.periodTenders.at(i);
+    }
 
     // Monthly and grouped breakdowns.
     f.months = monthlyTenderBreakdown(f.periodTenders, period);
@@ -373,7 +401,6 @@ PortfolioFigures PortfolioFigures::compute(const PortfolioPerformanceData &data,
 
     // Sorted lists.
     f.leadsByValue = largestFirst(data.leads, [](const PortfolioLeadReportSummary &l) { return penceOf(l.value); });
-    f.unresolvedByValue = largestFirst(f.unresolved, penceOfTender);
     f.projectsByValue =
         largestFirst(f.periodProjects, [](const PortfolioProjectReportSummary &p) { return penceOf(p.approvedValue); });
     return f;

@@ -39,7 +39,7 @@ struct PlanningTargets {
 // The tenders filed under one key text.
 struct TenderBreakdown {
     QString key;
-    QList<PreconstructionTenderSummary> tenders;
+    int opportunities = 0;
     qint64 totalValue = 0; // pence
     int won = 0;
     qint64 securedValue = 0;
@@ -52,8 +52,8 @@ struct TenderBreakdown {
 
 // One calendar month of the period's tenders, by their activity date as stored.
 struct MonthlyTenderBreakdown {
-    QDate month; // its first day
-    QList<PreconstructionTenderSummary> activity;
+    QDate month;      // its first day
+    int activity = 0; // tenders
     int submitted = 0;
     int wins = 0;
     int lost = 0;
@@ -89,13 +89,9 @@ struct PortfolioFigures {
     ReportPeriod period;
     PlanningTargets targets;
 
+    // The sets of the period's tenders are held as their tallies: tendering and submitted (the
+    // stages), won, lost and withdrawn (the outcomes), unresolved (the live figures).
     QList<PreconstructionTenderSummary> periodTenders;
-    QList<PreconstructionTenderSummary> tendering;
-    QList<PreconstructionTenderSummary> submitted;
-    QList<PreconstructionTenderSummary> won;
-    QList<PreconstructionTenderSummary> lost;
-    QList<PreconstructionTenderSummary> withdrawn;
-    QList<PreconstructionTenderSummary> unresolved;
 
     // Headline.
     int leadCount = 0;
@@ -114,7 +110,7 @@ struct PortfolioFigures {
     PortfolioTally wonOutcome;
     PortfolioTally lostOutcome;
     PortfolioTally withdrawnOutcome;
-    PortfolioTally awaitingOutcome;
+    PortfolioTally awaitingOutcome;             // the submitted set
     std::optional<double> weightedTenderMargin; // percent
 
     // Pipeline.

@@ -52,7 +52,7 @@ QWidget *breakdownPanel(const QString &heading, const QList<TenderBreakdown> &gr
     QList<QStringList> rows;
     for (const TenderBreakdown &group : firstRows(groups)) {
         rows << QStringList{group.key,
-                            countText(group.tenders.size()),
+                            countText(group.opportunities),
                             moneyOfPence(group.totalValue),
                             countText(group.won),
                             moneyOfPence(group.securedValue),
@@ -112,7 +112,7 @@ QWidget *lifecycle(const PortfolioFigures &f) {
 QWidget *monthly(const PortfolioFigures &f) {
     QList<QStringList> rows;
     for (const MonthlyTenderBreakdown &month : f.months) {
-        rows << QStringList{monthText(month.month),    countText(month.activity.size()),
+        rows << QStringList{monthText(month.month),    countText(month.activity),
                             moneyOfPence(month.value), countText(month.submitted),
                             countText(month.wins),     moneyOfPence(month.securedValue),
                             countText(month.lost),     month.onTimeRate ? percent(month.onTimeRate) : dash};
