@@ -21,6 +21,7 @@
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/desktop_portal_shell.h"
+#include "shared/portal/portal_panel.h"
 #include "state/container.h"
 #include "state/notifier_provider.h"
 
@@ -147,18 +148,23 @@ PortfolioPerformancePage::PortfolioPerformancePage(QDate today, QWidget *parent)
             [this] { async::detach(generate(), QCoreApplication::instance(), lcReports); });
 
     m_loading = new PellorinLoadingState(QStringLiteral("Loading the portfolio review"));
-    m_error = new QWidget;
-    auto *errorLayout = new QVBoxLayout(m_error);
-    errorLayout->setContentsMargins(insets::page);
+    // The failure on a light panel, so that its red reads on either page theme.
+    auto *errorBody = new QWidget;
+    auto *errorLayout = new QVBoxLayout(errorBody);
+    errorLayout->setContentsMargins(insets::flush);
+    errorLayout->setSpacing(space::items);
     m_errorText = tintedLabel(QString(), 11, QFont::DemiBold, QColor::fromRgba(portfoliopalette::poor));
     m_errorText->setObjectName(QStringLiteral("portfolioError"));
     m_errorText->setAlignment(Qt::AlignCenter);
     m_retry = outlinedButton(QStringLiteral("Retry"), QStringLiteral("refresh"));
     connect(m_retry, &QPushButton::clicked, this, [this] { retry(); });
-    errorLayout->addStretch(1);
     errorLayout->addWidget(m_errorText);
     errorLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
-    errorLayout->addStretch(1);
+    m_error = new QWidget;
+    auto *errorPage = new QVBoxLayout(m_error);
+    errorPage->setContentsMargins(insets::flush);
+    errorPage->addWidget(new PortalPanel(errorBody, QMargins(24, 24, 24, 24), true));
+    errorPage->addStretch(1);
     m_reviewHost = new QWidget;
     m_reviewLayout = new QVBoxLayout(m_reviewHost);
     m_reviewLayout->setContentsMargins(insets::flush);

@@ -2,18 +2,16 @@
 
 #include "core/platform/dialog_result.h"
 #include "core/theme/metrics.h"
-#include "core/theme/portfolio_palette.h"
 #include "core/values/en_gb_format.h"
 #include "features/reports/domain/planning_basis_entry.h"
 #include "shared/kit/flow_layout.h"
-#include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
+#include "shared/portal/portal_panel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -25,27 +23,6 @@ namespace planningdialog {
 
 constexpr int fieldGap = 10;
 constexpr int rowGap = 12;
-
-QColor planHue(QRgb value) { return QColor::fromRgba(value); }
-
-// A rounded panel in a fill of its own.
-class TintPanel : public QFrame {
-public:
-    TintPanel(QRgb fill, QRgb border) : m_fill(fill), m_border(border) { }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(planHue(m_border), 1));
-        painter.setBrush(planHue(m_fill));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius::card, radius::card);
-    }
-
-private:
-    QRgb m_fill;
-    QRgb m_border;
-};
 
 // A caption over a one-line numeric field with an optional prefix or suffix beside it.
 QWidget *planningField(const QString &caption, const QString &text, const QString &prefix, const QString &suffix,
@@ -74,17 +51,8 @@ QWidget *planningField(const QString &caption, const QString &text, const QStrin
     return host;
 }
 
-QWidget *sourceChip(const QString &name) {
-    auto *chip = new TintPanel(portfoliopalette::emptySurface, portfoliopalette::border);
-    auto *layout = new QHBoxLayout(chip);
-    layout->setContentsMargins(insets::chip);
-    layout->setSpacing(space::tight);
-    auto *icon = new QLabel;
-    icon->setPixmap(materialPixmap(u"check", planHue(portfoliopalette::good), 14, chip->devicePixelRatioF()));
-    layout->addWidget(icon);
-    layout->addWidget(tintedLabel(name, 9, QFont::DemiBold, planHue(portfoliopalette::body), false));
-    return chip;
-}
+// A source the review reads from, as a pill with a check before its name.
+QWidget *sourceChip(const QString &name) { return new Pill(QString(QChar(0x2713)) + QStringLiteral(" ") + name); }
 
 QString longDate(const QDate &date) { return formatDatePattern(date, u"d MMMM yyyy"); }
 
@@ -133,21 +101,18 @@ ReportPlanningBasisDialog::ReportPlanningBasisDialog(QWidget *parent, const Repo
                                                   "calculations.")));
 
     // The period, as the report header set it.
-    auto *banner = new TintPanel(portfoliopalette::emptySurface, portfoliopalette::border);
-    auto *bannerLayout = new QHBoxLayout(banner);
-    bannerLayout->setContentsMargins(insets::card);
+    auto *bannerBody = new QWidget;
+    auto *bannerLayout = new QHBoxLayout(bannerBody);
+    bannerLayout->setContentsMargins(insets::flush);
     auto *bannerTexts = new QVBoxLayout;
     bannerTexts->setSpacing(space::hairline);
-    bannerTexts->addWidget(tintedLabel(QStringLiteral("SELECTED REPORTING PERIOD"), 8, QFont::Bold,
-                                       planHue(portfoliopalette::muted), false));
-    bannerTexts->addWidget(tintedLabel(longDate(period.start) + QStringLiteral("  ") + QChar(0x2013) +
-                                           QStringLiteral("  ") + longDate(period.end),
-                                       12, QFont::Bold, planHue(portfoliopalette::title), false));
+    bannerTexts->addWidget(roleLabel(QStringLiteral("SELECTED REPORTING PERIOD"), QStringLiteral("caption"), false));
+    bannerTexts->addWidget(headingLabel(longDate(period.start) + QStringLiteral("  ") + QChar(0x2013) +
+                                        QStringLiteral("  ") + longDate(period.end)));
     bannerLayout->addLayout(bannerTexts, 1);
-    bannerLayout->addWidget(tintedLabel(QStringLiteral("Set from the report header"), 9, QFont::Normal,
-                                        planHue(portfoliopalette::muted), false),
-                            0, Qt::AlignVCenter);
-    layout->addWidget(banner);
+    bannerLayout->addWidget(roleLabel(QStringLiteral("Set from the report header"), QStringLiteral("muted"), false), 0,
+                            Qt::AlignVCenter);
+    layout->addWidget(new PortalPanel(bannerBody, insets::card));
 
     // Targets.
     layout->addWidget(headingLabel(QStringLiteral("Company planning targets")));
@@ -191,12 +156,11 @@ ReportPlanningBasisDialog::ReportPlanningBasisDialog(QWidget *parent, const Repo
     updateTotal();
 
     // Where the review reads from.
-    auto *sources = new TintPanel(portfoliopalette::surface, portfoliopalette::border);
+    auto *sources = new QWidget;
     auto *sourcesLayout = new QVBoxLayout(sources);
-    sourcesLayout->setContentsMargins(insets::panel);
+    sourcesLayout->setContentsMargins(insets::flush);
     sourcesLayout->setSpacing(space::related);
-    sourcesLayout->addWidget(tintedLabel(QStringLiteral("Automatically populated from Pellorin"), 11, QFont::Bold,
-                                         planHue(portfoliopalette::title)));
+    sourcesLayout->addWidget(headingLabel(QStringLiteral("Automatically populated from Pellorin")));
     auto *chips = new QWidget;
     auto *chipFlow = new FlowLayout(chips, space::related);
     chipFlow->setContentsMargins(insets::flush);
@@ -205,16 +169,16 @@ ReportPlanningBasisDialog::ReportPlanningBasisDialog(QWidget *parent, const Repo
         chipFlow->addWidget(sourceChip(QString::fromUtf8(name)));
     }
     sourcesLayout->addWidget(chips);
-    sourcesLayout->addWidget(tintedLabel(QStringLiteral("Complete those records in their normal project areas; the "
-                                                        "report reads the latest saved information automatically."),
-                                         9, QFont::Normal, planHue(portfoliopalette::muted)));
-    layout->addWidget(sources);
+    sourcesLayout->addWidget(roleLabel(QStringLiteral("Complete those records in their normal project areas; the "
+                                                      "report reads the latest saved information automatically."),
+                                       QStringLiteral("muted")));
+    layout->addWidget(new PortalPanel(sources, insets::panel));
 
     // The first failed check.
-    m_errorBanner = new TintPanel(portfoliopalette::errorSurface, portfoliopalette::poor);
+    m_errorBanner = new QWidget;
     auto *errorLayout = new QHBoxLayout(m_errorBanner);
-    errorLayout->setContentsMargins(insets::card);
-    m_error = tintedLabel(QString(), 10, QFont::DemiBold, planHue(portfoliopalette::poor));
+    errorLayout->setContentsMargins(insets::flush);
+    m_error = roleLabel(QString(), QStringLiteral("error"));
     m_error->setObjectName(QStringLiteral("planningError"));
     errorLayout->addWidget(m_error);
     m_errorBanner->hide();
