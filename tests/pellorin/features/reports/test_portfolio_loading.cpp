@@ -32,7 +32,8 @@ struct FakePortfolioSource {
 
     template<typename T>
     QCoro::Task<T> answer(QString name, T rows) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(name == failing ? 1 : 5));
+        const std::chrono::milliseconds pause(name == failing ? 1 : 5);
+        co_await QCoro::sleepFor(pause);
         ended << name;
         if (name == failing) {
             throw AppError(name + QStringLiteral(" could not be read"));

@@ -3,7 +3,7 @@
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "features/commercial/data/commercial_statement_storage.h"
-#include "features/preconstruction/data/preconstruction_repository.h"
+#include "features/preconstruction/data/preconstruction_providers.h"
 #include "features/projects/data/projects_repository.h"
 
 #include <exception>

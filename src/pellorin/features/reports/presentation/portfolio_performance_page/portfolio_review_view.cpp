@@ -24,7 +24,7 @@ QColor sectionHue(QRgb value) { return QColor::fromRgba(value); }
 
 QString countText(qsizetype count) { return QString::number(count); }
 
-QString dateText(const std::optional<QDateTime> &date) {
+QString reviewDateText(const std::optional<QDateTime> &date) {
     return date ? formatDatePattern(date->toLocalTime().date(), u"d MMM yyyy") : QStringLiteral("Not set");
 }
 
@@ -101,8 +101,8 @@ QWidget *lifecycle(const PortfolioFigures &f) {
                             lead.statusText,
                             money(lead.value),
                             lead.ownerName,
-                            dateText(lead.expectedTenderDate),
-                            dateText(lead.nextFollowUpAt)};
+                            reviewDateText(lead.expectedTenderDate),
+                            reviewDateText(lead.nextFollowUpAt)};
     }
     return column({cardFlow(stages, 10), new ReportTable({"Lead", "Client", "Current status", "Value", "Owner",
                                                           "Expected tender", "Next follow-up"},
@@ -152,8 +152,8 @@ QWidget *pipeline(const PortfolioFigures &f) {
                             tender.client,
                             reportStatusLabel(tender.status),
                             money(tender.value),
-                            dateText(tender.returnDate),
-                            dateText(tender.nextFollowUpAt)};
+                            reviewDateText(tender.returnDate),
+                            reviewDateText(tender.nextFollowUpAt)};
     }
     return column(
         {cardFlow({
