@@ -43,6 +43,7 @@
 #include "features/projects/data/projects_providers.h"
 #include "features/projects/data/projects_repository.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/reports/presentation/portfolio_performance_page/portfolio_performance_page.h"
 #include "features/reports/presentation/project_reports_page.h"
 #include "features/reports/presentation/progress_report_options_sheet.h"
 #include "features/reports/presentation/weather_report_sheet.h"
@@ -103,7 +104,6 @@ const QStringList stillToCome{
 // page until then. Each entry goes when its page is registered; the list ends empty.
 const QStringList pagesStillToCome{
     QStringLiteral("MasterResourcePlanPage"),
-    QStringLiteral("PortfolioPerformancePage"),
 };
 
 // What a screen says when a part of it is missing from this build: none of it may show.
@@ -1471,6 +1471,43 @@ private Q_SLOTS:
         QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, QPoint(200, line.center().y()));
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(),
                                   QStringLiteral("/projects/") + m_projectId + QStringLiteral("/programme"), 10000);
+    }
+
+    // The dashboard's portfolio summary leads to the review, which loads the company's figures for
+    // its administrator and leads back.
+    void thePortfolioReviewIsReachedFromTheDashboard() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const auto review = [this]() -> PortfolioPerformancePage * {
+            QWidget *page = m_app->routerView()->currentPage();
+            auto *shown = qobject_cast<PortfolioPerformancePage *>(page);
+            return shown ? shown : (page ? page->findChild<PortfolioPerformancePage *>() : nullptr);
+        };
+        m_app->router()->go(QStringLiteral("/dashboard"));
+        QAbstractButton *open = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QAbstractButton *button : m_app->findChildren<QAbstractButton *>()) {
+                    if (button->isVisible() && writtenText(button) == QStringLiteral("Open Portfolio Performance")) {
+                        open = button;
+                    }
+                }
+                return open != nullptr;
+            }(),
+            15000);
+        QTest::mouseClick(open, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(review(), 10000);
+        QCOMPARE(m_app->router()->currentLocation(), QStringLiteral("/portfolio-performance"));
+        PortfolioPerformancePage *page = review();
+        QTRY_COMPARE_WITH_TIMEOUT(page->shownBody(), QStringLiteral("review"), 15000);
+        QVERIFY(page->generateButton()->isEnabled());
+        QTest::mouseClick(page->dashboardButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard"), 10000);
     }
 
     // The check itself: an address the app does not know shows the not-found page, whose text is

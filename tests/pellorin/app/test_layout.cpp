@@ -27,6 +27,10 @@
 #include "core/values/en_gb_format.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
 #include "features/admin/data/admin_providers.h"
+#include "features/projects/domain/project_status.h"
+#include "features/reports/data/portfolio_performance_providers.h"
+#include "features/reports/presentation/portfolio_performance_page/portfolio_review_view.h"
+#include "features/reports/presentation/portfolio_performance_page/report_planning_basis_dialog.h"
 #include "features/delay_logs/presentation/early_warning_notice_dialog.h"
 #include "features/delay_logs/presentation/eot_application_dialog.h"
 #include "features/delay_logs/presentation/eot_letter_essentials_panel.h"
@@ -967,6 +971,58 @@ QMap<QString, PageState> extraStates() {
                        async::waitForTask(page->pageState()->selectPeriod(cvrPeriodKey(periods.last())));
                    },
                    [](QWidget *view) { return cvrPageShows(view, true); }});
+    // The portfolio review over a company's tenders, leads and projects with long names.
+    const auto portfolioSample = [](Sample &sample) {
+        PortfolioPerformanceData data;
+        const QStringList statuses{"estimating", "submitted", "won", "lost", "withdrawn", "approved_to_contact"};
+        for (int i = 0; i < 14; ++i) {
+            PreconstructionTenderSummary tender;
+            tender.id = QStringLiteral("t%1").arg(i);
+            tender.name = i == 0 ? QStringLiteral("Harbourside Medical Centre Refurbishment & Extension Phase Two")
+                                 : QStringLiteral("Tender %1").arg(i);
+            tender.client =
+                i % 3 ? QStringLiteral("Northgate Academies Trust & Partners") : QStringLiteral("Quay Estates");
+            tender.value = 150000 + i * 1250000;
+            tender.status = statuses.at(i % statuses.size());
+            tender.workstream = QStringLiteral("Education");
+            tender.region = QStringLiteral("North West");
+            tender.estimator = QStringLiteral("Alexandra Montgomery-Whitfield");
+            tender.returnDate = QDateTime(QDate(2026, 1 + i % 11, 10), QTime(12, 0));
+            tender.submittedAt = QDateTime(QDate(2026, 1 + i % 11, 9), QTime(12, 0));
+            tender.tenderMargin = 8.5 + i % 4;
+            data.tenders << tender;
+        }
+        for (int i = 0; i < 4; ++i) {
+            PortfolioLeadReportSummary lead;
+            lead.name = QStringLiteral("Riverside Apartments Block %1 Enabling Works").arg(QChar('A' + i));
+            lead.client = QStringLiteral("Smith & Sons Developments");
+            lead.value = 2'400'000 + i * 100000;
+            lead.statusText = QStringLiteral("Called the client's project director about the revised programme");
+            lead.expectedTenderDate = QDateTime(QDate(2026, 9, 1), QTime(0, 0));
+            data.leads << lead;
+        }
+        for (const Project &project : std::as_const(sample.projects)) {
+            PortfolioProjectReportSummary summary;
+            summary.projectName = project.projectName;
+            summary.statusLabel = projectstatus::label(project.status);
+            summary.approvedValue = 3'250'000;
+            summary.valuedAmount = 1'100'000;
+            summary.forecastCost = 2'900'000;
+            summary.forecastProfit = 350'000;
+            summary.forecastMarginPercent = 10.8;
+            summary.hasFinancialStatement = true;
+            data.projects << summary;
+        }
+        sample.container.overrideFamily(
+            portfolioPerformanceDataProvider,
+            state::FutureProviderFamily<PortfolioPerformanceData, QString>(
+                [data](state::Ref &, QString) -> QCoro::Task<PortfolioPerformanceData> { co_return data; },
+                state::Lifetime::AutoDispose));
+    };
+    states.insert("PortfolioPerformancePage: review",
+                  {"PortfolioPerformancePage", {}, portfolioSample, {}, [](QWidget *page) {
+                       return page->findChild<PortfolioReviewView *>() != nullptr && !anyVisible<PellorinSpinner>(page);
+                   }});
     return states;
 }
 
@@ -1157,6 +1213,10 @@ QMap<QString, DialogCase> dialogCases() {
         }});
     cases.insert("Move to defects period", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new CompletionEvidenceDialog(window, sample.projects.first(), CompletionEvidenceServices{});
+                 }});
+    cases.insert("Report planning basis", {[](QWidget *window, Sample &) -> QDialog * {
+                     return new ReportPlanningBasisDialog(window, ReportPeriod{QDate(2026, 1, 1), QDate(2026, 12, 15)},
+                                                          PlanningTargets());
                  }});
     cases.insert("Remove team member", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new RemoveMemberDialog(sample.members.first(), window);

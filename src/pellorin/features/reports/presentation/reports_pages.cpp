@@ -1,6 +1,7 @@
 #include "features/reports/presentation/reports_pages.h"
 
 #include "core/navigation/page_registry.h"
+#include "features/reports/presentation/portfolio_performance_page/portfolio_performance_page.h"
 #include "features/reports/presentation/project_reports_page.h"
 #include "features/reports/presentation/reports_page.h"
 
@@ -25,6 +26,8 @@ void registerReportsPages() {
         options.returnPath = reportsArgument(request.args.value(QStringLiteral("returnPath")));
         return new ProjectReportsPage(options);
     });
+    registerAppPage(QStringLiteral("PortfolioPerformancePage"),
+                    [](const AppPageRequest &) -> QWidget * { return new PortfolioPerformancePage; });
     registerAppPage(QStringLiteral("ReportsPage"), [](const AppPageRequest &) -> QWidget * { return new ReportsPage; });
 }
 

@@ -2,7 +2,8 @@
 
 namespace pellorin {
 
-// Registers a project's reports page and the reports entry page under their route names.
+// Registers a project's reports page, the reports entry page and the company's portfolio performance
+// review under their route names.
 void registerReportsPages();
 
 } // namespace pellorin

@@ -1,0 +1,74 @@
+#include "features/reports/domain/portfolio_performance_data.h"
+
+#include "features/projects/domain/project_status.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QTime>
+
+namespace pellorin::portfoliodata {
+
+namespace {
+
+std::optional<QDateTime> dayStart(const std::optional<QDate> &date) {
+    if (!date || !date->isValid()) {
+        return std::nullopt;
+    }
+    return QDateTime(*date, QTime(0, 0));
+}
+
+} // namespace
+
+PortfolioProjectReportSummary projectSummary(const Project &project, const CommercialStatementSummary &commercial) {
+    PortfolioProjectReportSummary summary;
+    summary.projectName = project.projectName;
+    if (project.clientName) {
+        summary.clientName = *project.clientName;
+    }
+    summary.statusLabel = projectstatus::label(project.status);
+    summary.startDate = dayStart(project.projectStartDate);
+    summary.handoverDate =
+        dayStart(project.forecastHandoverDate ? project.forecastHandoverDate : project.proposedHandoverDate);
+    summary.approvedValue = commercial.contractSum + commercial.approvedMovement;
+    summary.pendingMovement = commercial.pendingMovement;
+    summary.valuedAmount = commercial.currentValuation;
+    summary.forecastCost = commercial.cvrForecastCost;
+    if (commercial.cvrForecastCost) {
+        summary.forecastProfit = summary.approvedValue - *commercial.cvrForecastCost;
+        if (summary.approvedValue != 0) {
+            summary.forecastMarginPercent = *summary.forecastProfit / summary.approvedValue * 100;
+        }
+    }
+    summary.hasFinancialStatement = commercial.hasStatement;
+    return summary;
+}
+
+PortfolioLeadReportSummary leadSummary(const PotentialLeadSummary &lead) {
+    PortfolioLeadReportSummary summary;
+    summary.name = lead.name;
+    summary.client = lead.client;
+    summary.value = lead.value;
+    if (lead.latestActionSummary) {
+        summary.statusText = *lead.latestActionSummary;
+    }
+    if (lead.ownerName) {
+        summary.ownerName = *lead.ownerName;
+    }
+    summary.expectedTenderDate = lead.expectedTenderDate;
+    summary.nextFollowUpAt = lead.nextFollowUpAt;
+    return summary;
+}
+
+std::optional<QJsonObject> commercialDocument(const std::optional<QString> &text) {
+    if (!text || text->trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+} // namespace pellorin::portfoliodata

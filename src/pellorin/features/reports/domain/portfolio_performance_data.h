@@ -1,0 +1,35 @@
+#pragma once
+
+#include "features/commercial/domain/commercial_statement_summary.h"
+#include "features/preconstruction/domain/lead_records.h"
+#include "features/preconstruction/domain/preconstruction_report_figures.h"
+#include "features/preconstruction/domain/tender_records.h"
+#include "features/projects/domain/project.h"
+
+#include <QList>
+
+namespace pellorin {
+
+// What the portfolio performance review reads of one workspace: every tender summary, one report
+// summary per open lead and one per project, each list in the order its repository answers. Three
+// empty lists stand for no active workspace.
+struct PortfolioPerformanceData {
+    QList<PreconstructionTenderSummary> tenders;
+    QList<PortfolioLeadReportSummary> leads;
+    QList<PortfolioProjectReportSummary> projects;
+};
+
+namespace portfoliodata {
+
+// A project's delivery and commercial figures from its commercial summary (built with the project's
+// document, or without one when it has none).
+PortfolioProjectReportSummary projectSummary(const Project &project, const CommercialStatementSummary &commercial);
+// An open lead as the review lists it.
+PortfolioLeadReportSummary leadSummary(const PotentialLeadSummary &lead);
+// A stored document text read as the JSON object it must be; blank text, broken JSON and anything
+// but an object count as no document.
+std::optional<QJsonObject> commercialDocument(const std::optional<QString> &text);
+
+} // namespace portfoliodata
+
+} // namespace pellorin
