@@ -90,7 +90,6 @@ const QStringList stillToCome{
 // page until then. Each entry goes when its page is registered; the list ends empty.
 const QStringList pagesStillToCome{
     QStringLiteral("AdminDashboardPage"),
-    QStringLiteral("MasterResourcePlanPage"),
     QStringLiteral("PortfolioPerformancePage"),
 };
 

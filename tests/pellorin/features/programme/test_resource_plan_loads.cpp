@@ -18,7 +18,7 @@ const QDate planMonday = day(2024, 5, 13);
 
 // "id person from to" with day offsets from the Monday; the person "-" means nobody. For the
 // site-manager role a fifth field "A:0:2,B:3:5" gives the row's cover periods.
-MasterProgrammeProjectRow planRow(const QString &spec, ResourceRole role) {
+MasterProgrammeProjectRow weekRow(const QString &spec, ResourceRole role) {
     const QStringList parts = spec.split(QLatin1Char(' '));
     MasterProgrammeProjectRow row;
     row.project.id = parts.at(0);
@@ -55,10 +55,10 @@ ResourceLeavePeriod planLeave(const QString &spec, ResourceRole role) {
     return period;
 }
 
-QList<MasterProgrammeProjectRow> planRows(const QStringList &specs, ResourceRole role) {
+QList<MasterProgrammeProjectRow> weekRows(const QStringList &specs, ResourceRole role) {
     QList<MasterProgrammeProjectRow> rows;
     for (const QString &spec : specs) {
-        rows.append(planRow(spec, role));
+        rows.append(weekRow(spec, role));
     }
     return rows;
 }
@@ -80,7 +80,7 @@ const ResourcePersonLoad *lineOf(const QList<ResourcePersonLoad> &loads, const Q
     return nullptr;
 }
 
-QStringList namesOf(const QList<ResourcePersonLoad> &loads) {
+QStringList loadNames(const QList<ResourcePersonLoad> &loads) {
     QStringList names;
     for (const ResourcePersonLoad &load : loads) {
         names << load.name;
@@ -150,8 +150,8 @@ private Q_SLOTS:
         QFETCH(ResourceRole, role);
         QFETCH(QStringList, staff);
         QFETCH(QStringList, rows);
-        const auto loads = resourceLoads(planRows(rows, role), resourceWeeks(planMonday), role, staff, {});
-        QTEST(namesOf(loads), "names");
+        const auto loads = resourceLoads(weekRows(rows, role), resourceWeeks(planMonday), role, staff, {});
+        QTEST(loadNames(loads), "names");
         for (const ResourcePersonLoad &load : loads) {
             QCOMPARE(load.weeks.size(), 12);
         }
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QFETCH(QStringList, leave);
         QFETCH(QString, person);
         const auto loads =
-            resourceLoads(planRows(rows, role), resourceWeeks(planMonday), role, {person}, planLeaves(leave, role));
+            resourceLoads(weekRows(rows, role), resourceWeeks(planMonday), role, {person}, planLeaves(leave, role));
         const ResourcePersonLoad *line = lineOf(loads, person);
         QVERIFY(line);
         const ResourceWeekLoad &week = line->weeks.first();
@@ -225,10 +225,10 @@ private Q_SLOTS:
 
     void coverIsCountedOnTheCoverPersonOnly() {
         const auto role = ResourceRole::siteManager;
-        const auto loads = resourceLoads(planRows({"a Sam -10 30"}, role), resourceWeeks(planMonday), role, {},
+        const auto loads = resourceLoads(weekRows({"a Sam -10 30"}, role), resourceWeeks(planMonday), role, {},
                                          planLeaves({"Sam 2 4 cat"}, role));
-        QCOMPARE(namesOf(loads), QStringList{"Sam"});
-        const auto withCat = resourceLoads(planRows({"a Sam -10 30"}, role), resourceWeeks(planMonday), role, {"Cat"},
+        QCOMPARE(loadNames(loads), QStringList{"Sam"});
+        const auto withCat = resourceLoads(weekRows({"a Sam -10 30"}, role), resourceWeeks(planMonday), role, {"Cat"},
                                            planLeaves({"Sam 2 4 cat"}, role));
         const ResourceWeekLoad &cat = lineOf(withCat, "Cat")->weeks.first();
         QCOMPARE(cat.coverProjectIds, QSet<QString>{"a"});
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QFETCH(ResourceRole, role);
         QFETCH(QStringList, rows);
         QFETCH(int, clashes);
-        const auto loads = resourceLoads(planRows(rows, role), resourceWeeks(planMonday), role, {}, {});
+        const auto loads = resourceLoads(weekRows(rows, role), resourceWeeks(planMonday), role, {}, {});
         QCOMPARE(resourceClashCount(loads, role), clashes);
         QTEST(resourceClashBadgeText(clashes), "badge");
         QTEST(resourcePeakText(loads.first()), "peakOfFirst");
@@ -289,7 +289,7 @@ private Q_SLOTS:
     void hoverListsTheWeeksProjects() {
         const auto role = ResourceRole::projectManager;
         const auto loads =
-            resourceLoads(planRows({"b Pam 2 9", "a Pam 2 4"}, role), resourceWeeks(planMonday), role, {}, {});
+            resourceLoads(weekRows({"b Pam 2 9", "a Pam 2 4"}, role), resourceWeeks(planMonday), role, {}, {});
         QCOMPARE(resourceCellState(loads.first().weeks.first()).hoverText,
                  QStringLiteral("Project A (15 May–17 May)\nProject B (15 May–22 May)\nClick to view details"));
     }
@@ -318,7 +318,7 @@ private Q_SLOTS:
     void weekDetail() {
         QFETCH(ResourceRole, role);
         QFETCH(QStringList, rows);
-        const auto loads = resourceLoads(planRows(rows, role), resourceWeeks(planMonday), role, {}, {});
+        const auto loads = resourceLoads(weekRows(rows, role), resourceWeeks(planMonday), role, {}, {});
         const ResourceWeekLoad &week = loads.first().weeks.first();
         const ResourceWeekStatus status = resourceWeekStatus(week);
         QTEST(status.text, "status");
@@ -356,7 +356,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         QFETCH(int, from);
         QFETCH(int, to);
-        const QList<MasterProgrammeProjectRow> plan = planRows(rows, role);
+        const QList<MasterProgrammeProjectRow> plan = weekRows(rows, role);
         const auto available =
             availableResourceCandidates({candidateNamed("Bo"), candidateNamed("Cy")}, *staffRoleOf(role), plan.first(),
                                         plan, planMonday.addDays(from), planMonday.addDays(to));
@@ -397,7 +397,7 @@ private Q_SLOTS:
         QFETCH(bool, replace);
         QFETCH(int, from);
         QFETCH(int, to);
-        const MasterProgrammeProjectRow planned = planRow(row, ResourceRole::siteManager);
+        const MasterProgrammeProjectRow planned = weekRow(row, ResourceRole::siteManager);
         const auto mode = replace ? SiteManagerAllocationMode::replace : SiteManagerAllocationMode::additional;
         const auto [start, end] = pellorin::directAllocationDates(planned, mode);
         QCOMPARE(start, planMonday.addDays(from));
@@ -450,7 +450,7 @@ private Q_SLOTS:
         const auto role = ResourceRole::siteManager;
         const QDate start = planMonday.addDays(from);
         const QDate end = planMonday.addDays(to);
-        QTEST(leaveAffectedNotice(leaveAffectedRows(planRows(rows, role), "sam", role, start, end)), "notice");
+        QTEST(leaveAffectedNotice(leaveAffectedRows(weekRows(rows, role), "sam", role, start, end)), "notice");
         QTEST(leaveCoverNames({"Cy", "Sam", "Bo", "Cy"}, "SAM", role, planLeaves(leave, role), start, end), "cover");
     }
 

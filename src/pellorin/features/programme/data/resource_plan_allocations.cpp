@@ -1,7 +1,7 @@
 #include "features/programme/data/resource_plan_allocations.h"
 
 #include "core/errors/app_error.h"
-#include "features/permissions/data/permissions_repository.h"
+#include "features/permissions/data/permissions_providers.h"
 #include "features/programme/data/resource_leave_storage_shared.h"
 #include "features/programme/data/site_manager_cover_storage_shared.h"
 #include "features/programme/data/trial_manager_allocation_storage_shared.h"
