@@ -6,6 +6,7 @@
 #include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
 #include "core/theme/metrics.h"
+#include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
 #include "features/programme/data/company_programme_providers.h"
 #include "features/programme/data/company_staff_provider.h"
@@ -20,6 +21,7 @@
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/flow_layout.h"
+#include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
@@ -31,7 +33,6 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -85,7 +86,8 @@ MasterResourcePlanPage::MasterResourcePlanPage(QWidget *parent) : QWidget(parent
     m_roles = new QButtonGroup(this);
     m_roles->setExclusive(true);
     for (ResourceRole role : allResourceRoles) {
-        PellorinButton *segment = outlinedButton(resourceRoleCaption(role));
+        auto *segment = new QPushButton(literalText(resourceRoleCaption(role)));
+        setStyleRole(segment, "variant", QStringLiteral("segment"));
         segment->setCheckable(true);
         segment->setChecked(role == m_role);
         m_roles->addButton(segment, int(role));
@@ -120,11 +122,7 @@ MasterResourcePlanPage::MasterResourcePlanPage(QWidget *parent) : QWidget(parent
 
     m_loading = new QWidget;
     auto *loadingLayout = new QVBoxLayout(m_loading);
-    auto *spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumWidth(240);
-    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new PellorinSpinner(30), 0, Qt::AlignCenter);
     content->addWidget(m_loading);
     m_message = roleLabel(QString(), QStringLiteral("muted"));
     m_message->setObjectName(QStringLiteral("resourcePlanMessage"));
@@ -278,7 +276,7 @@ void MasterResourcePlanPage::rebuild() {
     const int clashes = resourceClashCount(loads, m_role);
     m_badge->setVisible(siteManagers);
     m_badge->setText(resourceClashBadgeText(clashes));
-    m_badge->setProperty("pill", clashes > 0 ? QStringLiteral("count") : QStringLiteral("success"));
+    m_badge->setProperty("pill", clashes > 0 ? QStringLiteral("danger") : QStringLiteral("success"));
     m_badge->style()->unpolish(m_badge);
     m_badge->style()->polish(m_badge);
     m_footnote->setVisible(siteManagers);

@@ -88,6 +88,8 @@ ResourceWeekDetailDialog::ResourceWeekDetailDialog(ResourcePersonLoad person, Re
     column->addWidget(roleLabel(QStringLiteral("Projects"), QStringLiteral("section")));
     m_projects = new QListWidget;
     m_projects->setObjectName(QStringLiteral("weekDetailProjects"));
+    // The mark shows the choice; a highlight would put the text on the accent.
+    m_projects->setSelectionMode(QAbstractItemView::NoSelection);
     for (const MasterProgrammeProjectRow &row : m_week.rows) {
         auto *item = new QListWidgetItem(row.project.projectName + QStringLiteral("\n") + allocationDayText(row.start) +
                                          QStringLiteral(" – ") + allocationDayText(row.finish));
@@ -245,7 +247,6 @@ void ResourceWeekDetailDialog::redraw() {
         if (m_staffRole) {
             item->setIcon(materialIcon(selected ? u"check_circle" : u"radio_button_unchecked", ink));
         }
-        item->setSelected(selected);
     }
     if (!m_staffRole) {
         return;
@@ -305,6 +306,7 @@ DirectResourceAllocationDialog::DirectResourceAllocationDialog(QString personNam
     column->addWidget(roleLabel(QStringLiteral("Project"), QStringLiteral("caption")));
     m_projects = new QListWidget;
     m_projects->setObjectName(QStringLiteral("allocationProjects"));
+    m_projects->setSelectionMode(QAbstractItemView::NoSelection);
     for (const MasterProgrammeProjectRow &row : m_rows) {
         QString text = row.project.projectName;
         const QString job = row.project.jobNumber.value_or(QString()).trimmed();
@@ -331,7 +333,8 @@ DirectResourceAllocationDialog::DirectResourceAllocationDialog(QString personNam
         {SiteManagerAllocationMode::additional, QStringLiteral("Work alongside")},
     }};
     for (const auto &[mode, text] : modeTexts) {
-        PellorinButton *segment = outlinedButton(text);
+        auto *segment = new QPushButton(literalText(text));
+        setStyleRole(segment, "variant", QStringLiteral("segment"));
         segment->setCheckable(true);
         segment->setChecked(mode == m_mode);
         m_modes->addButton(segment, int(mode));
@@ -344,6 +347,7 @@ DirectResourceAllocationDialog::DirectResourceAllocationDialog(QString personNam
     part->addWidget(m_uncoveredCaption);
     m_uncovered = new QListWidget;
     m_uncovered->setObjectName(QStringLiteral("allocationUncovered"));
+    m_uncovered->setSelectionMode(QAbstractItemView::NoSelection);
     m_uncovered->setMaximumHeight(120);
     connect(m_uncovered, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { chooseUncovered(m_uncovered->row(item)); });
@@ -473,9 +477,11 @@ std::optional<DirectResourceAllocation> DirectResourceAllocationDialog::allocati
 }
 
 void DirectResourceAllocationDialog::redraw() {
+    const QColor ink = PellorinTheme::of(this).tone(QStringLiteral("accent")).ink;
     for (int i = 0; i < m_projects->count(); ++i) {
         QListWidgetItem *item = m_projects->item(i);
-        item->setSelected(item->data(Qt::UserRole).toString() == m_selectedProjectId);
+        const bool selected = item->data(Qt::UserRole).toString() == m_selectedProjectId;
+        item->setIcon(materialIcon(selected ? u"check_circle" : u"radio_button_unchecked", ink));
     }
     const std::optional<MasterProgrammeProjectRow> row = selectedRow();
     m_allocate->setEnabled(row.has_value());
@@ -489,11 +495,12 @@ void DirectResourceAllocationDialog::redraw() {
     const QList<SiteManagerCoverGap> gaps = resourceUncoveredRanges(*row);
     const bool showGaps = m_mode == SiteManagerAllocationMode::replace && !gaps.isEmpty();
     m_uncovered->clear();
-    for (const SiteManagerCoverGap &gap : gaps) {
-        m_uncovered->addItem(allocationDayText(gap.start) + QStringLiteral(" – ") + allocationDayText(gap.end));
-    }
-    if (showGaps && m_uncoveredIndex < m_uncovered->count()) {
-        m_uncovered->item(m_uncoveredIndex)->setSelected(true);
+    for (qsizetype i = 0; i < gaps.size(); ++i) {
+        const bool chosen = i == m_uncoveredIndex && gaps.at(i).start == m_start && gaps.at(i).end == m_end;
+        auto *item = new QListWidgetItem(materialIcon(chosen ? u"check_circle" : u"radio_button_unchecked", ink),
+                                         allocationDayText(gaps.at(i).start) + QStringLiteral(" – ") +
+                                             allocationDayText(gaps.at(i).end));
+        m_uncovered->addItem(item);
     }
     m_uncoveredCaption->setVisible(showGaps);
     m_uncovered->setVisible(showGaps);

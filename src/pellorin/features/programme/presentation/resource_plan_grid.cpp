@@ -173,11 +173,11 @@ bool ResourcePlanGrid::event(QEvent *event) {
 void ResourcePlanGrid::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPalette &colours = palette();
+    const PellorinTheme &theme = PellorinTheme::of(this);
     const QColor rule = QColor::fromRgba(masterprogrammepalette::rule);
     const QColor shade = QColor::fromRgba(masterprogrammepalette::shade);
-    const QColor text = colours.color(QPalette::Text);
-    const QColor muted = colours.color(QPalette::PlaceholderText);
+    const QColor text = theme.onSurface;
+    const QColor muted = theme.mutedText;
     if (m_personMark.isNull()) {
         m_personMark = materialPixmap(u"account_circle", muted, 26, devicePixelRatioF());
     }

@@ -19,7 +19,7 @@ class ResourcePlanGrid : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int personWidth = 280;
+    static constexpr int personWidth = 330;
     static constexpr int weekWidth = 76;
     static constexpr int headerHeight = 40;
     static constexpr int lineHeight = 58;
