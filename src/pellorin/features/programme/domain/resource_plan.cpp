@@ -15,7 +15,26 @@ const QString unassignedPerson = QStringLiteral("Unassigned");
 
 QString planDay(const QDate &date) { return QLocale::c().toString(date, QStringLiteral("dd MMM")); }
 
-bool sameName(const QString &a, const QString &b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+// Without allocating: the plan compares names tens of thousands of times.
+bool sameName(QStringView a, QStringView b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+
+// The row's person in the role as stored, untrimmed; empty when none.
+QStringView storedPerson(const MasterProgrammeProjectRow &row, ResourceRole role) {
+    const std::optional<QString> *person = nullptr;
+    switch (role) {
+    case ResourceRole::allocatedManager: person = &row.allocatedManager; break;
+    case ResourceRole::projectManager: person = &row.project.projectManagerName; break;
+    case ResourceRole::quantitySurveyor: person = &row.project.quantitySurveyorName; break;
+    case ResourceRole::siteManager: person = &row.project.siteManagerName; break;
+    }
+    return person && *person ? QStringView(**person) : QStringView();
+}
+
+// The row's role name ("Unassigned" when blank) is the person's.
+bool rolePersonIs(const MasterProgrammeProjectRow &row, ResourceRole role, QStringView personName) {
+    const QStringView stored = storedPerson(row, role).trimmed();
+    return sameName(stored.isEmpty() ? QStringView(unassignedPerson) : stored, personName);
+}
 
 bool usesCover(const MasterProgrammeProjectRow &row, ResourceRole role) {
     return role == ResourceRole::siteManager && !row.siteManagerCoverPeriods.isEmpty();
@@ -25,14 +44,23 @@ bool rowRunsOn(const MasterProgrammeProjectRow &row, const QDate &day) {
     return !(row.start > day) && !(row.finish < day);
 }
 
-void sortWeekRows(QList<MasterProgrammeProjectRow> &rows) {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const MasterProgrammeProjectRow &a, const MasterProgrammeProjectRow &b) {
-                         if (a.start != b.start) {
-                             return a.start < b.start;
-                         }
-                         return a.project.projectName.toLower() < b.project.projectName.toLower();
-                     });
+// The week's rows by start, then by project name without regard to case, copied once.
+QList<MasterProgrammeProjectRow> sortedWeekRows(const QList<MasterProgrammeProjectRow> &rows,
+                                                QList<qsizetype> indices) {
+    std::stable_sort(indices.begin(), indices.end(), [&rows](qsizetype x, qsizetype y) {
+        const MasterProgrammeProjectRow &a = rows.at(x);
+        const MasterProgrammeProjectRow &b = rows.at(y);
+        if (a.start != b.start) {
+            return a.start < b.start;
+        }
+        return a.project.projectName.compare(b.project.projectName, Qt::CaseInsensitive) < 0;
+    });
+    QList<MasterProgrammeProjectRow> sorted;
+    sorted.reserve(indices.size());
+    for (qsizetype i : indices) {
+        sorted.append(rows.at(i));
+    }
+    return sorted;
 }
 
 int concurrentProjects(const ResourceWeekLoad &week) {
@@ -45,7 +73,7 @@ int concurrentProjects(const ResourceWeekLoad &week) {
                 !row.siteManagerCoverPeriods.isEmpty()) {
                 running += std::any_of(row.siteManagerCoverPeriods.cbegin(), row.siteManagerCoverPeriods.cend(),
                                        [&](const SiteManagerCoverPeriod &period) {
-                                           return sameName(period.managerName, week.personName) && period.covers(day);
+                                           return period.covers(day) && sameName(period.managerName, week.personName);
                                        })
                                ? 1
                                : 0;
@@ -80,10 +108,11 @@ RowIndex indexRowsByPerson(const QList<MasterProgrammeProjectRow> &rows, Resourc
     return index;
 }
 
-// Adds the person's rows over from..to, by project id (a later row replacing the earlier one).
+// Adds the person's rows over from..to as indices into `rows`, one per project id (a later row
+// replacing the earlier one); rows are copied once, when the week is complete.
 void addRowsOf(const QString &personName, const QDate &from, const QDate &to, ResourceRole role,
-               const QList<MasterProgrammeProjectRow> &rows, const RowIndex &index,
-               QList<MasterProgrammeProjectRow> &into, QHash<QString, qsizetype> &positions, QSet<QString> *coverIds) {
+               const QList<MasterProgrammeProjectRow> &rows, const RowIndex &index, QList<qsizetype> &into,
+               QHash<QString, qsizetype> &positions, QSet<QString> *coverIds) {
     const auto found = index.constFind(personName.trimmed().toLower());
     if (found == index.cend()) {
         return;
@@ -96,9 +125,9 @@ void addRowsOf(const QString &personName, const QDate &from, const QDate &to, Re
         const auto at = positions.constFind(row.project.id);
         if (at == positions.cend()) {
             positions.insert(row.project.id, into.size());
-            into.append(row);
+            into.append(i);
         } else {
-            into[*at] = row;
+            into[*at] = i;
         }
         if (coverIds) {
             coverIds->insert(row.project.id);
@@ -123,15 +152,8 @@ QString resourceRoleCaption(ResourceRole role) {
 }
 
 QString resourceRowPersonName(const MasterProgrammeProjectRow &row, ResourceRole role) {
-    std::optional<QString> person;
-    switch (role) {
-    case ResourceRole::allocatedManager: person = row.allocatedManager; break;
-    case ResourceRole::projectManager: person = row.project.projectManagerName; break;
-    case ResourceRole::quantitySurveyor: person = row.project.quantitySurveyorName; break;
-    case ResourceRole::siteManager: person = row.project.siteManagerName; break;
-    }
-    const QString name = person.value_or(QString()).trimmed();
-    return name.isEmpty() ? unassignedPerson : name;
+    const QStringView name = storedPerson(row, role).trimmed();
+    return name.isEmpty() ? unassignedPerson : name.toString();
 }
 
 QList<QDate> resourceWeeks(const QDate &date) {
@@ -149,10 +171,10 @@ bool resourceRowBelongsToPerson(const MasterProgrammeProjectRow &row, const QStr
     if (usesCover(row, role)) {
         return std::any_of(row.siteManagerCoverPeriods.cbegin(), row.siteManagerCoverPeriods.cend(),
                            [&](const SiteManagerCoverPeriod &period) {
-                               return sameName(period.managerName, personName) && period.overlaps(from, to);
+                               return period.overlaps(from, to) && sameName(period.managerName, personName);
                            });
     }
-    return sameName(resourceRowPersonName(row, role), personName) && !(row.start > to) && !(row.finish < from);
+    return !(row.start > to) && !(row.finish < from) && rolePersonIs(row, role, personName);
 }
 
 bool ResourceWeekLoad::leaveClash() const {
@@ -224,21 +246,22 @@ QList<ResourcePersonLoad> resourceLoads(const QList<MasterProgrammeProjectRow> &
             week.personName = name;
             const QDate sunday = week.weekEnd();
             QHash<QString, qsizetype> positions;
-            addRowsOf(name, monday, sunday, role, rows, index, week.rows, positions, nullptr);
+            QList<qsizetype> carried;
+            addRowsOf(name, monday, sunday, role, rows, index, carried, positions, nullptr);
             for (const ResourceLeavePeriod &period : std::as_const(covered)) {
                 if (!period.overlaps(monday, sunday)) {
                     continue;
                 }
                 const QDate from = std::max(monday, period.startDate);
                 const QDate to = std::min(sunday, period.endDate);
-                addRowsOf(period.personName, from, to, role, rows, index, week.rows, positions, &week.coverProjectIds);
+                addRowsOf(period.personName, from, to, role, rows, index, carried, positions, &week.coverProjectIds);
             }
             for (const ResourceLeavePeriod &period : std::as_const(own)) {
                 if (period.overlaps(monday, sunday)) {
                     week.leave.append(period);
                 }
             }
-            sortWeekRows(week.rows);
+            week.rows = sortedWeekRows(rows, carried);
             week.maxConcurrentProjects = concurrentProjects(week);
             load.weeks.append(std::move(week));
         }
@@ -383,8 +406,8 @@ QList<StaffCandidate> availableResourceCandidates(const QList<StaffCandidate> &c
             if (role == ProjectStaffRole::siteManager) {
                 return resourceRowBelongsToPerson(other, candidate.name, ResourceRole::siteManager, start, end);
             }
-            return sameName(resourceRowPersonName(other, resourceRole), candidate.name) &&
-                   !(selected.start > other.finish) && !(selected.finish < other.start);
+            return !(selected.start > other.finish) && !(selected.finish < other.start) &&
+                   rolePersonIs(other, resourceRole, candidate.name);
         });
         if (!busy) {
             available.append(candidate);
