@@ -2,6 +2,7 @@
 // many projects run at once, with leave and cover; and the rules of its dialogs.
 
 #include "features/programme/domain/resource_plan.h"
+#include "features/programme/domain/resource_plan_pdf_records.h"
 
 #include <QTest>
 
@@ -452,6 +453,50 @@ private Q_SLOTS:
         const QDate end = planMonday.addDays(to);
         QTEST(leaveAffectedNotice(leaveAffectedRows(weekRows(rows, role), "sam", role, start, end)), "notice");
         QTEST(leaveCoverNames({"Cy", "Sam", "Bo", "Cy"}, "SAM", role, planLeaves(leave, role), start, end), "cover");
+    }
+
+    // The PDF's cells: the label, the week's projects by start and the distinct cover names.
+    void pdfCells_data() {
+        QTest::addColumn<ResourceRole>("role");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("leave");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("projects");
+        QTest::addColumn<bool>("onLeave");
+        QTest::addColumn<bool>("clash");
+        QTest::addColumn<QStringList>("cover");
+        const auto sm = ResourceRole::siteManager;
+        QTest::newRow("free") << sm << QStringList{} << QStringList{} << "0" << QStringList{} << false << false
+                              << QStringList{};
+        QTest::newRow("clash, by start") << sm << QStringList{"b Sam 1 5", "a Sam 3 5"} << QStringList{} << "2"
+                                         << QStringList{"Project B", "Project A"} << false << true << QStringList{};
+        QTest::newRow("no clash for surveyors")
+            << ResourceRole::quantitySurveyor << QStringList{"b Sam 1 5", "a Sam 3 5"} << QStringList{} << "2"
+            << QStringList{"Project B", "Project A"} << false << false << QStringList{};
+        QTest::newRow("leave nobody covers") << sm << QStringList{"a Sam 0 6"} << QStringList{"Sam 0 1 Cy", "Sam 3 4"}
+                                             << "AL!" << QStringList{"Project A"} << true << false << QStringList{"Cy"};
+        QTest::newRow("covered twice by two")
+            << sm << QStringList{"a Sam 0 6"} << QStringList{"Sam 0 1 Cy", "Sam 2 2 Bo", "Sam 4 4 Cy"} << "AL - 1"
+            << QStringList{"Project A"} << true << false << QStringList{"Cy", "Bo"};
+        QTest::newRow("leave without projects")
+            << sm << QStringList{} << QStringList{"Sam 0 6"} << "AL" << QStringList{} << true << false << QStringList{};
+    }
+    void pdfCells() {
+        QFETCH(ResourceRole, role);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, leave);
+        const auto loads =
+            resourceLoads(weekRows(rows, role), resourceWeeks(planMonday), role, {"Sam"}, planLeaves(leave, role));
+        const QList<ResourcePlanPdfRow> pdf = resourcePlanPdfRows(loads, role);
+        QCOMPARE(pdf.size(), 1);
+        QCOMPARE(pdf.first().name, QStringLiteral("Sam"));
+        QCOMPARE(pdf.first().cells.size(), 12);
+        const ResourcePlanPdfCell &cell = pdf.first().cells.first();
+        QTEST(cell.label, "label");
+        QTEST(cell.projectNames, "projects");
+        QTEST(cell.onLeave, "onLeave");
+        QTEST(cell.clash, "clash");
+        QTEST(cell.coverNames, "cover");
     }
 
     void leaveInAnotherRoleLeavesTheCoverFree() {
