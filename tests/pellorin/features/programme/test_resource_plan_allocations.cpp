@@ -143,6 +143,19 @@ private Q_SLOTS:
         QCOMPARE(f.writer->audits.first().userId, std::optional<QString>(f.ann.userId));
     }
 
+    // A site manager without a login is named on the project but cannot be given access.
+    void aSiteResourceWithoutALoginGetsNoAccess() {
+        AllocationFixture f;
+        MasterProgrammeProjectRow row = juneProject();
+        row.project.siteManagerName = QStringLiteral("Cy");
+        StaffCandidate resource = f.candidate(f.bo);
+        resource.isNonLogin = true;
+        async::waitForTask(
+            reallocateProjectStaff(f.context(), {f.ann, f.bo}, ProjectStaffRole::quantitySurveyor, row, resource));
+        QCOMPARE(f.writer->log.first(), QStringLiteral("contact Quantity Surveyor Bo 0200 qs@quay.uk"));
+        QVERIFY(f.writer->drafts.isEmpty());
+    }
+
     // A failed write stops the steps; what was written stays.
     void aFailureStopsTheSteps() {
         AllocationFixture f;

@@ -422,13 +422,13 @@ QCoro::Task<> MasterResourcePlanPage::allocateProjectToPerson(int line) {
         co_return;
     }
     const ResourcePlanFlowContext context = flowContext();
+    // A site resource without a login has no project access to give.
+    const std::optional<WorkspaceMember> withLogin = directAllocationCandidate(name, member).member;
     std::optional<QString> failure;
     try {
         if (role == ResourceRole::allocatedManager) {
-            co_await allocateSeniorManager(context, name, member, chosen->row);
+            co_await allocateSeniorManager(context, name, withLogin, chosen->row);
         } else {
-            // A site resource without a login has no project access to give.
-            const std::optional<WorkspaceMember> withLogin = directAllocationCandidate(name, member).member;
             co_await addSiteManagerProjectCover(context, chosen->row, name, withLogin, chosen->mode, chosen->startDate,
                                                 chosen->endDate);
         }
