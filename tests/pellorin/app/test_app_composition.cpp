@@ -30,6 +30,8 @@
 #include "features/labour/data/project_labour_model_provider.h"
 #include "features/programme/presentation/master_programme_page.h"
 #include "features/programme/presentation/master_programme_table.h"
+#include "features/programme/presentation/master_resource_plan_page.h"
+#include "features/programme/presentation/resource_plan_grid.h"
 #include "features/labour/presentation/project_labour_model_page.h"
 #include "features/notifications/presentation/bid_approval_inbox.h"
 #include "features/programme/domain/team_sheet_assignment.h"
@@ -102,9 +104,7 @@ const QStringList stillToCome{
 
 // The pages of the route table that work still to come registers: their routes show the not-found
 // page until then. Each entry goes when its page is registered; the list ends empty.
-const QStringList pagesStillToCome{
-    QStringLiteral("MasterResourcePlanPage"),
-};
+const QStringList pagesStillToCome{};
 
 // What a screen says when a part of it is missing from this build: none of it may show.
 const QStringList missingPartTexts{
@@ -787,6 +787,52 @@ private Q_SLOTS:
                                          QStringLiteral("Team Plan published for w/c 10 Mar.")),
                                  10000);
         QTRY_COMPARE_WITH_TIMEOUT(writtenText(sheet->publishButton()), QStringLiteral("Publish update"), 10000);
+    }
+
+    // The weekly resource plan opens from the master programme's "Resource Plan" and from the Team
+    // Plan's "More" menu, loads the company's rows for an administrator, and leads back.
+    void theResourcePlanIsReachedFromTheMasterProgrammeAndTheTeamPlan() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const auto shownPlan = [this]() -> MasterResourcePlanPage * {
+            return qobject_cast<MasterResourcePlanPage *>(m_app->routerView()->currentPage());
+        };
+        m_app->router()->go(QStringLiteral("/master-programme"));
+        QPushButton *resourcePlan = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QPushButton *button : m_app->findChildren<QPushButton *>()) {
+                    if (writtenText(button) == QStringLiteral("Resource Plan") && button->isVisible()) {
+                        resourcePlan = button;
+                    }
+                }
+                return resourcePlan != nullptr;
+            }(),
+            10000);
+        resourcePlan->click();
+        QTRY_VERIFY_WITH_TIMEOUT(shownPlan(), 10000);
+        QCOMPARE(m_app->router()->currentLocation(), QStringLiteral("/master-programme/resources"));
+        MasterResourcePlanPage *plan = shownPlan();
+        QTRY_VERIFY_WITH_TIMEOUT(plan->mayManage(), 10000);
+        // The plan settles on its grid or on the text that says why it has none.
+        QTRY_VERIFY_WITH_TIMEOUT(!plan->bodyMessage().isEmpty() || plan->grid()->lineCount() > 0, 10000);
+        QVERIFY2(!plan->bodyMessage().startsWith(QStringLiteral("The resource plan could not be loaded.")),
+                 qPrintable(plan->bodyMessage()));
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+        plan->backButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/master-programme"), 10000);
+
+        m_app->router()->go(QStringLiteral("/master-programme/site-deployment-plan"));
+        TeamSheetPage *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = qobject_cast<TeamSheetPage *>(m_app->routerView()->currentPage())), 10000);
+        QVERIFY(sheet->moreMenuValues().contains(QStringLiteral("weekly")));
+        sheet->openMoreItem(QStringLiteral("weekly"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownPlan(), 10000);
     }
 
     // The financial statement opens from the project workspace's card, where a variation logged in

@@ -53,7 +53,12 @@
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/domain/programme_text_parser.h"
+#include "features/programme/data/company_programme_providers.h"
+#include "features/programme/data/company_staff_provider.h"
+#include "features/programme/data/master_programme_data_providers.h"
+#include "features/programme/presentation/annual_leave_dialogs.h"
 #include "features/programme/presentation/programme_defaults_dialog.h"
+#include "features/programme/presentation/resource_plan_dialogs.h"
 #include "features/programme/presentation/team_sheet_operative_dialogs.h"
 #include "features/programme/presentation/team_sheet_week_dialogs.h"
 #include "features/health/data/checklist_templates_providers.h"
@@ -645,6 +650,73 @@ void installCvrSample(Sample &sample) {
             state::Lifetime::KeepAlive, QStringLiteral("commercialStatementStorageProvider")));
 }
 
+// The weekly resource plan's sample: site managers with a clash, leave with and without cover, a
+// long name and a project nobody runs, over the twelve weeks from this Monday.
+struct ResourcePlanSample {
+    QList<MasterProgrammeProjectRow> rows;
+    QList<WorkspaceMember> staff;
+    QList<ResourceLeavePeriod> leave;
+};
+ResourcePlanSample resourcePlanSample() {
+    const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+    ResourcePlanSample sample;
+    const auto row = [&](const QString &id, const QString &name, const std::optional<QString> &manager, int from,
+                         int to) {
+        MasterProgrammeProjectRow project;
+        project.project.id = id;
+        project.project.workspaceId = QStringLiteral("w1");
+        project.project.projectName = name;
+        project.project.jobNumber = QStringLiteral("J-") + id;
+        project.project.siteManagerName = manager;
+        project.project.projectManagerName = QStringLiteral("Sam Lee");
+        project.start = monday.addDays(from);
+        project.finish = monday.addDays(to);
+        sample.rows.append(project);
+    };
+    row("p1", "Harbourside Medical Centre Refurbishment and Extension", "Alexandra Montgomery-Whitfield", -20, 40);
+    row("p2", "Smith & Sons Warehouse Roof & Cladding", "Alexandra Montgomery-Whitfield", 9, 30);
+    row("p3", "Quayside Offices", "Sam Lee", 0, 60);
+    row("p4", "Riverside Apartments Block C", std::nullopt, 14, 70);
+    for (const auto &[id, name] : {std::pair{"1", "Alexandra Montgomery-Whitfield"}, std::pair{"2", "Sam Lee"},
+                                   std::pair{"3", "Priya Chandrasekaran"}}) {
+        WorkspaceMember member;
+        member.id = QString::fromLatin1(id);
+        member.storedDisplayName = QString::fromLatin1(name);
+        member.accessRole = AccessRole::siteManager;
+        sample.staff.append(member);
+    }
+    sample.leave = {{QStringLiteral("siteManager"), QStringLiteral("Sam Lee"), monday.addDays(21), monday.addDays(27),
+                     QStringLiteral("Priya Chandrasekaran")},
+                    {QStringLiteral("siteManager"), QStringLiteral("Alexandra Montgomery-Whitfield"),
+                     monday.addDays(35), monday.addDays(39), std::nullopt}};
+    return sample;
+}
+void installResourcePlanSample(state::ProviderContainer &container) {
+    const ResourcePlanSample sample = resourcePlanSample();
+    container.overrideProvider(
+        companyMasterProgrammeProvider,
+        state::FutureProvider<QList<MasterProgrammeProjectRow>>(
+            [sample](state::Ref &) -> QCoro::Task<QList<MasterProgrammeProjectRow>> { co_return sample.rows; }));
+    container.overrideProvider(
+        companyStaffMembersProvider,
+        state::FutureProvider<QList<WorkspaceMember>>(
+            [sample](state::Ref &) -> QCoro::Task<QList<WorkspaceMember>> { co_return sample.staff; }));
+    container.overrideProvider(
+        companyResourceLeaveProvider,
+        state::FutureProvider<QList<ResourceLeavePeriod>>(
+            [sample](state::Ref &) -> QCoro::Task<QList<ResourceLeavePeriod>> { co_return sample.leave; }));
+}
+AnnualLeaveInputs resourcePlanLeaveInputs() {
+    const ResourcePlanSample sample = resourcePlanSample();
+    AnnualLeaveInputs inputs;
+    inputs.personName = QStringLiteral("Alexandra Montgomery-Whitfield");
+    inputs.role = ResourceRole::siteManager;
+    inputs.rows = sample.rows;
+    inputs.coverNames = resourceAvailableNames(sample.staff, ResourceRole::siteManager);
+    inputs.allLeave = sample.leave;
+    return inputs;
+}
+
 // The CVR page once its record is on screen; `closed` shows the closed period instead.
 bool cvrPageShows(QWidget *view, bool closed) {
     auto *page = qobject_cast<CvrPage *>(view);
@@ -815,6 +887,9 @@ QMap<QString, PageState> extraStates() {
                                                      {},
                                                      showsHealthStage});
     states.insert("ProjectWorkspacePage: project", {"ProjectWorkspacePage", {{"id", "p1"}}, {}, {}});
+    states.insert(
+        "MasterResourcePlanPage: site managers",
+        {"MasterResourcePlanPage", {}, [](Sample &sample) { installResourcePlanSample(sample.container); }, {}});
     states.insert("ProjectDelayLogPage: potential events", {"ProjectDelayLogPage", {{"id", "p1"}}, {}, {}});
     states.insert("ProjectDelayLogPage: formal submissions",
                   {"ProjectDelayLogPage", {{"id", "p1"}}, {}, [](QWidget *page, Sample &) {
@@ -1277,6 +1352,35 @@ QMap<QString, DialogCase> dialogCases() {
                      drawing.title = QStringLiteral("Level 2 general arrangement");
                      drawing.photoUrls = {layoutPictureDataUrl(1400, 1000)};
                      return new PlanLocationPickerDialog(window, drawing, QPointF(0.4, 0.5), QColor(0xFF14B8A6));
+                 }});
+    cases.insert("Weekly projects", {[](QWidget *window, Sample &) -> QDialog * {
+                     const ResourcePlanSample sample = resourcePlanSample();
+                     const QList<ResourcePersonLoad> loads =
+                         resourceLoads(sample.rows, resourceWeeks(QDate::currentDate()), ResourceRole::siteManager,
+                                       resourceAvailableNames(sample.staff, ResourceRole::siteManager), sample.leave);
+                     const ResourcePersonLoad &person = loads.first();
+                     return new ResourceWeekDetailDialog(
+                         person, person.weeks.at(2),
+                         resourceWeekCandidates(sample.staff, ProjectStaffRole::siteManager, person.name), sample.rows,
+                         true, window);
+                 }});
+    cases.insert("Allocate project", {[](QWidget *window, Sample &) -> QDialog * {
+                     MasterProgrammeProjectRow covered = resourcePlanSample().rows.first();
+                     covered.siteManagerCoverPeriods = {
+                         {QStringLiteral("Sam Lee"), covered.start, covered.start.addDays(9)},
+                         {QStringLiteral("Sam Lee"), covered.start.addDays(20), covered.start.addDays(29)}};
+                     QList<MasterProgrammeProjectRow> rows = resourcePlanSample().rows;
+                     rows.first() = covered;
+                     return new DirectResourceAllocationDialog(QStringLiteral("Priya Chandrasekaran"),
+                                                               ResourceRole::siteManager, rows, window);
+                 }});
+    cases.insert("Annual leave", {[](QWidget *window, Sample &) -> QDialog * {
+                     const AnnualLeaveInputs inputs = resourcePlanLeaveInputs();
+                     return new AnnualLeavePlanDialog(inputs, {inputs.allLeave.last()}, window);
+                 }});
+    cases.insert("Add annual leave", {[](QWidget *window, Sample &) -> QDialog * {
+                     const AnnualLeaveInputs inputs = resourcePlanLeaveInputs();
+                     return new AnnualLeavePeriodDialog(inputs, inputs.allLeave.last(), window);
                  }});
     cases.insert("Programme defaults", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new ProgrammeDefaultsDialog(sample.container, window);

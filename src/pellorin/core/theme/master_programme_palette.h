@@ -36,4 +36,13 @@ inline constexpr QRgb shade = 0x0F64748B;
 inline constexpr QRgb rule = 0x2964748B;
 } // namespace masterprogrammepalette
 
+// The weekly resource plan's week cells: each state of a person's week has one colour.
+namespace resourceplanpalette {
+inline constexpr QRgb clash = 0xFFEF4444;   // a date clash, or leave nobody covers
+inline constexpr QRgb onLeave = 0xFFF59E0B; // annual leave
+inline constexpr QRgb single = 0xFF22C55E;  // one project
+inline constexpr QRgb several = 0xFF6C63FF; // two or more projects
+inline constexpr QRgb none = 0xFF64748B;    // no project
+} // namespace resourceplanpalette
+
 } // namespace pellorin

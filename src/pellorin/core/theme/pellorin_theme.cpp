@@ -184,6 +184,8 @@ QString lookSheet(const Tokens &t, const char *look) {
                                           .arg(a(t.tileFill), a(t.tileText), accent, pill));
     w.rule("QLabel[pill=\"success\"]",
            QStringLiteral("background: #ECFDF3; color: #067647; border: none; %1").arg(pill));
+    w.rule("QLabel[pill=\"danger\"]",
+           QStringLiteral("background: #FEE2E2; color: #991B1B; border: 1px solid #EF4444; %1").arg(pill));
     w.rule("QLabel[pill=\"live\"]", QStringLiteral("background: #22C55E; color: #052E16; border: none; %1").arg(pill));
     w.rule("QLabel[pill=\"brand\"]", QStringLiteral("background: #1D2542; color: white; border: none; %1").arg(pill));
     w.rule("QLabel[notice=\"snack\"]",

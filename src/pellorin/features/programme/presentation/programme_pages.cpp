@@ -2,6 +2,7 @@
 
 #include "core/navigation/page_registry.h"
 #include "features/programme/presentation/master_programme_page.h"
+#include "features/programme/presentation/master_resource_plan_page.h"
 #include "features/programme/presentation/project_module_setup_page.h"
 #include "features/programme/presentation/project_programme_builder_page.h"
 #include "features/programme/presentation/team_sheet_page.h"
@@ -12,6 +13,8 @@ namespace pellorin {
 void registerProgrammePages() {
     registerAppPage(QStringLiteral("MasterProgrammePage"),
                     [](const AppPageRequest &) -> QWidget * { return new MasterProgrammePage; });
+    registerAppPage(QStringLiteral("MasterResourcePlanPage"),
+                    [](const AppPageRequest &) -> QWidget * { return new MasterResourcePlanPage; });
     registerAppPage(QStringLiteral("ProjectModuleSetupPage"), [](const AppPageRequest &request) -> QWidget * {
         ProjectModuleSetupPage::Options options;
         options.projectId = request.args.value(QStringLiteral("id")).toString();

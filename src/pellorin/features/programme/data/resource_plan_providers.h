@@ -1,0 +1,22 @@
+#pragma once
+
+#include "features/permissions/data/permissions_providers.h"
+#include "features/programme/data/master_programme_data_providers.h"
+#include "features/programme/data/resource_plan_allocations.h"
+#include "features/projects/data/projects_providers.h"
+#include "state/provider.h"
+
+#include <memory>
+
+namespace pellorin {
+
+// The writes of the weekly resource plan over the app's repositories and stores.
+inline const state::Provider<std::shared_ptr<ResourcePlanWriter>> resourcePlanWriterProvider{
+    [](state::Ref &ref) {
+        return repositoryResourcePlanWriter(
+            ref.watch(projectsRepositoryProvider), ref.watch(permissionsRepositoryProvider),
+            ref.watch(siteManagerCoverStorageProvider), ref.watch(resourceLeaveStorageProvider));
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("resourcePlanWriterProvider")};
+
+} // namespace pellorin
