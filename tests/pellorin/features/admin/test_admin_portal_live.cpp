@@ -86,9 +86,9 @@ private Q_SLOTS:
         QCOMPARE(m_app->router()->currentLocation(), QStringLiteral("/admin"));
         AdminDashboardPage *page = portalPage();
         QTRY_VERIFY_WITH_TIMEOUT(page->content(), 15000);
-        QVERIFY(showsLabel(page, QStringLiteral("Pellorin business control centre")));
-        QVERIFY(showsLabel(page, QStringLiteral("Website activity")));
-        QVERIFY(showsLabel(page, QStringLiteral("Platform and contractor access")));
+        QTRY_VERIFY_WITH_TIMEOUT(showsLabel(page, QStringLiteral("Pellorin business control centre")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsLabel(page, QStringLiteral("Website activity")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsLabel(page, QStringLiteral("Platform and contractor access")), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(showsLabel(page, QStringLiteral("Monthly history")), 15000);
 
         PellorinButton *logout = nullptr;
