@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 
 #include "optional_text_metatype.h"
+#include "reports_test_types.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -44,7 +45,6 @@ const QString weather = QStringLiteral("Weather and Rainfall Report");
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<Instant>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(ReportExportLogEntry)
 
 namespace {
