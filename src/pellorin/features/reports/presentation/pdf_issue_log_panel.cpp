@@ -200,7 +200,7 @@ void PdfIssueLog::applyBusy() {
     }
     if (m_registerButton) {
         m_registerButton->setText(m_exporting ? QStringLiteral("Preparing...") : QStringLiteral("Issue register"));
-        m_registerButton->setSymbol(m_exporting ? QStringLiteral("hourglass_top") : QStringLiteral("picture_as_pdf"));
+        m_registerButton->setSymbol(m_exporting ? QStringLiteral("hourglass_empty") : QStringLiteral("picture_as_pdf"));
         m_registerButton->setEnabled(!m_view.entries.isEmpty() && !m_log.isLoading() && !m_exporting);
     }
 }
