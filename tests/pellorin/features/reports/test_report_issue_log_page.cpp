@@ -35,7 +35,7 @@ namespace {
 
 QString shaOf(const QByteArray &bytes) { return sha256Hex(bytes); }
 
-ReportExportLogEntry issued(const QString &id, const QString &type, const QString &reference, const QString &at) {
+ReportExportLogEntry loggedIssue(const QString &id, const QString &type, const QString &reference, const QString &at) {
     ReportExportLogEntry entry;
     entry.id = id;
     entry.projectId = QStringLiteral("p-1");
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         IssueLogHost reports;
         const QByteArray issuedBytes("%PDF-issued");
-        ReportExportLogEntry entry = issued(QStringLiteral("pdf-1"), type, reference, "2026-03-02T10:00:00Z");
+        ReportExportLogEntry entry = loggedIssue(QStringLiteral("pdf-1"), type, reference, "2026-03-02T10:00:00Z");
         if (fingerprint) {
             entry.fileSha256 = shaOf(issuedBytes);
         }
@@ -369,8 +369,8 @@ private Q_SLOTS:
     // While a reprint runs every row waits, showing "Opening...".
     void aReprintHoldsEveryRow() {
         IssueLogHost reports;
-        reports.calls->log = {issued("pdf-2", "Programme", "P", "2026-03-03T10:00:00Z"),
-                              issued("pdf-1", "Weather", "W", "2026-03-02T10:00:00Z")};
+        reports.calls->log = {loggedIssue("pdf-2", "Programme", "P", "2026-03-03T10:00:00Z"),
+                              loggedIssue("pdf-1", "Weather", "W", "2026-03-02T10:00:00Z")};
         reports.calls->log[0].pdfBytes = QByteArray("%PDF-two");
         reports.calls->previewFailure = QStringLiteral("The preview is closed.");
         reports.calls->previewHold = std::make_shared<PreviewHold>();
@@ -393,14 +393,15 @@ private Q_SLOTS:
     void theRegisterIsPreviewedThenLogged() {
         IssueLogHost reports;
         const QByteArray programmeBytes("%PDF-programme");
-        ReportExportLogEntry held = issued("pdf-3", "Progress Report", "PR-7", "2026-03-04T21:30:00Z");
+        ReportExportLogEntry held = loggedIssue("pdf-3", "Progress Report", "PR-7", "2026-03-04T21:30:00Z");
         held.pdfBytes = programmeBytes;
         held.fileSha256 = shaOf(programmeBytes);
         held.remoteStoragePath = QStringLiteral("w-1/p-1/pdf-3.pdf");
-        ReportExportLogEntry lower = issued("pdf-2", "client issue register", "CIR-lower", "2026-03-04T09:00:00Z");
+        ReportExportLogEntry lower = loggedIssue("pdf-2", "client issue register", "CIR-lower", "2026-03-04T09:00:00Z");
         const ReportExportLogEntry earlier =
-            issued("pdf-9", "Client Issue Register", "CIR-old", "2026-03-04T08:00:00Z");
-        ReportExportLogEntry uploaded = issued("pdf-1", "Weather and Rainfall Report", "WR-1", "2026-03-03T08:00:00Z");
+            loggedIssue("pdf-9", "Client Issue Register", "CIR-old", "2026-03-04T08:00:00Z");
+        ReportExportLogEntry uploaded =
+            loggedIssue("pdf-1", "Weather and Rainfall Report", "WR-1", "2026-03-03T08:00:00Z");
         uploaded.remoteStoragePath = QStringLiteral("w-1/p-1/pdf-1.pdf");
         reports.calls->log = {held, lower, earlier, uploaded};
         reports.calls->defaults.companyName = QStringLiteral("Northgate Build");
@@ -453,7 +454,7 @@ private Q_SLOTS:
     // its period has no start.
     void aLogOfRegistersGivesTheEmptyRegister() {
         IssueLogHost reports;
-        reports.calls->log = {issued("pdf-1", "Client Issue Register", "CIR", "2026-03-02T10:00:00Z")};
+        reports.calls->log = {loggedIssue("pdf-1", "Client Issue Register", "CIR", "2026-03-02T10:00:00Z")};
         reports.project.projectName = QStringLiteral("!!!");
         ProjectReportsPage *page = reports.open();
         QTRY_VERIFY(rowOf(page, QStringLiteral("pdf-1")));
@@ -471,7 +472,7 @@ private Q_SLOTS:
     // A failure up to the preview logs nothing.
     void aFailedPreviewLogsNoRegister() {
         IssueLogHost reports;
-        reports.calls->log = {issued("pdf-1", "Programme", "P", "2026-03-02T10:00:00Z")};
+        reports.calls->log = {loggedIssue("pdf-1", "Programme", "P", "2026-03-02T10:00:00Z")};
         reports.calls->previewFailure = QStringLiteral("The window has closed.");
         ProjectReportsPage *page = reports.open();
         QTRY_VERIFY(rowOf(page, QStringLiteral("pdf-1")));
