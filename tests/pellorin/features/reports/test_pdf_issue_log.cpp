@@ -340,6 +340,32 @@ private Q_SLOTS:
                  registerEnabled);
     }
 
+    // A long log makes its newest rows first and the rest a batch at a time; a new filter starts
+    // again from the first batch.
+    void aLongLogShowsMoreOnRequest() {
+        QList<ReportExportLogEntry> log;
+        for (int i = 130; i >= 1; --i) {
+            log << logEntry(QStringLiteral("e%1").arg(i), i % 2 ? "Programme" : "Weather", QString::number(i),
+                            QDateTime(QDate(2026, 1, 1), QTime(9, 0)).addSecs(i * 3600).toUTC().toString(Qt::ISODate));
+        }
+        PdfIssueLog panel;
+        panel.setLog(Log::data(log));
+        QCOMPARE(panel.findChildren<PdfIssueLogRow *>().size(), PdfIssueLog::rowBatch);
+        QCOMPARE(panel.findChildren<PdfIssueLogRow *>().first()->entry().id, QStringLiteral("e130"));
+        auto *more = panel.findChild<PellorinButton *>(QStringLiteral("issueLogMore"));
+        QVERIFY(more);
+        QCOMPARE(more->text(), QStringLiteral("Show more (70 more)"));
+        more->click();
+        QCOMPARE(panel.findChildren<PdfIssueLogRow *>().size(), 2 * PdfIssueLog::rowBatch);
+        panel.findChild<PellorinButton *>(QStringLiteral("issueLogMore"))->click();
+        QCOMPARE(panel.findChildren<PdfIssueLogRow *>().size(), 130);
+        QVERIFY(!panel.findChild<PellorinButton *>(QStringLiteral("issueLogMore")));
+        chipNamed(panel, QStringLiteral("Weather"))->click();
+        QCOMPARE(panel.findChildren<PdfIssueLogRow *>().size(), PdfIssueLog::rowBatch);
+        QCOMPARE(panel.findChild<PellorinButton *>(QStringLiteral("issueLogMore"))->text(),
+                 QStringLiteral("Show more (5 more)"));
+    }
+
     // The row puts its button below the text under 780 wide.
     void narrowRowsStack() {
         ReportExportLogEntry entry = logEntry("a", "Programme", "P", "2026-03-02T10:00:00Z");

@@ -184,11 +184,18 @@ void PdfIssueLog::setExportingRegister(bool exporting) {
 
 void PdfIssueLog::chooseType(const std::optional<QString> &type) {
     m_selectedType = type;
+    m_rowLimit = rowBatch;
     rebuild();
 }
 
 void PdfIssueLog::chooseCurrentOnly(bool currentOnly) {
     m_currentOnly = currentOnly;
+    m_rowLimit = rowBatch;
+    rebuild();
+}
+
+void PdfIssueLog::showMore() {
+    m_rowLimit += rowBatch;
     rebuild();
 }
 
@@ -293,7 +300,11 @@ void PdfIssueLog::rebuild() {
                                        QStringLiteral("issueLogEmpty")));
     } else {
         const QDate today = QDate::currentDate();
+        int made = 0;
         for (const PdfIssueLogDateGroup &group : std::as_const(m_view.groups)) {
+            if (made >= m_rowLimit) {
+                break;
+            }
             auto *day = new QWidget;
             day->setObjectName(QStringLiteral("issueLogDay"));
             auto *dayRow = new QHBoxLayout(day);
@@ -311,6 +322,9 @@ void PdfIssueLog::rebuild() {
             dayRow->addWidget(dayCount);
             m_column->addWidget(day);
             for (const ReportExportLogEntry &entry : group.entries) {
+                if (made++ >= m_rowLimit) {
+                    break;
+                }
                 const auto label = m_view.supersededLabels.constFind(entry.id);
                 const std::optional<QString> superseded =
                     label == m_view.supersededLabels.constEnd() ? std::nullopt : std::optional<QString>(*label);
@@ -323,6 +337,13 @@ void PdfIssueLog::rebuild() {
                 m_rows.append(row);
                 m_column->addWidget(row);
             }
+        }
+        if (const qsizetype rest = m_view.shownCount() - m_rows.size(); rest > 0) {
+            PellorinButton *more =
+                textButton(QStringLiteral("Show more (%1 more)").arg(rest), QStringLiteral("expand_more"));
+            more->setObjectName(QStringLiteral("issueLogMore"));
+            connect(more, &QPushButton::clicked, this, [this] { showMore(); });
+            m_column->addWidget(more, 0, Qt::AlignLeft);
         }
     }
     applyBusy();

@@ -40,7 +40,9 @@ private:
 
 // The PDF issue log of the reports page's Commercial tab: every PDF logged for the project, by local
 // day, with filters by report type and by revision, and the client issue register's button. It is
-// fed the page's read of the log and busy flags; the filters live here and are lost with it.
+// fed the page's read of the log and busy flags; the filters live here and are lost with it. A long
+// log shows its newest rows first and the rest a batch at a time ("Show more"), so that a project
+// of thousands of issues opens at once.
 class PdfIssueLog : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +57,9 @@ public:
     void chooseType(const std::optional<QString> &type);
     void chooseCurrentOnly(bool currentOnly);
     const pdfissuelog::PdfIssueLogView &view() const { return m_view; }
+    // The rows made at first, and how many more each "Show more" adds.
+    static constexpr int rowBatch = 60;
+    void showMore();
 
 Q_SIGNALS:
     void reprintRequested(const ReportExportLogEntry &entry);
@@ -71,6 +76,7 @@ private:
     bool m_exporting = false;
     std::optional<QString> m_selectedType;
     bool m_currentOnly = false;
+    int m_rowLimit = rowBatch;
     pdfissuelog::PdfIssueLogView m_view;
     QVBoxLayout *m_column = nullptr;
     QPointer<PellorinButton> m_registerButton;
