@@ -86,7 +86,8 @@ PellorinButton *chip(const QString &text, bool selected) {
     button->setObjectName(QStringLiteral("issueLogChip"));
     button->setProperty("selected", selected);
     if (selected) {
-        button->setHue(QColor(PellorinTheme::accent), true);
+        // Deepened so that the label reads on the tint of its own hue.
+        button->setHue(QColor(PellorinTheme::accent).darker(140), true);
     }
     return button;
 }
