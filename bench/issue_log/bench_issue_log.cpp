@@ -68,6 +68,20 @@ void issueLogView(benchmark::State &state) {
 }
 BENCHMARK(issueLogView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The parts on their own, to see where the time goes.
+void issueLogParts(benchmark::State &state) {
+    const QList<ReportExportLogEntry> log = busyLog(2000);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: benchmark::DoNotOptimize(currentReportRevisionEntryIds(log).size()); break;
+        case 1: benchmark::DoNotOptimize(pdfissuelog::dateGroups(log).size()); break;
+        case 2: benchmark::DoNotOptimize(pdfissuelog::SupersededLabels::over(log).of(log.first())); break;
+        default: benchmark::DoNotOptimize(pdfissuelog::reportTypes(log).size()); break;
+        }
+    }
+}
+BENCHMARK(issueLogParts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // The panel given a reloaded log, its rows made afresh (not painted).
 void issueLogPanelRefresh(benchmark::State &state) {
     const QList<ReportExportLogEntry> log = busyLog(2000);
