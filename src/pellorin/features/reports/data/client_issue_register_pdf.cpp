@@ -6,7 +6,9 @@
 #include "features/reports/domain/client_issue_register.h"
 #include "pdfkit/pdfkit.h"
 
+#include <QCoroFuture>
 #include <QImage>
+#include <QtConcurrent>
 
 namespace pellorin::issueregister {
 
@@ -212,7 +214,11 @@ pdfkit::Document registerDocument(const ProgrammeTitleDefaults &defaults, const 
 QCoro::Task<QByteArray> buildClientIssueRegisterPdf(ProgrammeTitleDefaults defaults,
                                                     QList<ReportExportLogEntry> entries, Project project) {
     co_await pellorinPdfTheme();
-    pdfkit::Document doc = registerDocument(defaults, entries, project, QDateTime::currentDateTime());
+    const QDateTime builtAt = QDateTime::currentDateTime();
+    // A register of a long log makes thousands of blocks: off the UI loop too, over the copies given.
+    QFuture<pdfkit::Document> making = QtConcurrent::run(
+        [defaults, entries, project, builtAt] { return registerDocument(defaults, entries, project, builtAt); });
+    pdfkit::Document doc = co_await making;
     co_return co_await pdfkit::buildPdf(std::move(doc));
 }
 

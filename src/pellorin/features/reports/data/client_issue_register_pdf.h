@@ -18,7 +18,7 @@ namespace pellorin::issueregister {
 // The document of `entries` (earlier registers already left out) as built at `builtAt`.
 pdfkit::Document registerDocument(const ProgrammeTitleDefaults &defaults, const QList<ReportExportLogEntry> &entries,
                                   const Project &project, const QDateTime &builtAt);
-// Its bytes, laid out on a worker; the time of building is now.
+// Its bytes, made and laid out on workers; the time of building is now.
 QCoro::Task<QByteArray> buildClientIssueRegisterPdf(ProgrammeTitleDefaults defaults,
                                                     QList<ReportExportLogEntry> entries, Project project);
 
