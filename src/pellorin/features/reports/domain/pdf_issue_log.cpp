@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <ctime>
+
 #include <algorithm>
 
 namespace pellorin::pdfissuelog {
@@ -12,9 +14,45 @@ namespace {
 
 bool isBlank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
 
+QDate localDayOf(const Instant &at) {
+    // The C library's local-time conversion: a refresh of a long log converts every issue, and a
+    // QDateTime conversion costs several times as much.
+    const qint64 micros = at.utcMicroseconds();
+    const time_t seconds = time_t(micros >= 0 ? micros / 1000000 : -((-micros + 999999) / 1000000));
+    tm local{};
+    if (!localtime_r(&seconds, &local)) {
+        return at.toUtc().toLocalTime().date();
+    }
+    return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+// The entries that `accept` passes, grouped by local day, newest day first, each day in the
+// entries' order; each entry copied once.
+template<typename Accept>
+QList<PdfIssueLogDateGroup> groupedByLocalDay(const QList<ReportExportLogEntry> &entries, Accept accept) {
+    QHash<QDate, qsizetype> indexOfDay;
+    QList<PdfIssueLogDateGroup> groups;
+    for (const ReportExportLogEntry &entry : entries) {
+        if (!accept(entry)) {
+            continue;
+        }
+        const QDate day = localDayOf(entry.generatedAt);
+        const auto found = indexOfDay.constFind(day);
+        if (found == indexOfDay.constEnd()) {
+            indexOfDay.insert(day, groups.size());
+            groups.append(PdfIssueLogDateGroup{day, {entry}});
+        } else {
+            groups[*found].entries.append(entry);
+        }
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const PdfIssueLogDateGroup &a, const PdfIssueLogDateGroup &b) { return a.date > b.date; });
+    return groups;
+}
+
 } // namespace
 
-QDate localDay(const Instant &at) { return at.toUtc().toLocalTime().date(); }
+QDate localDay(const Instant &at) { return localDayOf(at); }
 
 QString localText(const Instant &at, QStringView pattern) {
     return formatDateTimePattern(at.toUtc().toLocalTime(), pattern);
@@ -50,21 +88,7 @@ QStringList reportTypes(const QList<ReportExportLogEntry> &entries) {
 }
 
 QList<PdfIssueLogDateGroup> dateGroups(const QList<ReportExportLogEntry> &entries) {
-    QHash<QDate, qsizetype> indexOfDay;
-    QList<PdfIssueLogDateGroup> groups;
-    for (const ReportExportLogEntry &entry : entries) {
-        const QDate day = localDay(entry.generatedAt);
-        const auto found = indexOfDay.constFind(day);
-        if (found == indexOfDay.constEnd()) {
-            indexOfDay.insert(day, groups.size());
-            groups.append(PdfIssueLogDateGroup{day, {entry}});
-        } else {
-            groups[*found].entries.append(entry);
-        }
-    }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const PdfIssueLogDateGroup &a, const PdfIssueLogDateGroup &b) { return a.date > b.date; });
-    return groups;
+    return groupedByLocalDay(entries, [](const ReportExportLogEntry &) { return true; });
 }
 
 std::optional<QString> reportPeriod(const ReportExportLogEntry &entry) {
@@ -219,24 +243,11 @@ PdfIssueLogView PdfIssueLogView::of(QList<ReportExportLogEntry> entries, const s
         view.selectedType = selectedType;
     }
     view.currentOnly = currentOnly;
-    QList<ReportExportLogEntry> shown;
-    shown.reserve(view.entries.size());
-    for (const ReportExportLogEntry &entry : std::as_const(view.entries)) {
-        if (view.selectedType && entry.reportType != *view.selectedType) {
-            continue;
-        }
-        if (currentOnly && !view.currentIds.contains(entry.id)) {
-            continue;
-        }
-        shown << entry;
-    }
-    const SupersededLabels labels = SupersededLabels::over(view.entries);
-    for (const ReportExportLogEntry &entry : std::as_const(shown)) {
-        if (const std::optional<QString> label = labels.of(entry)) {
-            view.supersededLabels.insert(entry.id, *label);
-        }
-    }
-    view.groups = dateGroups(shown);
+    view.supersededLabels = SupersededLabels::over(view.entries);
+    view.groups = groupedByLocalDay(view.entries, [&view](const ReportExportLogEntry &entry) {
+        return (!view.selectedType || entry.reportType == *view.selectedType) &&
+               (!view.currentOnly || view.currentIds.contains(entry.id));
+    });
     return view;
 }
 

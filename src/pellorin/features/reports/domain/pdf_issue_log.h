@@ -107,8 +107,8 @@ struct PdfIssueLogView {
     bool anySuperseded = false;
     std::optional<QString> selectedType; // the choice when the log still has that type, else none
     bool currentOnly = false;
-    QList<PdfIssueLogDateGroup> groups;       // of the entries that pass the filters
-    QHash<QString, QString> supersededLabels; // by entry id, for the entries shown that have one
+    QList<PdfIssueLogDateGroup> groups; // of the entries that pass the filters
+    SupersededLabels supersededLabels;  // asked only for the rows made
 
     static PdfIssueLogView of(QList<ReportExportLogEntry> entries, const std::optional<QString> &selectedType,
                               bool currentOnly);

@@ -326,9 +326,7 @@ void PdfIssueLog::rebuild() {
                 if (made++ >= m_rowLimit) {
                     break;
                 }
-                const auto label = m_view.supersededLabels.constFind(entry.id);
-                const std::optional<QString> superseded =
-                    label == m_view.supersededLabels.constEnd() ? std::nullopt : std::optional<QString>(*label);
+                const std::optional<QString> superseded = m_view.supersededLabels.of(entry);
                 auto *row = new PdfIssueLogRow(entry, m_view.currentIds.contains(entry.id), superseded, m_reprinting);
                 connect(row->button(), &QPushButton::clicked, this, [this, entry] {
                     if (!m_reprinting) {
