@@ -2,20 +2,19 @@
 
 #include "core/errors/app_error.h"
 #include "core/session/backend_client_provider.h"
-#include "features/delay_logs/data/project_event_correspondence.h"
 #include "features/delay_logs/data/delay_logs_providers.h"
 #include "features/delay_logs/data/legacy_delay_logs.h"
+#include "features/delay_logs/data/project_event_correspondence.h"
 #include "features/reports/presentation/progress_report_options_sheet.h"
 #include "features/reports/presentation/project_reports_sources.h"
 #include "features/reports/presentation/weather_report_sheet.h"
+#include "shared/kit/file_open_dialog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
-
-#include "shared/kit/file_open_dialog.h"
 
 namespace pellorin {
 
