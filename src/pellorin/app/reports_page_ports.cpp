@@ -1,13 +1,20 @@
 #include "app/reports_page_ports.h"
 
 #include "core/errors/app_error.h"
+#include "core/session/backend_client_provider.h"
 #include "features/delay_logs/data/delay_logs_providers.h"
 #include "features/delay_logs/data/legacy_delay_logs.h"
+#include "features/delay_logs/data/project_event_correspondence.h"
 #include "features/reports/presentation/progress_report_options_sheet.h"
 #include "features/reports/presentation/project_reports_sources.h"
 #include "features/reports/presentation/weather_report_sheet.h"
+#include "shared/kit/file_open_dialog.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace pellorin {
 
@@ -28,6 +35,47 @@ QCoro::Task<std::optional<QString>> reportDelayState(Scope scope, QString projec
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
     co_return co_await storage->loadDelayEotStateJson(projectId);
+}
+
+ProjectEventCorrespondenceRepository reportCorrespondence(const Scope &scope) {
+    backend::BackendClient *client = scope ? scope->read(backendClientProvider) : nullptr;
+    if (!client) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    return ProjectEventCorrespondenceRepository(*client);
+}
+
+QCoro::Task<QString> uploadReportCorrespondence(Scope scope, QByteArray bytes, QString folder, QString fileName,
+                                                QString projectId) {
+    ProjectEventCorrespondenceRepository repository = reportCorrespondence(scope);
+    co_return co_await repository.uploadPdf(std::move(bytes), std::move(folder), std::move(fileName),
+                                            std::move(projectId));
+}
+
+QCoro::Task<QByteArray> downloadReportCorrespondence(Scope scope, QString storagePath, QString projectId) {
+    ProjectEventCorrespondenceRepository repository = reportCorrespondence(scope);
+    co_return co_await repository.downloadPdf(std::move(storagePath), std::move(projectId));
+}
+
+QCoro::Task<> deleteReportCorrespondence(Scope scope, QStringList storagePaths, QString projectId) {
+    ProjectEventCorrespondenceRepository repository = reportCorrespondence(scope);
+    co_await repository.deleteFiles(std::move(storagePaths), std::move(projectId));
+}
+
+// One PDF from disk with its whole contents; none when dismissed or unreadable.
+QCoro::Task<std::optional<PickedHandoverPdf>> pickHandoverPdfFromDisk() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString start = !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+    const std::optional<QString> chosen =
+        co_await chooseFileToOpen(QStringLiteral("Choose document PDF"), start, QStringLiteral("PDF files (*.pdf)"));
+    if (!chosen) {
+        co_return std::nullopt;
+    }
+    QFile file(*chosen);
+    if (!file.open(QIODevice::ReadOnly)) {
+        co_return std::nullopt;
+    }
+    co_return PickedHandoverPdf{QFileInfo(*chosen).fileName(), file.readAll()};
 }
 
 // The weather sheet over the reads, log and review page of the container it was bound in.
@@ -56,8 +104,20 @@ void bindReportsPagePorts(state::ProviderContainer &container) {
         sources.loadDelayStateJson = [scope](QString projectId) {
             return reportDelayState(scope, std::move(projectId));
         };
+        sources.uploadCorrespondencePdf = [scope](QByteArray bytes, QString folder, QString fileName,
+                                                  QString projectId) {
+            return uploadReportCorrespondence(scope, std::move(bytes), std::move(folder), std::move(fileName),
+                                              std::move(projectId));
+        };
+        sources.downloadCorrespondencePdf = [scope](QString storagePath, QString projectId) {
+            return downloadReportCorrespondence(scope, std::move(storagePath), std::move(projectId));
+        };
+        sources.deleteCorrespondenceFiles = [scope](QStringList storagePaths, QString projectId) {
+            return deleteReportCorrespondence(scope, std::move(storagePaths), std::move(projectId));
+        };
         return sources;
     });
+    bindPort(container, handoverPdfPickerPort, HandoverPdfPicker(pickHandoverPdfFromDisk));
     bindPortWith(container, progressReportOptionsSheetPort, [](state::Ref &ref) {
         const Scope scope(&ref.container());
         return ProgressReportOptionsSheet([scope](QWidget *context, ProgressReportSheetInputs inputs) {

@@ -24,6 +24,7 @@
 #include "core/navigation/page_registry.h"
 #include "core/platform/app_settings.h"
 #include "core/session/auth_state.h"
+#include "core/values/canonical_json.h"
 #include "core/values/en_gb_format.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
 #include "features/admin/data/admin_providers.h"
@@ -81,6 +82,8 @@
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 #include "features/records/data/project_action_items_providers.h"
+#include "features/report_log/data/report_export_log.h"
+#include "features/reports/presentation/handover_document_log.h"
 #include "features/reports/presentation/progress_report_options_sheet.h"
 #include "features/reports/presentation/weather_report_sheet.h"
 #include "features/records/domain/record_sections.h"
@@ -603,6 +606,41 @@ QWidget *layoutReviewPage(const QString &type) {
 
 // Project p1's commercial document with a live CVR of 40 lines in three summaries (long and short
 // names, large and negative figures, risks) and the same period closed a month earlier.
+// 60 issued PDFs of project p1 over a fortnight, of five types with long titles and references,
+// kept on this computer: revisions, supersessions, periods, fingerprints and both copy states.
+void installIssueLogSample(Sample &sample) {
+    const QStringList types{"Progress Report", "Programme", "Potential Event Record", "Weather and Rainfall Report",
+                            "Client Issue Register"};
+    QCborArray list;
+    for (int i = 59; i >= 0; --i) {
+        ReportExportLogEntry entry;
+        entry.id = QStringLiteral("pdf-layout-%1").arg(i);
+        entry.projectId = QStringLiteral("p1");
+        entry.workspaceId = QStringLiteral("w1");
+        entry.reportType = types.at(i % types.size());
+        entry.reference = i % 10 == 0 ? QStringLiteral("EWN-2026-0412 Basement groundwater & dewatering")
+                                      : QStringLiteral("REF-%1").arg(i / 3);
+        entry.title = entry.reportType + QStringLiteral(" - Harbourside Medical Centre Refurbishment and Extension");
+        entry.revisionSequence = i % 3 + 1;
+        entry.issuedTo = QStringLiteral("Harbourside NHS Trust Estates & Facilities");
+        entry.issuedBy = QStringLiteral("Quay Build Ltd");
+        entry.fileName = QStringLiteral("harbourside-medical-centre-refurbishment-%1.pdf").arg(i);
+        entry.fileSizeBytes = 250000 + i * 1000;
+        entry.fileSha256 = QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('a'));
+        entry.generatedAt = Instant::fromDateTime(QDateTime(QDate(2026, 6, 1), QTime(8, 0)).addSecs(i * 5 * 3600));
+        if (i % 4 == 0) {
+            entry.periodStart = reportPeriodInstant(QDate(2026, 5, 1));
+            entry.periodEnd = reportPeriodInstant(QDate(2026, 5, 31));
+        }
+        if (i % 2 == 0) {
+            entry.remoteStoragePath = QStringLiteral("w1/p1/%1.pdf").arg(entry.id);
+        }
+        list.append(entry.toLocalJson());
+    }
+    sample.settings.insert(QString::fromLatin1(reportExportLogSettingsPrefix) + QStringLiteral("p1"),
+                           QString::fromUtf8(kindedJsonText(list)));
+}
+
 void installCvrSample(Sample &sample) {
     CvrRecord live = CvrRecord::blank(QStringLiteral("main"));
     live.periodEnding = QDate(2026, 4, 30);
@@ -865,6 +903,10 @@ QMap<QString, PageState> extraStates() {
     states.insert("ProjectReportsPage: operations", {"ProjectReportsPage", {{"id", "p1"}}, {}, {}});
     states.insert("ProjectReportsPage: commercial registers",
                   {"ProjectReportsPage", {{"id", "p1"}, {"section", "commercial"}}, {}, {}});
+    states.insert("ProjectReportsPage: commercial issue log", {"ProjectReportsPage",
+                                                               {{"id", "p1"}, {"section", "commercial"}},
+                                                               [](Sample &sample) { installIssueLogSample(sample); },
+                                                               {}});
     states.insert("ProjectReportsPage: from the breakdown",
                   {"ProjectReportsPage",
                    {{"id", "p4"}, {"section", "commercial-reports"}, {"returnPath", "/dashboard?breakdown=site"}},
@@ -1286,6 +1328,9 @@ QMap<QString, DialogCase> dialogCases() {
             state.handoverDocuments << document;
             return new DefectsWorkflowDialog(window, QStringLiteral("p1"), state, 2, DefectsWorkflowServices{});
         }});
+    cases.insert("Upload project document", {[](QWidget *window, Sample &) -> QDialog * {
+                     return new ReportHandoverUploadDialog(window, ReportHandoverPickers{});
+                 }});
     cases.insert("Move to defects period", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new CompletionEvidenceDialog(window, sample.projects.first(), CompletionEvidenceServices{});
                  }});

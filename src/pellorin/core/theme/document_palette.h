@@ -271,5 +271,17 @@ inline constexpr QRgb fieldBorder = 0xFFF59E0B;
 inline constexpr QRgb fieldCaption = 0xFF78716C;
 } // namespace statement
 
+// The client issue register of a project's issued PDFs.
+namespace issueRegister {
+inline constexpr QRgb ink = 0xFF111827;   // titles, near black
+inline constexpr QRgb text = 0xFF374151;  // dark grey body text
+inline constexpr QRgb muted = 0xFF6B7280; // labels and the footer
+inline constexpr QRgb border = 0xFFD1D5DB;
+inline constexpr QRgb panelFill = 0xFFF3F4F6; // the day strips, the issue date box and the details
+inline constexpr QRgb badge = 0xFF1F2937;     // the dark time badge
+inline constexpr QRgb accent = 0xFF0891B2;    // cyan: the day bar, the type tag's border and text
+inline constexpr QRgb tagFill = 0xFFECFEFF;
+} // namespace issueRegister
+
 } // namespace docpalette
 } // namespace pellorin

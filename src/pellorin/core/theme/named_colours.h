@@ -15,6 +15,8 @@ inline constexpr QRgb rose = 0xFFF43F5E;
 inline constexpr QRgb orange = 0xFFEA580C;
 inline constexpr QRgb blue = 0xFF2563EB;
 inline constexpr QRgb green = 0xFF16A34A;
+inline constexpr QRgb indigo = 0xFF4F46E5;
+inline constexpr QRgb slate = 0xFF64748B;
 // The progress report's headline figures: actual, planned and past due (the week is sky).
 inline constexpr QRgb progressActual = 0xFF22C55E;
 inline constexpr QRgb progressPlanned = 0xFF6C63FF;

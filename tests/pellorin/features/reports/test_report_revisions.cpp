@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 
 #include "optional_text_metatype.h"
+#include "reports_test_types.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -44,7 +45,6 @@ const QString weather = QStringLiteral("Weather and Rainfall Report");
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<Instant>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(ReportExportLogEntry)
 
 namespace {
@@ -120,6 +120,10 @@ private Q_SLOTS:
         QTest::newRow("progress report per reference")
             << "Progress Report"
             << "PR-04" << day(2024, 5, 1) << day(2024, 5, 31) << "progress report|pr 04";
+        QTest::newRow("runs, ends and letters beyond a-z are gaps")
+            << "  Site Survey — Café "
+            << " --Block  A/2 (Rév.)__ " << std::optional<Instant>() << std::optional<Instant>()
+            << "site survey caf|block a 2 r v";
     }
     void seriesKeys() {
         QFETCH(QString, type);

@@ -4,27 +4,11 @@
 
 namespace pellorin::completionevidence {
 
-QString typeLabel(CompletionEvidenceType type) {
-    switch (type) {
-    case CompletionEvidenceType::letterOfIntent: return QStringLiteral("Letter of Intent (LOI)");
-    case CompletionEvidenceType::purchaseOrder: return QStringLiteral("Purchase Order (PO)");
-    case CompletionEvidenceType::preStartInstruction: return QStringLiteral("Pre-Start Instruction / Letter");
-    case CompletionEvidenceType::contractAward: return QStringLiteral("Contract Award Letter");
-    case CompletionEvidenceType::practicalCompletion: return QStringLiteral("Practical Completion Certificate");
-    case CompletionEvidenceType::completion: return QStringLiteral("Completion Certificate");
-    case CompletionEvidenceType::takingOver: return QStringLiteral("Taking-Over Certificate");
-    case CompletionEvidenceType::handover: return QStringLiteral("Handover Certificate");
-    case CompletionEvidenceType::nonCompletion: return QStringLiteral("Non-Completion Certificate");
-    case CompletionEvidenceType::clientLetter: return QStringLiteral("Client / Contract Administrator Letter");
-    case CompletionEvidenceType::other: return QStringLiteral("Other completion evidence");
-    }
-    return {};
-}
+QString typeLabel(CompletionEvidenceType type) { return defectsworkflow::evidenceTypeLabel(type); }
 
 QList<CompletionEvidenceType> offeredTypes() {
     QList<CompletionEvidenceType> offered;
-    for (int i = int(CompletionEvidenceType::letterOfIntent); i <= int(CompletionEvidenceType::other); ++i) {
-        const auto type = CompletionEvidenceType(i);
+    for (const CompletionEvidenceType type : defectsworkflow::allEvidenceTypes()) {
         if (defectsworkflow::isCompletionOrHandover(type)) {
             offered << type;
         }
@@ -51,7 +35,7 @@ std::optional<QString> storedReference(const QString &text) {
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-bool isPdf(const QByteArray &bytes) { return bytes.startsWith("%PDF-"); }
+bool isPdf(const QByteArray &bytes) { return defectsworkflow::isPdfDocument(bytes); }
 
 } // namespace pellorin::completionevidence
 

@@ -59,9 +59,9 @@ QStringList newUploads(const DefectsWorkflowState &previous, const DefectsWorkfl
 QString storedMessage(const DefectsWorkflowState &result, const QString &projectName);
 inline constexpr auto storeFailedMessage =
     "The defects stage could not be updated. Check the connection and try again.";
-inline constexpr auto uploadFailedMessage = "The document could not be uploaded.";
+inline constexpr auto uploadFailedMessage = defectsworkflow::evidenceUploadFailedMessage;
 inline constexpr auto openFailedMessage =
     "The completion document could not be opened. Check the connection and try again.";
-inline constexpr auto folder = "completion-evidence";
+inline constexpr auto folder = defectsworkflow::evidenceFolder;
 
 } // namespace pellorin::defectsstage

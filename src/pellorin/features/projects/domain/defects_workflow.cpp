@@ -106,6 +106,33 @@ CompletionEvidenceType evidenceTypeFromStorage(const std::optional<QString> &tex
 
 QString storedForm(CompletionEvidenceType type) { return QString::fromLatin1(kindOf(type).stored); }
 
+QString evidenceTypeLabel(CompletionEvidenceType type) {
+    switch (type) {
+    case CompletionEvidenceType::letterOfIntent: return QStringLiteral("Letter of Intent (LOI)");
+    case CompletionEvidenceType::purchaseOrder: return QStringLiteral("Purchase Order (PO)");
+    case CompletionEvidenceType::preStartInstruction: return QStringLiteral("Pre-Start Instruction / Letter");
+    case CompletionEvidenceType::contractAward: return QStringLiteral("Contract Award Letter");
+    case CompletionEvidenceType::practicalCompletion: return QStringLiteral("Practical Completion Certificate");
+    case CompletionEvidenceType::completion: return QStringLiteral("Completion Certificate");
+    case CompletionEvidenceType::takingOver: return QStringLiteral("Taking-Over Certificate");
+    case CompletionEvidenceType::handover: return QStringLiteral("Handover Certificate");
+    case CompletionEvidenceType::nonCompletion: return QStringLiteral("Non-Completion Certificate");
+    case CompletionEvidenceType::clientLetter: return QStringLiteral("Client / Contract Administrator Letter");
+    case CompletionEvidenceType::other: return QStringLiteral("Other completion evidence");
+    }
+    return {};
+}
+
+QList<CompletionEvidenceType> allEvidenceTypes() {
+    QList<CompletionEvidenceType> types;
+    for (int i = int(CompletionEvidenceType::letterOfIntent); i <= int(CompletionEvidenceType::other); ++i) {
+        types << CompletionEvidenceType(i);
+    }
+    return types;
+}
+
+bool isPdfDocument(const QByteArray &bytes) { return bytes.startsWith("%PDF-"); }
+
 int chronologicalRank(CompletionEvidenceType type) { return kindOf(type).rank; }
 
 bool isCompletionOrHandover(CompletionEvidenceType type) {

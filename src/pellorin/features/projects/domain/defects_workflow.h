@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
@@ -41,6 +42,15 @@ QString storedForm(CompletionEvidenceType type);
 int chronologicalRank(CompletionEvidenceType type);
 // Whether a document of this kind finishes the works or hands them over (also letters and others).
 bool isCompletionOrHandover(CompletionEvidenceType type);
+// "Practical Completion Certificate", "Letter of Intent (LOI)", ...: every kind has one.
+QString evidenceTypeLabel(CompletionEvidenceType type);
+// Every kind, in the order of the contract's life that the upload lists offer.
+QList<CompletionEvidenceType> allEvidenceTypes();
+// Whether the bytes are a PDF document (they begin "%PDF-").
+bool isPdfDocument(const QByteArray &bytes);
+// The folder of a project's hand-over documents in the correspondence bucket.
+inline constexpr auto evidenceFolder = "completion-evidence";
+inline constexpr auto evidenceUploadFailedMessage = "The document could not be uploaded.";
 } // namespace defectsworkflow
 
 // One uploaded hand-over or completion document.

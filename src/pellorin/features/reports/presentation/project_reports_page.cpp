@@ -10,6 +10,8 @@
 #include "features/records/data/project_action_items_providers.h"
 #include "features/reports/data/report_record_exports.h"
 #include "features/reports/data/reports_logging.h"
+#include "features/reports/presentation/handover_document_log.h"
+#include "features/reports/presentation/pdf_issue_log_panel.h"
 #include "features/reports/presentation/project_reports_widgets.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
@@ -160,6 +162,9 @@ void ProjectReportsPage::startReads() {
 void ProjectReportsPage::refreshReportExportLog() {
     const quint64 generation = ++m_logGeneration;
     m_reportExportLog = m_reportExportLog.reloading();
+    if (m_issueLog) {
+        m_issueLog->setLog(m_reportExportLog);
+    }
     async::detach(readReportExportLog(generation, m_options.projectId), this, lcReports);
 }
 
@@ -190,6 +195,9 @@ QCoro::Task<> ProjectReportsPage::readReportExportLog(quint64 generation, QStrin
         co_return;
     }
     m_reportExportLog = result.withPreviousData(m_reportExportLog);
+    if (m_issueLog) {
+        m_issueLog->setLog(m_reportExportLog);
+    }
     Q_EMIT stateChanged();
 }
 
@@ -365,6 +373,8 @@ QWidget *ProjectReportsPage::tabBody(const Project &project) {
     auto *commercial = new QVBoxLayout(m_commercial);
     commercial->setContentsMargins(insets::flush);
     commercial->setSpacing(space::groups);
+    m_documentsLog = new CompletionHandoverDocumentLog(m_options.projectId, m_sources);
+    commercial->addWidget(lightPanel(m_documentsLog));
     m_earlyWarnings = new EarlyWarningNoticeLog;
     m_earlyWarnings->setRecords(m_records);
     connect(m_earlyWarnings, &EarlyWarningNoticeLog::recordRequested, this,
@@ -379,6 +389,14 @@ QWidget *ProjectReportsPage::tabBody(const Project &project) {
                 async::detach(reprintFormalSubmission(project, submission), this, lcReports);
             });
     commercial->addWidget(lightPanel(m_submissionsLog));
+    m_issueLog = new PdfIssueLog;
+    m_issueLog->setLog(m_reportExportLog);
+    connect(m_issueLog, &PdfIssueLog::reprintRequested, this, [this, project](const ReportExportLogEntry &entry) {
+        async::detach(reprintReportExport(project, entry), this, lcReports);
+    });
+    connect(m_issueLog, &PdfIssueLog::registerRequested, this,
+            [this, project] { async::detach(exportIssueRegister(project), this, lcReports); });
+    commercial->addWidget(lightPanel(m_issueLog));
     PellorinTheme::applyTo(m_commercial, PellorinTheme::light());
     column->addWidget(m_commercial);
     column->addStretch();
@@ -441,6 +459,10 @@ void ProjectReportsPage::applyFlags() {
     }
     if (m_submissionsLog) {
         m_submissionsLog->setBusy(m_flags.reprintingFormalSubmission);
+    }
+    if (m_issueLog) {
+        m_issueLog->setReprinting(m_flags.reprintingReportExport);
+        m_issueLog->setExportingRegister(m_flags.exportingIssueRegister);
     }
 }
 

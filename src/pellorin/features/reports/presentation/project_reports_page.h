@@ -9,6 +9,7 @@
 #include "state/async_value.h"
 #include "state/subscription.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QDate>
 #include <QPointer>
@@ -22,7 +23,9 @@ class QVBoxLayout;
 
 namespace pellorin {
 
+class CompletionHandoverDocumentLog;
 class EarlyWarningNoticeLog;
+class PdfIssueLog;
 class FormalSubmissionReportLog;
 class ReportSetupCard;
 class ReportsTabBar;
@@ -80,6 +83,15 @@ public:
     QCoro::Task<> openWeatherReport(Project project);
     QCoro::Task<> reprintEarlyWarningNotice(Project project, ProjectActionItem record);
     QCoro::Task<> reprintFormalSubmission(Project project, ProjectFormalSubmissionRecord submission);
+    // Reopens exactly the PDF a log entry records: its verified copy, or, for an entry without a
+    // fingerprint and without a copy, one rebuilt from current data where its type allows. Logs
+    // nothing.
+    QCoro::Task<> reprintReportExport(Project project, ReportExportLogEntry entry);
+    // The entry's PDF built again from the project's current data; none when its type or the data
+    // give nothing to build it from.
+    QCoro::Task<std::optional<QByteArray>> recreateReportExport(Project project, ReportExportLogEntry entry);
+    // Builds the client issue register of the log, previews it and then logs it.
+    QCoro::Task<> exportIssueRegister(Project project);
 
 Q_SIGNALS:
     // After each change of the flags or of a read, for the tabs and for tests.
@@ -129,6 +141,8 @@ private:
     QPointer<ReportSetupCard> m_weatherCard;
     QPointer<EarlyWarningNoticeLog> m_earlyWarnings;
     QPointer<FormalSubmissionReportLog> m_submissionsLog;
+    QPointer<PdfIssueLog> m_issueLog;
+    QPointer<CompletionHandoverDocumentLog> m_documentsLog;
 };
 
 } // namespace pellorin

@@ -7,6 +7,7 @@
 #include "features/programme/data/programme_providers.h"
 #include "features/projects/data/project_data_providers.h"
 #include "features/projects/data/projects_providers.h"
+#include "features/records/data/pdf/record_pdf_builders.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/report_log/data/report_log_providers.h"
 #include "features/reports/data/project_event_record_pdf_service.h"
@@ -62,6 +63,33 @@ QCoro::Task<> recordExportOf(Scope scope, PdfReportExport pdf) {
     co_await recordPdfReportExport(reportExportRemoteOf(scope.data()), std::move(pdf));
 }
 
+QCoro::Task<std::optional<QByteArray>> pdfCopyOf(Scope scope, ReportExportLogEntry entry) {
+    co_return co_await loadPdfCopyForReportExportEntry(reportExportRemoteOf(scope.data()), std::move(entry));
+}
+
+QCoro::Task<QByteArray> siteSurveyPdfOf(Scope scope, QList<ProjectActionItem> drawings, Project project,
+                                        QList<ProjectActionItem> surveys, QString title) {
+    const RecordPdfDefaultsLoader loader = requireScope(scope).read(recordPdfDefaultsLoaderPort);
+    co_return co_await buildSiteSurveyPdf(loader, std::move(drawings), std::move(project), std::move(surveys),
+                                          std::move(title));
+}
+
+QCoro::Task<QByteArray> photoLogPdfOf(Scope scope, QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults,
+                                      Project project, QList<ProjectActionItem> photoRecords) {
+    const PhotoLogPdfBuilder build = requireScope(scope).read(photoLogPdfBuilderPort);
+    co_return co_await build(std::move(allRecords), std::move(defaults), std::move(project), std::move(photoRecords));
+}
+
+QCoro::Task<std::optional<QString>> defectsWorkflowOf(Scope scope, QString projectId) {
+    const std::shared_ptr<DefectsWorkflowStorage> storage = requireScope(scope).read(defectsWorkflowStorageProvider);
+    co_return co_await storage->loadDefectsWorkflowJson(projectId);
+}
+
+QCoro::Task<> saveDefectsWorkflowOf(Scope scope, QString projectId, QString json) {
+    const std::shared_ptr<DefectsWorkflowStorage> storage = requireScope(scope).read(defectsWorkflowStorageProvider);
+    co_await storage->saveDefectsWorkflowJson(projectId, json);
+}
+
 QCoro::Task<QByteArray> givenBytes(QByteArray bytes) { co_return bytes; }
 
 QCoro::Task<> previewOf(QByteArray bytes) {
@@ -111,6 +139,25 @@ ProjectReportSources ProjectReportSources::of(state::ProviderContainer &containe
                                                                          std::move(submission));
     };
     sources.previewPdf = [](QByteArray bytes) { return previewOf(std::move(bytes)); };
+    sources.loadPdfCopy = [scope](ReportExportLogEntry entry) { return pdfCopyOf(scope, std::move(entry)); };
+    sources.savePdfCopy = [](ReportExportLogEntry entry, QByteArray bytes) {
+        return savePdfCopyForReportExportEntry(std::move(entry), std::move(bytes));
+    };
+    sources.buildSiteSurveyPdf = [scope](QList<ProjectActionItem> drawings, Project project,
+                                         QList<ProjectActionItem> surveys, QString title) {
+        return siteSurveyPdfOf(scope, std::move(drawings), std::move(project), std::move(surveys), std::move(title));
+    };
+    sources.buildPhotoLogPdf = [scope](QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults,
+                                       Project project, QList<ProjectActionItem> photoRecords) {
+        return photoLogPdfOf(scope, std::move(allRecords), std::move(defaults), std::move(project),
+                             std::move(photoRecords));
+    };
+    sources.loadDefectsWorkflowJson = [scope](QString projectId) {
+        return defectsWorkflowOf(scope, std::move(projectId));
+    };
+    sources.saveDefectsWorkflowJson = [scope](QString projectId, QString json) {
+        return saveDefectsWorkflowOf(scope, std::move(projectId), std::move(json));
+    };
     return sources;
 }
 

@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -61,6 +62,28 @@ struct ProjectReportSources {
     // Shows the bytes in the PDF preview and completes when it closes.
     std::function<QCoro::Task<>(QByteArray)> previewPdf;
 
+    // A logged PDF reopened: the entry's copy when it matches its fingerprint (kept here, else the
+    // uploaded one), none otherwise; and bytes kept as the entry's copy on this computer.
+    std::function<QCoro::Task<std::optional<QByteArray>>(ReportExportLogEntry)> loadPdfCopy;
+    std::function<QCoro::Task<>(ReportExportLogEntry, QByteArray)> savePdfCopy;
+    // The record PDFs a logged issue without a copy can be rebuilt as.
+    std::function<QCoro::Task<QByteArray>(QList<ProjectActionItem> drawings, Project project,
+                                          QList<ProjectActionItem> surveys, QString title)>
+        buildSiteSurveyPdf;
+    std::function<QCoro::Task<QByteArray>(QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults,
+                                          Project project, QList<ProjectActionItem> photoRecords)>
+        buildPhotoLogPdf;
+
+    // The defects and hand-over workflow document, whose hand-over documents the Commercial tab
+    // lists, and the correspondence bucket their PDFs are kept in (paths checked against the
+    // project). The bucket lives above this feature: the composition root fills those three.
+    Read<std::optional<QString>> loadDefectsWorkflowJson;
+    std::function<QCoro::Task<>(QString projectId, QString json)> saveDefectsWorkflowJson;
+    std::function<QCoro::Task<QString>(QByteArray bytes, QString folder, QString fileName, QString projectId)>
+        uploadCorrespondencePdf;
+    std::function<QCoro::Task<QByteArray>(QString storagePath, QString projectId)> downloadCorrespondencePdf;
+    std::function<QCoro::Task<>(QStringList storagePaths, QString projectId)> deleteCorrespondenceFiles;
+
     // The reads of `container`'s providers and stores. The delay documents live above this feature:
     // the composition root fills delayLogs and loadDelayStateJson.
     static ProjectReportSources of(state::ProviderContainer &container);
@@ -91,5 +114,14 @@ inline const Port<ProgressReportOptionsSheet> progressReportOptionsSheetPort =
     declarePort<ProgressReportOptionsSheet>("progressReportOptionsSheetPort");
 inline const Port<WeatherReportSheet> weatherReportSheetPort =
     declarePort<WeatherReportSheet>("weatherReportSheetPort");
+
+// A PDF the user chose for the hand-over document log, with its whole contents; none when the
+// choice was dismissed. The platform's file picker, bound where the app is put together.
+struct PickedHandoverPdf {
+    QString fileName;
+    QByteArray bytes;
+};
+using HandoverPdfPicker = std::function<QCoro::Task<std::optional<PickedHandoverPdf>>()>;
+inline const Port<HandoverPdfPicker> handoverPdfPickerPort = declarePort<HandoverPdfPicker>("handoverPdfPickerPort");
 
 } // namespace pellorin
