@@ -65,9 +65,18 @@ QString shownMessage(QWidget *page) {
     return shown ? shown->text() : QString();
 }
 
+// The lead's row once it is laid out: a click on a row not yet given its size lands outside it.
+// Found again on each look, as a register redrawn meanwhile replaces its rows.
 LeadRow *rowOf(IntelligencePage *page, const QString &leadId) {
-    page->leadRegister()->rows()->buildAll();
-    return page->leadRegister()->findChild<LeadRow *>(QStringLiteral("leadRow:") + leadId);
+    LeadRow *row = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            page->leadRegister()->rows()->buildAll();
+            row = page->leadRegister()->findChild<LeadRow *>(QStringLiteral("leadRow:") + leadId);
+            return row && row->isVisible() && row->width() > 10 && row->height() > 10;
+        },
+        3000);
+    return row;
 }
 
 void chooseFromMenu(LeadRow *row, const QString &text) {
@@ -407,8 +416,14 @@ private Q_SLOTS:
         QVERIFY(captureThroughMenu(live, "lead-1", true, {QStringLiteral("Spoke to Dana"), std::nullopt, false}));
         QTRY_COMPARE(live.journalStore().value("lead-1").size(), 2);
 
+        // The register shows the new count once it has drawn the journal read again.
+        const auto shownCount = [&live] {
+            LeadRow *shown = rowOf(live.page, "lead-1");
+            return shown ? shown->journalCount()->text() : QString();
+        };
+        QTRY_COMPARE(shownCount(), QStringLiteral("2"));
         row = rowOf(live.page, "lead-1");
-        QCOMPARE(row->journalCount()->text(), QStringLiteral("2"));
+        QVERIFY(row);
         QVERIFY(!row->journalCount()->isHidden());
         press(row, "leadJournalButton");
         sheet = awaitDialog(QStringLiteral("leadJournalSheet"));
