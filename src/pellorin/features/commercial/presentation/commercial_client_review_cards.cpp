@@ -8,16 +8,23 @@
 #include "features/commercial/domain/commercial_money.h"
 #include "features/commercial/domain/commercial_statement_text.h"
 #include "features/commercial/domain/project_week.h"
+#include "features/records/domain/cover_tile.h"
+#include "features/records/domain/inline_images.h"
+#include "shared/input/picture_preview.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
+#include "shared/kit/picture_button.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -151,6 +158,147 @@ QWidget *historyPanel(const QList<CommercialJournalEntry> &history, bool flagged
     }
     for (const CommercialJournalEntry &entry : history) {
         column->addWidget(historyEntry(entry));
+    }
+    return panel;
+}
+
+// The contractor's issued breakdown: its items, total, notes and files.
+QWidget *breakdownPanel(const CommercialLine &line, const ClientReviewCardContext &context) {
+    auto *panel = new ClientReviewBox(reviewColour(crp::violetPanel), reviewColour(crp::violetBorder), 10);
+    panel->setObjectName(QStringLiteral("clientBreakdownPanel"));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(insets::row);
+    column->setSpacing(space::related);
+    auto *heading = new QHBoxLayout;
+    auto *icon = new QLabel;
+    icon->setPixmap(materialPixmap(u"receipt_long", reviewColour(crp::accent), 18));
+    heading->addWidget(icon);
+    heading->addWidget(
+        clientReviewText(QStringLiteral("Contractor cost breakdown"), 13, true, reviewColour(crp::ink), false), 1);
+    const QDateTime issued = commercial::isoDateTime(line.breakdownIssuedAt.trimmed());
+    if (issued.isValid()) {
+        QLabel *when = clientReviewText(QStringLiteral("Resubmitted ") +
+                                            issued.toLocalTime().toString(QStringLiteral("dd MMM yyyy HH:mm")),
+                                        12, false, reviewColour(crp::muted), false);
+        when->setObjectName(QStringLiteral("clientBreakdownIssued"));
+        heading->addWidget(when);
+    }
+    column->addLayout(heading);
+    if (!line.breakdownItems.isEmpty()) {
+        auto *table = new QTableWidget(int(line.breakdownItems.size()), 6);
+        table->setObjectName(QStringLiteral("clientBreakdownTable"));
+        table->setHorizontalHeaderLabels({QStringLiteral("Category"), QStringLiteral("Description"),
+                                          QStringLiteral("Qty"), QStringLiteral("Unit"), QStringLiteral("Rate"),
+                                          QStringLiteral("Total")});
+        table->verticalHeader()->hide();
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setSelectionMode(QAbstractItemView::NoSelection);
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setWordWrap(false);
+        for (int row = 0; row < line.breakdownItems.size(); ++row) {
+            const CommercialBreakdownItem &item = line.breakdownItems.at(row);
+            const double rate = commercial::moneyValue(QJsonValue(item.rate));
+            const double quantity = commercial::moneyValue(QJsonValue(item.quantity));
+            const QStringList cells{item.category,
+                                    item.description,
+                                    item.quantity,
+                                    item.unit,
+                                    commercial::moneyText(rate),
+                                    commercial::moneyText(quantity * rate)};
+            for (int cell = 0; cell < cells.size(); ++cell) {
+                table->setItem(row, cell, new QTableWidgetItem(cells.at(cell)));
+            }
+        }
+        table->resizeColumnsToContents();
+        table->setColumnWidth(1, 240);
+        table->setStyleSheet(QStringLiteral("QTableWidget { background: %1; color: %2; gridline-color: %3; }")
+                                 .arg(cssColour(reviewColour(crp::card)), cssColour(reviewColour(crp::ink)),
+                                      cssColour(reviewColour(crp::greyBorder))));
+        int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            height += table->rowHeight(row);
+        }
+        table->setFixedHeight(height + table->horizontalScrollBar()->sizeHint().height());
+        column->addWidget(table);
+    }
+    auto *divider = new ClientReviewBox(reviewColour(crp::violetBorder), reviewColour(crp::violetBorder), 0);
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
+    QLabel *total =
+        clientReviewText(QStringLiteral("Breakdown total: ") + commercial::moneyText(commercial::breakdownTotal(line)),
+                         13, true, reviewColour(crp::ink), false);
+    total->setObjectName(QStringLiteral("clientBreakdownTotal"));
+    total->setAlignment(Qt::AlignRight);
+    column->addWidget(total);
+    if (!line.breakdownNotes.trimmed().isEmpty()) {
+        column->addWidget(clientReviewText(line.breakdownNotes.trimmed(), 13, false, reviewColour(crp::ink)));
+    }
+    if (!line.breakdownAttachments.isEmpty()) {
+        auto *files = new QWidget;
+        auto *flow = new FlowLayout(files, space::related);
+        flow->setContentsMargins(insets::flush);
+        for (const CommercialAttachment &attachment : line.breakdownAttachments) {
+            auto *button = new ClientBreakdownAttachmentButton(attachment, context.openAttachment);
+            flow->addWidget(button);
+        }
+        column->addWidget(files);
+    }
+    return panel;
+}
+
+// The references of a line's photos: the inline pictures as bytes (those that decode as base64;
+// the rest dropped) and the other references, trimmed, as text.
+struct EvidenceReferences {
+    QList<QByteArray> images;
+    QStringList others;
+};
+
+EvidenceReferences evidenceReferences(const QStringList &references) {
+    EvidenceReferences found;
+    for (const QString &reference : references) {
+        if (records::isInlineImage(reference)) {
+            if (const std::optional<QByteArray> bytes = records::inlineImageBytes(reference)) {
+                found.images.append(*bytes);
+            }
+        } else if (!reference.trimmed().isEmpty()) {
+            found.others.append(reference.trimmed());
+        }
+    }
+    return found;
+}
+
+QWidget *evidencePanel(const EvidenceReferences &evidence) {
+    auto *panel = new ClientReviewBox(reviewColour(crp::evidencePanel), reviewColour(crp::greyBorder), 10);
+    panel->setObjectName(QStringLiteral("clientEvidencePanel"));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(insets::row);
+    column->setSpacing(space::related);
+    auto *heading = new QHBoxLayout;
+    auto *bar = new ClientReviewBox(reviewColour(crp::amber), reviewColour(crp::amber), 2);
+    bar->setFixedSize(4, 16);
+    heading->addWidget(bar);
+    heading->addWidget(clientReviewText(QStringLiteral("Variation evidence"), 13, true, reviewColour(crp::ink), false));
+    QLabel *count = clientReviewText(clientreview::photoCountText(int(evidence.images.size())), 12, false,
+                                     reviewColour(crp::muted), false);
+    count->setObjectName(QStringLiteral("clientEvidenceCount"));
+    heading->addWidget(count, 1);
+    column->addLayout(heading);
+    if (!evidence.images.isEmpty()) {
+        auto *tiles = new QWidget;
+        auto *flow = new FlowLayout(tiles, 10);
+        flow->setContentsMargins(insets::flush);
+        for (int index = 0; index < evidence.images.size(); ++index) {
+            flow->addWidget(new CommercialClientPhotoTile(
+                evidence.images.at(index), QStringLiteral("Variation photo ") + QString::number(index + 1)));
+        }
+        column->addWidget(tiles);
+    }
+    for (int index = 0; index < evidence.others.size(); ++index) {
+        QLabel *other = clientReviewText(QString::number(index + 1) + QStringLiteral(". ") + evidence.others.at(index),
+                                         12, false, reviewColour(crp::ink));
+        other->setObjectName(QStringLiteral("clientEvidenceReference"));
+        column->addWidget(other);
     }
     return panel;
 }
@@ -498,6 +646,13 @@ ClientReviewLineCard::ClientReviewLineCard(const CommercialLine &line, const QSt
     if (!history.isEmpty() || m_flagged) {
         column->addWidget(historyPanel(history, m_flagged));
     }
+    if (commercial::hasIssuedBreakdown(line)) {
+        column->addWidget(breakdownPanel(line, context));
+    }
+    if (const EvidenceReferences evidence = evidenceReferences(line.photoUrls);
+        !evidence.images.isEmpty() || !evidence.others.isEmpty()) {
+        column->addWidget(evidencePanel(evidence));
+    }
 
     m_comment = new QPlainTextEdit;
     m_comment->setObjectName(QStringLiteral("clientReviewComment"));
@@ -576,6 +731,81 @@ void ClientReviewLineCard::paintEvent(QPaintEvent *event) {
     painter.fillRect(rect(), reviewColour(m_flagged ? crp::flaggedCard : crp::card));
     painter.fillRect(QRect(0, height() - 1, width(), 1), reviewColour(crp::cardRule));
     QFrame::paintEvent(event);
+}
+
+// --- Files and photos ----------------------------------------------------------------------------
+
+ClientBreakdownAttachmentButton::ClientBreakdownAttachmentButton(
+    CommercialAttachment attachment, std::function<void(QWidget *, CommercialAttachment)> open, QWidget *parent)
+    : PellorinButton(PellorinButton::Kind::outlined, attachment.fileName,
+                     attachment.contentType == QLatin1String("application/pdf") ? QStringLiteral("picture_as_pdf")
+                                                                                : QStringLiteral("image"),
+                     parent),
+      m_attachment(std::move(attachment)) {
+    setObjectName(QStringLiteral("clientBreakdownAttachment"));
+    connect(this, &QPushButton::clicked, this, [this, open] {
+        if (open) {
+            open(this, m_attachment);
+        }
+    });
+}
+
+namespace {
+
+constexpr QSize photoTile(178, 112);
+// Beyond these the picture is not decoded at all: a hostile or broken file must not make the page
+// allocate without bound.
+constexpr int longestPhotoSide = 12000;
+constexpr qint64 largestPhotoPixels = 48'000'000;
+
+QPixmap photoTilePicture(const QByteArray &bytes, bool *shown) {
+    const QSize stored = records::uprightImageSize(bytes);
+    const bool bounded = stored.isValid() && stored.width() <= longestPhotoSide &&
+                         stored.height() <= longestPhotoSide &&
+                         qint64(stored.width()) * stored.height() <= largestPhotoPixels;
+    const QImage tile = bounded ? records::decodeCoverTile(bytes, photoTile) : QImage();
+    *shown = !tile.isNull();
+    if (*shown) {
+        return QPixmap::fromImage(tile);
+    }
+    QPixmap broken(photoTile);
+    broken.fill(reviewColour(crp::brokenFill));
+    QPainter painter(&broken);
+    const QPixmap icon = materialPixmap(u"broken_image", reviewColour(crp::muted), 28);
+    painter.drawPixmap((photoTile.width() - icon.width()) / 2, (photoTile.height() - icon.height()) / 2, icon);
+    return broken;
+}
+
+} // namespace
+
+CommercialClientPhotoTile::CommercialClientPhotoTile(QByteArray bytes, QString caption, QWidget *parent)
+    : ClientReviewBox(reviewColour(crp::card), reviewColour(crp::greyBorder), 10, parent), m_bytes(std::move(bytes)),
+      m_caption(std::move(caption)) {
+    setObjectName(QStringLiteral("clientPhotoTile"));
+    setProperty("caption", m_caption);
+    setFixedWidth(photoTile.width() + 2 * space::tight);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(space::tight, space::tight, space::tight, space::tight);
+    column->setSpacing(space::tight);
+    auto *picture = new PictureButton(photoTilePicture(m_bytes, &m_shown), photoTile);
+    picture->setObjectName(QStringLiteral("clientPhotoTilePicture"));
+    picture->setToolTip(m_caption);
+    auto *enlarge = new QLabel(picture);
+    enlarge->setPixmap(materialPixmap(u"open_in_full", QColor::fromRgba(overlaypalette::onColour), 14));
+    enlarge->setFixedSize(24, 24);
+    enlarge->setAlignment(Qt::AlignCenter);
+    enlarge->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 12px;").arg(cssColour(reviewColour(crp::enlargeCircle))));
+    enlarge->move(photoTile.width() - 30, 6);
+    connect(picture, &QAbstractButton::clicked, this, [this] { preview(); });
+    column->addWidget(picture);
+    column->addWidget(
+        clientReviewText(m_caption + QStringLiteral(" - click to enlarge"), 11, false, reviewColour(crp::muted)));
+}
+
+QDialog *CommercialClientPhotoTile::preview() {
+    // A picture beyond the bounds is not decoded whole for the preview either.
+    return m_shown ? showClientPhotoPreview(this, m_bytes, m_caption) : nullptr;
 }
 
 } // namespace pellorin

@@ -4,6 +4,7 @@
 #include "features/commercial/domain/commercial_totals.h"
 #include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/domain/project.h"
+#include "shared/kit/buttons.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <optional>
 
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -97,6 +99,37 @@ struct ClientReviewCardContext {
 };
 QWidget *clientReviewSection(const QString &title, const QString &subtitle, const QList<CommercialLine> &lines,
                              QColor accent, const QString &section, const ClientReviewCardContext &context);
+
+// A file of an issued breakdown: its name with a PDF or picture symbol; pressing it asks `open`.
+class ClientBreakdownAttachmentButton : public PellorinButton {
+    Q_OBJECT
+
+public:
+    ClientBreakdownAttachmentButton(CommercialAttachment attachment,
+                                    std::function<void(QWidget *, CommercialAttachment)> open,
+                                    QWidget *parent = nullptr);
+
+private:
+    CommercialAttachment m_attachment;
+};
+
+// One evidence photo, decoded once at its tile's size (a picture too large or unreadable shows the
+// broken-picture panel); a click opens the zoomable preview.
+class CommercialClientPhotoTile : public ClientReviewBox {
+    Q_OBJECT
+
+public:
+    CommercialClientPhotoTile(QByteArray bytes, QString caption, QWidget *parent = nullptr);
+    bool isShown() const { return m_shown; }
+    QString caption() const { return m_caption; }
+    // What a click does: the preview dialog, or null for a picture the tile could not show.
+    QDialog *preview();
+
+private:
+    QByteArray m_bytes;
+    QString m_caption;
+    bool m_shown = false;
+};
 
 // One line: identity, money chips, its history, breakdown and evidence panels, and the client's
 // comment and response.

@@ -132,6 +132,7 @@ CommercialClientReviewPage::CommercialClientReviewPage(Arguments arguments, Comm
     body->setPalette(background);
     auto *centring = new QHBoxLayout(body);
     m_column = new QWidget(body);
+    m_column->setObjectName(QStringLiteral("commercialClientReviewColumn"));
     m_column->setMaximumWidth(widestContent);
     centring->addStretch();
     centring->addWidget(m_column, 1);
@@ -228,6 +229,28 @@ void CommercialClientReviewPage::editLine(const QString &section, qint64 lineId,
 }
 
 void CommercialClientReviewPage::markPdfStale() { m_pdfCurrent = false; }
+
+QCoro::Task<> CommercialClientReviewPage::openAttachment(QPointer<QWidget> from, CommercialAttachment attachment) {
+    QPointer<CommercialClientReviewPage> self(this);
+    const CommercialClientReviewServices services = m_services;
+    const QString projectId = m_arguments.projectId;
+    const QString token = m_arguments.token.value_or(QString()).trimmed();
+    try {
+        if (!services.attachmentLink || !services.openUrl) {
+            throw AppError(QString::fromLatin1(noBackendMessage));
+        }
+        const QString link = co_await services.attachmentLink(attachment.storagePath, projectId, token);
+        const bool opened = co_await services.openUrl(link);
+        if (!opened) {
+            throw AppError(QStringLiteral("No application on this computer could open it."));
+        }
+    } catch (...) {
+        const QString message = failureMessage(std::current_exception());
+        if (self && from && from->isVisible()) {
+            showTransientMessage(self, QStringLiteral("The attachment could not open. ") + message);
+        }
+    }
+}
 
 // --- PDF copy and submission ---------------------------------------------------------------------
 
@@ -462,6 +485,9 @@ void CommercialClientReviewPage::rebuild() {
     context.narrow = narrow;
     context.edit = [this](const QString &section, qint64 lineId, std::function<void(CommercialLine &)> change) {
         editLine(section, lineId, change);
+    };
+    context.openAttachment = [this](QWidget *from, CommercialAttachment attachment) {
+        async::detach(openAttachment(from, std::move(attachment)), this, lcCommercial);
     };
     const QList<CommercialLine> allowances = commercial::reviewedProvisionalSums(*m_statement);
     if (!allowances.isEmpty()) {

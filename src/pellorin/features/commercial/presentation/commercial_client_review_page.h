@@ -96,6 +96,7 @@ protected:
 private:
     QCoro::Task<> loadReview();
     QCoro::Task<bool> confirmPdfBeforeSubmit();
+    QCoro::Task<> openAttachment(QPointer<QWidget> from, CommercialAttachment attachment);
     void editLine(const QString &section, qint64 lineId, const std::function<void(CommercialLine &)> &change);
     void markPdfStale();
     bool isNarrow() const;
