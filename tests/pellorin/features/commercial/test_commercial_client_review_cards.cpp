@@ -270,7 +270,8 @@ private Q_SLOTS:
     }
 
     void thePageFollowsItsWidth() {
-        const QJsonObject document{{"variations", QJsonArray{cardLine().toJson()}}};
+        const QString photo = testing::imageDataUrl(testing::pictureBytes(QSize(64, 48), Qt::darkCyan));
+        const QJsonObject document{{"variations", QJsonArray{cardLine({{"photo_urls", QJsonArray{photo}}}).toJson()}}};
         CommercialClientReviewServices services;
         services.loadPayload = [document](QString, QString) { return fakeCardsPayload(document); };
         CommercialClientReviewPage page({QStringLiteral("p1"), QStringLiteral("t"), std::nullopt}, services);
@@ -291,6 +292,9 @@ private Q_SLOTS:
         page.resize(1000, 800);
         QTRY_COMPARE(titleSize(), 28);
         QCOMPARE(margin(), 28);
+        // The cards were built again for the width; their photo was decoded once.
+        QCOMPARE(page.findChildren<CommercialClientPhotoTile *>().size(), 1);
+        QCOMPARE(page.decodedPhotos(), 1);
     }
 
     void aBreakdownFileOpensThroughTheToken() {

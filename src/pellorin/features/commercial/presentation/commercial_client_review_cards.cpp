@@ -1,5 +1,6 @@
 #include "features/commercial/presentation/commercial_client_review_cards.h"
 
+#include "core/theme/contrast.h"
 #include "core/theme/metrics.h"
 #include "core/theme/portal_palette.h"
 #include "features/commercial/domain/client_review_answers.h"
@@ -53,8 +54,12 @@ QString cssColour(const QColor &colour) {
 
 // A figure box of the header: the label over the value, the value cut with an ellipsis.
 QWidget *reviewMetric(const QString &label, const QString &value, bool highlighted) {
-    auto *box = new ClientReviewBox(reviewColour(highlighted ? crp::accent : crp::logoBox),
-                                    reviewColour(highlighted ? crp::accent : crp::headerBorder), 10);
+    const QColor white = reviewColour(crp::darkInk);
+    // The highlighted figure sits on the accent, deepened where white would not read on it.
+    const QColor fill =
+        highlighted ? contrast::readableFace(reviewColour(crp::accent), [white](const QColor &) { return white; })
+                    : reviewColour(crp::logoBox);
+    auto *box = new ClientReviewBox(fill, highlighted ? fill : reviewColour(crp::headerBorder), 10);
     box->setObjectName(QStringLiteral("clientReviewMetric"));
     box->setProperty("metricLabel", label);
     box->setProperty("metricValue", value);
@@ -62,8 +67,8 @@ QWidget *reviewMetric(const QString &label, const QString &value, bool highlight
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(insets::row);
     column->setSpacing(space::hairline);
-    column->addWidget(clientReviewText(label, 12, false, reviewColour(crp::darkMuted), false));
-    QLabel *figure = clientReviewText(value, 18, true, reviewColour(crp::darkInk), false);
+    column->addWidget(clientReviewText(label, 12, false, highlighted ? white : reviewColour(crp::darkMuted), false));
+    QLabel *figure = clientReviewText(value, 18, true, white, false);
     figure->setMinimumWidth(0);
     figure->setToolTip(value);
     column->addWidget(figure);
@@ -86,18 +91,19 @@ QWidget *moneyChip(const QString &label, double amount) {
 }
 
 // "Status: Approved" on a tint of the pill's colour.
-QWidget *historyPill(const QString &label, const QString &value, QColor colour) {
+QWidget *historyPill(const QString &label, const QString &value, QColor colour, const QColor &ground) {
     auto *pill = new ClientReviewBox(withAlpha(colour, 0.10), withAlpha(colour, 0.28), 999);
+    const QColor ink = contrast::readableInk(colour, contrast::laidOver(withAlpha(colour, 0.10), ground));
     pill->setObjectName(QStringLiteral("clientHistoryPill"));
     auto *row = new QHBoxLayout(pill);
     row->setContentsMargins(insets::chip);
-    QLabel *text = clientReviewText(label + QStringLiteral(": ") + value, 12, true, colour, false);
+    QLabel *text = clientReviewText(label + QStringLiteral(": ") + value, 12, true, ink, false);
     text->setObjectName(QStringLiteral("clientHistoryPillText"));
     row->addWidget(text);
     return pill;
 }
 
-QWidget *historyEntry(const CommercialJournalEntry &entry) {
+QWidget *historyEntry(const CommercialJournalEntry &entry, const QColor &ground) {
     const bool contractor = commercial::isContractorEntry(entry);
     const QColor colour = reviewColour(contractor ? crp::amber : crp::sky);
     auto *box = new QWidget;
@@ -123,14 +129,15 @@ QWidget *historyEntry(const CommercialJournalEntry &entry) {
     auto *flow = new FlowLayout(pills, space::related);
     flow->setContentsMargins(insets::flush);
     if (!entry.status.trimmed().isEmpty()) {
-        flow->addWidget(historyPill(QStringLiteral("Status"), entry.status.trimmed(), colour));
+        flow->addWidget(historyPill(QStringLiteral("Status"), entry.status.trimmed(), colour, ground));
     }
     const QString by = entry.responder.trimmed().isEmpty()
                            ? (contractor ? QStringLiteral("Contractor") : QStringLiteral("Client"))
                            : entry.responder.trimmed();
-    flow->addWidget(historyPill(QStringLiteral("By"), by, reviewColour(crp::slate)));
+    flow->addWidget(historyPill(QStringLiteral("By"), by, reviewColour(crp::slate), ground));
     if (!entry.signature.trimmed().isEmpty()) {
-        flow->addWidget(historyPill(QStringLiteral("Signed"), entry.signature.trimmed(), reviewColour(crp::slate)));
+        flow->addWidget(
+            historyPill(QStringLiteral("Signed"), entry.signature.trimmed(), reviewColour(crp::slate), ground));
     }
     column->addWidget(pills);
     if (!entry.comment.trimmed().isEmpty()) {
@@ -157,7 +164,7 @@ QWidget *historyPanel(const QList<CommercialJournalEntry> &history, bool flagged
                                            reviewColour(crp::darkAmber)));
     }
     for (const CommercialJournalEntry &entry : history) {
-        column->addWidget(historyEntry(entry));
+        column->addWidget(historyEntry(entry, reviewColour(flagged ? crp::flaggedCard : crp::nearWhite)));
     }
     return panel;
 }
@@ -171,15 +178,15 @@ QWidget *breakdownPanel(const CommercialLine &line, const ClientReviewCardContex
     column->setSpacing(space::related);
     auto *heading = new QHBoxLayout;
     auto *icon = new QLabel;
-    icon->setPixmap(materialPixmap(u"receipt_long", reviewColour(crp::accent), 18));
+    icon->setPixmap(materialPixmap(u"request_quote", reviewColour(crp::accent), 18));
     heading->addWidget(icon);
     heading->addWidget(
         clientReviewText(QStringLiteral("Contractor cost breakdown"), 13, true, reviewColour(crp::ink), false), 1);
     const QDateTime issued = commercial::isoDateTime(line.breakdownIssuedAt.trimmed());
     if (issued.isValid()) {
-        QLabel *when = clientReviewText(QStringLiteral("Resubmitted ") +
-                                            issued.toLocalTime().toString(QStringLiteral("dd MMM yyyy HH:mm")),
-                                        12, false, reviewColour(crp::muted), false);
+        QLabel *when = clientReviewText(
+            QStringLiteral("Resubmitted ") + issued.toLocalTime().toString(QStringLiteral("dd MMM yyyy HH:mm")), 12,
+            false, contrast::readableInk(reviewColour(crp::muted), reviewColour(crp::violetPanel)), false);
         when->setObjectName(QStringLiteral("clientBreakdownIssued"));
         heading->addWidget(when);
     }
@@ -212,9 +219,6 @@ QWidget *breakdownPanel(const CommercialLine &line, const ClientReviewCardContex
         }
         table->resizeColumnsToContents();
         table->setColumnWidth(1, 240);
-        table->setStyleSheet(QStringLiteral("QTableWidget { background: %1; color: %2; gridline-color: %3; }")
-                                 .arg(cssColour(reviewColour(crp::card)), cssColour(reviewColour(crp::ink)),
-                                      cssColour(reviewColour(crp::greyBorder))));
         int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
         for (int row = 0; row < table->rowCount(); ++row) {
             height += table->rowHeight(row);
@@ -250,7 +254,7 @@ QWidget *breakdownPanel(const CommercialLine &line, const ClientReviewCardContex
 // The references of a line's photos: the inline pictures as bytes (those that decode as base64;
 // the rest dropped) and the other references, trimmed, as text.
 struct EvidenceReferences {
-    QList<QByteArray> images;
+    QList<QPair<QString, QByteArray>> images; // the reference and its bytes
     QStringList others;
 };
 
@@ -259,7 +263,7 @@ EvidenceReferences evidenceReferences(const QStringList &references) {
     for (const QString &reference : references) {
         if (records::isInlineImage(reference)) {
             if (const std::optional<QByteArray> bytes = records::inlineImageBytes(reference)) {
-                found.images.append(*bytes);
+                found.images.append({reference, *bytes});
             }
         } else if (!reference.trimmed().isEmpty()) {
             found.others.append(reference.trimmed());
@@ -268,7 +272,7 @@ EvidenceReferences evidenceReferences(const QStringList &references) {
     return found;
 }
 
-QWidget *evidencePanel(const EvidenceReferences &evidence) {
+QWidget *evidencePanel(const EvidenceReferences &evidence, ClientReviewPhotoTiles *tiles) {
     auto *panel = new ClientReviewBox(reviewColour(crp::evidencePanel), reviewColour(crp::greyBorder), 10);
     panel->setObjectName(QStringLiteral("clientEvidencePanel"));
     auto *column = new QVBoxLayout(panel);
@@ -285,14 +289,16 @@ QWidget *evidencePanel(const EvidenceReferences &evidence) {
     heading->addWidget(count, 1);
     column->addLayout(heading);
     if (!evidence.images.isEmpty()) {
-        auto *tiles = new QWidget;
-        auto *flow = new FlowLayout(tiles, 10);
+        auto *row = new QWidget;
+        auto *flow = new FlowLayout(row, 10);
         flow->setContentsMargins(insets::flush);
         for (int index = 0; index < evidence.images.size(); ++index) {
-            flow->addWidget(new CommercialClientPhotoTile(
-                evidence.images.at(index), QStringLiteral("Variation photo ") + QString::number(index + 1)));
+            const auto &[reference, bytes] = evidence.images.at(index);
+            const QString caption = QStringLiteral("Variation photo ") + QString::number(index + 1);
+            flow->addWidget(tiles ? new CommercialClientPhotoTile(bytes, caption, tiles->tile(reference, bytes))
+                                  : new CommercialClientPhotoTile(bytes, caption));
         }
-        column->addWidget(tiles);
+        column->addWidget(row);
     }
     for (int index = 0; index < evidence.others.size(); ++index) {
         QLabel *other = clientReviewText(QString::number(index + 1) + QStringLiteral(". ") + evidence.others.at(index),
@@ -339,13 +345,6 @@ QIcon ragDot(const QString &response) {
     return QIcon(dot);
 }
 
-QString inputStyle(const QString &type) {
-    return QStringLiteral("%1 { background: %2; color: %3; border: 1px solid %4; border-radius: 8px; padding: 4px; }"
-                          "%1:focus { border: 2px solid %5; }")
-        .arg(type, cssColour(reviewColour(crp::card)), cssColour(reviewColour(crp::ink)),
-             cssColour(reviewColour(crp::inputBorder)), cssColour(reviewColour(crp::accent)));
-}
-
 } // namespace
 
 // --- Rules ---------------------------------------------------------------------------------------
@@ -372,6 +371,31 @@ QColor ragColour(const QString &response) {
         return reviewColour(crp::red);
     }
     return reviewColour(crp::amber);
+}
+
+QString styleSheet() {
+    const auto css = [](QRgb value) { return cssColour(reviewColour(value)); };
+    QString sheet =
+        QStringLiteral("QLineEdit#clientReviewName, QLineEdit#clientReviewSignature, "
+                       "QPlainTextEdit#clientReviewComment { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 8px; padding: 6px; }"
+                       "QLineEdit#clientReviewName:focus, QLineEdit#clientReviewSignature:focus, "
+                       "QPlainTextEdit#clientReviewComment:focus { border: 2px solid %4; }"
+                       "QTableWidget#clientBreakdownTable { background: %1; color: %2; gridline-color: %5; }"
+                       "QLabel#clientPhotoEnlarge { background: %6; border-radius: 12px; }"
+                       "QComboBox#clientReviewResponse { color: %2; border-radius: 8px; padding: 6px 8px; }"
+                       "QComboBox#clientReviewResponse QAbstractItemView { background: %1; color: %2; }")
+            .arg(css(crp::card), css(crp::ink), css(crp::inputBorder), css(crp::accent), css(crp::greyBorder),
+                 css(crp::enlargeCircle));
+    for (const QString &response :
+         {QStringLiteral("Approved"), QStringLiteral("Rejected"), QStringLiteral("Pending")}) {
+        const QColor colour = ragColour(response);
+        const QString rag = ragLabel(response).section(QLatin1Char(' '), 0, 0).toLower();
+        sheet += QStringLiteral("QComboBox#clientReviewResponse[rag=\"%1\"] { background: %2; border: 1px solid %3; }"
+                                "QComboBox#clientReviewResponse[rag=\"%1\"]:focus { border: 2px solid %3; }")
+                     .arg(rag, cssColour(withAlpha(colour, 0.08)), cssColour(colour));
+    }
+    return sheet;
 }
 
 QString photoCountText(int count) {
@@ -406,7 +430,6 @@ QLabel *clientReviewText(const QString &text, int pixelSize, bool heavy, QColor 
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
     label->setWordWrap(wrap);
     return label;
 }
@@ -619,8 +642,10 @@ ClientReviewLineCard::ClientReviewLineCard(const CommercialLine &line, const QSt
         tag->setObjectName(QStringLiteral("clientReviewUpdatedTag"));
         auto *tagRow = new QHBoxLayout(tag);
         tagRow->setContentsMargins(insets::chip);
+        const QColor tagGround =
+            contrast::laidOver(withAlpha(reviewColour(crp::amber), 0.14), reviewColour(crp::flaggedCard));
         tagRow->addWidget(clientReviewText(QStringLiteral("Updated since latest client response"), 12, true,
-                                           reviewColour(crp::darkAmber), false));
+                                           contrast::readableInk(reviewColour(crp::darkAmber), tagGround), false));
         texts->addWidget(tag, 0, Qt::AlignLeft);
     }
     identityRow->addLayout(texts, 1);
@@ -651,14 +676,13 @@ ClientReviewLineCard::ClientReviewLineCard(const CommercialLine &line, const QSt
     }
     if (const EvidenceReferences evidence = evidenceReferences(line.photoUrls);
         !evidence.images.isEmpty() || !evidence.others.isEmpty()) {
-        column->addWidget(evidencePanel(evidence));
+        column->addWidget(evidencePanel(evidence, context.photoTiles.get()));
     }
 
     m_comment = new QPlainTextEdit;
     m_comment->setObjectName(QStringLiteral("clientReviewComment"));
     m_comment->setPlaceholderText(QStringLiteral("Client comment / dispute"));
     m_comment->setAccessibleName(QStringLiteral("Client comment / dispute"));
-    m_comment->setStyleSheet(inputStyle(QStringLiteral("QPlainTextEdit")));
     m_comment->setPlainText(line.clientComment);
     const int lineHeight = m_comment->fontMetrics().lineSpacing();
     m_comment->setMinimumHeight(2 * lineHeight + 20);
@@ -718,12 +742,10 @@ ClientReviewLineCard::ClientReviewLineCard(const CommercialLine &line, const QSt
 void ClientReviewLineCard::styleResponse(const QString &response) {
     const QColor colour = clientreview::ragColour(response);
     m_response->setProperty("responseColour", colour.name());
-    m_response->setStyleSheet(
-        QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
-                       "padding: 6px 8px; } QComboBox:focus { border: 2px solid %3; }"
-                       "QComboBox QAbstractItemView { background: %4; color: %2; }")
-            .arg(cssColour(withAlpha(colour, 0.08)), cssColour(reviewColour(crp::ink)), cssColour(colour),
-                 cssColour(reviewColour(crp::card))));
+    // The page's style sheet colours the frame by this property.
+    m_response->setProperty("rag", clientreview::ragLabel(response).section(QLatin1Char(' '), 0, 0).toLower());
+    m_response->style()->unpolish(m_response);
+    m_response->style()->polish(m_response);
 }
 
 void ClientReviewLineCard::paintEvent(QPaintEvent *event) {
@@ -758,14 +780,16 @@ constexpr QSize photoTile(178, 112);
 constexpr int longestPhotoSide = 12000;
 constexpr qint64 largestPhotoPixels = 48'000'000;
 
-QPixmap photoTilePicture(const QByteArray &bytes, bool *shown) {
+QImage decodePhotoTile(const QByteArray &bytes) {
     const QSize stored = records::uprightImageSize(bytes);
     const bool bounded = stored.isValid() && stored.width() <= longestPhotoSide &&
                          stored.height() <= longestPhotoSide &&
                          qint64(stored.width()) * stored.height() <= largestPhotoPixels;
-    const QImage tile = bounded ? records::decodeCoverTile(bytes, photoTile) : QImage();
-    *shown = !tile.isNull();
-    if (*shown) {
+    return bounded ? records::decodeCoverTile(bytes, photoTile) : QImage();
+}
+
+QPixmap photoTilePicture(const QImage &tile) {
+    if (!tile.isNull()) {
         return QPixmap::fromImage(tile);
     }
     QPixmap broken(photoTile);
@@ -778,24 +802,36 @@ QPixmap photoTilePicture(const QByteArray &bytes, bool *shown) {
 
 } // namespace
 
+QImage ClientReviewPhotoTiles::tile(const QString &reference, const QByteArray &bytes) {
+    const auto found = m_tiles.constFind(reference);
+    if (found != m_tiles.constEnd()) {
+        return *found;
+    }
+    ++m_decodes;
+    return *m_tiles.insert(reference, decodePhotoTile(bytes));
+}
+
 CommercialClientPhotoTile::CommercialClientPhotoTile(QByteArray bytes, QString caption, QWidget *parent)
+    : CommercialClientPhotoTile(bytes, std::move(caption), decodePhotoTile(bytes), parent) { }
+
+CommercialClientPhotoTile::CommercialClientPhotoTile(QByteArray bytes, QString caption, const QImage &tile,
+                                                     QWidget *parent)
     : ClientReviewBox(reviewColour(crp::card), reviewColour(crp::greyBorder), 10, parent), m_bytes(std::move(bytes)),
-      m_caption(std::move(caption)) {
+      m_caption(std::move(caption)), m_shown(!tile.isNull()) {
     setObjectName(QStringLiteral("clientPhotoTile"));
     setProperty("caption", m_caption);
     setFixedWidth(photoTile.width() + 2 * space::tight);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(space::tight, space::tight, space::tight, space::tight);
     column->setSpacing(space::tight);
-    auto *picture = new PictureButton(photoTilePicture(m_bytes, &m_shown), photoTile);
+    auto *picture = new PictureButton(photoTilePicture(tile), photoTile);
     picture->setObjectName(QStringLiteral("clientPhotoTilePicture"));
     picture->setToolTip(m_caption);
     auto *enlarge = new QLabel(picture);
     enlarge->setPixmap(materialPixmap(u"open_in_full", QColor::fromRgba(overlaypalette::onColour), 14));
     enlarge->setFixedSize(24, 24);
     enlarge->setAlignment(Qt::AlignCenter);
-    enlarge->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 12px;").arg(cssColour(reviewColour(crp::enlargeCircle))));
+    enlarge->setObjectName(QStringLiteral("clientPhotoEnlarge"));
     enlarge->move(photoTile.width() - 30, 6);
     connect(picture, &QAbstractButton::clicked, this, [this] { preview(); });
     column->addWidget(picture);

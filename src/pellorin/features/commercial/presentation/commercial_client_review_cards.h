@@ -9,9 +9,12 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFrame>
+#include <QHash>
+#include <QImage>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -36,6 +39,10 @@ inline constexpr int narrowBelow = 720;
 // as one of the six first, so anything else is "Pending".
 QString ragLabel(const QString &response);
 QColor ragColour(const QString &response);
+
+// The page's one style sheet for the inputs, the breakdown table and the photo badge: each card's
+// response list is coloured by its "rag" property ("green", "amber", "red").
+QString styleSheet();
 
 // The count line of a line's evidence: "1 photo attached", "3 photos attached".
 QString photoCountText(int count);
@@ -86,6 +93,19 @@ QWidget *clientReviewNotice(const QString &symbol, const QString &title, const Q
 // "Produced with Pellorin".
 QWidget *pellorinFooterNote();
 
+// The evidence photos' tiles of one page, each decoded once however often the cards are rebuilt
+// (a resize across the narrow width, a submission); remembered by the reference's own text. A
+// picture that cannot be shown is remembered as a null image.
+class ClientReviewPhotoTiles {
+public:
+    QImage tile(const QString &reference, const QByteArray &bytes);
+    int decodes() const { return m_decodes; }
+
+private:
+    QHash<QString, QImage> m_tiles;
+    int m_decodes = 0;
+};
+
 // One register: its accent bar, title and subtitle, and a card per line.
 class ClientReviewLineCard;
 struct ClientReviewCardContext {
@@ -96,6 +116,8 @@ struct ClientReviewCardContext {
     std::function<void(const QString &section, qint64 lineId, std::function<void(CommercialLine &)> change)> edit;
     // Opens a breakdown file of the line.
     std::function<void(QWidget *from, CommercialAttachment attachment)> openAttachment;
+    // Where the photo tiles are remembered; none: each card decodes its own.
+    std::shared_ptr<ClientReviewPhotoTiles> photoTiles;
 };
 QWidget *clientReviewSection(const QString &title, const QString &subtitle, const QList<CommercialLine> &lines,
                              QColor accent, const QString &section, const ClientReviewCardContext &context);
@@ -120,6 +142,8 @@ class CommercialClientPhotoTile : public ClientReviewBox {
 
 public:
     CommercialClientPhotoTile(QByteArray bytes, QString caption, QWidget *parent = nullptr);
+    // The same with its tile already decoded (a null image: the broken-picture panel).
+    CommercialClientPhotoTile(QByteArray bytes, QString caption, const QImage &tile, QWidget *parent = nullptr);
     bool isShown() const { return m_shown; }
     QString caption() const { return m_caption; }
     // What a click does: the preview dialog, or null for a picture the tile could not show.

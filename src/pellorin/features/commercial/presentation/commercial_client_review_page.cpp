@@ -65,11 +65,6 @@ QLineEdit *reviewerInput(const QString &label, QWidget *holder) {
     auto *input = new QLineEdit(holder);
     input->setPlaceholderText(label);
     input->setAccessibleName(label);
-    input->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
-                       "padding: 8px; } QLineEdit:focus { border: 2px solid %4; }")
-            .arg(pageColour(crp::card).name(), pageColour(crp::ink).name(), pageColour(crp::inputBorder).name(),
-                 pageColour(crp::accent).name()));
     return input;
 }
 
@@ -105,7 +100,8 @@ QString documentText(CommercialDocument document) {
 
 CommercialClientReviewPage::CommercialClientReviewPage(Arguments arguments, CommercialClientReviewServices services,
                                                        QWidget *parent)
-    : QScrollArea(parent), m_arguments(std::move(arguments)), m_services(std::move(services)) {
+    : QScrollArea(parent), m_arguments(std::move(arguments)), m_services(std::move(services)),
+      m_photoTiles(std::make_shared<ClientReviewPhotoTiles>()) {
     setObjectName(QStringLiteral("commercialClientReviewPage"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -116,6 +112,7 @@ CommercialClientReviewPage::CommercialClientReviewPage(Arguments arguments, Comm
     setPalette(background);
     viewport()->setAutoFillBackground(true);
     viewport()->setPalette(background);
+    setStyleSheet(clientreview::styleSheet());
 
     m_holder = new QWidget(this);
     m_holder->hide();
@@ -156,6 +153,8 @@ QString CommercialClientReviewPage::friendlyReviewError(const QString &text) {
     }
     return result;
 }
+
+int CommercialClientReviewPage::decodedPhotos() const { return m_photoTiles->decodes(); }
 
 Project CommercialClientReviewPage::reviewFallbackProject(const QString &projectId) {
     Project project;
@@ -483,6 +482,7 @@ void CommercialClientReviewPage::rebuild() {
     context.projectId = m_arguments.projectId;
     context.token = m_arguments.token.value_or(QString()).trimmed();
     context.narrow = narrow;
+    context.photoTiles = m_photoTiles;
     context.edit = [this](const QString &section, qint64 lineId, std::function<void(CommercialLine &)> change) {
         editLine(section, lineId, change);
     };

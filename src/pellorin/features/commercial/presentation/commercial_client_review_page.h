@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QString>
 
@@ -18,10 +19,11 @@
 #include <optional>
 
 class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 
 namespace pellorin {
+
+class ClientReviewPhotoTiles;
 
 namespace state {
 class ProviderContainer;
@@ -71,6 +73,8 @@ public:
     // The statement under review: the chosen financial statement's view, or the whole document.
     const std::optional<CommercialDocument> &statement() const { return m_statement; }
     const std::optional<CommercialDocument> &document() const { return m_document; }
+    // How many evidence photos the page has decoded (each once).
+    int decodedPhotos() const;
 
     QLineEdit *nameInput() const { return m_name; }
     QLineEdit *signatureInput() const { return m_signature; }
@@ -115,6 +119,7 @@ private:
     std::optional<CommercialDocument> m_document;
     std::optional<CommercialDocument> m_statement;
 
+    std::shared_ptr<ClientReviewPhotoTiles> m_photoTiles;
     QWidget *m_column = nullptr;
     QVBoxLayout *m_content = nullptr;
     QWidget *m_holder; // keeps the reviewer inputs while the body is rebuilt
