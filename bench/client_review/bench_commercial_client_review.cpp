@@ -100,7 +100,7 @@ void BM_StatementReviewLaidOut(benchmark::State &state) {
     const QJsonObject payload = reviewPayload();
     QImage canvas(QSize(1280, 900), QImage::Format_ARGB32_Premultiplied);
     int decoded = 0;
-    double built = 0, shown = 0, painted = 0;
+    double laidOut = 0, painted = 0;
     for (auto _ : state) {
         state.PauseTiming();
         PayloadGate gate;
@@ -114,9 +114,8 @@ void BM_StatementReviewLaidOut(benchmark::State &state) {
         QElapsedTimer phase;
         phase.start();
         Q_EMIT gate.arrived();
-        built += phase.restart();
         QCoreApplication::processEvents();
-        shown += phase.restart();
+        laidOut += phase.restart();
         page->render(&canvas);
         painted += phase.restart();
         decoded = page->decodedPhotos();
@@ -125,8 +124,7 @@ void BM_StatementReviewLaidOut(benchmark::State &state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["built_ms"] = built / state.iterations();
-    state.counters["shown_ms"] = shown / state.iterations();
+    state.counters["read_built_laid_out_ms"] = laidOut / state.iterations();
     state.counters["painted_ms"] = painted / state.iterations();
     state.counters["photos"] = 120;
     state.counters["photos_decoded"] = decoded;

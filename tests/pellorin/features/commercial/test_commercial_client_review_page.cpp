@@ -175,8 +175,12 @@ struct LoadedReview {
     std::shared_ptr<FakeStatementReview> fake = std::make_shared<FakeStatementReview>();
     std::unique_ptr<CommercialClientReviewPage> page;
 
-    explicit LoadedReview(const QJsonObject &document, std::optional<QString> statementId = std::nullopt) {
+    explicit LoadedReview(const QJsonObject &document, std::optional<QString> statementId = std::nullopt,
+                          bool asText = false) {
         fake->payload = reviewPayloadOf(document);
+        if (asText) {
+            fake->payload["statement_json"] = QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
+        }
         page = std::make_unique<CommercialClientReviewPage>(
             CommercialClientReviewPage::Arguments{QStringLiteral("p1"), QStringLiteral(" t "), statementId},
             reviewServicesOf(fake));
@@ -256,6 +260,9 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("statementId");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("hidden");
+        QTest::newRow("the document as JSON text")
+            << std::optional<QString>(QStringLiteral("b")) << QStringList{"Balcony steel"}
+            << QStringList{"Kitchen wall", "Allowances register"};
         QTest::newRow("the second statement's lines only")
             << std::optional<QString>(QStringLiteral("b")) << QStringList{"Balcony steel"}
             << QStringList{"Kitchen wall", "Allowances register"};
@@ -274,7 +281,7 @@ private Q_SLOTS:
             {"variations", QJsonArray{reviewLine(1, "a", "Kitchen wall"), reviewLine(2, "b", "Balcony steel")}},
             {"provisional_sums", QJsonArray{reviewLine(5, "a", "Drainage", {{"add", "0.01"}}),
                                             reviewLine(6, "a", "Unpriced allowance", {{"omit", "0"}})}}};
-        LoadedReview review(document, statementId);
+        LoadedReview review(document, statementId, QByteArray(QTest::currentDataTag()) == "the document as JSON text");
         QVERIFY2(review.load(), qPrintable(review.page->error().value_or(QString())));
         const QStringList texts = reviewPageTexts(review.page.get());
         QVERIFY(texts.contains(QStringLiteral("Quay House")));
