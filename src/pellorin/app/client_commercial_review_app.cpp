@@ -3,7 +3,6 @@
 #include "app/app_composition.h"
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
-#include "features/commercial/data/commercial_providers.h"
 #include "features/commercial/presentation/commercial_client_review_page.h"
 #include "state/container.h"
 #include "state/provider_scope.h"
@@ -24,8 +23,8 @@ ClientCommercialReviewApp::ClientCommercialReviewApp(const ClientReviewLaunch &l
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
     m_page = new CommercialClientReviewPage(
-        CommercialClientReviewPage::Arguments{launch.projectId, launch.token, std::nullopt},
-        m_container->read(commercialStatementStorageProvider));
+        CommercialClientReviewPage::Arguments{launch.projectId, launch.token, launch.financialStatement},
+        CommercialClientReviewServices::forApp(m_container.get()));
     layout->addWidget(m_page);
 }
 

@@ -56,7 +56,8 @@ std::optional<ClientReviewLaunch> commercialReviewFromPath(const LaunchAddress &
     if (!token) {
         return std::nullopt;
     }
-    return ClientReviewLaunch{segments.at(1), *token, std::nullopt, std::nullopt};
+    return ClientReviewLaunch{segments.at(1), *token, std::nullopt, std::nullopt,
+                              trimmedNonEmpty(address.queryValue(QStringLiteral("financialStatement")))};
 }
 
 } // namespace
@@ -162,7 +163,8 @@ std::optional<ClientReviewLaunch> clientReviewLaunchFromUri(const QString &text)
     const auto project = trimmedNonEmpty(address->queryValue(QStringLiteral("clientReview")));
     const auto token = trimmedNonEmpty(address->queryValue(QStringLiteral("token")));
     if (project && token) {
-        return ClientReviewLaunch{*project, *token, std::nullopt, std::nullopt};
+        return ClientReviewLaunch{*project, *token, std::nullopt, std::nullopt,
+                                  trimmedNonEmpty(address->queryValue(QStringLiteral("financialStatement")))};
     }
     if (auto launch = commercialReviewFromPath(*address)) {
         return launch;

@@ -8,12 +8,14 @@
 
 namespace pellorin {
 
-// What a client's review link carries. A commercial review fills only the project id and token.
+// What a client's review link carries. A commercial review fills the project id, the token and,
+// for one financial statement, its id.
 struct ClientReviewLaunch {
     QString projectId;
     QString token;
     std::optional<QString> type;
     std::optional<QString> snagList;
+    std::optional<QString> financialStatement;
 
     bool operator==(const ClientReviewLaunch &) const = default;
 };

@@ -16,7 +16,8 @@ QString describeChoice(const LaunchChoice &choice) {
     case LaunchMode::ClientCommercialReview: {
         const auto &r = *choice.review;
         return QString(choice.mode == LaunchMode::ClientActionReview ? "action:" : "commercial:") +
-               QStringList{r.projectId, r.token, r.type.value_or("<none>"), r.snagList.value_or("<none>")}.join('|');
+               QStringList{r.projectId, r.token, r.type.value_or("<none>"), r.snagList.value_or("<none>")}.join('|') +
+               (r.financialStatement ? "|statement:" + *r.financialStatement : QString());
     }
     case LaunchMode::FullApp: return "app";
     }
@@ -86,6 +87,16 @@ private Q_SLOTS:
                                              << "commercial:C1|T|<none>|<none>";
         QTest::newRow("commercial fragment without token") << "/#/client-commercial-review/C1"
                                                            << "app";
+        QTest::newRow("commercial query with a statement") << "/?clientReview=C1&token=T&financialStatement=Main+works"
+                                                           << "commercial:C1|T|<none>|<none>|statement:Main works";
+        QTest::newRow("commercial path with a statement")
+            << "/client-commercial-review/C1?token=T&financialStatement=s2"
+            << "commercial:C1|T|<none>|<none>|statement:s2";
+        QTest::newRow("commercial fragment with a statement")
+            << "/#/client-commercial-review/C1?token=T&financialStatement=%20s2%20"
+            << "commercial:C1|T|<none>|<none>|statement:s2";
+        QTest::newRow("commercial blank statement") << "/?clientReview=C1&token=T&financialStatement=%20"
+                                                    << "commercial:C1|T|<none>|<none>";
     }
     void launchModeChoice() {
         QFETCH(QString, address);

@@ -89,6 +89,7 @@
 #include "features/records/domain/record_sections.h"
 #include "features/records/presentation/action_edit_dialog.h"
 #include "features/records/presentation/client_review_page.h"
+#include "features/commercial/presentation/commercial_client_review_page.h"
 #include "features/records/presentation/project_actions_page.h"
 #include "features/records/presentation/photo_markup_dialog.h"
 #include "features/site/presentation/site_daily_diary.h"
@@ -604,6 +605,68 @@ QWidget *layoutReviewPage(const QString &type) {
                                               std::move(services));
 }
 
+// A client's review of a statement: long texts, an answered and a flagged line, an issued
+// breakdown with a file, photos and a reference.
+QCoro::Task<CommercialReviewPayload> layoutStatementReviewPayload(QString, QString) {
+    QJsonArray variations;
+    for (int index = 0; index < 4; ++index) {
+        QJsonObject line{{"id", index + 1},
+                         {"item", QStringLiteral("V%1").arg(index + 1)},
+                         {"description", "Additional fire stopping to the service riser penetrations on levels 1 to 4"},
+                         {"requested_by", "Northgate Developments Limited"},
+                         {"requested_date", "12/03/26"},
+                         {"bq_ref", "B/Q 4.12"},
+                         {"quantity", "12"},
+                         {"rate", "1245.50"},
+                         {"add", "14946.00"}};
+        if (index == 1) {
+            line.insert("client_status", "Disputed");
+            line.insert("client_comment", "Please confirm the rate against the tender schedule.");
+            line.insert("communication_journal",
+                        QJsonArray{QJsonObject{{"role", "client"},
+                                               {"status", "Disputed"},
+                                               {"responder", "Northgate Developments Limited"},
+                                               {"comment", "Please confirm the rate against the tender schedule."},
+                                               {"created_at", "2026-03-12T10:00:00Z"}},
+                                   QJsonObject{{"role", "contractor"},
+                                               {"status", "Contractor comment"},
+                                               {"comment", "Rate taken from the tender schedule, item 4.12."},
+                                               {"created_at", "2026-03-13T09:00:00Z"}}});
+            line.insert("breakdown_issued_at", "2026-03-13T09:00:00Z");
+            line.insert("breakdown_notes", "Labour at the tendered day rates.");
+            line.insert("breakdown_items", QJsonArray{QJsonObject{{"category", "Labour"},
+                                                                  {"description", "Fire stopping operative"},
+                                                                  {"quantity", "16"},
+                                                                  {"unit", "hr"},
+                                                                  {"rate", "42.50"}}});
+            line.insert("breakdown_attachments", QJsonArray{QJsonObject{{"file_name", "Fire stopping quotation.pdf"},
+                                                                        {"storage_path", "p1/2/1-quote.pdf"},
+                                                                        {"content_type", "application/pdf"}}});
+            line.insert("photo_urls", QJsonArray{layoutPictureDataUrl(800, 600), "p1/2/riser.jpg"});
+        }
+        variations.append(line);
+    }
+    const QJsonObject document{
+        {"provisional_sums",
+         QJsonArray{QJsonObject{{"id", 9}, {"item", "PS1"}, {"description", "Drainage allowance"}, {"add", "5000"}}}},
+        {"variations", variations}};
+    const QJsonObject project{
+        {"id", "p1"},
+        {"project_name", "Harbourside Medical Centre Refurbishment and Extension"},
+        {"client_name", "Northgate Developments Limited"},
+        {"contract_value", 1250000},
+        {"site_address", "Unit 4, Riverside Business Park, Old Hall Lane, Wolverhampton WV10 9QT"}};
+    co_return CommercialReviewPayload::fromJson(QJsonObject{{"project", project}, {"statement_json", document}});
+}
+
+QWidget *layoutStatementReviewPage() {
+    CommercialClientReviewServices services;
+    services.loadPayload = layoutStatementReviewPayload;
+    services.signedIn = [] { return false; };
+    return new CommercialClientReviewPage({QStringLiteral("p1"), QStringLiteral("token"), std::nullopt},
+                                          std::move(services));
+}
+
 // Project p1's commercial document with a live CVR of 40 lines in three summaries (long and short
 // names, large and negative figures, risks) and the same period closed a month earlier.
 // 60 issued PDFs of project p1 over a fortnight, of five types with long titles and references,
@@ -962,6 +1025,9 @@ QMap<QString, PageState> extraStates() {
         review.build = [type] { return layoutReviewPage(type); };
         states.insert("ProjectActionsClientReviewPage: " + type + " review", review);
     }
+    PageState statementReview{{}, {}, {}, {}};
+    statementReview.build = [] { return layoutStatementReviewPage(); };
+    states.insert("CommercialClientReviewPage: statement review", statementReview);
     states.insert("TeamAccessPage: manager",
                   {"TeamAccessPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::manager; }, {}});
     // The Snag List section: its close-out counts and list cards.

@@ -66,6 +66,37 @@ inline constexpr QRgb darkInk = 0xFFF9FAFB;
 inline constexpr QRgb darkMuted = 0xFF9CA3AF;
 } // namespace reviewpalette
 
+// The client's review of a financial statement: light cards on the dark review page, the three
+// response colours, the two register accents and the tints of the line cards' panels.
+namespace commercialreviewpalette {
+inline constexpr QRgb page = 0xFF070B1F;
+inline constexpr QRgb headerCard = 0xFF111827;
+inline constexpr QRgb headerBorder = 0xFF1F2937;
+inline constexpr QRgb logoBox = 0xFF0F172A;
+inline constexpr QRgb accent = 0xFF6C63FF;
+inline constexpr QRgb green = 0xFF22C55E;
+inline constexpr QRgb red = 0xFFEF4444;
+inline constexpr QRgb amber = 0xFFF59E0B;
+inline constexpr QRgb darkAmber = 0xFFB45309;
+inline constexpr QRgb sky = 0xFF0EA5E9;
+inline constexpr QRgb slate = 0xFF64748B;
+inline constexpr QRgb card = 0xFFFFFFFF;
+inline constexpr QRgb flaggedCard = 0xFFFFFBEB;
+inline constexpr QRgb cardRule = 0xFFE4E7EC;
+inline constexpr QRgb inputBorder = 0xFFD0D5DD;
+inline constexpr QRgb ink = 0xFF101828;
+inline constexpr QRgb muted = 0xFF667085;
+inline constexpr QRgb darkInk = 0xFFF9FAFB;
+inline constexpr QRgb darkMuted = 0xFF9CA3AF;
+inline constexpr QRgb nearWhite = 0xFFF8FAFC;
+inline constexpr QRgb greyBorder = 0xFFE4E7EC;
+inline constexpr QRgb violetPanel = 0xFFF5F3FF;
+inline constexpr QRgb violetBorder = 0xFFDDD6FE;
+inline constexpr QRgb evidencePanel = 0xFFFFFBEB;
+inline constexpr QRgb brokenFill = 0xFFEFF3FA;
+inline constexpr QRgb enlargeCircle = 0xCC101828;
+} // namespace commercialreviewpalette
+
 // What is drawn over a photo or a plan whatever the look: a shadow under a marker, a dimming
 // scrim behind a badge, and the white ring and type of a marker or badge.
 namespace overlaypalette {

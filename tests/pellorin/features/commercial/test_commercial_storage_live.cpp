@@ -320,10 +320,32 @@ private Q_SLOTS:
             {"cvr_records", QJsonArray{QJsonObject{{"id", "cvr-1"}}}},
             {"procurement_schedule", QJsonArray{QJsonObject{{"trade", "roofing"}}}},
             {"procurement_excluded_trades", QJsonArray{"groundworks"}},
-            {"variations", QJsonArray{QJsonObject{{"id", 11},
-                                                  {"add", "100"},
-                                                  {"status", "Client review"},
-                                                  {"communication_journal", QJsonArray{journalEntry}}}}}};
+            {"financial_issue_log", QJsonArray{QJsonObject{{"id", "2026-12-01T09:00:00Z"}, {"issued_by", "Quinn"}}}},
+            {"variations",
+             QJsonArray{
+                 QJsonObject{{"id", 11},
+                             {"add", "100"},
+                             {"status", "Client review"},
+                             {"communication_journal", QJsonArray{journalEntry}},
+                             {"cvr_allocations", QJsonArray{QJsonObject{{"cvr_line_id", "l1"}, {"amount", "60"}}}},
+                             {"breakdown_issued_at", " "},
+                             {"breakdown_items", QJsonArray{QJsonObject{{"description", "Draft labour"}}}},
+                             {"breakdown_notes", "margin 30 %"},
+                             {"breakdown_materials", "40"},
+                             {"breakdown_labour", "20"},
+                             {"breakdown_plant", "1"},
+                             {"breakdown_subcontractors", "2"},
+                             {"breakdown_overheads_profit", "3"},
+                             {"breakdown_other", "4"},
+                             {"breakdown_attachments", QJsonArray{QJsonObject{{"storage_path", "x/11/draft.pdf"}}}}},
+                 QJsonObject{
+                     {"id", 13},
+                     {"add", "50"},
+                     {"cvr_allocations", QJsonArray{QJsonObject{{"cvr_line_id", "l2"}}}},
+                     {"breakdown_issued_at", "2026-12-02T09:00:00Z"},
+                     {"breakdown_items", QJsonArray{QJsonObject{{"description", "Issued labour"}}}},
+                     {"breakdown_notes", "as agreed"},
+                     {"breakdown_attachments", QJsonArray{QJsonObject{{"storage_path", "x/13/issued.pdf"}}}}}}}};
         async::waitForTask(app.storage->saveCommercialStatementJson(projectId, liveTextOf(document)));
         const auto token = async::waitForTask(app.storage->getCommercialReviewToken(projectId));
         QVERIFY(token && token->size() >= 32);
@@ -349,8 +371,17 @@ private Q_SLOTS:
         QCOMPARE(payload.project.id, projectId);
         const QJsonObject shown = payload.statement;
         QVERIFY(!shown.contains("cvr_records") && !shown.contains("procurement_schedule") &&
-                !shown.contains("procurement_excluded_trades"));
-        QCOMPARE(shown["variations"], document["variations"]);
+                !shown.contains("procurement_excluded_trades") && !shown.contains("financial_issue_log"));
+        // A draft breakdown and every allocation stay the contractor's; an issued breakdown is shown.
+        QJsonObject draft = document["variations"][0].toObject();
+        for (const char *key : {"cvr_allocations", "breakdown_items", "breakdown_notes", "breakdown_materials",
+                                "breakdown_labour", "breakdown_plant", "breakdown_subcontractors",
+                                "breakdown_overheads_profit", "breakdown_other", "breakdown_attachments"}) {
+            draft.remove(QLatin1String(key));
+        }
+        QJsonObject issued = document["variations"][1].toObject();
+        issued.remove("cvr_allocations");
+        QCOMPARE(shown["variations"], (QJsonArray{draft, issued}));
         // The procedure hands out the client-facing columns of the project only.
         const Reply raw =
             b.rpc("commercial_statement_for_review", {{"p_project_id", projectId}, {"p_token", *token}}, b.anonKey);
@@ -381,8 +412,13 @@ private Q_SLOTS:
         const QJsonObject stored = row["statement_json"].toObject();
         QCOMPARE(stored["cvr_records"], document["cvr_records"]);
         const QJsonArray lines = stored["variations"].toArray();
-        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0]["add"].toString(), QStringLiteral("100"));
+        // What the payload left out is still there.
+        QCOMPARE(stored["financial_issue_log"], document["financial_issue_log"]);
+        QCOMPARE(lines[0]["cvr_allocations"], document["variations"][0]["cvr_allocations"]);
+        QCOMPARE(lines[0]["breakdown_items"], document["variations"][0]["breakdown_items"]);
+        QCOMPARE(lines[1], document["variations"][1]);
         QCOMPARE(lines[0]["status"].toString(), QStringLiteral("Approved"));
         QCOMPARE(lines[0]["client_status"].toString(), QStringLiteral("Approved"));
         QCOMPARE(lines[0]["client_responder"].toString(), QStringLiteral("Cleo"));

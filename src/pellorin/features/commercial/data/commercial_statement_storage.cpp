@@ -354,8 +354,11 @@ CommercialReviewPayload CommercialReviewPayload::fromJson(const QJsonObject &ans
     if (!project.isObject()) {
         throw AppError(commercial_messages::invalidReviewLink);
     }
-    return CommercialReviewPayload{Project::fromJson(project.toObject()),
-                                   answer.value(QLatin1String("statement_json")).toObject()};
+    // The document comes as a map, or as its JSON text; anything else reads as no document.
+    const QJsonValue statement = answer.value(QLatin1String("statement_json"));
+    const QJsonObject document =
+        statement.isString() ? QJsonDocument::fromJson(statement.toString().toUtf8()).object() : statement.toObject();
+    return CommercialReviewPayload{Project::fromJson(project.toObject()), document};
 }
 
 QCoro::Task<CommercialReviewPayload> CommercialStatementStorage::loadCommercialReviewPayload(QString projectId,

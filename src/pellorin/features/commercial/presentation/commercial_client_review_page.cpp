@@ -2,20 +2,26 @@
 
 #include "async/detach.h"
 #include "core/errors/app_error.h"
+#include "core/platform/dialog_result.h"
 #include "core/theme/metrics.h"
+#include "core/theme/portal_palette.h"
 #include "features/commercial/data/commercial_logging.h"
-#include "features/commercial/data/commercial_providers.h"
-#include "features/commercial/data/commercial_statement_storage.h"
-#include "features/commercial/domain/commercial_approval_status.h"
+#include "features/commercial/domain/client_review_answers.h"
 #include "features/commercial/domain/commercial_totals.h"
 #include "features/commercial/domain/statement_selection.h"
-#include "shared/kit/provider_attachment.h"
-#include "state/container.h"
+#include "features/commercial/presentation/commercial_client_review_cards.h"
+#include "shared/kit/buttons.h"
+#include "shared/kit/dialog_frame.h"
+#include "shared/kit/kit_views.h"
+#include "shared/kit/transient_message.h"
 
-#include <QFrame>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QJsonDocument>
 #include <QLabel>
-#include <QPointer>
-#include <QScrollArea>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -23,49 +29,118 @@ namespace pellorin {
 
 namespace {
 
-const QString missingTokenText = QStringLiteral("This review link is missing its secure token.");
-const QString invalidLinkText = QStringLiteral("This review link is invalid or no longer available.");
+namespace crp = commercialreviewpalette;
 
-// Text written by the other side, never read as markup.
-QLabel *reviewPlainLabel(const QString &text, QWidget *parent = nullptr) {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
+const QString invalidLinkText = QStringLiteral("This review link is invalid or no longer available.");
+const QString provisionalSection = QStringLiteral("provisional");
+const QString variationSection = QStringLiteral("variation");
+constexpr int widestContent = 1180;
+
+QColor pageColour(QRgb value) { return QColor::fromRgba(value); }
+
+// The answer of the PDF question, as the dialog's result codes.
+enum class SubmitPdfChoice { cancel = 10, submitWithoutPdf = 11, downloadPdf = 12 };
+
+// "Download PDF before submitting?": Cancel, Submit without PDF, or Download PDF first.
+QDialog *submitPdfChoiceDialog(QWidget *parent) {
+    auto *dialog = new DialogFrame(parent, QStringLiteral("Download PDF before submitting?"), 520);
+    dialog->setObjectName(QStringLiteral("commercialSubmitPdfChoice"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->content()->addWidget(new QLabel(QStringLiteral("This will give you a copy of the review with the current "
+                                                           "responses before they are sent back to Pellorin.")));
+    qobject_cast<QLabel *>(dialog->content()->itemAt(dialog->content()->count() - 1)->widget())->setWordWrap(true);
+    const auto choice = [dialog](PellorinButton *button, SubmitPdfChoice code) {
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, code] { dialog->done(int(code)); });
+    };
+    choice(dialog->addButton(PellorinButton::Kind::text, QStringLiteral("Cancel")), SubmitPdfChoice::cancel);
+    choice(dialog->addButton(PellorinButton::Kind::outlined, QStringLiteral("Submit without PDF")),
+           SubmitPdfChoice::submitWithoutPdf);
+    choice(dialog->addButton(PellorinButton::Kind::primary, QStringLiteral("Download PDF first"),
+                             QStringLiteral("picture_as_pdf")),
+           SubmitPdfChoice::downloadPdf);
+    return dialog;
+}
+
+QLineEdit *reviewerInput(const QString &label, QWidget *holder) {
+    auto *input = new QLineEdit(holder);
+    input->setPlaceholderText(label);
+    input->setAccessibleName(label);
+    return input;
+}
+
+// The reviewer's name and signature under their captions: side by side, stacked when narrow.
+QWidget *reviewerPanel(QLineEdit *name, QLineEdit *signature, bool narrow) {
+    auto *panel = new ClientReviewBox(pageColour(crp::card), pageColour(crp::cardRule), 16);
+    panel->setObjectName(QStringLiteral("clientReviewerPanel"));
+    QBoxLayout *layout = narrow ? static_cast<QBoxLayout *>(new QVBoxLayout(panel)) : new QHBoxLayout(panel);
+    layout->setContentsMargins(insets::panel);
+    layout->setSpacing(space::items);
+    for (const auto &[caption, input] : {std::pair{QStringLiteral("Your name / company"), name},
+                                         std::pair{QStringLiteral("Typed signature"), signature}}) {
+        auto *box = new QWidget;
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(insets::flush);
+        column->setSpacing(space::tight);
+        column->addWidget(clientReviewText(caption, 12, true, pageColour(crp::muted)));
+        input->setParent(box);
+        column->addWidget(input);
+        input->show();
+        layout->addWidget(box, 1);
+    }
+    return panel;
+}
+
+QString documentText(CommercialDocument document) {
+    return QString::fromUtf8(QJsonDocument(document.toJson()).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
 
-CommercialClientReviewPage::CommercialClientReviewPage(Arguments arguments,
-                                                       std::shared_ptr<CommercialStatementStorage> storage,
+// --- Lifecycle -----------------------------------------------------------------------------------
+
+CommercialClientReviewPage::CommercialClientReviewPage(Arguments arguments, CommercialClientReviewServices services,
                                                        QWidget *parent)
-    : QWidget(parent), m_arguments(std::move(arguments)) {
+    : QScrollArea(parent), m_arguments(std::move(arguments)), m_services(std::move(services)),
+      m_photoTiles(std::make_shared<ClientReviewPhotoTiles>()) {
     setObjectName(QStringLiteral("commercialClientReviewPage"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(insets::flush);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_body = new QWidget(scroll);
-    auto *centring = new QHBoxLayout(m_body);
-    auto *column = new QWidget(m_body);
-    column->setMaximumWidth(1180);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, pageColour(crp::page));
+    setPalette(background);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setPalette(background);
+    setStyleSheet(clientreview::styleSheet());
+
+    m_holder = new QWidget(this);
+    m_holder->hide();
+    m_name = reviewerInput(QStringLiteral("Your name / company"), m_holder);
+    m_name->setObjectName(QStringLiteral("clientReviewName"));
+    m_signature = reviewerInput(QStringLiteral("Typed signature"), m_holder);
+    m_signature->setObjectName(QStringLiteral("clientReviewSignature"));
+    connect(m_name, &QLineEdit::textChanged, this, [this] { markPdfStale(); });
+    connect(m_signature, &QLineEdit::textChanged, this, [this] { markPdfStale(); });
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("commercialClientReviewBody"));
+    body->setAutoFillBackground(true);
+    body->setPalette(background);
+    auto *centring = new QHBoxLayout(body);
+    m_column = new QWidget(body);
+    m_column->setObjectName(QStringLiteral("commercialClientReviewColumn"));
+    m_column->setMaximumWidth(widestContent);
     centring->addStretch();
-    centring->addWidget(column, 1);
+    centring->addWidget(m_column, 1);
     centring->addStretch();
-    m_content = new QVBoxLayout(column);
+    m_content = new QVBoxLayout(m_column);
+    m_content->setContentsMargins(insets::flush);
+    m_content->setSpacing(space::groups);
     m_content->setAlignment(Qt::AlignTop);
-    scroll->setWidget(m_body);
-    outer->addWidget(scroll);
+    setWidget(body);
     rebuild();
-    if (storage) {
-        async::detach(loadReview(std::move(storage)), this, lcCommercial);
-    } else {
-        attachToProviderScope(this, [this](state::ProviderContainer &container) {
-            async::detach(loadReview(container.read(commercialStatementStorageProvider)), this, lcCommercial);
-        });
-    }
+    async::detach(loadReview(), QCoreApplication::instance(), lcCommercial);
 }
 
 QString CommercialClientReviewPage::friendlyReviewError(const QString &text) {
@@ -79,19 +154,31 @@ QString CommercialClientReviewPage::friendlyReviewError(const QString &text) {
     return result;
 }
 
-QCoro::Task<> CommercialClientReviewPage::loadReview(std::shared_ptr<CommercialStatementStorage> storage) {
-    QPointer<CommercialClientReviewPage> guard(this);
-    const QString token = m_arguments.token.value_or(QString()).trimmed();
+int CommercialClientReviewPage::decodedPhotos() const { return m_photoTiles->decodes(); }
+
+Project CommercialClientReviewPage::reviewFallbackProject(const QString &projectId) {
+    Project project;
+    project.id = projectId;
+    project.projectName = QStringLiteral("Pellorin project");
+    return project;
+}
+
+QCoro::Task<> CommercialClientReviewPage::loadReview() {
+    QPointer<CommercialClientReviewPage> self(this);
+    const Arguments arguments = m_arguments;
+    const auto load = m_services.loadPayload;
+    const QString token = arguments.token.value_or(QString()).trimmed();
+    std::optional<QString> failure;
     try {
         if (token.isEmpty()) {
-            throw AppError(missingTokenText);
+            throw AppError(commercial_messages::missingReviewToken);
         }
-        if (!storage) {
+        if (!load) {
             throw AppError(QString::fromLatin1(noBackendMessage));
         }
-        const CommercialReviewPayload payload =
-            co_await storage->loadCommercialReviewPayload(m_arguments.projectId, token);
-        if (!guard) {
+        auto loading = load(arguments.projectId, token);
+        const CommercialReviewPayload payload = co_await std::move(loading);
+        if (!self) {
             co_return;
         }
         if (payload.statement.isEmpty()) {
@@ -103,94 +190,326 @@ QCoro::Task<> CommercialClientReviewPage::loadReview(std::shared_ptr<CommercialS
         } catch (...) {
             throw AppError(invalidLinkText);
         }
-        m_document = document;
-        m_statement = commercial::financialStatementView(document, m_arguments.financialStatementId);
-        m_project = payload.project;
-    } catch (const std::exception &error) {
-        if (!guard) {
-            co_return;
-        }
-        m_error = friendlyReviewError(failureMessage(error));
+        self->m_document = document;
+        self->m_statement = commercial::financialStatementView(document, arguments.financialStatementId);
+        self->m_project = payload.project;
+        self->m_pdfCurrent = false;
+    } catch (...) {
+        failure = friendlyReviewError(failureMessage(std::current_exception()));
     }
-    m_loading = false;
-    rebuild();
-    Q_EMIT loaded();
+    if (!self) {
+        co_return;
+    }
+    self->m_error = failure;
+    self->m_loading = false;
+    self->rebuild();
+    Q_EMIT self->loaded();
 }
 
-QWidget *CommercialClientReviewPage::buildSection(const QString &title, const QString &subtitle,
-                                                  const QList<CommercialLine> &lines) {
-    auto *section = new QFrame;
-    section->setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(section);
-    auto *heading = new QLabel(title, section);
-    QFont font = heading->font();
-    font.setBold(true);
-    heading->setFont(font);
-    layout->addWidget(heading);
-    layout->addWidget(new QLabel(subtitle, section));
-    for (const CommercialLine &line : lines) {
-        auto *card = new QFrame(section);
-        card->setObjectName(QStringLiteral("commercialClientReviewCard"));
-        card->setFrameShape(QFrame::StyledPanel);
-        auto *cardLayout = new QVBoxLayout(card);
-        cardLayout->addWidget(reviewPlainLabel(line.item + QStringLiteral("  ") + line.description, card));
-        cardLayout->addWidget(
-            reviewPlainLabel(QStringLiteral("Omit: ") + line.omit + QStringLiteral("   Add: ") + line.add, card));
-        cardLayout->addWidget(
-            reviewPlainLabel(QStringLiteral("Response: ") + commercial::clientResponseValue(line.clientStatus), card));
-        layout->addWidget(card);
+// --- Client edits --------------------------------------------------------------------------------
+
+void CommercialClientReviewPage::editLine(const QString &section, qint64 lineId,
+                                          const std::function<void(CommercialLine &)> &change) {
+    if (!m_document) {
+        return;
     }
-    return section;
+    QList<CommercialLine> &lines = section == provisionalSection ? m_document->provisionalSums : m_document->variations;
+    for (CommercialLine &line : lines) {
+        if (line.id == lineId) {
+            change(line);
+        }
+    }
+    m_statement = commercial::financialStatementView(*m_document, m_arguments.financialStatementId);
+    m_pdfCurrent = false;
+    if (m_submitted) {
+        m_submitted = false;
+        updateStatus();
+    }
+}
+
+void CommercialClientReviewPage::markPdfStale() { m_pdfCurrent = false; }
+
+QCoro::Task<> CommercialClientReviewPage::openAttachment(QPointer<QWidget> from, CommercialAttachment attachment) {
+    QPointer<CommercialClientReviewPage> self(this);
+    const CommercialClientReviewServices services = m_services;
+    const QString projectId = m_arguments.projectId;
+    const QString token = m_arguments.token.value_or(QString()).trimmed();
+    try {
+        if (!services.attachmentLink || !services.openUrl) {
+            throw AppError(QString::fromLatin1(noBackendMessage));
+        }
+        const QString link = co_await services.attachmentLink(attachment.storagePath, projectId, token);
+        const bool opened = co_await services.openUrl(link);
+        if (!opened) {
+            throw AppError(QStringLiteral("No application on this computer could open it."));
+        }
+    } catch (...) {
+        const QString message = failureMessage(std::current_exception());
+        if (self && from && from->isVisible()) {
+            showTransientMessage(self, QStringLiteral("The attachment could not open. ") + message);
+        }
+    }
+}
+
+// --- PDF copy and submission ---------------------------------------------------------------------
+
+QCoro::Task<bool> CommercialClientReviewPage::downloadPdf() {
+    if (!m_statement || !m_services.buildPdf || !m_services.download) {
+        co_return false;
+    }
+    QPointer<CommercialClientReviewPage> self(this);
+    const CommercialClientReviewServices services = m_services;
+    const Project project = m_project.value_or(reviewFallbackProject(m_arguments.projectId));
+    const CommercialDocument statement = *m_statement;
+    const bool signedIn = services.signedIn && services.signedIn();
+    const QDateTime now = services.now ? services.now() : QDateTime::currentDateTime();
+    const QString label = commercial::statementLabel(statement);
+    const QString fileName = commercialStatementPdfFileName(project, label);
+    QByteArray bytes;
+    bool written = false;
+    try {
+        CommercialStatementPdfRequest request;
+        if (statement.documentDefaults) {
+            request.defaults = *statement.documentDefaults;
+        } else if (signedIn && services.loadDefaults) {
+            // Signed out the stored defaults would be refused: the built-in ones stand.
+            request.defaults = co_await services.loadDefaults(project.workspaceId);
+        }
+        request.forClientReview = false;
+        request.project = project;
+        request.statement = statement;
+        request.hideUnpricedProvisionalSums = true;
+        request.now = now;
+        bytes = co_await services.buildPdf(std::move(request));
+        written = co_await services.download(bytes, fileName);
+    } catch (...) {
+        const QString message = failureMessage(std::current_exception());
+        if (self) {
+            showTransientMessage(self, QStringLiteral("The PDF could not be saved: ") + message);
+        }
+        co_return false;
+    }
+    if (!written) {
+        // The save panel was cancelled: the client holds no copy, so the next submission asks again.
+        co_return false;
+    }
+    if (self) {
+        self->m_pdfCurrent = true;
+    }
+    if (services.recordExport) {
+        PdfReportExport entry;
+        entry.bytes = bytes;
+        entry.fileName = fileName;
+        entry.issuedTo = project.clientName;
+        entry.projectId = project.id;
+        entry.reference =
+            label + QStringLiteral(" - Financial statement - ") + now.toString(QStringLiteral("dd/MM/yyyy"));
+        entry.reportType = QStringLiteral("Commercial");
+        entry.title = QStringLiteral("Commercial Financial Statement");
+        // Signed out the entry stays on this computer.
+        entry.workspaceId = signedIn ? project.workspaceId : std::nullopt;
+        entry.periodStart = now.date();
+        entry.periodEnd = now.date();
+        try {
+            co_await services.recordExport(std::move(entry));
+        } catch (...) {
+            // The copy was written; a log that fails does not take it back.
+            qCWarning(lcCommercial) << "Logging the review PDF failed:" << failureMessage(std::current_exception());
+        }
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> CommercialClientReviewPage::confirmPdfBeforeSubmit() {
+    if (m_pdfCurrent) {
+        co_return true;
+    }
+    QPointer<CommercialClientReviewPage> self(this);
+    QDialog *dialog = submitPdfChoiceDialog(this);
+    DialogResult finished(dialog);
+    dialog->open();
+    const int result = co_await finished;
+    if (!self) {
+        co_return false;
+    }
+    if (result == int(SubmitPdfChoice::submitWithoutPdf)) {
+        co_return true;
+    }
+    if (result != int(SubmitPdfChoice::downloadPdf)) {
+        co_return false;
+    }
+    const bool written = co_await self->downloadPdf();
+    co_return written && !self.isNull();
+}
+
+QCoro::Task<> CommercialClientReviewPage::submitReview() {
+    if (!m_statement || !m_document || m_submitting) {
+        co_return;
+    }
+    QPointer<CommercialClientReviewPage> self(this);
+    const bool goAhead = co_await confirmPdfBeforeSubmit();
+    if (!self || !goAhead || self->m_submitting) {
+        co_return;
+    }
+    self->m_submitting = true;
+    self->m_error.reset();
+    self->updateStatus();
+    const CommercialClientReviewServices services = self->m_services;
+    const QString now =
+        (services.now ? services.now() : QDateTime::currentDateTime()).toUTC().toString(Qt::ISODateWithMs);
+    commercial::applyClientReviewSubmission(*self->m_document, *self->m_statement, now, self->m_name->text().trimmed(),
+                                            self->m_signature->text().trimmed());
+    self->m_statement = commercial::financialStatementView(*self->m_document, self->m_arguments.financialStatementId);
+    const QString text = documentText(*self->m_document);
+    const QString projectId = self->m_arguments.projectId;
+    const QString token = self->m_arguments.token.value_or(QString()).trimmed();
+    std::optional<QString> failure;
+    try {
+        if (!services.submit) {
+            throw AppError(QString::fromLatin1(noBackendMessage));
+        }
+        co_await services.submit(projectId, token, text);
+    } catch (...) {
+        failure = friendlyReviewError(failureMessage(std::current_exception()));
+    }
+    if (!self) {
+        co_return;
+    }
+    self->m_submitting = false;
+    self->m_error = failure;
+    self->m_submitted = !failure;
+    self->rebuild();
+    Q_EMIT self->submissionFinished();
+}
+
+// --- Layout --------------------------------------------------------------------------------------
+
+bool CommercialClientReviewPage::isNarrow() const { return width() < clientreview::narrowBelow; }
+
+void CommercialClientReviewPage::resizeEvent(QResizeEvent *event) {
+    QScrollArea::resizeEvent(event);
+    if (isNarrow() != m_builtNarrow) {
+        rebuild();
+    }
+}
+
+void CommercialClientReviewPage::updateStatus() {
+    if (m_submit) {
+        m_submit->setEnabled(!m_submitting);
+        auto *button = static_cast<PellorinButton *>(m_submit.data());
+        button->setText(m_submitting ? QStringLiteral("Submitting") : QStringLiteral("Submit review"));
+        button->setSymbol(m_submitting ? QStringLiteral("hourglass_empty") : QStringLiteral("send"));
+    }
+    if (!m_notices) {
+        return;
+    }
+    while (QLayoutItem *item = m_notices->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_error) {
+        m_notices->layout()->addWidget(clientReviewNotice(
+            QStringLiteral("warning"), QStringLiteral("Review could not save"), *m_error, pageColour(crp::red)));
+    }
+    if (m_submitted) {
+        m_notices->layout()->addWidget(clientReviewNotice(
+            QStringLiteral("check_circle"), QStringLiteral("Review submitted"),
+            QStringLiteral("Your comments and approval responses have been sent back to the Pellorin commercial "
+                           "statement."),
+            pageColour(crp::green)));
+    }
+    m_notices->setVisible(m_error || m_submitted);
 }
 
 void CommercialClientReviewPage::rebuild() {
+    const int scrolled = verticalScrollBar()->value();
+    m_name->setParent(m_holder);
+    m_signature->setParent(m_holder);
     while (QLayoutItem *item = m_content->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+    const bool narrow = isNarrow();
+    m_builtNarrow = narrow;
+    const int margin = narrow ? 14 : 28;
+    m_column->layout()->setContentsMargins(margin, margin, margin, margin);
+
     if (m_loading) {
         m_content->addSpacing(120);
-        m_content->addWidget(new QLabel(QStringLiteral("Loading"), this), 0, Qt::AlignHCenter);
+        auto *spinner = new QProgressBar;
+        spinner->setObjectName(QStringLiteral("clientReviewLoading"));
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedWidth(160);
+        m_content->addWidget(spinner, 0, Qt::AlignHCenter);
         return;
     }
     if (!m_statement) {
-        auto *notice = new QFrame(this);
-        notice->setObjectName(QStringLiteral("commercialClientReviewFailed"));
-        auto *layout = new QVBoxLayout(notice);
-        layout->addWidget(new QLabel(QStringLiteral("Secure review link required"), notice));
-        layout->addWidget(reviewPlainLabel(
+        auto *logoBox = new ClientReviewBox(pageColour(crp::logoBox), pageColour(crp::headerBorder), 12);
+        logoBox->setFixedWidth(180);
+        auto *logoLayout = new QVBoxLayout(logoBox);
+        logoLayout->setContentsMargins(insets::row);
+        logoLayout->addWidget(new PellorinLogo(150, true), 0, Qt::AlignCenter);
+        m_content->addWidget(logoBox, 0, Qt::AlignLeft);
+        QWidget *notice = clientReviewNotice(
+            QStringLiteral("lock"), QStringLiteral("Secure review link required"),
             m_error.value_or(QStringLiteral("This commercial review cannot be opened without a valid client token.")),
-            notice));
+            pageColour(crp::red));
+        notice->setObjectName(QStringLiteral("commercialClientReviewFailed"));
         m_content->addWidget(notice);
         return;
     }
-    const Project project = m_project.value_or(Project());
-    auto *header = new QFrame(this);
-    header->setObjectName(QStringLiteral("commercialClientReviewHeader"));
-    auto *headerLayout = new QVBoxLayout(header);
-    headerLayout->addWidget(reviewPlainLabel(project.projectName, header));
-    headerLayout->addWidget(reviewPlainLabel(commercial::statementLabel(*m_statement), header));
-    headerLayout->addWidget(reviewPlainLabel(project.siteAddress.value_or(QString()).trimmed().isEmpty()
-                                                 ? QStringLiteral("No site address recorded")
-                                                 : project.siteAddress->trimmed(),
-                                             header));
+
+    const Project project = m_project.value_or(reviewFallbackProject(m_arguments.projectId));
+    const ProgrammeTitleDefaults defaults = m_statement->documentDefaults.value_or(ProgrammeTitleDefaults::builtIn());
+    const QDateTime now = m_services.now ? m_services.now() : QDateTime::currentDateTime();
+    auto *header =
+        new ClientReviewHeader(project, CommercialTotals::from(project, *m_statement), defaults, narrow, now);
+    connect(header, &ClientReviewHeader::downloadRequested, this,
+            [this] { async::detach(downloadPdf(), this, lcCommercial); });
     m_content->addWidget(header);
-    QList<CommercialLine> allowances;
-    for (const CommercialLine &line : m_statement->provisionalSums) {
-        if (commercial::isClientReviewableProvisionalSum(line)) {
-            allowances.append(line);
-        }
-    }
+
+    m_notices = new QWidget;
+    m_notices->setObjectName(QStringLiteral("clientReviewNotices"));
+    auto *notices = new QVBoxLayout(m_notices);
+    notices->setContentsMargins(insets::flush);
+    notices->setSpacing(space::items);
+    m_content->addWidget(m_notices);
+
+    m_content->addWidget(reviewerPanel(m_name, m_signature, narrow));
+
+    ClientReviewCardContext context;
+    context.projectId = m_arguments.projectId;
+    context.token = m_arguments.token.value_or(QString()).trimmed();
+    context.narrow = narrow;
+    context.photoTiles = m_photoTiles;
+    context.edit = [this](const QString &section, qint64 lineId, std::function<void(CommercialLine &)> change) {
+        editLine(section, lineId, change);
+    };
+    context.openAttachment = [this](QWidget *from, CommercialAttachment attachment) {
+        async::detach(openAttachment(from, std::move(attachment)), this, lcCommercial);
+    };
+    const QList<CommercialLine> allowances = commercial::reviewedProvisionalSums(*m_statement);
     if (!allowances.isEmpty()) {
-        m_content->addWidget(buildSection(QStringLiteral("Allowances register"),
-                                          QStringLiteral("Review each substantiated allowance and leave a clear "
-                                                         "response."),
-                                          allowances));
+        m_content->addWidget(
+            clientReviewSection(QStringLiteral("Allowances register"),
+                                QStringLiteral("Review each substantiated allowance and leave a clear response."),
+                                allowances, pageColour(crp::sky), provisionalSection, context));
     }
-    m_content->addWidget(buildSection(QStringLiteral("Change control register"),
-                                      QStringLiteral("Approve, dispute or request clarification on each proposed "
-                                                     "change."),
-                                      m_statement->variations));
+    m_content->addWidget(
+        clientReviewSection(QStringLiteral("Change control register"),
+                            QStringLiteral("Approve, dispute or request clarification on each proposed change."),
+                            m_statement->variations, pageColour(crp::amber), variationSection, context));
+
+    auto *submit =
+        new PellorinButton(PellorinButton::Kind::primary, QStringLiteral("Submit review"), QStringLiteral("send"));
+    submit->setObjectName(QStringLiteral("clientReviewSubmit"));
+    connect(submit, &QPushButton::clicked, this, [this] { async::detach(submitReview(), this, lcCommercial); });
+    m_submit = submit;
+    m_content->addWidget(submit, 0, Qt::AlignRight);
+    m_content->addWidget(pellorinFooterNote());
+    updateStatus();
+    verticalScrollBar()->setValue(scrolled);
 }
 
 } // namespace pellorin

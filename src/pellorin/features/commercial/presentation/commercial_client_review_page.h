@@ -1,29 +1,60 @@
 #pragma once
 
+#include "features/commercial/data/commercial_statement_pdf.h"
+#include "features/commercial/data/commercial_statement_storage.h"
 #include "features/commercial/domain/commercial_document.h"
+#include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/domain/project.h"
+#include "features/report_log/data/report_export_log.h"
 
 #include <QCoroTask>
+#include <QDateTime>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QString>
-#include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QLineEdit;
 class QVBoxLayout;
 
 namespace pellorin {
 
-class CommercialStatementStorage;
+class ClientReviewPhotoTiles;
 
 namespace state {
 class ProviderContainer;
 }
 
-// The page a client opens from a statement's live review link: one financial statement of a
-// project, read through the token alone, with its header and a card per line the client reviews.
-// Without a given storage it reads the composition's once attached to a provider scope.
-class CommercialClientReviewPage : public QWidget {
+// Everything the client review page reaches outside itself. The link's token alone decides what is
+// read and submitted; the workspace's stored title defaults are asked only with a signed-in user.
+struct CommercialClientReviewServices {
+    std::function<QCoro::Task<CommercialReviewPayload>(QString projectId, QString token)> loadPayload;
+    std::function<QCoro::Task<>(QString projectId, QString token, QString documentText)> submit;
+    std::function<bool()> signedIn;
+    std::function<QCoro::Task<ProgrammeTitleDefaults>(std::optional<QString> workspaceId)> loadDefaults;
+    std::function<QCoro::Task<QByteArray>(CommercialStatementPdfRequest request)> buildPdf;
+    // Answers whether a file was written (false when the save panel was cancelled).
+    std::function<QCoro::Task<bool>(QByteArray bytes, QString fileName)> download;
+    std::function<QCoro::Task<>(PdfReportExport pdf)> recordExport;
+    // A link to a breakdown file for the token's holder (a signed link for a signed-in member).
+    std::function<QCoro::Task<QString>(QString storagePath, QString projectId, QString token)> attachmentLink;
+    std::function<QCoro::Task<bool>(QString url)> openUrl;
+    std::function<QDateTime()> now;
+
+    // The app's own, through `container`: the commercial storage, the backend client, the save
+    // panel, the title defaults and the export log. Without a container every call fails as offline.
+    static CommercialClientReviewServices forApp(state::ProviderContainer *container);
+};
+
+// The page a client opens from a statement's live review link, without signing in: one financial
+// statement of a project, its figures and a card per line the client reviews; the client answers
+// each line, signs, may download the statement as a PDF, and submits the answers into the
+// project's commercial document.
+class CommercialClientReviewPage : public QScrollArea {
     Q_OBJECT
 
 public:
@@ -32,35 +63,70 @@ public:
         std::optional<QString> token;
         std::optional<QString> financialStatementId;
     };
-    explicit CommercialClientReviewPage(Arguments arguments,
-                                        std::shared_ptr<CommercialStatementStorage> storage = nullptr,
-                                        QWidget *parent = nullptr);
+    CommercialClientReviewPage(Arguments arguments, CommercialClientReviewServices services, QWidget *parent = nullptr);
 
     bool isLoading() const { return m_loading; }
+    bool isSubmitting() const { return m_submitting; }
+    bool isSubmitted() const { return m_submitted; }
+    bool isPdfCurrent() const { return m_pdfCurrent; }
     const std::optional<QString> &error() const { return m_error; }
     // The statement under review: the chosen financial statement's view, or the whole document.
     const std::optional<CommercialDocument> &statement() const { return m_statement; }
     const std::optional<CommercialDocument> &document() const { return m_document; }
+    // How many evidence photos the page has decoded (each once).
+    int decodedPhotos() const;
+
+    QLineEdit *nameInput() const { return m_name; }
+    QLineEdit *signatureInput() const { return m_signature; }
+    QPushButton *submitButton() const { return m_submit; }
 
     // The failure's text with the first "Bad state: " and then the first "Exception: " taken out.
     static QString friendlyReviewError(const QString &text);
+    // The project shown while none was delivered.
+    static Project reviewFallbackProject(const QString &projectId);
+
+    // "Submit review": asks about the PDF copy unless one is current, then sends the answers.
+    QCoro::Task<> submitReview();
+    // "Download PDF": builds, saves and logs the statement; answers whether a file was written.
+    QCoro::Task<bool> downloadPdf();
 
 Q_SIGNALS:
     void loaded();
+    void submissionFinished();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<> loadReview(std::shared_ptr<CommercialStatementStorage> storage);
+    QCoro::Task<> loadReview();
+    QCoro::Task<bool> confirmPdfBeforeSubmit();
+    QCoro::Task<> openAttachment(QPointer<QWidget> from, CommercialAttachment attachment);
+    void editLine(const QString &section, qint64 lineId, const std::function<void(CommercialLine &)> &change);
+    void markPdfStale();
+    bool isNarrow() const;
     void rebuild();
-    QWidget *buildSection(const QString &title, const QString &subtitle, const QList<CommercialLine> &lines);
+    void updateStatus();
 
     Arguments m_arguments;
+    CommercialClientReviewServices m_services;
     bool m_loading = true;
+    bool m_submitting = false;
+    bool m_submitted = false;
+    bool m_pdfCurrent = false;
+    bool m_builtNarrow = false;
     std::optional<QString> m_error;
     std::optional<Project> m_project;
     std::optional<CommercialDocument> m_document;
     std::optional<CommercialDocument> m_statement;
+
+    std::shared_ptr<ClientReviewPhotoTiles> m_photoTiles;
+    QWidget *m_column = nullptr;
     QVBoxLayout *m_content = nullptr;
-    QWidget *m_body = nullptr;
+    QWidget *m_holder; // keeps the reviewer inputs while the body is rebuilt
+    QLineEdit *m_name;
+    QLineEdit *m_signature;
+    QPointer<QPushButton> m_submit;
+    QPointer<QWidget> m_notices; // "Review could not save" and "Review submitted"
 };
 
 } // namespace pellorin

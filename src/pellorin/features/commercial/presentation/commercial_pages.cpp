@@ -23,7 +23,8 @@ void registerCommercialPages() {
         };
         return new CommercialClientReviewPage(
             CommercialClientReviewPage::Arguments{request.args.value(QStringLiteral("id")).toString(),
-                                                  optionalText("token"), optionalText("financialStatement")});
+                                                  optionalText("token"), optionalText("financialStatement")},
+            CommercialClientReviewServices::forApp(request.container));
     });
 }
 

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "features/commercial/domain/commercial_document.h"
+#include "features/commercial/domain/commercial_totals.h"
+#include "features/programme/domain/programme_title_defaults.h"
+#include "features/projects/domain/project.h"
+#include "shared/kit/buttons.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QFrame>
+#include <QHash>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace pellorin {
+
+// The views the client review page is made of. Each shows what it is given and keeps no state of
+// its own beyond its inputs; an input hands the client's change to the page, which writes it into
+// the line and keeps it there across rebuilds. Everything the other side wrote is shown as plain
+// text. Narrow means a width below 720.
+
+namespace clientreview {
+
+inline constexpr int narrowBelow = 720;
+
+// The response's colour word and value ("Green - Approved") and its colour; the response is read
+// as one of the six first, so anything else is "Pending".
+QString ragLabel(const QString &response);
+QColor ragColour(const QString &response);
+
+// The page's one style sheet for the inputs, the breakdown table and the photo badge: each card's
+// response list is coloured by its "rag" property ("green", "amber", "red").
+QString styleSheet();
+
+// The count line of a line's evidence: "1 photo attached", "3 photos attached".
+QString photoCountText(int count);
+
+} // namespace clientreview
+
+// A rounded box with a fill and a one-pixel border.
+class ClientReviewBox : public QFrame {
+    Q_OBJECT
+
+public:
+    ClientReviewBox(QColor fill, QColor border, int radius = 12, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_fill;
+    QColor m_border;
+    int m_radius;
+};
+
+// Plain text in the review's type: a pixel size, heavy or regular, a colour.
+QLabel *clientReviewText(const QString &text, int pixelSize, bool heavy, QColor colour, bool wrap = true);
+
+// The dark header: logo, "Client Review Financial Statement", the project, its site and week, the
+// "Download PDF" button and, when totals are given, the four headline figures.
+class ClientReviewHeader : public ClientReviewBox {
+    Q_OBJECT
+
+public:
+    ClientReviewHeader(const Project &project, const std::optional<CommercialTotals> &totals,
+                       const ProgrammeTitleDefaults &defaults, bool narrow, const QDateTime &now,
+                       QWidget *parent = nullptr);
+    QPushButton *downloadButton() const { return m_download; }
+
+Q_SIGNALS:
+    void downloadRequested();
+
+private:
+    QPushButton *m_download;
+};
+
+// The company logo fitted in a dark box, or the company name ("Pellorin" when blank).
+QWidget *clientReviewLogo(const ProgrammeTitleDefaults &defaults, bool narrow);
+// A band tinted with `colour`: the symbol, the title and the message.
+QWidget *clientReviewNotice(const QString &symbol, const QString &title, const QString &message, QColor colour);
+// "Produced with Pellorin".
+QWidget *pellorinFooterNote();
+
+// The evidence photos' tiles of one page, each decoded once however often the cards are rebuilt
+// (a resize across the narrow width, a submission); remembered by the reference's own text. A
+// picture that cannot be shown is remembered as a null image.
+class ClientReviewPhotoTiles {
+public:
+    QImage tile(const QString &reference, const QByteArray &bytes);
+    int decodes() const { return m_decodes; }
+
+private:
+    QHash<QString, QImage> m_tiles;
+    int m_decodes = 0;
+};
+
+// One register: its accent bar, title and subtitle, and a card per line.
+class ClientReviewLineCard;
+struct ClientReviewCardContext {
+    QString projectId;
+    QString token;
+    bool narrow = false;
+    // A change the client made to the line of `section` ("provisional" or "variation") and id.
+    std::function<void(const QString &section, qint64 lineId, std::function<void(CommercialLine &)> change)> edit;
+    // Opens a breakdown file of the line.
+    std::function<void(QWidget *from, CommercialAttachment attachment)> openAttachment;
+    // Where the photo tiles are remembered; none: each card decodes its own.
+    std::shared_ptr<ClientReviewPhotoTiles> photoTiles;
+};
+QWidget *clientReviewSection(const QString &title, const QString &subtitle, const QList<CommercialLine> &lines,
+                             QColor accent, const QString &section, const ClientReviewCardContext &context);
+
+// A file of an issued breakdown: its name with a PDF or picture symbol; pressing it asks `open`.
+class ClientBreakdownAttachmentButton : public PellorinButton {
+    Q_OBJECT
+
+public:
+    ClientBreakdownAttachmentButton(CommercialAttachment attachment,
+                                    std::function<void(QWidget *, CommercialAttachment)> open,
+                                    QWidget *parent = nullptr);
+
+private:
+    CommercialAttachment m_attachment;
+};
+
+// One evidence photo, decoded once at its tile's size (a picture too large or unreadable shows the
+// broken-picture panel); a click opens the zoomable preview.
+class CommercialClientPhotoTile : public ClientReviewBox {
+    Q_OBJECT
+
+public:
+    CommercialClientPhotoTile(QByteArray bytes, QString caption, QWidget *parent = nullptr);
+    // The same with its tile already decoded (a null image: the broken-picture panel).
+    CommercialClientPhotoTile(QByteArray bytes, QString caption, const QImage &tile, QWidget *parent = nullptr);
+    bool isShown() const { return m_shown; }
+    QString caption() const { return m_caption; }
+    // What a click does: the preview dialog, or null for a picture the tile could not show.
+    QDialog *preview();
+
+private:
+    QByteArray m_bytes;
+    QString m_caption;
+    bool m_shown = false;
+};
+
+// One line: identity, money chips, its history, breakdown and evidence panels, and the client's
+// comment and response.
+class ClientReviewLineCard : public QFrame {
+    Q_OBJECT
+
+public:
+    ClientReviewLineCard(const CommercialLine &line, const QString &section, const ClientReviewCardContext &context,
+                         QWidget *parent = nullptr);
+    QPlainTextEdit *commentInput() const { return m_comment; }
+    QComboBox *responseInput() const { return m_response; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void styleResponse(const QString &response);
+
+    bool m_flagged;
+    QPlainTextEdit *m_comment;
+    QComboBox *m_response;
+};
+
+} // namespace pellorin
