@@ -177,7 +177,8 @@ TeamSheetBoardRow::TeamSheetBoardRow(TeamSheetController *sheet, QWidget *parent
     m_handle->setToolTip(QStringLiteral("Drag to another project"));
     m_handle->setCursor(Qt::OpenHandCursor);
     actions->layout()->addWidget(m_handle);
-    m_remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Remove allocation"));
+    m_remove =
+        teamSheetMarkButton(QStringLiteral("delete"), QStringLiteral("Remove allocation"), teamsheetlook::mutedInk);
     m_remove->setObjectName(QStringLiteral("teamSheetRemoveRow"));
     // It takes focus when pressed, so a field being typed in saves first.
     m_remove->setFocusPolicy(Qt::StrongFocus);

@@ -1,11 +1,13 @@
 #include "features/programme/presentation/team_sheet_day_cell.h"
 
 #include "core/theme/metrics.h"
+#include "core/theme/pellorin_theme.h"
 #include "features/programme/presentation/team_sheet_look.h"
 #include "shared/kit/material_symbols.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 
 namespace pellorin {
 
@@ -94,6 +96,22 @@ TeamSheetCellLook teamSheetToPlaceDayLook(int day, const TeamSheetDaySet &annual
     }
     return cellLook({}, QStringLiteral("–"), freeDay, neutralBorder, mutedInk, QStringLiteral("No allocation required"),
                     false);
+}
+
+QToolButton *teamSheetMarkButton(const QString &symbol, const QString &tooltip, QRgb ink) {
+    auto *button = new QToolButton;
+    setStyleRole(button, "variant", QStringLiteral("icon"));
+    button->setIcon(materialIcon(symbol, colour(ink), 20));
+    button->setIconSize(QSize(20, 20));
+    if (button->icon().isNull()) {
+        button->setText(tooltip); // without the icon font the button says what it does
+    }
+    button->setProperty("markColour", colour(ink));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
 }
 
 TeamSheetDayCell::TeamSheetDayCell(QWidget *parent) : QAbstractButton(parent) {

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QToolButton;
+
 namespace pellorin {
 
 // What a day cell of the team sheet shows: a mark (a material symbol, or none), a short text, its
@@ -33,6 +35,10 @@ TeamSheetCellLook teamSheetManagerDayLook(const std::optional<TeamSheetAssignmen
 // a weekday still to place.
 TeamSheetCellLook teamSheetToPlaceDayLook(int day, const TeamSheetDaySet &annual, const TeamSheetDaySet &sick,
                                           const TeamSheetDaySet &training, const TeamSheetDaySet &available);
+
+// A square button showing one material symbol in `ink`, with a tooltip naming what it does (the
+// kit's symbol buttons draw for the dark app, and the team sheet is light).
+QToolButton *teamSheetMarkButton(const QString &symbol, const QString &tooltip, QRgb ink);
 
 // A small painted day cell: rounded fill and border, the mark and the text of its look.
 class TeamSheetDayCell : public QAbstractButton {

@@ -7,6 +7,7 @@
 #include "features/programme/domain/team_sheet_calculations.h"
 #include "features/programme/presentation/team_sheet_board.h"
 #include "features/programme/presentation/team_sheet_controller.h"
+#include "features/programme/presentation/team_sheet_day_cell.h"
 #include "features/programme/presentation/team_sheet_drag.h"
 #include "features/programme/presentation/team_sheet_look.h"
 #include "features/programme/presentation/team_sheet_planning_panels.h"
@@ -42,6 +43,8 @@ QPushButton *poolSegment(const QString &text, const QString &symbol = {}) {
     button->setCheckable(true);
     button->setFocusPolicy(Qt::StrongFocus);
     setStyleRole(button, "variant", QStringLiteral("segment"));
+    // The pane may be narrow: the two halves share its width rather than widen it.
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return button;
 }
 
@@ -139,7 +142,7 @@ TeamSheetOperativePool::TeamSheetOperativePool(TeamSheetController *sheet, QWidg
     setAcceptDrops(true);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(insets::card);
+    column->setContentsMargins(space::related, space::items, space::related, space::items);
     column->setSpacing(space::items);
 
     m_dropBanner = roleLabel(QStringLiteral("Drop here to return operative to available"), QStringLiteral("primary"));
@@ -171,6 +174,8 @@ TeamSheetOperativePool::TeamSheetOperativePool(TeamSheetController *sheet, QWidg
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("teamSheetPoolSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search operatives by name"));
+    m_search->setMinimumWidth(0);
+    m_search->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_search->addAction(materialIcon(u"search", teamsheetlook::colour(teamsheetlook::mutedInk), 18),
                         QLineEdit::LeadingPosition);
     m_clearSearch = m_search->addAction(materialIcon(u"close", teamsheetlook::colour(teamsheetlook::mutedInk), 18),
@@ -199,14 +204,14 @@ TeamSheetOperativePool::TeamSheetOperativePool(TeamSheetController *sheet, QWidg
     column->addLayout(pair(m_days, m_nights));
 
     auto *chips = new QHBoxLayout;
-    chips->setSpacing(space::tight);
+    chips->setSpacing(space::hairline);
     for (int day = 1; day <= 7; ++day) {
         auto *chip = new QToolButton;
         chip->setText(QString::fromLatin1(poolChipLetters[day - 1]));
         chip->setObjectName(QStringLiteral("teamSheetProposedDay%1").arg(day));
         setStyleRole(chip, "cell", QStringLiteral("teamSheetDay"));
         chip->setCheckable(true);
-        chip->setFixedSize(30, 28);
+        chip->setFixedSize(24, 28);
         chip->setFocusPolicy(Qt::StrongFocus);
         connect(chip, &QToolButton::clicked, this, [this, day] {
             if (m_sheet) {
@@ -377,8 +382,9 @@ QWidget *TeamSheetOperativePool::makeCard(const WorkspaceMember &member) {
     card->setProperty("memberId", member.id);
     card->setProperty("memberName", member.displayName());
     auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(insets::row);
-    row->setSpacing(space::items);
+    // The narrow pane is 280 wide: the card keeps to it.
+    row->setContentsMargins(space::related, space::related, space::related, space::related);
+    row->setSpacing(space::related);
     QLabel *initial = roleLabel(teamsheet::detail::teamSheetTradeInitial(member), QStringLiteral("primary"), false);
     initial->setObjectName(QStringLiteral("teamSheetTradeInitial"));
     initial->setAlignment(Qt::AlignCenter);
@@ -407,14 +413,9 @@ QWidget *TeamSheetOperativePool::makeCard(const WorkspaceMember &member) {
     row->addLayout(texts, 1);
     const QRgb leaveInk = !sick.isEmpty() ? teamsheetlook::sickLeave
                                           : (!annual.isEmpty() ? teamsheetlook::annualLeave : teamsheetlook::mutedInk);
-    auto *leave = new QToolButton;
+    auto *leave =
+        teamSheetMarkButton(QStringLiteral("beach_access"), QStringLiteral("Manage holiday and sickness"), leaveInk);
     leave->setObjectName(QStringLiteral("teamSheetLeave"));
-    setStyleRole(leave, "variant", QStringLiteral("icon"));
-    leave->setIcon(materialIcon(u"beach_access", teamsheetlook::colour(leaveInk), 20));
-    leave->setProperty("markColour", teamsheetlook::colour(leaveInk));
-    leave->setToolTip(QStringLiteral("Manage holiday and sickness"));
-    leave->setAccessibleName(QStringLiteral("Manage holiday and sickness"));
-    leave->setFocusPolicy(Qt::StrongFocus);
     leave->setEnabled(editable);
     connect(leave, &QToolButton::clicked, this, [this, member] {
         if (m_sheet) {

@@ -99,11 +99,15 @@ TeamSheetWeekHeader::TeamSheetWeekHeader(TeamSheetController *sheet, QWidget *pa
     auto *weekControls = new QWidget;
     auto *flow = new FlowLayout(weekControls, space::related);
     flow->setContentsMargins(insets::flush);
-    auto *previous = symbolButton(QStringLiteral("chevron_left"), QStringLiteral("Previous week"));
+    auto *previous = outlinedButton(QString(), QStringLiteral("chevron_left"));
+    previous->setToolTip(QStringLiteral("Previous week"));
+    previous->setAccessibleName(QStringLiteral("Previous week"));
     previous->setObjectName(QStringLiteral("teamSheetPreviousWeek"));
     m_week = outlinedButton(QString(), QStringLiteral("calendar_month"));
     m_week->setObjectName(QStringLiteral("teamSheetWeekButton"));
-    auto *next = symbolButton(QStringLiteral("chevron_right"), QStringLiteral("Next week"));
+    auto *next = outlinedButton(QString(), QStringLiteral("chevron_right"));
+    next->setToolTip(QStringLiteral("Next week"));
+    next->setAccessibleName(QStringLiteral("Next week"));
     next->setObjectName(QStringLiteral("teamSheetNextWeek"));
     auto *thisWeek = textButton(QStringLiteral("This week"));
     thisWeek->setObjectName(QStringLiteral("teamSheetThisWeek"));
