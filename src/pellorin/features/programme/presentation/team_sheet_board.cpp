@@ -172,6 +172,8 @@ TeamSheetBoardRow::TeamSheetBoardRow(TeamSheetController *sheet, QWidget *parent
     m_comments->setObjectName(QStringLiteral("teamSheetComments"));
     line->addWidget(boardGridCell(m_comments, boardCommentsColumn));
     auto *actions = boardGridCell(nullptr, boardActionsColumn);
+    actions->layout()->setContentsMargins(insets::flush);
+    actions->layout()->setSpacing(0);
     m_handle = boardGlyph(QStringLiteral("drag_indicator"), 18);
     m_handle->setObjectName(QStringLiteral("teamSheetDragHandle"));
     m_handle->setToolTip(QStringLiteral("Drag to another project"));

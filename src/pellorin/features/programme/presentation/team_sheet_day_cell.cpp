@@ -146,20 +146,23 @@ void TeamSheetDayCell::paintEvent(QPaintEvent *) {
     QFont textFont = font();
     textFont.setBold(true);
     textFont.setPixelSize(11);
-    if (!glyph.isEmpty() && !m_look.text.isEmpty()) {
+    // The button's own text is what is drawn, so what reads it (an accessibility tool, a check of the
+    // rendered page) reads what shows.
+    const QString shown = text();
+    if (!glyph.isEmpty() && !shown.isEmpty()) {
         // A split day: the mark, then "D2" or "N2" beside it.
         const QRectF left(box.left(), box.top(), box.width() * 0.45, box.height());
         const QRectF right(left.right(), box.top(), box.width() - left.width(), box.height());
         painter.setFont(materialSymbolFont(13));
         painter.drawText(left, Qt::AlignRight | Qt::AlignVCenter, glyph);
         painter.setFont(textFont);
-        painter.drawText(right, Qt::AlignLeft | Qt::AlignVCenter, m_look.text);
+        painter.drawText(right, Qt::AlignLeft | Qt::AlignVCenter, shown);
     } else if (!glyph.isEmpty()) {
         painter.setFont(materialSymbolFont(16));
         painter.drawText(box, Qt::AlignCenter, glyph);
-    } else if (!m_look.text.isEmpty()) {
+    } else if (!shown.isEmpty()) {
         painter.setFont(textFont);
-        painter.drawText(box, Qt::AlignCenter, m_look.text);
+        painter.drawText(box, Qt::AlignCenter, shown);
     }
     if (!isEnabled() && m_look.toggles) {
         // An inert cell of a sheet the member may not change keeps its colours, only paler.

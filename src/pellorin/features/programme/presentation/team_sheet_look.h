@@ -33,10 +33,25 @@ inline constexpr QRgb operativeRow = 0xFFFFFF;
 
 inline QColor colour(QRgb rgb) { return QColor::fromRgb(rgb); }
 
+// The state colours as text: green, amber and red words on white need deeper shades to be read
+// (4.5:1), so a text whose colour is its message is written in the deep shade of its state.
+inline constexpr QRgb dayShiftText = 0x15803D;
+inline constexpr QRgb annualLeaveText = 0xB45309;
+inline constexpr QRgb sickLeaveText = 0xB91C1C;
+inline QRgb textInk(QRgb state) {
+    switch (state) {
+    case dayShift:
+    case liveBand: return dayShiftText;
+    case annualLeave: return annualLeaveText;
+    case sickLeave: return sickLeaveText;
+    default: return state;
+    }
+}
+
 // A text whose colour is its message (an availability line, the all-placed note). The team sheet's
 // look paints every label black, so the label's own rule has to say it.
 inline void setInk(QLabel *label, QRgb rgb) {
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour(rgb).name()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour(textInk(rgb)).name()));
 }
 
 } // namespace pellorin::teamsheetlook

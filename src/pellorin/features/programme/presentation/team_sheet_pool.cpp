@@ -12,6 +12,7 @@
 #include "features/programme/presentation/team_sheet_look.h"
 #include "features/programme/presentation/team_sheet_planning_panels.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_panel.h"
@@ -43,8 +44,6 @@ QPushButton *poolSegment(const QString &text, const QString &symbol = {}) {
     button->setCheckable(true);
     button->setFocusPolicy(Qt::StrongFocus);
     setStyleRole(button, "variant", QStringLiteral("segment"));
-    // The pane may be narrow: the two halves share its width rather than widen it.
-    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return button;
 }
 
@@ -185,23 +184,25 @@ TeamSheetOperativePool::TeamSheetOperativePool(TeamSheetController *sheet, QWidg
     m_clearSearch->setVisible(false);
     column->addWidget(m_search);
 
+    // In the narrow pane the second choice of a pair wraps under the first rather than widen it.
     const auto pair = [](QPushButton *left, QPushButton *right) {
-        auto *line = new QHBoxLayout;
-        line->setSpacing(0);
-        line->addWidget(left, 1);
-        line->addWidget(right, 1);
+        auto *line = new QWidget;
+        auto *flow = new FlowLayout(line, space::tight);
+        flow->setContentsMargins(insets::flush);
+        flow->addWidget(left);
+        flow->addWidget(right);
         return line;
     };
     m_fullWeek = poolSegment(QStringLiteral("Full week"));
     m_fullWeek->setObjectName(QStringLiteral("teamSheetFullWeek"));
     m_chooseDays = poolSegment(QStringLiteral("Choose days"), QStringLiteral("call_split"));
     m_chooseDays->setObjectName(QStringLiteral("teamSheetChooseDays"));
-    column->addLayout(pair(m_fullWeek, m_chooseDays));
+    column->addWidget(pair(m_fullWeek, m_chooseDays));
     m_days = poolSegment(QStringLiteral("Days"));
     m_days->setObjectName(QStringLiteral("teamSheetDays"));
     m_nights = poolSegment(QStringLiteral("Nights"));
     m_nights->setObjectName(QStringLiteral("teamSheetNights"));
-    column->addLayout(pair(m_days, m_nights));
+    column->addWidget(pair(m_days, m_nights));
 
     auto *chips = new QHBoxLayout;
     chips->setSpacing(space::hairline);
@@ -211,7 +212,7 @@ TeamSheetOperativePool::TeamSheetOperativePool(TeamSheetController *sheet, QWidg
         chip->setObjectName(QStringLiteral("teamSheetProposedDay%1").arg(day));
         setStyleRole(chip, "cell", QStringLiteral("teamSheetDay"));
         chip->setCheckable(true);
-        chip->setFixedSize(24, 28);
+        chip->setFixedSize(26, 28);
         chip->setFocusPolicy(Qt::StrongFocus);
         connect(chip, &QToolButton::clicked, this, [this, day] {
             if (m_sheet) {
