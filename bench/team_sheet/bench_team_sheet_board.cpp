@@ -151,6 +151,8 @@ struct BoardWeek {
         page->show();
         TeamSheetController *sheet = page->controller();
         QTest::qWaitFor([sheet] { return sheet->canEdit(); }, 10000);
+        // The body is rebuilt once the sources that arrived in a turn are in.
+        QCoreApplication::processEvents();
         return page;
     }
 };
@@ -160,8 +162,15 @@ void paintInto(QWidget &widget, QImage &canvas) {
     widget.render(&painter);
 }
 
+// One week for every benchmark: a page of this size takes long to tear down, and the benchmarks
+// leave theirs hidden rather than time their destruction.
+BoardWeek &boardWeek() {
+    static auto *week = new BoardWeek;
+    return *week;
+}
+
 void BM_TeamPlanFirstBuildAndPaint(benchmark::State &state) {
-    BoardWeek week;
+    BoardWeek &week = boardWeek();
     QImage canvas(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         TeamSheetPage *page = week.open();
@@ -171,16 +180,19 @@ void BM_TeamPlanFirstBuildAndPaint(benchmark::State &state) {
         paintInto(*page, canvas);
         benchmark::DoNotOptimize(canvas.constBits());
         state.PauseTiming();
-        delete page;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        page->hide();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_TeamPlanFirstBuildAndPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TeamPlanFirstBuildAndPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+TeamSheetPage *shownPage() {
+    static TeamSheetPage *page = boardWeek().open();
+    return page;
+}
 
 void BM_TeamPlanDayCellTap(benchmark::State &state) {
-    BoardWeek week;
-    TeamSheetPage *page = week.open();
+    TeamSheetPage *page = shownPage();
     QImage canvas(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     paintInto(*page, canvas);
     TeamSheetController *sheet = page->controller();
@@ -189,15 +201,15 @@ void BM_TeamPlanDayCellTap(benchmark::State &state) {
         day = day % 5 + 1;
         TeamSheetBoardRow *row = page->board()->card(QStringLiteral("project-7"))->rows().last();
         async::waitForTask(sheet->toggleAssignmentDay(*row->assignment(), day));
+        QCoreApplication::processEvents(); // the rebuild
         paintInto(*page->panels()->projectsScroll(), canvas);
         benchmark::DoNotOptimize(canvas.constBits());
     }
 }
-BENCHMARK(BM_TeamPlanDayCellTap)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_TeamPlanDayCellTap)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_TeamPlanAutoScrollTick(benchmark::State &state) {
-    BoardWeek week;
-    TeamSheetPage *page = week.open();
+    TeamSheetPage *page = shownPage();
     TeamSheetPlanningPanels *panels = page->panels();
     QScrollArea *scroll = panels->projectsScroll();
     QScrollBar *bar = scroll->verticalScrollBar();

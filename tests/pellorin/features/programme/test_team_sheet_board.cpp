@@ -787,8 +787,8 @@ private Q_SLOTS:
         QVERIFY(controller);
         controller->setWeekendAvailability(weekend);
         TeamSheetOperativePool *pool = sheet.page()->pool();
-        QTRY_VERIFY(pool->emptyMessage()->isVisible());
-        QCOMPARE(pool->emptyMessage()->title(), title);
+        QTRY_COMPARE(pool->emptyMessage()->title(), title);
+        QVERIFY(pool->emptyMessage()->isVisible());
         QVERIFY(pool->listedNames().isEmpty());
     }
 

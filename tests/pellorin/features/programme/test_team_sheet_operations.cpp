@@ -101,6 +101,7 @@ struct OpsSheet {
         if (!QTest::qWaitFor([sheet] { return sheet->canEdit(); }, 3000)) {
             return nullptr;
         }
+        testing::runQueuedWork(3); // the body is rebuilt once the sources of a turn have arrived
         return sheet;
     }
     SheetStoreLog &log() { return *fixture.stores.log; }

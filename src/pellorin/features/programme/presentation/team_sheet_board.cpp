@@ -56,6 +56,26 @@ void retire(const QHash<QString, W *> &stale) {
     }
 }
 
+// Puts `widgets` in `layout` in that order, touching the layout only when the order changed: moving
+// every row of a long board at each rebuild would lay the whole board out again.
+void placeInOrder(QVBoxLayout *layout, const QList<QWidget *> &widgets) {
+    QList<QWidget *> current;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget *widget = layout->itemAt(i)->widget();
+        // A retired one, hidden on purpose, waits in the layout for its deletion.
+        if (widget && !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+            current << widget;
+        }
+    }
+    if (current == widgets) {
+        return;
+    }
+    for (QWidget *widget : widgets) {
+        layout->removeWidget(widget);
+        layout->addWidget(widget);
+    }
+}
+
 QWidget *boardGridCell(QWidget *content, int width) {
     auto *box = new QWidget;
     box->setFixedWidth(width);
@@ -516,10 +536,11 @@ void TeamSheetProjectCard::showProject(const MasterProgrammeProjectRow &project,
     }
     retire(m_rows);
     m_rows = kept;
+    QList<QWidget *> wanted;
     for (const QString &key : order) {
-        m_rowsLayout->removeWidget(m_rows.value(key));
-        m_rowsLayout->addWidget(m_rows.value(key));
+        wanted << m_rows.value(key);
     }
+    placeInOrder(m_rowsLayout, wanted);
     m_empty->setVisible(people == 0);
 }
 
@@ -661,10 +682,11 @@ void TeamSheetProjectBoard::refresh() {
     }
     retire(m_cards);
     m_cards = kept;
+    QList<QWidget *> wanted;
     for (const QString &id : order) {
-        m_cardsLayout->removeWidget(m_cards.value(id));
-        m_cardsLayout->addWidget(m_cards.value(id));
+        wanted << m_cards.value(id);
     }
+    placeInOrder(m_cardsLayout, wanted);
     m_emptyPanel->setVisible(order.isEmpty());
 }
 

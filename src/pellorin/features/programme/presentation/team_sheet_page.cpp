@@ -200,10 +200,18 @@ void TeamSheetPage::refresh() {
     m_weekHeader->refresh();
     m_labourKey->setHours(m_controller->hours());
     m_labourKey->setVisible(m_controller->showLabourKey());
-    if (m_controller->body() == TeamSheetController::Body::plan) {
-        m_board->refresh();
-        m_pool->refresh();
-        m_toPlace->refresh();
+    if (m_controller->body() == TeamSheetController::Body::plan && !m_bodyQueued) {
+        // The sources arrive one by one and each change says so: the board, the pool and the
+        // to-place panel are rebuilt once for all that arrived in one turn of the event loop.
+        m_bodyQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_bodyQueued = false;
+            if (m_controller->body() == TeamSheetController::Body::plan) {
+                m_board->refresh();
+                m_pool->refresh();
+                m_toPlace->refresh();
+            }
+        });
     }
     switch (m_controller->body()) {
     case TeamSheetController::Body::loading: m_body->setCurrentIndex(0); break;

@@ -76,6 +76,7 @@ private:
     TeamSheetWeekHeader *m_weekHeader = nullptr;
     TeamSheetLabourKey *m_labourKey = nullptr;
     TeamSheetPlanningPanels *m_panels = nullptr;
+    bool m_bodyQueued = false;
     TeamSheetProjectBoard *m_board = nullptr;
     TeamSheetOperativePool *m_pool = nullptr;
     TeamSheetToPlacePanel *m_toPlace = nullptr;

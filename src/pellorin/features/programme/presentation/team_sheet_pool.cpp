@@ -320,29 +320,43 @@ void TeamSheetOperativePool::refresh() {
     }
     m_splitNote->setVisible(pool.splitWeek);
 
-    QList<QWidget *> stale;
-    for (int i = 0; i < m_list->count(); ++i) {
-        stale << m_list->itemAt(i)->widget();
-    }
-    for (QWidget *widget : stale) {
-        m_list->removeWidget(widget);
-        // A card being dragged may still be inside its drag: it goes after the event.
-        widget->hide();
-        widget->deleteLater();
-    }
+    // A card stays as it is while what it shows is unchanged (most of them, after one change of the
+    // week); a changed one is made again.
+    QHash<QString, QWidget *> kept;
+    QStringList order;
     const QList<WorkspaceMember> &operatives = m_sheet->availableOperatives();
-    int listed = 0;
     for (const WorkspaceMember &member : operatives) {
         if (!teamSheetPoolMatches(member, m_sheet->operativeSearch())) {
             continue;
         }
-        QWidget *card = makeCard(member);
-        if (!card) {
+        const std::optional<PoolCardFace> face = poolCardFace(member);
+        if (!face) {
             continue;
         }
-        m_list->addWidget(card);
-        ++listed;
+        QWidget *card = m_cards.take(member.id);
+        if (card && card->property("face").toString() != face->signature) {
+            card->hide();
+            card->deleteLater();
+            card = nullptr;
+        }
+        if (!card) {
+            card = makeCard(member, *face);
+        }
+        kept.insert(member.id, card);
+        order << member.id;
     }
+    for (QWidget *stale : std::as_const(m_cards)) {
+        // A card being dragged may still be inside its drag: it goes after the event.
+        m_list->removeWidget(stale);
+        stale->hide();
+        stale->deleteLater();
+    }
+    m_cards = kept;
+    for (const QString &id : order) {
+        m_list->removeWidget(m_cards.value(id));
+        m_list->addWidget(m_cards.value(id));
+    }
+    const int listed = int(order.size());
     const bool searching = !m_sheet->operativeSearch().trimmed().isEmpty();
     if (operatives.isEmpty()) {
         m_empty->setMessage(
@@ -362,7 +376,8 @@ void TeamSheetOperativePool::refresh() {
     m_empty->setVisible(listed == 0);
 }
 
-QWidget *TeamSheetOperativePool::makeCard(const WorkspaceMember &member) {
+std::optional<TeamSheetOperativePool::PoolCardFace>
+TeamSheetOperativePool::poolCardFace(const WorkspaceMember &member) const {
     const TeamSheetPoolSettings &pool = m_sheet->poolSettings();
     TeamSheetDaySet taken;
     for (const TeamSheetAssignment &row : m_sheet->shownAssignments()) {
@@ -370,16 +385,37 @@ QWidget *TeamSheetOperativePool::makeCard(const WorkspaceMember &member) {
             taken = taken.united(row.days);
         }
     }
-    const TeamSheetDaySet annual =
-        teamsheet::detail::operativeLeaveDays(member, m_sheet->leave(), m_sheet->weekStart());
-    const TeamSheetDaySet sick =
-        teamsheet::detail::operativeSickLeaveDays(member, m_sheet->leave(), m_sheet->weekStart());
-    const TeamSheetDaySet available = teamSheetAvailableDays(taken, annual, sick, pool.weekendAvailability);
+    PoolCardFace face;
+    face.annual = teamsheet::detail::operativeLeaveDays(member, m_sheet->leave(), m_sheet->weekStart());
+    face.sick = teamsheet::detail::operativeSickLeaveDays(member, m_sheet->leave(), m_sheet->weekStart());
+    const TeamSheetDaySet available = teamSheetAvailableDays(taken, face.annual, face.sick, pool.weekendAvailability);
     if (available.isEmpty()) {
-        return nullptr;
+        return std::nullopt;
     }
-    const bool editable = m_sheet->canEdit();
+    face.availability = teamSheetAvailabilityLine(face.annual, face.sick, available.size(), pool.weekendAvailability);
+    face.job = teamsheet::detail::teamSheetJobDescription(member);
+    const QString home = member.homeLocation.value_or(QString()).trimmed();
+    if (!home.isEmpty()) {
+        face.job += QStringLiteral(" | ") + home;
+    }
+    face.editable = m_sheet->canEdit();
+    face.signature = QStringList{member.displayName(),
+                                 face.job,
+                                 face.availability.text,
+                                 QString::number(face.availability.colour),
+                                 QString::number(face.annual.size()),
+                                 QString::number(face.sick.size()),
+                                 face.editable ? QStringLiteral("e") : QString()}
+                         .join(QChar(0x1f));
+    return face;
+}
+
+QWidget *TeamSheetOperativePool::makeCard(const WorkspaceMember &member, const PoolCardFace &face) {
+    const TeamSheetDaySet &annual = face.annual;
+    const TeamSheetDaySet &sick = face.sick;
+    const bool editable = face.editable;
     auto *card = new TeamSheetPoolCard(member.id, editable);
+    card->setProperty("face", face.signature);
     card->setProperty("memberId", member.id);
     card->setProperty("memberName", member.displayName());
     auto *row = new QHBoxLayout(card);
@@ -399,14 +435,8 @@ QWidget *TeamSheetOperativePool::makeCard(const WorkspaceMember &member) {
     bold.setBold(true);
     name->setFont(bold);
     texts->addWidget(name);
-    QString job = teamsheet::detail::teamSheetJobDescription(member);
-    const QString home = member.homeLocation.value_or(QString()).trimmed();
-    if (!home.isEmpty()) {
-        job += QStringLiteral(" | ") + home;
-    }
-    texts->addWidget(roleLabel(job, QStringLiteral("muted")));
-    const TeamSheetAvailabilityLine availability =
-        teamSheetAvailabilityLine(annual, sick, available.size(), pool.weekendAvailability);
+    texts->addWidget(roleLabel(face.job, QStringLiteral("muted")));
+    const TeamSheetAvailabilityLine &availability = face.availability;
     QLabel *line = roleLabel(availability.text, QStringLiteral("primary"));
     line->setObjectName(QStringLiteral("teamSheetAvailability"));
     teamsheetlook::setInk(line, availability.colour);

@@ -3,6 +3,7 @@
 #include "core/session/access_records.h"
 #include "features/programme/domain/team_sheet_assignment.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QRgb>
 #include <QWidget>
@@ -76,7 +77,18 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QWidget *makeCard(const WorkspaceMember &member);
+    // What a person's card shows; a card is made again only when it changes.
+    struct PoolCardFace {
+        TeamSheetDaySet annual;
+        TeamSheetDaySet sick;
+        TeamSheetAvailabilityLine availability;
+        QString job;
+        bool editable = false;
+        QString signature;
+    };
+    // None when the person has no free day in the view.
+    std::optional<PoolCardFace> poolCardFace(const WorkspaceMember &member) const;
+    QWidget *makeCard(const WorkspaceMember &member, const PoolCardFace &face);
     bool accepts(const class QMimeData *data) const;
     void setDropHover(bool hover);
 
@@ -96,6 +108,7 @@ private:
     QLabel *m_splitNote;
     TeamSheetEmptyMessage *m_empty;
     QVBoxLayout *m_list;
+    QHash<QString, QWidget *> m_cards;
     bool m_compact = false;
     bool m_dropHover = false;
 };
