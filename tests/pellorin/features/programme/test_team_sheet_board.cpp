@@ -905,7 +905,10 @@ private Q_SLOTS:
         QVERIFY(sheet.open());
         TeamSheetToPlacePanel *panel = sheet.page()->toPlace();
         QVERIFY(!panel->allPlacedMessage()->isVisible());
-        QVERIFY(panel->table()->minimumWidth() >= 0);
+        // The table keeps its 1240 and scrolls sideways in a narrower pane.
+        auto *table = qobject_cast<QScrollArea *>(panel->table());
+        QVERIFY(table && table->widget());
+        QCOMPARE(table->widget()->minimumWidth(), 1240);
         QWidget *ann = panel->entry(QStringLiteral("ann"));
         QVERIFY(ann);
         const auto cellTexts = [](QWidget *row) {
