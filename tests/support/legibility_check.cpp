@@ -76,6 +76,21 @@ QRect visibleInWindow(const QWidget *w) {
     return rect & w->window()->rect();
 }
 
+// Whether a widget partly scrolled out of view sideways shows less than the whole of its text's line
+// (a label's text placed by its alignment, else from the widget's left).
+bool cutSideways(const QWidget *w, const QRect &place, const QString &text) {
+    if (place.width() >= w->width()) {
+        return false;
+    }
+    const QSize line(w->fontMetrics().horizontalAdvance(text), w->fontMetrics().height());
+    QRect textBox(QPoint(0, 0), line);
+    if (const auto *label = qobject_cast<const QLabel *>(w)) {
+        textBox = QStyle::alignedRect(label->layoutDirection(), label->alignment(), line, label->contentsRect());
+    }
+    const int shownLeft = w->mapFrom(w->window(), place.topLeft()).x();
+    return textBox.left() < shownLeft || textBox.right() > shownLeft + place.width() - 1;
+}
+
 // The ink of the pixels that differ between two renderings of one place, against what is behind
 // them there: the greatest contrast any changed pixel reaches (a glyph's core carries the text's
 // colour; its anti-aliased edges less).
@@ -273,10 +288,11 @@ private:
         const QImage without = grabbed(m_window, place);
         set(text);
         // A widget partly scrolled or cut out of view, whose text changes none of the pixels that
-        // show or shows less than a line's height, has its text (or most of it) in the hidden part:
-        // it is read once scrolled into view, not here. (A text drawn in its background's colour on
-        // a widget in full view still fails.)
-        if (place.size() != w->size() && (with == without || place.height() < w->fontMetrics().height())) {
+        // show or shows less than a line's height (or, cut sideways, only part of its text's line),
+        // has its text (or most of it) in the hidden part: it is read once scrolled into view, not
+        // here. (A text drawn in its background's colour on a widget in full view still fails.)
+        if (place.size() != w->size() &&
+            (with == without || place.height() < w->fontMetrics().height() || cutSideways(w, place, text))) {
             return;
         }
         judge(w, text, w->font(), inkContrast(with, without));

@@ -36,7 +36,12 @@
 #include "features/notifications/presentation/bid_approval_inbox.h"
 #include "features/programme/domain/team_sheet_assignment.h"
 #include "features/programme/presentation/programme_planner_page.h"
+#include "features/programme/presentation/team_sheet_board.h"
 #include "features/programme/presentation/team_sheet_page.h"
+#include "features/programme/presentation/team_sheet_planning_panels.h"
+#include "features/programme/presentation/team_sheet_pool.h"
+#include "features/programme/presentation/team_sheet_to_place.h"
+#include "features/programme/presentation/team_sheet_week_header.h"
 #include "features/programme/presentation/team_sheet_week_dialogs.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/text_labels.h"
@@ -780,6 +785,16 @@ private Q_SLOTS:
         hours->field(QStringLiteral("dayStart"))->setText(QStringLiteral("06:00"));
         hours->findChild<QPushButton *>(QStringLiteral("saveStandardHours"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(sheet->controller()->hours().dayHours, QStringLiteral("06:00-19:00"), 10000);
+        // The body: the week bar, the key with the stored hours, and the panes with the board, the
+        // pool and the people to place.
+        QCOMPARE(sheet->weekButtonText(), QStringLiteral("10 Mar – 16 Mar 2025"));
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->labourKey()->chipTexts().value(0),
+                                  QStringLiteral("D · Day shift · 06:00-19:00"), 5000);
+        for (QWidget *part : {static_cast<QWidget *>(sheet->weekHeader()), static_cast<QWidget *>(sheet->panels()),
+                              static_cast<QWidget *>(sheet->board()), static_cast<QWidget *>(sheet->pool()),
+                              static_cast<QWidget *>(sheet->toPlace())}) {
+            QVERIFY2(part->isVisible(), part->metaObject()->className());
+        }
         QTRY_VERIFY_WITH_TIMEOUT(sheet->publishButton()->isEnabled(), 10000);
         sheet->publishButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(TransientMessage::current(sheet) &&

@@ -60,6 +60,8 @@
 #include "features/programme/presentation/annual_leave_dialogs.h"
 #include "features/programme/presentation/programme_defaults_dialog.h"
 #include "features/programme/presentation/resource_plan_dialogs.h"
+#include "features/programme/data/team_sheet_providers.h"
+#include "features/programme/domain/team_sheet_week.h"
 #include "features/programme/presentation/team_sheet_operative_dialogs.h"
 #include "features/programme/presentation/team_sheet_week_dialogs.h"
 #include "features/health/data/checklist_templates_providers.h"
@@ -829,6 +831,97 @@ bool cvrPageShows(QWidget *view, bool closed) {
     return body && body->isVisible() && !anyVisible<PellorinSpinner>(view);
 }
 
+// This week's Team Plan: three projects (one in its defects period, one without a site manager), a
+// crew placed across them with a split Wednesday and nights, leave and sickness, training and a note.
+void installTeamSheetSample(Sample &sample) {
+    const QDate monday = teamsheet::detail::mondayOf(QDate::currentDate());
+    const auto project = [&monday](const char *id, const char *name, ProjectStatus status, const char *manager) {
+        MasterProgrammeProjectRow row;
+        row.project = sampleProject(id, name, status);
+        row.project.jobNumber = QStringLiteral("QB-%1").arg(QLatin1String(id));
+        row.project.siteManagerName = manager ? std::optional<QString>(QString::fromLatin1(manager)) : std::nullopt;
+        row.start = monday.addDays(-40);
+        row.finish = monday.addDays(90);
+        return row;
+    };
+    const QList<MasterProgrammeProjectRow> rows{
+        project("p1", "Harbourside Medical Centre Refurbishment and Extension", ProjectStatus::active, "Sam Lee"),
+        project("p4", "Smith & Sons Warehouse Roof & Cladding", ProjectStatus::defectsPeriod, "Jordan Hale"),
+        project("p3", "Quayside Offices", ProjectStatus::planned, nullptr)};
+    const auto person = [](const char *id, const char *name, const char *title) {
+        WorkspaceMember member;
+        member.id = QString::fromLatin1(id);
+        member.userId = member.id;
+        member.workspaceId = QStringLiteral("w1");
+        member.storedDisplayName = QString::fromLatin1(name);
+        member.jobTitle = QString::fromLatin1(title);
+        member.homeLocation = QStringLiteral("Bristol");
+        member.accessRole = AccessRole::siteOperative;
+        return member;
+    };
+    const QList<WorkspaceMember> crew{person("o1", "Bartholomew Featherstonehaugh", "Groundworker"),
+                                      person("o2", "Ann Archer", "Bricklayer"), person("o3", "Bob Baker", "Joiner"),
+                                      person("o4", "Chris Cole", "Labourer"), person("o5", "Dee Dunn", "Scaffolder")};
+    const auto placed = [&monday](const char *projectId, const WorkspaceMember &who, TeamSheetDaySet days,
+                                  TeamSheetDaySet nights, const char *comments) {
+        TeamSheetAssignment row;
+        row.weekStart = monday;
+        row.projectId = QString::fromLatin1(projectId);
+        row.operativeId = who.id;
+        row.operativeName = who.displayName();
+        row.jobDescription = who.jobTitle.value_or(QString());
+        row.days = days;
+        row.nightDays = nights;
+        row.comments = QString::fromLatin1(comments);
+        return row;
+    };
+    const QList<TeamSheetAssignment> week{
+        placed("p1", crew.at(0), {1, 2, 3, 4, 5}, {}, "Drainage runs & manholes to the east car park"),
+        placed("p1", crew.at(1), {1, 2, 3}, {}, ""),
+        placed("p4", crew.at(1), {3, 4, 5}, {3, 4}, "Night roof works"),
+        placed("p4", crew.at(2), {1, 2, 3, 4, 5}, {}, ""),
+        placed(teamsheet::trainingProjectId, crew.at(3), {1, 2}, {}, "CSCS renewal & first aid"),
+        placed("p1", crew.at(3), {3, 4}, {}, "")};
+    ResourceLeavePeriod away;
+    away.roleKey = QStringLiteral("siteOperative");
+    away.personName = QStringLiteral("Bob Baker");
+    away.startDate = monday.addDays(3);
+    away.endDate = monday.addDays(4);
+    ResourceLeavePeriod sick;
+    sick.roleKey = QStringLiteral("siteOperativeSick");
+    sick.personName = QStringLiteral("Dee Dunn");
+    sick.startDate = monday.addDays(1);
+    sick.endDate = monday.addDays(1);
+    const QList<ResourceLeavePeriod> leave{away, sick};
+    sample.container.overrideProvider(companyTeamPlanProjectsProvider,
+                                      state::FutureProvider<QList<MasterProgrammeProjectRow>>(
+                                          [rows](state::Ref &) -> QCoro::Task<QList<MasterProgrammeProjectRow>> {
+                                              co_return QList<MasterProgrammeProjectRow>(rows);
+                                          }));
+    sample.container.overrideProvider(
+        companyStaffMembersProvider,
+        state::FutureProvider<QList<WorkspaceMember>>(
+            [crew](state::Ref &) -> QCoro::Task<QList<WorkspaceMember>> { co_return QList<WorkspaceMember>(crew); }));
+    sample.container.overrideProvider(companyTeamSheetAssignmentsProvider,
+                                      state::FutureProvider<QList<TeamSheetAssignment>>(
+                                          [week](state::Ref &) -> QCoro::Task<QList<TeamSheetAssignment>> {
+                                              co_return QList<TeamSheetAssignment>(week);
+                                          }));
+    sample.container.overrideProvider(
+        companyTeamSheetOperativesProvider,
+        state::FutureProvider<QList<TeamSheetOperative>>(
+            [](state::Ref &) -> QCoro::Task<QList<TeamSheetOperative>> { co_return QList<TeamSheetOperative>(); }));
+    sample.container.overrideProvider(companyResourceLeaveProvider,
+                                      state::FutureProvider<QList<ResourceLeavePeriod>>(
+                                          [leave](state::Ref &) -> QCoro::Task<QList<ResourceLeavePeriod>> {
+                                              co_return QList<ResourceLeavePeriod>(leave);
+                                          }));
+    sample.container.overrideProvider(
+        companyTeamSheetHoursProvider,
+        state::FutureProvider<TeamSheetHoursSettings>(
+            [](state::Ref &) -> QCoro::Task<TeamSheetHoursSettings> { co_return TeamSheetHoursSettings(); }));
+}
+
 // States beyond a page's first, by the page's name. The first (no arguments, nothing done) is
 // rendered for every registered page.
 // The owner portal of a platform administrator: long company names, a busy website, usage on both
@@ -1206,6 +1299,7 @@ QMap<QString, PageState> extraStates() {
                   {"PortfolioPerformancePage", {}, portfolioSample, {}, [](QWidget *page) {
                        return page->findChild<PortfolioReviewView *>() != nullptr && !anyVisible<PellorinSpinner>(page);
                    }});
+    states.insert("TeamSheetPage: a seeded week", {"TeamSheetPage", {}, installTeamSheetSample, {}});
     return states;
 }
 

@@ -224,6 +224,9 @@ constexpr Symbol kSymbols[] = {
     {u"thumb_up", 0xe8dc},
     {u"table_chart", 0xe265},
     {u"schedule", 0xe8b5},
+    // the team sheet: a night shift and the people still to place
+    {u"bedtime", 0xef44},
+    {u"person_search", 0xf106},
 };
 
 struct LoadedFont {

@@ -14,7 +14,10 @@
 #include "features/programme/presentation/team_sheet_page.h"
 #include "state/provider_scope.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
+#include <QDragEnterEvent>
+#include <QMimeData>
 
 #include "composed_app.h"
 
@@ -47,6 +50,26 @@ std::shared_ptr<SheetSource<T>> ready(T value) {
     auto source = std::make_shared<SheetSource<T>>();
     source->value = std::move(value);
     return source;
+}
+
+// A drag of `data` entering `target` as a user's would: true when the target takes it.
+inline bool sheetDragEnters(QWidget *target, const QMimeData *data) {
+    const QPointF inside(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(inside.toPoint(), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    return enter.isAccepted();
+}
+
+// The same drag let go over `target` after entering it; true when the drop was taken. Owns `data`.
+inline bool sheetDrops(QWidget *target, QMimeData *data) {
+    const std::unique_ptr<QMimeData> owned(data);
+    if (!sheetDragEnters(target, data)) {
+        return false;
+    }
+    const QPointF inside(target->width() / 2.0, target->height() / 2.0);
+    QDropEvent drop(inside, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
 QCoro::Task<std::optional<QDate>> pickAnswer(std::optional<QDate> answer) { co_return answer; }

@@ -4,7 +4,9 @@
 
 #include "features/programme/presentation/team_sheet_board.h"
 #include "features/programme/presentation/team_sheet_comment_field.h"
+#include "features/programme/presentation/team_sheet_drag.h"
 #include "features/programme/presentation/team_sheet_pool.h"
+#include "features/programme/presentation/team_sheet_to_place.h"
 #include "features/programme/presentation/team_sheet_ports.h"
 #include "shared/kit/text_labels.h"
 #include "shared/sync/background_sync.h"
@@ -99,6 +101,7 @@ struct OpsSheet {
         if (!QTest::qWaitFor([sheet] { return sheet->canEdit(); }, 3000)) {
             return nullptr;
         }
+        testing::runQueuedWork(3); // the body is rebuilt once the sources of a turn have arrived
         return sheet;
     }
     SheetStoreLog &log() { return *fixture.stores.log; }
@@ -123,7 +126,7 @@ class TestTeamSheetOperations : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The pool's menu places a person on the chosen project for the proposed days less their leave;
+    // A person dropped from the pool on a card is placed on the chosen project for the proposed days less their leave;
     // leave on every proposed day says so and stores nothing.
     void placingFromThePool_data() {
         QTest::addColumn<QDate>("leaveTo"); // Ann's annual leave from Tuesday
@@ -139,12 +142,11 @@ private Q_SLOTS:
                                    wholeWeek ? opsWeek : QDate(2025, 3, 11), leaveTo)});
         TeamSheetController *sheet = ops.open();
         QVERIFY(sheet);
-        QWidget *entry = ops.poolEntry(QStringLiteral("ann"));
-        QVERIFY(entry);
-        auto *place = entry->findChild<QToolButton *>(QStringLiteral("teamSheetPlace"));
-        QVERIFY(place && place->isEnabled());
-        QCOMPARE(place->menu()->actions().first()->text(), QStringLiteral("Project p1"));
-        place->menu()->actions().first()->trigger();
+        // On leave all week she is not offered; a drag begun before the leave was entered still lands.
+        QCOMPARE(ops.poolEntry(QStringLiteral("ann")) != nullptr, !wholeWeek);
+        TeamSheetProjectCard *target = ops.fixture.page->board()->card(QStringLiteral("p1"));
+        QVERIFY(target);
+        QVERIFY(sheetDrops(target, teamSheetMemberDrag(QStringLiteral("ann"))));
         if (wholeWeek) {
             QTRY_COMPARE(ops.fixture.messages,
                          QStringList{"Ann Archer is unavailable due to annual or sick leave on the selected Mon, Tue, "
@@ -163,8 +165,8 @@ private Q_SLOTS:
         TeamSheetProjectCard *card = ops.fixture.page->board()->card(QStringLiteral("p1"));
         QVERIFY(card);
         TeamSheetBoardRow *row = card->rows().last();
-        QCOMPARE(row->dayText(1), QStringLiteral("D"));
-        QCOMPARE(row->dayText(2), QStringLiteral("AL"));
+        QCOMPARE(row->dayLook(1).symbol, QStringLiteral("check"));
+        QCOMPARE(row->dayLook(2).text, QStringLiteral("AL"));
         QVERIFY(!row->dayCell(2)->isEnabled());
         auto task = sheet->toggleAssignmentDay(sheet->shownAssignments().last(), 2);
         QCOMPARE(ops.fixture.messages.last(),

@@ -111,7 +111,7 @@ private Q_SLOTS:
         fixture.open(QStringLiteral("2025-03-12"));
         TeamSheetPage *page = fixture.page;
         QCOMPARE(fixture.sheet()->weekStart(), QDate(2025, 3, 10));
-        QCOMPARE(page->weekButtonText(), QStringLiteral("w/c 10 Mar 2025"));
+        QCOMPARE(page->weekButtonText(), QStringLiteral("10 Mar – 16 Mar 2025"));
         const auto press = [page](const char *name) {
             auto *button = page->findChild<QAbstractButton *>(QLatin1String(name));
             QVERIFY2(button && button->isVisible(), name);
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.sheet()->weekStart(), QDate(2025, 3, 3));
         press("teamSheetThisWeek");
         QCOMPARE(fixture.sheet()->weekStart(), QDate(2025, 3, 17));
-        QCOMPARE(page->weekButtonText(), QStringLiteral("w/c 17 Mar 2025"));
+        QCOMPARE(page->weekButtonText(), QStringLiteral("17 Mar – 23 Mar 2025"));
 
         press("teamSheetWeekButton");
         QTRY_COMPARE(*shownToPicker, QDate(2025, 3, 17));

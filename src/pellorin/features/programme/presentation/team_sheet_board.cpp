@@ -6,13 +6,23 @@
 #include "features/programme/data/programme_logging.h"
 #include "features/programme/presentation/team_sheet_comment_field.h"
 #include "features/programme/presentation/team_sheet_controller.h"
+#include "features/programme/presentation/team_sheet_drag.h"
+#include "features/programme/presentation/team_sheet_look.h"
+#include "features/programme/presentation/team_sheet_planning_panels.h"
+#include "features/programme/presentation/team_sheet_sideways_scroll.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/flow_layout.h"
+#include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
+#include "shared/portal/portal_panel.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QSet>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,12 +30,24 @@ namespace pellorin {
 
 namespace {
 
-const char *const boardDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+// The grid shared by the column header and both kinds of row; NAME takes what is left.
+constexpr int boardTradeColumn = 140;
+constexpr int boardPatternColumn = 120;
+constexpr int boardHoursColumn = 130;
+constexpr int boardDayColumn = 46;
+constexpr int boardCommentsColumn = 210;
+constexpr int boardActionsColumn = 68;
+constexpr int boardTableMinimumWidth = 1160;
+// A dragged row's image.
+constexpr int rowDragImageWidth = 1120;
+constexpr qreal rowDragOpacity = 0.3;
+
+const QString notAssigned = QStringLiteral("Not assigned");
 
 QString boardRowKey(const QString &kind, const QString &id) { return kind + QLatin1Char(':') + id; }
 
 // A row or card no longer shown goes once the event that changed the week has been handled: the
-// press that removed it may still be running inside it.
+// press (or drop) that removed it may still be running inside it.
 template<typename W>
 void retire(const QHash<QString, W *> &stale) {
     for (W *widget : stale) {
@@ -34,85 +56,187 @@ void retire(const QHash<QString, W *> &stale) {
     }
 }
 
+// Puts `widgets` in `layout` in that order, touching the layout only when the order changed: moving
+// every row of a long board at each rebuild would lay the whole board out again.
+void placeInOrder(QVBoxLayout *layout, const QList<QWidget *> &widgets) {
+    QList<QWidget *> current;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget *widget = layout->itemAt(i)->widget();
+        // A retired one, hidden on purpose, waits in the layout for its deletion.
+        if (widget && !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+            current << widget;
+        }
+    }
+    if (current == widgets) {
+        return;
+    }
+    for (QWidget *widget : widgets) {
+        layout->removeWidget(widget);
+        layout->addWidget(widget);
+    }
+}
+
+QWidget *boardGridCell(QWidget *content, int width) {
+    auto *box = new QWidget;
+    box->setFixedWidth(width);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(space::tight, 0, space::tight, 0);
+    layout->setSpacing(space::tight);
+    if (content) {
+        layout->addWidget(content);
+    }
+    return box;
+}
+
+QHBoxLayout *boardGridLine(QWidget *row) {
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, space::tight, 0, space::tight);
+    line->setSpacing(0);
+    return line;
+}
+
+QLabel *boardGlyph(const QString &symbol, int size) {
+    auto *label = new QLabel(materialSymbol(symbol));
+    label->setFont(materialSymbolFont(size));
+    return label;
+}
+
+QString boardTrimmedOr(const std::optional<QString> &value, const QString &fallback) {
+    const QString text = value.value_or(QString()).trimmed();
+    return text.isEmpty() ? fallback : text;
+}
+
 } // namespace
+
+QHash<QString, QMap<int, int>> teamSheetBoardAllocationCounts(const QList<TeamSheetAssignment> &weekAssignments) {
+    const QString training = QString::fromLatin1(teamsheet::trainingProjectId);
+    const QString sick = QString::fromLatin1(teamsheet::sickLeaveProjectId);
+    QList<TeamSheetAssignment> projectRows;
+    QStringList people;
+    for (const TeamSheetAssignment &row : weekAssignments) {
+        if (!people.contains(row.operativeId)) {
+            people << row.operativeId;
+        }
+        if (!isSiteManagerSchedule(row) && row.projectId != training && row.projectId != sick) {
+            projectRows << row;
+        }
+    }
+    QHash<QString, QMap<int, int>> counts;
+    for (const QString &person : people) {
+        counts.insert(person, teamSheetAllocationCountsFor(projectRows, person));
+    }
+    return counts;
+}
+
+QStringList teamSheetAllowancePills(const QMap<QString, int> &allowance) {
+    QStringList pills;
+    // A QMap keeps its keys in QString order, which is character-code order.
+    for (auto it = allowance.constBegin(); it != allowance.constEnd(); ++it) {
+        pills << it.key() + QStringLiteral(": ") + QString::number(it.value());
+    }
+    return pills;
+}
+
+TeamSheetEmptyMessage::TeamSheetEmptyMessage(const QString &symbol, QWidget *parent) : QWidget(parent) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(insets::panel);
+    column->setSpacing(space::related);
+    QLabel *mark = boardGlyph(symbol, 40);
+    mark->setAlignment(Qt::AlignCenter);
+    column->addWidget(mark);
+    m_title = headingLabel(QString());
+    m_title->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_title);
+    m_message = roleLabel(QString(), QStringLiteral("muted"));
+    m_message->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_message);
+}
+
+void TeamSheetEmptyMessage::setMessage(const QString &title, const QString &message) {
+    m_title->setText(title);
+    m_message->setText(message);
+}
+
+QString TeamSheetEmptyMessage::title() const { return m_title->text(); }
+QString TeamSheetEmptyMessage::message() const { return m_message->text(); }
 
 TeamSheetBoardRow::TeamSheetBoardRow(TeamSheetController *sheet, QWidget *parent) : QWidget(parent), m_sheet(sheet) {
     setObjectName(QStringLiteral("teamSheetBoardRow"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(insets::flush);
-    row->setSpacing(space::tight);
-    auto *who = new QVBoxLayout;
-    m_name = roleLabel(QString(), QStringLiteral("primary"), false);
-    m_trade = roleLabel(QString(), QStringLiteral("muted"), false);
-    who->addWidget(m_name);
-    who->addWidget(m_trade);
-    auto *whoBox = new QWidget;
-    whoBox->setLayout(who);
-    whoBox->setFixedWidth(220);
-    row->addWidget(whoBox);
-    for (int day = 1; day <= 7; ++day) {
-        auto *cell = new QToolButton;
-        cell->setObjectName(QStringLiteral("teamSheetDay%1").arg(day));
-        cell->setToolTip(QString::fromLatin1(boardDayNames[day - 1]));
-        cell->setFixedSize(40, 32);
-        setStyleRole(cell, "cell", QStringLiteral("teamSheetDay"));
-        cell->setFocusPolicy(Qt::StrongFocus);
-        connect(cell, &QToolButton::clicked, this, [this, day] { dayPressed(day); });
-        m_days << cell;
-        row->addWidget(cell);
-    }
-    m_hours = new LabourCommentField({QString(), QStringLiteral("Standard"), false, 40, true, {}});
+    QHBoxLayout *line = boardGridLine(this);
+    m_trade = roleLabel(QString(), QStringLiteral("muted"));
+    line->addWidget(boardGridCell(m_trade, boardTradeColumn));
+    auto *who = new QWidget;
+    auto *whoLine = new QHBoxLayout(who);
+    whoLine->setContentsMargins(space::tight, 0, space::tight, 0);
+    whoLine->setSpacing(space::tight);
+    m_worker = boardGlyph(QStringLiteral("engineering"), 16);
+    whoLine->addWidget(m_worker);
+    m_name = roleLabel(QString(), QStringLiteral("primary"));
+    whoLine->addWidget(m_name, 1);
+    line->addWidget(who, 3);
+    m_pattern = roleLabel(QString(), QStringLiteral("muted"), false);
+    line->addWidget(boardGridCell(m_pattern, boardPatternColumn));
+    m_hours = new LabourCommentField({QString(), QStringLiteral("Standard"), false, 40, false, {}});
     m_hours->setObjectName(QStringLiteral("teamSheetHours"));
-    m_hours->setFixedWidth(120);
-    row->addWidget(m_hours);
-    m_comments = new LabourCommentField({QString(), QStringLiteral("Add comment"), true, 400, true, {}});
+    line->addWidget(boardGridCell(m_hours, boardHoursColumn));
+    for (int day = 1; day <= 7; ++day) {
+        auto *cell = new TeamSheetDayCell;
+        cell->setObjectName(QStringLiteral("teamSheetDay%1").arg(day));
+        connect(cell, &QAbstractButton::clicked, this, [this, day] { dayPressed(day); });
+        m_days << cell;
+        auto *box = boardGridCell(cell, boardDayColumn);
+        box->layout()->setContentsMargins(space::hairline, 0, space::hairline, 0);
+        line->addWidget(box);
+    }
+    m_comments = new LabourCommentField({QString(), QStringLiteral("Add comment"), true, 400, false, {}});
     m_comments->setObjectName(QStringLiteral("teamSheetComments"));
-    row->addWidget(m_comments, 1);
-    m_move = symbolButton(QStringLiteral("swap_horiz"), QStringLiteral("Move to another project"));
-    m_move->setObjectName(QStringLiteral("teamSheetMoveRow"));
-    m_move->setPopupMode(QToolButton::InstantPopup);
-    // The row's buttons take focus when pressed, so a field being typed in saves first.
-    m_move->setFocusPolicy(Qt::StrongFocus);
-    m_move->setMenu(new QMenu(m_move));
-    connect(m_move->menu(), &QMenu::aboutToShow, this, [this] { fillMoveMenu(); });
-    row->addWidget(m_move);
-    m_remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Remove from project"));
+    line->addWidget(boardGridCell(m_comments, boardCommentsColumn));
+    auto *actions = boardGridCell(nullptr, boardActionsColumn);
+    actions->layout()->setContentsMargins(insets::flush);
+    actions->layout()->setSpacing(0);
+    m_handle = boardGlyph(QStringLiteral("drag_indicator"), 18);
+    m_handle->setObjectName(QStringLiteral("teamSheetDragHandle"));
+    m_handle->setToolTip(QStringLiteral("Drag to another project"));
+    m_handle->setCursor(Qt::OpenHandCursor);
+    actions->layout()->addWidget(m_handle);
+    m_remove =
+        teamSheetMarkButton(QStringLiteral("delete"), QStringLiteral("Remove allocation"), teamsheetlook::mutedInk);
     m_remove->setObjectName(QStringLiteral("teamSheetRemoveRow"));
+    // It takes focus when pressed, so a field being typed in saves first.
     m_remove->setFocusPolicy(Qt::StrongFocus);
     connect(m_remove, &QToolButton::clicked, this, [this] {
         if (m_sheet && m_assignment) {
             async::detach(m_sheet->removeAssignment(*m_assignment), m_sheet, lcProgramme);
         }
     });
-    row->addWidget(m_remove);
+    actions->layout()->addWidget(m_remove);
+    line->addWidget(actions);
 }
 
-void TeamSheetBoardRow::showAssignment(const TeamSheetAssignment &row, const MasterProgrammeProjectRow &project) {
+void TeamSheetBoardRow::showAssignment(const TeamSheetAssignment &row, const MasterProgrammeProjectRow &project,
+                                       const QMap<int, int> &counts) {
     m_assignment = row;
     m_line.reset();
     m_project = project;
-    m_name->setText(row.operativeName);
     m_trade->setText(row.jobDescription);
+    m_worker->show();
+    m_name->setText(row.operativeName);
+    m_pattern->setText(teamsheet::detail::assignmentPatternLabel(row));
     const bool editable = m_sheet && m_sheet->canEdit();
     const QList<ResourceLeavePeriod> leave = m_sheet ? m_sheet->leave() : QList<ResourceLeavePeriod>();
     const QDate weekStart = m_sheet ? m_sheet->weekStart() : QDate();
     const TeamSheetDaySet annual = teamsheet::detail::assignmentLeaveDays(row, leave, weekStart);
     const TeamSheetDaySet sick = teamsheet::detail::assignmentSickLeaveDays(row, leave, weekStart);
     for (int day = 1; day <= 7; ++day) {
-        QString text;
-        if (sick.contains(day)) {
-            text = QStringLiteral("SL");
-        } else if (annual.contains(day)) {
-            text = QStringLiteral("AL");
-        } else if (row.nightDays.contains(day)) {
-            text = QStringLiteral("N");
-        } else if (row.days.contains(day)) {
-            text = QStringLiteral("D");
-        }
-        m_days.at(day - 1)->setText(text);
-        m_days.at(day - 1)->setEnabled(editable && !sick.contains(day) && !annual.contains(day));
+        const TeamSheetCellLook look = teamSheetAssignmentDayLook(row, day, annual, sick, counts.value(day, 1));
+        m_days.at(day - 1)->setLook(look);
+        m_days.at(day - 1)->setEnabled(editable && look.toggles);
     }
     const TeamSheetAssignment shown = row;
+    m_hours->setProperty("identityKey",
+                         QStringLiteral("operative-hours-") + row.projectId + QLatin1Char('-') + row.operativeId);
+    m_comments->setProperty("identityKey",
+                            QStringLiteral("operative-comment-") + row.projectId + QLatin1Char('-') + row.operativeId);
     m_hours->setInitialText(row.workingHours);
     m_comments->setInitialText(row.comments);
     m_hours->setSaveAction([this, shown](const QString &text) {
@@ -127,9 +251,10 @@ void TeamSheetBoardRow::showAssignment(const TeamSheetAssignment &row, const Mas
     });
     m_hours->setEditable(editable);
     m_comments->setEditable(editable);
-    m_move->setEnabled(editable);
+    m_handle->setVisible(editable);
     m_remove->setVisible(true);
     m_remove->setEnabled(editable);
+    update();
 }
 
 void TeamSheetBoardRow::showManager(const SiteManagerDisplay &line, const std::optional<TeamSheetAssignment> &row,
@@ -137,22 +262,21 @@ void TeamSheetBoardRow::showManager(const SiteManagerDisplay &line, const std::o
     m_assignment.reset();
     m_line = line;
     m_project = project;
-    m_name->setText(line.label);
     m_trade->setText(QStringLiteral("Site Manager"));
-    const bool assigned = line.name != QLatin1String("Not assigned");
+    m_worker->hide();
+    m_name->setText(line.label);
+    m_pattern->setText(teamsheet::detail::assignmentPatternLabel(row));
+    const bool assigned = line.name != notAssigned;
     const bool editable = m_sheet && m_sheet->canEdit();
-    const TeamSheetDaySet days = row ? row->days : TeamSheetDaySet::weekdays();
-    const TeamSheetDaySet nights = row ? row->nightDays : TeamSheetDaySet();
     for (int day = 1; day <= 7; ++day) {
-        QString text;
-        if (nights.contains(day)) {
-            text = QStringLiteral("N");
-        } else if (days.contains(day)) {
-            text = QStringLiteral("D");
-        }
-        m_days.at(day - 1)->setText(text);
+        m_days.at(day - 1)->setLook(teamSheetManagerDayLook(row, day));
+        // The "Not assigned" line's days still answer an editor's taps.
         m_days.at(day - 1)->setEnabled(editable);
     }
+    m_hours->setProperty("identityKey",
+                         QStringLiteral("site-manager-hours-") + project.project.id + QLatin1Char('-') + line.name);
+    m_comments->setProperty("identityKey", QStringLiteral("site-manager-comment-") + project.project.id +
+                                               QLatin1Char('-') + line.name);
     m_hours->setInitialText(row ? row->workingHours : QString());
     m_comments->setInitialText(row ? row->comments : QString());
     const SiteManagerDisplay shownLine = line;
@@ -169,15 +293,65 @@ void TeamSheetBoardRow::showManager(const SiteManagerDisplay &line, const std::o
     });
     m_hours->setEditable(editable && assigned);
     m_comments->setEditable(editable && assigned);
-    m_move->setEnabled(editable && assigned);
+    m_handle->setVisible(false);
     m_remove->setVisible(false);
+    update();
 }
 
-QString TeamSheetBoardRow::dayText(int day) const {
-    return m_days.value(day - 1) ? m_days.at(day - 1)->text() : QString();
+bool TeamSheetBoardRow::isDraggable() const {
+    if (!m_sheet || !m_sheet->canEdit()) {
+        return false;
+    }
+    return m_assignment.has_value() || (m_line && m_line->name != notAssigned);
 }
 
-QToolButton *TeamSheetBoardRow::dayCell(int day) const { return m_days.value(day - 1); }
+QString TeamSheetBoardRow::nameText() const { return m_name->text(); }
+QString TeamSheetBoardRow::patternText() const { return m_pattern->text(); }
+
+const TeamSheetCellLook &TeamSheetBoardRow::dayLook(int day) const { return m_days.at(qBound(1, day, 7) - 1)->look(); }
+
+TeamSheetDayCell *TeamSheetBoardRow::dayCell(int day) const { return m_days.value(day - 1); }
+
+QMimeData *TeamSheetBoardRow::dragData() const {
+    if (!isDraggable()) {
+        return nullptr;
+    }
+    if (m_assignment) {
+        return teamSheetAssignmentDrag(*m_assignment);
+    }
+    return teamSheetManagerDrag(TeamSheetManagerDrag{m_line->name, m_project.project.id});
+}
+
+void TeamSheetBoardRow::mousePressEvent(QMouseEvent *event) {
+    m_pressedAt.reset();
+    if (event->button() == Qt::LeftButton && isDraggable()) {
+        m_pressedAt = event->position().toPoint();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TeamSheetBoardRow::mouseMoveEvent(QMouseEvent *event) {
+    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton) ||
+        (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance()) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint grabbedAt = *m_pressedAt;
+    m_pressedAt.reset();
+    if (QMimeData *data = dragData()) {
+        runTeamSheetDrag(this, data, grabbedAt, rowDragImageWidth, rowDragOpacity);
+    }
+}
+
+void TeamSheetBoardRow::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), m_line ? teamsheetlook::colour(teamsheetlook::managerRowTint)
+                                    : teamsheetlook::colour(teamsheetlook::operativeRow));
+    painter.setPen(teamsheetlook::colour(teamsheetlook::neutralBorder));
+    painter.drawLine(rect().bottomLeft(), rect().bottomRight());
+}
 
 void TeamSheetBoardRow::dayPressed(int day) {
     if (!m_sheet) {
@@ -190,62 +364,143 @@ void TeamSheetBoardRow::dayPressed(int day) {
     }
 }
 
-void TeamSheetBoardRow::fillMoveMenu() {
-    QMenu *menu = m_move->menu();
-    menu->clear();
-    if (!m_sheet) {
-        return;
+namespace {
+
+// The card's band: an accent bar and a tint of the project's state colour behind its name.
+class TeamSheetCardBand : public QWidget {
+public:
+    QRgb hue = teamsheetlook::liveBand;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor tint = teamsheetlook::colour(hue);
+        tint.setAlphaF(0.1);
+        QPainterPath band;
+        band.addRoundedRect(QRectF(rect()), radius::control, radius::control);
+        painter.fillPath(band, tint);
+        painter.fillRect(QRectF(0, 0, 4, height()), teamsheetlook::colour(hue));
     }
-    for (const MasterProgrammeProjectRow &target : m_sheet->weekProjects()) {
-        if (target.project.id == m_project.project.id) {
-            continue;
-        }
-        menu->addAction(literalText(target.project.projectName), this, [this, target] {
-            if (!m_sheet) {
-                return;
-            }
-            if (m_assignment) {
-                async::detach(m_sheet->moveAssignmentToProject(*m_assignment, target), m_sheet, lcProgramme);
-            } else if (m_line) {
-                async::detach(m_sheet->moveSiteManagerToProject(m_line->name, m_project, target), m_sheet, lcProgramme);
-            }
-        });
+};
+
+QWidget *boardColumnHeader() {
+    auto *head = new QWidget;
+    head->setObjectName(QStringLiteral("teamSheetColumnHeader"));
+    QHBoxLayout *line = boardGridLine(head);
+    const auto caption = [](const char *text) {
+        return roleLabel(QString::fromLatin1(text), QStringLiteral("caption"), false);
+    };
+    line->addWidget(boardGridCell(caption("JOB / TRADE"), boardTradeColumn));
+    auto *name = new QWidget;
+    auto *nameLine = new QHBoxLayout(name);
+    nameLine->setContentsMargins(space::tight, 0, space::tight, 0);
+    nameLine->addWidget(caption("NAME"));
+    line->addWidget(name, 3);
+    line->addWidget(boardGridCell(caption("PATTERN"), boardPatternColumn));
+    line->addWidget(boardGridCell(caption("HOURS"), boardHoursColumn));
+    for (const char *day : {"M", "T", "W", "T", "F", "S", "S"}) {
+        QLabel *label = caption(day);
+        label->setAlignment(Qt::AlignCenter);
+        line->addWidget(boardGridCell(label, boardDayColumn));
     }
+    line->addWidget(boardGridCell(caption("COMMENTS"), boardCommentsColumn));
+    line->addWidget(boardGridCell(nullptr, boardActionsColumn));
+    return head;
 }
+
+} // namespace
 
 TeamSheetProjectCard::TeamSheetProjectCard(TeamSheetController *sheet, QWidget *parent)
     : QFrame(parent), m_sheet(sheet) {
     setObjectName(QStringLiteral("teamSheetProjectCard"));
     setStyleRole(this, "surface", QStringLiteral("teamSheetCard"));
+    setAcceptDrops(true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(insets::card);
     column->setSpacing(space::related);
+
+    auto *band = new TeamSheetCardBand;
+    m_band = band;
+    auto *bandLine = new QHBoxLayout(band);
+    bandLine->setContentsMargins(space::groups, space::related, space::items, space::related);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(space::hairline);
     m_title = headingLabel(QString());
     m_details = roleLabel(QString(), QStringLiteral("muted"));
-    column->addWidget(m_title);
-    column->addWidget(m_details);
+    m_details->setObjectName(QStringLiteral("teamSheetCardDetails"));
+    names->addWidget(m_title);
+    names->addWidget(m_details);
+    bandLine->addLayout(names, 1);
+    m_dropChip = roleLabel(QStringLiteral("Drop operative here"), QStringLiteral("primary"), false);
+    m_dropChip->setObjectName(QStringLiteral("teamSheetDropChip"));
+    setStyleRole(m_dropChip, "pill", QStringLiteral("accent"));
+    m_dropChip->hide();
+    bandLine->addWidget(m_dropChip, 0, Qt::AlignVCenter);
+    column->addWidget(band);
+
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("teamSheetAllowanceStrip"));
+    auto *stripLine = new QHBoxLayout(strip);
+    stripLine->setContentsMargins(insets::flush);
+    stripLine->setSpacing(space::items);
+    stripLine->addWidget(roleLabel(QStringLiteral("COSTED LABOUR ALLOWANCE"), QStringLiteral("caption"), false), 0,
+                         Qt::AlignTop);
+    m_pills = new QWidget;
+    m_pillsLayout = new FlowLayout(m_pills, space::tight);
+    m_pillsLayout->setContentsMargins(insets::flush);
+    stripLine->addWidget(m_pills, 1);
+    m_noAllowance = roleLabel(QStringLiteral("No allowance entered for this week"), QStringLiteral("muted"), false);
+    stripLine->addWidget(m_noAllowance, 1);
+    column->addWidget(strip);
+
+    auto *table = new QWidget;
+    auto *tableColumn = new QVBoxLayout(table);
+    tableColumn->setContentsMargins(insets::flush);
+    tableColumn->setSpacing(0);
+    tableColumn->addWidget(boardColumnHeader());
     m_rowsLayout = new QVBoxLayout;
-    m_rowsLayout->setSpacing(space::tight);
-    column->addLayout(m_rowsLayout);
+    m_rowsLayout->setSpacing(0);
+    tableColumn->addLayout(m_rowsLayout);
     m_empty = roleLabel(QStringLiteral("Drag site operatives here to allocate labour."), QStringLiteral("muted"));
-    column->addWidget(m_empty);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setContentsMargins(insets::panel);
+    tableColumn->addWidget(m_empty);
+    auto *scroll = new TeamSheetSidewaysScroll(table, boardTableMinimumWidth);
+    scroll->setObjectName(QStringLiteral("teamSheetCardTable"));
+    column->addWidget(scroll);
 }
 
-void TeamSheetProjectCard::showProject(const MasterProgrammeProjectRow &project) {
-    m_projectId = project.project.id;
+void TeamSheetProjectCard::showProject(const MasterProgrammeProjectRow &project, const QMap<QString, int> &allowance,
+                                       const QHash<QString, QMap<int, int>> &counts) {
+    m_project = project;
+    static_cast<TeamSheetCardBand *>(m_band)->hue =
+        project.project.status == ProjectStatus::defectsPeriod ? teamsheetlook::defectsBand : teamsheetlook::liveBand;
+    m_band->update();
     m_title->setText(project.project.projectName);
-    QStringList details;
-    if (project.project.jobNumber && !project.project.jobNumber->isEmpty()) {
-        details << *project.project.jobNumber;
+    m_details->setText(QStringLiteral("Job no. ") +
+                       boardTrimmedOr(project.project.jobNumber, QStringLiteral("Not set")) + QStringLiteral("  |  ") +
+                       boardTrimmedOr(project.project.siteAddress, QStringLiteral("Site address not recorded")));
+
+    const QStringList pills = teamSheetAllowancePills(allowance);
+    if (pills != allowancePills()) {
+        while (QLayoutItem *item = m_pillsLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const QString &text : pills) {
+            QLabel *pill = roleLabel(text, QStringLiteral("primary"), false);
+            pill->setObjectName(QStringLiteral("teamSheetAllowancePill"));
+            setStyleRole(pill, "pill", QStringLiteral("neutral"));
+            m_pillsLayout->addWidget(pill);
+        }
     }
-    if (project.project.siteAddress && !project.project.siteAddress->isEmpty()) {
-        details << *project.project.siteAddress;
-    }
-    m_details->setText(details.join(QStringLiteral(" · ")));
-    m_details->setVisible(!details.isEmpty());
+    m_pills->setVisible(!pills.isEmpty());
+    m_noAllowance->setVisible(pills.isEmpty());
     if (!m_sheet) {
         return;
     }
+
     const QList<TeamSheetAssignment> &shown = m_sheet->shownAssignments();
     QStringList order;
     QHash<QString, TeamSheetBoardRow *> kept;
@@ -260,29 +515,32 @@ void TeamSheetProjectCard::showProject(const MasterProgrammeProjectRow &project)
     };
     for (const SiteManagerDisplay &line :
          teamsheet::detail::siteManagerLines(project, m_sheet->allMembers(), m_sheet->weekStart())) {
-        std::optional<TeamSheetAssignment> stored;
+        std::optional<TeamSheetAssignment> schedule;
         const QString operativeId = siteManagerScheduleId(project.project.id, line.name);
         for (const TeamSheetAssignment &row : shown) {
             if (row.projectId == project.project.id && row.operativeId == operativeId) {
-                stored = row;
+                schedule = row;
+                break;
             }
         }
-        take(boardRowKey(QStringLiteral("manager"), line.name))->showManager(line, stored, project);
+        take(boardRowKey(QStringLiteral("manager"), line.name))->showManager(line, schedule, project);
     }
     int people = 0;
     for (const TeamSheetAssignment &row : shown) {
         if (row.projectId != project.project.id || isSiteManagerSchedule(row)) {
             continue;
         }
-        take(boardRowKey(QStringLiteral("person"), row.operativeId))->showAssignment(row, project);
+        take(boardRowKey(QStringLiteral("person"), row.operativeId))
+            ->showAssignment(row, project, counts.value(row.operativeId));
         ++people;
     }
     retire(m_rows);
     m_rows = kept;
+    QList<QWidget *> wanted;
     for (const QString &key : order) {
-        m_rowsLayout->removeWidget(m_rows.value(key));
-        m_rowsLayout->addWidget(m_rows.value(key));
+        wanted << m_rows.value(key);
     }
+    placeInOrder(m_rowsLayout, wanted);
     m_empty->setVisible(people == 0);
 }
 
@@ -296,24 +554,121 @@ QList<TeamSheetBoardRow *> TeamSheetProjectCard::rows() const {
     return rows;
 }
 
+QString TeamSheetProjectCard::detailsText() const { return m_details->text(); }
+
+QStringList TeamSheetProjectCard::allowancePills() const {
+    QStringList pills;
+    for (int i = 0; i < m_pillsLayout->count(); ++i) {
+        if (auto *label = qobject_cast<QLabel *>(m_pillsLayout->itemAt(i)->widget())) {
+            pills << label->text();
+        }
+    }
+    return pills;
+}
+
+bool TeamSheetProjectCard::accepts(const QMimeData *data) const {
+    return m_sheet && m_sheet->canEdit() && teamSheetDragKind(data) != TeamSheetDragKind::none;
+}
+
+void TeamSheetProjectCard::setDropHover(bool hover) {
+    if (hover == m_dropHover) {
+        return;
+    }
+    m_dropHover = hover;
+    m_dropChip->setVisible(hover);
+    update();
+}
+
+void TeamSheetProjectCard::dragEnterEvent(QDragEnterEvent *event) {
+    TeamSheetPlanningPanels::dragUpdated(this, mapToGlobal(event->position().toPoint()));
+    if (!accepts(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setDropHover(true);
+}
+
+void TeamSheetProjectCard::dragMoveEvent(QDragMoveEvent *event) {
+    TeamSheetPlanningPanels::dragUpdated(this, mapToGlobal(event->position().toPoint()));
+    if (accepts(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TeamSheetProjectCard::dragLeaveEvent(QDragLeaveEvent *event) {
+    setDropHover(false);
+    QFrame::dragLeaveEvent(event);
+}
+
+void TeamSheetProjectCard::dropEvent(QDropEvent *event) {
+    setDropHover(false);
+    const QMimeData *data = event->mimeData();
+    if (!accepts(data)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    TeamSheetController *sheet = m_sheet;
+    const MasterProgrammeProjectRow target = m_project;
+    if (const std::optional<QString> memberId = draggedTeamSheetMember(data)) {
+        // The pool offers the available people; the member as the page knows them now is placed.
+        for (const QList<WorkspaceMember> *people : {&sheet->availableOperatives(), &sheet->allMembers()}) {
+            for (const WorkspaceMember &member : *people) {
+                if (member.id == *memberId) {
+                    async::detach(sheet->addOperative(member, target), sheet, lcProgramme);
+                    return;
+                }
+            }
+        }
+    } else if (const std::optional<TeamSheetAssignment> assignment = draggedTeamSheetAssignment(data)) {
+        async::detach(sheet->moveAssignmentToProject(*assignment, target), sheet, lcProgramme);
+    } else if (const std::optional<TeamSheetManagerDrag> manager = draggedTeamSheetManager(data)) {
+        for (const MasterProgrammeProjectRow &from : sheet->weekProjects()) {
+            if (from.project.id == manager->fromProjectId) {
+                async::detach(sheet->moveSiteManagerToProject(manager->managerName, from, target), sheet, lcProgramme);
+                return;
+            }
+        }
+    }
+}
+
+void TeamSheetProjectCard::paintEvent(QPaintEvent *event) {
+    QFrame::paintEvent(event);
+    if (!m_dropHover) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(teamsheetlook::colour(teamsheetlook::accent), 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius::card, radius::card);
+}
+
 TeamSheetProjectBoard::TeamSheetProjectBoard(TeamSheetController *sheet, QWidget *parent)
     : QWidget(parent), m_sheet(sheet) {
     setObjectName(QStringLiteral("teamSheetProjectBoard"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::items);
-    m_empty = roleLabel(QStringLiteral("No projects scheduled this week"), QStringLiteral("muted"));
-    column->addWidget(m_empty);
+    m_empty = new TeamSheetEmptyMessage(QStringLiteral("event_busy"));
+    m_empty->setMessage(QStringLiteral("No projects scheduled this week"),
+                        QStringLiteral("Move to another week or update the Master Programme project dates."));
+    m_emptyPanel = new PortalPanel(m_empty);
+    m_emptyPanel->setObjectName(QStringLiteral("teamSheetNoProjects"));
+    column->addWidget(m_emptyPanel);
     m_cardsLayout = new QVBoxLayout;
     m_cardsLayout->setSpacing(space::items);
     column->addLayout(m_cardsLayout);
-    column->addStretch(1);
 }
 
 void TeamSheetProjectBoard::refresh() {
     if (!m_sheet) {
         return;
     }
+    const QHash<QString, QMap<int, int>> counts = teamSheetBoardAllocationCounts(m_sheet->shownAssignments());
+    const QMap<QString, QMap<QString, int>> &allowances = m_sheet->labourAllowances();
     QHash<QString, TeamSheetProjectCard *> kept;
     QStringList order;
     for (const MasterProgrammeProjectRow &project : m_sheet->weekProjects()) {
@@ -321,17 +676,28 @@ void TeamSheetProjectBoard::refresh() {
         if (!card) {
             card = new TeamSheetProjectCard(m_sheet, this);
         }
-        card->showProject(project);
+        card->showProject(project, allowances.value(project.project.id), counts);
         kept.insert(project.project.id, card);
         order << project.project.id;
     }
     retire(m_cards);
     m_cards = kept;
+    QList<QWidget *> wanted;
     for (const QString &id : order) {
-        m_cardsLayout->removeWidget(m_cards.value(id));
-        m_cardsLayout->addWidget(m_cards.value(id));
+        wanted << m_cards.value(id);
     }
-    m_empty->setVisible(order.isEmpty());
+    placeInOrder(m_cardsLayout, wanted);
+    m_emptyPanel->setVisible(order.isEmpty());
+}
+
+QList<TeamSheetProjectCard *> TeamSheetProjectBoard::cards() const {
+    QList<TeamSheetProjectCard *> cards;
+    for (int i = 0; i < m_cardsLayout->count(); ++i) {
+        if (auto *card = qobject_cast<TeamSheetProjectCard *>(m_cardsLayout->itemAt(i)->widget())) {
+            cards << card;
+        }
+    }
+    return cards;
 }
 
 } // namespace pellorin

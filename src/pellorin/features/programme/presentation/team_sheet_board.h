@@ -3,9 +3,11 @@
 #include "features/programme/domain/master_programme_row.h"
 #include "features/programme/domain/team_sheet_assignment.h"
 #include "features/programme/domain/team_sheet_calculations.h"
+#include "features/programme/presentation/team_sheet_day_cell.h"
 
 #include <QFrame>
 #include <QHash>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,71 +17,132 @@ class QVBoxLayout;
 
 namespace pellorin {
 
+class FlowLayout;
 class LabourCommentField;
 class TeamSheetController;
 
-// One row of a project card: a site manager's line or a person's placement, with a cell per day
-// (tapping cycles it), the hours and comment fields, and the buttons that move or remove the row.
-// A row stays one widget across rebuilds (keyed by project and person), so a field being typed in
-// keeps its text and its focus.
+// The centred mark, bold title and message of an empty board or pool.
+class TeamSheetEmptyMessage : public QWidget {
+    Q_OBJECT
+
+public:
+    TeamSheetEmptyMessage(const QString &symbol, QWidget *parent = nullptr);
+    void setMessage(const QString &title, const QString &message);
+    QString title() const;
+    QString message() const;
+
+private:
+    QLabel *m_title;
+    QLabel *m_message;
+};
+
+// Day -> how many project rows of a person claim it, per person (site-manager rows and the
+// training and sick-leave rows aside): two or more make a split day.
+QHash<QString, QMap<int, int>> teamSheetBoardAllocationCounts(const QList<TeamSheetAssignment> &weekAssignments);
+// The allowance strip's pills, "Groundworker: 3", by name in character-code order.
+QStringList teamSheetAllowancePills(const QMap<QString, int> &allowance);
+
+// One row of a project card: a site manager's line or a person's placement, with a painted cell per
+// day, the hours and comment fields, and for a person the drag handle and the remove button. A row
+// stays one widget across rebuilds (keyed by project and person), so a field being typed in keeps its
+// text and its focus. An editor drags a person's row, or a named manager's line, to another card.
 class TeamSheetBoardRow : public QWidget {
     Q_OBJECT
 
 public:
     TeamSheetBoardRow(TeamSheetController *sheet, QWidget *parent = nullptr);
 
-    // A person's placement on `project`.
-    void showAssignment(const TeamSheetAssignment &row, const MasterProgrammeProjectRow &project);
-    // A site manager's line of `project` and its stored row, if any.
+    // A person's placement on `project`; `counts` is the person's allocation count per day.
+    void showAssignment(const TeamSheetAssignment &row, const MasterProgrammeProjectRow &project,
+                        const QMap<int, int> &counts);
+    // A site manager's line of `project` and its stored schedule, if any.
     void showManager(const SiteManagerDisplay &line, const std::optional<TeamSheetAssignment> &row,
                      const MasterProgrammeProjectRow &project);
 
-    // What the day's cell shows: "D", "N", "AL", "SL" or "".
-    QString dayText(int day) const;
-    QToolButton *dayCell(int day) const;
+    bool isManagerRow() const { return m_line.has_value(); }
+    bool isDraggable() const;
+    const std::optional<TeamSheetAssignment> &assignment() const { return m_assignment; }
+    QString nameText() const;
+    QString patternText() const;
+    const TeamSheetCellLook &dayLook(int day) const;
+    TeamSheetDayCell *dayCell(int day) const;
     LabourCommentField *hoursField() const { return m_hours; }
     LabourCommentField *commentField() const { return m_comments; }
-    QToolButton *moveButton() const { return m_move; }
+    QWidget *dragHandle() const { return m_handle; }
     QToolButton *removeButton() const { return m_remove; }
+    // What a drag of this row carries; null when the row cannot be dragged.
+    class QMimeData *dragData() const;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    void fillMoveMenu();
     void dayPressed(int day);
 
     QPointer<TeamSheetController> m_sheet;
     std::optional<TeamSheetAssignment> m_assignment;
     std::optional<SiteManagerDisplay> m_line;
     MasterProgrammeProjectRow m_project;
-    QLabel *m_name;
+    std::optional<QPoint> m_pressedAt;
     QLabel *m_trade;
-    QList<QToolButton *> m_days;
+    QLabel *m_worker;
+    QLabel *m_name;
+    QLabel *m_pattern;
+    QList<TeamSheetDayCell *> m_days;
     LabourCommentField *m_hours;
     LabourCommentField *m_comments;
-    QToolButton *m_move;
+    QWidget *m_handle;
     QToolButton *m_remove;
 };
 
-// A project of the week: its name, job number and site, its site-manager lines and its people.
+// A project of the week: its band with name, job number and site, its costed labour allowance, and
+// the table of its site-manager lines and people, laid at the card's width but never under 1160
+// (narrower, it scrolls sideways). An editor drops a person, a person's row or a manager's line on it.
 class TeamSheetProjectCard : public QFrame {
     Q_OBJECT
 
 public:
     TeamSheetProjectCard(TeamSheetController *sheet, QWidget *parent = nullptr);
-    void showProject(const MasterProgrammeProjectRow &project);
+    void showProject(const MasterProgrammeProjectRow &project, const QMap<QString, int> &allowance,
+                     const QHash<QString, QMap<int, int>> &counts);
     QList<TeamSheetBoardRow *> rows() const;
-    const QString &projectId() const { return m_projectId; }
+    const QString &projectId() const { return m_project.project.id; }
+    QString detailsText() const;
+    QStringList allowancePills() const;
+    bool dropHighlighted() const { return m_dropHover; }
+    QLabel *emptyAllowance() const { return m_noAllowance; }
+    QLabel *emptyRows() const { return m_empty; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    bool accepts(const class QMimeData *data) const;
+    void setDropHover(bool hover);
+
     QPointer<TeamSheetController> m_sheet;
-    QString m_projectId;
+    MasterProgrammeProjectRow m_project;
+    QWidget *m_band;
     QLabel *m_title;
     QLabel *m_details;
+    QLabel *m_dropChip;
+    QWidget *m_pills;
+    FlowLayout *m_pillsLayout;
+    QLabel *m_noAllowance;
     QLabel *m_empty;
     QVBoxLayout *m_rowsLayout;
     QHash<QString, TeamSheetBoardRow *> m_rows;
+    bool m_dropHover = false;
 };
 
-// The week's project cards, one per project, in the week's order.
+// The week's project cards, one per project, in the week's order; a panel saying so when the week
+// has none.
 class TeamSheetProjectBoard : public QWidget {
     Q_OBJECT
 
@@ -87,11 +150,15 @@ public:
     explicit TeamSheetProjectBoard(TeamSheetController *sheet, QWidget *parent = nullptr);
     void refresh();
     TeamSheetProjectCard *card(const QString &projectId) const { return m_cards.value(projectId); }
+    QList<TeamSheetProjectCard *> cards() const;
+    QWidget *emptyPanel() const { return m_emptyPanel; }
+    TeamSheetEmptyMessage *emptyMessage() const { return m_empty; }
 
 private:
     QPointer<TeamSheetController> m_sheet;
     QVBoxLayout *m_cardsLayout;
-    QLabel *m_empty;
+    QWidget *m_emptyPanel;
+    TeamSheetEmptyMessage *m_empty;
     QHash<QString, TeamSheetProjectCard *> m_cards;
 };
 

@@ -4,6 +4,7 @@
 #include "core/theme/metrics.h"
 #include "features/programme/data/programme_logging.h"
 #include "features/programme/presentation/planner_dialog_run.h"
+#include "features/programme/presentation/team_sheet_pool.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
@@ -23,14 +24,6 @@ namespace pellorin {
 namespace {
 
 constexpr auto fieldNameProperty = "teamSheetField";
-
-QLabel *contactLine(const std::optional<QString> &value, const QString &placeholder) {
-    const QString text = value.value_or(QString()).trimmed();
-    if (text.isEmpty()) {
-        return roleLabel(placeholder, QStringLiteral("muted"), false);
-    }
-    return selectableLabel(text);
-}
 
 QLineEdit *detailsField(const QString &name, const QString &value, const QString &hint) {
     auto *field = new QLineEdit(value);
@@ -142,11 +135,15 @@ QWidget *ManageOperativesDialog::entry(const TeamSheetOperative &person, qsizety
             agency += QStringLiteral(" · ") + contact;
         }
         column->addWidget(wrappedLabel(agency));
-        column->addWidget(contactLine(person.agencyPhone, QStringLiteral("Agency phone not recorded")));
-        column->addWidget(contactLine(person.agencyEmail, QStringLiteral("Agency email not recorded")));
+        column->addWidget(new TeamSheetContactLine(QStringLiteral("call"), person.agencyPhone,
+                                                   QStringLiteral("Agency phone not recorded")));
+        column->addWidget(new TeamSheetContactLine(QStringLiteral("mail"), person.agencyEmail,
+                                                   QStringLiteral("Agency email not recorded")));
     }
-    column->addWidget(contactLine(person.contactPhone, QStringLiteral("Phone not recorded")));
-    column->addWidget(contactLine(person.contactEmail, QStringLiteral("Email not recorded")));
+    column->addWidget(
+        new TeamSheetContactLine(QStringLiteral("call"), person.contactPhone, QStringLiteral("Phone not recorded")));
+    column->addWidget(
+        new TeamSheetContactLine(QStringLiteral("mail"), person.contactEmail, QStringLiteral("Email not recorded")));
     auto *buttons = new QHBoxLayout;
     auto *edit = textButton(QStringLiteral("Edit site resource"), QStringLiteral("edit"));
     edit->setObjectName(QStringLiteral("editSiteResource"));

@@ -7,7 +7,10 @@
 #include "features/programme/domain/team_sheet_week.h"
 #include "features/programme/presentation/team_sheet_board.h"
 #include "features/programme/presentation/team_sheet_operative_dialogs.h"
+#include "features/programme/presentation/team_sheet_planning_panels.h"
 #include "features/programme/presentation/team_sheet_pool.h"
+#include "features/programme/presentation/team_sheet_to_place.h"
+#include "features/programme/presentation/team_sheet_week_header.h"
 #include "features/programme/presentation/team_sheet_week_dialogs.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/transient_message.h"
@@ -154,90 +157,36 @@ TeamSheetPage::TeamSheetPage(Options options, QWidget *parent) : QWidget(parent)
 }
 
 QWidget *TeamSheetPage::buildWeekHeader() {
-    auto *header = new QWidget;
-    header->setObjectName(QStringLiteral("teamSheetWeekHeader"));
-    // The controls wrap onto a second row in a narrow window rather than widen the page.
-    auto *row = new FlowLayout(header, space::related);
-    row->setContentsMargins(insets::flush);
-    // The week controls take focus when pressed, so a field being edited saves into its own week
-    // before the week changes.
-    auto *previous = outlinedButton(QStringLiteral("Previous week"), QStringLiteral("chevron_left"));
-    previous->setObjectName(QStringLiteral("teamSheetPreviousWeek"));
-    m_weekButton = outlinedButton(QString(), QStringLiteral("calendar_month"));
-    m_weekButton->setObjectName(QStringLiteral("teamSheetWeekButton"));
-    auto *next = outlinedButton(QStringLiteral("Next week"), QStringLiteral("chevron_right"));
-    next->setObjectName(QStringLiteral("teamSheetNextWeek"));
-    auto *thisWeek = textButton(QStringLiteral("This week"));
-    thisWeek->setObjectName(QStringLiteral("teamSheetThisWeek"));
-    for (QPushButton *button : {static_cast<QPushButton *>(previous), static_cast<QPushButton *>(m_weekButton),
-                                static_cast<QPushButton *>(next), static_cast<QPushButton *>(thisWeek)}) {
-        button->setFocusPolicy(Qt::StrongFocus);
-        row->addWidget(button);
-    }
-    connect(previous, &QPushButton::clicked, this, [this] { m_controller->moveWeek(-1); });
-    connect(next, &QPushButton::clicked, this, [this] { m_controller->moveWeek(1); });
-    connect(thisWeek, &QPushButton::clicked, this, [this] { m_controller->showThisWeek(); });
-    connect(m_weekButton, &QPushButton::clicked, this,
-            [this] { async::detach(m_controller->chooseWeek(), this, lcProgramme); });
-    m_figures = roleLabel(QString(), QStringLiteral("muted"), false);
-    m_figures->setObjectName(QStringLiteral("teamSheetFigures"));
-    row->addWidget(m_figures);
-    m_savingIndicator = roleLabel(QStringLiteral("Saving…"), QStringLiteral("muted"), false);
-    m_savingIndicator->setObjectName(QStringLiteral("teamSheetSaving"));
-    row->addWidget(m_savingIndicator);
-    m_labourKeyButton = outlinedButton(QStringLiteral("Labour key"), QStringLiteral("info"));
-    m_labourKeyButton->setObjectName(QStringLiteral("teamSheetLabourKeyButton"));
-    m_labourKeyButton->setFocusPolicy(Qt::StrongFocus);
-    connect(m_labourKeyButton, &QPushButton::clicked, this,
-            [this] { m_controller->setShowLabourKey(!m_controller->showLabourKey()); });
-    row->addWidget(m_labourKeyButton);
-    auto *column = new QVBoxLayout;
+    auto *block = new QWidget;
+    block->setObjectName(QStringLiteral("teamSheetWeekHeaderBlock"));
+    auto *column = new QVBoxLayout(block);
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::related);
-    auto *outer = new QWidget;
-    outer->setObjectName(QStringLiteral("teamSheetWeekHeaderBlock"));
-    outer->setLayout(column);
-    column->addWidget(header);
-    m_labourKey = roleLabel(QString(), QStringLiteral("note"), false);
-    m_labourKey->setObjectName(QStringLiteral("teamSheetLabourKey"));
+    m_weekHeader = new TeamSheetWeekHeader(m_controller);
+    column->addWidget(m_weekHeader);
+    m_labourKey = new TeamSheetLabourKey;
     column->addWidget(m_labourKey);
-    return outer;
+    return block;
 }
 
 QWidget *TeamSheetPage::buildPlan() {
-    auto *plan = new QWidget;
-    plan->setObjectName(QStringLiteral("teamSheetPlan"));
-    auto *panes = new QHBoxLayout(plan);
-    panes->setContentsMargins(insets::flush);
-    panes->setSpacing(space::groups);
-    const auto scrolled = [](QWidget *content) {
-        auto *area = new QScrollArea;
-        area->setWidgetResizable(true);
-        area->setFrameShape(QFrame::NoFrame);
-        setStyleRole(area, "surface", QStringLiteral("clear"));
-        area->setWidget(content);
-        return area;
-    };
     m_pool = new TeamSheetOperativePool(m_controller);
-    QScrollArea *poolPane = scrolled(m_pool);
-    poolPane->setFixedWidth(360);
-    poolPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    panes->addWidget(poolPane);
-    auto *boardColumn = new QWidget;
-    auto *boardLayout = new QVBoxLayout(boardColumn);
-    boardLayout->setContentsMargins(insets::flush);
-    boardLayout->setSpacing(space::groups);
+    auto *projects = new QWidget;
+    auto *projectsColumn = new QVBoxLayout(projects);
+    projectsColumn->setContentsMargins(insets::flush);
+    projectsColumn->setSpacing(space::groups);
     m_board = new TeamSheetProjectBoard(m_controller);
     m_toPlace = new TeamSheetToPlacePanel(m_controller);
-    boardLayout->addWidget(m_board);
-    boardLayout->addWidget(m_toPlace);
-    boardLayout->addStretch(1);
-    panes->addWidget(scrolled(boardColumn), 1);
-    return plan;
+    projectsColumn->addWidget(m_board);
+    projectsColumn->addWidget(m_toPlace);
+    projectsColumn->addStretch(1);
+    m_panels = new TeamSheetPlanningPanels(m_pool, projects);
+    m_pool->setCompact(m_panels->singleColumn());
+    connect(m_panels, &TeamSheetPlanningPanels::singleColumnChanged, m_pool, &TeamSheetOperativePool::setCompact);
+    return m_panels;
 }
 
 void TeamSheetPage::refresh() {
-    m_weekButton->setText(weekButtonText());
     const bool editor = m_controller->isEditor();
     m_publish->setVisible(editor);
     m_publish->setText(m_controller->publishLabel());
@@ -248,18 +197,21 @@ void TeamSheetPage::refresh() {
     m_resourcesItem->setVisible(editor);
     m_hoursItem->setEnabled(m_controller->canEdit());
     m_resourcesItem->setEnabled(m_controller->canEdit());
-    m_figures->setText(QStringLiteral("%1 projects · %2 operatives available · %3 placed")
-                           .arg(m_controller->weekProjects().size())
-                           .arg(m_controller->availableOperatives().size())
-                           .arg(m_controller->placedOperativeCount()));
-    m_savingIndicator->setVisible(m_controller->saving());
-    const TeamSheetHoursSettings hours = m_controller->hours();
-    m_labourKey->setText(QStringLiteral("Day shift %1 · Night shift %2").arg(hours.dayHours, hours.nightHours));
+    m_weekHeader->refresh();
+    m_labourKey->setHours(m_controller->hours());
     m_labourKey->setVisible(m_controller->showLabourKey());
-    if (m_controller->body() == TeamSheetController::Body::plan) {
-        m_board->refresh();
-        m_pool->refresh();
-        m_toPlace->refresh();
+    if (m_controller->body() == TeamSheetController::Body::plan && !m_bodyQueued) {
+        // The sources arrive one by one and each change says so: the board, the pool and the
+        // to-place panel are rebuilt once for all that arrived in one turn of the event loop.
+        m_bodyQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_bodyQueued = false;
+            if (m_controller->body() == TeamSheetController::Body::plan) {
+                m_board->refresh();
+                m_pool->refresh();
+                m_toPlace->refresh();
+            }
+        });
     }
     switch (m_controller->body()) {
     case TeamSheetController::Body::loading: m_body->setCurrentIndex(0); break;
@@ -298,9 +250,7 @@ void TeamSheetPage::showNextMessage() {
     }
 }
 
-QString TeamSheetPage::weekButtonText() const {
-    return QStringLiteral("w/c ") + formatDatePattern(m_controller->weekStart(), u"d MMM yyyy");
-}
+QString TeamSheetPage::weekButtonText() const { return m_weekHeader->weekButton()->text(); }
 
 QStringList TeamSheetPage::moreMenuValues() const {
     QStringList values;

@@ -15,9 +15,12 @@ namespace pellorin {
 
 class DesktopPortalShell;
 class PellorinButton;
+class TeamSheetLabourKey;
 class TeamSheetOperativePool;
+class TeamSheetPlanningPanels;
 class TeamSheetProjectBoard;
 class TeamSheetToPlacePanel;
+class TeamSheetWeekHeader;
 class TransientMessage;
 
 // The company's weekly team plan: one week of projects, the people placed on them by day and shift,
@@ -44,6 +47,9 @@ public:
     TeamSheetProjectBoard *board() const { return m_board; }
     TeamSheetOperativePool *pool() const { return m_pool; }
     TeamSheetToPlacePanel *toPlace() const { return m_toPlace; }
+    TeamSheetWeekHeader *weekHeader() const { return m_weekHeader; }
+    TeamSheetLabourKey *labourKey() const { return m_labourKey; }
+    TeamSheetPlanningPanels *panels() const { return m_panels; }
     // A short message at the foot of the window; messages show one after another.
     void showMessage(const QString &text);
     // Runs the "More" menu's item of that value, as choosing it does.
@@ -59,8 +65,6 @@ private:
     DesktopPortalShell *m_shell = nullptr;
     QToolButton *m_more = nullptr;
     QMenu *m_moreMenu = nullptr;
-    PellorinButton *m_weekButton = nullptr;
-    QLabel *m_figures = nullptr;
     QStackedWidget *m_body = nullptr;
     QLabel *m_failure = nullptr;
     QStringList m_messages;
@@ -69,9 +73,10 @@ private:
     PellorinButton *m_download = nullptr;
     QAction *m_hoursItem = nullptr;
     QAction *m_resourcesItem = nullptr;
-    PellorinButton *m_labourKeyButton = nullptr;
-    QLabel *m_labourKey = nullptr;
-    QLabel *m_savingIndicator = nullptr;
+    TeamSheetWeekHeader *m_weekHeader = nullptr;
+    TeamSheetLabourKey *m_labourKey = nullptr;
+    TeamSheetPlanningPanels *m_panels = nullptr;
+    bool m_bodyQueued = false;
     TeamSheetProjectBoard *m_board = nullptr;
     TeamSheetOperativePool *m_pool = nullptr;
     TeamSheetToPlacePanel *m_toPlace = nullptr;

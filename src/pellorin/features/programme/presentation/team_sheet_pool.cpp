@@ -5,16 +5,27 @@
 #include "core/theme/pellorin_theme.h"
 #include "features/programme/data/programme_logging.h"
 #include "features/programme/domain/team_sheet_calculations.h"
-#include "features/programme/presentation/team_sheet_comment_field.h"
+#include "features/programme/presentation/team_sheet_board.h"
 #include "features/programme/presentation/team_sheet_controller.h"
+#include "features/programme/presentation/team_sheet_day_cell.h"
+#include "features/programme/presentation/team_sheet_drag.h"
+#include "features/programme/presentation/team_sheet_look.h"
+#include "features/programme/presentation/team_sheet_planning_panels.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/flow_layout.h"
+#include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
+#include "shared/portal/portal_panel.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,92 +34,186 @@ namespace pellorin {
 
 namespace {
 
-const char *const poolDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+constexpr int poolDragImageWidth = 300;
+constexpr qreal poolDragOpacity = 0.35;
 
-bool poolMemberMatches(const WorkspaceMember &member, const QString &search) {
+const char *const poolChipLetters[] = {"M", "T", "W", "T", "F", "S", "S"};
+
+QPushButton *poolSegment(const QString &text, const QString &symbol = {}) {
+    PellorinButton *button = outlinedButton(text, symbol);
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    setStyleRole(button, "variant", QStringLiteral("segment"));
+    return button;
+}
+
+// A person of the pool: trade initial, name, job line, availability, the holiday and sickness
+// button and a drag handle. An editor drags it onto a project card.
+class TeamSheetPoolCard : public QFrame {
+public:
+    TeamSheetPoolCard(QString memberId, bool draggable) : m_memberId(std::move(memberId)), m_draggable(draggable) {
+        setObjectName(QStringLiteral("teamSheetPoolEntry"));
+        setStyleRole(this, "surface", QStringLiteral("teamSheetCard"));
+        if (draggable) {
+            setCursor(Qt::OpenHandCursor);
+        }
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override {
+        m_pressedAt.reset();
+        if (event->button() == Qt::LeftButton && m_draggable) {
+            m_pressedAt = event->position().toPoint();
+            event->accept();
+            return;
+        }
+        QFrame::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent *event) override {
+        if (!m_pressedAt || !(event->buttons() & Qt::LeftButton) ||
+            (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance()) {
+            QFrame::mouseMoveEvent(event);
+            return;
+        }
+        const QPoint grabbedAt = *m_pressedAt;
+        m_pressedAt.reset();
+        runTeamSheetDrag(this, teamSheetMemberDrag(m_memberId), grabbedAt, poolDragImageWidth, poolDragOpacity);
+    }
+
+private:
+    QString m_memberId;
+    bool m_draggable;
+    std::optional<QPoint> m_pressedAt;
+};
+
+} // namespace
+
+TeamSheetAvailabilityLine teamSheetAvailabilityLine(const TeamSheetDaySet &annual, const TeamSheetDaySet &sick,
+                                                    int availableDays, bool weekend) {
+    using namespace teamsheetlook;
+    const QString base = QStringLiteral("Available ") + QString::number(availableDays) +
+                         (weekend ? QStringLiteral(" of 2 weekend days") : QStringLiteral(" of 5 weekdays"));
+    const QString leaveNames = teamsheet::detail::dayNames(annual);
+    const QString sickNames = teamsheet::detail::dayNames(sick);
+    if (!annual.isEmpty() && !sick.isEmpty()) {
+        return {QStringLiteral("AL: ") + leaveNames + QStringLiteral(" · SL: ") + sickNames + QStringLiteral(" · ") +
+                    base,
+                sickLeave};
+    }
+    if (!sick.isEmpty()) {
+        return {QStringLiteral("Sick leave: ") + sickNames + QStringLiteral(" · ") + base, sickLeave};
+    }
+    if (!annual.isEmpty()) {
+        return {QStringLiteral("Annual leave: ") + leaveNames + QStringLiteral(" · ") + base, annualLeave};
+    }
+    return {base, dayShift};
+}
+
+bool teamSheetPoolMatches(const WorkspaceMember &member, const QString &search) {
     const QString needle = search.trimmed().toLower();
     if (needle.isEmpty()) {
         return true;
     }
-    const QString text = member.displayName() + QLatin1Char(' ') + teamsheet::detail::teamSheetJobDescription(member) +
-                         QLatin1Char(' ') + member.homeLocation.value_or(QString());
-    return text.toLower().contains(needle);
+    return member.displayName().toLower().contains(needle) ||
+           member.jobTitle.value_or(QString()).toLower().contains(needle);
 }
 
-// The member's days this week: placed on a real project, in training, away.
-struct PoolWeekDays {
-    TeamSheetDaySet placed;
-    TeamSheetDaySet training;
-    QString notes;
-    bool hasTrainingRow = false;
-    TeamSheetDaySet leave;
-    TeamSheetDaySet sick;
-};
-
-PoolWeekDays poolWeekDays(const TeamSheetController &sheet, const WorkspaceMember &member) {
-    PoolWeekDays days;
-    const QString training = QString::fromLatin1(teamsheet::trainingProjectId);
-    const QString sick = QString::fromLatin1(teamsheet::sickLeaveProjectId);
-    for (const TeamSheetAssignment &row : sheet.shownAssignments()) {
-        if (row.operativeId != member.id) {
-            continue;
-        }
-        if (row.projectId == training) {
-            days.training = days.training.united(row.days);
-            days.notes = row.comments;
-            days.hasTrainingRow = true;
-        } else if (row.projectId != sick) {
-            days.placed = days.placed.united(row.days);
-        }
-    }
-    days.leave = teamsheet::detail::operativeLeaveDays(member, sheet.leave(), sheet.weekStart());
-    days.sick = teamsheet::detail::operativeSickLeaveDays(member, sheet.leave(), sheet.weekStart());
-    return days;
+TeamSheetContactLine::TeamSheetContactLine(const QString &symbol, const std::optional<QString> &value,
+                                           const QString &fallback, QWidget *parent)
+    : QWidget(parent) {
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(insets::flush);
+    line->setSpacing(space::related);
+    auto *mark = new QLabel(materialSymbol(symbol));
+    mark->setFont(materialSymbolFont(16));
+    line->addWidget(mark);
+    const QString text = value.value_or(QString()).trimmed();
+    m_text = selectableLabel(text.isEmpty() ? fallback : text);
+    QFont weight = m_text->font();
+    weight.setBold(!text.isEmpty());
+    m_text->setFont(weight);
+    line->addWidget(m_text, 1);
 }
-
-template<typename W>
-void retireWidgets(const QList<W *> &stale) {
-    for (W *widget : stale) {
-        widget->hide();
-        widget->deleteLater();
-    }
-}
-
-} // namespace
 
 TeamSheetOperativePool::TeamSheetOperativePool(TeamSheetController *sheet, QWidget *parent)
     : QWidget(parent), m_sheet(sheet) {
     setObjectName(QStringLiteral("teamSheetOperativePool"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(insets::flush);
-    column->setSpacing(space::related);
-    column->addWidget(headingLabel(QStringLiteral("Available operatives")));
-    m_search = new QLineEdit;
-    m_search->setObjectName(QStringLiteral("teamSheetPoolSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search operatives"));
-    m_search->setClearButtonEnabled(true);
-    column->addWidget(m_search);
+    setAcceptDrops(true);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(space::related, space::items, space::related, space::items);
+    column->setSpacing(space::items);
+
+    m_dropBanner = roleLabel(QStringLiteral("Drop here to return operative to available"), QStringLiteral("primary"));
+    m_dropBanner->setObjectName(QStringLiteral("teamSheetPoolDropBanner"));
+    m_dropBanner->setAlignment(Qt::AlignCenter);
+    setStyleRole(m_dropBanner, "pill", QStringLiteral("accent"));
+    m_dropBanner->hide();
+    column->addWidget(m_dropBanner);
+
+    m_heading = new QWidget;
+    auto *heading = new QVBoxLayout(m_heading);
+    heading->setContentsMargins(insets::flush);
+    heading->setSpacing(space::tight);
+    heading->addWidget(headingLabel(QStringLiteral("Available site operatives")));
+    m_headingText = roleLabel(QString(), QStringLiteral("muted"));
+    heading->addWidget(m_headingText);
+    m_heading->hide();
+    column->addWidget(m_heading);
+
+    auto *weekendLine = new QVBoxLayout;
+    weekendLine->setSpacing(space::hairline);
     m_weekend = new QCheckBox(QStringLiteral("Weekend availability"));
     m_weekend->setObjectName(QStringLiteral("teamSheetWeekend"));
-    m_chooseDays = new QCheckBox(QStringLiteral("Choose days"));
+    weekendLine->addWidget(m_weekend);
+    m_weekendSubtitle = roleLabel(QString(), QStringLiteral("muted"), false);
+    weekendLine->addWidget(m_weekendSubtitle);
+    column->addLayout(weekendLine);
+
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("teamSheetPoolSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search operatives by name"));
+    m_search->setMinimumWidth(0);
+    m_search->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_search->addAction(materialIcon(u"search", teamsheetlook::colour(teamsheetlook::mutedInk), 18),
+                        QLineEdit::LeadingPosition);
+    m_clearSearch = m_search->addAction(materialIcon(u"close", teamsheetlook::colour(teamsheetlook::mutedInk), 18),
+                                        QLineEdit::TrailingPosition);
+    m_clearSearch->setToolTip(QStringLiteral("Clear operative search"));
+    m_clearSearch->setText(QStringLiteral("Clear operative search"));
+    m_clearSearch->setVisible(false);
+    column->addWidget(m_search);
+
+    // In the narrow pane the second choice of a pair wraps under the first rather than widen it.
+    const auto pair = [](QPushButton *left, QPushButton *right) {
+        auto *line = new QWidget;
+        auto *flow = new FlowLayout(line, space::tight);
+        flow->setContentsMargins(insets::flush);
+        flow->addWidget(left);
+        flow->addWidget(right);
+        return line;
+    };
+    m_fullWeek = poolSegment(QStringLiteral("Full week"));
+    m_fullWeek->setObjectName(QStringLiteral("teamSheetFullWeek"));
+    m_chooseDays = poolSegment(QStringLiteral("Choose days"), QStringLiteral("call_split"));
     m_chooseDays->setObjectName(QStringLiteral("teamSheetChooseDays"));
-    m_nights = new QCheckBox(QStringLiteral("Nights"));
+    column->addWidget(pair(m_fullWeek, m_chooseDays));
+    m_days = poolSegment(QStringLiteral("Days"));
+    m_days->setObjectName(QStringLiteral("teamSheetDays"));
+    m_nights = poolSegment(QStringLiteral("Nights"));
     m_nights->setObjectName(QStringLiteral("teamSheetNights"));
-    column->addWidget(m_weekend);
-    auto *modes = new QHBoxLayout;
-    modes->addWidget(m_chooseDays);
-    modes->addWidget(m_nights);
-    modes->addStretch(1);
-    column->addLayout(modes);
+    column->addWidget(pair(m_days, m_nights));
+
     auto *chips = new QHBoxLayout;
-    chips->setSpacing(space::tight);
+    chips->setSpacing(space::hairline);
     for (int day = 1; day <= 7; ++day) {
         auto *chip = new QToolButton;
-        chip->setText(QString::fromLatin1(poolDayNames[day - 1]));
+        chip->setText(QString::fromLatin1(poolChipLetters[day - 1]));
         chip->setObjectName(QStringLiteral("teamSheetProposedDay%1").arg(day));
         setStyleRole(chip, "cell", QStringLiteral("teamSheetDay"));
         chip->setCheckable(true);
-        chip->setFixedSize(44, 28);
+        chip->setFixedSize(26, 28);
+        chip->setFocusPolicy(Qt::StrongFocus);
         connect(chip, &QToolButton::clicked, this, [this, day] {
             if (m_sheet) {
                 m_sheet->toggleProposedDay(day);
@@ -119,33 +224,65 @@ TeamSheetOperativePool::TeamSheetOperativePool(TeamSheetController *sheet, QWidg
     }
     chips->addStretch(1);
     column->addLayout(chips);
-    m_empty = roleLabel(QString(), QStringLiteral("muted"));
+    m_splitNote =
+        roleLabel(QStringLiteral("For a split day, select the day and Days or Nights, then drag the operative "
+                                 "onto each project they will attend. Repeat with Nights if required. Set "
+                                 "the exact hours and activity in each project row."),
+                  QStringLiteral("note"));
+    column->addWidget(m_splitNote);
+    auto *divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    setStyleRole(divider, "surface", QStringLiteral("divider"));
+    column->addWidget(divider);
+    m_empty = new TeamSheetEmptyMessage(QStringLiteral("engineering"));
+    m_empty->setObjectName(QStringLiteral("teamSheetPoolEmpty"));
     column->addWidget(m_empty);
     m_list = new QVBoxLayout;
-    m_list->setSpacing(space::tight);
+    m_list->setSpacing(space::related);
     column->addLayout(m_list);
     column->addStretch(1);
 
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(insets::flush);
+    outer->addWidget(new PortalPanel(body));
+
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_clearSearch->setVisible(!text.trimmed().isEmpty());
         if (m_sheet) {
             m_sheet->setOperativeSearch(text);
         }
     });
+    connect(m_clearSearch, &QAction::triggered, this, [this] { m_search->clear(); });
     connect(m_weekend, &QCheckBox::clicked, this, [this](bool on) {
         if (m_sheet) {
             m_sheet->setWeekendAvailability(on);
         }
     });
-    connect(m_chooseDays, &QCheckBox::clicked, this, [this](bool on) {
+    connect(m_fullWeek, &QPushButton::clicked, this, [this] {
         if (m_sheet) {
-            m_sheet->setSplitWeek(on);
+            m_sheet->setSplitWeek(false);
         }
     });
-    connect(m_nights, &QCheckBox::clicked, this, [this](bool on) {
+    connect(m_chooseDays, &QPushButton::clicked, this, [this] {
         if (m_sheet) {
-            m_sheet->setShift(on ? QStringLiteral("night") : QStringLiteral("day"));
+            m_sheet->setSplitWeek(true);
         }
     });
+    connect(m_days, &QPushButton::clicked, this, [this] {
+        if (m_sheet) {
+            m_sheet->setShift(QStringLiteral("day"));
+        }
+    });
+    connect(m_nights, &QPushButton::clicked, this, [this] {
+        if (m_sheet) {
+            m_sheet->setShift(QStringLiteral("night"));
+        }
+    });
+}
+
+void TeamSheetOperativePool::setCompact(bool compact) {
+    m_compact = compact;
+    refresh();
 }
 
 void TeamSheetOperativePool::refresh() {
@@ -154,75 +291,161 @@ void TeamSheetOperativePool::refresh() {
     }
     const TeamSheetPoolSettings &pool = m_sheet->poolSettings();
     const bool editable = m_sheet->canEdit();
-    m_weekend->setChecked(pool.weekendAvailability);
+    const bool weekend = pool.weekendAvailability;
+    m_heading->setVisible(m_compact);
+    m_headingText->setText(
+        weekend ? QStringLiteral("Showing people with unallocated Saturday or Sunday time. Choose the days, then drag "
+                                 "them onto a project.")
+                : QStringLiteral("Showing people with unallocated Monday–Friday time. Fully placed operatives "
+                                 "disappear from this list. Drag an operative onto a project to allocate them."));
+    m_weekend->setChecked(weekend);
+    m_weekendSubtitle->setText(weekend ? QStringLiteral("Saturday and Sunday") : QStringLiteral("Monday to Friday"));
+    if (m_search->text() != m_sheet->operativeSearch()) {
+        m_search->setText(m_sheet->operativeSearch());
+    }
+    m_fullWeek->setText(weekend ? QStringLiteral("Full weekend") : QStringLiteral("Full week"));
+    m_fullWeek->setChecked(!pool.splitWeek);
     m_chooseDays->setChecked(pool.splitWeek);
-    m_nights->setChecked(pool.shift == QLatin1String("night"));
-    for (QCheckBox *box : {m_weekend, m_chooseDays, m_nights}) {
-        box->setEnabled(editable);
+    const bool nights = pool.shift == QLatin1String("night");
+    m_days->setChecked(!nights);
+    m_nights->setChecked(nights);
+    for (QPushButton *button : {m_fullWeek, m_chooseDays, m_days, m_nights}) {
+        button->setEnabled(editable);
     }
     for (int day = 1; day <= 7; ++day) {
         QAbstractButton *chip = m_dayChips.at(day - 1);
-        const bool inBlock = pool.weekendAvailability ? day >= 6 : day <= 5;
+        const bool allowed = weekend ? day >= 6 : day <= 5;
         chip->setChecked(pool.proposedDays.contains(day));
-        chip->setEnabled(editable && pool.splitWeek && inBlock);
+        chip->setEnabled(editable && allowed && (pool.splitWeek || day >= 6));
     }
-    QList<QWidget *> stale;
-    for (int i = 0; i < m_list->count(); ++i) {
-        stale << m_list->itemAt(i)->widget();
-    }
-    for (QWidget *widget : stale) {
-        m_list->removeWidget(widget);
-    }
-    retireWidgets(stale);
-    int listed = 0;
-    for (const WorkspaceMember &member : m_sheet->availableOperatives()) {
-        if (poolMemberMatches(member, m_sheet->operativeSearch())) {
-            m_list->addWidget(makeEntry(member));
-            ++listed;
+    m_splitNote->setVisible(pool.splitWeek);
+
+    // A card stays as it is while what it shows is unchanged (most of them, after one change of the
+    // week); a changed one is made again.
+    QHash<QString, QWidget *> kept;
+    QStringList order;
+    const QList<WorkspaceMember> &operatives = m_sheet->availableOperatives();
+    for (const WorkspaceMember &member : operatives) {
+        if (!teamSheetPoolMatches(member, m_sheet->operativeSearch())) {
+            continue;
         }
+        const std::optional<PoolCardFace> face = poolCardFace(member);
+        if (!face) {
+            continue;
+        }
+        QWidget *card = m_cards.take(member.id);
+        if (card && card->property("face").toString() != face->signature) {
+            card->hide();
+            card->deleteLater();
+            card = nullptr;
+        }
+        if (!card) {
+            card = makeCard(member, *face);
+        }
+        kept.insert(member.id, card);
+        order << member.id;
     }
-    if (m_sheet->availableOperatives().isEmpty()) {
-        m_empty->setText(QStringLiteral("No operatives available this week."));
-    } else if (listed == 0) {
-        m_empty->setText(QStringLiteral("No operatives match this search."));
+    for (QWidget *stale : std::as_const(m_cards)) {
+        // A card being dragged may still be inside its drag: it goes after the event.
+        m_list->removeWidget(stale);
+        stale->hide();
+        stale->deleteLater();
+    }
+    m_cards = kept;
+    for (const QString &id : order) {
+        m_list->removeWidget(m_cards.value(id));
+        m_list->addWidget(m_cards.value(id));
+    }
+    const int listed = int(order.size());
+    const bool searching = !m_sheet->operativeSearch().trimmed().isEmpty();
+    if (operatives.isEmpty()) {
+        m_empty->setMessage(
+            QStringLiteral("No site operatives added"),
+            QStringLiteral("Add team members with the Site Operative specialism to schedule them here."));
+    } else if (searching) {
+        m_empty->setMessage(QStringLiteral("No matching available operative"),
+                            QStringLiteral("Try another name or change the availability view."));
+    } else if (weekend) {
+        m_empty->setMessage(QStringLiteral("No weekend availability"),
+                            QStringLiteral("Everyone is allocated or unavailable on Saturday and Sunday."));
+    } else {
+        m_empty->setMessage(QStringLiteral("Weekday planning complete"),
+                            QStringLiteral("Everyone is allocated or unavailable Monday–Friday. Turn on Weekend "
+                                           "availability to plan extra days."));
     }
     m_empty->setVisible(listed == 0);
 }
 
-QWidget *TeamSheetOperativePool::makeEntry(const WorkspaceMember &member) {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("teamSheetPoolEntry"));
-    box->setProperty("memberId", member.id);
-    box->setProperty("memberName", member.displayName());
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(insets::flush);
-    auto *who = new QVBoxLayout;
-    who->addWidget(roleLabel(member.displayName(), QStringLiteral("primary"), false));
-    const PoolWeekDays days = poolWeekDays(*m_sheet, member);
-    const TeamSheetDaySet free = teamSheetAvailableDays(days.placed.united(days.training), days.leave, days.sick,
-                                                        m_sheet->poolSettings().weekendAvailability);
-    const int base = m_sheet->poolSettings().weekendAvailability ? 2 : 5;
-    QString line = teamsheet::detail::teamSheetJobDescription(member) + QStringLiteral(" · ") +
-                   QString::number(free.size()) + QStringLiteral(" of ") + QString::number(base) +
-                   QStringLiteral(" days free");
-    who->addWidget(roleLabel(line, QStringLiteral("muted"), false));
-    row->addLayout(who, 1);
-    const bool editable = m_sheet->canEdit();
-    auto *place = symbolButton(QStringLiteral("add"), QStringLiteral("Place on a project"));
-    place->setObjectName(QStringLiteral("teamSheetPlace"));
-    place->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(place);
-    for (const MasterProgrammeProjectRow &project : m_sheet->weekProjects()) {
-        menu->addAction(literalText(project.project.projectName), this, [this, member, project] {
-            if (m_sheet) {
-                async::detach(m_sheet->addOperative(member, project), m_sheet, lcProgramme);
-            }
-        });
+std::optional<TeamSheetOperativePool::PoolCardFace>
+TeamSheetOperativePool::poolCardFace(const WorkspaceMember &member) const {
+    const TeamSheetPoolSettings &pool = m_sheet->poolSettings();
+    TeamSheetDaySet taken;
+    for (const TeamSheetAssignment &row : m_sheet->shownAssignments()) {
+        if (row.operativeId == member.id) {
+            taken = taken.united(row.days);
+        }
     }
-    place->setMenu(menu);
-    place->setEnabled(editable && !m_sheet->weekProjects().isEmpty());
-    row->addWidget(place);
-    auto *leave = symbolButton(QStringLiteral("beach_access"), QStringLiteral("Holiday and sickness"));
+    PoolCardFace face;
+    face.annual = teamsheet::detail::operativeLeaveDays(member, m_sheet->leave(), m_sheet->weekStart());
+    face.sick = teamsheet::detail::operativeSickLeaveDays(member, m_sheet->leave(), m_sheet->weekStart());
+    const TeamSheetDaySet available = teamSheetAvailableDays(taken, face.annual, face.sick, pool.weekendAvailability);
+    if (available.isEmpty()) {
+        return std::nullopt;
+    }
+    face.availability = teamSheetAvailabilityLine(face.annual, face.sick, available.size(), pool.weekendAvailability);
+    face.job = teamsheet::detail::teamSheetJobDescription(member);
+    const QString home = member.homeLocation.value_or(QString()).trimmed();
+    if (!home.isEmpty()) {
+        face.job += QStringLiteral(" | ") + home;
+    }
+    face.editable = m_sheet->canEdit();
+    face.signature = QStringList{member.displayName(),
+                                 face.job,
+                                 face.availability.text,
+                                 QString::number(face.availability.colour),
+                                 QString::number(face.annual.size()),
+                                 QString::number(face.sick.size()),
+                                 face.editable ? QStringLiteral("e") : QString()}
+                         .join(QChar(0x1f));
+    return face;
+}
+
+QWidget *TeamSheetOperativePool::makeCard(const WorkspaceMember &member, const PoolCardFace &face) {
+    const TeamSheetDaySet &annual = face.annual;
+    const TeamSheetDaySet &sick = face.sick;
+    const bool editable = face.editable;
+    auto *card = new TeamSheetPoolCard(member.id, editable);
+    card->setProperty("face", face.signature);
+    card->setProperty("memberId", member.id);
+    card->setProperty("memberName", member.displayName());
+    auto *row = new QHBoxLayout(card);
+    // The narrow pane is 280 wide: the card keeps to it.
+    row->setContentsMargins(space::related, space::related, space::related, space::related);
+    row->setSpacing(space::related);
+    QLabel *initial = roleLabel(teamsheet::detail::teamSheetTradeInitial(member), QStringLiteral("primary"), false);
+    initial->setObjectName(QStringLiteral("teamSheetTradeInitial"));
+    initial->setAlignment(Qt::AlignCenter);
+    initial->setFixedSize(32, 32);
+    setStyleRole(initial, "pill", QStringLiteral("accent"));
+    row->addWidget(initial, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(space::hairline);
+    QLabel *name = roleLabel(member.displayName(), QStringLiteral("primary"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    texts->addWidget(name);
+    texts->addWidget(roleLabel(face.job, QStringLiteral("muted")));
+    const TeamSheetAvailabilityLine &availability = face.availability;
+    QLabel *line = roleLabel(availability.text, QStringLiteral("primary"));
+    line->setObjectName(QStringLiteral("teamSheetAvailability"));
+    teamsheetlook::setInk(line, availability.colour);
+    texts->addWidget(line);
+    row->addLayout(texts, 1);
+    const QRgb leaveInk = !sick.isEmpty() ? teamsheetlook::sickLeave
+                                          : (!annual.isEmpty() ? teamsheetlook::annualLeave : teamsheetlook::mutedInk);
+    auto *leave =
+        teamSheetMarkButton(QStringLiteral("beach_access"), QStringLiteral("Manage holiday and sickness"), leaveInk);
     leave->setObjectName(QStringLiteral("teamSheetLeave"));
     leave->setEnabled(editable);
     connect(leave, &QToolButton::clicked, this, [this, member] {
@@ -230,8 +453,11 @@ QWidget *TeamSheetOperativePool::makeEntry(const WorkspaceMember &member) {
             async::detach(m_sheet->manageOperativeLeave(member), m_sheet, lcProgramme);
         }
     });
-    row->addWidget(leave);
-    return box;
+    row->addWidget(leave, 0, Qt::AlignTop);
+    auto *handle = new QLabel(materialSymbol(u"drag_indicator"));
+    handle->setFont(materialSymbolFont(18));
+    row->addWidget(handle, 0, Qt::AlignVCenter);
+    return card;
 }
 
 QStringList TeamSheetOperativePool::listedNames() const {
@@ -252,91 +478,64 @@ QWidget *TeamSheetOperativePool::entry(const QString &memberId) const {
     return nullptr;
 }
 
-TeamSheetToPlacePanel::TeamSheetToPlacePanel(TeamSheetController *sheet, QWidget *parent)
-    : QWidget(parent), m_sheet(sheet) {
-    setObjectName(QStringLiteral("teamSheetToPlace"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(insets::flush);
-    column->setSpacing(space::related);
-    column->addWidget(headingLabel(QStringLiteral("Operatives to place")));
-    m_empty = roleLabel(QStringLiteral("Every available operative has been placed for the full week."),
-                        QStringLiteral("muted"));
-    column->addWidget(m_empty);
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(space::tight);
-    column->addLayout(m_list);
+bool TeamSheetOperativePool::accepts(const QMimeData *data) const {
+    return m_sheet && m_sheet->canEdit() && teamSheetDragKind(data) == TeamSheetDragKind::assignment;
 }
 
-void TeamSheetToPlacePanel::refresh() {
-    if (!m_sheet) {
+void TeamSheetOperativePool::setDropHover(bool hover) {
+    if (hover == m_dropHover) {
         return;
     }
-    const bool editable = m_sheet->canEdit();
-    QHash<QString, QWidget *> kept;
-    QStringList order;
-    for (const WorkspaceMember &member : m_sheet->availableOperatives()) {
-        const PoolWeekDays days = poolWeekDays(*m_sheet, member);
-        const TeamSheetDaySet toPlace =
-            teamSheetAvailableDays(days.placed.united(days.training), days.leave, days.sick, false);
-        if (toPlace.isEmpty() && days.notes.trimmed().isEmpty()) {
-            continue;
-        }
-        QWidget *row = m_rows.take(member.id);
-        if (!row) {
-            row = new QWidget(this);
-            row->setObjectName(QStringLiteral("teamSheetToPlaceRow"));
-            auto *line = new QHBoxLayout(row);
-            line->setContentsMargins(insets::flush);
-            QLabel *name = roleLabel(member.displayName(), QStringLiteral("primary"), false);
-            name->setFixedWidth(200);
-            line->addWidget(name);
-            QLabel *free = roleLabel(QString(), QStringLiteral("muted"), false);
-            free->setObjectName(QStringLiteral("teamSheetDaysToPlace"));
-            free->setFixedWidth(220);
-            line->addWidget(free);
-            auto *training = outlinedButton(QStringLiteral("Training"), QStringLiteral("school"));
-            training->setObjectName(QStringLiteral("teamSheetTraining"));
-            training->setFocusPolicy(Qt::StrongFocus);
-            line->addWidget(training);
-            auto *notes = new LabourCommentField(
-                {days.notes, QStringLiteral("Add training or weekly notes"), true, 400, editable, {}});
-            notes->setObjectName(QStringLiteral("teamSheetWeeklyNotes"));
-            line->addWidget(notes, 1);
-        }
-        const TeamSheetDaySet available = TeamSheetDaySet::weekdays()
-                                              .subtracted(days.placed)
-                                              .subtracted(days.leave)
-                                              .subtracted(days.sick)
-                                              .subtracted(days.training);
-        row->findChild<QLabel *>(QStringLiteral("teamSheetDaysToPlace"))
-            ->setText(toPlace.isEmpty() ? QStringLiteral("—") : teamsheet::detail::dayNames(toPlace));
-        auto *training = row->findChild<QPushButton *>(QStringLiteral("teamSheetTraining"));
-        training->disconnect(this);
-        training->setEnabled(editable && !available.united(days.training).isEmpty());
-        const TeamSheetDaySet trainingDays = days.training;
-        connect(training, &QPushButton::clicked, this, [this, member, available, trainingDays] {
-            if (m_sheet) {
-                async::detach(m_sheet->allocateTraining(member, available, trainingDays), m_sheet, lcProgramme);
-            }
-        });
-        auto *notes = row->findChild<LabourCommentField *>(QStringLiteral("teamSheetWeeklyNotes"));
-        notes->setInitialText(days.notes);
-        notes->setEditable(editable);
-        notes->setSaveAction([this, member](const QString &text) {
-            if (m_sheet) {
-                async::detach(m_sheet->updateUnplacedComments(member, text), m_sheet, lcProgramme);
-            }
-        });
-        kept.insert(member.id, row);
-        order << member.id;
+    m_dropHover = hover;
+    m_dropBanner->setVisible(hover);
+    update();
+}
+
+void TeamSheetOperativePool::dragEnterEvent(QDragEnterEvent *event) {
+    TeamSheetPlanningPanels::dragUpdated(this, mapToGlobal(event->position().toPoint()));
+    if (!accepts(event->mimeData())) {
+        event->ignore();
+        return;
     }
-    retireWidgets(m_rows.values());
-    m_rows = kept;
-    for (const QString &id : order) {
-        m_list->removeWidget(m_rows.value(id));
-        m_list->addWidget(m_rows.value(id));
+    event->acceptProposedAction();
+    setDropHover(true);
+}
+
+void TeamSheetOperativePool::dragMoveEvent(QDragMoveEvent *event) {
+    TeamSheetPlanningPanels::dragUpdated(this, mapToGlobal(event->position().toPoint()));
+    if (accepts(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
     }
-    m_empty->setVisible(order.isEmpty());
+}
+
+void TeamSheetOperativePool::dragLeaveEvent(QDragLeaveEvent *event) {
+    setDropHover(false);
+    QWidget::dragLeaveEvent(event);
+}
+
+void TeamSheetOperativePool::dropEvent(QDropEvent *event) {
+    setDropHover(false);
+    const std::optional<TeamSheetAssignment> assignment =
+        accepts(event->mimeData()) ? draggedTeamSheetAssignment(event->mimeData()) : std::nullopt;
+    if (!assignment) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    async::detach(m_sheet->removeAssignment(*assignment), m_sheet, lcProgramme);
+}
+
+void TeamSheetOperativePool::paintEvent(QPaintEvent *event) {
+    QWidget::paintEvent(event);
+    if (!m_dropHover) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(teamsheetlook::colour(teamsheetlook::accent), 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius::card, radius::card);
 }
 
 } // namespace pellorin

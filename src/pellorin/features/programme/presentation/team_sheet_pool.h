@@ -1,66 +1,116 @@
 #pragma once
 
 #include "core/session/access_records.h"
+#include "features/programme/domain/team_sheet_assignment.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QRgb>
 #include <QWidget>
 
 class QAbstractButton;
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
 namespace pellorin {
 
-class LabourCommentField;
 class TeamSheetController;
+class TeamSheetEmptyMessage;
 
-// The people who may be placed this week, with how the next placement is made (weekdays or the
-// weekend, the whole block or chosen days, days or nights), a search, and per person the menu that
-// places them on a project and the button for their holidays and sickness.
+// A card's availability line and its colour: leave named by day, then "Available 3 of 5 weekdays"
+// (or "of 2 weekend days"); red with sick leave, amber with annual leave only, else green.
+struct TeamSheetAvailabilityLine {
+    QString text;
+    QRgb colour = 0;
+    bool operator==(const TeamSheetAvailabilityLine &) const = default;
+};
+TeamSheetAvailabilityLine teamSheetAvailabilityLine(const TeamSheetDaySet &annual, const TeamSheetDaySet &sick,
+                                                    int availableDays, bool weekend);
+// Whether a search text (trimmed, any case) finds a member by display name or job title.
+bool teamSheetPoolMatches(const WorkspaceMember &member, const QString &search);
+
+// A contact detail shown as a mark and the value in bold, or the fallback in normal weight when the
+// value is blank; the text can be selected and copied.
+class TeamSheetContactLine : public QWidget {
+    Q_OBJECT
+
+public:
+    TeamSheetContactLine(const QString &symbol, const std::optional<QString> &value, const QString &fallback,
+                         QWidget *parent = nullptr);
+    QLabel *textLabel() const { return m_text; }
+
+private:
+    QLabel *m_text;
+};
+
+// The people who may be placed this week, with what the next drop places (weekdays or the weekend,
+// the whole block or chosen days, days or nights) and a search. An editor drags a person onto a
+// project card, and drops a person's row back here to take it off its project.
 class TeamSheetOperativePool : public QWidget {
     Q_OBJECT
 
 public:
     explicit TeamSheetOperativePool(TeamSheetController *sheet, QWidget *parent = nullptr);
     void refresh();
+    // The single column shows the pool's own heading.
+    void setCompact(bool compact);
 
     QLineEdit *searchField() const { return m_search; }
+    QAction *clearSearchAction() const { return m_clearSearch; }
     QStringList listedNames() const;
-    // The entry of a listed person, by member id.
+    // The card of a listed person, by member id.
     QWidget *entry(const QString &memberId) const;
+    TeamSheetEmptyMessage *emptyMessage() const { return m_empty; }
+    QList<QAbstractButton *> dayChips() const { return m_dayChips; }
+    bool dropHighlighted() const { return m_dropHover; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    QWidget *makeEntry(const WorkspaceMember &member);
+    // What a person's card shows; a card is made again only when it changes.
+    struct PoolCardFace {
+        TeamSheetDaySet annual;
+        TeamSheetDaySet sick;
+        TeamSheetAvailabilityLine availability;
+        QString job;
+        bool editable = false;
+        QString signature;
+    };
+    // None when the person has no free day in the view.
+    std::optional<PoolCardFace> poolCardFace(const WorkspaceMember &member) const;
+    QWidget *makeCard(const WorkspaceMember &member, const PoolCardFace &face);
+    bool accepts(const class QMimeData *data) const;
+    void setDropHover(bool hover);
 
     QPointer<TeamSheetController> m_sheet;
-    QLineEdit *m_search;
+    QWidget *m_heading;
+    QLabel *m_headingText;
+    QLabel *m_dropBanner;
     QCheckBox *m_weekend;
-    QCheckBox *m_chooseDays;
-    QCheckBox *m_nights;
+    QLabel *m_weekendSubtitle;
+    QLineEdit *m_search;
+    QAction *m_clearSearch;
+    QPushButton *m_fullWeek;
+    QPushButton *m_chooseDays;
+    QPushButton *m_days;
+    QPushButton *m_nights;
     QList<QAbstractButton *> m_dayChips;
-    QLabel *m_empty;
+    QLabel *m_splitNote;
+    TeamSheetEmptyMessage *m_empty;
     QVBoxLayout *m_list;
-};
-
-// The people not yet placed for the whole week: the days still to place, their training days and
-// their weekly notes.
-class TeamSheetToPlacePanel : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit TeamSheetToPlacePanel(TeamSheetController *sheet, QWidget *parent = nullptr);
-    void refresh();
-    QWidget *entry(const QString &memberId) const { return m_rows.value(memberId); }
-
-private:
-    QPointer<TeamSheetController> m_sheet;
-    QLabel *m_empty;
-    QVBoxLayout *m_list;
-    QHash<QString, QWidget *> m_rows;
+    QHash<QString, QWidget *> m_cards;
+    bool m_compact = false;
+    bool m_dropHover = false;
 };
 
 } // namespace pellorin
