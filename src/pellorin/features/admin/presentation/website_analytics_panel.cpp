@@ -194,6 +194,13 @@ void WebsiteTrendChart::setDays(QList<WebsiteDailyViews> days) {
     }
     m_from = m_shown;
     m_animation->stop();
+    if (!isVisible()) {
+        // Figures that arrive before the chart is on screen are drawn as they are: growing bars
+        // nobody saw start would only make the first look at the page change under the reader.
+        m_shown = m_target;
+        update();
+        return;
+    }
     m_animation->start();
 }
 
