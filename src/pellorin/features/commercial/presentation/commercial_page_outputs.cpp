@@ -3,6 +3,7 @@
 
 #include "features/commercial/data/commercial_issue_log_pdf.h"
 #include "features/commercial/data/commercial_statement_pdf.h"
+#include "features/commercial/data/commercial_statement_storage.h"
 #include "features/commercial/domain/commercial_review_link.h"
 #include "features/commercial/domain/commercial_totals.h"
 #include "features/commercial/presentation/commercial_page_state.h"

@@ -529,7 +529,8 @@ struct CommercialSectionPanel::Slot {
 
 CommercialSectionPanel::~CommercialSectionPanel() { qDeleteAll(m_slotByKey); }
 
-void CommercialSectionPanel::setLines(const QString &caption, const QList<CommercialLine> &lines, bool canAdd) {
+void CommercialSectionPanel::setLines(const QString &caption, const QList<CommercialLine> &lines,
+                                      const commercial::SectionTotals &totals, bool canAdd) {
     csgSetText(m_caption, caption);
     m_add->setEnabled(canAdd);
     QList<Slot *> order;
@@ -579,7 +580,6 @@ void CommercialSectionPanel::setLines(const QString &caption, const QList<Commer
     m_order = std::move(order);
     scheduleBuild();
 
-    const commercial::SectionTotals totals = commercial::SectionTotals::from(lines);
     csgSetText(m_pills.value(QStringLiteral("Omit")), commercial::moneyText(totals.omitTotal));
     csgSetText(m_pills.value(QStringLiteral("Add")), commercial::moneyText(totals.addTotal));
     csgSetText(m_pills.value(QStringLiteral("Net")), commercial::moneyText(totals.addTotal - totals.omitTotal));

@@ -106,7 +106,9 @@ public:
     CommercialSectionPanel(CommercialSection section, CommercialRowCallbacks callbacks, std::function<void()> add,
                            QWidget *parent = nullptr);
     ~CommercialSectionPanel() override;
-    void setLines(const QString &caption, const QList<CommercialLine> &lines, bool canAdd);
+    // `totals` are the shown lines' omit and add, as SectionTotals::from(lines) gives them.
+    void setLines(const QString &caption, const QList<CommercialLine> &lines, const commercial::SectionTotals &totals,
+                  bool canAdd);
     void setDatePicker(CommercialDatePicker pickDate) { m_pickDate = std::move(pickDate); }
 
     // The row of a line, built now if it was not yet; null for a line not shown.

@@ -159,25 +159,21 @@ void CommercialStatementView::setInput(const Project &project, const CommercialD
         m_shownRecords = records;
     }
 
-    CommercialTotals::View view;
-    view.financialStatement = shown;
-    view.provisionalSums = provisional;
-    view.variations = variations;
-    view.valuationEntries = entries;
-    const CommercialTotals totals = CommercialTotals::from(project, document, view);
+    m_lineFigures.update(document);
+    const CommercialTotals totals = m_lineFigures.totals(project, document, shown, selectedStatementId, entries);
 
     m_packagesPanel->setVisible(!document.financialStatements.isEmpty());
     if (!document.financialStatements.isEmpty()) {
-        m_packages->setDocument(document, selectedStatementId);
+        m_packages->setDocument(document, m_lineFigures, selectedStatementId);
     }
     m_metrics->setFigures(totals, shown);
     const bool canAdd = selectedStatementId.has_value();
     m_provisional->setLines(shown ? shown->name + QStringLiteral(" provisional and allowance items.")
                                   : QStringLiteral("Remaining and adjusted allowances across every funding package."),
-                            provisional, canAdd);
+                            provisional, totals.provisionalSumTotals, canAdd);
     m_variations->setLines(shown ? shown->name + QStringLiteral(" changes, decisions and approval status.")
                                  : QStringLiteral("Approved and pending changes across every funding package."),
-                           variations, canAdd);
+                           variations, totals.variationTotals, canAdd);
     m_totals->setFigures(totals, document.vatRate, entries, selectedStatementId.has_value());
 
     if (selectedStatementId) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/commercial/domain/commercial_document.h"
+#include "features/commercial/domain/statement_line_figures.h"
 #include "features/commercial/presentation/commercial_page_state.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
@@ -44,8 +45,9 @@ struct CommercialStatementCommands {
 // figures, the allowances register, the pending variations from Actions, the change control register and the grand totals with the valuation
 // schedule and the account reconciliation, all of the selected financial statement (or of all of
 // them combined when none is selected). It never edits the document: it is built once and each
-// setInput() updates its parts in place, recomputing every figure from the document, so the
-// fields a user types in keep their caret.
+// setInput() updates its parts in place, so the fields a user types in keep their caret. Every figure
+// is worked out again from the lines' figures it keeps, of which it reads again only the lines that
+// changed.
 class CommercialStatementView : public QWidget {
     Q_OBJECT
 
@@ -80,6 +82,8 @@ private:
     QWidget *m_pendingFrame = nullptr;
     CommercialGrandTotalsPanel *m_totals = nullptr;
     QList<ProjectActionItem> m_shownRecords;
+    // Each line's figures, read again only for the lines an edit changed.
+    commercial::StatementLineFigures m_lineFigures;
 };
 
 } // namespace pellorin

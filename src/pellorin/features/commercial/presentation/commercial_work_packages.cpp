@@ -60,9 +60,9 @@ double CommercialPackageFigures::agreedOutstanding() const {
 }
 
 CommercialPackageFigures commercialPackageFigures(const CommercialDocument &document,
+                                                  const commercial::StatementLineFigures &lines,
                                                   const std::optional<ProjectFinancialStatement> &statement) {
     CommercialPackageFigures figures;
-    QList<CommercialLine> lines;
     if (statement) {
         figures.authorised = statement->authorisedValue;
         for (const CommercialValuationEntry &entry : document.valuationEntries) {
@@ -70,11 +70,7 @@ CommercialPackageFigures commercialPackageFigures(const CommercialDocument &docu
                 figures.netInvoiced += commercial::moneyValue(QJsonValue(entry.value));
             }
         }
-        for (const CommercialLine &line : document.allLines()) {
-            if (line.financialStatementId == statement->id) {
-                lines.append(line);
-            }
-        }
+        figures.approvedMovement = lines.approvedMovement(statement->id);
     } else {
         for (const ProjectFinancialStatement &each : document.financialStatements) {
             figures.authorised += each.authorisedValue;
@@ -82,9 +78,8 @@ CommercialPackageFigures commercialPackageFigures(const CommercialDocument &docu
         for (const CommercialValuationEntry &entry : document.valuationEntries) {
             figures.netInvoiced += commercial::moneyValue(QJsonValue(entry.value));
         }
-        lines = document.allLines();
+        figures.approvedMovement = lines.approvedMovement(std::nullopt);
     }
-    figures.approvedMovement = commercial::approvedMovement(lines);
     return figures;
 }
 
@@ -136,6 +131,7 @@ void CommercialWorkPackagePanel::setExpanded(bool expanded) {
 }
 
 void CommercialWorkPackagePanel::setDocument(const CommercialDocument &document,
+                                             const commercial::StatementLineFigures &lines,
                                              const std::optional<QString> &selected) {
     const QList<ProjectFinancialStatement> &statements = document.financialStatements;
     QString name = QStringLiteral("Combined project");
@@ -161,12 +157,13 @@ void CommercialWorkPackagePanel::setDocument(const CommercialDocument &document,
     };
     QList<CardData> data;
     for (qsizetype i = 0; i < statements.size(); ++i) {
-        data.append({statements[i], statements[i].name, commercialPackageFigures(document, statements[i]),
+        data.append({statements[i], statements[i].name, commercialPackageFigures(document, lines, statements[i]),
                      i % 2 == 0 ? commercialpalette::packageEven : commercialpalette::packageOdd,
                      selected && *selected == statements[i].id});
     }
-    data.append({std::nullopt, QStringLiteral("Combined project"), commercialPackageFigures(document, std::nullopt),
-                 commercialpalette::packageCombined, !selected});
+    data.append({std::nullopt, QStringLiteral("Combined project"),
+                 commercialPackageFigures(document, lines, std::nullopt), commercialpalette::packageCombined,
+                 !selected});
     QStringList parts;
     for (const CardData &card : data) {
         parts << (card.statement ? card.statement->id : QString()) + u'|' + card.title + u'|' +

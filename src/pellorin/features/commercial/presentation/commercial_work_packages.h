@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/commercial/domain/commercial_document.h"
+#include "features/commercial/domain/statement_line_figures.h"
 
 #include <QList>
 #include <QWidget>
@@ -24,8 +25,10 @@ struct CommercialPackageFigures {
     double agreedOutstanding() const;
 };
 // A package's figures: its entries by exact work package, its lines by financial statement id. With
-// no statement, the combined project: every statement, entry and line.
+// no statement, the combined project: every statement, entry and line. The lines' figures come from
+// `lines`, brought up to `document`.
 CommercialPackageFigures commercialPackageFigures(const CommercialDocument &document,
+                                                  const commercial::StatementLineFigures &lines,
                                                   const std::optional<ProjectFinancialStatement> &statement);
 
 // The funding packages above the statement view: a collapsible section (collapsed at first) with a
@@ -40,7 +43,9 @@ public:
         std::function<void(ProjectFinancialStatement)> edit;
     };
     explicit CommercialWorkPackagePanel(Callbacks callbacks, QWidget *parent = nullptr);
-    void setDocument(const CommercialDocument &document, const std::optional<QString> &selected);
+    // `lines` holds the figures of the document's lines.
+    void setDocument(const CommercialDocument &document, const commercial::StatementLineFigures &lines,
+                     const std::optional<QString> &selected);
 
     QString subtitle() const;
     bool isExpanded() const;
