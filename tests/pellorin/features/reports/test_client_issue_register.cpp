@@ -33,7 +33,7 @@ ReportExportLogEntry registerEntry(const QString &id, const QString &type, const
     return entry;
 }
 
-QStringList labelsOf(const QList<issueregister::RegisterDetail> &details) {
+QStringList issueRegisterLabelsOf(const QList<issueregister::RegisterDetail> &details) {
     QStringList labels;
     for (const issueregister::RegisterDetail &detail : details) {
         labels << detail.label + QLatin1Char('=') + detail.value;
@@ -117,7 +117,7 @@ private Q_SLOTS:
         } else {
             entry.issuedTo = QStringLiteral("   ");
         }
-        QCOMPARE(labelsOf(issueregister::entryDetails(entry, !full, superseded)), details);
+        QCOMPARE(issueRegisterLabelsOf(issueregister::entryDetails(entry, !full, superseded)), details);
     }
 
     void theCopyState() {
