@@ -63,6 +63,7 @@ struct ProgressCalls {
     QStringList savedDrafts;
     QList<QPair<int, int>> snapshots;
     QList<QDateTime> snapshotTimes;
+    std::optional<ProgressReportPack> previewed;
     std::optional<QDate> picked;
 };
 
@@ -135,7 +136,10 @@ QCoro::Task<std::optional<QDate>> progressPickStep(ProgressCalls *calls) {
 
 ProgressReportSheetServices progressServices(ProgressCalls *calls) {
     ProgressReportSheetServices services;
-    services.previewPdf = [calls](ProgressReportPack) { return progressBuildStep(calls, true); };
+    services.previewPdf = [calls](ProgressReportPack pack) {
+        calls->previewed = std::move(pack);
+        return progressBuildStep(calls, true);
+    };
     services.buildPdf = [calls](ProgressReportPack) { return progressBuildStep(calls, false); };
     services.saveFile = [calls](QByteArray, QString) { return progressSaveStep(calls); };
     services.loadDraft = [calls](QString) { return progressDraftStep(calls); };
@@ -442,6 +446,37 @@ private Q_SLOTS:
                  QStringLiteral("2026-06-07T00:00:00.000"));
         QCOMPARE(sheet->lastReportEndDate(), std::optional<QDate>(june(7)));
         QVERIFY(progressMessage(sheet.get()).isEmpty());
+    }
+
+    // The previewed report lists the period's early warnings, issued to the client typed on the sheet,
+    // and its meeting notes.
+    void previewCarriesEarlyWarningsAndMeetingNotes() {
+        ProgressReportInputs inputs = progressInputs();
+        ProjectActionItem warning;
+        warning.id = QStringLiteral("ew1");
+        warning.reference = QStringLiteral("EW-1");
+        warning.category = QStringLiteral("Early warning");
+        warning.ownerType = QString();
+        warning.raisedAt = Instant::fromDateTime(QDateTime(june(15), QTime(9, 0)));
+        ProjectActionItem note;
+        note.id = QStringLiteral("sn1");
+        note.reference = QStringLiteral("SN-1");
+        note.category = QStringLiteral("Site note");
+        note.details = QStringLiteral("Scaffold inspected");
+        note.raisedAt = Instant::fromDateTime(QDateTime(june(16), QTime(9, 0)));
+        inputs.records << warning << note;
+        ProgressReportOptionsSheetDialog sheet(nullptr, inputs, std::nullopt, progressServices(m_calls.get()));
+        sheet.show();
+        sheet.clientField()->setText(QStringLiteral(" Harbour Trust PM "));
+        sheet.preview();
+        testing::runQueuedWork();
+        QVERIFY(m_calls->previewed);
+        QCOMPARE(m_calls->previewed->earlyWarningItems.size(), 1);
+        QCOMPARE(m_calls->previewed->earlyWarningItems.first().owner,
+                 std::optional<QString>(QStringLiteral("Harbour Trust PM")));
+        QCOMPARE(m_calls->previewed->siteNoteItems.size(), 1);
+        QCOMPARE(m_calls->previewed->siteNoteItems.first().notes,
+                 std::optional<QString>(QStringLiteral("Scaffold inspected")));
     }
 
     void issuedLabelRefusedBeforeBuilding() {

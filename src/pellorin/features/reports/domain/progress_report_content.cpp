@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pellorin {
 
@@ -89,18 +90,19 @@ bool contentIsProgressPhotoRecord(const ProjectActionItem &record) {
     return category == QStringLiteral("photo evidence") || tagged;
 }
 
-QString contentRecordOwner(const ProjectActionItem &record) {
-    QStringList parts;
-    for (const std::optional<QString> &part : {record.ownerName, record.ownerCompany}) {
-        if (part && !part->trimmed().isEmpty()) {
-            parts.append(part->trimmed());
-        }
+// A journal entry's "created_at": a date value as it is, else its text read as ISO-8601.
+std::optional<Instant> contentJournalEntryTime(const QCborMap &entry) {
+    const QCborValue created = entry.value(QStringLiteral("created_at"));
+    if (created.isDateTime()) {
+        const Instant at = Instant::fromDateTime(created.toDateTime());
+        return at.isValid() ? std::optional<Instant>(at) : std::nullopt;
     }
-    if (parts.isEmpty() && !record.ownerType.trimmed().isEmpty()) {
-        parts.append(record.ownerType.trimmed());
-    }
-    return parts.join(QStringLiteral(" / "));
+    return created.isString() ? Instant::parse(created.toString()) : std::nullopt;
 }
+
+QString contentJournalText(const QCborMap &entry, const QString &key) { return entry.value(key).toString().trimmed(); }
+
+QDateTime contentLocalTime(const Instant &time) { return time.toDateTime().toLocalTime(); }
 
 ProgressReportTextItem contentTextItemOf(const ProjectActionItem &record) {
     ProgressReportTextItem item;
@@ -111,6 +113,18 @@ ProgressReportTextItem contentTextItemOf(const ProjectActionItem &record) {
     if (due.isValid()) {
         item.dueDate = due;
     }
+    item.notes = progressReportRecordNotes(record);
+    item.programmeRisk = progressReportProgrammeRisk(record);
+    return item;
+}
+
+ProgressReportTextItem contentEarlyWarningItemOf(const ProjectActionItem &record, const QString &typedClientName,
+                                                 const QString &projectClientName) {
+    ProgressReportTextItem item;
+    item.title = record.title;
+    item.reference = record.displayReference();
+    item.owner = earlyWarningIssuedTo(record, typedClientName, projectClientName);
+    item.date = contentLocalTime(record.createdAt);
     return item;
 }
 
@@ -124,12 +138,9 @@ bool contentInReportRegister(const ProjectActionItem &record, const ProgressRepo
         return true;
     }
     for (const QCborMap &entry : record.clientJournal) {
-        const QCborValue created = entry.value(QStringLiteral("created_at"));
-        if (created.isString()) {
-            const std::optional<Instant> at = Instant::parse(created.toString());
-            if (at && period.contains(reportCalendarDay(*at))) {
-                return true;
-            }
+        const std::optional<Instant> at = contentJournalEntryTime(entry);
+        if (at && period.contains(reportCalendarDay(*at))) {
+            return true;
         }
     }
     return false;
@@ -219,6 +230,114 @@ bool progressReportIsHealthSafety(const ProjectActionItem &record) {
     const QString category = contentLowered(record.category);
     return category == QStringLiteral("h&s") || category == QStringLiteral("health & safety") ||
            category == QStringLiteral("health and safety");
+}
+
+bool progressReportIsEarlyWarning(const ProjectActionItem &record) {
+    QStringList texts{record.category};
+    for (const std::optional<QString> &text : {record.reference, std::optional<QString>(record.title), record.details,
+                                               std::optional<QString>(record.source)}) {
+        if (text) {
+            texts.append(*text);
+        }
+    }
+    texts.append(record.tags);
+    const QString words = texts.join(QLatin1Char(' ')).toLower();
+    for (const char *word : {"potential event", "potential-contract-event", "early warning", "early-warning", "ewn"}) {
+        if (words.contains(QLatin1String(word))) {
+            return true;
+        }
+    }
+    return record.displayReference().toLower().startsWith(QStringLiteral("ew"));
+}
+
+bool progressReportIsSiteNote(const ProjectActionItem &record) {
+    const QString category = contentLowered(record.category);
+    return category == QStringLiteral("site note") || category == QStringLiteral("daily site diary") ||
+           category == QStringLiteral("site_note") || record.tags.contains(QStringLiteral("daily-site-diary")) ||
+           contentLowered(record.source) == QStringLiteral("site note") ||
+           record.displayReference().toLower().startsWith(QStringLiteral("sn"));
+}
+
+QString progressReportRecordOwner(const ProjectActionItem &record) {
+    QStringList parts;
+    for (const std::optional<QString> &part : {record.ownerName, record.ownerCompany}) {
+        if (part && !part->trimmed().isEmpty()) {
+            parts.append(part->trimmed());
+        }
+    }
+    if (parts.isEmpty() && !record.ownerType.trimmed().isEmpty()) {
+        parts.append(record.ownerType.trimmed());
+    }
+    return parts.join(QStringLiteral(" / "));
+}
+
+QString earlyWarningIssuedTo(const ProjectActionItem &record, const QString &typedClientName,
+                             const QString &projectClientName) {
+    return contentFirstText({progressReportRecordOwner(record), typedClientName, projectClientName},
+                            QStringLiteral("Client"));
+}
+
+QString progressReportResponseHistory(const ProjectActionItem &record) {
+    if (record.clientJournal.isEmpty()) {
+        return {};
+    }
+    QStringList lines{QStringLiteral("Response history:")};
+    for (const QCborMap &entry : record.clientJournal) {
+        const QString type = entry.value(QStringLiteral("type")).toString();
+        QStringList parts{type == QStringLiteral("contractor") ? QStringLiteral("Contractor update")
+                          : type == QStringLiteral("client")   ? QStringLiteral("Client response")
+                                                               : QStringLiteral("Review update")};
+        for (const auto &[key, label] :
+             {std::pair{"status", "Status: "}, std::pair{"comment", "Comment: "}, std::pair{"responder", "By: "}}) {
+            const QString text = contentJournalText(entry, QString::fromLatin1(key));
+            if (!text.isEmpty()) {
+                parts.append(QString::fromLatin1(label) + text);
+            }
+        }
+        if (const std::optional<Instant> at = contentJournalEntryTime(entry); at && at->isValid()) {
+            parts.append(QStringLiteral("Logged: ") + formatDateTimePattern(contentLocalTime(*at), u"dd/MM/yy HH:mm"));
+        }
+        lines.append(parts.join(QStringLiteral(" | ")));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> progressReportRecordNotes(const ProjectActionItem &record) {
+    QStringList lines;
+    const auto add = [&lines](const QString &prefix, const std::optional<QString> &value) {
+        if (value && !value->trimmed().isEmpty()) {
+            lines.append(prefix + value->trimmed());
+        }
+    };
+    add(QString(), record.details);
+    add(QStringLiteral("Evidence: "), record.evidenceNote);
+    add(QString(), progressReportResponseHistory(record));
+    add(QStringLiteral("Client response (") + record.clientStatus + QStringLiteral("): "), record.clientComment);
+    add(QStringLiteral("Responded by: "), record.clientResponder);
+    if (lines.isEmpty()) {
+        return std::nullopt;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> progressReportProgrammeRisk(const ProjectActionItem &record) {
+    QStringList parts;
+    if (record.linkedProgrammeActivity && !record.linkedProgrammeActivity->trimmed().isEmpty()) {
+        parts.append(QStringLiteral("Linked activity: ") + record.linkedProgrammeActivity->trimmed());
+    }
+    if (record.delayDaysClaimed > 0) {
+        parts.append(QString::number(record.delayDaysClaimed) + QStringLiteral(" delay days noted"));
+    }
+    if (!record.riskAllocation.trimmed().isEmpty()) {
+        parts.append(QStringLiteral("Risk: ") + record.riskAllocation.trimmed());
+    }
+    if (!record.priority.trimmed().isEmpty()) {
+        parts.append(QStringLiteral("Priority: ") + record.priority.trimmed());
+    }
+    if (parts.isEmpty()) {
+        return std::nullopt;
+    }
+    return parts.join(QStringLiteral(". "));
 }
 
 std::optional<int> healthSafetyScoreOf(const ProjectActionItem &record) {
@@ -314,6 +433,52 @@ ProgressReportRiskLists progressReportRiskLists(const QList<ProjectActionItem> &
     return lists;
 }
 
+ProgressReportRecordTables progressReportRecordTables(const QList<ProjectActionItem> &records,
+                                                      const ProgressReportPeriod &period,
+                                                      const QString &typedClientName,
+                                                      const QString &projectClientName) {
+    ProgressReportRecordTables tables;
+    for (const ProjectActionItem &record : contentInReportOrder(records)) {
+        if (!contentInReportRegister(record, period)) {
+            continue;
+        }
+        if (progressReportIsRfi(record)) {
+            tables.rfiItems.append(contentTextItemOf(record));
+        }
+        if (progressReportIsAction(record)) {
+            tables.actionItems.append(contentTextItemOf(record));
+        }
+        if (progressReportIsEarlyWarning(record)) {
+            tables.earlyWarningItems.append(contentEarlyWarningItemOf(record, typedClientName, projectClientName));
+        }
+    }
+    return tables;
+}
+
+QList<ProgressReportTextItem> progressReportSiteNoteItems(const QList<ProjectActionItem> &records,
+                                                          const ProgressReportPeriod &period) {
+    QList<ProgressReportTextItem> items;
+    for (const ProjectActionItem &record : records) {
+        if (!progressReportIsSiteNote(record)) {
+            continue;
+        }
+        const Instant &noted = record.dueAt ? *record.dueAt : record.raisedAt;
+        if (!period.contains(reportCalendarDay(noted))) {
+            continue;
+        }
+        ProgressReportTextItem item;
+        item.title = record.title;
+        item.reference = record.displayReference();
+        item.date = contentLocalTime(noted);
+        item.notes = progressReportRecordNotes(record);
+        items.append(item);
+    }
+    // Every item listed is dated within the period, so the undated stand-in never sorts here.
+    std::stable_sort(items.begin(), items.end(),
+                     [](const ProgressReportTextItem &a, const ProgressReportTextItem &b) { return a.date < b.date; });
+    return items;
+}
+
 qint64 progressReportDaysOverdue(const ProjectActionItem &record, const QDate &end) {
     const QDate due = contentDayOf(record.dueAt);
     if (!due.isValid()) {
@@ -332,7 +497,7 @@ QString generatedActionSummary(const QList<ProjectActionItem> &records, const QD
         if (overdue > 0) {
             parts.append(QString::number(overdue) + QStringLiteral(" days overdue"));
         }
-        const QString owner = contentRecordOwner(record);
+        const QString owner = progressReportRecordOwner(record);
         if (!owner.isEmpty()) {
             parts.append(QStringLiteral("owner: ") + owner);
         }
@@ -495,17 +660,12 @@ ProgressReportPack buildProgressReportPack(const ProgressReportInputs &inputs, c
     pack.windThresholdMph = inputs.windThresholdMph;
     pack.coldThresholdC = inputs.coldThresholdC;
 
-    for (const ProjectActionItem &record : contentInReportOrder(inputs.records)) {
-        if (!contentInReportRegister(record, period)) {
-            continue;
-        }
-        if (progressReportIsRfi(record)) {
-            pack.rfiItems.append(contentTextItemOf(record));
-        }
-        if (progressReportIsAction(record)) {
-            pack.actionItems.append(contentTextItemOf(record));
-        }
-    }
+    ProgressReportRecordTables tables = progressReportRecordTables(inputs.records, period, choices.clientName,
+                                                                   inputs.project.clientName.value_or(QString()));
+    pack.rfiItems = std::move(tables.rfiItems);
+    pack.actionItems = std::move(tables.actionItems);
+    pack.earlyWarningItems = std::move(tables.earlyWarningItems);
+    pack.siteNoteItems = progressReportSiteNoteItems(inputs.records, period);
 
     pack.reportStartDate = period.start;
     pack.reportEndDate = period.end;

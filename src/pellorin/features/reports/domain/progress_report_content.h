@@ -123,6 +123,10 @@ bool progressReportIsRfi(const ProjectActionItem &record);
 // A record with a blank reference counts as an action whatever its category.
 bool progressReportIsAction(const ProjectActionItem &record);
 bool progressReportIsHealthSafety(const ProjectActionItem &record);
+// Early-warning and potential-event words in the record's texts or tags, or an "EW" reference.
+bool progressReportIsEarlyWarning(const ProjectActionItem &record);
+// A site note or daily diary entry by category, exact tag, source or an "SN" reference.
+bool progressReportIsSiteNote(const ProjectActionItem &record);
 // Open records by due day (undated last), then raised time; stable.
 QList<ProjectActionItem> openRecordsInReportOrder(const QList<ProjectActionItem> &records);
 // The last "health-safety-meta" journal entry's score; none when it does not read as a whole number.
@@ -139,6 +143,32 @@ ProgressReportRiskLists progressReportRiskLists(const QList<ProjectActionItem> &
                                                 const ProgressReportPeriod &period);
 // Whole calendar days from the due day to the end day; 0 without a due date or when not past due.
 qint64 progressReportDaysOverdue(const ProjectActionItem &record, const QDate &end);
+// The owner's name and company joined with " / ", else the owner type; may be empty.
+QString progressReportRecordOwner(const ProjectActionItem &record);
+// Who an early warning was issued to: the owner, else the typed client, else the project's client,
+// else "Client".
+QString earlyWarningIssuedTo(const ProjectActionItem &record, const QString &typedClientName,
+                             const QString &projectClientName);
+// "Response history:" and one line per client journal entry in stored order; empty without entries.
+QString progressReportResponseHistory(const ProjectActionItem &record);
+// The details, evidence, response history and client response as lines; none when all are blank.
+std::optional<QString> progressReportRecordNotes(const ProjectActionItem &record);
+// The linked activity, delay days claimed, risk allocation and priority; none when all are blank.
+std::optional<QString> progressReportProgrammeRisk(const ProjectActionItem &record);
+
+// The record tables of a report: the open records and those touched in the period, in report order.
+struct ProgressReportRecordTables {
+    QList<ProgressReportTextItem> rfiItems;
+    QList<ProgressReportTextItem> actionItems;
+    QList<ProgressReportTextItem> earlyWarningItems;
+};
+ProgressReportRecordTables progressReportRecordTables(const QList<ProjectActionItem> &records,
+                                                      const ProgressReportPeriod &period,
+                                                      const QString &typedClientName, const QString &projectClientName);
+// Site notes, open or closed, whose due (else raised) day is in the period, by that time; stable.
+QList<ProgressReportTextItem> progressReportSiteNoteItems(const QList<ProjectActionItem> &records,
+                                                          const ProgressReportPeriod &period);
+
 // Up to five "reference: title (n days overdue, owner: …)" lines and a count of the rest.
 QString generatedActionSummary(const QList<ProjectActionItem> &records, const QDate &end);
 
