@@ -5,7 +5,7 @@
 #include "features/programme/presentation/team_sheet_board.h"
 #include "features/programme/presentation/team_sheet_comment_field.h"
 #include "features/programme/presentation/team_sheet_drag.h"
-#include "features/programme/presentation/team_sheet_look.h"
+#include "core/theme/team_sheet_palette.h"
 #include "features/programme/presentation/team_sheet_planning_panels.h"
 #include "features/programme/presentation/team_sheet_pool.h"
 #include "features/programme/presentation/team_sheet_ports.h"

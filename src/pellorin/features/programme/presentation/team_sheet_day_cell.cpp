@@ -2,7 +2,7 @@
 
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
-#include "features/programme/presentation/team_sheet_look.h"
+#include "core/theme/team_sheet_palette.h"
 #include "shared/kit/material_symbols.h"
 
 #include <QPainter>
@@ -166,7 +166,7 @@ void TeamSheetDayCell::paintEvent(QPaintEvent *) {
     }
     if (!isEnabled() && m_look.toggles) {
         // An inert cell of a sheet the member may not change keeps its colours, only paler.
-        painter.fillPath(shape, QColor(255, 255, 255, 70));
+        painter.fillPath(shape, QColor::fromRgba(teamsheetlook::inertVeil));
     }
 }
 

@@ -9,7 +9,7 @@
 #include "features/programme/presentation/team_sheet_controller.h"
 #include "features/programme/presentation/team_sheet_day_cell.h"
 #include "features/programme/presentation/team_sheet_drag.h"
-#include "features/programme/presentation/team_sheet_look.h"
+#include "core/theme/team_sheet_palette.h"
 #include "features/programme/presentation/team_sheet_planning_panels.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"

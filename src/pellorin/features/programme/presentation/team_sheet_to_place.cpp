@@ -8,7 +8,7 @@
 #include "features/programme/presentation/team_sheet_comment_field.h"
 #include "features/programme/presentation/team_sheet_controller.h"
 #include "features/programme/presentation/team_sheet_day_cell.h"
-#include "features/programme/presentation/team_sheet_look.h"
+#include "core/theme/team_sheet_palette.h"
 #include "features/programme/presentation/team_sheet_sideways_scroll.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"

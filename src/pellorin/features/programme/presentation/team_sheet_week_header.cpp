@@ -4,7 +4,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
 #include "features/programme/presentation/team_sheet_controller.h"
-#include "features/programme/presentation/team_sheet_look.h"
+#include "core/theme/team_sheet_palette.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"

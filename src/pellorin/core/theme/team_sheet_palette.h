@@ -23,6 +23,8 @@ inline constexpr QRgb neutralBorder = 0xD0D5DD; // grey
 inline constexpr QRgb mutedInk = 0x667085;      // the dash of a day without allocation
 inline constexpr QRgb lightInk = 0xFFFFFF;      // marks on a strong fill
 inline constexpr QRgb accent = 0x6C63FF;        // a drop target under an accepted drag
+// Laid over an inert cell of a sheet the member may not change: its colours stay, only paler.
+inline constexpr QRgb inertVeil = 0x46FFFFFF;
 
 // The bands of a project card: cyan in the defects period, green otherwise.
 inline constexpr QRgb defectsBand = 0x06B6D4;
