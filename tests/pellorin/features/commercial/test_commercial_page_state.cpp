@@ -134,7 +134,7 @@ QCoro::Task<ExternalReviewLinkShareResult> fakeShare(std::shared_ptr<ShareLog> l
 
 // The workbook commands' dialogs and files: what each answers, and what each was asked.
 struct WorkbookDesk {
-    std::optional<CommercialPickedFile> picked;
+    std::optional<PickedFile> picked;
     std::optional<CommercialExcelSelection> excelChoice;
     std::optional<QString> importChoice; // a statement id
     std::optional<CommercialExcelImportTiming> timing;
@@ -149,8 +149,8 @@ QCoro::Task<bool> fakeDownload(std::shared_ptr<WorkbookDesk> desk, QByteArray by
     desk->downloads.append({bytes, name});
     co_return desk->written;
 }
-QCoro::Task<std::optional<CommercialPickedFile>> fakePick(std::shared_ptr<WorkbookDesk> desk) {
-    co_return std::optional<CommercialPickedFile>(desk->picked); // a copy: QCoro moves from what it returns
+QCoro::Task<std::optional<PickedFile>> fakePick(std::shared_ptr<WorkbookDesk> desk) {
+    co_return std::optional<PickedFile>(desk->picked); // a copy: QCoro moves from what it returns
 }
 QCoro::Task<std::optional<CommercialExcelSelection>> fakeExcelChoice(std::shared_ptr<WorkbookDesk> desk) {
     ++desk->excelDialogs;
@@ -1002,7 +1002,7 @@ private Q_SLOTS:
             line.clientComments = QStringLiteral("  Go ahead  ");
         }
         page.desk->picked =
-            CommercialPickedFile{QStringLiteral("returned.xlsx"), buildCommercialFinancialStatementXlsx(data)};
+            PickedFile{QStringLiteral("returned.xlsx"), buildCommercialFinancialStatementXlsx(data)};
     }
 
     void importFailures_data() {

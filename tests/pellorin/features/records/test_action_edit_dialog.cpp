@@ -34,7 +34,7 @@ struct EditorBench {
     QStringList opened;
     QStringList messages;
     int failUploadNumber = 0; // 1-based; 0 never fails
-    QList<PickedEvidenceFile> picked;
+    QList<PickedFile> picked;
     std::optional<QDate> pickedDate;
     int uploadCount = 0;
     int discardAsked = 0;
@@ -65,7 +65,7 @@ struct EditorBench {
             opened.append(url);
             co_return true;
         };
-        s.pickEvidenceFiles = [this](QWidget *) -> QCoro::Task<QList<PickedEvidenceFile>> { co_return picked; };
+        s.pickEvidenceFiles = [this](QWidget *) -> QCoro::Task<QList<PickedFile>> { co_return picked; };
         s.showMessage = [this](QWidget *, QString text) { messages.append(text); };
         s.confirmDiscard = [this](QWidget *) -> QCoro::Task<bool> {
             ++discardAsked;

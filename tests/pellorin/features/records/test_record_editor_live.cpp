@@ -22,11 +22,11 @@ using namespace pellorin::testing;
 
 namespace {
 
-QCoro::Task<QList<PickedEvidenceFile>> scriptedEvidencePick(QList<PickedEvidenceFile> files) { co_return files; }
+QCoro::Task<QList<PickedFile>> scriptedEvidencePick(QList<PickedFile> files) { co_return files; }
 
 // The app's editor over `where`, with the file picker answering `files`.
 QCoro::Task<std::optional<ActionEditResult>> editorWithScriptedPick(QWidget *where, ActionEditRequest request,
-                                                                    QList<PickedEvidenceFile> files) {
+                                                                    QList<PickedFile> files) {
     ActionEditorServices services = ActionEditorServices::standard(where);
     services.pickEvidenceFiles = [files](QWidget *) { return scriptedEvidencePick(files); };
     return showActionEditDialogWith(where, std::move(request.record), std::move(request.linkableTasks),
@@ -78,7 +78,7 @@ class TestRecordEditorLive : public QObject {
         ProjectActionItem rfi;
         Project project;
     };
-    Bench bench(const QString &recordId, QList<PickedEvidenceFile> files) {
+    Bench bench(const QString &recordId, QList<PickedFile> files) {
         Bench made;
         made.harness = std::make_unique<RegisterPageHarness>(std::make_shared<ClientActionRecordsRemote>(*client));
         backend::BackendClient *raw = client.get();

@@ -95,7 +95,7 @@ QCoro::Task<> CommercialPageState::importClientExcel() {
     const auto choose = m_ports.chooseImportStatement;
     const auto decide = m_ports.importDecisionTime;
     try {
-        const std::optional<CommercialPickedFile> file = co_await pick();
+        const std::optional<PickedFile> file = co_await pick();
         if (!guard || !file) {
             co_return;
         }

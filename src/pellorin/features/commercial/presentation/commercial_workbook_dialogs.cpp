@@ -266,13 +266,13 @@ showImportDecisionTimeDialog(QWidget *parent, QString statementName, int matched
     co_return CommercialExcelImportTiming{*timing->date, timing->time};
 }
 
-QCoro::Task<std::optional<CommercialPickedFile>> pickClientWorkbook() {
+QCoro::Task<std::optional<PickedFile>> pickClientWorkbook() {
     const std::optional<QString> path = co_await chooseFileToOpen(QStringLiteral("Import client Excel"), QString(),
                                                                   QStringLiteral("Excel workbook (*.xlsx)"));
     if (!path) {
         co_return std::nullopt;
     }
-    CommercialPickedFile file;
+    PickedFile file;
     file.name = QFileInfo(*path).fileName();
     QFile source(*path);
     if (source.open(QIODevice::ReadOnly)) {

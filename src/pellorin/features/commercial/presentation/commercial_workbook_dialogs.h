@@ -29,6 +29,6 @@ showImportDecisionTimeDialog(QWidget *parent, QString statementName, int matched
 
 // The platform's file picker for one ".xlsx" workbook, with its name and bytes; none when cancelled.
 // A file that cannot be read comes back empty (the import says so).
-QCoro::Task<std::optional<CommercialPickedFile>> pickClientWorkbook();
+QCoro::Task<std::optional<PickedFile>> pickClientWorkbook();
 
 } // namespace pellorin

@@ -23,7 +23,7 @@
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
 #include "core/platform/dialog_result.h"
-#include "shared/kit/file_open_dialog.h"
+#include "shared/kit/file_contents_picker.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/panel_header.h"
@@ -53,8 +53,6 @@ namespace pellorin {
 namespace {
 
 constexpr QRgb surveyMarkerTeal = seriesRgb(SeriesHue::Teal);
-constexpr auto evidenceFilter = "Evidence files (*.pdf *.eml *.msg *.doc *.docx *.xls *.xlsx *.jpg *.jpeg *.png "
-                                "*.PDF *.EML *.MSG *.DOC *.DOCX *.XLS *.XLSX *.JPG *.JPEG *.PNG)";
 
 QLabel *captionOver(const QString &text) {
     auto *label = new QLabel(text);
@@ -161,19 +159,13 @@ std::shared_ptr<CommercialBreakdownAttachmentRepository> evidenceRepositoryAbove
         std::make_shared<ClientCommercialAttachmentStorage>(*client));
 }
 
-QCoro::Task<QList<PickedEvidenceFile>> pickEvidenceFilesFromDisk(QWidget *) {
-    const QStringList paths =
-        co_await chooseFilesToOpen(QStringLiteral("Upload evidence"), QString(), QString::fromLatin1(evidenceFilter));
-    QList<PickedEvidenceFile> files;
-    for (const QString &path : paths) {
-        QFile file(path);
-        PickedEvidenceFile picked{QFileInfo(path).fileName(), {}};
-        if (file.open(QIODevice::ReadOnly)) {
-            picked.bytes = file.readAll();
-        }
-        files.append(picked);
-    }
-    co_return files;
+QCoro::Task<QList<PickedFile>> pickEvidenceFilesFromDisk(QWidget *) {
+    // The record editor takes the same files as a variation's evidence.
+    static const QStringList extensions{QStringLiteral("pdf"),  QStringLiteral("eml"),  QStringLiteral("msg"),
+                                        QStringLiteral("doc"),  QStringLiteral("docx"), QStringLiteral("xls"),
+                                        QStringLiteral("xlsx"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                        QStringLiteral("png")};
+    return pickFilesWithContents(QStringLiteral("Upload evidence"), QStringLiteral("Evidence files"), extensions);
 }
 
 QString evidenceUploadedText(const QCborMap &entry) {
@@ -730,7 +722,7 @@ QCoro::Task<> ActionEditDialog::pickRfiEvidenceFiles() {
     const ActionEditorServices services = m_services;
     const QString projectId = m_item.projectId;
     const QString recordId = m_item.id;
-    const QList<PickedEvidenceFile> files = co_await services.pickEvidenceFiles(this);
+    const QList<PickedFile> files = co_await services.pickEvidenceFiles(this);
     if (!self || files.isEmpty()) {
         co_return;
     }
@@ -740,7 +732,7 @@ QCoro::Task<> ActionEditDialog::pickRfiEvidenceFiles() {
     QList<QCborMap> entries;
     QStringList stored;
     std::optional<QString> failure;
-    for (const PickedEvidenceFile &file : files) {
+    for (const PickedFile &file : files) {
         if (file.bytes.isEmpty()) {
             continue;
         }

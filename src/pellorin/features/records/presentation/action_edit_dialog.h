@@ -4,6 +4,7 @@
 #include "features/records/domain/project_action_item.h"
 #include "features/records/domain/record_edit.h"
 #include "features/records/presentation/record_commands.h"
+#include "shared/kit/file_contents_picker.h"
 
 #include <QByteArray>
 #include <QCborMap>
@@ -26,12 +27,6 @@ namespace pellorin {
 
 class PellorinButton;
 
-// One file the evidence picker returned.
-struct PickedEvidenceFile {
-    QString name;
-    QByteArray bytes;
-};
-
 // What the record editor reaches outside itself: the date picker, the evidence file store, the
 // pickers and the markup and location dialogs. `standard()` gives the app's; tests give their own.
 struct ActionEditorServices {
@@ -45,7 +40,7 @@ struct ActionEditorServices {
     // A link that opens a stored evidence file.
     std::function<QCoro::Task<QString>(QString path)> evidenceLink;
     std::function<QCoro::Task<bool>(QString url)> openUrl;
-    std::function<QCoro::Task<QList<PickedEvidenceFile>>(QWidget *)> pickEvidenceFiles;
+    FilesPicker pickEvidenceFiles;
     // One photo as a data address (JPEG), empty when none was chosen.
     std::function<QCoro::Task<QStringList>(QWidget *)> pickSketchPhoto;
     // The marked-up picture (a PNG data address), none when dismissed.
