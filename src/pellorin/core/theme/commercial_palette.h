@@ -33,6 +33,14 @@ inline constexpr QRgb noticeFill = 0xFFFFFBEB;
 inline constexpr QRgb noticeBorder = 0xFFF59E0B;
 inline constexpr QRgb noticeText = 0xFF7C2D12;
 
+// A line's action buttons: the breakdown (amber while the client asks for one), the internal site
+// estimate, the variation evidence; and the pending variations' amber marks.
+inline constexpr QRgb breakdownAction = 0xFF6C63FF;
+inline constexpr QRgb breakdownRequestedAction = 0xFFF59E0B;
+inline constexpr QRgb estimateAction = 0xFF0D9488;
+inline constexpr QRgb evidenceAction = 0xFF0EA5E9;
+inline constexpr QRgb pendingVariationMark = 0xFFF59E0B;
+
 // A line's journal cards: the client answered since the contractor's latest entry, or not.
 struct CardColours {
     QRgb fill;

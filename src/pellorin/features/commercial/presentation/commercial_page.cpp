@@ -8,6 +8,9 @@
 #include "features/commercial/data/commercial_logging.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/commercial/presentation/commercial_dialogs.h"
+#include "features/commercial/presentation/commercial_estimate_dialogs.h"
+#include "features/commercial/domain/internal_estimate.h"
+#include "features/projects/data/project_data_providers.h"
 #include "features/commercial/presentation/commercial_page_ports.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
 #include "features/commercial/presentation/commercial_workbook_dialogs.h"
@@ -68,6 +71,21 @@ CommercialPage::CommercialPage(Options options, Services services, QWidget *pare
     }
     if (!m_services.confirmReload) {
         m_services.confirmReload = confirmReloadLatestStatement;
+    }
+    if (!m_services.breakdownDialog) {
+        m_services.breakdownDialog = showCommercialBreakdownDialog;
+    }
+    if (!m_services.evidenceDialog) {
+        m_services.evidenceDialog = showVariationEvidenceDialog;
+    }
+    if (!m_services.cvrAllocationDialog) {
+        m_services.cvrAllocationDialog = showCvrAllocationDialog;
+    }
+    if (!m_services.estimateDialog) {
+        m_services.estimateDialog = showInternalEstimateDialog;
+    }
+    if (!m_services.resourceRequestDialog) {
+        m_services.resourceRequestDialog = showRequestResourceBreakdownDialog;
     }
     m_host = new QVBoxLayout(this);
     m_host->setContentsMargins(insets::flush);
@@ -144,6 +162,17 @@ void CommercialPage::attach(state::ProviderContainer &container) {
             m_assignments = assignments;
             startLoadWhenAllowed();
             onStateChanged();
+        },
+        true);
+    container.listen(
+        variationResourceEstimatesProvider(m_options.projectId), this,
+        [this](const state::AsyncValue<QMap<QString, VariationResourceEstimate>> &estimates) {
+            if (estimates.hasValue()) {
+                m_estimates = estimates.value();
+                if (m_view) {
+                    m_view->setEstimates(m_estimates);
+                }
+            }
         },
         true);
     container.listen(
@@ -334,7 +363,21 @@ QWidget *CommercialPage::statementBody() {
     commands.markVariationNotRequired = [this](const ProjectActionItem &record) {
         async::detach(markVariationNotRequired(record), this, lcCommercial);
     };
+    commands.requestVariationResourceBreakdown = [this](const ProjectActionItem &record) {
+        async::detach(requestVariationResourceBreakdown(record), this, lcCommercial);
+    };
+    commands.openBreakdown = [this](CommercialSection section, qint64 id) {
+        async::detach(openBreakdown(section, id), this, lcCommercial);
+    };
+    commands.openEvidence = [this](CommercialSection section, qint64 id) {
+        async::detach(openVariationEvidence(section, id), this, lcCommercial);
+    };
+    commands.openCvrAllocations = [this](qint64 id) { async::detach(openCvrAllocations(id), this, lcCommercial); };
+    commands.reviewEstimate = [this](CommercialSection section, qint64 id) {
+        async::detach(reviewInternalEstimate(section, id), this, lcCommercial);
+    };
     m_view = new CommercialStatementView(std::move(commands));
+    m_view->setEstimates(m_estimates);
     column->addWidget(m_view);
     return body;
 }
@@ -503,6 +546,84 @@ QCoro::Task<> CommercialPage::markVariationNotRequired(ProjectActionItem record)
         co_return;
     }
     co_await m_state->markVariationNotRequired(record, *comment);
+}
+
+QCoro::Task<> CommercialPage::requestVariationResourceBreakdown(ProjectActionItem record) {
+    QPointer<CommercialPage> guard(this);
+    const std::optional<QString> note = co_await m_services.resourceRequestDialog(this, record);
+    if (!guard || !m_state || !note) {
+        co_return;
+    }
+    co_await m_state->requestVariationResourceBreakdown(record, *note);
+}
+
+QCoro::Task<> CommercialPage::openBreakdown(CommercialSection section, qint64 lineId) {
+    QPointer<CommercialPage> guard(this);
+    const std::optional<CommercialLine> line = m_state ? m_state->findLine(section, lineId) : std::nullopt;
+    if (!line || !m_shownProject) {
+        co_return;
+    }
+    const std::optional<CommercialBreakdownResult> result =
+        co_await m_services.breakdownDialog(this, *m_shownProject, *line, m_state->lineFiles());
+    if (!guard || !m_state || !result) {
+        co_return;
+    }
+    co_await m_state->applyBreakdownResult(section, lineId, *result);
+}
+
+QCoro::Task<> CommercialPage::openVariationEvidence(CommercialSection section, qint64 lineId) {
+    QPointer<CommercialPage> guard(this);
+    if (section != CommercialSection::variations) {
+        co_return; // provisional sums keep no evidence of their own
+    }
+    const std::optional<CommercialLine> line = m_state ? m_state->findLine(section, lineId) : std::nullopt;
+    if (!line || !m_shownProject) {
+        co_return;
+    }
+    const std::optional<VariationEvidenceResult> result =
+        co_await m_services.evidenceDialog(this, *m_shownProject, *line, m_state->lineFiles());
+    if (!guard || !m_state || !result) {
+        co_return;
+    }
+    co_await m_state->applyVariationEvidence(lineId, *result);
+}
+
+QCoro::Task<> CommercialPage::openCvrAllocations(qint64 lineId) {
+    QPointer<CommercialPage> guard(this);
+    if (!m_state) {
+        co_return;
+    }
+    const auto input = m_state->cvrAllocationInput(lineId);
+    if (!input) {
+        co_return;
+    }
+    if (const QString *message = std::get_if<QString>(&*input)) {
+        showTransientMessage(this, *message);
+        co_return;
+    }
+    const std::optional<QList<CommercialCvrAllocation>> allocations =
+        co_await m_services.cvrAllocationDialog(this, std::get<CvrAllocationDialogInput>(*input));
+    if (!guard || !m_state || !allocations) {
+        co_return;
+    }
+    co_await m_state->applyCvrAllocations(lineId, *allocations);
+}
+
+QCoro::Task<> CommercialPage::reviewInternalEstimate(CommercialSection section, qint64 lineId) {
+    QPointer<CommercialPage> guard(this);
+    const std::optional<CommercialLine> line = m_state ? m_state->findLine(section, lineId) : std::nullopt;
+    if (!line || line->sourceActionId.isEmpty() || !m_estimates.contains(line->sourceActionId)) {
+        co_return;
+    }
+    const VariationResourceEstimate estimate = m_estimates.value(line->sourceActionId);
+    const bool copy = co_await m_services.estimateDialog(this, estimate);
+    if (!guard || !m_state || !copy) {
+        co_return;
+    }
+    m_state->updateLine(section, lineId, [estimate](CommercialLine &changed) {
+        changed.breakdownItems = commercial::breakdownRowsWithEstimate(changed.breakdownItems, estimate);
+    });
+    co_await openBreakdown(section, lineId);
 }
 
 } // namespace pellorin

@@ -3,6 +3,7 @@
 #include "features/commercial/presentation/commercial_page_state.h"
 #include "core/session/access_records.h"
 #include "features/projects/domain/project.h"
+#include "features/projects/domain/variations.h"
 #include "features/records/domain/project_action_item.h"
 #include "state/async_value.h"
 
@@ -47,6 +48,17 @@ public:
         std::function<QCoro::Task<std::optional<QString>>(QWidget *, ProjectActionItem)> notRequiredDialog;
         // Asks before the latest saved version replaces the edits on this computer.
         std::function<QCoro::Task<bool>(QWidget *)> confirmReload;
+        // The line dialogs; none when cancelled (the estimate review: whether to copy it).
+        std::function<QCoro::Task<std::optional<CommercialBreakdownResult>>(QWidget *, Project, CommercialLine,
+                                                                            CommercialLineFileServices)>
+            breakdownDialog;
+        std::function<QCoro::Task<std::optional<VariationEvidenceResult>>(QWidget *, Project, CommercialLine,
+                                                                          CommercialLineFileServices)>
+            evidenceDialog;
+        std::function<QCoro::Task<std::optional<QList<CommercialCvrAllocation>>>(QWidget *, CvrAllocationDialogInput)>
+            cvrAllocationDialog;
+        std::function<QCoro::Task<bool>(QWidget *, VariationResourceEstimate)> estimateDialog;
+        std::function<QCoro::Task<std::optional<QString>>(QWidget *, ProjectActionItem)> resourceRequestDialog;
     };
 
     explicit CommercialPage(Options options, QWidget *parent = nullptr);
@@ -61,6 +73,16 @@ public:
     QCoro::Task<> editFinancialStatement(ProjectFinancialStatement statement);
     QCoro::Task<> reloadLatest();
     QCoro::Task<> markVariationNotRequired(ProjectActionItem record);
+    QCoro::Task<> requestVariationResourceBreakdown(ProjectActionItem record);
+    // A line's cost breakdown (either register), a variation's evidence and CVR allocations: the
+    // dialog on a copy of the line, its result applied and saved at once. A line that is gone opens
+    // nothing.
+    QCoro::Task<> openBreakdown(CommercialSection section, qint64 lineId);
+    QCoro::Task<> openVariationEvidence(CommercialSection section, qint64 lineId);
+    QCoro::Task<> openCvrAllocations(qint64 lineId);
+    // A variation's internal site estimate; copying it replaces the line's earlier copy in its
+    // breakdown rows, then opens the breakdown to price them.
+    QCoro::Task<> reviewInternalEstimate(CommercialSection section, qint64 lineId);
 
 private:
     enum class Phase {
@@ -92,6 +114,7 @@ private:
     state::AsyncValue<Project> m_project;
     std::optional<Project> m_shownProject;
     state::AsyncValue<QList<ProjectActionItem>> m_records;
+    QMap<QString, VariationResourceEstimate> m_estimates;
     state::AsyncValue<std::optional<WorkspaceMember>> m_member;
     state::AsyncValue<QList<ProjectAssignment>> m_assignments;
     bool m_loadStarted = false;

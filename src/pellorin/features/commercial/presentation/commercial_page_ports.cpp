@@ -1,6 +1,9 @@
 #include "features/commercial/presentation/commercial_page_ports.h"
 
+#include "backend/backend_client.h"
 #include "core/navigation/app_navigation.h"
+#include "core/platform/app_settings.h"
+#include "core/session/backend_client_provider.h"
 #include "core/pdf/pdf_output.h"
 #include "core/platform/file_download.h"
 #include "features/auth/domain/account_settings.h"
@@ -8,12 +11,14 @@
 #include "features/commercial/data/commercial_providers.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/projects_providers.h"
+#include "features/records/data/commercial_breakdown_attachments.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/report_log/data/report_log_providers.h"
 #include "shared/sync/background_sync.h"
 #include "state/container.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QUrl>
 
 namespace pellorin {
@@ -51,6 +56,37 @@ QCoro::Task<> commercialPdfPreview(QByteArray bytes, QString name) {
 
 QCoro::Task<> commercialPdfRecord(std::shared_ptr<ReportExportRemote> remote, PdfReportExport pdf) {
     co_await recordPdfReportExport(std::move(remote), std::move(pdf));
+}
+
+using FilesScope = QPointer<state::ProviderContainer>;
+
+std::shared_ptr<CommercialBreakdownAttachmentRepository> commercialLineFiles(const FilesScope &scope) {
+    backend::BackendClient *client = scope ? scope->read(backendClientProvider) : nullptr;
+    if (!client) {
+        throw AppError(QStringLiteral("Sign in again to reach the project's files."));
+    }
+    return std::make_shared<CommercialBreakdownAttachmentRepository>(
+        std::make_shared<ClientCommercialAttachmentStorage>(*client));
+}
+
+QCoro::Task<QString> commercialLineFileUpload(FilesScope scope, QByteArray bytes, QString contentType, QString fileName,
+                                              qint64 lineId, QString projectId) {
+    const auto files = commercialLineFiles(scope);
+    co_return co_await files->upload(std::move(bytes), std::move(contentType), std::move(fileName), lineId,
+                                     std::move(projectId));
+}
+
+QCoro::Task<> commercialLineFileRemove(FilesScope scope, QStringList paths) {
+    const auto files = commercialLineFiles(scope);
+    co_await files->deleteFiles(std::move(paths));
+}
+
+QCoro::Task<> commercialLineFileOpen(FilesScope scope, QString path) {
+    const auto files = commercialLineFiles(scope);
+    const QString link = co_await files->createReviewUrl(std::move(path));
+    if (!co_await openExternalUrl(link)) {
+        throw AppError(QStringLiteral("No application could open the file."));
+    }
 }
 
 } // namespace
@@ -93,6 +129,17 @@ CommercialPagePorts commercialPagePorts(state::ProviderContainer &container, con
     };
     ports.pickWorkbook = [] { return pickClientWorkbook(); };
     ports.webAppAddress = QUrl(AccountSettings::built().webAppAddress);
+    const FilesScope files(&container);
+    ports.lineFiles.upload = [files](QByteArray bytes, QString contentType, QString fileName, qint64 lineId,
+                                     QString projectId) {
+        return commercialLineFileUpload(files, std::move(bytes), std::move(contentType), std::move(fileName), lineId,
+                                        std::move(projectId));
+    };
+    ports.lineFiles.remove = [files](QStringList paths) { return commercialLineFileRemove(files, std::move(paths)); };
+    ports.lineFiles.open = [files](QString path) { return commercialLineFileOpen(files, std::move(path)); };
+    ports.lineFiles.pick = [](QWidget *, QString title, QStringList extensions) {
+        return pickFilesWithContents(std::move(title), QStringLiteral("Supporting documents"), std::move(extensions));
+    };
     return ports;
 }
 

@@ -2,6 +2,10 @@
 
 #include "async/save_timer.h"
 #include "features/commercial/data/commercial_workbook_exchange.h"
+#include "features/commercial/presentation/commercial_breakdown_dialog.h"
+#include "features/commercial/presentation/commercial_cvr_allocation_dialog.h"
+#include "features/commercial/presentation/commercial_evidence_dialog.h"
+#include "features/commercial/presentation/commercial_line_files.h"
 #include "features/commercial/domain/commercial_document.h"
 #include "features/report_log/data/report_export_log.h"
 #include "features/projects/domain/project.h"
@@ -20,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace pellorin {
 
@@ -79,6 +84,8 @@ struct CommercialPagePorts {
     // Hands a review link's message to whoever the user wants to reach (clipboard, review e-mail,
     // share sheet); the page binds it with itself as the context.
     std::function<QCoro::Task<ExternalReviewLinkShareResult>(QString subject, QString text)> shareReviewLink;
+    // The breakdown and evidence files of the lines.
+    CommercialLineFileServices lineFiles;
 };
 
 // The two registers of a statement: the allowances (provisional sums) and the change control
@@ -198,6 +205,23 @@ public:
     // Closes a pending variation record as not required with the QS comment (the project's QS, else
     // its manager, answers); the document is not touched.
     QCoro::Task<> markVariationNotRequired(ProjectActionItem record, QString comment);
+    // Asks the site team for a pending variation's resources (the note, else the default note); the
+    // document is not touched.
+    QCoro::Task<> requestVariationResourceBreakdown(ProjectActionItem record, QString note);
+
+    // The line dialogs' results. Each is applied to the line in one change and saved at once; stored
+    // files the result no longer lists are removed only once that save stored the line without them.
+    // A line that has gone meanwhile takes nothing.
+    QCoro::Task<> applyBreakdownResult(CommercialSection section, qint64 lineId, CommercialBreakdownResult result);
+    QCoro::Task<> applyVariationEvidence(qint64 lineId, VariationEvidenceResult result);
+    QCoro::Task<> applyCvrAllocations(qint64 lineId, QList<CommercialCvrAllocation> allocations);
+    // What the allocation dialog of a variation opens on, or the message why it cannot open (no CVR of
+    // its statement, or none of its rows usable); none when the line has gone.
+    std::optional<std::variant<CvrAllocationDialogInput, QString>> cvrAllocationInput(qint64 lineId) const;
+    // The first line with that id in the register, or none.
+    std::optional<CommercialLine> findLine(CommercialSection section, qint64 lineId) const;
+    const CommercialLineFileServices &lineFiles() const { return m_ports.lineFiles; }
+
     // The working copy narrowed to the selected financial statement, for outputs.
     CommercialDocument statementForSelectedFinancialStatement() const;
 

@@ -4,6 +4,7 @@
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
 #include "features/commercial/domain/commercial_statement_text.h"
+#include "features/commercial/domain/internal_estimate.h"
 #include "features/commercial/domain/pending_variations.h"
 #include "features/commercial/presentation/commercial_view_parts.h"
 #include "shared/kit/buttons.h"
@@ -45,8 +46,9 @@ QString cpvSummary(const ProjectActionItem &record) {
 
 CommercialPendingVariationsPanel::CommercialPendingVariationsPanel(
     std::function<void(const ProjectActionItem &)> add, std::function<void(const ProjectActionItem &)> notRequired,
-    QWidget *parent)
-    : QWidget(parent), m_add(std::move(add)), m_notRequired(std::move(notRequired)) {
+    std::function<void(const ProjectActionItem &)> requestBreakdown, QWidget *parent)
+    : QWidget(parent), m_add(std::move(add)), m_notRequired(std::move(notRequired)),
+      m_requestBreakdown(std::move(requestBreakdown)) {
     setObjectName(QStringLiteral("pendingVariationsPanel"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(insets::flush);
@@ -85,13 +87,15 @@ CommercialPendingVariationsPanel::CommercialPendingVariationsPanel(
     column->addLayout(m_rows);
 }
 
-void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem> &pending, bool loading) {
-    if (m_set && pending == m_shown && loading == m_shownLoading) {
+void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem> &pending, bool loading,
+                                                  const QMap<QString, VariationResourceEstimate> &estimates) {
+    if (m_set && pending == m_shown && loading == m_shownLoading && estimates == m_shownEstimates) {
         return; // nothing the panel shows changed
     }
     m_set = true;
     m_shown = pending;
     m_shownLoading = loading;
+    m_shownEstimates = estimates;
     m_pillCaption->setText(loading ? QStringLiteral("Checking") : QStringLiteral("Pending"));
     m_pillValue->setText(loading ? QStringLiteral("...") : QString::number(pending.size()));
     while (QLayoutItem *item = m_rows->takeAt(0)) {
@@ -135,7 +139,32 @@ void CommercialPendingVariationsPanel::setRecords(const QList<ProjectActionItem>
             more->setMaximumHeight(more->fontMetrics().lineSpacing() * 2);
             texts->addWidget(more);
         }
+        const auto estimate = estimates.constFind(record.id);
+        const bool hasEstimate = estimate != estimates.cend() && !estimate->isEmpty();
+        if (hasEstimate) {
+            auto *summaryRow = new QHBoxLayout;
+            summaryRow->setSpacing(space::hairline);
+            auto *lock = new QLabel;
+            lock->setPixmap(materialPixmap(u"lock", QColor(commercialpalette::estimateAction), 14));
+            summaryRow->addWidget(lock);
+            QLabel *estimateText = cpvText(commercial::internalEstimateSummary(*estimate), QStringLiteral("caption"));
+            estimateText->setObjectName(QStringLiteral("pendingEstimateSummary"));
+            summaryRow->addWidget(estimateText, 1);
+            texts->addLayout(summaryRow);
+        }
         rowLayout->addLayout(texts, 1);
+        const bool requested = record.tags.contains(commercial::variation_tags::breakdownRequested) && !hasEstimate;
+        PellorinButton *request =
+            outlinedButton(requested ? QStringLiteral("Breakdown requested") : QStringLiteral("Request breakdown"),
+                           QStringLiteral("engineering"));
+        request->setObjectName(QStringLiteral("pendingRequestBreakdown"));
+        request->setEnabled(!requested);
+        connect(request, &QPushButton::clicked, this, [this, record] {
+            if (m_requestBreakdown) {
+                m_requestBreakdown(record);
+            }
+        });
+        rowLayout->addWidget(request, 0, Qt::AlignTop);
         PellorinButton *notRequired = outlinedButton(QStringLiteral("Not required"), QStringLiteral("cancel"));
         notRequired->setObjectName(QStringLiteral("pendingNotRequired"));
         connect(notRequired, &QPushButton::clicked, this, [this, record] {
@@ -188,6 +217,10 @@ PellorinButton *CommercialPendingVariationsPanel::rowButton(const QString &id, c
 
 PellorinButton *CommercialPendingVariationsPanel::addButton(const QString &id) const {
     return rowButton(id, QStringLiteral("addPendingVariation"));
+}
+
+PellorinButton *CommercialPendingVariationsPanel::requestBreakdownButton(const QString &id) const {
+    return rowButton(id, QStringLiteral("pendingRequestBreakdown"));
 }
 
 PellorinButton *CommercialPendingVariationsPanel::notRequiredButton(const QString &id) const {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "features/projects/domain/variations.h"
 #include "features/records/domain/project_action_item.h"
 
 #include <QList>
+#include <QMap>
 #include <QWidget>
 
 #include <functional>
@@ -16,8 +18,9 @@ class PellorinButton;
 
 // The variation records logged in Actions that are not yet in the shown statement, between its two
 // registers: a header with the count (or "Checking" while the records load) and one row per record
-// with its reference, title, who asked, when and for how much, the button that closes it as not
-// required and the one that turns it into a variation line. The view leaves it out when nothing is pending and the records have loaded. Record
+// with its reference, title, who asked, when and for how much (and the site team's internal estimate
+// when there is one), the buttons that ask the site team for the resources, close it as not required
+// and turn it into a variation line. The view leaves it out when nothing is pending and the records have loaded. Record
 // texts are shown as plain text.
 class CommercialPendingVariationsPanel : public QWidget {
     Q_OBJECT
@@ -25,8 +28,12 @@ class CommercialPendingVariationsPanel : public QWidget {
 public:
     CommercialPendingVariationsPanel(std::function<void(const ProjectActionItem &)> add,
                                      std::function<void(const ProjectActionItem &)> notRequired,
+                                     std::function<void(const ProjectActionItem &)> requestBreakdown,
                                      QWidget *parent = nullptr);
-    void setRecords(const QList<ProjectActionItem> &pending, bool loading);
+    // `estimates`: the site team's internal estimates by record id; a row with one that is not empty
+    // shows its summary.
+    void setRecords(const QList<ProjectActionItem> &pending, bool loading,
+                    const QMap<QString, VariationResourceEstimate> &estimates = {});
 
     QString pillText() const;
     // Each row's texts joined with "|": badge, title, summary line.
@@ -34,12 +41,15 @@ public:
     // The "Add variation" or "Not required" button of the row of record `id`, or null.
     PellorinButton *addButton(const QString &id) const;
     PellorinButton *notRequiredButton(const QString &id) const;
+    PellorinButton *requestBreakdownButton(const QString &id) const;
 
 private:
     PellorinButton *rowButton(const QString &id, const QString &name) const;
 
     std::function<void(const ProjectActionItem &)> m_add;
     std::function<void(const ProjectActionItem &)> m_notRequired;
+    std::function<void(const ProjectActionItem &)> m_requestBreakdown;
+    QMap<QString, VariationResourceEstimate> m_shownEstimates;
     QLabel *m_pillCaption = nullptr;
     QLabel *m_pillValue = nullptr;
     QVBoxLayout *m_rows = nullptr;

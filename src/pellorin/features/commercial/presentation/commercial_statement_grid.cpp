@@ -6,7 +6,9 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/values/instant.h"
 #include "features/commercial/data/commercial_logging.h"
+#include "features/commercial/domain/commercial_approval_status.h"
 #include "features/commercial/domain/commercial_journal.h"
+#include "features/commercial/domain/commercial_money.h"
 #include "features/commercial/domain/commercial_statement_text.h"
 #include "features/commercial/presentation/commercial_view_parts.h"
 #include "shared/kit/buttons.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QJsonValue>
 #include <QLabel>
 #include <QMenu>
 #include <QSet>
@@ -36,6 +39,16 @@ constexpr int kDataRowWithCardsHeight = 160;
 constexpr int kRowsPerPass = 24;
 constexpr int kPillWidth = 122;
 constexpr int kTooltipDelay = 550;
+
+// The item count of a line's internal estimate when it has one that is not empty.
+std::optional<qsizetype> csgEstimateItems(const QMap<QString, VariationResourceEstimate> &estimates,
+                                          const CommercialLine &line) {
+    const auto found = estimates.constFind(line.sourceActionId);
+    if (line.sourceActionId.isEmpty() || found == estimates.cend() || found->isEmpty()) {
+        return std::nullopt;
+    }
+    return found->items.size();
+}
 
 QLabel *csgText(const QString &text, const QString &role = {}) {
     auto *label = new QLabel(text);
@@ -154,6 +167,16 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     m_fields.insert(QStringLiteral("requestedDate"), date);
     request->addWidget(date, 2);
     descriptionColumn->addLayout(request);
+    if (variations) {
+        m_allocate = outlinedButton(QStringLiteral("Allocate value to CVR"));
+        m_allocate->setObjectName(QStringLiteral("allocateToCvr"));
+        connect(m_allocate, &QPushButton::clicked, this, [this] {
+            if (m_callbacks.openCvrAllocations) {
+                m_callbacks.openCvrAllocations(m_id);
+            }
+        });
+        descriptionColumn->addWidget(m_allocate);
+    }
     descriptionColumn->addStretch(1);
     addCommercialGridCell(row, description, kCommercialGridUnits[1]);
 
@@ -255,6 +278,39 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     auto *actions = new QWidget;
     auto *actionsColumn = new QVBoxLayout(actions);
     actionsColumn->setContentsMargins(space::hairline, space::tight, space::hairline, space::tight);
+    const auto action = [this, actionsColumn](const QString &name, std::function<void()> press) {
+        auto *button = new QToolButton;
+        button->setObjectName(name);
+        button->setProperty("variant", QStringLiteral("icon"));
+        button->setProperty(kTooltipDelayProperty, kTooltipDelay);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(button, &QToolButton::clicked, this, std::move(press));
+        actionsColumn->addWidget(button, 0, Qt::AlignHCenter);
+        return button;
+    };
+    m_breakdown = action(QStringLiteral("openBreakdown"), [this] {
+        if (m_callbacks.openBreakdown) {
+            m_callbacks.openBreakdown(m_section, m_id);
+        }
+    });
+    if (variations) {
+        m_estimate = action(QStringLiteral("reviewEstimate"), [this] {
+            if (m_callbacks.reviewEstimate) {
+                m_callbacks.reviewEstimate(m_section, m_id);
+            }
+        });
+        m_estimate->setIcon(materialIcon(u"engineering", QColor(commercialpalette::estimateAction), 18));
+        m_estimate->setToolTip(
+            QStringLiteral("Review the internal site resource estimate. This is never shown to the client."));
+        m_estimate->hide();
+        m_evidence = action(QStringLiteral("openEvidence"), [this] {
+            if (m_callbacks.openEvidence) {
+                m_callbacks.openEvidence(m_section, m_id);
+            }
+        });
+        m_evidence->setIcon(materialIcon(u"folder", QColor(commercialpalette::evidenceAction), 18));
+        m_evidence->setToolTip(QStringLiteral("Attach the breakdown sent by email and the client approval evidence."));
+    }
     m_delete = symbolButton(QStringLiteral("delete"), QStringLiteral("Delete this row."));
     m_delete->setObjectName(QStringLiteral("deleteLine"));
     m_delete->setProperty(kTooltipDelayProperty, kTooltipDelay);
@@ -319,6 +375,58 @@ void CommercialGridRow::setLine(const CommercialLine &line) {
     }
     colourStatus(line.status);
     setJournal(line);
+    setActions(line);
+}
+
+void CommercialGridRow::setActions(const CommercialLine &line) {
+    const bool issued = commercial::hasIssuedBreakdown(line);
+    const bool requested = commercial::clientResponseValue(line.clientStatus) == QLatin1String("Breakdown requested");
+    const bool draft = commercial::hasBreakdownDraft(line);
+    const qsizetype evidence = line.externalBreakdownAttachments.size() + line.approvalEvidenceAttachments.size();
+    QString allocation;
+    if (m_allocate) {
+        if (!line.cvrAllocations.isEmpty()) {
+            double total = 0;
+            for (const CommercialCvrAllocation &share : line.cvrAllocations) {
+                total += commercial::moneyValue(QJsonValue(share.amount));
+            }
+            const qsizetype count = line.cvrAllocations.size();
+            allocation = QString::number(count) + QStringLiteral(" CVR allocation") +
+                         (count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" \u00B7 ") +
+                         commercial::moneyText(total);
+        } else if (!line.costTrade.trimmed().isEmpty()) {
+            allocation = QStringLiteral("Allocate to CVR \u00B7 ") + line.costTrade;
+        } else {
+            allocation = QStringLiteral("Allocate value to CVR");
+        }
+    }
+    const QString shown =
+        QStringLiteral("%1|%2|%3|%4|%5").arg(issued).arg(requested).arg(draft).arg(evidence).arg(allocation);
+    if (shown == m_actionsShown) {
+        return;
+    }
+    m_actionsShown = shown;
+    m_breakdown->setIcon(materialIcon(
+        issued ? u"receipt_long" : u"calculate",
+        QColor(requested ? commercialpalette::breakdownRequestedAction : commercialpalette::breakdownAction), 18));
+    m_breakdown->setToolTip(issued  ? QStringLiteral("Open the issued cost breakdown.")
+                            : draft ? QStringLiteral("Continue the draft cost breakdown.")
+                                    : QStringLiteral("Prepare a cost breakdown for client review."));
+    if (m_evidence) {
+        m_evidence->setText(evidence > 0 ? QString::number(evidence) : QString());
+        m_evidence->setToolButtonStyle(evidence > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    }
+    if (m_allocate) {
+        m_allocate->setText(allocation);
+    }
+}
+
+void CommercialGridRow::setEstimateItems(std::optional<qsizetype> items) {
+    if (!m_estimate) {
+        return;
+    }
+    m_estimate->setVisible(items.has_value());
+    m_estimate->setText(items ? QString::number(*items) : QString());
 }
 
 void CommercialGridRow::colourStatus(const QString &status) {
@@ -589,12 +697,25 @@ void CommercialSectionPanel::setLines(const QString &caption, const QList<Commer
                QStringLiteral("Net movement ") + commercial::moneyText(totals.addTotal - totals.omitTotal));
 }
 
+void CommercialSectionPanel::setEstimates(const QMap<QString, VariationResourceEstimate> &estimates) {
+    if (estimates == m_estimates) {
+        return;
+    }
+    m_estimates = estimates;
+    for (Slot *slot : std::as_const(m_order)) {
+        if (slot->row) {
+            slot->row->setEstimateItems(csgEstimateItems(m_estimates, slot->line));
+        }
+    }
+}
+
 void CommercialSectionPanel::buildRow(Slot &slot) {
     auto *row = new CommercialGridRow(m_section, slot.line.id, m_callbacks,
                                       [this](QWidget *context, QDate initial, QDate first, QDate last) {
                                           return m_pickDate(context, initial, first, last);
                                       });
     row->setLine(slot.line);
+    row->setEstimateItems(csgEstimateItems(m_estimates, slot.line));
     QWidget *placeholder = slot.place;
     m_rows->insertWidget(m_rows->indexOf(placeholder), row);
     m_rows->removeWidget(placeholder);

@@ -2,11 +2,13 @@
 
 #include "features/commercial/domain/commercial_document.h"
 #include "features/commercial/domain/commercial_totals.h"
+#include "features/projects/domain/variations.h"
 #include "features/commercial/presentation/commercial_page_state.h"
 #include "features/commercial/presentation/commercial_valuation_schedule.h"
 
 #include <QCoroTask>
 #include <QHash>
+#include <QMap>
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
@@ -43,6 +45,12 @@ struct CommercialRowCallbacks {
     std::function<void(CommercialSection, qint64, std::function<void(CommercialLine &)>)> updateLine;
     std::function<void(CommercialSection, qint64, QString)> submitContractorReply;
     std::function<void(CommercialSection, qint64)> deleteLine;
+    // The line dialogs: its cost breakdown, a variation's evidence and CVR allocations, and the review
+    // of a variation's internal site estimate.
+    std::function<void(CommercialSection, qint64)> openBreakdown;
+    std::function<void(CommercialSection, qint64)> openEvidence;
+    std::function<void(qint64)> openCvrAllocations;
+    std::function<void(CommercialSection, qint64)> reviewEstimate;
 };
 
 // One line of a register. Each text field sends its whole text on every change and takes a new value
@@ -55,6 +63,9 @@ public:
     CommercialGridRow(CommercialSection section, qint64 lineId, CommercialRowCallbacks callbacks,
                       CommercialDatePicker pickDate, QWidget *parent = nullptr);
     void setLine(const CommercialLine &line);
+    // The internal site estimate of the line's source record (a variation's; none when it has none or
+    // it is empty): its button shows with the number of its items.
+    void setEstimateItems(std::optional<qsizetype> items);
 
     QLineEdit *field(const QString &key) const { return m_fields.value(key); }
     QLabel *valueLabel() const { return m_value; }
@@ -62,6 +73,10 @@ public:
     QComboBox *statusList() const { return m_status; }
     PellorinButton *replyButton() const { return m_reply; }
     QAbstractButton *deleteButton() const { return m_delete; }
+    QToolButton *breakdownButton() const { return m_breakdown; }
+    QToolButton *estimateButton() const { return m_estimate; }
+    QToolButton *evidenceButton() const { return m_evidence; }
+    PellorinButton *allocationButton() const { return m_allocate; }
     // The journal cards shown, newest first, and whether they use the client-update colours.
     QStringList journalCards() const;
     bool journalShowsClientUpdate() const { return m_clientUpdate; }
@@ -74,6 +89,7 @@ private:
     QLineEdit *edit(const QString &key, const QString &hint, std::function<void(CommercialLine &, QString)> apply);
     void change(std::function<void(CommercialLine &)> apply);
     void setJournal(const CommercialLine &line);
+    void setActions(const CommercialLine &line);
     void colourStatus(const QString &status);
 
     CommercialSection m_section;
@@ -88,6 +104,11 @@ private:
     QString m_statusColoured;
     PellorinButton *m_reply = nullptr;
     QAbstractButton *m_delete = nullptr;
+    QToolButton *m_breakdown = nullptr;
+    QToolButton *m_estimate = nullptr;
+    QToolButton *m_evidence = nullptr;
+    PellorinButton *m_allocate = nullptr;
+    QString m_actionsShown;
     QVBoxLayout *m_cards = nullptr;
     QString m_journalSource;
     QString m_journalShown;
@@ -110,6 +131,8 @@ public:
     void setLines(const QString &caption, const QList<CommercialLine> &lines, const commercial::SectionTotals &totals,
                   bool canAdd);
     void setDatePicker(CommercialDatePicker pickDate) { m_pickDate = std::move(pickDate); }
+    // The site team's estimates by source record; built rows show theirs at once, later ones when built.
+    void setEstimates(const QMap<QString, VariationResourceEstimate> &estimates);
 
     // The row of a line, built now if it was not yet; null for a line not shown.
     CommercialGridRow *row(qint64 lineId);
@@ -147,6 +170,7 @@ private:
     QList<QPointer<QWidget>> m_watched;
     bool m_buildScheduled = false;
     QList<QLabel *> m_totals; // omit, add, net
+    QMap<QString, VariationResourceEstimate> m_estimates;
 };
 
 } // namespace pellorin

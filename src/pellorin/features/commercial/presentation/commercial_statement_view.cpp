@@ -73,6 +73,26 @@ CommercialStatementView::CommercialStatementView(CommercialStatementCommands com
         m_commands.submitContractorReply(section, id, text);
     };
     rows.deleteLine = [this](CommercialSection section, qint64 id) { m_commands.deleteLine(section, id); };
+    rows.openBreakdown = [this](CommercialSection section, qint64 id) {
+        if (m_commands.openBreakdown) {
+            m_commands.openBreakdown(section, id);
+        }
+    };
+    rows.openEvidence = [this](CommercialSection section, qint64 id) {
+        if (m_commands.openEvidence) {
+            m_commands.openEvidence(section, id);
+        }
+    };
+    rows.openCvrAllocations = [this](qint64 id) {
+        if (m_commands.openCvrAllocations) {
+            m_commands.openCvrAllocations(id);
+        }
+    };
+    rows.reviewEstimate = [this](CommercialSection section, qint64 id) {
+        if (m_commands.reviewEstimate) {
+            m_commands.reviewEstimate(section, id);
+        }
+    };
     m_provisional = new CommercialSectionPanel(CommercialSection::provisionalSums, rows,
                                                [this] { m_commands.addLine(CommercialSection::provisionalSums); });
     column->addWidget(new PortalPanel(m_provisional, insets::panel, true));
@@ -85,6 +105,11 @@ CommercialStatementView::CommercialStatementView(CommercialStatementCommands com
         [this](const ProjectActionItem &record) {
             if (m_commands.markVariationNotRequired) {
                 m_commands.markVariationNotRequired(record);
+            }
+        },
+        [this](const ProjectActionItem &record) {
+            if (m_commands.requestVariationResourceBreakdown) {
+                m_commands.requestVariationResourceBreakdown(record);
             }
         });
     m_pendingFrame = new PortalPanel(m_pending, insets::panel, true);
@@ -177,11 +202,23 @@ void CommercialStatementView::setInput(const Project &project, const CommercialD
     m_totals->setFigures(totals, document.vatRate, entries, selectedStatementId.has_value());
 
     if (selectedStatementId) {
+        m_shownVariations = variations;
         const QList<ProjectActionItem> pending = commercial::pendingVariationActions(m_shownRecords, variations);
-        m_pending->setRecords(pending, recordsLoading);
+        m_pending->setRecords(pending, recordsLoading, m_estimates);
         m_pendingFrame->setVisible(recordsLoading || !pending.isEmpty());
     } else {
         m_pendingFrame->setVisible(false);
+    }
+}
+
+void CommercialStatementView::setEstimates(const QMap<QString, VariationResourceEstimate> &estimates) {
+    if (estimates == m_estimates) {
+        return;
+    }
+    m_estimates = estimates;
+    m_variations->setEstimates(estimates);
+    if (!m_pendingFrame->isHidden()) {
+        m_pending->setRecords(commercial::pendingVariationActions(m_shownRecords, m_shownVariations), false, estimates);
     }
 }
 

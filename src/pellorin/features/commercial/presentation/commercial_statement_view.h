@@ -4,9 +4,11 @@
 #include "features/commercial/domain/statement_line_figures.h"
 #include "features/commercial/presentation/commercial_page_state.h"
 #include "features/projects/domain/project.h"
+#include "features/projects/domain/variations.h"
 #include "features/records/domain/project_action_item.h"
 
 #include <QHash>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -39,6 +41,11 @@ struct CommercialStatementCommands {
     std::function<void(ProjectFinancialStatement)> editFinancialStatement;
     std::function<void(ProjectActionItem)> addVariationFromAction;
     std::function<void(ProjectActionItem)> markVariationNotRequired;
+    std::function<void(ProjectActionItem)> requestVariationResourceBreakdown;
+    std::function<void(CommercialSection, qint64)> openBreakdown;
+    std::function<void(CommercialSection, qint64)> openEvidence;
+    std::function<void(qint64)> openCvrAllocations;
+    std::function<void(CommercialSection, qint64)> reviewEstimate;
 };
 
 // The body of the financial statement screen: the introduction, the funding packages, four headline
@@ -57,6 +64,8 @@ public:
     void setInput(const Project &project, const CommercialDocument &document,
                   const std::optional<QString> &selectedStatementId, const QList<ProjectActionItem> &records,
                   bool recordsLoading);
+    // The site team's internal estimates of the project's variations, by record id.
+    void setEstimates(const QMap<QString, VariationResourceEstimate> &estimates);
 
     CommercialMetricsGrid *metrics() const { return m_metrics; }
     CommercialSectionPanel *provisionalSums() const { return m_provisional; }
@@ -82,6 +91,8 @@ private:
     QWidget *m_pendingFrame = nullptr;
     CommercialGrandTotalsPanel *m_totals = nullptr;
     QList<ProjectActionItem> m_shownRecords;
+    QList<CommercialLine> m_shownVariations;
+    QMap<QString, VariationResourceEstimate> m_estimates;
     // Each line's figures, read again only for the lines an edit changed.
     commercial::StatementLineFigures m_lineFigures;
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "features/projects/domain/variations.h"
+#include "features/records/domain/project_action_item.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace pellorin {
+
+// Asks the site team for a variation's labour, materials and plant: the QS note trimmed (possibly
+// empty), or none when cancelled.
+QCoro::Task<std::optional<QString>> showRequestResourceBreakdownDialog(QWidget *parent, ProjectActionItem record);
+
+// The site team's internal estimate of a variation, never shown to the client: true when the QS
+// chose to copy it into the line's draft breakdown.
+QCoro::Task<bool> showInternalEstimateDialog(QWidget *parent, VariationResourceEstimate estimate);
+
+} // namespace pellorin
