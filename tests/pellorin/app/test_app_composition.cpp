@@ -20,6 +20,8 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/commercial/presentation/commercial_page.h"
+#include "features/commercial/presentation/commercial_pending_variations.h"
+#include "features/commercial/presentation/commercial_statement_grid.h"
 #include "features/commercial/presentation/commercial_statement_view.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
 #include "features/dashboard/domain/project_controls.h"
@@ -949,6 +951,149 @@ private Q_SLOTS:
         back->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard?breakdown=commercial"),
                                   10000);
+    }
+
+    // A variation's line dialogs open from the statement's rows: "Request breakdown" writes the
+    // request on the pending record; a variation row's breakdown stores a picked file in the project's
+    // storage with the draft, and the file goes from storage only once the draft without it is saved;
+    // the evidence button opens its dialog and the allocation button says when there is no CVR yet.
+    void theStatementRowsOpenTheirLineDialogs() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const std::shared_ptr<ProjectActionItemsRepository> records =
+            m_app->container().read(projectActionItemsRepositoryProvider);
+        QVERIFY(records);
+        ProjectActionItem variation;
+        variation.id = QStringLiteral("dialogs-variation-") + QString::number(Instant::now().utcMicroseconds());
+        variation.projectId = m_projectId;
+        variation.category = QStringLiteral("Variation");
+        variation.title = QStringLiteral("Extra window ") + variation.id.right(6);
+        variation.costImpact = QCborValue(qint64(450));
+        async::waitForTask(records->create(variation));
+        const auto stored = [&]() -> std::optional<ProjectActionItem> {
+            for (const ProjectActionItem &record : async::waitForTask(records->listForProject(m_projectId))) {
+                if (record.id == variation.id) {
+                    return record;
+                }
+            }
+            return std::nullopt;
+        };
+
+        m_app->router()->go(QStringLiteral("/projects/") + m_projectId + QStringLiteral("/commercial"));
+        CommercialStatementView *view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((view = m_app->findChild<CommercialStatementView *>()) && view->isVisible(), 15000);
+        CommercialPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = m_app->findChild<CommercialPage *>()) && page->pageState(), 10000);
+        if (!page->pageState()->selectedStatementId() &&
+            !page->pageState()->statement().financialStatements.isEmpty()) {
+            page->pageState()->setSelectedStatementId(page->pageState()->statement().financialStatements.first().id);
+        }
+
+        PellorinButton *request = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (request = view->pendingVariations()->requestBreakdownButton(variation.id)) && request->isVisible(), 15000);
+        request->click();
+        QWidget *ask = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (ask = m_app->findChild<QDialog *>(QStringLiteral("requestResourceBreakdownDialog"))) && ask->isVisible(),
+            10000);
+        ask->findChild<QAbstractButton *>(QStringLiteral("sendResourceRequest"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(stored() && stored()->clientStatus == QStringLiteral("Breakdown requested"), 15000);
+        QVERIFY(stored()->tags.contains(QStringLiteral("qs-resource-breakdown-requested")));
+        QTRY_VERIFY_WITH_TIMEOUT((request = view->pendingVariations()->requestBreakdownButton(variation.id)) &&
+                                     !request->isEnabled() && request->text() == QStringLiteral("Breakdown requested"),
+                                 15000);
+
+        view->pendingVariations()->addButton(variation.id)->click();
+        qint64 lineId = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const CommercialLine &line : page->pageState()->statement().variations) {
+                    if (line.sourceActionId == variation.id) {
+                        lineId = line.id;
+                    }
+                }
+                return lineId != 0;
+            }(),
+            10000);
+        CommercialGridRow *row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = view->variations()->row(lineId)) && row->breakdownButton(), 10000);
+
+        // The allocation button: no CVR of this statement yet.
+        row->allocationButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(TransientMessage::current(page) &&
+                                     TransientMessage::current(page)->text() ==
+                                         QStringLiteral("Create and save this Financial Statement\u2019s CVR before "
+                                                        "allocating variation value."),
+                                 10000);
+
+        // The breakdown with a picked file, through the app's own file dialog and storage.
+        const QString file = m_dir.filePath(QStringLiteral("door-quote.pdf"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("%PDF-1.4 quote");
+        }
+        row->breakdownButton()->click();
+        QDialog *breakdown = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (breakdown = m_app->findChild<QDialog *>(QStringLiteral("commercialBreakdownDialog"))) &&
+                breakdown->isVisible(),
+            10000);
+        breakdown->findChild<QAbstractButton *>(QStringLiteral("breakdownUploadFiles"))->click();
+        QFileDialog *picker = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *top : QApplication::topLevelWidgets()) {
+                    if ((picker = qobject_cast<QFileDialog *>(top)) && picker->isVisible()) {
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        picker->selectFile(file);
+        static_cast<QDialog *>(picker)->accept();
+        QTRY_VERIFY_WITH_TIMEOUT(breakdown->findChild<QWidget *>(QStringLiteral("breakdownAttachment")), 20000);
+        breakdown->findChild<QAbstractButton *>(QStringLiteral("breakdownSaveDraft"))->click();
+        const auto lineNow = [&] { return page->pageState()->findLine(CommercialSection::variations, lineId); };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            lineNow() && lineNow()->breakdownAttachments.size() == 1 && page->pageState()->isSaved(), 20000);
+        const QString path = lineNow()->breakdownAttachments.first().storagePath;
+        QVERIFY2(path.startsWith(m_projectId + u'/' + QString::number(lineId) + u'/'), qPrintable(path));
+        pellorin::testing::BackendHttp http;
+        const auto objectStatus = [&] {
+            return http
+                .get(QStringLiteral("/storage/v1/object/commercial-breakdown-attachments/") + path, http.serviceKey)
+                .status;
+        };
+        QCOMPARE(objectStatus(), 200);
+
+        // Removing it takes it off the list; storage lets it go once the draft without it is stored.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->findChild<QDialog *>(QStringLiteral("commercialBreakdownDialog")), 10000);
+        row->breakdownButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (breakdown = m_app->findChild<QDialog *>(QStringLiteral("commercialBreakdownDialog"))) &&
+                breakdown->isVisible(),
+            10000);
+        breakdown->findChild<QToolButton *>(QStringLiteral("breakdownRemoveAttachment"))->click();
+        QCOMPARE(objectStatus(), 200);
+        breakdown->findChild<QAbstractButton *>(QStringLiteral("breakdownSaveDraft"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(lineNow() && lineNow()->breakdownAttachments.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(objectStatus() != 200, 20000);
+
+        // The evidence button opens the variation's evidence.
+        row->evidenceButton()->click();
+        QDialog *evidence = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((evidence = m_app->findChild<QDialog *>(QStringLiteral("variationEvidenceDialog"))) &&
+                                     evidence->isVisible(),
+                                 10000);
+        evidence->reject();
     }
 
     // A PDF issued from the records register is logged and goes up at once: its row and its object
