@@ -1001,8 +1001,7 @@ private Q_SLOTS:
             line.clientApprovalStatus = QStringLiteral("Approved");
             line.clientComments = QStringLiteral("  Go ahead  ");
         }
-        page.desk->picked =
-            PickedFile{QStringLiteral("returned.xlsx"), buildCommercialFinancialStatementXlsx(data)};
+        page.desk->picked = PickedFile{QStringLiteral("returned.xlsx"), buildCommercialFinancialStatementXlsx(data)};
     }
 
     void importFailures_data() {

@@ -190,21 +190,40 @@ private Q_SLOTS:
         }
     }
 
+    // The statement's line dialogs take files off storage once the statement without them is stored,
+    // as the member who edits it: everyone the document admits may remove a line's files, nobody else.
+    void deletesRemoveOnlyWhatTheMemberMayChange_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("administrator") << "admin" << true;
+        QTest::newRow("commercial flag") << "commercial" << true;
+        QTest::newRow("variations flag") << "variations" << true;
+        QTest::newRow("records editor only") << "editor" << false;
+        QTest::newRow("no flags") << "viewer" << false;
+        QTest::newRow("another company") << "outsider" << false;
+    }
     void deletesRemoveOnlyWhatTheMemberMayChange() {
+        QFETCH(QString, who);
+        QFETCH(bool, allowed);
         LiveAttachmentsApp commercial(emails["commercial"]);
-        LiveAttachmentsApp viewer(emails["viewer"]);
+        LiveAttachmentsApp member(emails[who]);
         const QString first =
             async::waitForTask(commercial.repository->upload("1", "text/plain", "a.txt", 9, projectA));
         const QString second =
             async::waitForTask(commercial.repository->upload("2", "text/plain", "a.txt", 9, projectA));
         QVERIFY(first != second);
 
-        async::waitForTask(viewer.repository->deleteFiles({first}));
-        QCOMPARE(b.openLink(signedLinkOf(first)).status, 200);
-
-        async::waitForTask(commercial.repository->deleteFiles({first, "   ", second}));
-        QVERIFY(liveAttachmentRefused(commercial.repository->createReviewUrl(first)));
-        QVERIFY(liveAttachmentRefused(commercial.repository->createReviewUrl(second)));
+        try {
+            async::waitForTask(member.repository->deleteFiles({first, "   ", second}));
+        } catch (const std::exception &) {
+            // A refusal may be an error or an answer that removed nothing; the files tell.
+        }
+        QCOMPARE(liveAttachmentRefused(commercial.repository->createReviewUrl(first)), allowed);
+        QCOMPARE(liveAttachmentRefused(commercial.repository->createReviewUrl(second)), allowed);
+        if (!allowed) {
+            QCOMPARE(b.openLink(signedLinkOf(first)).status, 200);
+            async::waitForTask(commercial.repository->deleteFiles({first, second}));
+        }
     }
 
     void signedInMembersGetSignedLinksEvenWithAToken() {

@@ -22,7 +22,7 @@ namespace pellorin {
 
 namespace {
 
-QLabel *caText(const QString &text, const QString &role = {}) {
+QLabel *cadText(const QString &text, const QString &role = {}) {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -39,13 +39,13 @@ public:
           m_approved(commercial::approvedClientValue(m_input.line)) {
         setObjectName(QStringLiteral("cvrAllocationDialog"));
         const QString item = m_input.line.item.isEmpty() ? QStringLiteral("Variation") : m_input.line.item;
-        QLabel *heading = caText(item + QStringLiteral(" \u00B7 ") + m_input.line.description +
-                                     QStringLiteral("\nApproved client value: ") + commercial::moneyText(m_approved),
-                                 "title");
+        QLabel *heading = cadText(item + QStringLiteral(" \u00B7 ") + m_input.line.description +
+                                      QStringLiteral("\nApproved client value: ") + commercial::moneyText(m_approved),
+                                  "title");
         heading->setObjectName(QStringLiteral("cvrAllocationHeading"));
         content()->addWidget(heading);
-        content()->addWidget(caText(QStringLiteral("Split the client value across any CVR rows. Each allocation will "
-                                                   "request its own forecast cost unless it is marked value only.")));
+        content()->addWidget(cadText(QStringLiteral("Split the client value across any CVR rows. Each allocation will "
+                                                    "request its own forecast cost unless it is marked value only.")));
         m_rowsHost = new QWidget;
         m_rows = new QVBoxLayout(m_rowsHost);
         m_rows->setContentsMargins(0, 0, 0, 0);
@@ -69,11 +69,11 @@ public:
         });
         footer->addWidget(add);
         footer->addStretch(1);
-        m_summary = caText(QString());
+        m_summary = cadText(QString());
         m_summary->setObjectName(QStringLiteral("cvrAllocationSummary"));
         footer->addWidget(m_summary);
         content()->addLayout(footer);
-        m_error = caText(QString(), "error");
+        m_error = cadText(QString(), "error");
         m_error->setObjectName(QStringLiteral("cvrAllocationError"));
         content()->addWidget(m_error);
         addRejectButton(QStringLiteral("Cancel"));
@@ -135,7 +135,7 @@ private:
             delete item;
         }
         if (m_input.allocations.isEmpty()) {
-            QLabel *none = caText(QStringLiteral("No CVR allocations added yet."), "muted");
+            QLabel *none = cadText(QStringLiteral("No CVR allocations added yet."), "muted");
             none->setAlignment(Qt::AlignCenter);
             none->setObjectName(QStringLiteral("cvrNoAllocations"));
             m_rows->addWidget(none);
@@ -155,7 +155,7 @@ private:
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *destinationColumn = new QVBoxLayout;
-        destinationColumn->addWidget(caText(QStringLiteral("CVR destination"), "caption"));
+        destinationColumn->addWidget(cadText(QStringLiteral("CVR destination"), "caption"));
         auto *destination = new QComboBox;
         destination->setObjectName(QStringLiteral("cvrDestination"));
         int shown = -1;
@@ -177,9 +177,9 @@ private:
         destinationColumn->addWidget(destination);
         layout->addLayout(destinationColumn, 3);
         auto *valueColumn = new QVBoxLayout;
-        valueColumn->addWidget(caText(QStringLiteral("Client value"), "caption"));
+        valueColumn->addWidget(cadText(QStringLiteral("Client value"), "caption"));
         auto *valueRow = new QHBoxLayout;
-        valueRow->addWidget(caText(QStringLiteral("\u00A3 ")));
+        valueRow->addWidget(cadText(QStringLiteral("\u00A3 ")));
         auto *amount = new QLineEdit(allocation.amount);
         amount->setObjectName(QStringLiteral("cvrAllocationAmount"));
         connect(amount, &QLineEdit::textEdited, this, [this, id](const QString &text) {
