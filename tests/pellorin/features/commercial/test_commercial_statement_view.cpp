@@ -39,6 +39,7 @@ struct ViewHarness {
     bool recordsLoading = false;
     QStringList addedFromRecords;
     QStringList notRequired;
+    QStringList opened; // the line dialogs the rows asked for
     std::unique_ptr<CommercialStatementView> view;
     CommercialStatementView *placed = nullptr;
 
@@ -91,6 +92,18 @@ struct ViewHarness {
         commands.editFinancialStatement = [](ProjectFinancialStatement) {};
         commands.addVariationFromAction = [this](const ProjectActionItem &record) { addedFromRecords << record.id; };
         commands.markVariationNotRequired = [this](const ProjectActionItem &record) { notRequired << record.id; };
+        commands.openBreakdown = [this](CommercialSection section, qint64 id) {
+            opened << QStringLiteral("breakdown:") + commercialSectionName(section) + u':' + QString::number(id);
+        };
+        commands.openEvidence = [this](CommercialSection, qint64 id) {
+            opened << QStringLiteral("evidence:") + QString::number(id);
+        };
+        commands.openCvrAllocations = [this](qint64 id) {
+            opened << QStringLiteral("allocations:") + QString::number(id);
+        };
+        commands.reviewEstimate = [this](CommercialSection, qint64 id) {
+            opened << QStringLiteral("estimate:") + QString::number(id);
+        };
         view = std::make_unique<CommercialStatementView>(std::move(commands));
         view->resize(1400, 900);
     }
@@ -323,6 +336,67 @@ private Q_SLOTS:
         h.refresh();
         QVERIFY(!row->copyMenuButton()->isEnabled());
         QCOMPARE(row->copyMenuButton()->toolTip(), QStringLiteral("Enter quantity and rate to calculate a value."));
+    }
+
+    // A row's dialog buttons: the breakdown's tooltip follows its state, the evidence badge counts both
+    // lists (hidden at none), the allocation button names its shares, and the estimate button shows
+    // only for a variation whose source record has an estimate that is not empty. Provisional sums
+    // have only the breakdown.
+    void rowActionsAndTheirLabels() {
+        ViewHarness h;
+        CommercialLine &line = h.addVariation();
+        line.sourceActionId = QStringLiteral("rec-1");
+        line.costTrade = QStringLiteral("Joinery");
+        const qint64 id = line.id;
+        h.document.provisionalSums.append(CommercialLine::blank(QStringLiteral("1")));
+        const qint64 sumId = h.document.provisionalSums.first().id;
+        h.refresh();
+        h.view->provisionalSums()->row(sumId);
+        CommercialGridRow *row = h.variationRow(id);
+        QCOMPARE(row->breakdownButton()->toolTip(), QStringLiteral("Prepare a cost breakdown for client review."));
+        QCOMPARE(row->evidenceButton()->text(), QString());
+        QCOMPARE(row->allocationButton()->text(), QStringLiteral("Allocate to CVR \u00B7 Joinery"));
+        QVERIFY(row->estimateButton()->isHidden());
+        CommercialGridRow *sum = h.view->provisionalSums()->row(sumId);
+        QVERIFY(!sum->evidenceButton() && !sum->estimateButton() && !sum->allocationButton());
+
+        CommercialAttachment file;
+        file.storagePath = QStringLiteral("p-1/1/a.pdf");
+        CommercialLine &changed = h.document.variations.first();
+        changed.externalBreakdownAttachments = {file, file};
+        changed.approvalEvidenceAttachments = {file};
+        changed.breakdownNotes = QStringLiteral("Quoted");
+        CommercialCvrAllocation share;
+        share.amount = QStringLiteral("125.50");
+        changed.cvrAllocations = {share};
+        h.refresh();
+        QCOMPARE(row->evidenceButton()->text(), QStringLiteral("3"));
+        QCOMPARE(row->breakdownButton()->toolTip(), QStringLiteral("Continue the draft cost breakdown."));
+        QCOMPARE(row->allocationButton()->text(), QStringLiteral("1 CVR allocation \u00B7 GBP 125.50"));
+        h.document.variations.first().cvrAllocations = {share, share};
+        h.document.variations.first().breakdownIssuedAt = QStringLiteral("2026-03-02T09:00:00.000Z");
+        h.refresh();
+        QCOMPARE(row->allocationButton()->text(), QStringLiteral("2 CVR allocations \u00B7 GBP 251.00"));
+        QCOMPARE(row->breakdownButton()->toolTip(), QStringLiteral("Open the issued cost breakdown."));
+
+        VariationResourceEstimate notes;
+        notes.sourceActionKey = QStringLiteral("rec-1");
+        h.view->setEstimates({{QStringLiteral("rec-1"), notes}});
+        QVERIFY(row->estimateButton()->isHidden()); // empty: no items, no notes
+        VariationResourceEstimate estimate = notes;
+        estimate.items = {VariationResourceItem{}, VariationResourceItem{}};
+        h.view->setEstimates({{QStringLiteral("rec-1"), estimate}});
+        QVERIFY(!row->estimateButton()->isHidden());
+        QCOMPARE(row->estimateButton()->text(), QStringLiteral("2"));
+
+        row->breakdownButton()->click();
+        row->evidenceButton()->click();
+        row->allocationButton()->click();
+        row->estimateButton()->click();
+        sum->breakdownButton()->click();
+        const QString n = QString::number(id);
+        QCOMPARE(h.opened, (QStringList{"breakdown:variations:" + n, "evidence:" + n, "allocations:" + n,
+                                        "estimate:" + n, "breakdown:provisionalSums:" + QString::number(sumId)}));
     }
 
     void statusList_data() {
