@@ -3,6 +3,8 @@
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
 
+#include <cmath>
+
 namespace pellorin::rows {
 
 namespace {
@@ -58,5 +60,46 @@ std::optional<QDateTime> lenientDateTime(const QJsonValue &value) {
     }
     return parseDateTime(text->trimmed());
 }
+
+std::optional<qint64> wholeNumberText(const QString &text) {
+    QStringView digits = QStringView(text).trimmed();
+    bool negative = false;
+    if (digits.startsWith(u'+') || digits.startsWith(u'-')) {
+        negative = digits.startsWith(u'-');
+        digits = digits.mid(1);
+    }
+    int base = 10;
+    if (digits.startsWith(u"0x") || digits.startsWith(u"0X")) {
+        base = 16;
+        digits = digits.mid(2);
+    }
+    // Signs, spaces and prefixes are spent: what is left is digits of the base or nothing.
+    if (digits.isEmpty() || digits.startsWith(u'+') || digits.startsWith(u'-') || digits.front().isSpace()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 parsed = digits.toLongLong(&ok, base);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return negative ? -parsed : parsed;
+}
+
+std::optional<qint64> tolerantIntOrNull(const QJsonValue &value) {
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        // std::llround rounds halves away from zero; a number past the integer range is none.
+        if (!std::isfinite(number) || std::abs(number) >= 9.2e18) {
+            return std::nullopt;
+        }
+        return std::llround(number);
+    }
+    return wholeNumberText(jsonValueText(value));
+}
+
+qint64 tolerantInt(const QJsonValue &value) { return tolerantIntOrNull(value).value_or(0); }
 
 } // namespace pellorin::rows

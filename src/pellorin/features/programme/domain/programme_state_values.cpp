@@ -10,15 +10,7 @@
 
 namespace pellorin::programmestate {
 
-std::optional<qint64> stateInt(const QJsonValue &value) {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        return std::isfinite(number) ? std::optional<qint64>(std::llround(number)) : std::nullopt;
-    }
-    bool ok = false;
-    const qint64 parsed = jsonValueText(value).trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(parsed) : std::nullopt;
-}
+std::optional<qint64> stateInt(const QJsonValue &value) { return rows::tolerantIntOrNull(value); }
 
 std::optional<QDate> stateDate(const QJsonValue &value) {
     if (value.isNull() || value.isUndefined()) {

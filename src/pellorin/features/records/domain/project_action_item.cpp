@@ -1,5 +1,7 @@
 #include "features/records/domain/project_action_item.h"
 
+#include "core/values/row_reader.h"
+
 #include "core/errors/app_error.h"
 #include "core/values/calendar.h"
 #include "core/values/canonical_json.h"
@@ -76,9 +78,7 @@ qint64 wholeNumber(const QCborValue &value) {
     if (cborAbsent(value)) {
         return 0;
     }
-    bool ok = false;
-    const qint64 parsed = jsonValueText(value).trimmed().toLongLong(&ok);
-    return ok ? parsed : 0;
+    return rows::wholeNumberText(jsonValueText(value)).value_or(0);
 }
 
 QCborValue number(const QCborValue &value) {

@@ -2,6 +2,7 @@
 
 #include "features/records/domain/drawing_identity.h"
 #include "features/records/domain/record_kinds.h"
+#include "features/records/domain/record_text.h"
 #include "features/records/domain/site_survey_record.h"
 #include "features/site/domain/client_submissions.h"
 #include "features/site/domain/photo_log.h"

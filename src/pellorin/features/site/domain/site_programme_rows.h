@@ -1,0 +1,66 @@
+#pragma once
+
+#include "features/programme/domain/programme_task.h"
+#include "features/programme/domain/programme_working_calendar.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pellorin::site {
+
+// One row of the project's programme as the site app shows and updates it: a flat copy of a task
+// row of the programme state document the desktop planner writes, never the planner's own model.
+// Dates are calendar days (a zone-less text is its own day; one with "Z" or an offset, its UTC day).
+// A changed row is a new row (`copyWith`).
+struct MobileProgrammeTask {
+    QString id;
+    QString name;
+    QString type = QStringLiteral("task"); // as stored, lower-cased
+    int actual = 0;                        // 0..100
+    int plannedProgress = 0;               // 0..100, as of when the row was read or moved
+    std::optional<QDate> startDate;
+    std::optional<QDate> endDate;
+    QString trade;
+    ProgrammeWorkingCalendar calendar;
+    QList<ProgrammeTaskSegment> segments;
+    std::optional<int> plannedOverride; // not clamped here
+    std::optional<QString> sectionId;   // as stored
+    std::optional<QString> sectionName;
+    int sourceIndex = 0; // among the object entries of "tasks", sections counted
+    QStringList predecessorIds;
+    bool critical = false;
+
+    // "section:" and the trimmed section id; else "summary:" and the trimmed section name; else
+    // "programme-works". Rows with one key form one group of the programme list.
+    QString sectionKey() const;
+    bool isMilestone() const;
+    // The row moved to new dates: its segments move with the start, and its planned progress is
+    // worked out again as of `now` (the override still wins).
+    MobileProgrammeTask copyWith(std::optional<QDate> newStart, std::optional<QDate> newEnd, const QDate &now) const;
+
+    bool operator==(const MobileProgrammeTask &) const = default;
+};
+
+// The rows of a programme state document in document order, their planned progress as of `now`.
+// Nothing usable (no text, not an object, no "tasks" list, or a row whose "critical" is not a
+// boolean) gives no rows.
+QList<MobileProgrammeTask> mobileProgrammeTasksFromState(const std::optional<QString> &stateJson, const QDate &now);
+
+// Whether a group of rows starts collapsed: unless one has started and not all are complete.
+bool mobileProgrammeSectionStartsCollapsed(const QList<MobileProgrammeTask> &rows);
+
+// The tolerant readers of a row's links and split bars. A dependency's predecessor is
+// "predecessorId", else "predecessor_id" (an empty one drops the link); its type "finish_start"
+// unless given; its lag "lagDays", else "lag_days". A segment takes "startDate" else "start_date"
+// and "endDate" else "end_date", and is dropped without both.
+QList<ProgrammeTaskDependency> mobileProgrammeDependencies(const QJsonValue &value);
+QStringList mobileProgrammePredecessorIds(const QJsonValue &value);
+QList<ProgrammeTaskSegment> mobileProgrammeSegments(const QJsonValue &value);
+
+} // namespace pellorin::site
