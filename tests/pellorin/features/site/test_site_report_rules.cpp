@@ -2,6 +2,7 @@
 // set-up and the quick visit write, and the names of the site app's PDFs.
 
 #include "features/site/domain/site_pdf_names.h"
+#include "features/site/domain/programme_snapshots.h"
 #include "features/site/domain/site_reports.h"
 #include "site_record_fixtures.h"
 
@@ -220,7 +221,7 @@ private Q_SLOTS:
         const QCborMap snapshot = report.clientJournal[0];
         QCOMPARE(snapshot.value(QStringLiteral("site_report_id")).toString(), report.id);
         QCOMPARE(snapshot.value(QStringLiteral("week_number")).toInteger(-1), qint64(snapshotWeek));
-        QCOMPARE(snapshotVisitDate(snapshot)->date(), QDate(2026, 12, 15));
+        QCOMPARE(parseDateTime(snapshot.value(QStringLiteral("visit_date")).toString())->date(), QDate(2026, 12, 15));
         QCOMPARE(report.clientJournal[1].value(QStringLiteral("type")).toString(),
                  QStringLiteral("site-report-photo-snapshot"));
         QCOMPARE(report.clientJournal[1].value(QStringLiteral("captured_at")).toString(), now.toIsoUtc());
@@ -290,6 +291,10 @@ private Q_SLOTS:
         const QDateTime visit(QDate(2026, 12, 15), QTime(10, 0));
         const auto marker = [](const std::optional<QCborMap> &entry) {
             return entry ? entry->value(QStringLiteral("marker")).toString() : QString();
+        };
+        const auto programmeSnapshotForDraftReport = [](const QList<ProjectActionItem> &all, const QDateTime &date,
+                                                        const QString &id, std::optional<qint64> week) {
+            return linkedProgrammeSnapshotEntry(programmeSnapshotSourceForDraftReport(all, date, id, week));
         };
         QCOMPARE(marker(programmeSnapshotForDraftReport(records, visit, QStringLiteral("r"), 6)),
                  QStringLiteral("week6"));

@@ -1,5 +1,7 @@
 #include "features/site/domain/report_pack.h"
 
+#include "features/site/domain/programme_snapshots.h"
+
 #include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "features/programme/domain/programme_movement.h"
@@ -219,35 +221,8 @@ VariationLog progressVariation(const Project &project, const ProjectActionItem &
 
 QList<ProgrammeTask> savedProgrammeRowsOfVisit(const Project &project, const ProjectActionItem &visit,
                                                const QList<ProjectActionItem> &records) {
-    std::optional<QCborMap> snapshot = records::lastJournalEntry(visit, QStringLiteral("programme_snapshot"));
-    if (!snapshot) {
-        snapshot = programmeSnapshotForDraftReport(records, visit.raisedAt.toDateTime(), visit.id,
-                                                   siteReportWeekNumber(visit));
-    }
-    QList<ProgrammeTask> rows;
-    if (!snapshot) {
-        return rows;
-    }
-    for (const QCborValue &row : snapshot->value(QStringLiteral("tasks")).toArray()) {
-        if (!row.isMap()) {
-            continue;
-        }
-        try {
-            QJsonObject json = row.toMap().toJsonObject();
-            if (!json.contains(QStringLiteral("project_id"))) {
-                json.insert(QStringLiteral("project_id"), project.id);
-            }
-            if (json.value(QStringLiteral("id")).isDouble()) {
-                json.insert(QStringLiteral("id"), QString::number(json.value(QStringLiteral("id")).toInteger()));
-            }
-            ProgrammeTask task = ProgrammeTask::fromJson(json);
-            task.projectId = project.id;
-            rows.append(task);
-        } catch (const RowTypeError &) {
-            continue; // a row of the wrong shape is not printed; the others are
-        }
-    }
-    return rows;
+    const std::optional<ProjectActionItem> source = programmeSnapshotSourceForReport(visit, records);
+    return programmeTasksFromSnapshot(project, source ? source : std::optional<ProjectActionItem>(visit));
 }
 
 QString progressReportSummary(const ProgressReportPack &pack, const ProjectActionItem &visit) {

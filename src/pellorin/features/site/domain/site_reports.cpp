@@ -1,5 +1,7 @@
 #include "features/site/domain/site_reports.h"
 
+#include "features/site/domain/programme_snapshots.h"
+
 #include "core/values/date_forms.h"
 #include "core/values/json_value_text.h"
 #include "features/records/domain/record_annotations.h"
@@ -66,18 +68,6 @@ QString siteReportClient(const Project &project, const QString &typed) {
         return typed.trimmed();
     }
     return records::fallbackText(project.clientName, QStringLiteral("Client"));
-}
-
-QCborMap linkedSnapshot(QCborMap entry, const QString &reportId, const std::optional<qint64> &week,
-                        const QDateTime &visitDate) {
-    if (!reportId.isEmpty()) {
-        entry.insert(QStringLiteral("site_report_id"), reportId);
-    }
-    if (week) {
-        entry.insert(QStringLiteral("week_number"), *week);
-    }
-    entry.insert(QStringLiteral("visit_date"), formatIsoText(visitDate));
-    return entry;
 }
 
 QCborMap photoSnapshot(const Instant &now, const QStringList &photoIds) {
@@ -324,8 +314,8 @@ ProjectActionItem siteMeetingReportRecord(const Project &project, const QList<Pr
     report.ownerCompany = siteReportClient(project, setup.client);
     report.raisedAt = dateOnly(setup.reportDate);
     if (snapshot) {
-        report.clientJournal.append(
-            linkedSnapshot(*snapshot, report.id, setupWeekNumber(setup), visitDateTime(setup.reportDate, now)));
+        report.clientJournal.append(*linkedProgrammeSnapshotEntry(
+            snapshot, report.id, visitDateTime(setup.reportDate, now), setupWeekNumber(setup)));
     }
     report.clientJournal.append(photoSnapshot(now, meetingPhotoIds(records, setup.reportDate, now)));
     return report;
@@ -348,7 +338,7 @@ ProjectActionItem siteVisitRecord(const Project &project, const QList<ProjectAct
     visit.raisedAt = dateOnly(visitDate);
     if (snapshot) {
         visit.clientJournal.append(
-            linkedSnapshot(*snapshot, visit.id, weekNumberFromText(name), visitDateTime(visitDate, now)));
+            *linkedProgrammeSnapshotEntry(snapshot, visit.id, visitDateTime(visitDate, now), weekNumberFromText(name)));
     }
     visit.clientJournal.append(photoSnapshot(now, {}));
     return visit;
@@ -362,60 +352,6 @@ QString suggestedVisitName(const QList<ProjectActionItem> &records) {
         }
     }
     return QStringLiteral("Week ") + QString::number(highest + 1);
-}
-
-std::optional<QCborMap> programmeSnapshotForDraftReport(const QList<ProjectActionItem> &records,
-                                                        const QDateTime &visitDate, const QString &reportId,
-                                                        const std::optional<qint64> &week) {
-    struct Candidate {
-        const ProjectActionItem *record;
-        QCborMap snapshot;
-    };
-    QList<Candidate> candidates;
-    for (const ProjectActionItem &record : records) {
-        if (!record.tags.contains(QStringLiteral("programme-update"))) {
-            continue;
-        }
-        if (const std::optional<QCborMap> snapshot =
-                records::lastJournalEntry(record, QStringLiteral("programme_snapshot"))) {
-            candidates.append({&record, *snapshot});
-        }
-    }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.record->createdAt > b.record->createdAt; });
-    const auto text = [](const QCborMap &entry, const char *key) {
-        return jsonValueText(entry.value(QLatin1String(key))).trimmed();
-    };
-    for (const Candidate &candidate : candidates) {
-        if (candidate.record->tags.contains(siteReportTag(reportId)) ||
-            (!reportId.isEmpty() && text(candidate.snapshot, "site_report_id") == reportId)) {
-            return candidate.snapshot;
-        }
-    }
-    if (week) {
-        for (const Candidate &candidate : candidates) {
-            if (text(candidate.snapshot, "week_number") == QString::number(*week)) {
-                return candidate.snapshot;
-            }
-        }
-    }
-    const QDate day = visitDate.date();
-    for (const Candidate &candidate : candidates) {
-        const std::optional<QDateTime> visited = snapshotVisitDate(candidate.snapshot);
-        const QDate snapshotDay = visited ? visited->date() : candidate.record->raisedAt.calendarDate();
-        if (snapshotDay == day) {
-            return candidate.snapshot;
-        }
-    }
-    const QDateTime endOfDay(day, QTime(23, 59, 59, 999));
-    for (const Candidate &candidate : candidates) {
-        const std::optional<QDateTime> visited = snapshotVisitDate(candidate.snapshot);
-        const QDateTime when = visited ? *visited : candidate.record->createdAt.toDateTime();
-        if (when <= endOfDay) {
-            return candidate.snapshot;
-        }
-    }
-    return std::nullopt;
 }
 
 ProjectActionItem progressReportDraft(const Project &project, const QList<ProjectActionItem> &records,
@@ -439,22 +375,11 @@ ProjectActionItem progressReportDraft(const Project &project, const QList<Projec
     draft.costImpact = QCborValue(qint64(0));
     draft.clientStatus = QStringLiteral("Pending");
     const QDateTime today = now.toUtc().toLocalTime();
-    if (const std::optional<QCborMap> snapshot =
-            programmeSnapshotForDraftReport(records, today, draft.id, std::nullopt)) {
+    if (const std::optional<QCborMap> snapshot = linkedProgrammeSnapshotEntry(
+            programmeSnapshotSourceForDraftReport(records, today, draft.id, std::nullopt))) {
         draft.clientJournal.append(*snapshot);
     }
     return draft;
-}
-
-std::optional<QDateTime> snapshotVisitDate(const std::optional<QCborMap> &entry) {
-    if (!entry) {
-        return std::nullopt;
-    }
-    const QString text = jsonValueText(entry->value(QStringLiteral("visit_date"))).trimmed();
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
-    return parseDateTime(text);
 }
 
 } // namespace pellorin::site

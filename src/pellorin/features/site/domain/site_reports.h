@@ -89,20 +89,9 @@ ProjectActionItem siteVisitRecord(const Project &project, const QList<ProjectAct
 // records ("Week 1" without any).
 QString suggestedVisitName(const QList<ProjectActionItem> &records);
 
-// The latest "programme_snapshot" entry of the programme update that belongs to a report being
-// drafted: of the updates with a snapshot, newest first, the one linked to the report (by tag or by
-// its snapshot's "site_report_id"), else the one of the week, else the one whose snapshot visit date
-// (else raised day) is the visit day, else the first whose visit date (else creation) is not after
-// that day; none without a candidate.
-std::optional<QCborMap> programmeSnapshotForDraftReport(const QList<ProjectActionItem> &records,
-                                                        const QDateTime &visitDate, const QString &reportId,
-                                                        const std::optional<qint64> &week);
 // The unsaved record a progress report is drafted on: "progress-draft-" and the microseconds of `now`,
 // raised by the site lead (empty without one), with an unchanged copy of the programme snapshot that
 // belongs to today's report when there is one.
 ProjectActionItem progressReportDraft(const Project &project, const QList<ProjectActionItem> &records,
                                       const Instant &now);
-// The visit date a programme snapshot entry holds; none when it is missing or does not read.
-std::optional<QDateTime> snapshotVisitDate(const std::optional<QCborMap> &entry);
-
 } // namespace pellorin::site

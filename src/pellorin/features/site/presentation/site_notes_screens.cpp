@@ -13,6 +13,7 @@
 #include "features/records/domain/record_text.h"
 #include "features/site/domain/site_notes.h"
 #include "features/site/domain/site_pdf_names.h"
+#include "features/site/domain/programme_snapshots.h"
 #include "features/site/domain/site_reports.h"
 #include "features/site/presentation/site_account.h"
 #include "features/site/presentation/site_form_controls.h"
@@ -701,8 +702,8 @@ QCoro::Task<> MobileSiteReportSetupSheet::save() {
     const Instant now = Instant::now();
     const QString id = site::newSiteReportId(now);
     const QDateTime visitDate(setup.reportDate, QTime::currentTime());
-    const site::ProgrammeSnapshotEntry snapshot =
-        site::programmeSnapshotForDraftReport(m_records, visitDate, id, site::setupWeekNumber(setup));
+    const site::ProgrammeSnapshotEntry snapshot = site::linkedProgrammeSnapshotEntry(
+        site::programmeSnapshotSourceForDraftReport(m_records, visitDate, id, site::setupWeekNumber(setup)));
     const ProjectActionItem report = site::siteMeetingReportRecord(m_project, m_records, setup, now, snapshot);
     auto creating = createSiteReport(m_port, report, QStringLiteral("Meeting report save failed: "));
     const std::optional<ProjectActionItem> stored = co_await std::move(creating);
@@ -775,8 +776,8 @@ QCoro::Task<> MobileQuickSiteVisitSheet::save() {
     const Instant now = Instant::now();
     const QString id = site::newSiteReportId(now);
     const QDateTime visitDate(m_visitDate, QTime::currentTime());
-    const site::ProgrammeSnapshotEntry snapshot =
-        site::programmeSnapshotForDraftReport(m_records, visitDate, id, site::weekNumberFromText(name));
+    const site::ProgrammeSnapshotEntry snapshot = site::linkedProgrammeSnapshotEntry(
+        site::programmeSnapshotSourceForDraftReport(m_records, visitDate, id, site::weekNumberFromText(name)));
     const ProjectActionItem visit = site::siteVisitRecord(m_project, m_records, name, m_visitDate, now, snapshot);
     auto creating = createSiteReport(m_port, visit, QStringLiteral("Mobile photo log site visit save failed: "));
     const std::optional<ProjectActionItem> stored = co_await std::move(creating);

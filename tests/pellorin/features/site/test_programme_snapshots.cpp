@@ -1,0 +1,285 @@
+// Programme snapshots: the entry and its rows as written, read back from the last entry, and the
+// search for the programme update that belongs to a site report (under Europe/London, so local days
+// and the spring clock change are real).
+
+#include "core/values/instant.h"
+#include "features/site/domain/programme_snapshots.h"
+
+#include <QCborArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <ctime>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+using namespace pellorin::site;
+
+namespace {
+
+Project psProject() {
+    Project project;
+    project.id = QStringLiteral("p-1");
+    project.workspaceId = QStringLiteral("w-1");
+    return project;
+}
+
+QString psState(const QJsonArray &tasks) {
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"tasks", tasks}}).toJson(QJsonDocument::Compact));
+}
+
+QCborMap psEntry(const QString &marker, const QCborValue &week = QCborValue(), const QString &visit = {},
+                 const QString &report = {}) {
+    QCborMap entry;
+    entry.insert(QStringLiteral("type"), QStringLiteral("programme_snapshot"));
+    entry.insert(QStringLiteral("marker"), marker);
+    if (!week.isUndefined()) {
+        entry.insert(QStringLiteral("week_number"), week);
+    }
+    if (!visit.isEmpty()) {
+        entry.insert(QStringLiteral("visit_date"), visit);
+    }
+    if (!report.isEmpty()) {
+        entry.insert(QStringLiteral("site_report_id"), report);
+    }
+    return entry;
+}
+
+ProjectActionItem psUpdate(const QString &id, const QString &created, const QCborMap &entry,
+                           const QStringList &extraTags = {}) {
+    ProjectActionItem record;
+    record.id = id;
+    record.tags = QStringList{QStringLiteral("mobile"), QStringLiteral("programme-update")} + extraTags;
+    record.createdAt = *Instant::parse(created);
+    record.raisedAt = record.createdAt;
+    record.clientJournal = {entry};
+    return record;
+}
+
+QString psMarker(const std::optional<ProjectActionItem> &record) {
+    if (!record) {
+        return QStringLiteral("none");
+    }
+    const std::optional<QCborMap> entry = latestProgrammeSnapshotEntry(*record);
+    return entry ? entry->value(QStringLiteral("marker")).toString() : QStringLiteral("no entry");
+}
+
+} // namespace
+
+class TestProgrammeSnapshots : public QObject {
+    Q_OBJECT
+
+    QByteArray m_savedZone;
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_savedZone = qgetenv("TZ");
+        qputenv("TZ", "Europe/London");
+        tzset();
+    }
+    void cleanupTestCase() {
+        if (m_savedZone.isEmpty()) {
+            qunsetenv("TZ");
+        } else {
+            qputenv("TZ", m_savedZone);
+        }
+        tzset();
+    }
+
+    // Rows from the live state: every row with an id, sections and milestones too, with all 24 keys,
+    // the colour's low 24 bits, the section's name for its tasks, the status from the actual against
+    // the planned, and the order by section order (none as 0) then start (none last).
+    void rowsFromTheLiveState() {
+        const QJsonArray tasks{
+            QJsonObject{{"id", "s1"}, {"type", " Section "}, {"name", "Ground floor"}, {"order", 1}},
+            QJsonObject{{"id", "t1"},
+                        {"name", "  Slab  "},
+                        {"sectionId", "s1"},
+                        {"order", "1"},
+                        {"startDate", "2026-03-02"},
+                        {"endDate", "2026-03-06"},
+                        {"color", 16711680},
+                        {"actual", 100},
+                        {"dependencies", QJsonArray{QJsonObject{{"predecessor_id", 7}}}}},
+            QJsonObject{{"id", "t2"},
+                        {"name", ""},
+                        {"color", double(0xFF00FF00)},
+                        {"actual", "20"},
+                        {"startDate", "2026-03-02"},
+                        {"endDate", "2026-03-06"}},
+            QJsonObject{{"id", "t3"}, {"type", "Milestone"}, {"name", "Handover"}, {"startDate", "2026-02-01"}},
+            QJsonObject{{"name", "No id"}},
+        };
+        const QList<ProgrammeTask> rows = programmeStateSnapshotTasks(psProject(), psState(tasks), QDate(2026, 3, 4));
+        QStringList order;
+        for (const ProgrammeTask &row : rows) {
+            order << row.id;
+        }
+        QCOMPARE(order, (QStringList{"t3", "t2", "t1", "s1"})); // order 0 first, by start within an order
+        const QJsonObject slab = programmeTaskSnapshotJson(rows.at(2));
+        QCOMPARE(slab.size(), 24);
+        QCOMPARE(slab["task_name"].toString(), QStringLiteral("Slab"));
+        QCOMPARE(slab["summary_section"].toString(), QStringLiteral("Ground floor"));
+        QCOMPARE(slab["bar_color"].toString(), QStringLiteral("#FF0000"));
+        QCOMPARE(slab["status"].toString(), QStringLiteral("complete"));
+        QCOMPARE(slab["start_date"].toString(), QStringLiteral("2026-03-02T00:00:00.000"));
+        QVERIFY(slab["baseline_start_date"].isNull() && slab["notes"].isNull() && slab["created_at"].isNull());
+        QCOMPARE(slab["dependencies"].toArray().first()["type"].toString(), QStringLiteral("finish_start"));
+        QCOMPARE(slab["predecessor_ids"].toArray().first().toString(), QStringLiteral("7"));
+        const QJsonObject unnamed = programmeTaskSnapshotJson(rows.at(1));
+        QCOMPARE(unnamed["task_name"].toString(), QStringLiteral("Unnamed programme row"));
+        QCOMPARE(unnamed["bar_color"].toString(), QStringLiteral("#00FF00")); // alpha bits dropped
+        QCOMPARE(unnamed["planned_progress_percentage"].toInt(), 60);         // Mon..Wed of five days
+        QCOMPARE(unnamed["status"].toString(), QStringLiteral("behind"));
+        QCOMPARE(programmeTaskSnapshotJson(rows.at(3))["summary_section"].toString(), QStringLiteral("Ground floor"));
+        QCOMPARE(rows.at(0).taskType, QStringLiteral("milestone"));
+        QVERIFY(programmeStateSnapshotTasks(psProject(), QStringLiteral("[1]"), QDate(2026, 3, 4)).isEmpty());
+    }
+
+    // Written and read back: the entry carries the report's id, week and visit only when known; the
+    // rows read back are the ones written, sorted, and a row without an id is dropped.
+    void writtenAndReadBack() {
+        const QList<ProgrammeTask> rows = programmeStateSnapshotTasks(
+            psProject(),
+            psState({QJsonObject{{"id", "b"}, {"name", "Roof"}, {"startDate", "2026-03-09"}},
+                     QJsonObject{{"id", "a"}, {"name", "Walls"}, {"startDate", "2026-03-02"}}}),
+            QDate(2026, 3, 4));
+        const QDateTime saved(QDate(2026, 3, 4), QTime(10, 30));
+        const QCborMap bare = programmeSnapshotJournalEntry(saved, std::nullopt, rows, std::nullopt, std::nullopt);
+        QCOMPARE(bare.value(QStringLiteral("created_at")).toString(), QStringLiteral("2026-03-04T10:30:00.000"));
+        QVERIFY(!bare.contains(QStringLiteral("site_report_id")) && !bare.contains(QStringLiteral("week_number")) &&
+                !bare.contains(QStringLiteral("visit_date")));
+        QCborMap linked = programmeSnapshotJournalEntry(saved, QStringLiteral("r-1"), rows, saved, 7);
+        QCOMPARE(linked.value(QStringLiteral("week_number")).toInteger(), qint64(7));
+        QCborArray written = linked.value(QStringLiteral("tasks")).toArray();
+        QCborMap withoutId = written.at(0).toMap();
+        withoutId.remove(QStringLiteral("id"));
+        written.append(withoutId);
+        linked.insert(QStringLiteral("tasks"), written);
+
+        ProjectActionItem record;
+        record.clientJournal = {psEntry("older"), linked};
+        const QList<ProgrammeTask> back = programmeTasksFromSnapshot(psProject(), record);
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back[0].id, QStringLiteral("a"));
+        QCOMPARE(back[0].projectId, QStringLiteral("p-1"));
+        QCOMPARE(back[0].workspaceId, std::optional<QString>(QStringLiteral("w-1")));
+        QCOMPARE(back[1].startDate, std::optional<QDate>(QDate(2026, 3, 9)));
+        QVERIFY(programmeTasksFromSnapshot(psProject(), std::nullopt).isEmpty());
+    }
+
+    void latestEntryAndWeek_data() {
+        QTest::addColumn<QCborValue>("week");
+        QTest::addColumn<qint64>("read");
+        QTest::newRow("whole number") << QCborValue(7) << qint64(7);
+        QTest::newRow("real number") << QCborValue(7.0) << qint64(7);
+        QTest::newRow("text") << QCborValue(QStringLiteral(" 7 ")) << qint64(7);
+        QTest::newRow("week text") << QCborValue(QStringLiteral("Week 07")) << qint64(7);
+    }
+    void latestEntryAndWeek() {
+        QFETCH(QCborValue, week);
+        QFETCH(qint64, read);
+        QCborMap later = psEntry("later", week);
+        later.insert(QStringLiteral("type"), QStringLiteral(" Programme_Snapshot "));
+        ProjectActionItem record;
+        QCborMap other;
+        other.insert(QStringLiteral("type"), QStringLiteral("site-report-photo-snapshot"));
+        record.clientJournal = {psEntry("earlier", 3), later, other};
+        QVERIFY(hasProgrammeSnapshot(record));
+        QCOMPARE(latestProgrammeSnapshotEntry(record)->value(QStringLiteral("marker")).toString(),
+                 QStringLiteral("later"));
+        QCOMPARE(snapshotWeekNumber(latestProgrammeSnapshotEntry(record)), std::optional<qint64>(read));
+    }
+
+    // Which update's snapshot belongs to a report.
+    void sourceSearch_data() {
+        QTest::addColumn<QString>("search"); // report (no fallback with a week) or draft
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("reportId");
+        QTest::addColumn<int>("week"); // 0: none
+        QTest::addColumn<QString>("found");
+        QTest::newRow("tagged with the report") << "report"
+                                                << "2026-03-01"
+                                                << "r-tag" << 12 << "tagged";
+        QTest::newRow("naming the report") << "report"
+                                           << "2026-03-01"
+                                           << "r-named" << 0 << "named";
+        QTest::newRow("newest of the week") << "report"
+                                            << "2026-03-01"
+                                            << "r-x" << 12 << "week12-new";
+        QTest::newRow("no update of the week") << "report"
+                                               << "2026-03-16"
+                                               << "r-x" << 30 << "none";
+        QTest::newRow("a draft falls back to its day") << "draft"
+                                                       << "2026-03-16"
+                                                       << "r-x" << 30 << "on-16th";
+        QTest::newRow("the visit day") << "report"
+                                       << "2026-03-16"
+                                       << "r-x" << 0 << "on-16th";
+        QTest::newRow("newest not after the day") << "report"
+                                                  << "2026-03-20"
+                                                  << "r-x" << 0 << "on-16th";
+        QTest::newRow("all later") << "report"
+                                   << "2026-02-01"
+                                   << "r-x" << 0 << "none";
+        QTest::newRow("late on the spring clock change") << "report"
+                                                         << "2026-03-29"
+                                                         << "r-x" << 0 << "clock";
+    }
+    void sourceSearch() {
+        QFETCH(QString, search);
+        QFETCH(QString, day);
+        QFETCH(QString, reportId);
+        QFETCH(int, week);
+        QFETCH(QString, found);
+        const QList<ProjectActionItem> records{
+            psUpdate("u1", "2026-03-02T09:00:00Z", psEntry("tagged", 5), {QStringLiteral("site-report:r-tag")}),
+            psUpdate("u2", "2026-03-03T09:00:00Z", psEntry("named", 5, {}, QStringLiteral("r-named"))),
+            psUpdate("u3", "2026-03-04T09:00:00Z", psEntry("week12-old", 12)),
+            psUpdate("u4", "2026-03-05T09:00:00Z", psEntry("week12-new", QStringLiteral("Week 12"))),
+            psUpdate("u5", "2026-03-10T09:00:00Z", psEntry("on-16th", 4, QStringLiteral("2026-03-16T08:00:00.000"))),
+            // Visited at 23:30 local on the day the clocks go forward: still that day.
+            psUpdate("u6", "2026-04-20T09:00:00Z", psEntry("clock", 4, QStringLiteral("2026-03-29T22:30:00.000Z"))),
+            [] {
+                ProjectActionItem plain = psUpdate("u7", "2026-03-18T09:00:00Z", psEntry("not an update"));
+                plain.tags = {QStringLiteral("mobile")};
+                return plain;
+            }(),
+        };
+        const QDateTime date(QDate::fromString(day, Qt::ISODate), QTime(12, 0));
+        const std::optional<qint64> weekNumber = week ? std::optional<qint64>(week) : std::nullopt;
+        const std::optional<ProjectActionItem> source =
+            search == QLatin1String("draft")
+                ? programmeSnapshotSourceForDraftReport(records, date, reportId, weekNumber)
+                : programmeSnapshotSourceForMeta(records, date, reportId, weekNumber);
+        QCOMPARE(psMarker(source), found);
+    }
+
+    // A report that holds its own snapshot is its own source; the linked copy writes in what is given.
+    void reportSourceAndLinkedCopy() {
+        ProjectActionItem report;
+        report.id = QStringLiteral("mobile-site-report-1");
+        report.title = QStringLiteral("Week 12 - Site visit");
+        report.clientJournal = {psEntry("own")};
+        QCOMPARE(psMarker(programmeSnapshotSourceForReport(report, {})), QStringLiteral("own"));
+        report.clientJournal.clear();
+        const QList<ProjectActionItem> records{psUpdate("u", "2026-03-04T09:00:00Z", psEntry("week", 12))};
+        QCOMPARE(psMarker(programmeSnapshotSourceForReport(report, records)), QStringLiteral("week"));
+
+        const QDateTime visit(QDate(2026, 3, 4), QTime(9, 15));
+        const std::optional<QCborMap> copy =
+            linkedProgrammeSnapshotEntry(records.first(), QStringLiteral("r-2"), visit, qint64(13));
+        QCOMPARE(copy->value(QStringLiteral("site_report_id")).toString(), QStringLiteral("r-2"));
+        QCOMPARE(copy->value(QStringLiteral("week_number")).toInteger(), qint64(13));
+        QCOMPARE(copy->value(QStringLiteral("visit_date")).toString(), QStringLiteral("2026-03-04T09:15:00.000"));
+        const std::optional<QCborMap> unchanged = linkedProgrammeSnapshotEntry(records.first(), QString());
+        QCOMPARE(unchanged->value(QStringLiteral("week_number")).toInteger(), qint64(12));
+        QVERIFY(!unchanged->contains(QStringLiteral("site_report_id")));
+        QVERIFY(!linkedProgrammeSnapshotEntry(std::optional<ProjectActionItem>()));
+    }
+};
+
+Q_DECLARE_METATYPE(QCborValue)
+PELLORIN_TEST_MAIN(TestProgrammeSnapshots)
+#include "test_programme_snapshots.moc"
