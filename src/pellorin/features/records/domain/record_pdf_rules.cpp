@@ -6,7 +6,6 @@
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_client_status.h"
 #include "features/records/domain/record_kinds.h"
-#include "features/records/domain/register_status.h"
 #include "features/records/domain/snag_meta.h"
 
 #include <QCborValue>
@@ -87,17 +86,12 @@ QString headingSiteAddress(const Project &project) {
 }
 
 StatusTone documentStatusTone(const QString &status) {
-    switch (records::parseRegisterStatus(status)) {
-    case records::RegisterStatus::closed:
-    case records::RegisterStatus::noActionRequired: return StatusTone::Success;
-    case records::RegisterStatus::open: return StatusTone::Danger;
-    case records::RegisterStatus::awaitingResponse:
-    case records::RegisterStatus::inReview:
-    case records::RegisterStatus::issued:
-    case records::RegisterStatus::approved:
-    case records::RegisterStatus::unknown: break;
+    const QString lower = status.toLower();
+    if (lower.contains(QLatin1String("closed")) || lower.contains(QLatin1String("complete")) ||
+        lower.contains(QLatin1String("no action"))) {
+        return StatusTone::Success;
     }
-    return StatusTone::Warning;
+    return lower.contains(QLatin1String("open")) ? StatusTone::Danger : StatusTone::Warning;
 }
 
 SeriesHue documentCategoryHue(const QString &category) {
@@ -129,24 +123,24 @@ StatusTone documentRagTone(const QString &priority) {
 }
 
 StatusTone clientStatusTone(const QString &clientStatus) {
-    switch (records::parseRecordClientStatus(clientStatus)) {
-    case records::RecordClientStatus::approved:
-    case records::RecordClientStatus::approvedWithComments:
-    case records::RecordClientStatus::partApproved:
-    case records::RecordClientStatus::agreed:
-    case records::RecordClientStatus::notAgreed:
-    case records::RecordClientStatus::noted: return StatusTone::Success;
-    case records::RecordClientStatus::rejected:
-    case records::RecordClientStatus::disputed: return StatusTone::Danger;
-    case records::RecordClientStatus::pending:
-    case records::RecordClientStatus::moreInformationRequired:
-    case records::RecordClientStatus::furtherActionRequired:
-    case records::RecordClientStatus::furtherAttentionRequired:
-    case records::RecordClientStatus::furtherInformationRequired:
-    case records::RecordClientStatus::signedOff:
-    case records::RecordClientStatus::unknown: break;
+    const QString lower = clientStatus.toLower();
+    bool accepted = false;
+    for (const QLatin1String word : {QLatin1String("approved"), QLatin1String("agreed"), QLatin1String("noted")}) {
+        for (qsizetype at = lower.indexOf(word); at >= 0; at = lower.indexOf(word, at + 1)) {
+            const QStringView before = QStringView(lower).left(at);
+            if (before.endsWith(QLatin1String("not ")) || before.endsWith(QLatin1String("dis")) ||
+                before.endsWith(QLatin1String("un")) || before.endsWith(QLatin1String("non"))) {
+                // "Not agreed", "Disagreed", "Unapproved": a client refusing is never printed as agreement.
+                return StatusTone::Danger;
+            }
+            accepted = true;
+        }
     }
-    return StatusTone::Warning;
+    if (accepted) {
+        return StatusTone::Success;
+    }
+    return lower.contains(QLatin1String("reject")) || lower.contains(QLatin1String("dispute")) ? StatusTone::Danger
+                                                                                               : StatusTone::Warning;
 }
 
 SnagState snagState(const ProjectActionItem &snag, const QDate &today) {

@@ -27,12 +27,12 @@ namespace colour = docpalette::record;
 QString headingSiteAddress(const Project &project);
 
 // What the documents mark a record with: its status, category, RAG and client response, each as
-// a role the document palette prints (docpalette::record::toneRgb and hueRgb). The status as the
-// register parser reads it: success once closed or needing no action, danger while open (reopened
-// included), warning for the statuses between and any other text. The client's answer as the
-// client-status parser reads it: success for the answers that accept or note the record ("Not
-// agreed" among them, as registers have always shown it), danger for a rejection or a dispute,
-// warning while the client has not settled it and for any other text.
+// a role the document palette prints (docpalette::record::toneRgb and hueRgb), read from the words
+// the text holds, whatever its case. The status: success when it holds "closed", "complete" or "no
+// action", else danger when it holds "open" ("Reopened" too), else warning. The client's answer:
+// danger when "approved", "agreed" or "noted" is refused ("Not agreed", "Disagreed", "Unapproved",
+// "nonapproved"), else success when it holds one of them ("Approved with comments"), else danger
+// when it holds "reject" or "dispute", else warning.
 StatusTone documentStatusTone(const QString &status);
 SeriesHue documentCategoryHue(const QString &category);
 StatusTone documentRagTone(const QString &priority);

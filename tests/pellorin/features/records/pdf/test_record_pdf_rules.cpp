@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <tuple>
+
 using namespace pellorin;
 using namespace pellorin::recordpdf;
 using namespace pellorin::testing;
@@ -79,28 +81,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<uint>("expected");
-        QTest::newRow("reopened is open") << "status"
-                                          << "Reopened" << uint(colour::red);
-        QTest::newRow("completed is closed") << "status"
-                                             << " completed " << uint(colour::green);
-        QTest::newRow("longer text holding a status") << "status"
-                                                      << "Closed - open item noted" << uint(colour::amber);
-        QTest::newRow("in progress") << "status"
-                                     << "In progress" << uint(colour::amber);
-        QTest::newRow("approved with comments") << "client"
-                                                << "Approved with comments" << uint(colour::green);
-        QTest::newRow("not agreed contains agreed") << "client"
-                                                    << "Not agreed" << uint(colour::green);
-        QTest::newRow("rejected") << "client"
-                                  << "Rejected" << uint(colour::red);
-        QTest::newRow("disputed, other case") << "client"
-                                              << " dISPUTED " << uint(colour::red);
-        QTest::newRow("longer text holding an answer") << "client"
-                                                       << "Rejected in part" << uint(colour::amber);
-        QTest::newRow("signed off") << "client"
-                                    << "Signed off" << uint(colour::amber);
-        QTest::newRow("pending") << "client"
-                                 << "Pending" << uint(colour::amber);
+        using Row = std::tuple<const char *, const char *, const char *, QRgb>;
+        for (const auto &[name, kind, text, expected] : std::initializer_list<Row>{
+                 {"reopened is open", "status", "Reopened", colour::red},
+                 {"completed is closed", "status", " completed ", colour::green},
+                 {"closed wins over open", "status", "Closed - open item noted", colour::green},
+                 {"no action required", "status", "No action required", colour::green},
+                 {"in progress", "status", "In progress", colour::amber},
+                 {"approved with comments", "client", "Approved with comments", colour::green},
+                 {"part approved", "client", "Part approved", colour::green},
+                 {"noted", "client", " NOTED ", colour::green},
+                 {"not agreed refuses", "client", "Not agreed", colour::red},
+                 {"disagreed refuses", "client", "Disagreed", colour::red},
+                 {"not approved refuses", "client", "Not approved", colour::red},
+                 {"unapproved refuses", "client", "Unapproved", colour::red},
+                 {"nonapproved refuses", "client", "nonapproved", colour::red},
+                 {"refusal beside agreement", "client", "Not agreed, noted", colour::red},
+                 {"rejected", "client", "Rejected", colour::red},
+                 {"disputed, other case", "client", " dISPUTED ", colour::red},
+                 {"rejected in part", "client", "Rejected in part", colour::red},
+                 {"signed off", "client", "Signed off", colour::amber},
+                 {"pending", "client", "Pending", colour::amber},
+                 {"blank", "client", "", colour::amber},
+             }) {
+            QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(text) << uint(expected);
+        }
         QTest::newRow("critical is red") << "rag"
                                          << " Critical " << uint(colour::red);
         QTest::newRow("normal is amber") << "rag"
