@@ -5,6 +5,7 @@
 #include "features/records/domain/daily_diary.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_client_status.h"
+#include "features/records/domain/record_journal.h"
 #include "features/records/domain/record_kinds.h"
 #include "features/records/domain/snag_meta.h"
 
@@ -264,6 +265,135 @@ RegisterMode registerMode(const QString &title, const QList<ProjectActionItem> &
 
 QString countText(qsizetype count, const QString &noun) {
     return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QList<RecordCardDetail> recordCardDetails(const ProjectActionItem &record, const QDate &today) {
+    QList<RecordCardDetail> cells;
+    const auto add = [&cells](const QString &label, const QString &value, std::optional<StatusTone> tone = {}) {
+        cells << RecordCardDetail{label, value, tone};
+    };
+    if (isHealthSafetyRecord(record)) {
+        add(QStringLiteral("Assessor / incident reporter"),
+            healthSafetyAssessor(record).value_or(QStringLiteral("Not recorded")));
+        if (const auto score = healthSafetyScoreText(record)) {
+            add(QStringLiteral("H&S score"), *score + QLatin1Char('%'));
+        }
+    } else {
+        add(QStringLiteral("Owner"), ownerText(record));
+        add(QStringLiteral("Owner type"), record.ownerType);
+        if (!pdfTrimmedOr(record.ownerCompany).isEmpty()) {
+            add(QStringLiteral("Owner company"), *record.ownerCompany);
+        }
+    }
+    add(QStringLiteral("Due"), dueText(record, today));
+    add(QStringLiteral("Risk"), record.riskAllocation);
+    if (!pdfTrimmedOr(record.linkedCommercialReference).isEmpty()) {
+        add(QStringLiteral("Commercial ref"), *record.linkedCommercialReference);
+    }
+    if (!pdfTrimmedOr(record.linkedProgrammeActivity).isEmpty()) {
+        add(QStringLiteral("Programme activity"), *record.linkedProgrammeActivity);
+    }
+    if (!record.source.trimmed().isEmpty()) {
+        add(QStringLiteral("Source"), record.source);
+    }
+    if (record.delayDaysClaimed > 0 || record.delayDaysAgreed > 0) {
+        add(QStringLiteral("Delay days"),
+            QStringLiteral("Claimed %1 / agreed %2").arg(record.delayDaysClaimed).arg(record.delayDaysAgreed));
+    }
+    if (const double cost = costImpactOf(record); cost != 0) {
+        add(QStringLiteral("Cost impact"), moneyText(cost));
+    }
+    if (record.requiresClientResponse) {
+        add(QStringLiteral("Client response"), QStringLiteral("Required"));
+    }
+    if (records::hasClientActionResponse(record)) {
+        add(QStringLiteral("Client status"), record.clientStatus, clientStatusTone(record.clientStatus));
+    }
+    return cells;
+}
+
+QList<RecordCardNote> recordCardNotes(const ProjectActionItem &record) {
+    QList<RecordCardNote> notes;
+    if (!pdfTrimmedOr(record.details).isEmpty()) {
+        notes << RecordCardNote{
+            isHealthSafetyRecord(record) ? QStringLiteral("H&S note") : QStringLiteral("Action note"), *record.details};
+    }
+    if (!pdfTrimmedOr(record.evidenceNote).isEmpty()) {
+        notes << RecordCardNote{QStringLiteral("Evidence note"), *record.evidenceNote};
+    }
+    if (const QList<QCborMap> evidence = rfiEvidenceEntries(record); !evidence.isEmpty()) {
+        QStringList labels;
+        for (const QCborMap &entry : evidence) {
+            labels << rfiEvidenceLabel(entry);
+        }
+        notes << RecordCardNote{QStringLiteral("Client response evidence"), labels.join(QStringLiteral(", "))};
+    }
+    if (records::hasClientActionResponse(record)) {
+        notes << RecordCardNote{QStringLiteral("Client / contractor response journal"),
+                                records::formatActionJournal(record, true)};
+    }
+    return notes;
+}
+
+QStringList trimmedPhotoValues(const QStringList &photos) {
+    QStringList kept;
+    for (const QString &photo : photos) {
+        if (!photo.trimmed().isEmpty()) {
+            kept << photo.trimmed();
+        }
+    }
+    return kept;
+}
+
+PhotoPanelParts photoPanelParts(const QStringList &photos) {
+    PhotoPanelParts parts;
+    for (const QString &photo : photos) {
+        if (auto bytes = records::pdfReadyInlineImageBytes(photo)) {
+            parts.images << *bytes;
+        }
+        if (!records::isInlineImage(photo)) {
+            parts.links << photo;
+        }
+    }
+    return parts;
+}
+
+QList<SnagPhotoTile> SnagPhotoParts::extraTiles() const {
+    QList<SnagPhotoTile> tiles;
+    for (qsizetype i = 1; i < originals.size(); ++i) {
+        tiles << SnagPhotoTile{originals[i], QStringLiteral("Original ") + QString::number(i + 1)};
+    }
+    for (qsizetype i = 1; i < completions.size(); ++i) {
+        tiles << SnagPhotoTile{completions[i], QStringLiteral("Completion ") + QString::number(i + 1)};
+    }
+    return tiles;
+}
+
+SnagPhotoParts snagPhotoParts(const QStringList &completionPhotos, const QStringList &photos) {
+    SnagPhotoParts parts;
+    bool originalReference = false;
+    bool completionReference = false;
+    for (const QString &photo : photos) {
+        if (auto bytes = records::pdfReadyInlineImageBytes(photo)) {
+            parts.originals << *bytes;
+        }
+        if (!records::isInlineImage(photo)) {
+            parts.references << QStringLiteral("Original: ") + photo;
+            originalReference = true;
+        }
+    }
+    for (const QString &photo : completionPhotos) {
+        if (auto bytes = records::pdfReadyInlineImageBytes(photo)) {
+            parts.completions << *bytes;
+        }
+        if (!records::isInlineImage(photo)) {
+            parts.references << QStringLiteral("Completion: ") + photo;
+            completionReference = true;
+        }
+    }
+    parts.showOriginal = !parts.originals.isEmpty() || originalReference;
+    parts.showCompletion = !parts.completions.isEmpty() || completionReference;
+    return parts;
 }
 
 bool isHealthSafetyRecord(const ProjectActionItem &record) {

@@ -86,6 +86,60 @@ QString rfiEvidenceLabel(const QCborMap &entry);
 QString moneyText(double amount);
 double costImpactOf(const ProjectActionItem &record);
 
+// ---- the record card ----------------------------------------------------------------------------
+
+// One cell of a record card's details; a tone colours the cell (the client status only).
+struct RecordCardDetail {
+    QString label;
+    QString value;
+    std::optional<StatusTone> tone;
+    bool operator==(const RecordCardDetail &) const = default;
+};
+// The cells in print order: owner, owner type and company (an H&S record shows its assessor and
+// score instead), due, risk, then the references, source, delay, cost and client cells that have
+// something to say. The client status only for a record the client has answered.
+QList<RecordCardDetail> recordCardDetails(const ProjectActionItem &record, const QDate &today = QDate::currentDate());
+
+// One labelled note box of a record card.
+struct RecordCardNote {
+    QString label;
+    QString text;
+    bool operator==(const RecordCardNote &) const = default;
+};
+// The notes, the evidence note, the RFI evidence files and, once the client has answered, the
+// response journal in words.
+QList<RecordCardNote> recordCardNotes(const ProjectActionItem &record);
+
+// A record's photo values, trimmed, blanks dropped.
+QStringList trimmedPhotoValues(const QStringList &photos);
+
+// What a record card's photo panel shows: the photos that prepare as pictures, and the values that
+// are not pictures (web addresses), listed as text. Neither: no panel.
+struct PhotoPanelParts {
+    QList<QByteArray> images;
+    QStringList links;
+    bool shown() const { return !images.isEmpty() || !links.isEmpty(); }
+};
+PhotoPanelParts photoPanelParts(const QStringList &photos);
+
+// What a snag's photo panels show: the first original and the first completion photo in their own
+// boxes ("No photo attached" where only web addresses stand), the rest as labelled tiles, and the
+// web addresses as "Original: " and "Completion: " lines.
+struct SnagPhotoTile {
+    QByteArray image;
+    QString label; // "Original 2", "Completion 2"
+};
+struct SnagPhotoParts {
+    QList<QByteArray> originals;
+    QList<QByteArray> completions;
+    QStringList references;
+    bool showOriginal = false;
+    bool showCompletion = false;
+    bool shown() const { return showOriginal || showCompletion; }
+    QList<SnagPhotoTile> extraTiles() const;
+};
+SnagPhotoParts snagPhotoParts(const QStringList &completionPhotos, const QStringList &photos);
+
 // Groups of records in the order their first member stands, each keeping the given order.
 struct RecordGroup {
     QString key;

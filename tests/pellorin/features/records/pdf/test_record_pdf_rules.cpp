@@ -14,6 +14,8 @@ using namespace pellorin;
 using namespace pellorin::recordpdf;
 using namespace pellorin::testing;
 
+Q_DECLARE_METATYPE(pellorin::ProjectActionItem)
+
 namespace {
 
 const QDate rulesToday(2026, 3, 10);
@@ -28,6 +30,33 @@ ProjectActionItem diaryEntry(const QDate &day, int hour, const QCborMap &answers
     meta.insert(QStringLiteral("answers"), answers);
     entry.clientJournal = {metaEntry(QStringLiteral("daily-site-diary-meta"), meta)};
     return entry;
+}
+
+// A card cell as "Label: value", with the colour name of a toned cell after it.
+QString cellText(const RecordCardDetail &cell) {
+    QString text = cell.label + QStringLiteral(": ") + cell.value;
+    if (cell.tone) {
+        const QRgb rgb = colour::toneRgb(*cell.tone);
+        text += rgb == colour::green ? QStringLiteral(" (green)")
+                : rgb == colour::red ? QStringLiteral(" (red)")
+                                     : QStringLiteral(" (amber)");
+    }
+    return text;
+}
+
+QStringList cellTexts(const ProjectActionItem &record) {
+    QStringList texts;
+    for (const RecordCardDetail &cell : recordCardDetails(record, rulesToday)) {
+        texts << cellText(cell);
+    }
+    return texts;
+}
+
+ProjectActionItem cardRecord() {
+    ProjectActionItem record = recordNamed(QStringLiteral("c1"), QStringLiteral("ACT-1"), QStringLiteral("Card"));
+    record.category = QStringLiteral("Action");
+    record.clientStatus = QStringLiteral("Pending");
+    return record;
 }
 
 QList<int> pageSizes(const QList<QList<DiaryDay>> &pages) {
@@ -124,6 +153,131 @@ private Q_SLOTS:
                             : kind == "rag"    ? colour::toneRgb(documentRagTone(text))
                                                : colour::hueRgb(documentCategoryHue(text));
         QCOMPARE(uint(actual), expected);
+    }
+
+    // What a record card prints in its detail cells, by kind of record.
+    void cardDetails_data() {
+        QTest::addColumn<ProjectActionItem>("record");
+        QTest::addColumn<QStringList>("expected");
+        ProjectActionItem ordinary = cardRecord();
+        ordinary.ownerName = QStringLiteral("  Sam Reid ");
+        ordinary.ownerType = QStringLiteral("Subcontractor");
+        ordinary.ownerCompany = QStringLiteral("Acme Ltd");
+        ordinary.riskAllocation = QStringLiteral("Contractor");
+        ordinary.linkedCommercialReference = QStringLiteral("VAR-3");
+        ordinary.linkedProgrammeActivity = QStringLiteral(" ");
+        ordinary.delayDaysAgreed = 2;
+        ordinary.costImpact = QCborValue(-500.0);
+        ordinary.requiresClientResponse = true;
+        QTest::newRow("ordinary") << ordinary
+                                  << QStringList{"Owner: Sam Reid",          "Owner type: Subcontractor",
+                                                 "Owner company: Acme Ltd",  "Due: No due date",
+                                                 "Risk: Contractor",         "Commercial ref: VAR-3",
+                                                 "Source: Site meeting",     "Delay days: Claimed 0 / agreed 2",
+                                                 "Cost impact: GBP -500.00", "Client response: Required"};
+        ProjectActionItem plain = cardRecord();
+        plain.source = QString();
+        plain.costImpact = QCborValue(qint64(0));
+        QTest::newRow("nothing optional") << plain
+                                          << QStringList{"Owner: TBC / under review", "Owner type: TBC / under review",
+                                                         "Due: No due date", "Risk: TBC / under review"};
+        ProjectActionItem safety = cardRecord();
+        safety.category = QStringLiteral(" h&S ");
+        safety.ownerName = QStringLiteral("Sam Reid");
+        safety.ownerCompany = QStringLiteral("Acme Ltd");
+        safety.source = QString();
+        safety.clientJournal = {metaEntry(
+            QStringLiteral("health-safety-meta"),
+            QCborMap{{QStringLiteral("inspection_carried_out_by"), "J Hart"}, {QStringLiteral("score"), 85.0}})};
+        QTest::newRow("health and safety")
+            << safety
+            << QStringList{"Assessor / incident reporter: J Hart", "H&S score: 85%", "Due: No due date",
+                           "Risk: TBC / under review", "Client status: Pending (amber)"};
+        ProjectActionItem unassessed = safety;
+        unassessed.ownerName.reset();
+        unassessed.clientJournal.clear();
+        QTest::newRow("health and safety, nobody recorded")
+            << unassessed
+            << QStringList{"Assessor / incident reporter: Not recorded", "Due: No due date",
+                           "Risk: TBC / under review"};
+        ProjectActionItem answered = cardRecord();
+        answered.source = QString();
+        answered.clientStatus = QStringLiteral("Not agreed");
+        QTest::newRow("client refusal in red")
+            << answered
+            << QStringList{"Owner: TBC / under review", "Owner type: TBC / under review", "Due: No due date",
+                           "Risk: TBC / under review", "Client status: Not agreed (red)"};
+        ProjectActionItem snag = snagNamed(QStringLiteral("s1"), QStringLiteral("SG-1"), QStringLiteral("Tile"));
+        snag.source = QString();
+        snag.clientStatus = QStringLiteral("Pending");
+        snag.clientJournal = {metaEntry(QStringLiteral("snag-meta"), QCborMap{{QStringLiteral("list_title"), "L2"}})};
+        QTest::newRow("snag meta alone is a response")
+            << snag
+            << QStringList{"Owner: TBC / under review", "Owner type: TBC / under review", "Due: No due date",
+                           "Risk: TBC / under review", "Client status: Pending (amber)"};
+    }
+    void cardDetails() {
+        QFETCH(ProjectActionItem, record);
+        QFETCH(QStringList, expected);
+        QCOMPARE(cellTexts(record), expected);
+    }
+
+    void cardNotes_data() {
+        QTest::addColumn<ProjectActionItem>("record");
+        QTest::addColumn<QStringList>("expected"); // "Label | text"
+        ProjectActionItem quiet = cardRecord();
+        QTest::newRow("pending and nothing else: no notes") << quiet << QStringList{};
+        ProjectActionItem noted = cardRecord();
+        noted.details = QStringLiteral("Check the lintel");
+        noted.evidenceNote = QStringLiteral("  ");
+        noted.clientStatus = QStringLiteral("Approved");
+        noted.clientJournal = {metaEntry(QStringLiteral("rfi-evidence"), QCborMap{})};
+        QTest::newRow("action note, evidence files, journal from the record")
+            << noted
+            << QStringList{"Action note | Check the lintel", "Client response evidence | RFI evidence",
+                           "Client / contractor response journal | Client response - Approved."};
+        ProjectActionItem safety = cardRecord();
+        safety.category = QStringLiteral("H&S");
+        safety.details = QStringLiteral("Edge protection missing");
+        safety.evidenceNote = QStringLiteral("Photo taken");
+        QTest::newRow("health and safety note")
+            << safety << QStringList{"H&S note | Edge protection missing", "Evidence note | Photo taken"};
+    }
+    void cardNotes() {
+        QFETCH(ProjectActionItem, record);
+        QFETCH(QStringList, expected);
+        QStringList notes;
+        for (const RecordCardNote &note : recordCardNotes(record)) {
+            notes << note.label + QStringLiteral(" | ") + note.text;
+        }
+        QCOMPARE(notes, expected);
+    }
+
+    // Photo panels: pictures become numbered tiles, anything else a numbered line.
+    void photoPanels() {
+        const QString web = QStringLiteral("https://example.com/p.jpg");
+        const PhotoPanelParts one = photoPanelParts({pictureUrl()});
+        QCOMPARE(one.images.size(), 1);
+        QVERIFY(one.links.isEmpty());
+        const PhotoPanelParts address = photoPanelParts({web, QStringLiteral("data:image/png;base64,!!")});
+        QVERIFY(address.shown());
+        QVERIFY(address.images.isEmpty());
+        QCOMPARE(address.links, QStringList{web});
+        QVERIFY(!photoPanelParts(trimmedPhotoValues({QStringLiteral("  "), QString()})).shown());
+
+        const SnagPhotoParts stacked =
+            snagPhotoParts({pictureUrl(30, 20), pictureUrl(31, 20)}, {pictureUrl(), pictureUrl(), pictureUrl()});
+        QStringList labels;
+        for (const SnagPhotoTile &tile : stacked.extraTiles()) {
+            QVERIFY(!tile.image.isEmpty());
+            labels << tile.label;
+        }
+        QCOMPARE(labels, (QStringList{"Original 2", "Original 3", "Completion 2"}));
+        const SnagPhotoParts links = snagPhotoParts({web}, {web});
+        QVERIFY(links.showOriginal && links.showCompletion);
+        QVERIFY(links.originals.isEmpty() && links.completions.isEmpty());
+        QCOMPARE(links.references, (QStringList{"Original: " + web, "Completion: " + web}));
+        QVERIFY(!snagPhotoParts({}, {}).shown());
     }
 
     void reportReferences_data() {
