@@ -396,6 +396,38 @@ SnagPhotoParts snagPhotoParts(const QStringList &completionPhotos, const QString
     return parts;
 }
 
+ClientSnagCardText clientSnagCardText(const ProjectActionItem &snag, const QHash<QString, int> &numbers,
+                                      const QDate &today) {
+    ClientSnagCardText text;
+    text.number = reportNumber(snag, numbers);
+    text.trade = ownerText(snag);
+    text.detailLine =
+        QStringList{QStringLiteral("Item ") + QString::number(text.number),
+                    QStringLiteral("Area: ") + records::snagArea(snag), QStringLiteral("Owner: ") + text.trade,
+                    QStringLiteral("Due: ") + dueText(snag, today)}
+            .join(QStringLiteral(" | "));
+    text.decision = snagDecisionLabel(snag, today);
+    if (const QString instruction = pdfTrimmedOr(snag.details); !instruction.isEmpty()) {
+        text.instruction = instruction;
+    }
+    const QString comment = pdfTrimmedOr(snag.clientComment);
+    if (!comment.isEmpty() || !pdfTrimmedOr(snag.clientResponder).isEmpty()) {
+        QStringList parts;
+        if (const auto signedBy = snagSignedByLine(snag)) {
+            parts << *signedBy;
+        }
+        if (!comment.isEmpty()) {
+            parts << QStringLiteral("Comment: ") + comment;
+        }
+        text.response = parts.join(QStringLiteral(" - "));
+    }
+    const QString history = records::formatActionJournal(snag, false);
+    if (!history.trimmed().isEmpty() && history != QLatin1String("No response history recorded.")) {
+        text.history = history;
+    }
+    return text;
+}
+
 bool isHealthSafetyRecord(const ProjectActionItem &record) {
     return record.category.trimmed().toLower() == QLatin1String("h&s");
 }

@@ -140,6 +140,22 @@ struct SnagPhotoParts {
 };
 SnagPhotoParts snagPhotoParts(const QStringList &completionPhotos, const QStringList &photos);
 
+// The words of a client snag card: the line under its title ("Item 3 | Area: Kitchen | Owner: ... |
+// Due: ..."), the decision on its pill, the trade and instruction box (only with an instruction),
+// the client's response line (only with a comment or a responder: a signature alone says nothing)
+// and the response history without trade comments (only when there is one).
+struct ClientSnagCardText {
+    int number = 1;
+    QString detailLine;
+    QString decision;
+    QString trade;
+    std::optional<QString> instruction;
+    std::optional<QString> response;
+    std::optional<QString> history;
+};
+ClientSnagCardText clientSnagCardText(const ProjectActionItem &snag, const QHash<QString, int> &numbers,
+                                      const QDate &today = QDate::currentDate());
+
 // Groups of records in the order their first member stands, each keeping the given order.
 struct RecordGroup {
     QString key;

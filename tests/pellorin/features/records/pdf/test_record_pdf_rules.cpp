@@ -419,6 +419,65 @@ private Q_SLOTS:
         QCOMPARE(snagSignedByLine(snag), QStringLiteral("Signed off by J. Smith on behalf of Oak Homes"));
     }
 
+    // The words of a client snag card: its boxes appear only with something in them.
+    void clientSnagCardWords_data() {
+        QTest::addColumn<ProjectActionItem>("snag");
+        QTest::addColumn<QString>("detailLine");
+        QTest::addColumn<QString>("instruction"); // "-": no box
+        QTest::addColumn<QString>("response");
+        QTest::addColumn<QString>("history");
+        ProjectActionItem bare = snagNamed("s1", "SG-014", "Cracked tile");
+        bare.ownerType = QStringLiteral("Tiler");
+        QTest::newRow("no instruction: trade still in the line")
+            << bare << "Item 2 | Area: Unallocated area | Owner: Tiler | Due: No due date"
+            << "-"
+            << "-"
+            << "-";
+        ProjectActionItem answered = bare;
+        answered.details = QStringLiteral(" Room: Kitchen - replace the tile ");
+        answered.ownerName = QStringLiteral("Tile Co");
+        answered.clientResponder = QStringLiteral("Oak Homes");
+        answered.clientComment = QStringLiteral("Still cracked");
+        answered.clientStatus = QStringLiteral("Rejected");
+        answered.clientJournal = {
+            metaEntry(QStringLiteral("client"), QCborMap{{QStringLiteral("status"), "Rejected"}}),
+            metaEntry(QStringLiteral("trade"), QCborMap{{QStringLiteral("comment"), "Replaced"}})};
+        QTest::newRow("instruction, responder and comment, history without trade comments")
+            << answered << "Item 2 | Area: Kitchen - replace the tile | Owner: Tile Co | Due: No due date"
+            << "Room: Kitchen - replace the tile"
+            << "Signed off by Oak Homes - Comment: Still cracked"
+            << "Client requested further action.";
+        ProjectActionItem signatureOnly = bare;
+        signatureOnly.clientSignature = QStringLiteral("J. Smith");
+        QTest::newRow("a signature alone: no response box")
+            << signatureOnly << "Item 2 | Area: Unallocated area | Owner: Tiler | Due: No due date"
+            << "-"
+            << "-"
+            << "-";
+        ProjectActionItem unnumbered = bare;
+        unnumbered.id = QStringLiteral("elsewhere");
+        unnumbered.clientResponder = QStringLiteral("Oak Homes");
+        QTest::newRow("not in the list: its own digits; a responder alone")
+            << unnumbered << "Item 14 | Area: Unallocated area | Owner: Tiler | Due: No due date"
+            << "-"
+            << "Signed off by Oak Homes"
+            << "Client response - Pending by Oak Homes.";
+    }
+    void clientSnagCardWords() {
+        QFETCH(ProjectActionItem, snag);
+        QFETCH(QString, detailLine);
+        QFETCH(QString, instruction);
+        QFETCH(QString, response);
+        QFETCH(QString, history);
+        const QHash<QString, int> numbers{{QStringLiteral("s0"), 1}, {QStringLiteral("s1"), 2}};
+        const ClientSnagCardText text = clientSnagCardText(snag, numbers, rulesToday);
+        const auto shown = [](const std::optional<QString> &box) { return box.value_or(QStringLiteral("-")); };
+        QCOMPARE(text.detailLine, detailLine);
+        QCOMPARE(shown(text.instruction), instruction);
+        QCOMPARE(shown(text.response), response);
+        QCOMPARE(shown(text.history), history);
+    }
+
     void drawingGroups() {
         ProjectActionItem drawing = recordNamed("dr-1", "DR-01", "Ground floor");
         ProjectActionItem byReference = snagNamed("s1", "SG-1", "A");

@@ -550,53 +550,37 @@ Block clientSnagCard(const ProjectActionItem &snag, const QList<ProjectActionIte
                      const QHash<QString, int> &numbers, const QDate &today) {
     const QStringList originals = trimmedPhotoValues(snag.photoUrls);
     const QStringList completions = trimmedPhotoValues(records::snagCompletionPhotos(snag));
-    const int number = reportNumber(snag, numbers);
+    const ClientSnagCardText text = clientSnagCardText(snag, numbers, today);
+    const int number = text.number;
     const QColor tint(colour::toneRgb(snagStateTone(snagState(snag, today))));
     QList<ProjectActionItem> withSelf = drawings;
     withSelf << snag;
     const std::optional<records::SnagPlanInset> inset = records::snagPlanInsetFor(snag, withSelf, number);
-    const QString history = records::formatActionJournal(snag, false);
-    const QString trade = ownerText(snag);
 
     pdfkit::BoxStyle pill = pdfkit::BoxStyle{}.withBackground(tint);
     pill.radius = 8;
     pill.padding = QMarginsF(7, 3, 7, 3);
-    const QString line = QStringList{QStringLiteral("Item ") + QString::number(number),
-                                     QStringLiteral("Area: ") + records::snagArea(snag),
-                                     QStringLiteral("Owner: ") + trade, QStringLiteral("Due: ") + dueText(snag, today)}
-                             .join(QStringLiteral(" | "));
     QList<Block> body{pdfkit::row(
         {planMarker(number, tint), pdfkit::hspace(7),
-         pdfkit::expanded(pdfkit::column({pdfkit::text(snag.title, bold(11)), pdfkit::text(line, plain(7.6))})),
+         pdfkit::expanded(
+             pdfkit::column({pdfkit::text(snag.title, bold(11)), pdfkit::text(text.detailLine, plain(7.6))})),
          pdfkit::hspace(6),
-         pdfkit::box(
-             pdfkit::text(snagDecisionLabel(snag, today), bold(7.5, QColor(docpalette::reverseInk)).withMaxLines(1)),
-             pill)})};
-    const QString instruction = trimmed(snag.details);
-    if (!instruction.isEmpty()) {
+         pdfkit::box(pdfkit::text(text.decision, bold(7.5, QColor(docpalette::reverseInk)).withMaxLines(1)), pill)})};
+    if (text.instruction) {
         body << pdfkit::vspace(6)
              << pdfkit::box(pdfkit::column({pdfkit::text(QStringLiteral("Trade / owner"), label()),
-                                            pdfkit::text(trade, bold(8.5).withMaxLines(2)), pdfkit::vspace(5),
+                                            pdfkit::text(text.trade, bold(8.5).withMaxLines(2)), pdfkit::vspace(5),
                                             pdfkit::text(QStringLiteral("Snag instruction"), label()),
-                                            pdfkit::text(instruction, bold(8.5).withMaxLines(5))}),
+                                            pdfkit::text(*text.instruction, bold(8.5).withMaxLines(5))}),
                             panelStyle(QColor(colour::noteFill)));
     }
-    const QString comment = trimmed(snag.clientComment);
-    if (!comment.isEmpty() || !trimmed(snag.clientResponder).isEmpty()) {
-        QStringList parts;
-        if (const auto signedBy = snagSignedByLine(snag)) {
-            parts << *signedBy;
-        }
-        if (!comment.isEmpty()) {
-            parts << QStringLiteral("Comment: ") + comment;
-        }
+    if (text.response) {
         body << pdfkit::vspace(6)
-             << pdfkit::box(pdfkit::text(parts.join(QStringLiteral(" - ")), plain(8)),
-                            panelStyle(QColor(colour::noteFill)));
+             << pdfkit::box(pdfkit::text(*text.response, plain(8)), panelStyle(QColor(colour::noteFill)));
     }
-    if (!history.trimmed().isEmpty() && history != QLatin1String("No response history recorded.")) {
+    if (text.history) {
         body << pdfkit::vspace(6)
-             << pdfkit::box(pdfkit::text(history, plain(7.6)), panelStyle(QColor(colour::noteFill)));
+             << pdfkit::box(pdfkit::text(*text.history, plain(7.6)), panelStyle(QColor(colour::noteFill)));
     }
     const bool hasPhotos = !originals.isEmpty() || !completions.isEmpty();
     QList<Block> content;
