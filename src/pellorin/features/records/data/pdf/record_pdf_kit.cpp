@@ -126,12 +126,14 @@ pdfkit::Block emptyState(const QString &message) { return pdfkit::box(pdfkit::te
 
 pdfkit::Block markedImage(const QByteArray &bytes, QSizeF size, const QList<PlanPoint> &points, qreal diameter,
                           qreal fontSize, qreal cornerRadius) {
-    const QImage image = records::decodeUprightImage(bytes);
     pdfkit::PainterOptions options;
     options.width = size.width();
+    // The picture is decoded when its page is drawn: a document keeps only the compressed bytes of
+    // its hundreds of photos, never all of them decoded at once.
     return pdfkit::painter(
         size.height(),
-        [image, size, points, diameter, fontSize, cornerRadius](QPainter &painter, const QRectF &) {
+        [bytes, size, points, diameter, fontSize, cornerRadius](QPainter &painter, const QRectF &) {
+            const QImage image = records::decodeUprightImage(bytes);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             const QRectF target(QPointF(0, 0), size);
@@ -166,12 +168,13 @@ pdfkit::Block markedImage(const QByteArray &bytes, QSizeF size, const QList<Plan
 }
 
 pdfkit::Block coverTile(const QByteArray &bytes, QSizeF size, const QString &chip, qreal radius, QColor outline) {
-    const QImage image = records::decodeUprightImage(bytes);
     pdfkit::PainterOptions options;
     options.width = size.width();
+    // Decoded when drawn, as a marked image is.
     return pdfkit::painter(
         size.height(),
-        [image, size, chip, radius, outline](QPainter &painter, const QRectF &) {
+        [bytes, size, chip, radius, outline](QPainter &painter, const QRectF &) {
+            const QImage image = records::decodeUprightImage(bytes);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             const QRectF target(QPointF(0, 0), size);
