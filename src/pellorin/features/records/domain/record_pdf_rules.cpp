@@ -7,6 +7,7 @@
 #include "features/records/domain/record_client_status.h"
 #include "features/records/domain/record_journal.h"
 #include "features/records/domain/record_kinds.h"
+#include "features/records/domain/record_register.h"
 #include "features/records/domain/snag_meta.h"
 
 #include <QCborValue>
@@ -265,6 +266,23 @@ RegisterMode registerMode(const QString &title, const QList<ProjectActionItem> &
 
 QString countText(qsizetype count, const QString &noun) {
     return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QList<ProjectActionItem> quickActionRows(const QList<ProjectActionItem> &records) {
+    QList<ProjectActionItem> open;
+    for (const ProjectActionItem &record : records) {
+        if (!record.isClosed()) {
+            open << record;
+        }
+    }
+    std::stable_sort(open.begin(), open.end(), records::actionPdfSortsBefore);
+    const QDate undated(2099, 1, 1);
+    const auto due = [&undated](const ProjectActionItem &record) {
+        return record.dueAt ? record.dueAt->calendarDate() : undated;
+    };
+    std::stable_sort(open.begin(), open.end(),
+                     [&due](const ProjectActionItem &a, const ProjectActionItem &b) { return due(a) < due(b); });
+    return open.mid(0, 8);
 }
 
 QList<RecordCardDetail> recordCardDetails(const ProjectActionItem &record, const QDate &today) {

@@ -86,6 +86,10 @@ QString rfiEvidenceLabel(const QCborMap &entry);
 QString moneyText(double amount);
 double costImpactOf(const ProjectActionItem &record);
 
+// The quick action list: the open records by due date (undated ones last), those due the same day
+// in document order (open before closed, raised first, then reference); at most eight.
+QList<ProjectActionItem> quickActionRows(const QList<ProjectActionItem> &records);
+
 // ---- the record card ----------------------------------------------------------------------------
 
 // One cell of a record card's details; a tone colours the cell (the client status only).

@@ -133,6 +133,9 @@ private Q_SLOTS:
         const QString text = allText(pdfPageTexts(registerPdf({closed}, QStringLiteral("Register"), clientReview)));
         QCOMPARE(text.contains("Finished item"), closedShown);
         QVERIFY2(text.contains(expected), qPrintable(text));
+        if (!clientReview && !snags) {
+            QVERIFY(text.contains("No live actions at issue date."));
+        }
         if (clientReview && !snags) {
             QVERIFY(!text.contains("Completed / closed records"));
             QVERIFY(text.contains("RFIs 0 0 0 0"));

@@ -155,6 +155,42 @@ private Q_SLOTS:
         QCOMPARE(uint(actual), expected);
     }
 
+    // The quick action list: eight open records, soonest due first, undated last, a shared due day in
+    // document order.
+    void quickActionRowsTakeTheEightSoonest() {
+        QList<ProjectActionItem> records;
+        const auto add = [&records](const QString &id, std::optional<QDate> due, int raisedDay,
+                                    const QString &status = QStringLiteral("Open")) {
+            ProjectActionItem record = recordNamed(id, QStringLiteral("ACT-") + id, id);
+            record.status = status;
+            record.raisedAt = recordDay(QDate(2026, 3, raisedDay));
+            if (due) {
+                record.dueAt = recordDay(*due, 12);
+            }
+            records << record;
+        };
+        add("undated", std::nullopt, 1);
+        add("closed", QDate(2026, 3, 1), 1, QStringLiteral("Closed"));
+        add("b-late-raised", QDate(2026, 3, 20), 5);
+        add("a-early-raised", QDate(2026, 3, 20), 2);
+        add("c-same-instant", QDate(2026, 3, 20), 2);
+        for (int n = 0; n < 6; ++n) {
+            add(QStringLiteral("d%1").arg(n), QDate(2026, 3, 14 - n), 1);
+        }
+        QStringList ids;
+        for (const ProjectActionItem &row : quickActionRows(records)) {
+            ids << row.id;
+        }
+        QCOMPARE(ids, (QStringList{"d5", "d4", "d3", "d2", "d1", "d0", "a-early-raised", "c-same-instant"}));
+        records.remove(5, 6);
+        ids.clear();
+        for (const ProjectActionItem &row : quickActionRows(records)) {
+            ids << row.id;
+        }
+        QCOMPARE(ids, (QStringList{"a-early-raised", "c-same-instant", "b-late-raised", "undated"}));
+        QVERIFY(quickActionRows({}).isEmpty());
+    }
+
     // What a record card prints in its detail cells, by kind of record.
     void cardDetails_data() {
         QTest::addColumn<ProjectActionItem>("record");

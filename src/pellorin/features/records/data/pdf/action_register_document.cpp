@@ -99,17 +99,7 @@ Block metricBand(const records::ActionMetrics &metrics) {
 }
 
 Block quickActionList(const QList<ProjectActionItem> &records, const QDate &today) {
-    QList<ProjectActionItem> open;
-    for (const ProjectActionItem &record : records) {
-        if (!record.isClosed()) {
-            open << record;
-        }
-    }
-    const QDate undated(2099, 1, 1);
-    std::stable_sort(open.begin(), open.end(), [&undated](const ProjectActionItem &a, const ProjectActionItem &b) {
-        return (a.dueAt ? a.dueAt->calendarDate() : undated) < (b.dueAt ? b.dueAt->calendarDate() : undated);
-    });
-    open = open.mid(0, 8);
+    const QList<ProjectActionItem> open = quickActionRows(records);
     QList<Block> blocks{pdfkit::row({colourBar(QColor(colour::amber), 5, 18), pdfkit::hspace(7),
                                      pdfkit::text(QStringLiteral("Quick Action List"), bold(14))},
                                     FlexOptions{MainAlign::Start, CrossAlign::Center, 0}),
