@@ -9,6 +9,7 @@
 #include "features/records/presentation/project_actions_page.h"
 #include "features/records/presentation/register_exports.h"
 #include "pdf_readback.h"
+#include "features/records/data/pdf/record_pdf_kit.h"
 #include "record_pdf_fixtures.h"
 
 #include "test_registry.h"
@@ -471,6 +472,19 @@ private Q_SLOTS:
         QCOMPARE(asked, (QStringList{"w-9", "w-9"}));
         QVERIFY_THROWS_EXCEPTION(UnboundPortError,
                                  async::waitForTask(buildSnagListPdf({}, {}, project, {}, "Snag list")));
+    }
+
+    // Photo tiles decode upright and only as large as their print needs: a quarter-turned 2000 x 1000
+    // photo on a 132 x 78 pt tile is 367 px wide (200 dpi) with red on top; a small one keeps its size.
+    void photoTilesDecodeUprightAtTheirPrintSize() {
+        const QImage turned = recordpdfkit::decodeTilePicture(sidewaysJpeg(QSize(2000, 1000)), QSizeF(132, 78));
+        QCOMPARE(turned.width(), 367);
+        QVERIFY(qAbs(turned.height() - 734) <= 1);
+        QVERIFY(qRed(turned.pixel(turned.width() / 2, 20)) > 200);
+        QVERIFY(qBlue(turned.pixel(turned.width() / 2, turned.height() - 20)) > 200);
+        const QImage small = recordpdfkit::decodeTilePicture(sidewaysJpeg(QSize(100, 60)), QSizeF(132, 78));
+        QCOMPARE(small.size(), QSize(60, 100));
+        QVERIFY(recordpdfkit::decodeTilePicture("not a picture", QSizeF(132, 78)).isNull());
     }
 
     void largeRegisterIsSound() {

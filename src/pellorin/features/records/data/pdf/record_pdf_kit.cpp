@@ -2,11 +2,14 @@
 
 #include "features/records/domain/inline_images.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pellorin::recordpdfkit {
 
@@ -167,14 +170,40 @@ pdfkit::Block markedImage(const QByteArray &bytes, QSizeF size, const QList<Plan
         options);
 }
 
+// The resolution a photo tile is printed at: plenty for a thumbnail, and a JPEG decodes at a
+// fraction of its size far faster than whole.
+constexpr qreal tileDotsPerInch = 200;
+
+// A picture decoded upright and no larger than it takes to cover `tile` (in points) at the tile
+// resolution.
+QImage decodeTilePicture(const QByteArray &bytes, QSizeF tile) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.width() > 0 && stored.height() > 0) {
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize upright = turned ? stored.transposed() : stored;
+        const QSizeF needed = tile * (tileDotsPerInch / 72.0);
+        const qreal scale = std::max(needed.width() / upright.width(), needed.height() / upright.height());
+        if (scale < 1) {
+            reader.setScaledSize(QSize(std::max(1, int(std::ceil(stored.width() * scale))),
+                                       std::max(1, int(std::ceil(stored.height() * scale)))));
+        }
+    }
+    return reader.read();
+}
+
 pdfkit::Block coverTile(const QByteArray &bytes, QSizeF size, const QString &chip, qreal radius, QColor outline) {
     pdfkit::PainterOptions options;
     options.width = size.width();
-    // Decoded when drawn, as a marked image is.
+    // Decoded when drawn, as a marked image is, at the tile's print resolution.
     return pdfkit::painter(
         size.height(),
         [bytes, size, chip, radius, outline](QPainter &painter, const QRectF &) {
-            const QImage image = records::decodeUprightImage(bytes);
+            const QImage image = decodeTilePicture(bytes, size);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             const QRectF target(QPointF(0, 0), size);

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -48,7 +49,11 @@ struct PlanPoint {
 };
 pdfkit::Block markedImage(const QByteArray &bytes, QSizeF size, const QList<PlanPoint> &points, qreal diameter,
                           qreal fontSize, qreal cornerRadius = 0);
-// An image covering a fixed tile (cropped around its centre), with an optional label chip.
+// A picture decoded upright and no larger than it takes to cover `tile` (in points) at 200 dpi;
+// never enlarged. Null when it does not decode.
+QImage decodeTilePicture(const QByteArray &bytes, QSizeF tile);
+// An image covering a fixed tile (cropped around its centre), with an optional label chip; the
+// picture is decoded when its page is drawn, at the tile's print resolution.
 pdfkit::Block coverTile(const QByteArray &bytes, QSizeF size, const QString &chip, qreal radius = 4,
                         QColor outline = QColor(recordpdf::colour::strongOutline));
 
