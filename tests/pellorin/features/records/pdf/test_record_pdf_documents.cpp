@@ -474,17 +474,26 @@ private Q_SLOTS:
                                  async::waitForTask(buildSnagListPdf({}, {}, project, {}, "Snag list")));
     }
 
-    // Photo tiles decode upright and only as large as their print needs: a quarter-turned 2000 x 1000
-    // photo on a 132 x 78 pt tile is 367 px wide (200 dpi) with red on top; a small one keeps its size.
+    // Record photos decode upright and only as large as their print needs: a quarter-turned 2000 x
+    // 1000 photo covering a 132 x 78 pt tile is 367 px wide (200 dpi) with red on top; fitted inside
+    // a box it is as tall as the box; a small one keeps its size.
     void photoTilesDecodeUprightAtTheirPrintSize() {
-        const QImage turned = recordpdfkit::decodeTilePicture(sidewaysJpeg(QSize(2000, 1000)), QSizeF(132, 78));
+        using recordpdfkit::PictureFit;
+        const QImage turned =
+            recordpdfkit::decodePrintPicture(sidewaysJpeg(QSize(2000, 1000)), QSizeF(132, 78), PictureFit::Cover);
         QCOMPARE(turned.width(), 367);
         QVERIFY(qAbs(turned.height() - 734) <= 1);
         QVERIFY(qRed(turned.pixel(turned.width() / 2, 20)) > 200);
         QVERIFY(qBlue(turned.pixel(turned.width() / 2, turned.height() - 20)) > 200);
-        const QImage small = recordpdfkit::decodeTilePicture(sidewaysJpeg(QSize(100, 60)), QSizeF(132, 78));
+        // Inside a 200 x 108 pt box the upright 1000 x 2000 photo is as tall as the box at 200 dpi.
+        const QImage inside =
+            recordpdfkit::decodePrintPicture(sidewaysJpeg(QSize(2000, 1000)), QSizeF(200, 108), PictureFit::Contain);
+        QCOMPARE(inside.height(), 300);
+        QVERIFY(qAbs(inside.width() - 150) <= 1);
+        const QImage small =
+            recordpdfkit::decodePrintPicture(sidewaysJpeg(QSize(100, 60)), QSizeF(132, 78), PictureFit::Cover);
         QCOMPARE(small.size(), QSize(60, 100));
-        QVERIFY(recordpdfkit::decodeTilePicture("not a picture", QSizeF(132, 78)).isNull());
+        QVERIFY(recordpdfkit::decodePrintPicture("not a picture", QSizeF(132, 78), PictureFit::Cover).isNull());
     }
 
     void largeRegisterIsSound() {
