@@ -330,6 +330,18 @@ QList<RecordCardDetail> recordCardDetails(const ProjectActionItem &record, const
     return cells;
 }
 
+RecordCardFrame recordCardFrame(const ProjectActionItem &record, const QDate &today) {
+    RecordCardFrame frame;
+    if (record.isClosed()) {
+        frame.fill = colour::noteFill;
+    }
+    if (record.isOverdue(today)) {
+        frame.outline = colour::overdueOutline;
+        frame.outlineWidth = 0.9;
+    }
+    return frame;
+}
+
 QList<RecordCardNote> recordCardNotes(const ProjectActionItem &record) {
     QList<RecordCardNote> notes;
     if (!pdfTrimmedOr(record.details).isEmpty()) {

@@ -104,6 +104,15 @@ struct RecordCardDetail {
 // something to say. The client status only for a record the client has answered.
 QList<RecordCardDetail> recordCardDetails(const ProjectActionItem &record, const QDate &today = QDate::currentDate());
 
+// A record card's frame: white, tinted once the record is closed; outlined in red while overdue.
+struct RecordCardFrame {
+    QRgb fill = docpalette::paper;
+    QRgb outline = colour::outline;
+    qreal outlineWidth = 0.55;
+    bool operator==(const RecordCardFrame &) const = default;
+};
+RecordCardFrame recordCardFrame(const ProjectActionItem &record, const QDate &today = QDate::currentDate());
+
 // One labelled note box of a record card.
 struct RecordCardNote {
     QString label;

@@ -229,6 +229,14 @@ private Q_SLOTS:
             << safety
             << QStringList{"Assessor / incident reporter: J Hart", "H&S score: 85%", "Due: No due date",
                            "Risk: TBC / under review", "Client status: Pending (amber)"};
+        ProjectActionItem ownerOnly = safety;
+        ownerOnly.clientJournal = {
+            metaEntry(QStringLiteral("health-safety-meta"),
+                      QCborMap{{QStringLiteral("assessor_or_reporter"), " "}, {QStringLiteral("score"), 72.5}})};
+        QTest::newRow("health and safety, the owner as assessor")
+            << ownerOnly
+            << QStringList{"Assessor / incident reporter: Sam Reid", "H&S score: 72.5%", "Due: No due date",
+                           "Risk: TBC / under review", "Client status: Pending (amber)"};
         ProjectActionItem unassessed = safety;
         unassessed.ownerName.reset();
         unassessed.clientJournal.clear();
@@ -287,6 +295,28 @@ private Q_SLOTS:
             notes << note.label + QStringLiteral(" | ") + note.text;
         }
         QCOMPARE(notes, expected);
+    }
+
+    void cardFrames() {
+        ProjectActionItem open = cardRecord();
+        QCOMPARE(recordCardFrame(open, rulesToday), RecordCardFrame{});
+        ProjectActionItem late = open;
+        late.dueAt = recordDay(rulesToday.addDays(-1));
+        QCOMPARE(recordCardFrame(late, rulesToday), (RecordCardFrame{docpalette::paper, colour::overdueOutline, 0.9}));
+        ProjectActionItem closed = late;
+        closed.status = QStringLiteral("Closed");
+        QCOMPARE(recordCardFrame(closed, rulesToday), (RecordCardFrame{colour::noteFill, colour::outline, 0.55}));
+    }
+
+    void rfiEvidenceLabels() {
+        QCOMPARE(rfiEvidenceLabel(QCborMap{}), QStringLiteral("RFI evidence"));
+        QCOMPARE(rfiEvidenceLabel(QCborMap{{QStringLiteral("file_name"), " answer.pdf "},
+                                           {QStringLiteral("uploaded_at"), "2026-02-03T13:05:00"},
+                                           {QStringLiteral("responder"), " Oak Homes "}}),
+                 QStringLiteral("answer.pdf | uploaded 03.02.2026 13:05 | by Oak Homes"));
+        QCOMPARE(
+            rfiEvidenceLabel(QCborMap{{QStringLiteral("file_name"), " "}, {QStringLiteral("uploaded_at"), "soon"}}),
+            QStringLiteral("RFI evidence"));
     }
 
     // Photo panels: pictures become numbered tiles, anything else a numbered line.

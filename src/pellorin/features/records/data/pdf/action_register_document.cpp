@@ -320,11 +320,10 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
         }
     }
 
-    pdfkit::BoxStyle card =
-        pdfkit::BoxStyle{}
-            .withBackground(record.isClosed() ? QColor(colour::noteFill) : QColor(docpalette::paper))
-            .withBorder(record.isOverdue(today) ? pdfkit::Border{0.9, QColor(colour::overdueOutline)}
-                                                : pdfkit::Border{0.55, QColor(colour::outline)});
+    const RecordCardFrame frame = recordCardFrame(record, today);
+    pdfkit::BoxStyle card = pdfkit::BoxStyle{}
+                                .withBackground(QColor(frame.fill))
+                                .withBorder(pdfkit::Border{frame.outlineWidth, QColor(frame.outline)});
     card.radius = 6;
     card.padding = QMarginsF(cardPadding, cardPadding, cardPadding, cardPadding);
     return pdfkit::column({pdfkit::keepTogether(pdfkit::box(pdfkit::column(blocks), card)), pdfkit::vspace(7)});
