@@ -1,7 +1,10 @@
 // The record documents of a large project: the register of 2,000 records (a tenth with a photo),
 // and a snag list of 150 snags pinned on 3 drawings, each with a photo. Reported as pages per second
 // (the "pages_per_second" counter), averaged over a first export and a second one that finds the
-// photos already prepared, as the app's process-wide memo does.
+// photos already prepared, as the app's process-wide memo does. And a register of 400 records with
+// 800 distinct photos (1024 px JPEG data URLs): the first build, which prepares every photo, and a
+// second of the same records that reuses them, each in seconds ("first_build_s", "second_build_s"),
+// with the process's peak resident memory ("peak_mb").
 
 #include "features/records/data/pdf/action_register_document.h"
 #include "pdfkit/pdfkit.h"
@@ -14,6 +17,10 @@
 #include <QCborMap>
 #include <QImage>
 #include <QPainter>
+
+#include <chrono>
+#include <fstream>
+#include <string>
 
 using namespace pellorin;
 
@@ -128,9 +135,52 @@ void snagListPdf(benchmark::State &state) {
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The process's peak resident memory in MB (Linux), 0 where it cannot be read.
+double peakResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+void photoRegisterPdf(benchmark::State &state) {
+    QList<ProjectActionItem> records;
+    for (int i = 0; i < 400; ++i) {
+        ProjectActionItem record;
+        record.id = QStringLiteral("photo-rec-%1").arg(i);
+        record.reference = QStringLiteral("ACT-%1").arg(i + 1);
+        record.category = i % 4 == 0 ? QStringLiteral("Photo evidence") : QStringLiteral("Action");
+        record.title = QStringLiteral("Record the fire-stopping at riser %1").arg(i % 9);
+        record.details = QStringLiteral("Photographed before the ceiling closes; engineer to confirm.");
+        record.status = i % 5 == 0 ? QStringLiteral("Closed") : QStringLiteral("Open");
+        record.raisedAt = Instant::fromDateTime(QDateTime(QDate(2026, 1, 5).addDays(i % 60), QTime(8 + i % 9, 0)));
+        record.photoUrls = {benchPicture(1024, 768, 1000 + 2 * i), benchPicture(1024, 768, 1001 + 2 * i)};
+        records << record;
+    }
+    const auto build = [&records] {
+        const auto started = std::chrono::steady_clock::now();
+        const QByteArray pdf = pdfkit::renderPdf(
+            recordpdf::actionRegisterDocument(ProgrammeTitleDefaults::builtIn(), {}, records, benchProject(),
+                                              QStringLiteral("Project records register"), false, QDate(2026, 3, 1)));
+        benchmark::DoNotOptimize(pdf.size());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    for (auto _ : state) {
+        state.counters["first_build_s"] = build();
+        state.counters["second_build_s"] = build();
+    }
+    state.counters["peak_mb"] = peakResidentMb();
+}
+
 } // namespace
 
 BENCHMARK(registerPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(snagListPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Once: the first build is the only one that prepares the photos.
+BENCHMARK(photoRegisterPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include "test_registry.h"
@@ -95,6 +96,10 @@ private Q_SLOTS:
         QTest::newRow("wide") << QSize(2800, 1000) << QSize(1400, 1400) << QSize(1400, 500);
         QTest::newRow("tall against the height") << QSize(300, 2000) << QSize(1800, 1200) << QSize(180, 1200);
         QTest::newRow("at least one pixel") << QSize(5000, 1) << QSize(100, 100) << QSize(100, 1);
+        QTest::newRow("photo at the defaults") << QSize(4000, 3000) << QSize(1400, 1400) << QSize(1400, 1050);
+        QTest::newRow("within the defaults kept") << QSize(1000, 800) << QSize(1400, 1400) << QSize(1000, 800);
+        QTest::newRow("thin strip keeps a side") << QSize(1, 20000) << QSize(1400, 1400) << QSize(1, 1400);
+        QTest::newRow("half rounds away from zero") << QSize(3, 2000) << QSize(1400, 1000) << QSize(2, 1000);
     }
     void preparesForDocuments() {
         QFETCH(QSize, source);
@@ -105,6 +110,45 @@ private Q_SLOTS:
         QVERIFY(bytes);
         QVERIFY(bytes->startsWith("\xFF\xD8")); // JPEG whatever the source
         QCOMPARE(QImage::fromData(*bytes).size(), prepared);
+    }
+
+    // The quality is clamped to 1..100; a JPEG comes out upright; a failure is remembered.
+    void preparationQualityOrientationAndFailures() {
+        const QString url = imageDataUrl(encodedImage(60, 40, "PNG", Qt::darkGreen));
+        const auto at = [&url](int quality) { return *pdfReadyInlineImageBytes(url, 1400, 1400, quality); };
+        QCOMPARE(at(0), at(1));
+        QCOMPARE(at(150), at(100));
+        QVERIFY(at(1) != at(100));
+
+        QImage sideways(200, 100, QImage::Format_RGB32);
+        sideways.fill(Qt::red);
+        QPainter painter(&sideways);
+        painter.fillRect(100, 0, 100, 100, Qt::blue);
+        painter.end();
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        sideways.save(&buffer, "JPEG", 95);
+        // An orientation tag (6): turn 90 degrees clockwise to show.
+        const QByteArray body = QByteArray("Exif\0\0", 6) + QByteArray::fromHex("4d4d002a000000080001"
+                                                                                "011200030000000100060000"
+                                                                                "00000000");
+        QByteArray app1 = QByteArray::fromHex("ffe1");
+        app1.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xff)).append(body);
+        const QImage upright =
+            QImage::fromData(*pdfReadyInlineImageBytes(imageDataUrl(jpeg.left(2) + app1 + jpeg.mid(2), "jpeg")));
+        QCOMPARE(upright.size(), QSize(100, 200));
+        QVERIFY(qRed(upright.pixel(50, 20)) > 200);   // red on top
+        QVERIFY(qBlue(upright.pixel(50, 180)) > 200); // blue below
+
+        const QString web = QStringLiteral("https://example.com/photo.jpg");
+        const QString broken = QStringLiteral("data:image/jpeg;base64,@@@@");
+        QCOMPARE(pdfReadyInlineImageBytes(web), std::nullopt);
+        const qsizetype known = records::detail::imageMemoSizes().prepared;
+        QCOMPARE(pdfReadyInlineImageBytes(broken), std::nullopt);
+        QCOMPARE(records::detail::imageMemoSizes().prepared, known + 1); // the failure is remembered
+        QCOMPARE(pdfReadyInlineImageBytes(broken), std::nullopt);
+        QCOMPARE(records::detail::imageMemoSizes().prepared, known + 1);
     }
 
     void planCrops_data() {

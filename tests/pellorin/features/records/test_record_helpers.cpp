@@ -132,6 +132,12 @@ private Q_SLOTS:
         QTest::newRow("verbal sign-off label")
             << entry({{"type", "contractor"}, {"status", "Noted"}, {"response_method", "verbal"}})
             << "Verbal client sign-off - Noted.";
+        QTest::newRow("link issued as a client entry")
+            << entry({{"type", "client"}, {"status", "Client link issued"}}) << "Client response - Client link issued.";
+        QTest::newRow("rejected alone") << entry({{"type", "client"}, {"status", "Rejected"}})
+                                        << "Client requested further action.";
+        QTest::newRow("approved alone") << entry({{"type", "client"}, {"status", "Approved"}})
+                                        << "Client response - Approved.";
         QTest::newRow("unknown type") << entry({{"type", "other"}, {"comment", "Seen"}})
                                       << "Review update. Comment: Seen";
     }

@@ -176,6 +176,31 @@ private Q_SLOTS:
         QCOMPARE(recordDateHeading(QDate(2026, 1, 5)), QStringLiteral("Monday 05.01.2026"));
     }
 
+    // Document order: open before closed whatever their age, then raised first, then reference.
+    void documentOrder_data() {
+        QTest::addColumn<ProjectActionItem>("first");
+        QTest::addColumn<ProjectActionItem>("second");
+        ProjectActionItem openLastWeek = record("open", "Action", "ACT-9");
+        openLastWeek.raisedAt = at(QStringLiteral("2026-03-02T09:00:00Z"));
+        ProjectActionItem closedLastMonth = record("closed", "Action", "ACT-1");
+        closedLastMonth.raisedAt = at(QStringLiteral("2026-02-02T09:00:00Z"));
+        closedLastMonth.status = QStringLiteral("Closed");
+        QTest::newRow("open of last week before closed of last month") << openLastWeek << closedLastMonth;
+        ProjectActionItem earlier = openLastWeek;
+        earlier.raisedAt = at(QStringLiteral("2026-03-01T09:00:00Z"));
+        earlier.reference = QStringLiteral("ACT-99");
+        QTest::newRow("raised first") << earlier << openLastWeek;
+        ProjectActionItem sameInstant = openLastWeek;
+        sameInstant.reference = QStringLiteral("ACT-10");
+        QTest::newRow("same instant by reference") << sameInstant << openLastWeek;
+    }
+    void documentOrder() {
+        QFETCH(ProjectActionItem, first);
+        QFETCH(ProjectActionItem, second);
+        QVERIFY(actionPdfSortsBefore(first, second));
+        QVERIFY(!actionPdfSortsBefore(second, first));
+    }
+
     void metricsCountIndependently() {
         const ActionMetrics metrics =
             ActionMetrics::fromItems({dueIn(record("a", "RFI"), -2), dueIn(record("b", "Action"), 0),

@@ -5,8 +5,9 @@
 #include "features/records/domain/daily_diary.h"
 #include "features/records/domain/inline_images.h"
 #include "features/records/domain/record_client_status.h"
+#include "features/records/domain/record_journal.h"
 #include "features/records/domain/record_kinds.h"
-#include "features/records/domain/register_status.h"
+#include "features/records/domain/record_register.h"
 #include "features/records/domain/snag_meta.h"
 
 #include <QCborValue>
@@ -87,17 +88,12 @@ QString headingSiteAddress(const Project &project) {
 }
 
 StatusTone documentStatusTone(const QString &status) {
-    switch (records::parseRegisterStatus(status)) {
-    case records::RegisterStatus::closed:
-    case records::RegisterStatus::noActionRequired: return StatusTone::Success;
-    case records::RegisterStatus::open: return StatusTone::Danger;
-    case records::RegisterStatus::awaitingResponse:
-    case records::RegisterStatus::inReview:
-    case records::RegisterStatus::issued:
-    case records::RegisterStatus::approved:
-    case records::RegisterStatus::unknown: break;
+    const QString lower = status.toLower();
+    if (lower.contains(QLatin1String("closed")) || lower.contains(QLatin1String("complete")) ||
+        lower.contains(QLatin1String("no action"))) {
+        return StatusTone::Success;
     }
-    return StatusTone::Warning;
+    return lower.contains(QLatin1String("open")) ? StatusTone::Danger : StatusTone::Warning;
 }
 
 SeriesHue documentCategoryHue(const QString &category) {
@@ -129,24 +125,24 @@ StatusTone documentRagTone(const QString &priority) {
 }
 
 StatusTone clientStatusTone(const QString &clientStatus) {
-    switch (records::parseRecordClientStatus(clientStatus)) {
-    case records::RecordClientStatus::approved:
-    case records::RecordClientStatus::approvedWithComments:
-    case records::RecordClientStatus::partApproved:
-    case records::RecordClientStatus::agreed:
-    case records::RecordClientStatus::notAgreed:
-    case records::RecordClientStatus::noted: return StatusTone::Success;
-    case records::RecordClientStatus::rejected:
-    case records::RecordClientStatus::disputed: return StatusTone::Danger;
-    case records::RecordClientStatus::pending:
-    case records::RecordClientStatus::moreInformationRequired:
-    case records::RecordClientStatus::furtherActionRequired:
-    case records::RecordClientStatus::furtherAttentionRequired:
-    case records::RecordClientStatus::furtherInformationRequired:
-    case records::RecordClientStatus::signedOff:
-    case records::RecordClientStatus::unknown: break;
+    const QString lower = clientStatus.toLower();
+    bool accepted = false;
+    for (const QLatin1String word : {QLatin1String("approved"), QLatin1String("agreed"), QLatin1String("noted")}) {
+        for (qsizetype at = lower.indexOf(word); at >= 0; at = lower.indexOf(word, at + 1)) {
+            const QStringView before = QStringView(lower).left(at);
+            if (before.endsWith(QLatin1String("not ")) || before.endsWith(QLatin1String("dis")) ||
+                before.endsWith(QLatin1String("un")) || before.endsWith(QLatin1String("non"))) {
+                // "Not agreed", "Disagreed", "Unapproved": a client refusing is never printed as agreement.
+                return StatusTone::Danger;
+            }
+            accepted = true;
+        }
     }
-    return StatusTone::Warning;
+    if (accepted) {
+        return StatusTone::Success;
+    }
+    return lower.contains(QLatin1String("reject")) || lower.contains(QLatin1String("dispute")) ? StatusTone::Danger
+                                                                                               : StatusTone::Warning;
 }
 
 SnagState snagState(const ProjectActionItem &snag, const QDate &today) {
@@ -270,6 +266,196 @@ RegisterMode registerMode(const QString &title, const QList<ProjectActionItem> &
 
 QString countText(qsizetype count, const QString &noun) {
     return QString::number(count) + QLatin1Char(' ') + noun + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QList<ProjectActionItem> quickActionRows(const QList<ProjectActionItem> &records) {
+    QList<ProjectActionItem> open;
+    for (const ProjectActionItem &record : records) {
+        if (!record.isClosed()) {
+            open << record;
+        }
+    }
+    std::stable_sort(open.begin(), open.end(), records::actionPdfSortsBefore);
+    const QDate undated(2099, 1, 1);
+    const auto due = [&undated](const ProjectActionItem &record) {
+        return record.dueAt ? record.dueAt->calendarDate() : undated;
+    };
+    std::stable_sort(open.begin(), open.end(),
+                     [&due](const ProjectActionItem &a, const ProjectActionItem &b) { return due(a) < due(b); });
+    return open.mid(0, 8);
+}
+
+QList<RecordCardDetail> recordCardDetails(const ProjectActionItem &record, const QDate &today) {
+    QList<RecordCardDetail> cells;
+    const auto add = [&cells](const QString &label, const QString &value, std::optional<StatusTone> tone = {}) {
+        cells << RecordCardDetail{label, value, tone};
+    };
+    if (isHealthSafetyRecord(record)) {
+        add(QStringLiteral("Assessor / incident reporter"),
+            healthSafetyAssessor(record).value_or(QStringLiteral("Not recorded")));
+        if (const auto score = healthSafetyScoreText(record)) {
+            add(QStringLiteral("H&S score"), *score + QLatin1Char('%'));
+        }
+    } else {
+        add(QStringLiteral("Owner"), ownerText(record));
+        add(QStringLiteral("Owner type"), record.ownerType);
+        if (!pdfTrimmedOr(record.ownerCompany).isEmpty()) {
+            add(QStringLiteral("Owner company"), *record.ownerCompany);
+        }
+    }
+    add(QStringLiteral("Due"), dueText(record, today));
+    add(QStringLiteral("Risk"), record.riskAllocation);
+    if (!pdfTrimmedOr(record.linkedCommercialReference).isEmpty()) {
+        add(QStringLiteral("Commercial ref"), *record.linkedCommercialReference);
+    }
+    if (!pdfTrimmedOr(record.linkedProgrammeActivity).isEmpty()) {
+        add(QStringLiteral("Programme activity"), *record.linkedProgrammeActivity);
+    }
+    if (!record.source.trimmed().isEmpty()) {
+        add(QStringLiteral("Source"), record.source);
+    }
+    if (record.delayDaysClaimed > 0 || record.delayDaysAgreed > 0) {
+        add(QStringLiteral("Delay days"),
+            QStringLiteral("Claimed %1 / agreed %2").arg(record.delayDaysClaimed).arg(record.delayDaysAgreed));
+    }
+    if (const double cost = costImpactOf(record); cost != 0) {
+        add(QStringLiteral("Cost impact"), moneyText(cost));
+    }
+    if (record.requiresClientResponse) {
+        add(QStringLiteral("Client response"), QStringLiteral("Required"));
+    }
+    if (records::hasClientActionResponse(record)) {
+        add(QStringLiteral("Client status"), record.clientStatus, clientStatusTone(record.clientStatus));
+    }
+    return cells;
+}
+
+RecordCardFrame recordCardFrame(const ProjectActionItem &record, const QDate &today) {
+    RecordCardFrame frame;
+    if (record.isClosed()) {
+        frame.fill = colour::noteFill;
+    }
+    if (record.isOverdue(today)) {
+        frame.outline = colour::overdueOutline;
+        frame.outlineWidth = 0.9;
+    }
+    return frame;
+}
+
+QList<RecordCardNote> recordCardNotes(const ProjectActionItem &record) {
+    QList<RecordCardNote> notes;
+    if (!pdfTrimmedOr(record.details).isEmpty()) {
+        notes << RecordCardNote{
+            isHealthSafetyRecord(record) ? QStringLiteral("H&S note") : QStringLiteral("Action note"), *record.details};
+    }
+    if (!pdfTrimmedOr(record.evidenceNote).isEmpty()) {
+        notes << RecordCardNote{QStringLiteral("Evidence note"), *record.evidenceNote};
+    }
+    if (const QList<QCborMap> evidence = rfiEvidenceEntries(record); !evidence.isEmpty()) {
+        QStringList labels;
+        for (const QCborMap &entry : evidence) {
+            labels << rfiEvidenceLabel(entry);
+        }
+        notes << RecordCardNote{QStringLiteral("Client response evidence"), labels.join(QStringLiteral(", "))};
+    }
+    if (records::hasClientActionResponse(record)) {
+        notes << RecordCardNote{QStringLiteral("Client / contractor response journal"),
+                                records::formatActionJournal(record, true)};
+    }
+    return notes;
+}
+
+QStringList trimmedPhotoValues(const QStringList &photos) {
+    QStringList kept;
+    for (const QString &photo : photos) {
+        if (!photo.trimmed().isEmpty()) {
+            kept << photo.trimmed();
+        }
+    }
+    return kept;
+}
+
+PhotoPanelParts photoPanelParts(const QStringList &photos) {
+    PhotoPanelParts parts;
+    for (const QString &photo : photos) {
+        if (auto bytes = records::pdfReadyInlineImageBytes(photo)) {
+            parts.images << *bytes;
+        }
+        if (!records::isInlineImage(photo)) {
+            parts.links << photo;
+        }
+    }
+    return parts;
+}
+
+QList<SnagPhotoTile> SnagPhotoParts::extraTiles() const {
+    QList<SnagPhotoTile> tiles;
+    for (qsizetype i = 1; i < originals.size(); ++i) {
+        tiles << SnagPhotoTile{originals[i], QStringLiteral("Original ") + QString::number(i + 1)};
+    }
+    for (qsizetype i = 1; i < completions.size(); ++i) {
+        tiles << SnagPhotoTile{completions[i], QStringLiteral("Completion ") + QString::number(i + 1)};
+    }
+    return tiles;
+}
+
+SnagPhotoParts snagPhotoParts(const QStringList &completionPhotos, const QStringList &photos) {
+    SnagPhotoParts parts;
+    bool originalReference = false;
+    bool completionReference = false;
+    for (const QString &photo : photos) {
+        if (auto bytes = records::pdfReadyInlineImageBytes(photo)) {
+            parts.originals << *bytes;
+        }
+        if (!records::isInlineImage(photo)) {
+            parts.references << QStringLiteral("Original: ") + photo;
+            originalReference = true;
+        }
+    }
+    for (const QString &photo : completionPhotos) {
+        if (auto bytes = records::pdfReadyInlineImageBytes(photo)) {
+            parts.completions << *bytes;
+        }
+        if (!records::isInlineImage(photo)) {
+            parts.references << QStringLiteral("Completion: ") + photo;
+            completionReference = true;
+        }
+    }
+    parts.showOriginal = !parts.originals.isEmpty() || originalReference;
+    parts.showCompletion = !parts.completions.isEmpty() || completionReference;
+    return parts;
+}
+
+ClientSnagCardText clientSnagCardText(const ProjectActionItem &snag, const QHash<QString, int> &numbers,
+                                      const QDate &today) {
+    ClientSnagCardText text;
+    text.number = reportNumber(snag, numbers);
+    text.trade = ownerText(snag);
+    text.detailLine =
+        QStringList{QStringLiteral("Item ") + QString::number(text.number),
+                    QStringLiteral("Area: ") + records::snagArea(snag), QStringLiteral("Owner: ") + text.trade,
+                    QStringLiteral("Due: ") + dueText(snag, today)}
+            .join(QStringLiteral(" | "));
+    text.decision = snagDecisionLabel(snag, today);
+    if (const QString instruction = pdfTrimmedOr(snag.details); !instruction.isEmpty()) {
+        text.instruction = instruction;
+    }
+    const QString comment = pdfTrimmedOr(snag.clientComment);
+    if (!comment.isEmpty() || !pdfTrimmedOr(snag.clientResponder).isEmpty()) {
+        QStringList parts;
+        if (const auto signedBy = snagSignedByLine(snag)) {
+            parts << *signedBy;
+        }
+        if (!comment.isEmpty()) {
+            parts << QStringLiteral("Comment: ") + comment;
+        }
+        text.response = parts.join(QStringLiteral(" - "));
+    }
+    const QString history = records::formatActionJournal(snag, false);
+    if (!history.trimmed().isEmpty() && history != QLatin1String("No response history recorded.")) {
+        text.history = history;
+    }
+    return text;
 }
 
 bool isHealthSafetyRecord(const ProjectActionItem &record) {

@@ -27,12 +27,12 @@ namespace colour = docpalette::record;
 QString headingSiteAddress(const Project &project);
 
 // What the documents mark a record with: its status, category, RAG and client response, each as
-// a role the document palette prints (docpalette::record::toneRgb and hueRgb). The status as the
-// register parser reads it: success once closed or needing no action, danger while open (reopened
-// included), warning for the statuses between and any other text. The client's answer as the
-// client-status parser reads it: success for the answers that accept or note the record ("Not
-// agreed" among them, as registers have always shown it), danger for a rejection or a dispute,
-// warning while the client has not settled it and for any other text.
+// a role the document palette prints (docpalette::record::toneRgb and hueRgb), read from the words
+// the text holds, whatever its case. The status: success when it holds "closed", "complete" or "no
+// action", else danger when it holds "open" ("Reopened" too), else warning. The client's answer:
+// danger when "approved", "agreed" or "noted" is refused ("Not agreed", "Disagreed", "Unapproved",
+// "nonapproved"), else success when it holds one of them ("Approved with comments"), else danger
+// when it holds "reject" or "dispute", else warning.
 StatusTone documentStatusTone(const QString &status);
 SeriesHue documentCategoryHue(const QString &category);
 StatusTone documentRagTone(const QString &priority);
@@ -85,6 +85,89 @@ QString rfiEvidenceLabel(const QCborMap &entry);
 // "GBP 1,250.00".
 QString moneyText(double amount);
 double costImpactOf(const ProjectActionItem &record);
+
+// The quick action list: the open records by due date (undated ones last), those due the same day
+// in document order (open before closed, raised first, then reference); at most eight.
+QList<ProjectActionItem> quickActionRows(const QList<ProjectActionItem> &records);
+
+// ---- the record card ----------------------------------------------------------------------------
+
+// One cell of a record card's details; a tone colours the cell (the client status only).
+struct RecordCardDetail {
+    QString label;
+    QString value;
+    std::optional<StatusTone> tone;
+    bool operator==(const RecordCardDetail &) const = default;
+};
+// The cells in print order: owner, owner type and company (an H&S record shows its assessor and
+// score instead), due, risk, then the references, source, delay, cost and client cells that have
+// something to say. The client status only for a record the client has answered.
+QList<RecordCardDetail> recordCardDetails(const ProjectActionItem &record, const QDate &today = QDate::currentDate());
+
+// A record card's frame: white, tinted once the record is closed; outlined in red while overdue.
+struct RecordCardFrame {
+    QRgb fill = docpalette::paper;
+    QRgb outline = colour::outline;
+    qreal outlineWidth = 0.55;
+    bool operator==(const RecordCardFrame &) const = default;
+};
+RecordCardFrame recordCardFrame(const ProjectActionItem &record, const QDate &today = QDate::currentDate());
+
+// One labelled note box of a record card.
+struct RecordCardNote {
+    QString label;
+    QString text;
+    bool operator==(const RecordCardNote &) const = default;
+};
+// The notes, the evidence note, the RFI evidence files and, once the client has answered, the
+// response journal in words.
+QList<RecordCardNote> recordCardNotes(const ProjectActionItem &record);
+
+// A record's photo values, trimmed, blanks dropped.
+QStringList trimmedPhotoValues(const QStringList &photos);
+
+// What a record card's photo panel shows: the photos that prepare as pictures, and the values that
+// are not pictures (web addresses), listed as text. Neither: no panel.
+struct PhotoPanelParts {
+    QList<QByteArray> images;
+    QStringList links;
+    bool shown() const { return !images.isEmpty() || !links.isEmpty(); }
+};
+PhotoPanelParts photoPanelParts(const QStringList &photos);
+
+// What a snag's photo panels show: the first original and the first completion photo in their own
+// boxes ("No photo attached" where only web addresses stand), the rest as labelled tiles, and the
+// web addresses as "Original: " and "Completion: " lines.
+struct SnagPhotoTile {
+    QByteArray image;
+    QString label; // "Original 2", "Completion 2"
+};
+struct SnagPhotoParts {
+    QList<QByteArray> originals;
+    QList<QByteArray> completions;
+    QStringList references;
+    bool showOriginal = false;
+    bool showCompletion = false;
+    bool shown() const { return showOriginal || showCompletion; }
+    QList<SnagPhotoTile> extraTiles() const;
+};
+SnagPhotoParts snagPhotoParts(const QStringList &completionPhotos, const QStringList &photos);
+
+// The words of a client snag card: the line under its title ("Item 3 | Area: Kitchen | Owner: ... |
+// Due: ..."), the decision on its pill, the trade and instruction box (only with an instruction),
+// the client's response line (only with a comment or a responder: a signature alone says nothing)
+// and the response history without trade comments (only when there is one).
+struct ClientSnagCardText {
+    int number = 1;
+    QString detailLine;
+    QString decision;
+    QString trade;
+    std::optional<QString> instruction;
+    std::optional<QString> response;
+    std::optional<QString> history;
+};
+ClientSnagCardText clientSnagCardText(const ProjectActionItem &snag, const QHash<QString, int> &numbers,
+                                      const QDate &today = QDate::currentDate());
 
 // Groups of records in the order their first member stands, each keeping the given order.
 struct RecordGroup {

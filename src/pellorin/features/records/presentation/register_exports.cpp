@@ -7,7 +7,6 @@
 #include "core/platform/file_download.h"
 #include "core/session/auth_state.h"
 #include "features/auth/domain/account_settings.h"
-#include "features/programme/data/programme_defaults_providers.h"
 #include "features/records/data/pdf/record_pdf_builders.h"
 #include "features/records/data/action_review_calls.h"
 #include "features/records/data/project_action_items_providers.h"
@@ -118,14 +117,14 @@ std::shared_ptr<ProjectActionItemsRepository> exportRepositoryAbove(const QPoint
     return repository;
 }
 
+// The workspace's report defaults as every record document reads them.
 QCoro::Task<ProgrammeTitleDefaults> loadPdfDefaults(QPointer<QWidget> context, std::optional<QString> workspaceId) {
     state::ProviderContainer *container = exportContainerAbove(context);
-    auto storage = container ? container->read(programmeDefaultsStorageProvider) : nullptr;
-    if (!storage) {
-        co_return ProgrammeTitleDefaults::builtIn();
+    if (!container) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
     }
-    const std::optional<QString> text = co_await storage->loadProgrammeDefaultsJson(workspaceId.value_or(QString()));
-    co_return ProgrammeTitleDefaults::fromStoredText(text);
+    co_return co_await loadRecordPdfDefaults(container->read(recordPdfDefaultsLoaderPort),
+                                             workspaceId.value_or(QString()));
 }
 
 QCoro::Task<std::optional<QString>> loadReviewToken(QPointer<QWidget> context, QString projectId, QString type,

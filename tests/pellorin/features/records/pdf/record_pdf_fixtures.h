@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QDate>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QTime>
 
@@ -48,6 +49,26 @@ inline ProjectActionItem surveyNamed(const QString &id, const QString &reference
 // A PNG picture as the records hold photos.
 inline QString pictureUrl(int width = 64, int height = 48, QColor fill = QColor(0x33, 0x66, 0x99)) {
     return testing::imageDataUrl(testing::pictureBytes(QSize(width, height), fill));
+}
+
+// A JPEG of `stored` size whose left half is red and right half blue, tagged (EXIF orientation 6)
+// to be turned a quarter clockwise to show: upright it is red on top, blue below.
+inline QByteArray sidewaysJpeg(QSize stored) {
+    QImage image(stored, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QPainter painter(&image);
+    painter.fillRect(stored.width() / 2, 0, stored.width() - stored.width() / 2, stored.height(), Qt::blue);
+    painter.end();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + QByteArray::fromHex("4d4d002a000000080001"
+                                                                            "011200030000000100060000"
+                                                                            "00000000");
+    QByteArray app1 = QByteArray::fromHex("ffe1");
+    app1.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xff)).append(body);
+    return jpeg.left(2) + app1 + jpeg.mid(2);
 }
 
 inline QCborMap metaEntry(const QString &type, const QCborMap &values) {

@@ -9,6 +9,7 @@
 #include "features/records/presentation/project_actions_page.h"
 #include "features/records/presentation/register_exports.h"
 #include "pdf_readback.h"
+#include "features/records/data/pdf/record_pdf_kit.h"
 #include "record_pdf_fixtures.h"
 
 #include "test_registry.h"
@@ -133,6 +134,9 @@ private Q_SLOTS:
         const QString text = allText(pdfPageTexts(registerPdf({closed}, QStringLiteral("Register"), clientReview)));
         QCOMPARE(text.contains("Finished item"), closedShown);
         QVERIFY2(text.contains(expected), qPrintable(text));
+        if (!clientReview && !snags) {
+            QVERIFY(text.contains("No live actions at issue date."));
+        }
         if (clientReview && !snags) {
             QVERIFY(!text.contains("Completed / closed records"));
             QVERIFY(text.contains("RFIs 0 0 0 0"));
@@ -468,6 +472,28 @@ private Q_SLOTS:
         QCOMPARE(asked, (QStringList{"w-9", "w-9"}));
         QVERIFY_THROWS_EXCEPTION(UnboundPortError,
                                  async::waitForTask(buildSnagListPdf({}, {}, project, {}, "Snag list")));
+    }
+
+    // Record photos decode upright and only as large as their print needs: a quarter-turned 2000 x
+    // 1000 photo covering a 132 x 78 pt tile is 367 px wide (200 dpi) with red on top; fitted inside
+    // a box it is as tall as the box; a small one keeps its size.
+    void photoTilesDecodeUprightAtTheirPrintSize() {
+        using recordpdfkit::PictureFit;
+        const QImage turned =
+            recordpdfkit::decodePrintPicture(sidewaysJpeg(QSize(2000, 1000)), QSizeF(132, 78), PictureFit::Cover);
+        QCOMPARE(turned.width(), 367);
+        QVERIFY(qAbs(turned.height() - 734) <= 1);
+        QVERIFY(qRed(turned.pixel(turned.width() / 2, 20)) > 200);
+        QVERIFY(qBlue(turned.pixel(turned.width() / 2, turned.height() - 20)) > 200);
+        // Inside a 200 x 108 pt box the upright 1000 x 2000 photo is as tall as the box at 200 dpi.
+        const QImage inside =
+            recordpdfkit::decodePrintPicture(sidewaysJpeg(QSize(2000, 1000)), QSizeF(200, 108), PictureFit::Contain);
+        QCOMPARE(inside.height(), 300);
+        QVERIFY(qAbs(inside.width() - 150) <= 1);
+        const QImage small =
+            recordpdfkit::decodePrintPicture(sidewaysJpeg(QSize(100, 60)), QSizeF(132, 78), PictureFit::Cover);
+        QCOMPARE(small.size(), QSize(60, 100));
+        QVERIFY(recordpdfkit::decodePrintPicture("not a picture", QSizeF(132, 78), PictureFit::Cover).isNull());
     }
 
     void largeRegisterIsSound() {

@@ -8,9 +8,13 @@
 
 #include <QTest>
 
+#include <tuple>
+
 using namespace pellorin;
 using namespace pellorin::recordpdf;
 using namespace pellorin::testing;
+
+Q_DECLARE_METATYPE(pellorin::ProjectActionItem)
 
 namespace {
 
@@ -26,6 +30,33 @@ ProjectActionItem diaryEntry(const QDate &day, int hour, const QCborMap &answers
     meta.insert(QStringLiteral("answers"), answers);
     entry.clientJournal = {metaEntry(QStringLiteral("daily-site-diary-meta"), meta)};
     return entry;
+}
+
+// A card cell as "Label: value", with the colour name of a toned cell after it.
+QString cellText(const RecordCardDetail &cell) {
+    QString text = cell.label + QStringLiteral(": ") + cell.value;
+    if (cell.tone) {
+        const QRgb rgb = colour::toneRgb(*cell.tone);
+        text += rgb == colour::green ? QStringLiteral(" (green)")
+                : rgb == colour::red ? QStringLiteral(" (red)")
+                                     : QStringLiteral(" (amber)");
+    }
+    return text;
+}
+
+QStringList cellTexts(const ProjectActionItem &record) {
+    QStringList texts;
+    for (const RecordCardDetail &cell : recordCardDetails(record, rulesToday)) {
+        texts << cellText(cell);
+    }
+    return texts;
+}
+
+ProjectActionItem cardRecord() {
+    ProjectActionItem record = recordNamed(QStringLiteral("c1"), QStringLiteral("ACT-1"), QStringLiteral("Card"));
+    record.category = QStringLiteral("Action");
+    record.clientStatus = QStringLiteral("Pending");
+    return record;
 }
 
 QList<int> pageSizes(const QList<QList<DiaryDay>> &pages) {
@@ -79,28 +110,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<uint>("expected");
-        QTest::newRow("reopened is open") << "status"
-                                          << "Reopened" << uint(colour::red);
-        QTest::newRow("completed is closed") << "status"
-                                             << " completed " << uint(colour::green);
-        QTest::newRow("longer text holding a status") << "status"
-                                                      << "Closed - open item noted" << uint(colour::amber);
-        QTest::newRow("in progress") << "status"
-                                     << "In progress" << uint(colour::amber);
-        QTest::newRow("approved with comments") << "client"
-                                                << "Approved with comments" << uint(colour::green);
-        QTest::newRow("not agreed contains agreed") << "client"
-                                                    << "Not agreed" << uint(colour::green);
-        QTest::newRow("rejected") << "client"
-                                  << "Rejected" << uint(colour::red);
-        QTest::newRow("disputed, other case") << "client"
-                                              << " dISPUTED " << uint(colour::red);
-        QTest::newRow("longer text holding an answer") << "client"
-                                                       << "Rejected in part" << uint(colour::amber);
-        QTest::newRow("signed off") << "client"
-                                    << "Signed off" << uint(colour::amber);
-        QTest::newRow("pending") << "client"
-                                 << "Pending" << uint(colour::amber);
+        using Row = std::tuple<const char *, const char *, const char *, QRgb>;
+        for (const auto &[name, kind, text, expected] : std::initializer_list<Row>{
+                 {"reopened is open", "status", "Reopened", colour::red},
+                 {"completed is closed", "status", " completed ", colour::green},
+                 {"closed wins over open", "status", "Closed - open item noted", colour::green},
+                 {"no action required", "status", "No action required", colour::green},
+                 {"in progress", "status", "In progress", colour::amber},
+                 {"approved with comments", "client", "Approved with comments", colour::green},
+                 {"part approved", "client", "Part approved", colour::green},
+                 {"noted", "client", " NOTED ", colour::green},
+                 {"not agreed refuses", "client", "Not agreed", colour::red},
+                 {"disagreed refuses", "client", "Disagreed", colour::red},
+                 {"not approved refuses", "client", "Not approved", colour::red},
+                 {"unapproved refuses", "client", "Unapproved", colour::red},
+                 {"nonapproved refuses", "client", "nonapproved", colour::red},
+                 {"refusal beside agreement", "client", "Not agreed, noted", colour::red},
+                 {"rejected", "client", "Rejected", colour::red},
+                 {"disputed, other case", "client", " dISPUTED ", colour::red},
+                 {"rejected in part", "client", "Rejected in part", colour::red},
+                 {"signed off", "client", "Signed off", colour::amber},
+                 {"pending", "client", "Pending", colour::amber},
+                 {"blank", "client", "", colour::amber},
+             }) {
+            QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(text) << uint(expected);
+        }
         QTest::newRow("critical is red") << "rag"
                                          << " Critical " << uint(colour::red);
         QTest::newRow("normal is amber") << "rag"
@@ -119,6 +153,197 @@ private Q_SLOTS:
                             : kind == "rag"    ? colour::toneRgb(documentRagTone(text))
                                                : colour::hueRgb(documentCategoryHue(text));
         QCOMPARE(uint(actual), expected);
+    }
+
+    // The quick action list: eight open records, soonest due first, undated last, a shared due day in
+    // document order.
+    void quickActionRowsTakeTheEightSoonest() {
+        QList<ProjectActionItem> records;
+        const auto add = [&records](const QString &id, std::optional<QDate> due, int raisedDay,
+                                    const QString &status = QStringLiteral("Open")) {
+            ProjectActionItem record = recordNamed(id, QStringLiteral("ACT-") + id, id);
+            record.status = status;
+            record.raisedAt = recordDay(QDate(2026, 3, raisedDay));
+            if (due) {
+                record.dueAt = recordDay(*due, 12);
+            }
+            records << record;
+        };
+        add("undated", std::nullopt, 1);
+        add("closed", QDate(2026, 3, 1), 1, QStringLiteral("Closed"));
+        add("b-late-raised", QDate(2026, 3, 20), 5);
+        add("a-early-raised", QDate(2026, 3, 20), 2);
+        add("c-same-instant", QDate(2026, 3, 20), 2);
+        for (int n = 0; n < 6; ++n) {
+            add(QStringLiteral("d%1").arg(n), QDate(2026, 3, 14 - n), 1);
+        }
+        QStringList ids;
+        for (const ProjectActionItem &row : quickActionRows(records)) {
+            ids << row.id;
+        }
+        QCOMPARE(ids, (QStringList{"d5", "d4", "d3", "d2", "d1", "d0", "a-early-raised", "c-same-instant"}));
+        records.remove(5, 6);
+        ids.clear();
+        for (const ProjectActionItem &row : quickActionRows(records)) {
+            ids << row.id;
+        }
+        QCOMPARE(ids, (QStringList{"a-early-raised", "c-same-instant", "b-late-raised", "undated"}));
+        QVERIFY(quickActionRows({}).isEmpty());
+    }
+
+    // What a record card prints in its detail cells, by kind of record.
+    void cardDetails_data() {
+        QTest::addColumn<ProjectActionItem>("record");
+        QTest::addColumn<QStringList>("expected");
+        ProjectActionItem ordinary = cardRecord();
+        ordinary.ownerName = QStringLiteral("  Sam Reid ");
+        ordinary.ownerType = QStringLiteral("Subcontractor");
+        ordinary.ownerCompany = QStringLiteral("Acme Ltd");
+        ordinary.riskAllocation = QStringLiteral("Contractor");
+        ordinary.linkedCommercialReference = QStringLiteral("VAR-3");
+        ordinary.linkedProgrammeActivity = QStringLiteral(" ");
+        ordinary.delayDaysAgreed = 2;
+        ordinary.costImpact = QCborValue(-500.0);
+        ordinary.requiresClientResponse = true;
+        QTest::newRow("ordinary") << ordinary
+                                  << QStringList{"Owner: Sam Reid",          "Owner type: Subcontractor",
+                                                 "Owner company: Acme Ltd",  "Due: No due date",
+                                                 "Risk: Contractor",         "Commercial ref: VAR-3",
+                                                 "Source: Site meeting",     "Delay days: Claimed 0 / agreed 2",
+                                                 "Cost impact: GBP -500.00", "Client response: Required"};
+        ProjectActionItem plain = cardRecord();
+        plain.source = QString();
+        plain.costImpact = QCborValue(qint64(0));
+        QTest::newRow("nothing optional") << plain
+                                          << QStringList{"Owner: TBC / under review", "Owner type: TBC / under review",
+                                                         "Due: No due date", "Risk: TBC / under review"};
+        ProjectActionItem safety = cardRecord();
+        safety.category = QStringLiteral(" h&S ");
+        safety.ownerName = QStringLiteral("Sam Reid");
+        safety.ownerCompany = QStringLiteral("Acme Ltd");
+        safety.source = QString();
+        safety.clientJournal = {metaEntry(
+            QStringLiteral("health-safety-meta"),
+            QCborMap{{QStringLiteral("inspection_carried_out_by"), "J Hart"}, {QStringLiteral("score"), 85.0}})};
+        QTest::newRow("health and safety")
+            << safety
+            << QStringList{"Assessor / incident reporter: J Hart", "H&S score: 85%", "Due: No due date",
+                           "Risk: TBC / under review", "Client status: Pending (amber)"};
+        ProjectActionItem ownerOnly = safety;
+        ownerOnly.clientJournal = {
+            metaEntry(QStringLiteral("health-safety-meta"),
+                      QCborMap{{QStringLiteral("assessor_or_reporter"), " "}, {QStringLiteral("score"), 72.5}})};
+        QTest::newRow("health and safety, the owner as assessor")
+            << ownerOnly
+            << QStringList{"Assessor / incident reporter: Sam Reid", "H&S score: 72.5%", "Due: No due date",
+                           "Risk: TBC / under review", "Client status: Pending (amber)"};
+        ProjectActionItem unassessed = safety;
+        unassessed.ownerName.reset();
+        unassessed.clientJournal.clear();
+        QTest::newRow("health and safety, nobody recorded")
+            << unassessed
+            << QStringList{"Assessor / incident reporter: Not recorded", "Due: No due date",
+                           "Risk: TBC / under review"};
+        ProjectActionItem answered = cardRecord();
+        answered.source = QString();
+        answered.clientStatus = QStringLiteral("Not agreed");
+        QTest::newRow("client refusal in red")
+            << answered
+            << QStringList{"Owner: TBC / under review", "Owner type: TBC / under review", "Due: No due date",
+                           "Risk: TBC / under review", "Client status: Not agreed (red)"};
+        ProjectActionItem snag = snagNamed(QStringLiteral("s1"), QStringLiteral("SG-1"), QStringLiteral("Tile"));
+        snag.source = QString();
+        snag.clientStatus = QStringLiteral("Pending");
+        snag.clientJournal = {metaEntry(QStringLiteral("snag-meta"), QCborMap{{QStringLiteral("list_title"), "L2"}})};
+        QTest::newRow("snag meta alone is a response")
+            << snag
+            << QStringList{"Owner: TBC / under review", "Owner type: TBC / under review", "Due: No due date",
+                           "Risk: TBC / under review", "Client status: Pending (amber)"};
+    }
+    void cardDetails() {
+        QFETCH(ProjectActionItem, record);
+        QFETCH(QStringList, expected);
+        QCOMPARE(cellTexts(record), expected);
+    }
+
+    void cardNotes_data() {
+        QTest::addColumn<ProjectActionItem>("record");
+        QTest::addColumn<QStringList>("expected"); // "Label | text"
+        ProjectActionItem quiet = cardRecord();
+        QTest::newRow("pending and nothing else: no notes") << quiet << QStringList{};
+        ProjectActionItem noted = cardRecord();
+        noted.details = QStringLiteral("Check the lintel");
+        noted.evidenceNote = QStringLiteral("  ");
+        noted.clientStatus = QStringLiteral("Approved");
+        noted.clientJournal = {metaEntry(QStringLiteral("rfi-evidence"), QCborMap{})};
+        QTest::newRow("action note, evidence files, journal from the record")
+            << noted
+            << QStringList{"Action note | Check the lintel", "Client response evidence | RFI evidence",
+                           "Client / contractor response journal | Client response - Approved."};
+        ProjectActionItem safety = cardRecord();
+        safety.category = QStringLiteral("H&S");
+        safety.details = QStringLiteral("Edge protection missing");
+        safety.evidenceNote = QStringLiteral("Photo taken");
+        QTest::newRow("health and safety note")
+            << safety << QStringList{"H&S note | Edge protection missing", "Evidence note | Photo taken"};
+    }
+    void cardNotes() {
+        QFETCH(ProjectActionItem, record);
+        QFETCH(QStringList, expected);
+        QStringList notes;
+        for (const RecordCardNote &note : recordCardNotes(record)) {
+            notes << note.label + QStringLiteral(" | ") + note.text;
+        }
+        QCOMPARE(notes, expected);
+    }
+
+    void cardFrames() {
+        ProjectActionItem open = cardRecord();
+        QCOMPARE(recordCardFrame(open, rulesToday), RecordCardFrame{});
+        ProjectActionItem late = open;
+        late.dueAt = recordDay(rulesToday.addDays(-1));
+        QCOMPARE(recordCardFrame(late, rulesToday), (RecordCardFrame{docpalette::paper, colour::overdueOutline, 0.9}));
+        ProjectActionItem closed = late;
+        closed.status = QStringLiteral("Closed");
+        QCOMPARE(recordCardFrame(closed, rulesToday), (RecordCardFrame{colour::noteFill, colour::outline, 0.55}));
+    }
+
+    void rfiEvidenceLabels() {
+        QCOMPARE(rfiEvidenceLabel(QCborMap{}), QStringLiteral("RFI evidence"));
+        QCOMPARE(rfiEvidenceLabel(QCborMap{{QStringLiteral("file_name"), " answer.pdf "},
+                                           {QStringLiteral("uploaded_at"), "2026-02-03T13:05:00"},
+                                           {QStringLiteral("responder"), " Oak Homes "}}),
+                 QStringLiteral("answer.pdf | uploaded 03.02.2026 13:05 | by Oak Homes"));
+        QCOMPARE(
+            rfiEvidenceLabel(QCborMap{{QStringLiteral("file_name"), " "}, {QStringLiteral("uploaded_at"), "soon"}}),
+            QStringLiteral("RFI evidence"));
+    }
+
+    // Photo panels: pictures become numbered tiles, anything else a numbered line.
+    void photoPanels() {
+        const QString web = QStringLiteral("https://example.com/p.jpg");
+        const PhotoPanelParts one = photoPanelParts({pictureUrl()});
+        QCOMPARE(one.images.size(), 1);
+        QVERIFY(one.links.isEmpty());
+        const PhotoPanelParts address = photoPanelParts({web, QStringLiteral("data:image/png;base64,!!")});
+        QVERIFY(address.shown());
+        QVERIFY(address.images.isEmpty());
+        QCOMPARE(address.links, QStringList{web});
+        QVERIFY(!photoPanelParts(trimmedPhotoValues({QStringLiteral("  "), QString()})).shown());
+
+        const SnagPhotoParts stacked =
+            snagPhotoParts({pictureUrl(30, 20), pictureUrl(31, 20)}, {pictureUrl(), pictureUrl(), pictureUrl()});
+        QStringList labels;
+        for (const SnagPhotoTile &tile : stacked.extraTiles()) {
+            QVERIFY(!tile.image.isEmpty());
+            labels << tile.label;
+        }
+        QCOMPARE(labels, (QStringList{"Original 2", "Original 3", "Completion 2"}));
+        const SnagPhotoParts links = snagPhotoParts({web}, {web});
+        QVERIFY(links.showOriginal && links.showCompletion);
+        QVERIFY(links.originals.isEmpty() && links.completions.isEmpty());
+        QCOMPARE(links.references, (QStringList{"Original: " + web, "Completion: " + web}));
+        QVERIFY(!snagPhotoParts({}, {}).shown());
     }
 
     void reportReferences_data() {
@@ -258,6 +483,65 @@ private Q_SLOTS:
         QCOMPARE(snagSignedByLine(snag), QStringLiteral("Signed off by Oak Homes"));
         snag.clientSignature = QStringLiteral("J. Smith");
         QCOMPARE(snagSignedByLine(snag), QStringLiteral("Signed off by J. Smith on behalf of Oak Homes"));
+    }
+
+    // The words of a client snag card: its boxes appear only with something in them.
+    void clientSnagCardWords_data() {
+        QTest::addColumn<ProjectActionItem>("snag");
+        QTest::addColumn<QString>("detailLine");
+        QTest::addColumn<QString>("instruction"); // "-": no box
+        QTest::addColumn<QString>("response");
+        QTest::addColumn<QString>("history");
+        ProjectActionItem bare = snagNamed("s1", "SG-014", "Cracked tile");
+        bare.ownerType = QStringLiteral("Tiler");
+        QTest::newRow("no instruction: trade still in the line")
+            << bare << "Item 2 | Area: Unallocated area | Owner: Tiler | Due: No due date"
+            << "-"
+            << "-"
+            << "-";
+        ProjectActionItem answered = bare;
+        answered.details = QStringLiteral(" Room: Kitchen - replace the tile ");
+        answered.ownerName = QStringLiteral("Tile Co");
+        answered.clientResponder = QStringLiteral("Oak Homes");
+        answered.clientComment = QStringLiteral("Still cracked");
+        answered.clientStatus = QStringLiteral("Rejected");
+        answered.clientJournal = {
+            metaEntry(QStringLiteral("client"), QCborMap{{QStringLiteral("status"), "Rejected"}}),
+            metaEntry(QStringLiteral("trade"), QCborMap{{QStringLiteral("comment"), "Replaced"}})};
+        QTest::newRow("instruction, responder and comment, history without trade comments")
+            << answered << "Item 2 | Area: Kitchen - replace the tile | Owner: Tile Co | Due: No due date"
+            << "Room: Kitchen - replace the tile"
+            << "Signed off by Oak Homes - Comment: Still cracked"
+            << "Client requested further action.";
+        ProjectActionItem signatureOnly = bare;
+        signatureOnly.clientSignature = QStringLiteral("J. Smith");
+        QTest::newRow("a signature alone: no response box")
+            << signatureOnly << "Item 2 | Area: Unallocated area | Owner: Tiler | Due: No due date"
+            << "-"
+            << "-"
+            << "-";
+        ProjectActionItem unnumbered = bare;
+        unnumbered.id = QStringLiteral("elsewhere");
+        unnumbered.clientResponder = QStringLiteral("Oak Homes");
+        QTest::newRow("not in the list: its own digits; a responder alone")
+            << unnumbered << "Item 14 | Area: Unallocated area | Owner: Tiler | Due: No due date"
+            << "-"
+            << "Signed off by Oak Homes"
+            << "Client response - Pending by Oak Homes.";
+    }
+    void clientSnagCardWords() {
+        QFETCH(ProjectActionItem, snag);
+        QFETCH(QString, detailLine);
+        QFETCH(QString, instruction);
+        QFETCH(QString, response);
+        QFETCH(QString, history);
+        const QHash<QString, int> numbers{{QStringLiteral("s0"), 1}, {QStringLiteral("s1"), 2}};
+        const ClientSnagCardText text = clientSnagCardText(snag, numbers, rulesToday);
+        const auto shown = [](const std::optional<QString> &box) { return box.value_or(QStringLiteral("-")); };
+        QCOMPARE(text.detailLine, detailLine);
+        QCOMPARE(shown(text.instruction), instruction);
+        QCOMPARE(shown(text.response), response);
+        QCOMPARE(shown(text.history), history);
     }
 
     void drawingGroups() {

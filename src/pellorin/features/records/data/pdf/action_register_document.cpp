@@ -40,16 +40,6 @@ Block colourBar(QColor colour, qreal width, qreal height) {
     return pdfkit::box(Block(), pdfkit::BoxStyle{}.withBackground(colour).withWidth(width).withHeight(height));
 }
 
-QStringList trimmedPhotos(const QStringList &photos) {
-    QStringList kept;
-    for (const QString &photo : photos) {
-        if (!photo.trimmed().isEmpty()) {
-            kept << photo.trimmed();
-        }
-    }
-    return kept;
-}
-
 QDateTime registerLocalTime(const Instant &instant) { return instant.toUtc().toLocalTime(); }
 
 // ---- header and footer --------------------------------------------------------------------------
@@ -109,17 +99,7 @@ Block metricBand(const records::ActionMetrics &metrics) {
 }
 
 Block quickActionList(const QList<ProjectActionItem> &records, const QDate &today) {
-    QList<ProjectActionItem> open;
-    for (const ProjectActionItem &record : records) {
-        if (!record.isClosed()) {
-            open << record;
-        }
-    }
-    const QDate undated(2099, 1, 1);
-    std::stable_sort(open.begin(), open.end(), [&undated](const ProjectActionItem &a, const ProjectActionItem &b) {
-        return (a.dueAt ? a.dueAt->calendarDate() : undated) < (b.dueAt ? b.dueAt->calendarDate() : undated);
-    });
-    open = open.mid(0, 8);
+    const QList<ProjectActionItem> open = quickActionRows(records);
     QList<Block> blocks{pdfkit::row({colourBar(QColor(colour::amber), 5, 18), pdfkit::hspace(7),
                                      pdfkit::text(QStringLiteral("Quick Action List"), bold(14))},
                                     FlexOptions{MainAlign::Start, CrossAlign::Center, 0}),
@@ -160,16 +140,7 @@ Block detailCell(const QString &labelText, const QString &value, std::optional<Q
 }
 
 Block photoPanel(const QStringList &photos) {
-    QList<QByteArray> images;
-    QStringList links;
-    for (const QString &photo : photos) {
-        if (auto bytes = records::pdfReadyInlineImageBytes(photo)) {
-            images << *bytes;
-        }
-        if (!records::isInlineImage(photo)) {
-            links << photo;
-        }
-    }
+    const auto [images, links] = photoPanelParts(photos);
     if (images.isEmpty() && links.isEmpty()) {
         return Block();
     }
@@ -196,49 +167,10 @@ Block photoPanel(const QStringList &photos) {
     return pdfkit::box(pdfkit::column(blocks), panelStyle());
 }
 
-struct SnagPhotoParts {
-    QList<QByteArray> originals;
-    QList<QByteArray> completions;
-    QStringList references;
-    bool showOriginal = false;
-    bool showCompletion = false;
-};
-
-SnagPhotoParts snagPhotoParts(const QStringList &completionPhotos, const QStringList &photos) {
-    SnagPhotoParts parts;
-    bool originalReference = false;
-    bool completionReference = false;
-    for (const QString &photo : photos) {
-        if (auto bytes = records::pdfReadyInlineImageBytes(photo)) {
-            parts.originals << *bytes;
-        }
-        if (!photo.startsWith(QLatin1String("data:image/"))) {
-            parts.references << QStringLiteral("Original: ") + photo;
-            originalReference = true;
-        }
-    }
-    for (const QString &photo : completionPhotos) {
-        if (auto bytes = records::pdfReadyInlineImageBytes(photo)) {
-            parts.completions << *bytes;
-        }
-        if (!photo.startsWith(QLatin1String("data:image/"))) {
-            parts.references << QStringLiteral("Completion: ") + photo;
-            completionReference = true;
-        }
-    }
-    parts.showOriginal = !parts.originals.isEmpty() || originalReference;
-    parts.showCompletion = !parts.completions.isEmpty() || completionReference;
-    return parts;
-}
-
 QList<Block> extraSnagTiles(const SnagPhotoParts &parts) {
     QList<Block> tiles;
-    for (qsizetype i = 1; i < parts.originals.size(); ++i) {
-        tiles << coverTile(parts.originals[i], QSizeF(112, 72), QStringLiteral("Original ") + QString::number(i + 1));
-    }
-    for (qsizetype i = 1; i < parts.completions.size(); ++i) {
-        tiles << coverTile(parts.completions[i], QSizeF(112, 72),
-                           QStringLiteral("Completion ") + QString::number(i + 1));
+    for (const SnagPhotoTile &tile : parts.extraTiles()) {
+        tiles << coverTile(tile.image, QSizeF(112, 72), tile.label);
     }
     return tiles;
 }
@@ -249,7 +181,7 @@ std::optional<QByteArray> firstOf(const QList<QByteArray> &images) {
 
 Block snagComparisonPanel(const QStringList &completionPhotos, const QStringList &photos) {
     const SnagPhotoParts parts = snagPhotoParts(completionPhotos, photos);
-    if (!parts.showOriginal && !parts.showCompletion) {
+    if (!parts.shown()) {
         return Block();
     }
     QList<Block> boxes;
@@ -282,7 +214,7 @@ Block snagComparisonPanel(const QStringList &completionPhotos, const QStringList
 
 Block snagStackedPanel(const QStringList &completionPhotos, const QStringList &photos) {
     const SnagPhotoParts parts = snagPhotoParts(completionPhotos, photos);
-    if (!parts.showOriginal && !parts.showCompletion) {
+    if (!parts.shown()) {
         return Block();
     }
     QList<Block> blocks;
@@ -329,10 +261,9 @@ Block planInsetPanel(const records::SnagPlanInset &inset, QColor tint) {
 
 Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem> &drawings, const QDate &today) {
     const QString rag = normalisedRag(record.priority);
-    const QStringList photos = trimmedPhotos(record.photoUrls);
+    const QStringList photos = trimmedPhotoValues(record.photoUrls);
     const bool snag = records::isSnagItem(record);
-    const QStringList completion = snag ? trimmedPhotos(records::snagCompletionPhotos(record)) : QStringList();
-    const bool hs = isHealthSafetyRecord(record);
+    const QStringList completion = snag ? trimmedPhotoValues(records::snagCompletionPhotos(record)) : QStringList();
     std::optional<records::SnagPlanInset> inset;
     const QColor snagColour(colour::toneRgb(snagStateTone(snagState(record, today))));
     if (snag) {
@@ -364,69 +295,16 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
                      FlexOptions{MainAlign::Start, {}, 5})})};
 
     QList<Block> cells;
-    if (hs) {
-        cells << detailCell(QStringLiteral("Assessor / incident reporter"),
-                            healthSafetyAssessor(record).value_or(QStringLiteral("Not recorded")));
-        if (const auto score = healthSafetyScoreText(record)) {
-            cells << detailCell(QStringLiteral("H&S score"), *score + QLatin1Char('%'));
-        }
-    } else {
-        cells << detailCell(QStringLiteral("Owner"), ownerText(record))
-              << detailCell(QStringLiteral("Owner type"), record.ownerType);
-        if (!trimmed(record.ownerCompany).isEmpty()) {
-            cells << detailCell(QStringLiteral("Owner company"), *record.ownerCompany);
-        }
-    }
-    cells << detailCell(QStringLiteral("Due"), dueText(record, today))
-          << detailCell(QStringLiteral("Risk"), record.riskAllocation);
-    if (!trimmed(record.linkedCommercialReference).isEmpty()) {
-        cells << detailCell(QStringLiteral("Commercial ref"), *record.linkedCommercialReference);
-    }
-    if (!trimmed(record.linkedProgrammeActivity).isEmpty()) {
-        cells << detailCell(QStringLiteral("Programme activity"), *record.linkedProgrammeActivity);
-    }
-    if (!record.source.trimmed().isEmpty()) {
-        cells << detailCell(QStringLiteral("Source"), record.source);
-    }
-    if (record.delayDaysClaimed > 0 || record.delayDaysAgreed > 0) {
-        cells << detailCell(
-            QStringLiteral("Delay days"),
-            QStringLiteral("Claimed %1 / agreed %2").arg(record.delayDaysClaimed).arg(record.delayDaysAgreed));
-    }
-    if (const double cost = costImpactOf(record); cost != 0) {
-        cells << detailCell(QStringLiteral("Cost impact"), moneyText(cost));
-    }
-    if (record.requiresClientResponse) {
-        cells << detailCell(QStringLiteral("Client response"), QStringLiteral("Required"));
-    }
-    const bool responded = records::hasClientActionResponse(record);
-    if (responded) {
-        cells << detailCell(QStringLiteral("Client status"), record.clientStatus,
-                            QColor(colour::toneRgb(clientStatusTone(record.clientStatus))));
+    for (const RecordCardDetail &cell : recordCardDetails(record, today)) {
+        cells << detailCell(cell.label, cell.value,
+                            cell.tone ? std::optional<QColor>(QColor(colour::toneRgb(*cell.tone))) : std::nullopt);
     }
     blocks << pdfkit::vspace(8) << wrapRow(cells, 126, cardInnerWidth, 6);
 
-    const QList<QCborMap> rfiEvidence = rfiEvidenceEntries(record);
-    const QString details = trimmed(record.details);
-    const QString evidence = trimmed(record.evidenceNote);
-    if (!details.isEmpty() || !evidence.isEmpty() || responded || !rfiEvidence.isEmpty()) {
+    if (const QList<RecordCardNote> notes = recordCardNotes(record); !notes.isEmpty()) {
         blocks << pdfkit::vspace(8);
-        if (!details.isEmpty()) {
-            blocks << longText(hs ? QStringLiteral("H&S note") : QStringLiteral("Action note"), *record.details);
-        }
-        if (!evidence.isEmpty()) {
-            blocks << longText(QStringLiteral("Evidence note"), *record.evidenceNote);
-        }
-        if (!rfiEvidence.isEmpty()) {
-            QStringList labels;
-            for (const QCborMap &entry : rfiEvidence) {
-                labels << rfiEvidenceLabel(entry);
-            }
-            blocks << longText(QStringLiteral("Client response evidence"), labels.join(QStringLiteral(", ")));
-        }
-        if (responded) {
-            blocks << longText(QStringLiteral("Client / contractor response journal"),
-                               records::formatActionJournal(record, true));
+        for (const RecordCardNote &note : notes) {
+            blocks << longText(note.label, note.text);
         }
     }
     blocks << pdfkit::vspace(8);
@@ -442,11 +320,10 @@ Block reportCard(const ProjectActionItem &record, const QList<ProjectActionItem>
         }
     }
 
-    pdfkit::BoxStyle card =
-        pdfkit::BoxStyle{}
-            .withBackground(record.isClosed() ? QColor(colour::noteFill) : QColor(docpalette::paper))
-            .withBorder(record.isOverdue(today) ? pdfkit::Border{0.9, QColor(colour::overdueOutline)}
-                                                : pdfkit::Border{0.55, QColor(colour::outline)});
+    const RecordCardFrame frame = recordCardFrame(record, today);
+    pdfkit::BoxStyle card = pdfkit::BoxStyle{}
+                                .withBackground(QColor(frame.fill))
+                                .withBorder(pdfkit::Border{frame.outlineWidth, QColor(frame.outline)});
     card.radius = 6;
     card.padding = QMarginsF(cardPadding, cardPadding, cardPadding, cardPadding);
     return pdfkit::column({pdfkit::keepTogether(pdfkit::box(pdfkit::column(blocks), card)), pdfkit::vspace(7)});
@@ -660,55 +537,39 @@ Block planPortraitInset(const records::SnagPlanInset &inset, QColor tint) {
 
 Block clientSnagCard(const ProjectActionItem &snag, const QList<ProjectActionItem> &drawings,
                      const QHash<QString, int> &numbers, const QDate &today) {
-    const QStringList originals = trimmedPhotos(snag.photoUrls);
-    const QStringList completions = trimmedPhotos(records::snagCompletionPhotos(snag));
-    const int number = reportNumber(snag, numbers);
+    const QStringList originals = trimmedPhotoValues(snag.photoUrls);
+    const QStringList completions = trimmedPhotoValues(records::snagCompletionPhotos(snag));
+    const ClientSnagCardText text = clientSnagCardText(snag, numbers, today);
+    const int number = text.number;
     const QColor tint(colour::toneRgb(snagStateTone(snagState(snag, today))));
     QList<ProjectActionItem> withSelf = drawings;
     withSelf << snag;
     const std::optional<records::SnagPlanInset> inset = records::snagPlanInsetFor(snag, withSelf, number);
-    const QString history = records::formatActionJournal(snag, false);
-    const QString trade = ownerText(snag);
 
     pdfkit::BoxStyle pill = pdfkit::BoxStyle{}.withBackground(tint);
     pill.radius = 8;
     pill.padding = QMarginsF(7, 3, 7, 3);
-    const QString line = QStringList{QStringLiteral("Item ") + QString::number(number),
-                                     QStringLiteral("Area: ") + records::snagArea(snag),
-                                     QStringLiteral("Owner: ") + trade, QStringLiteral("Due: ") + dueText(snag, today)}
-                             .join(QStringLiteral(" | "));
     QList<Block> body{pdfkit::row(
         {planMarker(number, tint), pdfkit::hspace(7),
-         pdfkit::expanded(pdfkit::column({pdfkit::text(snag.title, bold(11)), pdfkit::text(line, plain(7.6))})),
+         pdfkit::expanded(
+             pdfkit::column({pdfkit::text(snag.title, bold(11)), pdfkit::text(text.detailLine, plain(7.6))})),
          pdfkit::hspace(6),
-         pdfkit::box(
-             pdfkit::text(snagDecisionLabel(snag, today), bold(7.5, QColor(docpalette::reverseInk)).withMaxLines(1)),
-             pill)})};
-    const QString instruction = trimmed(snag.details);
-    if (!instruction.isEmpty()) {
+         pdfkit::box(pdfkit::text(text.decision, bold(7.5, QColor(docpalette::reverseInk)).withMaxLines(1)), pill)})};
+    if (text.instruction) {
         body << pdfkit::vspace(6)
              << pdfkit::box(pdfkit::column({pdfkit::text(QStringLiteral("Trade / owner"), label()),
-                                            pdfkit::text(trade, bold(8.5).withMaxLines(2)), pdfkit::vspace(5),
+                                            pdfkit::text(text.trade, bold(8.5).withMaxLines(2)), pdfkit::vspace(5),
                                             pdfkit::text(QStringLiteral("Snag instruction"), label()),
-                                            pdfkit::text(instruction, bold(8.5).withMaxLines(5))}),
+                                            pdfkit::text(*text.instruction, bold(8.5).withMaxLines(5))}),
                             panelStyle(QColor(colour::noteFill)));
     }
-    const QString comment = trimmed(snag.clientComment);
-    if (!comment.isEmpty() || !trimmed(snag.clientResponder).isEmpty()) {
-        QStringList parts;
-        if (const auto signedBy = snagSignedByLine(snag)) {
-            parts << *signedBy;
-        }
-        if (!comment.isEmpty()) {
-            parts << QStringLiteral("Comment: ") + comment;
-        }
+    if (text.response) {
         body << pdfkit::vspace(6)
-             << pdfkit::box(pdfkit::text(parts.join(QStringLiteral(" - ")), plain(8)),
-                            panelStyle(QColor(colour::noteFill)));
+             << pdfkit::box(pdfkit::text(*text.response, plain(8)), panelStyle(QColor(colour::noteFill)));
     }
-    if (!history.trimmed().isEmpty() && history != QLatin1String("No response history recorded.")) {
+    if (text.history) {
         body << pdfkit::vspace(6)
-             << pdfkit::box(pdfkit::text(history, plain(7.6)), panelStyle(QColor(colour::noteFill)));
+             << pdfkit::box(pdfkit::text(*text.history, plain(7.6)), panelStyle(QColor(colour::noteFill)));
     }
     const bool hasPhotos = !originals.isEmpty() || !completions.isEmpty();
     QList<Block> content;
@@ -915,7 +776,7 @@ Block surveyCard(const ProjectActionItem &record, const QHash<QString, int> &num
     const records::SiteSurveyMeta meta = records::siteSurveyMetaForAction(record);
     const int number = reportNumber(record, numbers);
     QList<std::pair<QByteArray, QString>> evidence;
-    for (const QString &photo : trimmedPhotos(record.photoUrls)) {
+    for (const QString &photo : trimmedPhotoValues(record.photoUrls)) {
         if (auto bytes = records::pdfReadyInlineImageBytes(photo, 1100, 900, 82)) {
             evidence.append({*bytes, QStringLiteral("Survey photo")});
         }

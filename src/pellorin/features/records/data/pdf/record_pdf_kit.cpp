@@ -2,11 +2,14 @@
 
 #include "features/records/domain/inline_images.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pellorin::recordpdfkit {
 
@@ -73,10 +76,7 @@ pdfkit::Block evidenceImageBox(QColor captionColour, const std::optional<QByteAr
     captionStyle.padding = QMarginsF(6, 3, 6, 3);
     pdfkit::Block area;
     if (bytes) {
-        pdfkit::ImageOptions fit;
-        fit.height = imageHeight - 8;
-        fit.width = 10000;
-        area = pdfkit::padding(pdfkit::image(*bytes, fit), 4);
+        area = pdfkit::padding(fittedPicture(*bytes, imageHeight - 8), 4);
     } else {
         area = pdfkit::box(pdfkit::column({pdfkit::text(QStringLiteral("No photo attached"),
                                                         plain(8).withAlign(pdfkit::TextAlign::Center))},
@@ -126,12 +126,14 @@ pdfkit::Block emptyState(const QString &message) { return pdfkit::box(pdfkit::te
 
 pdfkit::Block markedImage(const QByteArray &bytes, QSizeF size, const QList<PlanPoint> &points, qreal diameter,
                           qreal fontSize, qreal cornerRadius) {
-    const QImage image = records::decodeUprightImage(bytes);
     pdfkit::PainterOptions options;
     options.width = size.width();
+    // The picture is decoded when its page is drawn: a document keeps only the compressed bytes of
+    // its hundreds of photos, never all of them decoded at once.
     return pdfkit::painter(
         size.height(),
-        [image, size, points, diameter, fontSize, cornerRadius](QPainter &painter, const QRectF &) {
+        [bytes, size, points, diameter, fontSize, cornerRadius](QPainter &painter, const QRectF &) {
+            const QImage image = records::decodeUprightImage(bytes);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             const QRectF target(QPointF(0, 0), size);
@@ -165,13 +167,57 @@ pdfkit::Block markedImage(const QByteArray &bytes, QSizeF size, const QList<Plan
         options);
 }
 
+namespace {
+
+// The resolution record photos are printed at: plenty for a card's photo, and a JPEG decodes at a
+// fraction of its size far faster than whole.
+constexpr qreal printDotsPerInch = 200;
+
+} // namespace
+
+QImage decodePrintPicture(const QByteArray &bytes, QSizeF box, PictureFit fit) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.width() > 0 && stored.height() > 0 && !box.isEmpty()) {
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize upright = turned ? stored.transposed() : stored;
+        const QSizeF needed = box * (printDotsPerInch / 72.0);
+        const qreal across = needed.width() / upright.width();
+        const qreal down = needed.height() / upright.height();
+        const qreal scale = fit == PictureFit::Cover ? std::max(across, down) : std::min(across, down);
+        if (scale < 1) {
+            reader.setScaledSize(QSize(std::max(1, int(std::ceil(stored.width() * scale))),
+                                       std::max(1, int(std::ceil(stored.height() * scale)))));
+        }
+    }
+    return reader.read();
+}
+
+pdfkit::Block fittedPicture(const QByteArray &bytes, qreal height) {
+    return pdfkit::painter(height, [bytes](QPainter &painter, const QRectF &area) {
+        const QImage image = decodePrintPicture(bytes, area.size(), PictureFit::Contain);
+        if (image.isNull()) {
+            return;
+        }
+        QRectF target(QPointF(0, 0), QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatio));
+        target.moveCenter(area.center());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, image);
+    });
+}
+
 pdfkit::Block coverTile(const QByteArray &bytes, QSizeF size, const QString &chip, qreal radius, QColor outline) {
-    const QImage image = records::decodeUprightImage(bytes);
     pdfkit::PainterOptions options;
     options.width = size.width();
+    // Decoded when drawn, as a marked image is, at the tile's print resolution.
     return pdfkit::painter(
         size.height(),
-        [image, size, chip, radius, outline](QPainter &painter, const QRectF &) {
+        [bytes, size, chip, radius, outline](QPainter &painter, const QRectF &) {
+            const QImage image = decodePrintPicture(bytes, size, PictureFit::Cover);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             const QRectF target(QPointF(0, 0), size);

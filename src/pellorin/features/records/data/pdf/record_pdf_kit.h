@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -48,7 +49,14 @@ struct PlanPoint {
 };
 pdfkit::Block markedImage(const QByteArray &bytes, QSizeF size, const QList<PlanPoint> &points, qreal diameter,
                           qreal fontSize, qreal cornerRadius = 0);
-// An image covering a fixed tile (cropped around its centre), with an optional label chip.
+// A picture decoded upright and no larger than it takes to cover (or fit inside) `box`, in points,
+// at 200 dpi; never enlarged. Null when it does not decode.
+enum class PictureFit { Cover, Contain };
+QImage decodePrintPicture(const QByteArray &bytes, QSizeF box, PictureFit fit);
+// A picture scaled to fit the full width and `height` and centred, decoded when its page is drawn.
+pdfkit::Block fittedPicture(const QByteArray &bytes, qreal height);
+// An image covering a fixed tile (cropped around its centre), with an optional label chip; the
+// picture is decoded when its page is drawn, at the tile's print resolution.
 pdfkit::Block coverTile(const QByteArray &bytes, QSizeF size, const QString &chip, qreal radius = 4,
                         QColor outline = QColor(recordpdf::colour::strongOutline));
 

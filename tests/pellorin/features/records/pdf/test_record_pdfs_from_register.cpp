@@ -1,0 +1,280 @@
+// The record documents as a user gets them in the app as it is composed: the register's "PDF" of a
+// section (records, snag list, site survey report) and the client review page's download, each read
+// back page by page.
+
+#include "../fake_action_records_remote.h"
+#include "../register_page_harness.h"
+#include "record_pdf_fixtures.h"
+
+#include "async/wait_for.h"
+#include "core/errors/app_error.h"
+#include "core/pdf/pdf_output.h"
+#include "features/records/domain/client_review.h"
+#include "features/records/presentation/client_review_page.h"
+#include "pdf_readback.h"
+#include "shared/kit/transient_message.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QTest>
+
+#include "test_registry.h"
+
+using namespace pellorin;
+using namespace pellorin::testing;
+
+namespace {
+namespace registerpdfstest {
+
+QCoro::Task<std::optional<bool>> previewShown() { co_return false; }
+
+QJsonObject rowOf(const ProjectActionItem &record) {
+    QJsonObject row = record.toRowWithIdentity().toJsonObject();
+    row.insert(QStringLiteral("id"), record.id);
+    row.insert(QStringLiteral("project_id"), record.projectId);
+    return row;
+}
+
+// The register page over the given records, with whatever PDF the app shows caught on its way to
+// the preview.
+struct RegisterPdfs {
+    std::shared_ptr<FakeActionRecordsRemote> remote = std::make_shared<FakeActionRecordsRemote>();
+    std::unique_ptr<RegisterPageHarness> harness;
+    std::optional<PdfPreviewRequest> shown;
+
+    explicit RegisterPdfs(const QList<ProjectActionItem> &records) {
+        for (const ProjectActionItem &record : records) {
+            remote->rows.append(rowOf(record));
+        }
+        harness = std::make_unique<RegisterPageHarness>(remote);
+        PdfOutput::registerPreview(this, [this](PdfPreviewRequest request) {
+            shown = std::move(request);
+            return previewShown();
+        });
+    }
+    ~RegisterPdfs() { PdfOutput::unregisterPreview(this); }
+    RegisterPdfs(const RegisterPdfs &) = delete;
+    RegisterPdfs &operator=(const RegisterPdfs &) = delete;
+
+    QAbstractButton *button(const QString &name) const {
+        for (QAbstractButton *found : harness->page->findChildren<QAbstractButton *>(name)) {
+            if (found->isVisible() && found->isEnabled()) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    // Presses the first shown button of that name once the section has loaded; false when none is.
+    bool press(const QString &name) const {
+        QAbstractButton *found = nullptr;
+        for (int turn = 0; turn < 200 && !(found = button(name)); ++turn) {
+            QTest::qWait(25);
+        }
+        if (!found) {
+            return false;
+        }
+        found->click();
+        return true;
+    }
+    // The pages of the PDF shown next (none within the time: empty).
+    QStringList shownPages() {
+        for (int turn = 0; turn < 1200 && !shown; ++turn) {
+            QTest::qWait(25);
+        }
+        return shown ? pdfPageTexts(shown->bytes) : QStringList();
+    }
+};
+
+ProjectActionItem action(int n, const QString &status = QStringLiteral("Open")) {
+    ProjectActionItem record = recordNamed(QStringLiteral("a%1").arg(n), QStringLiteral("ACT-%1").arg(n),
+                                           QStringLiteral("Task %1").arg(n, 2, 10, QLatin1Char('0')));
+    record.category = QStringLiteral("Action");
+    record.status = status;
+    record.details = QStringLiteral("Fix the fire stopping around the riser on level %1 before the inspection.").arg(n);
+    return record;
+}
+
+ProjectActionItem listSnag(const QString &id, const QString &reference, const QString &title) {
+    ProjectActionItem snag = snagNamed(id, reference, title);
+    snag.status = QStringLiteral("Open");
+    snag.clientJournal = {
+        metaEntry(QStringLiteral("snag-meta"),
+                  QCborMap{{QStringLiteral("list_title"), "Level 2"}, {QStringLiteral("list_date"), "2026-03-02"}})};
+    snag.details = QStringLiteral("Room: Kitchen");
+    return snag;
+}
+
+ProjectActionItem reportSurvey(const QString &id, const QString &reference, const QString &title) {
+    ProjectActionItem survey = surveyNamed(id, reference, title);
+    survey.clientJournal = {
+        metaEntry(QStringLiteral("site-survey-meta"), QCborMap{{QStringLiteral("report_title"), "Pre-start survey"},
+                                                               {QStringLiteral("report_date"), "2026-03-02"},
+                                                               {QStringLiteral("dimensions"), "4.2 m x 3.1 m"}})};
+    survey.photoUrls = {pictureUrl(120, 90)};
+    return survey;
+}
+
+QString allPages(const QStringList &pages) { return pages.join(QLatin1Char(' ')); }
+
+} // namespace registerpdfstest
+} // namespace
+
+using namespace registerpdfstest;
+
+class TestRecordPdfsFromRegister : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each section's "PDF" builds its own layout from the records on screen.
+    void eachSectionsPdfReadsBack_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QList<ProjectActionItem>>("records");
+        QTest::addColumn<QStringList>("presses");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("actions register")
+            << "Actions" << QList<ProjectActionItem>{action(1), action(2, QStringLiteral("Closed"))}
+            << QStringList{"records-pdf"}
+            << QStringList{"Mill Lane",
+                           "Site address not recorded",
+                           "Open Overdue Due next 7 days RFIs 1 0 0 0",
+                           "Task 01",
+                           "Task 02",
+                           "Completed / closed records",
+                           "Produced with Pellorin",
+                           "Page 1 of 2",
+                           "Page 2 of 2"};
+        QTest::newRow("snag list")
+            << "Snag List"
+            << QList<ProjectActionItem>{listSnag("s1", "SG-014", "Cracked tile"),
+                                        listSnag("s2", "SG-020", "Loose socket")}
+            << QStringList{"snag-list-open", "snag-list-pdf"}
+            << QStringList{"Level 2 - 02.03.2026", "Cracked tile", "Loose socket", "Kitchen", "2 snags", "Page 1 of"};
+        QTest::newRow("site survey report")
+            << "Site Survey" << QList<ProjectActionItem>{reportSurvey("v1", "SV-1", "Existing boiler position")}
+            << QStringList{"survey-report-pdf"}
+            << QStringList{"Pre-start survey", "Existing boiler position", "4.2 m x 3.1 m", "Page 1 of"};
+    }
+    void eachSectionsPdfReadsBack() {
+        QFETCH(QString, section);
+        QFETCH(QList<ProjectActionItem>, records);
+        QFETCH(QStringList, presses);
+        QFETCH(QStringList, expected);
+        RegisterPdfs app(records);
+        app.harness->open(section);
+        for (const QString &name : presses) {
+            QVERIFY2(app.press(name), qPrintable(name));
+        }
+        const QString text = allPages(app.shownPages());
+        QVERIFY2(!text.isEmpty(), "no PDF was shown");
+        for (const QString &part : expected) {
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing from: ") + text.left(600)));
+        }
+        QVERIFY(qpdfAccepts(app.shown->bytes));
+    }
+
+    // A long register: the header stands on page 1 only, the footer on every page; a card of 40
+    // photos and 6,000 characters of notes is placed, split where it must be, with every word kept.
+    void aLongRegisterKeepsItsHeaderFooterAndEveryNoteWord() {
+        ProjectActionItem big = action(1);
+        QStringList words;
+        for (int n = 0; words.join(QLatin1Char(' ')).size() < 6000; ++n) {
+            words << QStringLiteral("note%1").arg(n, 4, 10, QLatin1Char('0'));
+        }
+        big.details = words.join(QLatin1Char(' '));
+        for (int n = 0; n < 40; ++n) {
+            big.photoUrls << pictureUrl(160 + n, 120);
+        }
+        QList<ProjectActionItem> records{big};
+        for (int n = 2; n <= 12; ++n) {
+            records << action(n);
+        }
+        RegisterPdfs app(records);
+        app.harness->open(QStringLiteral("Actions"));
+        QVERIFY(app.press(QStringLiteral("records-pdf")));
+        const QStringList pages = app.shownPages();
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+        const QString count = QString::number(pages.size());
+        for (int i = 0; i < pages.size(); ++i) {
+            QVERIFY2(pages[i].contains(QStringLiteral("Page %1 of ").arg(i + 1) + count),
+                     qPrintable(pages[i].right(80)));
+            QVERIFY(pages[i].contains(QStringLiteral("Produced with Pellorin")));
+            QCOMPARE(pages[i].contains(QStringLiteral("Issue date")), i == 0);
+            QCOMPARE(pages[i].contains(QStringLiteral("Project status")), i == 0);
+        }
+        const QString text = allPages(pages);
+        for (const QString &word : words) {
+            QVERIFY2(text.contains(word), qPrintable(word));
+        }
+    }
+
+    // A record whose stored photo cannot be fetched stops the export with its message; nothing is
+    // shown.
+    void unloadedPhotosStopTheExportWithItsMessage() {
+        ProjectActionItem record = action(1);
+        record.photoUrls = {QStringLiteral("storage://project-media/p-1/missing.jpg")};
+        RegisterPdfs app({record});
+        app.remote->downloadWith = [](QString) -> QCoro::Task<QByteArray> {
+            throw AppError(QStringLiteral("The photo store is unreachable."));
+            co_return QByteArray();
+        };
+        app.harness->open(QStringLiteral("Actions"));
+        QVERIFY(app.press(QStringLiteral("records-pdf")));
+        QTRY_VERIFY_WITH_TIMEOUT(TransientMessage::current(app.harness->page), 10000);
+        QVERIFY2(
+            TransientMessage::current(app.harness->page)
+                ->text()
+                .contains(QStringLiteral("Some photos are still loading. Retry photos before exporting this report.")),
+            qPrintable(TransientMessage::current(app.harness->page)->text()));
+        QVERIFY(!app.shown);
+    }
+
+    // The client's copy from a review link: built by the app's own builder, closed records left out
+    // and no completed section.
+    void theClientReviewCopyLeavesClosedRecordsOut() {
+        AppContainer container;
+        ClientReviewServices services = ClientReviewServices::forApp(&container);
+        ProjectActionItem open = action(1);
+        open.category = QStringLiteral("RFI");
+        open.title = QStringLiteral("Confirm the door ironmongery");
+        ProjectActionItem closed = action(2, QStringLiteral("Closed"));
+        closed.category = QStringLiteral("RFI");
+        closed.title = QStringLiteral("Confirm the paint colours");
+        const QJsonObject payload{
+            {"project", QJsonObject{{"id", "p-1"}, {"project_name", "Block A"}, {"client_name", "Acme Homes"}}},
+            {"settings", QJsonObject{}},
+            {"actions", QJsonArray{rowOf(open), rowOf(closed)}}};
+        services.loadPayload = [payload](QString, QString) -> QCoro::Task<ActionReviewPayload> {
+            co_return ActionReviewPayload::fromJson(payload, {});
+        };
+        services.signedIn = [] { return false; };
+        auto saved = std::make_shared<QByteArray>();
+        services.download = [saved](QByteArray bytes, QString) -> QCoro::Task<bool> {
+            *saved = bytes;
+            co_return true;
+        };
+        services.recordExport = [](PdfReportExport) -> QCoro::Task<> { co_return; };
+        QWidget host;
+        state::attachProviderContainer(&host, &container);
+        host.resize(1200, 900);
+        auto *page = new ProjectActionsClientReviewPage(
+            {QStringLiteral("p-1"), QStringLiteral("tok-1"), QStringLiteral("rfi"), std::nullopt}, std::move(services),
+            &host);
+        page->resize(host.size());
+        host.show();
+        QPushButton *download = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (download = page->findChild<QPushButton *>(QStringLiteral("client-review-download"))) &&
+                download->isEnabled(),
+            10000);
+        download->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!saved->isEmpty(), 30000);
+        const QString text = allPages(pdfPageTexts(*saved));
+        QVERIFY2(text.contains(QStringLiteral("Confirm the door ironmongery")), qPrintable(text.left(600)));
+        QVERIFY(!text.contains(QStringLiteral("Confirm the paint colours")));
+        QVERIFY(!text.contains(QStringLiteral("Completed / closed records")));
+        QVERIFY(page->copyDownloaded());
+    }
+};
+
+PELLORIN_TEST_MAIN(TestRecordPdfsFromRegister)
+#include "test_record_pdfs_from_register.moc"
