@@ -4,17 +4,13 @@
 
 #include "features/intelligence/domain/tender_intake.h"
 
+#include "tender_test_types.h"
 #include "test_registry.h"
 
 #include <ctime>
 
 using namespace pellorin;
 using namespace pellorin::intelligence;
-
-Q_DECLARE_METATYPE(std::optional<QTime>)
-Q_DECLARE_METATYPE(std::optional<double>)
-Q_DECLARE_METATYPE(std::optional<QDate>)
-Q_DECLARE_METATYPE(pellorin::intelligence::TenderWorkStatus)
 
 namespace {
 

@@ -364,6 +364,15 @@ void PipelineController::addExternalTender(const TenderRecord &tender) {
     Q_EMIT changed();
 }
 
+void PipelineController::holdWonTender(const TenderRecord &won) {
+    m_state.liveTenders = replaceTender(m_state.liveTenders, won);
+    for (IntelligenceOpportunity &lead : m_state.opportunities) {
+        if (lead.id == won.opportunityId)
+            lead.stage = OpportunityStage::won;
+    }
+    Q_EMIT changed();
+}
+
 void PipelineController::setLeadOwner(const QString &leadId, const QString &ownerName) {
     m_state.leads.owners.insert(leadId, ownerName);
     Q_EMIT changed();

@@ -74,6 +74,9 @@ public:
     void addReceivedTender(const TenderRecord &tender, const std::optional<QString> &replacedLeadId);
     // An external tender: held, and the page shows the section it belongs to.
     void addExternalTender(const TenderRecord &tender);
+    // A tender handed over: the won copy held, and its lead, when the page holds it, won on the page
+    // alone (the stored lead keeps its stage).
+    void holdWonTender(const TenderRecord &won);
     void showMessage(const QString &text) { Q_EMIT message(text); }
 
     state::ProviderContainer *container() const { return m_container; }

@@ -2,9 +2,14 @@
 
 #include "core/navigation/app_navigation.h"
 #include "features/intelligence/data/intelligence_logging.h"
+#include "features/intelligence/domain/tender_editing.h"
+#include "features/intelligence/domain/tender_handover.h"
 #include "features/intelligence/domain/tender_intake.h"
 #include "features/intelligence/presentation/pipeline_controller.h"
+#include "features/intelligence/presentation/tender_editing_dialogs.h"
 #include "features/intelligence/presentation/tender_intake_dialogs.h"
+
+#include <QUrl>
 
 #include <exception>
 
@@ -193,6 +198,112 @@ QCoro::Task<> TenderOperations::addIndependentTender(TenderWorkStatus initialSta
     }
     m_controller->addExternalTender(tender);
     m_controller->showMessage(tender.name + QStringLiteral(" added to the central tender programme."));
+}
+
+QCoro::Task<> TenderOperations::editTender(TenderRecord tender) {
+    if (!shown())
+        co_return;
+    QPointer<TenderOperations> self(this);
+    const TenderReturnDateTimeFields::Range range{QDate(2026, 8, 29),
+                                                  lastSelectableDay(QDate(2028, 1, 1), QDate::currentDate())};
+    auto dialog = showTenderControlsDialog(m_page, tender, tenderControlsDefaults(tender), range, m_pickDate);
+    const std::optional<TenderControlsEntry> entry = co_await std::move(dialog);
+    if (!self || !entry || !shown())
+        co_return;
+    // An unreadable value ends the edit without a word.
+    const std::optional<TenderUpdate> update = tenderControlsUpdate(tender, *entry);
+    if (!update)
+        co_return;
+    const bool saved =
+        co_await m_controller->saveTenderUpdate(update->tender, update->columns, update->eventType, update->summary);
+    if (self && saved && shown())
+        m_controller->showMessage(tender.name + QStringLiteral(" tender controls updated."));
+}
+
+QCoro::Task<> TenderOperations::editPreconstructionInformation(TenderRecord tender) {
+    if (!shown())
+        co_return;
+    QPointer<TenderOperations> self(this);
+    const QStringList managers = m_controller->projectManagerNames();
+    auto dialog = showProjectInformationDialog(m_page, tender, projectInformationDefaults(tender, managers), managers,
+                                               m_pickDate);
+    const std::optional<ProjectInformationEntry> entry = co_await std::move(dialog);
+    if (!self || !entry || !shown())
+        co_return;
+    const std::variant<QString, TenderUpdate> checked = projectInformationUpdate(tender, *entry);
+    if (const QString *problem = std::get_if<QString>(&checked)) {
+        m_controller->showMessage(*problem);
+        co_return;
+    }
+    const TenderUpdate update = std::get<TenderUpdate>(checked);
+    const bool saved =
+        co_await m_controller->saveTenderUpdate(update.tender, update.columns, update.eventType, update.summary);
+    if (self && saved && shown())
+        m_controller->showMessage(tender.name + QStringLiteral(": pre-construction information saved."));
+}
+
+QCoro::Task<> TenderOperations::convertWonTender(TenderRecord tender) {
+    if (!shown())
+        co_return;
+    QPointer<TenderOperations> self(this);
+    const QStringList managers = m_controller->projectManagerNames();
+    HandoverEntry initial;
+    initial.projectManager = listedProjectManager(tender, managers);
+    initial.programmeChoice = initialProgrammeChoice(tender.programmePrepared);
+    if (tender.proposedStartDate)
+        initial.start = tender.proposedStartDate->toLocalTime().date();
+    if (tender.proposedHandoverDate)
+        initial.handover = tender.proposedHandoverDate->toLocalTime().date();
+    QPointer<PipelineController> controller(m_controller);
+    auto dialog = showHandoverDialog(m_page, tender, initial, managers, m_pickDate, [controller] {
+        if (controller)
+            controller->showMessage(
+                QStringLiteral("Choose the replacement programme file in the live project workspace."));
+    });
+    const std::optional<HandoverEntry> entry = co_await std::move(dialog);
+    if (!self || !entry || !shown())
+        co_return;
+    if (const std::optional<QString> problem = anticipatedDatesProblem(entry->start, entry->handover)) {
+        m_controller->showMessage(*problem);
+        co_return;
+    }
+    std::optional<QString> planningProjectId = tender.planningProjectId;
+    const std::shared_ptr<PipelineRecords> records = m_controller->records();
+    if (records) {
+        TenderAward award;
+        award.proposedStart = entry->start;
+        award.proposedHandover = entry->handover;
+        award.projectManager = entry->projectManager;
+        award.programmeSource = programmeChoiceDatabaseValue(entry->programmeChoice);
+        award.note = handoverNote(entry->reason);
+        try {
+            planningProjectId = co_await records->promoteToPlanned(tender.id, award);
+        } catch (const std::exception &error) {
+            qCWarning(lcIntelligence) << "hand-over not saved:" << error.what();
+            if (self && shown())
+                m_controller->showMessage(
+                    QStringLiteral("The Pre-start handover could not be saved. Nothing was lost; please retry."));
+            co_return;
+        }
+        if (!self)
+            co_return;
+        records->tendersChanged(true);
+    }
+    m_controller->holdWonTender(wonTender(tender, *entry, planningProjectId));
+    if (!shown())
+        co_return;
+    const bool offerWorkspace = planningProjectId && !planningProjectId->isEmpty();
+    auto summary = showHandoverSummary(m_page, handoverSummary(tender, *entry), offerWorkspace);
+    const HandoverSummaryChoice choice = co_await std::move(summary);
+    if (!self)
+        co_return;
+    AppNavigation *navigation = AppNavigation::current();
+    if (!navigation)
+        co_return;
+    if (choice == HandoverSummaryChoice::masterProgramme)
+        navigation->go(QStringLiteral("/master-programme"));
+    else if (choice == HandoverSummaryChoice::projectWorkspace && offerWorkspace)
+        navigation->go(QStringLiteral("/projects/") + QString::fromUtf8(QUrl::toPercentEncoding(*planningProjectId)));
 }
 
 } // namespace pellorin::intelligence

@@ -13,8 +13,8 @@ namespace pellorin::intelligence {
 
 class PipelineController;
 
-// How tenders enter the pipeline page: received against a lead it holds, or added as an external
-// tender. Each is one pass: the dialog, its entry checked once it closed (one message on a refusal),
+// How tenders enter the pipeline page (received against a lead it holds, or added as an external
+// tender), how their details are corrected and how a won one is handed over to delivery. Each is one pass: the dialog, its entry checked once it closed (one message on a refusal),
 // then the backend in live mode, then one change of the page. After every wait it goes on only
 // while the page is still shown, and says nothing once it is hidden.
 class TenderOperations : public QObject {
@@ -30,6 +30,12 @@ public:
     QCoro::Task<> receiveTenderFromOpportunity(IntelligenceOpportunity lead);
     // "Add external tender", starting at `initialStatus`.
     QCoro::Task<> addIndependentTender(TenderWorkStatus initialStatus = TenderWorkStatus::received);
+
+    // "Update tender controls" and "Pre-construction project information" for a held tender.
+    QCoro::Task<> editTender(TenderRecord tender);
+    QCoro::Task<> editPreconstructionInformation(TenderRecord tender);
+    // The won tender handed over to delivery, then "Pre-start project created" and its ways on.
+    QCoro::Task<> convertWonTender(TenderRecord tender);
 
 private:
     bool shown() const;
