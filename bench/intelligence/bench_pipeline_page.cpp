@@ -99,6 +99,20 @@ public:
         co_return;
     }
     intelligence::SignedInUser signedInUser() const override { return {}; }
+    // Nor a tender.
+    QCoro::Task<TenderRegisterRow> receiveTender(LeadTenderInput) override {
+        throw std::logic_error("the bench writes no tender");
+        co_return TenderRegisterRow();
+    }
+    QCoro::Task<TenderRegisterRow> createExternalTender(ExternalTenderInput) override {
+        throw std::logic_error("the bench writes no tender");
+        co_return TenderRegisterRow();
+    }
+    QCoro::Task<QString> promoteToPlanned(QString, TenderAward) override {
+        throw std::logic_error("the bench writes no tender");
+        co_return QString();
+    }
+    void tendersChanged(bool) override { }
     // The bench measures reading and showing; it writes no lead.
     QCoro::Task<ManualLeadRow> createLead(ManualLeadInput) override {
         throw std::logic_error("the bench writes no lead");

@@ -10,6 +10,8 @@
 #include "features/intelligence/presentation/lead_dialogs.h"
 #include "features/intelligence/presentation/lead_journal_views.h"
 #include "features/intelligence/presentation/pipeline_views.h"
+#include "features/intelligence/presentation/tender_intake_dialogs.h"
+#include "features/preconstruction/data/preconstruction_providers.h"
 #include "shared/kit/form_fields.h"
 #include "app_entry.h"
 #include "core/navigation/page_registry.h"
@@ -439,6 +441,101 @@ private Q_SLOTS:
         QCOMPARE(cards.first()->entry().summary, QStringLiteral("Client brief expected next week"));
         QVERIFY(!cards.first()->entry().id.startsWith(QLatin1String("local-")));
         sheet->reject();
+    }
+
+    // The dashboard's "Add project" → "Tendering" opens "Add external tender", whose tender is stored;
+    // a stored lead's "Add tender information" opens "Tender received", and the saved tender opens at
+    // its address with the lead moved on to tendering.
+    void tendersAreAddedFromTheDashboardAndAgainstALead() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const auto shownDialog = [](const QString &name) -> QDialog * {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QDialog *>(top);
+                    dialog && dialog->isVisible() && dialog->objectName() == name) {
+                    return dialog;
+                }
+            }
+            return nullptr;
+        };
+        m_app->router()->go(QStringLiteral("/dashboard"));
+        QPushButton *add = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((add = shownButtonWithText(m_app.get(), QStringLiteral("Add project"))), 10000);
+        add->click();
+        QDialog *chooser = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((chooser = shownDialog(QStringLiteral("newProjectDestinationDialog"))), 10000);
+        QWidget *tendering = chooser->findChildren<QWidget *>(QStringLiteral("destinationRow")).value(1);
+        QVERIFY(tendering);
+        QTest::mouseClick(tendering, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/pre-construction?add=tendering"),
+                                  10000);
+        intelligence::ExternalTenderDialog *external = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((external = qobject_cast<intelligence::ExternalTenderDialog *>(
+                                      shownDialog(QStringLiteral("externalTenderDialog")))),
+                                 15000);
+        external->nameField()->setText(QStringLiteral("Composition depot"));
+        external->clientField()->setText(QStringLiteral("Depot Trust"));
+        external->valueField()->setText(QStringLiteral("£480,000"));
+        external->addButton()->click();
+        auto *page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(TransientMessage::current(page) ? TransientMessage::current(page)->text() : QString(),
+                                  QStringLiteral("Composition depot added to the central tender programme."), 15000);
+        async::waitForTask(page->controller()->load(true));
+        bool stored = false;
+        for (const intelligence::TenderRecord &tender : page->controller()->state().liveTenders) {
+            stored = stored || (tender.name == QLatin1String("Composition depot") && tender.id.size() == 36 &&
+                                tender.tenderValue == 480000);
+        }
+        QVERIFY(stored);
+
+        // A stored lead of the workspace, read in with the next load.
+        const std::optional<Workspace> workspace =
+            async::waitForTask(m_app->container().future(activeWorkspaceProvider));
+        QVERIFY(workspace);
+        ManualLeadInput lead;
+        lead.workspaceId = workspace->id;
+        lead.name = QStringLiteral("Composition quay");
+        lead.clientName = QStringLiteral("Quay Trust");
+        lead.estimatedValue = 650000;
+        const StoredLead created =
+            async::waitForTask(m_app->container().read(preconstructionRepositoryProvider)->createManualLead(lead));
+        async::waitForTask(page->controller()->load(true));
+        page->controller()->selectSection(intelligence::PreconstructionSection::leads);
+        page->leadRegister()->rows()->buildAll();
+        auto *row = page->leadRegister()->findChild<intelligence::LeadRow *>(QStringLiteral("leadRow:") + created.id);
+        QVERIFY(row);
+        QAction *receive = nullptr;
+        for (QAction *action : row->menu()->actions()) {
+            if (action->text() == QLatin1String("Add tender information")) {
+                receive = action;
+            }
+        }
+        QVERIFY(receive);
+        receive->trigger();
+        intelligence::TenderReceivedDialog *received = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((received = qobject_cast<intelligence::TenderReceivedDialog *>(
+                                      shownDialog(QStringLiteral("tenderReceivedDialog")))),
+                                 10000);
+        QCOMPARE(received->valueField()->text(), QStringLiteral("650000"));
+        received->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_app->router()->currentLocation().startsWith(QLatin1String("/pre-construction?tender=")), 15000);
+        const QString tenderId = m_app->router()->currentLocation().section(QLatin1Char('='), 1);
+        QCOMPARE(tenderId.size(), 36);
+        IntelligencePage *opened = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((opened = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage())) &&
+                                     opened->shownBody() == QLatin1String("tender"),
+                                 15000);
+        QCOMPARE(opened->controller()->state().selectedTender()->opportunityId, created.id);
+        for (const IntelligenceOpportunity &held : opened->controller()->state().opportunities) {
+            QVERIFY(held.id != created.id);
+        }
     }
 
     // A user reaches a project's reports from the workspace's "Reports" card, on the Commercial tab

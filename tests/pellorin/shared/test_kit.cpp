@@ -245,6 +245,37 @@ private Q_SLOTS:
         QCOMPARE(cancelled, std::nullopt);
     }
 
+    // An initial date outside the range opens on the nearest selectable day, so only days in the
+    // range can be chosen; the caller still shows its own value until a day is picked.
+    void datePickerOpensInsideItsRange_data() {
+        QTest::addColumn<QDate>("initial");
+        QTest::addColumn<QDate>("opened");
+        QTest::newRow("before the first day") << QDate(2026, 3, 1) << QDate(2026, 8, 29);
+        QTest::newRow("after the last day") << QDate(2031, 6, 1) << QDate(2030, 1, 1);
+        QTest::newRow("inside") << QDate(2027, 2, 3) << QDate(2027, 2, 3);
+    }
+    void datePickerOpensInsideItsRange() {
+        QFETCH(QDate, initial);
+        QFETCH(QDate, opened);
+        QWidget screen;
+        screen.show();
+        for (const DatePickerEntryMode mode : {DatePickerEntryMode::calendar, DatePickerEntryMode::input}) {
+            QDate shown;
+            whenOpen("pellorinDatePicker", [&shown](QDialog *dialog) {
+                auto *calendar = dialog->findChild<QCalendarWidget *>("datePickerCalendar");
+                QVERIFY(calendar);
+                shown = calendar->selectedDate();
+                dialog->accept();
+            });
+            DatePickerOptions options;
+            options.initialEntryMode = mode;
+            const auto chosen = async::waitForTask(
+                showPellorinDatePicker(&screen, initial, QDate(2026, 8, 29), QDate(2030, 1, 1), options));
+            QCOMPARE(shown, opened);
+            QCOMPARE(chosen, std::optional<QDate>(opened));
+        }
+    }
+
     void dateRangePickerTakesTwoTaps() {
         QWidget screen;
         screen.show();

@@ -156,6 +156,56 @@ public:
         co_return QStringLiteral("project-of-") + leadId;
     }
     void leadsChanged() override { ++leadsChangedCount; }
+
+    // Tender intake and award: what was sent, and what a test makes fail.
+    QList<LeadTenderInput> receivedTenders;
+    QList<ExternalTenderInput> externalTenders;
+    QList<std::pair<QString, TenderAward>> awards;
+    bool failReceive = false;
+    bool failExternal = false;
+    bool failAward = false;
+    QString awardedProject = QStringLiteral("4b8f0000-0000-4000-8000-0000000000p1");
+    int tendersChangedCount = 0;
+    int projectsChangedCount = 0;
+
+    QCoro::Task<TenderRegisterRow> receiveTender(LeadTenderInput tender) override {
+        receivedTenders << tender;
+        if (failReceive)
+            throw AppError(QStringLiteral("receive refused"));
+        QJsonObject row{{"id", "4b8f0000-0000-4000-8000-0000000000e1"},
+                        {"opportunity_id", tender.leadId},
+                        {"tender_name", tender.name},
+                        {"client_name", tender.clientName},
+                        {"tender_value", tender.value},
+                        {"status", "received"},
+                        {"progress", 0.12},
+                        {"planning_project_id", "planning-received"}};
+        co_return TenderRegisterRow::fromRow(row);
+    }
+    QCoro::Task<TenderRegisterRow> createExternalTender(ExternalTenderInput tender) override {
+        externalTenders << tender;
+        if (failExternal)
+            throw AppError(QStringLiteral("insert refused"));
+        QJsonObject row{{"id", "4b8f0000-0000-4000-8000-0000000000e2"},
+                        {"tender_name", tender.name},
+                        {"client_name", tender.clientName},
+                        {"tender_value", tender.value},
+                        {"status", tender.status},
+                        {"progress", tender.progress},
+                        {"planning_project_id", "planning-external"}};
+        co_return TenderRegisterRow::fromRow(row);
+    }
+    QCoro::Task<QString> promoteToPlanned(QString tenderId, TenderAward award) override {
+        awards << std::pair(tenderId, award);
+        if (failAward)
+            throw AppError(QStringLiteral("award refused"));
+        const QString project = awardedProject;
+        co_return project;
+    }
+    void tendersChanged(bool projectsToo) override {
+        ++tendersChangedCount;
+        projectsChangedCount += projectsToo ? 1 : 0;
+    }
 };
 
 inline TenderRegisterRow registerTender(const QString &id, const QString &name, const QString &status,

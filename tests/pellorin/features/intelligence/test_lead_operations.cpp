@@ -4,6 +4,7 @@
 // stand-in for the stored records, and on the demonstration page.
 
 #include "pipeline_fixtures.h"
+#include "pipeline_page_driving.h"
 
 #include "event_turns.h"
 #include "async/wait_for.h"
@@ -32,75 +33,6 @@ using namespace pellorin::intelligence;
 using namespace pellorin::intelligence_testing;
 
 namespace {
-
-template<typename T = DialogFrame>
-T *shownDialog(const QString &name) {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<T *>(widget); dialog && dialog->isVisible() && dialog->objectName() == name)
-            return dialog;
-    }
-    return nullptr;
-}
-
-template<typename T = DialogFrame>
-T *awaitDialog(const QString &name) {
-    T *found = nullptr;
-    QTest::qWaitFor([&] { return (found = shownDialog<T>(name)) != nullptr; }, 3000);
-    return found;
-}
-
-template<typename T = PellorinButton>
-T *child(QWidget *root, const QString &name) {
-    return root ? root->findChild<T *>(name) : nullptr;
-}
-
-void press(QWidget *root, const QString &name) {
-    auto *button = child<QAbstractButton>(root, name);
-    QVERIFY2(button, qPrintable(name));
-    button->click();
-}
-
-QString shownMessage(QWidget *page) {
-    TransientMessage *shown = TransientMessage::current(page);
-    return shown ? shown->text() : QString();
-}
-
-// The lead's row once it is laid out: a click on a row not yet given its size lands outside it.
-// Found again on each look, as a register redrawn meanwhile replaces its rows.
-LeadRow *rowOf(IntelligencePage *page, const QString &leadId) {
-    LeadRow *row = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            page->leadRegister()->rows()->buildAll();
-            row = page->leadRegister()->findChild<LeadRow *>(QStringLiteral("leadRow:") + leadId);
-            return row && row->isVisible() && row->width() > 10 && row->height() > 10;
-        },
-        3000);
-    return row;
-}
-
-void chooseFromMenu(LeadRow *row, const QString &text) {
-    QVERIFY(row);
-    for (QAction *action : row->menu()->actions()) {
-        if (action->text() == text) {
-            action->trigger();
-            return;
-        }
-    }
-    QFAIL(qPrintable("no menu action " + text));
-}
-
-// A picker that records its range and answers a set day.
-struct FakePicker {
-    QList<QList<QDate>> calls; // initial, first, last
-    std::optional<QDate> answer;
-    LeadDatePicker picker() {
-        return [this](QWidget *, QDate initial, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
-            calls << QList<QDate>{initial, first, last};
-            co_return answer;
-        };
-    }
-};
 
 // A live page whose lead "lead-1" has a contact and whose workspace has a second member.
 struct LeadsPage : LivePage {
@@ -553,8 +485,8 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(sheet, "journalCount")->text(), QStringLiteral("LEAD JOURNAL  0 entries"));
         QVERIFY(child<QLabel>(sheet, "historyEmpty"));
         QVERIFY(sheet->findChild<PreconstructionDesignCard *>());
-        // No tender intake yet: not offered.
-        QVERIFY(!child<PellorinButton>(sheet, "detailsAddTender"));
+        // The page's tender intake is bound, so the sheet offers it.
+        QVERIFY(child<PellorinButton>(sheet, "detailsAddTender"));
         press(sheet, "detailsUpdateStatus");
         auto *capture = awaitDialog(QStringLiteral("leadCaptureDialog"));
         QVERIFY(capture);

@@ -105,6 +105,55 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { detail::resetAppPlatform({}); }
 
+    // Through the page's live records: a received tender comes back as the register reads it, with its
+    // planning project and its lead moved on to tendering; once handed over it reloads won with its
+    // project, in neither register, and a second hand-over answers the same project.
+    void aReceivedTenderIsHandedOverAndReloadsWon() {
+        const Reply lead = b.send("POST", "/rest/v1/intelligence_opportunities",
+                                  QJsonObject{{"workspace_id", workspaceId},
+                                              {"canonical_name", "Quay stores"},
+                                              {"stage", "qualified"},
+                                              {"origin", "manual_client"}},
+                                  b.serviceKey);
+        QCOMPARE(lead.status, 201);
+        const QString leadId = lead.rows().first()["id"].toString();
+        LivePipeline live(adminClient.get(), workspaceId);
+        QTRY_VERIFY_WITH_TIMEOUT(!live.controller->state().loading, 10000);
+        const std::shared_ptr<PipelineRecords> records = live.controller->records();
+        QVERIFY(records);
+        LeadTenderInput input;
+        input.workspaceId = workspaceId;
+        input.leadId = leadId;
+        input.name = QStringLiteral("Quay stores");
+        input.clientName = QStringLiteral("Harbour Estates");
+        input.value = 320000;
+        input.returnAt = QDateTime(QDate(2031, 5, 1), QTime(17, 0));
+        const TenderRegisterRow received = waitForTask(records->receiveTender(input));
+        const TenderRecord tender = TenderRecord::fromRegisterRow(received, QDateTime::currentDateTime());
+        QCOMPARE(tender.opportunityId, leadId);
+        QCOMPARE(tender.status, TenderWorkStatus::received);
+        QVERIFY(tender.planningProjectId && tender.planningProjectId->size() == 36);
+        QVERIFY(tender.marginVisible);
+        QCOMPARE(b.get("/rest/v1/intelligence_opportunities?select=stage&id=eq." + leadId, b.serviceKey)
+                     .rows()
+                     .first()["stage"]
+                     .toString(),
+                 QStringLiteral("tendering"));
+
+        TenderAward award;
+        award.projectManager = QStringLiteral("To be confirmed");
+        award.programmeSource = QStringLiteral("blank");
+        award.note = QStringLiteral("Tender secured.");
+        QCOMPARE(waitForTask(records->promoteToPlanned(tender.id, award)), *tender.planningProjectId);
+        QCOMPARE(waitForTask(records->promoteToPlanned(tender.id, award)), *tender.planningProjectId);
+        waitForTask(live.controller->load(true));
+        const TenderRecord *reloaded = live.held(tender.id);
+        QVERIFY(reloaded);
+        QCOMPARE(reloaded->status, TenderWorkStatus::won);
+        QVERIFY(reloaded->plannedProjectCreated);
+        QVERIFY(!isTenderingRecord(*reloaded) && !isSubmittedRecord(*reloaded));
+    }
+
     void marginsReachOnlyMembersWhoMaySeeThem_data() {
         QTest::addColumn<bool>("asAdmin");
         QTest::addColumn<bool>("visible");

@@ -269,6 +269,29 @@ private Q_SLOTS:
                  QStringLiteral("tender_workspace"));
     }
 
+    // An award leaves the stored tender won with its project, so a reload reads what the page showed;
+    // a second award (a retry after a failure) answers the same project and journals once more.
+    void anAwardLeavesTheTenderWonAndARetryAnswersTheSameProject() {
+        const PreconstructionTenderSummary tender = receivedTender("Handed Over");
+        const QString planningId = tender.planningProjectId.value_or(QString());
+        QVERIFY(!planningId.isEmpty());
+        PreconstructionRepository repo(*estimatorClient);
+        QCOMPARE(waitForTask(repo.promoteToPlanned(tender.id, award())), planningId);
+        QJsonObject stored = tenderRow(tender.id);
+        QCOMPARE(stored["status"].toString(), QStringLiteral("won"));
+        QCOMPARE(stored["won_project_id"].toString(), planningId);
+        const TenderRegisterRow reloaded = waitForTask(repo.readTender(tender.id));
+        QCOMPARE(reloaded.status, std::optional<QString>(QStringLiteral("won")));
+        QCOMPARE(reloaded.wonProjectId, std::optional<QString>(planningId));
+
+        QCOMPARE(waitForTask(repo.promoteToPlanned(tender.id, award())), planningId);
+        stored = tenderRow(tender.id);
+        QCOMPARE(stored["status"].toString(), QStringLiteral("won"));
+        QCOMPARE(stored["won_project_id"].toString(), planningId);
+        QCOMPARE(eventCount(tender.id), 2);
+        QCOMPARE(baselineCount(tender.id), 1);
+    }
+
     // An award and an archive of one tender at once: exactly one goes through, and the tender, its
     // lead and its project tell the same story.
     void awardAndArchiveRacingOneWins() {
@@ -288,7 +311,7 @@ private Q_SLOTS:
         QCOMPARE(eventCount(tenderId), 1);
         if (won == QLatin1String("ok")) {
             QCOMPARE(stored["won_project_id"].toString(), planningId);
-            QCOMPARE(stored["status"].toString(), QStringLiteral("received"));
+            QCOMPARE(stored["status"].toString(), QStringLiteral("won"));
             QCOMPARE(projectRow(planningId)["project_visibility"].toString(), QStringLiteral("delivery"));
             QCOMPARE(projectRow(planningId)["project_manager_name"].toString(), QStringLiteral("Pat"));
             QCOMPARE(baselineCount(tenderId), 1);

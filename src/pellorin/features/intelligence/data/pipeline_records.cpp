@@ -84,6 +84,33 @@ public:
         co_await repository->updateTender(tenderId, fields, eventType, summary, workflow);
     }
 
+    QCoro::Task<TenderRegisterRow> receiveTender(LeadTenderInput tender) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        const PreconstructionTenderSummary received = co_await repository->receiveTenderFromLead(tender);
+        co_return co_await repository->readTender(received.id);
+    }
+
+    QCoro::Task<TenderRegisterRow> createExternalTender(ExternalTenderInput tender) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        const PreconstructionTenderSummary created = co_await repository->createExternalTender(tender);
+        co_return co_await repository->readTender(created.id);
+    }
+
+    QCoro::Task<QString> promoteToPlanned(QString tenderId, TenderAward award) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_return co_await repository->promoteToPlanned(tenderId, award);
+    }
+
+    void tendersChanged(bool projectsToo) override {
+        if (!m_container) {
+            return;
+        }
+        m_container->invalidate(workspacePreconstructionTendersProvider);
+        if (projectsToo) {
+            m_container->invalidate(projectsProvider);
+        }
+    }
+
     SignedInUser signedInUser() const override {
         if (!m_container) {
             return {};

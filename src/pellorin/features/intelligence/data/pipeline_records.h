@@ -4,6 +4,7 @@
 #include "features/intelligence/domain/lead_register.h"
 #include "features/preconstruction/domain/lead_records.h"
 #include "features/preconstruction/domain/manual_lead_row.h"
+#include "features/preconstruction/domain/tender_inputs.h"
 #include "features/preconstruction/domain/tender_row.h"
 #include "features/preconstruction/domain/tender_workflow_patch.h"
 #include "features/projects/domain/pipeline_entry.h"
@@ -47,6 +48,15 @@ public:
     virtual QCoro::Task<> updateTender(QString tenderId, QJsonObject fields, QString eventType, QString summary,
                                        std::optional<TenderWorkflowPatch> workflow) = 0;
     virtual SignedInUser signedInUser() const = 0;
+
+    // Tender intake: the stored tender as the register reads it. A received tender moves its lead to
+    // tendering; both make the tender's planning project.
+    virtual QCoro::Task<TenderRegisterRow> receiveTender(LeadTenderInput tender) = 0;
+    virtual QCoro::Task<TenderRegisterRow> createExternalTender(ExternalTenderInput tender) = 0;
+    // The award: the planning project's id once it is a delivery project.
+    virtual QCoro::Task<QString> promoteToPlanned(QString tenderId, TenderAward award) = 0;
+    // Readers of the workspace's tender summaries (and, after an award, its projects) read them again.
+    virtual void tendersChanged(bool projectsToo) = 0;
 
     // Leads. A new lead comes back as the register would list it.
     virtual QCoro::Task<ManualLeadRow> createLead(ManualLeadInput lead) = 0;

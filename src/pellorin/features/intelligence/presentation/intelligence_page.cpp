@@ -9,6 +9,7 @@
 #include "features/intelligence/domain/pipeline_sections.h"
 #include "features/intelligence/presentation/lead_operations.h"
 #include "features/intelligence/presentation/pipeline_views.h"
+#include "features/intelligence/presentation/tender_operations.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/panel_header.h"
 #include "shared/kit/provider_attachment.h"
@@ -18,6 +19,7 @@
 #include "state/container.h"
 #include "async/detach.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
@@ -46,6 +48,17 @@ QWidget *stacked(const QList<QWidget *> &children, int spacing = space::groups) 
     return host;
 }
 
+// A header with its action at the right end.
+QWidget *besideAction(QWidget *header, QWidget *action) {
+    auto *host = new QWidget;
+    auto *row = new QHBoxLayout(host);
+    row->setContentsMargins(insets::flush);
+    row->setSpacing(space::items);
+    row->addWidget(header, 1);
+    row->addWidget(action, 0, Qt::AlignVCenter);
+    return host;
+}
+
 } // namespace intelligencepage
 } // namespace
 
@@ -57,6 +70,11 @@ IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery qu
     m_controller = new PipelineController(
         live, persistence, std::move(query), [this] { return isVisible(); }, this);
     m_leads = new LeadOperations(this, m_controller);
+    m_tenders = new TenderOperations(this, m_controller);
+    m_leads->setReceiveTender([tenders = QPointer<TenderOperations>(m_tenders)](IntelligenceOpportunity lead) {
+        if (tenders)
+            async::detach(tenders->receiveTenderFromOpportunity(std::move(lead)), tenders, lcIntelligence);
+    });
 
     m_back = outlinedButton(QStringLiteral("Dashboard"), QStringLiteral("arrow_back"));
     m_back->setObjectName(QStringLiteral("pipelineBack"));
@@ -154,8 +172,15 @@ IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery qu
             [this](const QString &text) { showTransientMessage(this, text); });
     connect(m_controller, &PipelineController::launchRequested, this, [this](PipelineLaunch launch) {
         render();
-        if (launch == PipelineLaunch::newLead)
-            async::detach(m_leads->addManualLead(), m_leads, lcIntelligence);
+        switch (launch) {
+        case PipelineLaunch::newLead: async::detach(m_leads->addManualLead(), m_leads, lcIntelligence); break;
+        case PipelineLaunch::tenderReceived:
+            async::detach(m_tenders->addIndependentTender(TenderWorkStatus::received), m_tenders, lcIntelligence);
+            break;
+        case PipelineLaunch::tenderSubmitted:
+            async::detach(m_tenders->addIndependentTender(TenderWorkStatus::submitted), m_tenders, lcIntelligence);
+            break;
+        }
     });
     attachToProviderScope(this, [this](state::ProviderContainer &container) { attach(container); });
     render();
@@ -173,6 +198,10 @@ void IntelligencePage::attach(state::ProviderContainer &container) {
             true);
     }
     m_controller->attach(container);
+}
+
+void IntelligencePage::addExternalTender() {
+    async::detach(m_tenders->addIndependentTender(), m_tenders, lcIntelligence);
 }
 
 void IntelligencePage::go(const QString &route) {
@@ -312,7 +341,14 @@ void IntelligencePage::renderSections() {
         submitted ? QStringLiteral("Submitted and awarded tenders awaiting Pre-Start. Projects disappear from this "
                                    "register once Pre-Start is created.")
                   : QStringLiteral("Tenders still being prepared are shown earliest return first."));
-    m_portfolioLayout->addWidget(pipelineSurface(head));
+    if (submitted) {
+        m_portfolioLayout->addWidget(pipelineSurface(head));
+    } else {
+        auto *add = primaryButton(QStringLiteral("Add external tender"), QStringLiteral("add"));
+        add->setObjectName(QStringLiteral("addExternalTender"));
+        connect(add, &QPushButton::clicked, this, &IntelligencePage::addExternalTender);
+        m_portfolioLayout->addWidget(pipelineSurface(besideAction(head, add)));
+    }
     if (tenders.isEmpty()) {
         auto *empty = new PanelHeader(
             QStringLiteral("inventory_2"),
@@ -321,7 +357,14 @@ void IntelligencePage::renderSections() {
                       : QStringLiteral("Add an independently received tender, or enter formal tender information "
                                        "against an existing Lead."));
         empty->setObjectName(QStringLiteral("tendersEmpty"));
-        m_portfolioLayout->addWidget(pipelineSurface(empty));
+        if (submitted) {
+            m_portfolioLayout->addWidget(pipelineSurface(empty));
+        } else {
+            auto *first = primaryButton(QStringLiteral("Add first tender"), QStringLiteral("add"));
+            first->setObjectName(QStringLiteral("addFirstTender"));
+            connect(first, &QPushButton::clicked, this, &IntelligencePage::addExternalTender);
+            m_portfolioLayout->addWidget(pipelineSurface(stacked({empty, first}, space::items)));
+        }
         return;
     }
     m_tenderRows = new LazyRows;

@@ -22,6 +22,7 @@ class PellorinButton;
 
 namespace intelligence {
 class LeadOperations;
+class TenderOperations;
 class LeadRegisterView;
 class SectionSelector;
 class LazyRows;
@@ -41,6 +42,7 @@ public:
 
     intelligence::PipelineController *controller() const { return m_controller; }
     intelligence::LeadOperations *leadOperations() const { return m_leads; }
+    intelligence::TenderOperations *tenderOperations() const { return m_tenders; }
 
     // What the page shows (tests).
     DesktopPortalShell *shell() const { return m_shell; }
@@ -65,10 +67,12 @@ private:
     void renderTender(const intelligence::TenderRecord &tender);
     void showRefusal();
     void go(const QString &route);
+    void addExternalTender();
 
     bool m_live = false;
     intelligence::PipelineController *m_controller = nullptr;
     intelligence::LeadOperations *m_leads = nullptr;
+    intelligence::TenderOperations *m_tenders = nullptr;
     state::ProviderContainer *m_container = nullptr;
     state::AsyncValue<std::optional<WorkspaceMember>> m_member;
     state::Subscription m_memberSubscription;

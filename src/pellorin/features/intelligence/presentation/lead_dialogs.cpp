@@ -8,6 +8,7 @@
 #include "features/intelligence/data/intelligence_logging.h"
 #include "features/intelligence/domain/lead_register.h"
 #include "features/intelligence/presentation/lead_journal_views.h"
+#include "features/intelligence/presentation/pipeline_dialog_support.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/text_labels.h"
@@ -27,46 +28,10 @@ namespace pellorin::intelligence {
 namespace {
 namespace leaddialogs {
 
-// Text fields are let go a moment after their dialog closed, however it closed.
-constexpr int releaseDelayMs = 350;
-
 // Codes a sheet closes with beyond accepted and rejected.
 enum SheetCode { firstChoice = 10 };
 
-void lightDialog(DialogFrame *dialog, const QString &name) {
-    dialog->setObjectName(name);
-    PellorinTheme::applyTo(dialog, PellorinTheme::light());
-    dialog->setWindowModality(Qt::WindowModal);
-}
-
-void releaseLater(QDialog *dialog) { QTimer::singleShot(releaseDelayMs, dialog, &QObject::deleteLater); }
-
-// Whether the dialog was destroyed (with its parent) while it was open: then it is left alone. Made
-// before the dialog's DialogResult, so that it knows before the waiter resumes.
-class DialogGone {
-public:
-    explicit DialogGone(QObject *dialog) {
-        QObject::connect(dialog, &QObject::destroyed, [gone = m_gone] { *gone = true; });
-    }
-    bool operator()() const { return *m_gone; }
-
-private:
-    std::shared_ptr<bool> m_gone = std::make_shared<bool>(false);
-};
-
 QString shownDayText(const QDate &day) { return formatDateTimePattern(day.startOfDay(), u"d MMM yyyy"); }
-
-QWidget *labelled(const QString &label, QWidget *field, const QString &below = {}) {
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(insets::flush);
-    column->setSpacing(space::tight);
-    column->addWidget(fieldLabel(label));
-    column->addWidget(field);
-    if (!below.isEmpty())
-        column->addWidget(roleLabel(below, QStringLiteral("muted")));
-    return box;
-}
 
 QWidget *sheetDivider() {
     auto *line = new QFrame;

@@ -346,6 +346,33 @@ void PipelineController::addLead(const ManualLead &built, const QDateTime &statu
     Q_EMIT changed();
 }
 
+void PipelineController::addReceivedTender(const TenderRecord &tender, const std::optional<QString> &replacedLeadId) {
+    m_state.liveTenders.append(tender);
+    m_state.selectedTenderId = tender.id;
+    m_state.section = sectionForTender(tender);
+    if (replacedLeadId) {
+        m_state.opportunities.removeIf(
+            [&replacedLeadId](const IntelligenceOpportunity &lead) { return lead.id == *replacedLeadId; });
+    }
+    Q_EMIT changed();
+}
+
+void PipelineController::addExternalTender(const TenderRecord &tender) {
+    m_state.liveTenders.append(tender);
+    m_state.section = tender.status == TenderWorkStatus::submitted ? PreconstructionSection::submitted
+                                                                   : PreconstructionSection::tenders;
+    Q_EMIT changed();
+}
+
+void PipelineController::holdWonTender(const TenderRecord &won) {
+    m_state.liveTenders = replaceTender(m_state.liveTenders, won);
+    for (IntelligenceOpportunity &lead : m_state.opportunities) {
+        if (lead.id == won.opportunityId)
+            lead.stage = OpportunityStage::won;
+    }
+    Q_EMIT changed();
+}
+
 void PipelineController::setLeadOwner(const QString &leadId, const QString &ownerName) {
     m_state.leads.owners.insert(leadId, ownerName);
     Q_EMIT changed();

@@ -69,6 +69,14 @@ public:
     // What a captured journal entry changes on the page.
     void noteLeadCapture(const QString &leadId, std::optional<QDateTime> contactedAt,
                          std::optional<QDateTime> nextFollowUp);
+    // A tender received against a lead: held and opened; the lead, when given, leaves the page's
+    // leads (stored, it has moved on to tendering).
+    void addReceivedTender(const TenderRecord &tender, const std::optional<QString> &replacedLeadId);
+    // An external tender: held, and the page shows the section it belongs to.
+    void addExternalTender(const TenderRecord &tender);
+    // A tender handed over: the won copy held, and its lead, when the page holds it, won on the page
+    // alone (the stored lead keeps its stage).
+    void holdWonTender(const TenderRecord &won);
     void showMessage(const QString &text) { Q_EMIT message(text); }
 
     state::ProviderContainer *container() const { return m_container; }

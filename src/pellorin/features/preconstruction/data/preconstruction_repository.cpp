@@ -356,6 +356,15 @@ QCoro::Task<QList<TenderRegisterRow>> PreconstructionRepository::listTenders(QSt
     co_return tenders;
 }
 
+QCoro::Task<TenderRegisterRow> PreconstructionRepository::readTender(QString tenderId) {
+    backend::RestQuery query = table("intelligence_tenders");
+    query.select(QString::fromLatin1(tenderColumns) + ", " + tenderLeadEmbed).eq("id", tenderId);
+    QJsonArray read;
+    read.append(co_await query.single());
+    const QList<TenderRegisterRow> rows = TenderRegisterRow::fromRows(co_await withMargins(read));
+    co_return rows.value(0);
+}
+
 QCoro::Task<> PreconstructionRepository::updateTender(QString tenderId, QJsonObject fields,
                                                       std::optional<QString> eventType, std::optional<QString> summary,
                                                       std::optional<TenderWorkflowPatch> workflow) {

@@ -6,6 +6,7 @@
 #include "features/preconstruction/domain/manual_lead_row.h"
 #include "features/preconstruction/domain/retained_record.h"
 #include "features/preconstruction/domain/tender_records.h"
+#include "features/preconstruction/domain/tender_inputs.h"
 #include "features/preconstruction/domain/tender_row.h"
 #include "features/preconstruction/domain/tender_workflow_patch.h"
 
@@ -26,28 +27,6 @@ namespace backend {
 class BackendClient;
 class RestQuery;
 } // namespace backend
-
-// A tender that no lead preceded.
-struct ExternalTenderInput {
-    QString workspaceId;
-    QString name;
-    QString clientName;
-    double value = 0;
-    std::optional<QDateTime> returnAt;
-    QString status;
-    double progress = 0;
-    std::optional<QDate> proposedStart;
-    std::optional<QDate> proposedHandover;
-};
-
-// The award details recorded when a won tender becomes a project.
-struct TenderAward {
-    std::optional<QDate> proposedStart;
-    std::optional<QDate> proposedHandover;
-    QString projectManager;
-    QString programmeSource;
-    QString note;
-};
 
 // A planning project's dates, in local time; none when missing or unreadable.
 struct PlanningProjectDates {
@@ -90,6 +69,9 @@ public:
 
     // Tenders.
     QCoro::Task<QList<TenderRegisterRow>> listTenders(QString workspaceId);
+    // One tender as the register reads it (lead columns embedded, margin where the caller may see it);
+    // fails when there is no such tender.
+    QCoro::Task<TenderRegisterRow> readTender(QString tenderId);
     // One procedure: writes the columns, applies `workflow` to the stored workflow map (so entries
     // other screens stored meanwhile stay), carries the dates over to the lead, refreshes the planning
     // project and records the event (with the map as stored among its new values). Nothing is written
