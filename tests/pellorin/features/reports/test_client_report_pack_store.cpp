@@ -32,8 +32,6 @@ QString storeFailure(ClientReportPackRepository &store, QList<ClientReportPackFi
     return QString();
 }
 
-} // namespace
-
 class TestClientReportPackStore : public QObject {
     Q_OBJECT
 
@@ -167,6 +165,8 @@ private Q_SLOTS:
         QCOMPARE(async::waitForTask(store.isAvailable()), available);
     }
 };
+
+} // namespace
 
 PELLORIN_TEST_MAIN(TestClientReportPackStore)
 #include "test_client_report_pack_store.moc"
