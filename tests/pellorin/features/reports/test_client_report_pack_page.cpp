@@ -233,6 +233,29 @@ private Q_SLOTS:
         QCOMPARE(state->opened.size(), 1);
         QCOMPARE(state->opened.first().toString(QUrl::FullyEncoded), address);
     }
+
+    // The token is the client's only credential: what the app's services do with it, a failed load
+    // and an address the system refuses included, leaves it out of the log.
+    void theTokenNeverReachesTheLog() {
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { logged << message; });
+        const QString token = QStringLiteral("f00dfeedf00dfeedf00dfeedf00dfeed");
+        {
+            ClientReportPackPageServices services = ClientReportPackPageServices::forApp(nullptr);
+            ClientReportPackPage page(token, services);
+            QTRY_COMPARE(page.state(), ClientReportPackPage::State::failed);
+            QVERIFY(!page.failure().contains(token));
+            services.openUrl(QUrl(QStringLiteral("p1/") + token + QStringLiteral("/programme.pdf")));
+            QTest::qWait(50);
+        }
+        qInstallMessageHandler(previous);
+        for (const QString &message : std::as_const(logged)) {
+            QVERIFY2(!message.contains(token), qPrintable(message));
+        }
+        QVERIFY(!logged.isEmpty());
+    }
 };
 
 } // namespace

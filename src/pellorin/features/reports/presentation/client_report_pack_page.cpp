@@ -47,6 +47,16 @@ QUrl packFileUrlOfApp(const PackScope &scope, const QString &storagePath) {
     return client ? ClientReportPackRepository(*client).downloadUrl(storagePath) : QUrl();
 }
 
+// Hands a file's address to the system. A refusal is logged without the address: its path holds the
+// pack's token.
+QCoro::Task<> openPackFile(QUrl address) {
+    try {
+        co_await openExternalUrl(address.toString(QUrl::FullyEncoded));
+    } catch (const std::exception &) {
+        qCWarning(lcReports) << "A report pack file could not be handed to the system.";
+    }
+}
+
 QLabel *packIcon(const QString &symbol, const QString &tone, int size, QWidget *on) {
     auto *icon = new QLabel;
     const QColor ink = PellorinTheme::of(on).tone(tone).ink;
@@ -70,7 +80,7 @@ ClientReportPackPageServices ClientReportPackPageServices::forApp(state::Provide
     services.load = [scope](QString token) { return loadPackOfApp(scope, std::move(token)); };
     services.downloadUrl = [scope](QString storagePath) { return packFileUrlOfApp(scope, storagePath); };
     services.openUrl = [](QUrl address) {
-        async::detach(openExternalUrl(address.toString(QUrl::FullyEncoded)), QCoreApplication::instance(), lcReports);
+        async::detach(openPackFile(std::move(address)), QCoreApplication::instance(), lcReports);
     };
     services.now = [] { return QDateTime::currentDateTime(); };
     return services;
