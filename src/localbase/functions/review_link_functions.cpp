@@ -1,6 +1,7 @@
-// send-action-review-link: mails a client or trade review link to the recipient the member names.
-// Only a link of this system (the web application's address with a review key and a token) for a
-// project the caller may share is sent; the mail goes to the outbox like every mail of localbase.
+// send-action-review-link: mails a client or trade review link, or a client report pack link, to the
+// recipient the member names. Only a link of this system (the web application's address with a
+// review key and a token, or this backend's pack link with a pack's token) for a project the caller
+// may share is sent; the mail goes to the outbox like every mail of localbase.
 
 #include "auth.h"
 #include "functions.h"
@@ -32,6 +33,24 @@ QString reviewKeyOf(const QUrl &url) {
     return QString();
 }
 
+// Whether the address is this backend's client report pack link: its public address with the path
+// of the function that opens a pack.
+bool isReportPackLink(const Settings &settings, const QUrl &url) {
+    const QUrl backend(settings.publicUrl, QUrl::StrictMode);
+    if (!backend.isValid() || backend.host().isEmpty() || !url.userInfo().isEmpty() || !url.fragment().isEmpty()) {
+        return false;
+    }
+    const auto origin = [](const QUrl &address) {
+        return address.scheme().toLower() + QStringLiteral("://") + address.host().toLower() + QLatin1Char(':') +
+               QString::number(address.port(-1));
+    };
+    QString base = backend.path();
+    while (base.endsWith(u'/')) {
+        base.chop(1);
+    }
+    return origin(backend) == origin(url) && url.path() == base + QStringLiteral("/functions/v1/client-report-pack");
+}
+
 FunctionReply sendActionReviewLink(Gateway &gw, const Caller &caller, const QJsonObject &body) {
     if (caller.role != QLatin1String("authenticated") || QUuid::fromString(caller.userId()).isNull()) {
         return linkRefusal(401, QStringLiteral("Sign in before sending review links."));
@@ -44,13 +63,17 @@ FunctionReply sendActionReviewLink(Gateway &gw, const Caller &caller, const QJso
     const QString address = body.value(QLatin1String("url")).toString().trimmed();
     const QUrl url(address, QUrl::StrictMode);
     const QString token = QUrlQuery(url).queryItemValue(QStringLiteral("token"));
-    if (!url.isValid() || !isAllowedRedirect(gw.settings(), address) || reviewKeyOf(url).isEmpty() || token.isEmpty()) {
+    const bool packLink = url.isValid() && isReportPackLink(gw.settings(), url);
+    const bool reviewLink = url.isValid() && isAllowedRedirect(gw.settings(), address) && !reviewKeyOf(url).isEmpty();
+    if (!(packLink || reviewLink) || token.isEmpty()) {
         return linkRefusal(400, QStringLiteral("Only review links of Pellorin can be sent."));
     }
     bool allowed = false;
     try {
         allowed = gw.asCaller(caller, [&](PgConnection &c) {
-            const PgResult r = c.exec("select app_private.can_share_review_link($1)", {token.toUtf8()});
+            const PgResult r = c.exec(packLink ? "select app_private.can_share_client_report_pack($1)"
+                                               : "select app_private.can_share_review_link($1)",
+                                      {token.toUtf8()});
             return r.value(0, 0) == "t";
         });
     } catch (const PgError &) {
@@ -59,9 +82,15 @@ FunctionReply sendActionReviewLink(Gateway &gw, const Caller &caller, const QJso
     if (!allowed) {
         return linkRefusal(403, QStringLiteral("You cannot share review links of this project."));
     }
-    writeOutboxMail(gw, email, QStringLiteral("A review from Pellorin is waiting for you"),
-                    QStringLiteral("You have been asked to review items on Pellorin.\n\nOpen the review:\n%1\n")
-                        .arg(url.toString(QUrl::FullyEncoded)));
+    if (packLink) {
+        writeOutboxMail(gw, email, QStringLiteral("Your progress reports from Pellorin"),
+                        QStringLiteral("Reports have been shared with you on Pellorin.\n\nOpen the reports:\n%1\n")
+                            .arg(url.toString(QUrl::FullyEncoded)));
+    } else {
+        writeOutboxMail(gw, email, QStringLiteral("A review from Pellorin is waiting for you"),
+                        QStringLiteral("You have been asked to review items on Pellorin.\n\nOpen the review:\n%1\n")
+                            .arg(url.toString(QUrl::FullyEncoded)));
+    }
     return FunctionReply{200, QJsonObject{{QStringLiteral("ok"), true}}};
 }
 

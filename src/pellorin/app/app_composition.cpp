@@ -4,6 +4,7 @@
 #include "async/detach.h"
 
 #include "app/record_pdf_ports.h"
+#include "app/report_pack_ports.h"
 #include "app/reports_page_ports.h"
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
@@ -512,6 +513,7 @@ void composeApp(state::ProviderContainer &container) {
              std::shared_ptr<ProgrammePrintService>(std::make_shared<ProgrammePrintSheetBinding>()));
     bindRecordPdfPorts(container);
     bindReportsPagePorts(container);
+    bindReportPackPorts(container);
     bindHomeScreens(container);
     bindPortWith(container, projectFormPipelinePort, preconstructionPipeline);
     bindPortWith(container, programmeTenderDatesPort, preconstructionTenderDates);

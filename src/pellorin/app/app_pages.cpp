@@ -2,6 +2,7 @@
 
 #include "app/client_action_review_app.h"
 #include "app/client_commercial_review_app.h"
+#include "app/client_report_pack_app.h"
 #include "app/startup_view.h"
 
 #include "features/admin/presentation/admin_pages.h"
@@ -50,6 +51,7 @@ void registerAppPages() {
     registerSitePages();
     registerClientView(LaunchMode::ClientActionReview, clientActionReviewView);
     registerClientView(LaunchMode::ClientCommercialReview, clientCommercialReviewView);
+    registerClientView(LaunchMode::ClientReportPack, clientReportPackView);
 }
 
 } // namespace pellorin

@@ -104,11 +104,10 @@ namespace {
 // screens that reach one on a user path say that it is not set up yet. Each entry goes when its
 // implementation is bound in the composition root; the list ends empty.
 const QStringList stillToCome{
-    QStringLiteral("clientReportPackStorePort"), // the client report packs
-    QStringLiteral("reportPackSnagGroupsPort"),  // the snag and survey PDFs
-    QStringLiteral("siteVisitNotesPdfPort"),     // the site visit reports
-    QStringLiteral("teamPlanNoticePort"),        // the site programme data
-    QStringLiteral("teamSheetPdfPort"),          // the Team Plan PDF
+    QStringLiteral("reportPackSnagGroupsPort"), // the snag and survey PDFs
+    QStringLiteral("siteVisitNotesPdfPort"),    // the site visit reports
+    QStringLiteral("teamPlanNoticePort"),       // the site programme data
+    QStringLiteral("teamSheetPdfPort"),         // the Team Plan PDF
 };
 
 // The pages of the route table that work still to come registers: their routes show the not-found

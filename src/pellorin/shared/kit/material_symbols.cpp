@@ -101,6 +101,7 @@ constexpr Symbol kSymbols[] = {
     {u"edit", 0xe3c9},
     {u"functions", 0xe24a},
     {u"link", 0xe157},
+    {u"link_off", 0xe16f},
     {u"priority_high", 0xe645},
     {u"error_outline", 0xe001},
     {u"warning", 0xe002},

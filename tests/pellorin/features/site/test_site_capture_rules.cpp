@@ -421,8 +421,8 @@ private Q_SLOTS:
         QCOMPARE(surveyReportCounts(CaptureReportGroup()).first(), QStringLiteral("0 records"));
     }
 
-    // The app's report pack prints with the record documents its container binds; the snag lists and
-    // the client pack store are offered only once their ports are bound.
+    // The app's report pack prints with the record documents its container binds; the snag lists are
+    // offered only once their port is bound, and the client pack store works through the backend.
     void reportPackUsesTheBoundRecordDocuments() {
         testing::AppContainer container;
         SiteRecordPdfBuilders builders;
@@ -443,11 +443,11 @@ private Q_SLOTS:
                  QByteArray("Diary"));
         QCOMPARE(async::waitForTask(services->surveyPdf({}, siteNotesProject(), records, QStringLiteral("L2"))),
                  QByteArray("Survey L2"));
-        // Still to come: no snag lists offered, no pack store, and a pack cannot be created.
+        // Still to come: no snag lists offered. The pack store is the backend's: without a backend
+        // client it offers no link and refuses a pack.
         QVERIFY(services->snagGroups(records).isEmpty());
         QVERIFY(!async::waitForTask(services->packsAvailable()));
-        QVERIFY_THROWS_EXCEPTION(UnboundPortError,
-                                 async::waitForTask(services->createPack({}, "p", "v", "t", "w", "ws")));
+        QVERIFY_THROWS_EXCEPTION(AppError, async::waitForTask(services->createPack({}, "p", "v", "t", "w", "ws")));
 
         testing::AppContainer bound;
         bindPort(bound, reportPackSnagGroupsPort, ReportPackSnagGroups([](QList<ProjectActionItem> all) {

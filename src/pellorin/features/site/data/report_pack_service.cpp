@@ -5,6 +5,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/file_download.h"
 #include "core/session/auth_state.h"
+#include "core/session/backend_client_provider.h"
 #include "features/programme/data/print/programme_pdf_service.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/domain/programme_progress.h"
@@ -295,7 +296,10 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
         services->packsAvailable = noPackStore;
         services->createPack = packStoreUnbound;
     }
-    services->backendAddress = QUrl(AppConfig::built().backendUrl);
+    // The link names the backend this app talks to: the client's own address, the built one before
+    // start-up made a client.
+    backend::BackendClient *client = container.read(backendClientProvider);
+    services->backendAddress = client ? client->url() : QUrl(AppConfig::built().backendUrl);
     services->saveFile = [at](QByteArray bytes, QString fileName, QString contentType) {
         return saveThroughDownloads(at, std::move(bytes), std::move(fileName), std::move(contentType));
     };

@@ -4,6 +4,7 @@
 #include "features/programme/domain/programme_task.h"
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
+#include "features/reports/data/client_report_pack_repository.h"
 #include "features/reports/domain/progress_report_pack.h"
 #include "features/report_log/domain/report_export_log_entry.h"
 #include "features/site/data/site_notes_port.h"
@@ -29,14 +30,6 @@ namespace pellorin {
 namespace state {
 class ProviderContainer;
 }
-
-// One PDF of a client pack: the option's key, title and file name, and the bytes.
-struct ClientReportPackFile {
-    QString reportKey;
-    QString title;
-    QString fileName;
-    QByteArray bytes;
-};
 
 // Records of one kind gathered for one report: a day's diary, a survey, a snag list.
 using SiteCaptureGroup = site::CaptureReportGroup;
