@@ -1821,12 +1821,12 @@ QMap<QString, DialogCase> dialogCases() {
                  }});
     cases.insert("Archive project", {[](QWidget *window, Sample &) {
                      return started(window,
-                                    confirmProjectAction(window, "Archive project?",
-                                                         "This will remove Harbourside Medical Centre Refurbishment "
-                                                         "and Extension from the live project register without "
-                                                         "permanently deleting it.",
-                                                         "Archive"),
-                                    "confirmProjectActionDialog");
+                                    confirmAction(window, "Archive project?",
+                                                  "This will remove Harbourside Medical Centre Refurbishment "
+                                                  "and Extension from the live project register without "
+                                                  "permanently deleting it.",
+                                                  "Archive"),
+                                    "confirmActionDialog");
                  }});
     cases.insert("Date picker", {[](QWidget *window, Sample &) {
                      return started(

@@ -74,7 +74,8 @@ AdminPanel::AdminPanel(const QString &symbol, const QString &title, const QStrin
     auto *titles = new QVBoxLayout;
     titles->setSpacing(space::hairline);
     titles->addWidget(sizedLabel(title, 18, QFont::Black, QStringLiteral("primary")));
-    titles->addWidget(roleLabel(subtitle, QStringLiteral("muted")));
+    m_subtitle = roleLabel(subtitle, QStringLiteral("muted"));
+    titles->addWidget(m_subtitle);
     header->addLayout(titles, 1);
     column->addLayout(header);
     column->addWidget(body);
@@ -82,6 +83,10 @@ AdminPanel::AdminPanel(const QString &symbol, const QString &title, const QStrin
     outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(content));
 }
+
+QString AdminPanel::subtitle() const { return m_subtitle->text(); }
+
+void AdminPanel::setSubtitle(const QString &subtitle) { m_subtitle->setText(subtitle); }
 
 SplitStat::SplitStat(const QString &label, const QString &value, std::optional<QColor> valueColour, QWidget *parent)
     : QWidget(parent) {

@@ -40,9 +40,12 @@ public:
     AdminPanel(const QString &symbol, const QString &title, const QString &subtitle, QWidget *body,
                const QColor &accent, QWidget *parent = nullptr);
     QWidget *body() const { return m_body; }
+    QString subtitle() const;
+    void setSubtitle(const QString &subtitle);
 
 private:
     QWidget *m_body;
+    QLabel *m_subtitle;
 };
 
 // One line of a figure: the label filling the line (wrapping when long) and the value at its right

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "features/admin/domain/admin_dashboard_summary.h"
+
+#include <QList>
+#include <QString>
+
+namespace pellorin::subscriberlist {
+
+inline constexpr int firstLimit = 20; // rows shown at first
+inline constexpr int limitStep = 20;  // rows "Show more" adds
+
+// The rows whose company name or billing contact (name, e-mail, phone) holds the query, trimmed,
+// in any letter case; every row for a blank query. Sorted by lower-cased company name in UTF-16
+// code units, then by workspace id as stored.
+QList<AdminSubscriberRow> matching(const QList<AdminSubscriberRow> &rows, const QString &query);
+
+// The billing contact's name, e-mail and phone, each trimmed, the blank ones left out, joined by
+// " · "; empty when none has text.
+QString billingContactSummary(const AdminSubscriberRow &row);
+
+} // namespace pellorin::subscriberlist
