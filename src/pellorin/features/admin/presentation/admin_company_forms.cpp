@@ -26,7 +26,7 @@ namespace {
 
 constexpr int setupMostWidth = 980;
 constexpr int editorMostWidth = 760;
-const QString busySymbol = QStringLiteral("progress_activity");
+const QString busySymbol = QStringLiteral("hourglass_empty");
 
 // The widest a dialog may be over `parent`'s window, at most `most`.
 int dialogWidth(QWidget *parent, int most) {
@@ -76,13 +76,13 @@ AdminManualSetupLauncher::AdminManualSetupLauncher(QWidget *parent) : QWidget(pa
         roleLabel(QStringLiteral("This creates a pending company record. After saving, use the subscriber "
                                  "controls to send the named administrator their secure setup email."),
                   QStringLiteral("muted")));
-    m_open = primaryButton(QStringLiteral("Open manual setup"), QStringLiteral("domain_add"));
+    m_open = primaryButton(QStringLiteral("Open manual setup"), QStringLiteral("add_business"));
     column->addWidget(m_open, 0, Qt::AlignLeft);
     connect(m_open, &QPushButton::clicked, this, [this] { async::detach(openSetup(), this, lcAdmin); });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
     outer->addWidget(
-        new AdminPanel(QStringLiteral("domain_add"), QStringLiteral("Manual company setup"),
+        new AdminPanel(QStringLiteral("add_business"), QStringLiteral("Manual company setup"),
                        QStringLiteral("Prepare a subscriber workspace and its first company-admin contact."), body,
                        QColor(adminpalette::cyan)));
 }

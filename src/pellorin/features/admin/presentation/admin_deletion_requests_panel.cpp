@@ -117,7 +117,7 @@ AdminDeletionRequestsPanel::AdminDeletionRequestsPanel(const AdminDashboardSumma
     }
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new AdminPanel(QStringLiteral("person_remove"), QStringLiteral("Account deletion requests"),
+    outer->addWidget(new AdminPanel(QStringLiteral("person_off"), QStringLiteral("Account deletion requests"),
                                     QStringLiteral("Verify the requester, complete the deletion and record the outcome "
                                                    "within 30 days."),
                                     body, QColor(adminpalette::red)));
