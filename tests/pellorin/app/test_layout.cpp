@@ -26,6 +26,7 @@
 #include "core/session/auth_state.h"
 #include "core/values/canonical_json.h"
 #include "core/values/en_gb_format.h"
+#include "features/admin/presentation/admin_company_forms.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
 #include "features/admin/data/admin_providers.h"
 #include "features/projects/domain/project_status.h"
@@ -1818,6 +1819,21 @@ QMap<QString, DialogCase> dialogCases() {
                  }});
     cases.insert("Verbal client sign-off", {[](QWidget *window, Sample &) -> QDialog * {
                      return new VerbalCompletionDialog("p1", nullptr, window);
+                 }});
+    cases.insert("Manual company setup", {[](QWidget *window, Sample &) -> QDialog * {
+                     return new AdminCompanySetupDialog(nullptr, nullptr, window);
+                 }});
+    cases.insert("Manage subscriber company", {[](QWidget *window, Sample &) -> QDialog * {
+                     AdminSubscriberRow row;
+                     row.workspaceId = "w1";
+                     row.companyName = "Harbourside Medical Construction & Refurbishment Partners Ltd";
+                     row.firstAdminName = "Christopher Featherstonehaugh";
+                     row.firstAdminEmail = "christopher.featherstonehaugh@harbourside-construction.co.uk";
+                     row.billingContactName = "Accounts Payable";
+                     row.billingContactEmail = "accounts.payable@harbourside-construction.co.uk";
+                     row.billingContactPhone = "+44 161 555 0199";
+                     row.billingNotes = "Invoiced quarterly in advance; purchase order required on every invoice.";
+                     return new AdminEditSubscriberDialog(row, nullptr, window);
                  }});
     cases.insert("Archive project", {[](QWidget *window, Sample &) {
                      return started(window,
