@@ -936,8 +936,20 @@ void installOwnerPortalSample(state::ProviderContainer &container) {
         row.workspaceId = QStringLiteral("w%1").arg(index);
         row.companyName = index == 1 ? QStringLiteral("Montgomery-Whitfield Construction & Refurbishment Group Ltd")
                                      : QStringLiteral("Quay Build %1").arg(index);
+        if (index == 1) {
+            row.billingContactName = QStringLiteral("Alexandra Montgomery-Whitfield");
+            row.billingContactEmail = QStringLiteral("accounts.payable@montgomery-whitfield-construction.co.uk");
+            row.billingContactPhone = QStringLiteral("+44 161 555 0199");
+            row.firstAdminEmail = row.billingContactEmail;
+        }
         summary.subscribers.append(row);
     }
+    summary.deletionRequests.append({QStringLiteral("r1"),
+                                     QStringLiteral("christopher.featherstonehaugh@subcontractor-partners.co.uk"),
+                                     QStringLiteral("company_workspace"), QStringLiteral("scheduled"),
+                                     QDateTime(QDate(2026, 12, 4), QTime(16, 5))});
+    summary.deletionRequests.append({QStringLiteral("r2"), QStringLiteral("Unknown requester"),
+                                     QStringLiteral("personal_account"), QStringLiteral("pending"), std::nullopt});
     summary.totalWorkspaces = 1248;
     summary.totalMembers = 18342;
     summary.activeMembers = 17990;

@@ -63,8 +63,8 @@ AdminDeletionRequestRow::AdminDeletionRequestRow(AdminDeletionRequest request, Q
     line->setSpacing(space::items);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
-    texts->addWidget(sizedLabel(m_request.requesterEmail, 11, QFont::Bold, QStringLiteral("primary")));
-    texts->addWidget(sizedLabel(m_detail, 9, QFont::Normal, QStringLiteral("muted")));
+    texts->addWidget(elidedLine(m_request.requesterEmail, 11, QFont::Bold, QStringLiteral("primary")));
+    texts->addWidget(elidedLine(m_detail, 9, QFont::Normal, QStringLiteral("muted")));
     line->addLayout(texts, 1);
 
     m_chip = new QToolButton;

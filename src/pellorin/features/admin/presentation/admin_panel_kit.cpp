@@ -84,6 +84,16 @@ AdminPanel::AdminPanel(const QString &symbol, const QString &title, const QStrin
     outer->addWidget(new PortalPanel(content));
 }
 
+ElidedLine *elidedLine(const QString &text, int points, QFont::Weight weight, const QString &role) {
+    auto *line = new ElidedLine(text);
+    QFont font = line->font();
+    font.setPointSize(points);
+    font.setWeight(weight);
+    line->setFont(font);
+    setStyleRole(line, "textRole", role);
+    return line;
+}
+
 QString AdminPanel::subtitle() const { return m_subtitle->text(); }
 
 void AdminPanel::setSubtitle(const QString &subtitle) { m_subtitle->setText(subtitle); }

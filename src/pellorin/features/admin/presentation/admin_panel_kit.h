@@ -132,6 +132,9 @@ private:
     QString m_full;
 };
 
+// An ElidedLine in the given size and weight and the text role ("primary", "muted").
+ElidedLine *elidedLine(const QString &text, int points, QFont::Weight weight, const QString &role);
+
 // A figure's card: the tinted icon square, the label, the value (25 pt, heaviest) and a caption of
 // one line (12 pt, muted); an empty caption shows nothing.
 class MetricCard : public QWidget {

@@ -184,15 +184,13 @@ AdminSubscriberRowTile::AdminSubscriberRowTile(const AdminSubscriberRow &row, Ap
     line->setSpacing(space::items);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
-    auto *name = new ElidedLine(row.companyName);
-    name->setFont(sizedLabel(QString(), 11, QFont::Bold, QStringLiteral("primary"))->font());
-    texts->addWidget(name);
-    texts->addWidget(roleLabel(QString::number(row.memberCount) + QStringLiteral(" users · ") +
-                                   QString::number(row.projectCount) + QStringLiteral(" projects"),
-                               QStringLiteral("muted")));
+    texts->addWidget(elidedLine(row.companyName, 11, QFont::Bold, QStringLiteral("primary")));
+    texts->addWidget(elidedLine(QString::number(row.memberCount) + QStringLiteral(" users · ") +
+                                    QString::number(row.projectCount) + QStringLiteral(" projects"),
+                                10, QFont::Normal, QStringLiteral("muted")));
     const QString contact = subscriberlist::billingContactSummary(row);
     if (!contact.isEmpty()) {
-        m_contact = roleLabel(contact, QStringLiteral("muted"));
+        m_contact = elidedLine(contact, 10, QFont::Normal, QStringLiteral("muted"));
         texts->addWidget(m_contact);
     }
     line->addLayout(texts, 1);
