@@ -14,32 +14,40 @@ bool holds(const std::optional<QString> &value, const QString &query) {
 
 } // namespace
 
-QList<AdminSubscriberRow> matching(const QList<AdminSubscriberRow> &rows, const QString &query) {
+SubscriberIndex::SubscriberIndex(QList<AdminSubscriberRow> rows) : m_rows(std::move(rows)) {
+    m_lowerNames.reserve(m_rows.size());
+    for (const AdminSubscriberRow &row : m_rows) {
+        m_lowerNames.append(row.companyName.toLower());
+    }
+}
+
+QList<qsizetype> SubscriberIndex::matching(const QString &query) const {
     const QString needle = query.trimmed().toLower();
-    struct Keyed {
-        QString name;
-        const AdminSubscriberRow *row;
-    };
-    QList<Keyed> kept;
-    kept.reserve(rows.size());
-    for (const AdminSubscriberRow &row : rows) {
-        if (needle.isEmpty() || row.companyName.contains(needle, Qt::CaseInsensitive) ||
-            holds(row.billingContactEmail, needle) || holds(row.billingContactName, needle) ||
-            holds(row.billingContactPhone, needle)) {
-            kept.append(Keyed{row.companyName.toLower(), &row});
+    QList<qsizetype> kept;
+    kept.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const AdminSubscriberRow &row = m_rows[i];
+        if (needle.isEmpty() || m_lowerNames[i].contains(needle) || holds(row.billingContactEmail, needle) ||
+            holds(row.billingContactName, needle) || holds(row.billingContactPhone, needle)) {
+            kept.append(i);
         }
     }
     // QString's operator< compares UTF-16 code units.
-    std::stable_sort(kept.begin(), kept.end(), [](const Keyed &a, const Keyed &b) {
-        if (a.name != b.name) {
-            return a.name < b.name;
+    std::stable_sort(kept.begin(), kept.end(), [this](qsizetype a, qsizetype b) {
+        const int byName = QString::compare(m_lowerNames[a], m_lowerNames[b], Qt::CaseSensitive);
+        if (byName != 0) {
+            return byName < 0;
         }
-        return a.row->workspaceId < b.row->workspaceId;
+        return m_rows[a].workspaceId < m_rows[b].workspaceId;
     });
+    return kept;
+}
+
+QList<AdminSubscriberRow> matching(const QList<AdminSubscriberRow> &rows, const QString &query) {
+    const SubscriberIndex index(rows);
     QList<AdminSubscriberRow> out;
-    out.reserve(kept.size());
-    for (const Keyed &keyed : kept) {
-        out.append(*keyed.row);
+    for (const qsizetype position : index.matching(query)) {
+        out.append(index.rows()[position]);
     }
     return out;
 }

@@ -183,6 +183,15 @@ ElidedLine::ElidedLine(const QString &text, QWidget *parent) : QLabel(parent), m
     elide();
 }
 
+void ElidedLine::setFullText(const QString &text) {
+    if (text == m_full) {
+        return;
+    }
+    m_full = text;
+    setToolTip(text);
+    elide();
+}
+
 QSize ElidedLine::minimumSizeHint() const { return QSize(0, QLabel::minimumSizeHint().height()); }
 
 void ElidedLine::resizeEvent(QResizeEvent *event) {

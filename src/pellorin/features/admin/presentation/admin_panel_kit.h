@@ -122,6 +122,7 @@ class ElidedLine : public QLabel {
 public:
     explicit ElidedLine(const QString &text, QWidget *parent = nullptr);
     QString fullText() const { return m_full; }
+    void setFullText(const QString &text);
     QSize minimumSizeHint() const override;
 
 protected:

@@ -65,12 +65,8 @@ AdminSubscriberRowActions::AdminSubscriberRowActions(AdminSubscriberRow row, App
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(insets::flush);
     layout->setSpacing(space::tight);
-    const bool hasEmail = !m_row.firstAdminEmail.value_or(QString()).trimmed().isEmpty();
     m_view = symbolButton(QStringLiteral("visibility"), QStringLiteral("View dashboard"));
-    m_email = symbolButton(QStringLiteral("mail"),
-                           hasEmail ? QStringLiteral("Send secure setup email")
-                                    : QStringLiteral("Add the first admin email before sending setup"));
-    m_email->setEnabled(hasEmail);
+    m_email = symbolButton(QStringLiteral("mail"), QStringLiteral("Send secure setup email"));
     m_manage = symbolButton(QStringLiteral("edit"), QStringLiteral("Manage company"));
     m_delete = symbolButton(QStringLiteral("delete"), QStringLiteral("Delete company"));
     for (QToolButton *button : {m_view, m_email, m_manage, m_delete}) {
@@ -80,6 +76,15 @@ AdminSubscriberRowActions::AdminSubscriberRowActions(AdminSubscriberRow row, App
     connect(m_email, &QToolButton::clicked, this, [this] { async::detach(sendSetupEmail(), this, lcAdmin); });
     connect(m_manage, &QToolButton::clicked, this, [this] { async::detach(manageCompany(), this, lcAdmin); });
     connect(m_delete, &QToolButton::clicked, this, [this] { async::detach(deleteCompany(), this, lcAdmin); });
+    setRow(m_row);
+}
+
+void AdminSubscriberRowActions::setRow(AdminSubscriberRow row) {
+    m_row = std::move(row);
+    const bool hasEmail = !m_row.firstAdminEmail.value_or(QString()).trimmed().isEmpty();
+    m_email->setEnabled(hasEmail);
+    m_email->setToolTip(hasEmail ? QStringLiteral("Send secure setup email")
+                                 : QStringLiteral("Add the first admin email before sending setup"));
 }
 
 AppNavigation *AdminSubscriberRowActions::navigation() const {
@@ -174,7 +179,7 @@ QCoro::Task<> AdminSubscriberRowActions::deleteCompany() {
 
 AdminSubscriberRowTile::AdminSubscriberRowTile(const AdminSubscriberRow &row, AppNavigation *navigation,
                                                QWidget *parent)
-    : QWidget(parent), m_workspaceId(row.workspaceId) {
+    : QWidget(parent) {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
     auto *frame = new RowFrame;
@@ -184,18 +189,27 @@ AdminSubscriberRowTile::AdminSubscriberRowTile(const AdminSubscriberRow &row, Ap
     line->setSpacing(space::items);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
-    texts->addWidget(elidedLine(row.companyName, 11, QFont::Bold, QStringLiteral("primary")));
-    texts->addWidget(elidedLine(QString::number(row.memberCount) + QStringLiteral(" users · ") +
-                                    QString::number(row.projectCount) + QStringLiteral(" projects"),
-                                10, QFont::Normal, QStringLiteral("muted")));
-    const QString contact = subscriberlist::billingContactSummary(row);
-    if (!contact.isEmpty()) {
-        m_contact = elidedLine(contact, 10, QFont::Normal, QStringLiteral("muted"));
-        texts->addWidget(m_contact);
-    }
+    m_name = elidedLine(QString(), 11, QFont::Bold, QStringLiteral("primary"));
+    m_counts = elidedLine(QString(), 10, QFont::Normal, QStringLiteral("muted"));
+    m_contact = elidedLine(QString(), 10, QFont::Normal, QStringLiteral("muted"));
+    texts->addWidget(m_name);
+    texts->addWidget(m_counts);
+    texts->addWidget(m_contact);
     line->addLayout(texts, 1);
     m_actions = new AdminSubscriberRowActions(row, navigation);
     line->addWidget(m_actions, 0, Qt::AlignVCenter);
+    setRow(row);
+}
+
+void AdminSubscriberRowTile::setRow(const AdminSubscriberRow &row) {
+    m_workspaceId = row.workspaceId;
+    m_name->setFullText(row.companyName);
+    m_counts->setFullText(QString::number(row.memberCount) + QStringLiteral(" users · ") +
+                          QString::number(row.projectCount) + QStringLiteral(" projects"));
+    const QString contact = subscriberlist::billingContactSummary(row);
+    m_contact->setFullText(contact);
+    m_contact->setVisible(!contact.isEmpty());
+    m_actions->setRow(row);
 }
 
 AdminSubscriberPanel::AdminSubscriberPanel(QList<AdminSubscriberRow> subscribers,
@@ -215,6 +229,29 @@ AdminSubscriberPanel::AdminSubscriberPanel(QList<AdminSubscriberRow> subscribers
     m_rows->setContentsMargins(insets::flush);
     m_rows->setSpacing(space::related);
     column->addWidget(rows);
+    m_empty = emptyLine(QStringLiteral("No subscriber companies match this view."));
+    column->addWidget(m_empty);
+
+    m_footer = new QWidget;
+    auto *footer = new QHBoxLayout(m_footer);
+    footer->setContentsMargins(insets::flush);
+    footer->setSpacing(space::items);
+    m_hidden = roleLabel(QString(), QStringLiteral("muted"));
+    footer->addWidget(m_hidden, 1);
+    m_showMore = outlinedButton(QStringLiteral("Show more"), QStringLiteral("expand_more"));
+    m_showAll = textButton(QStringLiteral("Show all"));
+    footer->addWidget(m_showMore);
+    footer->addWidget(m_showAll);
+    column->addWidget(m_footer);
+    connect(m_showMore, &QPushButton::clicked, this, [this] {
+        m_state->limit += subscriberlist::limitStep;
+        rebuild();
+    });
+    connect(m_showAll, &QPushButton::clicked, this, [this] {
+        m_state->limit = std::max(m_state->limit, m_matches);
+        rebuild();
+    });
+
     auto *panel = new AdminPanel(QStringLiteral("business"), QStringLiteral("Subscribers"), QString(), body,
                                  QColor(adminpalette::violet));
     auto *outer = new QVBoxLayout(this);
@@ -234,57 +271,33 @@ QString AdminSubscriberPanel::subtitle() const {
     return panel ? panel->subtitle() : QString();
 }
 
+// Tiles are kept and given other rows as the search changes, so that a keystroke builds no widget
+// unless more rows show than before.
 void AdminSubscriberPanel::rebuild() {
-    const QList<AdminSubscriberRow> matches = subscriberlist::matching(m_subscribers, m_state->search);
+    const QList<qsizetype> matches = m_subscribers.matching(m_state->search);
+    const QList<AdminSubscriberRow> &rows = m_subscribers.rows();
+    m_matches = int(matches.size());
     if (auto *panel = findChild<AdminPanel *>(QString(), Qt::FindDirectChildrenOnly)) {
-        panel->setSubtitle(QString::number(matches.size()) + QStringLiteral(" shown from ") +
-                           QString::number(m_subscribers.size()) + QStringLiteral(" subscriber companies."));
+        panel->setSubtitle(QString::number(m_matches) + QStringLiteral(" shown from ") + QString::number(rows.size()) +
+                           QStringLiteral(" subscriber companies."));
     }
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
+    m_shown = std::min(m_matches, m_state->limit);
+    for (int i = 0; i < m_shown; ++i) {
+        if (i < m_tiles.size()) {
+            m_tiles[i]->setRow(rows[matches[i]]);
+            m_tiles[i]->show();
+        } else {
+            auto *tile = new AdminSubscriberRowTile(rows[matches[i]], m_navigation);
+            m_tiles.append(tile);
+            m_rows->addWidget(tile);
         }
-        delete item;
     }
-    m_tiles.clear();
-    m_hidden = nullptr;
-    m_showMore = nullptr;
-    m_showAll = nullptr;
-    if (matches.isEmpty()) {
-        m_rows->addWidget(emptyLine(QStringLiteral("No subscriber companies match this view.")));
-        return;
+    for (int i = m_shown; i < m_tiles.size(); ++i) {
+        m_tiles[i]->hide();
     }
-    const int shown = std::min<int>(matches.size(), m_state->limit);
-    for (int i = 0; i < shown; ++i) {
-        auto *tile = new AdminSubscriberRowTile(matches[i], m_navigation);
-        m_tiles.append(tile);
-        m_rows->addWidget(tile);
-    }
-    if (shown == matches.size()) {
-        return;
-    }
-    auto *footer = new QWidget;
-    auto *line = new QHBoxLayout(footer);
-    line->setContentsMargins(insets::flush);
-    line->setSpacing(space::items);
-    m_hidden =
-        roleLabel(QString::number(matches.size() - shown) + QStringLiteral(" more hidden"), QStringLiteral("muted"));
-    line->addWidget(m_hidden, 1);
-    m_showMore = outlinedButton(QStringLiteral("Show more"), QStringLiteral("expand_more"));
-    m_showAll = textButton(QStringLiteral("Show all"));
-    line->addWidget(m_showMore);
-    line->addWidget(m_showAll);
-    const int all = matches.size();
-    connect(m_showMore, &QPushButton::clicked, this, [this] {
-        m_state->limit += subscriberlist::limitStep;
-        rebuild();
-    });
-    connect(m_showAll, &QPushButton::clicked, this, [this, all] {
-        m_state->limit = std::max(m_state->limit, all);
-        rebuild();
-    });
-    m_rows->addWidget(footer);
+    m_empty->setVisible(m_matches == 0);
+    m_footer->setVisible(m_shown < m_matches);
+    m_hidden->setText(QString::number(m_matches - m_shown) + QStringLiteral(" more hidden"));
 }
 
 } // namespace pellorin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/admin/domain/admin_dashboard_summary.h"
+#include "features/admin/domain/subscriber_list.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -15,6 +16,8 @@ namespace pellorin {
 
 class AdminTextField;
 class AppNavigation;
+class ElidedLine;
+class NoticeBox;
 class PellorinButton;
 
 // What the subscriber list keeps across reloads of the summary: the search and how many rows show.
@@ -30,6 +33,8 @@ class AdminSubscriberRowActions : public QWidget {
 
 public:
     AdminSubscriberRowActions(AdminSubscriberRow row, AppNavigation *navigation, QWidget *parent = nullptr);
+    // The actions now act on `row`.
+    void setRow(AdminSubscriberRow row);
     QToolButton *viewButton() const { return m_view; }
     QToolButton *emailButton() const { return m_email; }
     QToolButton *manageButton() const { return m_manage; }
@@ -52,20 +57,24 @@ private:
     QToolButton *m_delete;
 };
 
-// One company of the list: its name, its counts, its billing contact and its actions.
+// One company of the list: its name, its counts, its billing contact (when it has one) and its
+// actions. The list shows another company in a tile by setting its row.
 class AdminSubscriberRowTile : public QWidget {
     Q_OBJECT
 
 public:
     AdminSubscriberRowTile(const AdminSubscriberRow &row, AppNavigation *navigation, QWidget *parent = nullptr);
+    void setRow(const AdminSubscriberRow &row);
     QString workspaceId() const { return m_workspaceId; }
-    // The billing contact line; null when the row has none.
-    QLabel *contactLine() const { return m_contact; }
+    // The billing contact line, hidden when the row has none.
+    ElidedLine *contactLine() const { return m_contact; }
     AdminSubscriberRowActions *actions() const { return m_actions; }
 
 private:
     QString m_workspaceId;
-    QLabel *m_contact = nullptr;
+    ElidedLine *m_name;
+    ElidedLine *m_counts;
+    ElidedLine *m_contact;
     AdminSubscriberRowActions *m_actions;
 };
 
@@ -79,26 +88,30 @@ public:
                          AppNavigation *navigation = nullptr, QWidget *parent = nullptr);
     AdminTextField *searchField() const { return m_search; }
     QString subtitle() const;
-    QList<AdminSubscriberRowTile *> tiles() const { return m_tiles; }
+    // The tiles shown, in the list's order.
+    QList<AdminSubscriberRowTile *> tiles() const { return m_tiles.mid(0, m_shown); }
     // The "N more hidden" line; null when every match shows.
-    QLabel *hiddenLine() const { return m_hidden; }
+    QLabel *hiddenLine() const { return m_shown < m_matches ? m_hidden : nullptr; }
     PellorinButton *showMoreButton() const { return m_showMore; }
     PellorinButton *showAllButton() const { return m_showAll; }
 
 private:
     void rebuild();
 
-    QList<AdminSubscriberRow> m_subscribers;
+    subscriberlist::SubscriberIndex m_subscribers;
     std::shared_ptr<AdminSubscriberListState> m_state;
     AppNavigation *m_navigation;
     QLabel *m_subtitle = nullptr;
     AdminTextField *m_search;
     QVBoxLayout *m_rows;
-    QList<AdminSubscriberRowTile *> m_tiles;
-    QLabel *m_hidden = nullptr;
-    PellorinButton *m_showMore = nullptr;
-    PellorinButton *m_showAll = nullptr;
-    QWidget *m_footer = nullptr;
+    QList<AdminSubscriberRowTile *> m_tiles; // shown first, then spare ones kept hidden
+    int m_shown = 0;
+    int m_matches = 0;
+    NoticeBox *m_empty;
+    QWidget *m_footer;
+    QLabel *m_hidden;
+    PellorinButton *m_showMore;
+    PellorinButton *m_showAll;
 };
 
 } // namespace pellorin
