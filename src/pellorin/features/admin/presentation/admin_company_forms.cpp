@@ -89,7 +89,15 @@ AdminManualSetupLauncher::AdminManualSetupLauncher(QWidget *parent) : QWidget(pa
 
 QCoro::Task<> AdminManualSetupLauncher::openSetup() {
     QPointer<AdminManualSetupLauncher> self(this);
-    const std::optional<bool> created = co_await showManualCompanySetupDialog(this);
+    std::optional<bool> created;
+    try {
+        created = co_await showManualCompanySetupDialog(this);
+    } catch (...) {
+        if (self) {
+            showTransientMessage(self->window(), failureMessage(std::current_exception()));
+        }
+        co_return;
+    }
     if (!self || created != std::optional<bool>(true)) {
         co_return;
     }
