@@ -509,8 +509,14 @@ private Q_SLOTS:
         QTest::newRow("authenticated")
             << QStringLiteral("authenticated")
             << QStringList{
+                   "admin_create_subscriber_company(p_company_name text, p_admin_name text, p_admin_email text, "
+                   "p_admin_title text, p_admin_phone text, p_notes text)",
+                   "admin_delete_subscriber_company(p_workspace_id uuid)",
                    "admin_storage_usage()",
                    "admin_subscriber_usage(p_days integer)",
+                   "admin_update_subscriber_company(p_workspace_id uuid, p_company_name text, p_admin_name text, "
+                   "p_admin_email text, p_admin_title text, p_billing_name text, p_billing_email text, p_billing_phone "
+                   "text, p_notes text)",
                    "app_is_active_status(p_status text)",
                    "app_is_admin_role(p_company_role text, p_role text)",
                    "app_is_client_write()",

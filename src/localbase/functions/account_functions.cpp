@@ -217,8 +217,9 @@ FunctionReply sendUserInvite(Gateway &gw, const Caller &caller, const QJsonObjec
     if (!workspace || workspace->isNull()) {
         return refusal(400, QStringLiteral("Unknown workspace."));
     }
+    // Without an address of its own the link leads to the web application's start.
     const QString redirectTo = body.value(QLatin1String("redirectTo")).toString().trimmed();
-    if (!isAllowedRedirect(gw.settings(), redirectTo)) {
+    if (!redirectTo.isEmpty() && !isAllowedRedirect(gw.settings(), redirectTo)) {
         return refusal(400, QStringLiteral("The invitation link must lead to the Pellorin web application."));
     }
     QJsonObject invitation;
@@ -247,8 +248,12 @@ FunctionReply sendUserInvite(Gateway &gw, const Caller &caller, const QJsonObjec
     } catch (const std::exception &) {
         sent = false;
     }
+    if (!sent && invitation.value(QLatin1String("reused")).toBool()) {
+        // An invitation sent before stays open: its earlier e-mail may still be used.
+        return refusal(500, QStringLiteral("The invitation email could not be sent."));
+    }
     if (!sent) {
-        // No e-mail went out: the invitation must not block a second attempt.
+        // No e-mail went out: the new invitation must not block a second attempt.
         try {
             gw.adminConnection().exec(
                 "update public.workspace_invitations set status = 'cancelled' where id = $1::uuid",

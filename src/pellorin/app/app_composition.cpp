@@ -62,6 +62,7 @@
 #include "features/site/presentation/variation_status_editor.h"
 #include "core/session/active_workspace.h"
 #include "shared/input/drawing_page_selection.h"
+#include "shared/kit/dialogs.h"
 #include "shared/input/site_photo_picker.h"
 #include "shared/input/training_video_help.h"
 #include "shared/input/voice_input.h"
@@ -448,8 +449,8 @@ void bindHomeScreens(state::ProviderContainer &container) {
                                   return new ProjectCompletionSignoffHistory(std::move(projectId));
                               },
                               [](QWidget *context, QString title, QString message, QString confirmLabel) {
-                                  return confirmProjectAction(context, std::move(title), std::move(message),
-                                                              std::move(confirmLabel), true);
+                                  return confirmAction(context, std::move(title), std::move(message),
+                                                       std::move(confirmLabel), true);
                               }});
     bindPort(container, siteReportPackOpenerPort, decltype(SiteNotesPort::openReportPack)(openSiteReportPack));
     bindPort(container, siteRfiLinkSharerPort, decltype(SiteNotesPort::shareRfiClientLink)(shareRfiLinkOfContainer));

@@ -26,6 +26,7 @@
 #include "core/session/auth_state.h"
 #include "core/values/canonical_json.h"
 #include "core/values/en_gb_format.h"
+#include "features/admin/presentation/admin_company_forms.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
 #include "features/admin/data/admin_providers.h"
 #include "features/projects/domain/project_status.h"
@@ -935,8 +936,20 @@ void installOwnerPortalSample(state::ProviderContainer &container) {
         row.workspaceId = QStringLiteral("w%1").arg(index);
         row.companyName = index == 1 ? QStringLiteral("Montgomery-Whitfield Construction & Refurbishment Group Ltd")
                                      : QStringLiteral("Quay Build %1").arg(index);
+        if (index == 1) {
+            row.billingContactName = QStringLiteral("Alexandra Montgomery-Whitfield");
+            row.billingContactEmail = QStringLiteral("accounts.payable@montgomery-whitfield-construction.co.uk");
+            row.billingContactPhone = QStringLiteral("+44 161 555 0199");
+            row.firstAdminEmail = row.billingContactEmail;
+        }
         summary.subscribers.append(row);
     }
+    summary.deletionRequests.append({QStringLiteral("r1"),
+                                     QStringLiteral("christopher.featherstonehaugh@subcontractor-partners.co.uk"),
+                                     QStringLiteral("company_workspace"), QStringLiteral("scheduled"),
+                                     QDateTime(QDate(2026, 12, 4), QTime(16, 5))});
+    summary.deletionRequests.append({QStringLiteral("r2"), QStringLiteral("Unknown requester"),
+                                     QStringLiteral("personal_account"), QStringLiteral("pending"), std::nullopt});
     summary.totalWorkspaces = 1248;
     summary.totalMembers = 18342;
     summary.activeMembers = 17990;
@@ -1819,14 +1832,29 @@ QMap<QString, DialogCase> dialogCases() {
     cases.insert("Verbal client sign-off", {[](QWidget *window, Sample &) -> QDialog * {
                      return new VerbalCompletionDialog("p1", nullptr, window);
                  }});
+    cases.insert("Manual company setup", {[](QWidget *window, Sample &) -> QDialog * {
+                     return new AdminCompanySetupDialog(nullptr, nullptr, window);
+                 }});
+    cases.insert("Manage subscriber company", {[](QWidget *window, Sample &) -> QDialog * {
+                     AdminSubscriberRow row;
+                     row.workspaceId = "w1";
+                     row.companyName = "Harbourside Medical Construction & Refurbishment Partners Ltd";
+                     row.firstAdminName = "Christopher Featherstonehaugh";
+                     row.firstAdminEmail = "christopher.featherstonehaugh@harbourside-construction.co.uk";
+                     row.billingContactName = "Accounts Payable";
+                     row.billingContactEmail = "accounts.payable@harbourside-construction.co.uk";
+                     row.billingContactPhone = "+44 161 555 0199";
+                     row.billingNotes = "Invoiced quarterly in advance; purchase order required on every invoice.";
+                     return new AdminEditSubscriberDialog(row, nullptr, window);
+                 }});
     cases.insert("Archive project", {[](QWidget *window, Sample &) {
                      return started(window,
-                                    confirmProjectAction(window, "Archive project?",
-                                                         "This will remove Harbourside Medical Centre Refurbishment "
-                                                         "and Extension from the live project register without "
-                                                         "permanently deleting it.",
-                                                         "Archive"),
-                                    "confirmProjectActionDialog");
+                                    confirmAction(window, "Archive project?",
+                                                  "This will remove Harbourside Medical Centre Refurbishment "
+                                                  "and Extension from the live project register without "
+                                                  "permanently deleting it.",
+                                                  "Archive"),
+                                    "confirmActionDialog");
                  }});
     cases.insert("Date picker", {[](QWidget *window, Sample &) {
                      return started(

@@ -192,4 +192,19 @@ QCoro::Task<bool> confirmDeleteProjectRecords(QWidget *context, int recordCount,
     co_return true;
 }
 
+QCoro::Task<bool> confirmAction(QWidget *context, QString title, QString message, QString confirmLabel,
+                                bool destructive) {
+    auto *dialog = new DialogFrame(context, title, 440);
+    dialog->setObjectName(QStringLiteral("confirmActionDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->content()->addWidget(wrappedLabel(message));
+    dialog->addRejectButton(QStringLiteral("Cancel"));
+    dialog->addAcceptButton(destructive ? PellorinButton::Kind::destructive : PellorinButton::Kind::primary,
+                            confirmLabel);
+    DialogResult finished(dialog);
+    dialog->open();
+    const int result = co_await finished;
+    co_return result == QDialog::Accepted;
+}
+
 } // namespace pellorin

@@ -48,6 +48,11 @@ QCoro::Task<bool> confirmDeleteProjectRecords(QWidget *context, int recordCount,
                                               std::function<QCoro::Task<>()> deleteRecords,
                                               QString kind = QStringLiteral("list"));
 
+// Asks before a guarded action: the message, "Cancel" and the confirm button (red when
+// destructive). True only for the confirm button; closing the dialog otherwise answers false.
+QCoro::Task<bool> confirmAction(QWidget *context, QString title, QString message, QString confirmLabel,
+                                bool destructive = false);
+
 namespace detail {
 QString deleteRecordsTitle(const QString &kind);
 QString deleteRecordsText(const QString &kind, const QString &name, int recordCount);

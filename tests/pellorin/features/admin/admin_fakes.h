@@ -23,8 +23,14 @@ public:
     qint64 rowCap = 1000;              // the server's own limit per request
     int delayMs = 0;                   // how long each call takes
     QHash<QString, std::function<QJsonValue(const QJsonObject &)>> procedures;
-    QStringList log; // "read workspace_members 0-999 by created_at,id", "call name"
-    int running = 0; // calls under way, until their answer is handed back
+    // Server-side functions: a handler's reply, or a 404 reply without one.
+    QHash<QString, std::function<AdminFunctionReply(const QJsonObject &)>> functions;
+    // Row updates: the rows changed, every matching row when no handler is set.
+    std::function<QJsonArray(const QString &table, const QString &id, const QJsonObject &values)> updates;
+    std::optional<QString> userId = QStringLiteral("platform-user");
+    QList<QJsonObject> sent; // the bodies and parameters of every call, invoke and update, in order
+    QStringList log;         // "read workspace_members 0-999 by created_at,id", "call name"
+    int running = 0;         // calls under way, until their answer is handed back
     int mostAtOnce = 0;
 
     QCoro::Task<QJsonArray> readPage(AdminTableRead read, qint64 from, qint64 to, std::chrono::milliseconds) override {
@@ -50,6 +56,7 @@ public:
     QCoro::Task<QJsonValue> call(QString function, QJsonObject params, std::chrono::milliseconds) override {
         const Running counted(*this);
         log << QStringLiteral("call ") + function;
+        sent << params;
         co_await pause();
         const auto handler = procedures.value(function);
         if (!handler) {
@@ -58,6 +65,34 @@ public:
         }
         co_return handler(params);
     }
+
+    QCoro::Task<AdminFunctionReply> invoke(QString function, QJsonObject body, std::chrono::milliseconds) override {
+        const Running counted(*this);
+        log << QStringLiteral("invoke ") + function;
+        sent << body;
+        co_await pause();
+        const auto handler = functions.value(function);
+        if (!handler) {
+            co_return AdminFunctionReply{404, QJsonValue()};
+        }
+        co_return handler(body);
+    }
+
+    QCoro::Task<QJsonArray> updateById(QString table, QString id, QJsonObject values,
+                                       std::chrono::milliseconds) override {
+        const Running counted(*this);
+        log << QStringLiteral("update %1 %2").arg(table, id);
+        sent << values;
+        co_await pause();
+        if (updates) {
+            co_return updates(table, id, values);
+        }
+        QJsonArray changed;
+        changed.append(QJsonObject{{QStringLiteral("id"), id}});
+        co_return changed;
+    }
+
+    std::optional<QString> signedInUserId() const override { return userId; }
 
 private:
     struct Running {

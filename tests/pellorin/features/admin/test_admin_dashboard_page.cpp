@@ -168,7 +168,7 @@ private Q_SLOTS:
             QVERIFY(PellorinTheme::of(shell).isDark);
             QVERIFY(shell->scrollArea());
             QTRY_VERIFY(page->content());
-            QVERIFY(shownLabels(page).contains("Pellorin business control centre"));
+            QTRY_VERIFY(shownLabels(page).contains("Pellorin business control centre")); // shown on a later turn
             QVERIFY(buttonNamed(page, "Refresh") && buttonNamed(page, "Logout"));
             QVERIFY(shownLabels(page).contains("bell"));
         } else {

@@ -1,13 +1,18 @@
 // The owner portal in the running app against the test backend: a platform administrator signed in
 // lands on it and sees the companies' figures, and Logout takes them to the sign-in page; a company
-// administrator who opens "/admin" sees "Access restricted".
+// administrator who opens "/admin" sees "Access restricted". A company made with the set-up form is
+// listed and opens in support view; a deletion request the backend no longer lets them change says so.
 
 #include "backend_http.h"
 #include "live_backend.h"
 
 #include "app/pellorin_app.h"
 #include "app_entry.h"
+#include "features/admin/presentation/admin_company_forms.h"
 #include "features/admin/presentation/admin_dashboard_page.h"
+#include "features/admin/presentation/admin_deletion_requests_panel.h"
+#include "features/admin/presentation/admin_panel_kit.h"
+#include "features/admin/presentation/admin_subscriber_panel.h"
 #include "features/auth/data/auth_repository.h"
 
 #include "async/wait_for.h"
@@ -16,11 +21,15 @@
 #include "routing/router.h"
 #include "routing/router_view.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/form_fields.h"
 #include "shared/kit/text_labels.h"
+#include "shared/kit/transient_message.h"
 
 #include "test_registry.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -36,6 +45,19 @@ bool showsLabel(const QWidget *root, const QString &text) {
         }
     }
     return false;
+}
+
+PellorinButton *visibleButton(const QWidget *root, const QString &text) {
+    for (PellorinButton *button : root->findChildren<PellorinButton *>()) {
+        if (button->isVisible() && writtenText(button) == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void enterText(AdminTextField *field, const QString &text) {
+    qobject_cast<QLineEdit *>(field->field()->editor())->setText(text);
 }
 
 } // namespace
@@ -100,6 +122,83 @@ private Q_SLOTS:
         QVERIFY(logout);
         QTest::mouseClick(logout, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/login"), 15000);
+    }
+
+    // Made with the set-up form, a company is listed; "View dashboard" shows its dashboard and the
+    // portal does not take the administrator back.
+    void aCompanyMadeInThePortalOpensInSupportView() {
+        PELLORIN_NEED_TEST_BACKEND();
+        const QString email = uniqueEmail("portal.setup");
+        const auto [token, userId] = b.signUp(email, {{"full_name", "Sue Setup"}});
+        QVERIFY(!userId.isEmpty());
+        QCOMPARE(b.send("POST", "/rest/v1/platform_admins", QJsonObject{{"user_id", userId}}, b.serviceKey).status,
+                 201);
+        openAppSignedInAs(email);
+        QTRY_VERIFY_WITH_TIMEOUT(portalPage() && portalPage()->content(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleButton(portalPage(), "Open manual setup"), 15000);
+        visibleButton(portalPage(), "Open manual setup")->click();
+        AdminCompanySetupDialog *form = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((form = m_app->findChild<AdminCompanySetupDialog *>()), 5000);
+        const QString company = "Setup Works " + uniqueEmail("co").section('@', 0, 0);
+        enterText(form->companyName(), company);
+        enterText(form->adminName(), "Ada First");
+        enterText(form->adminEmail(), uniqueEmail("setup.first"));
+        form->createButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->findChild<AdminCompanySetupDialog *>(), 15000);
+
+        AdminSubscriberRowTile *tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(portalPage()->content() && portalPage()->content()->subscribers(), 15000);
+        enterText(portalPage()->content()->subscribers()->searchField(), company);
+        QTRY_VERIFY_WITH_TIMEOUT((tile = portalPage()->content()->subscribers()->tiles().value(0)) && tile->isVisible(),
+                                 15000);
+        QVERIFY(tile->actions()->emailButton()->isEnabled());
+        tile->actions()->viewButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard"), 15000);
+        QTest::qWait(500);
+        QCOMPARE(m_app->router()->currentLocation(), QStringLiteral("/dashboard"));
+    }
+
+    // Its administrator right withdrawn meanwhile, the panel's change is refused by the backend and
+    // the panel says so rather than that it was updated.
+    void aRefusedDeletionUpdateSaysSo() {
+        PELLORIN_NEED_TEST_BACKEND();
+        const auto [requesterToken, requesterId] =
+            b.signUp(uniqueEmail("portal.leaver"), {{"full_name", "Lee Leaver"}, {"business_name", "Leaver Co"}});
+        QCOMPARE(b.send("POST", "/functions/v1/account-deletion",
+                        QJsonObject{{"action", "request"}, {"scope", "personal_account"}}, requesterToken, {})
+                     .status,
+                 200);
+        const QJsonArray requests =
+            b.get("/rest/v1/account_deletion_requests?select=*&user_id=eq." + requesterId, b.serviceKey).rows();
+        QCOMPARE(requests.size(), 1);
+        const AdminDeletionRequest request = AdminDeletionRequest::fromRow(requests.first().toObject());
+
+        const QString email = uniqueEmail("portal.worker");
+        const auto [token, userId] = b.signUp(email, {{"full_name", "Wes Worker"}});
+        QCOMPARE(b.send("POST", "/rest/v1/platform_admins", QJsonObject{{"user_id", userId}}, b.serviceKey).status,
+                 201);
+        openAppSignedInAs(email);
+        AdminDeletionRequestsPanel *panel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(portalPage() && portalPage()->content() &&
+                                     (panel = portalPage()->content()->findChild<AdminDeletionRequestsPanel *>()) &&
+                                     panel->isVisible(),
+                                 15000);
+        QCOMPARE(b.send("DELETE", "/rest/v1/platform_admins?user_id=eq." + userId, QJsonValue::Undefined, b.serviceKey)
+                     .status,
+                 200);
+        auto change = panel->changeStatus(request, "completed");
+        QDialog *confirm = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((confirm = m_app->findChild<QDialog *>("confirmActionDialog")), 5000);
+        confirm->accept();
+        async::waitForTask(std::move(change));
+        const TransientMessage *notice = TransientMessage::current(m_app.get());
+        QVERIFY(notice);
+        QVERIFY2(notice->text().startsWith("Could not update request: "), qPrintable(notice->text()));
+        QCOMPARE(b.get("/rest/v1/account_deletion_requests?select=status&id=eq." + request.id, b.serviceKey)
+                     .rows()
+                     .first()["status"]
+                     .toString(),
+                 QStringLiteral("pending"));
     }
 
     void aCompanyAdministratorIsTurnedAway() {

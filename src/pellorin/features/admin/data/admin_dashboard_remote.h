@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace pellorin {
 
@@ -22,6 +23,11 @@ struct AdminTableRead {
     QString keyColumn;
 };
 
+struct AdminFunctionReply {
+    std::optional<int> status;
+    QJsonValue data;
+};
+
 // The owner portal's calls in the backend protocol's terms; tests put a fake in its place.
 class AdminDashboardRemote {
 public:
@@ -31,6 +37,16 @@ public:
                                              std::chrono::milliseconds limit) = 0;
     // A remote procedure's answer.
     virtual QCoro::Task<QJsonValue> call(QString function, QJsonObject params, std::chrono::milliseconds limit) = 0;
+    // A server-side function's reply, a refusal included: its status (none when it gave none) and
+    // its body.
+    virtual QCoro::Task<AdminFunctionReply> invoke(QString function, QJsonObject body,
+                                                   std::chrono::milliseconds limit) = 0;
+    // Sets `values` on the row of `table` whose `id` is `id`; answers the rows the backend changed
+    // (none when its rules refused the change).
+    virtual QCoro::Task<QJsonArray> updateById(QString table, QString id, QJsonObject values,
+                                               std::chrono::milliseconds limit) = 0;
+    // The signed-in user's id; none without a session.
+    virtual std::optional<QString> signedInUserId() const = 0;
 };
 
 // The remote over the app's backend client.
@@ -40,6 +56,11 @@ public:
     QCoro::Task<QJsonArray> readPage(AdminTableRead read, qint64 from, qint64 to,
                                      std::chrono::milliseconds limit) override;
     QCoro::Task<QJsonValue> call(QString function, QJsonObject params, std::chrono::milliseconds limit) override;
+    QCoro::Task<AdminFunctionReply> invoke(QString function, QJsonObject body,
+                                           std::chrono::milliseconds limit) override;
+    QCoro::Task<QJsonArray> updateById(QString table, QString id, QJsonObject values,
+                                       std::chrono::milliseconds limit) override;
+    std::optional<QString> signedInUserId() const override;
 
 private:
     backend::BackendClient &m_client;

@@ -1,6 +1,7 @@
 #include "features/admin/data/admin_dashboard_repository.h"
 
 #include "features/admin/data/admin_logging.h"
+#include "features/admin/domain/deletion_workflow.h"
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
@@ -17,8 +18,9 @@ AdminTableRead tableRead(const char *table, const char *orderColumn, const char 
 
 AdminDashboardRepository::AdminDashboardRepository(std::shared_ptr<AdminDashboardRemote> remote,
                                                    std::shared_ptr<WorkspaceRepository> workspaces,
-                                                   std::function<QDateTime()> clock)
-    : m_remote(std::move(remote)), m_workspaces(std::move(workspaces)), m_clock(std::move(clock)) { }
+                                                   std::function<QDateTime()> clock, QString inviteRedirect)
+    : m_remote(std::move(remote)), m_workspaces(std::move(workspaces)), m_clock(std::move(clock)),
+      m_inviteRedirect(std::move(inviteRedirect)) { }
 
 const QList<AdminTableRead> &AdminDashboardRepository::summaryTables() {
     static const QList<AdminTableRead> tables{
@@ -124,6 +126,83 @@ QCoro::Task<StorageUsage> AdminDashboardRepository::storageUsage() {
         throw RowTypeError(QStringLiteral("The storage usage answer could not be read."));
     }
     co_return StorageUsage::fromJson(answer.toObject());
+}
+
+QCoro::Task<> AdminDashboardRepository::createSubscriberCompany(SubscriberCompanyDraft draft) {
+    auto self = shared_from_this();
+    if (!m_remote->signedInUserId()) {
+        throw AppError(QStringLiteral("Log in before creating a subscriber company."));
+    }
+    QJsonObject params;
+    params.insert(QStringLiteral("p_company_name"), draft.companyName);
+    params.insert(QStringLiteral("p_admin_name"), draft.adminName);
+    params.insert(QStringLiteral("p_admin_email"), draft.adminEmail);
+    params.insert(QStringLiteral("p_admin_title"), draft.adminTitle);
+    params.insert(QStringLiteral("p_admin_phone"), draft.adminPhone);
+    params.insert(QStringLiteral("p_notes"), draft.notes);
+    QString message = QStringLiteral("Creating the company took too long. Reload to see whether it was made.");
+    auto call = m_remote->call(QStringLiteral("admin_create_subscriber_company"), params, companyWriteLimit);
+    co_await async::withTimeout(std::move(call), companyWriteLimit, message);
+}
+
+QCoro::Task<> AdminDashboardRepository::updateSubscriberCompany(QString workspaceId, SubscriberCompanyEdit edit) {
+    auto self = shared_from_this();
+    QJsonObject params;
+    params.insert(QStringLiteral("p_workspace_id"), workspaceId);
+    params.insert(QStringLiteral("p_company_name"), edit.companyName);
+    params.insert(QStringLiteral("p_admin_name"), edit.adminName);
+    params.insert(QStringLiteral("p_admin_email"), edit.adminEmail);
+    params.insert(QStringLiteral("p_admin_title"), edit.adminTitle);
+    params.insert(QStringLiteral("p_billing_name"), edit.billingName);
+    params.insert(QStringLiteral("p_billing_email"), edit.billingEmail);
+    params.insert(QStringLiteral("p_billing_phone"), edit.billingPhone);
+    params.insert(QStringLiteral("p_notes"), edit.notes);
+    QString message = QStringLiteral("Saving the company took too long. Reload to see whether it was saved.");
+    auto call = m_remote->call(QStringLiteral("admin_update_subscriber_company"), params, companyWriteLimit);
+    co_await async::withTimeout(std::move(call), companyWriteLimit, message);
+}
+
+QCoro::Task<> AdminDashboardRepository::deleteSubscriberCompany(QString workspaceId) {
+    auto self = shared_from_this();
+    QJsonObject params;
+    params.insert(QStringLiteral("p_workspace_id"), workspaceId);
+    QString message = QStringLiteral("Deleting the company took too long. Reload to see whether it was deleted.");
+    auto call = m_remote->call(QStringLiteral("admin_delete_subscriber_company"), params, companyWriteLimit);
+    co_await async::withTimeout(std::move(call), companyWriteLimit, message);
+}
+
+QCoro::Task<> AdminDashboardRepository::sendSubscriberAdminInvite(AdminSubscriberRow row) {
+    auto self = shared_from_this();
+    if (row.firstAdminEmail.value_or(QString()).trimmed().isEmpty()) {
+        throw AppError(QStringLiteral("Add the first admin email before sending setup."));
+    }
+    // The reply carries the invitation's link token in some backends: it is read, never logged.
+    const QJsonObject body = subscribercompany::setupInviteBody(row, m_inviteRedirect);
+    QString message = QStringLiteral("The setup email took too long to send.");
+    auto invoke = m_remote->invoke(QStringLiteral("send-user-invite"), body, setupEmailLimit);
+    const AdminFunctionReply reply = co_await async::withTimeout(std::move(invoke), setupEmailLimit, message);
+    if (const std::optional<QString> failure = subscribercompany::setupInviteFailure(reply.status, reply.data)) {
+        throw AppError(*failure);
+    }
+}
+
+QCoro::Task<> AdminDashboardRepository::updateAccountDeletionRequestStatus(QString id, QString status) {
+    auto self = shared_from_this();
+    if (!deletionworkflow::statusOf(status)) {
+        throw AdminArgumentError(QStringLiteral("status"),
+                                 QStringLiteral("\"%1\" is not a deletion request status.").arg(status));
+    }
+    // The backend stamps resolved_at and resolved_by itself from its clock and the caller.
+    QJsonObject values;
+    values.insert(QStringLiteral("status"), status);
+    values.insert(QStringLiteral("resolution_note"), QJsonValue(QJsonValue::Null));
+    QString message = QStringLiteral("Updating the request took too long.");
+    auto update = m_remote->updateById(QStringLiteral("account_deletion_requests"), id, values, companyWriteLimit);
+    const QJsonArray changed = co_await async::withTimeout(std::move(update), companyWriteLimit, message);
+    if (changed.isEmpty()) {
+        throw AppError(QStringLiteral("The request was not changed. It may no longer exist, or you may not have "
+                                      "access to change it."));
+    }
 }
 
 } // namespace pellorin

@@ -3,6 +3,7 @@
 #include "features/admin/data/admin_dashboard_remote.h"
 #include "features/admin/domain/admin_dashboard_summary.h"
 #include "features/admin/domain/storage_usage.h"
+#include "features/admin/domain/subscriber_company.h"
 #include "features/admin/domain/subscriber_usage.h"
 
 #include "core/session/workspace_repository.h"
@@ -16,8 +17,9 @@
 
 namespace pellorin {
 
-// The owner portal's reads: the platform-administrator test, the summary of every table, the
-// website's traffic, subscribers' usage and the file storage.
+// The owner portal's reads (the platform-administrator test, the summary of every table, the
+// website's traffic, subscribers' usage and the file storage) and its writes: customer companies,
+// their first administrator's set-up e-mail and the deletion requests' workflow.
 //
 // Keep it in a shared_ptr: calls keep the repository alive until they end.
 class AdminDashboardRepository : public std::enable_shared_from_this<AdminDashboardRepository> {
@@ -26,10 +28,14 @@ public:
     static constexpr std::chrono::milliseconds requestLimit{15000};
     static constexpr std::chrono::milliseconds usageLimit{8000};
     static constexpr std::chrono::milliseconds storageLimit{10000};
+    static constexpr std::chrono::milliseconds companyWriteLimit{20000};
+    static constexpr std::chrono::milliseconds setupEmailLimit{30000};
 
+    // `inviteRedirect`: where the set-up e-mail's link leads; the backend's own choice when empty.
     AdminDashboardRepository(std::shared_ptr<AdminDashboardRemote> remote,
                              std::shared_ptr<WorkspaceRepository> workspaces,
-                             std::function<QDateTime()> clock = &QDateTime::currentDateTime);
+                             std::function<QDateTime()> clock = &QDateTime::currentDateTime,
+                             QString inviteRedirect = QString());
 
     // The backend's answer alone: false without a session, on any failure and after its time limit.
     QCoro::Task<bool> isPlatformAdmin();
@@ -46,6 +52,23 @@ public:
     // an answer that is no object.
     QCoro::Task<StorageUsage> storageUsage();
 
+    // A customer company with its account record and, with an e-mail, its first administrator's
+    // pending invitation, made by one backend procedure: a failure writes nothing. No e-mail goes
+    // out. Fails with "Log in before creating a subscriber company." without a session.
+    QCoro::Task<> createSubscriberCompany(SubscriberCompanyDraft draft);
+    // Renames the company, rewrites its account record and brings its open first-admin invitation
+    // in line, in one backend procedure.
+    QCoro::Task<> updateSubscriberCompany(QString workspaceId, SubscriberCompanyEdit edit);
+    // Deletes the company and everything that belongs to it.
+    QCoro::Task<> deleteSubscriberCompany(QString workspaceId);
+    // Mails the row's first administrator their set-up invitation. Fails with "Add the first admin
+    // email before sending setup." for a blank e-mail, calling nothing.
+    QCoro::Task<> sendSubscriberAdminInvite(AdminSubscriberRow row);
+    // Moves a deletion request to one of the six workflow statuses (an AdminArgumentError naming
+    // `status` for any other, before anything is sent); the backend stamps its resolution. Fails
+    // when the backend changed no row.
+    QCoro::Task<> updateAccountDeletionRequestStatus(QString id, QString status);
+
     // The tables of the summary, in the order the summary's record lists them.
     static const QList<AdminTableRead> &summaryTables();
 
@@ -56,6 +79,7 @@ private:
     std::shared_ptr<AdminDashboardRemote> m_remote;
     std::shared_ptr<WorkspaceRepository> m_workspaces;
     std::function<QDateTime()> m_clock;
+    QString m_inviteRedirect;
 };
 
 } // namespace pellorin

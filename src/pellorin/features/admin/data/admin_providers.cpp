@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/session/backend_client_provider.h"
+#include "features/auth/domain/account_settings.h"
 
 namespace pellorin::admindetail {
 
@@ -25,7 +26,12 @@ std::shared_ptr<AdminDashboardRemote> remote(state::Ref &ref) {
 std::shared_ptr<AdminDashboardRepository> repository(state::Ref &ref) {
     std::shared_ptr<AdminDashboardRemote> remote = ref.watch(adminDashboardRemoteProvider);
     std::shared_ptr<WorkspaceRepository> workspaces = ref.watch(workspaceRepositoryProvider);
-    return remote ? std::make_shared<AdminDashboardRepository>(std::move(remote), std::move(workspaces)) : nullptr;
+    if (!remote) {
+        return nullptr;
+    }
+    // Set-up e-mails lead where the app's other invitations lead.
+    return std::make_shared<AdminDashboardRepository>(
+        std::move(remote), std::move(workspaces), &QDateTime::currentDateTime, AccountSettings::built().inviteRedirect);
 }
 
 QCoro::Task<AdminDashboardSummary> summary(state::Ref &ref) {

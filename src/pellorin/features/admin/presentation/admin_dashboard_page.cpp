@@ -2,8 +2,11 @@
 
 #include "features/admin/data/admin_logging.h"
 #include "features/admin/data/admin_providers.h"
+#include "features/admin/presentation/admin_company_forms.h"
+#include "features/admin/presentation/admin_deletion_requests_panel.h"
 #include "features/admin/presentation/admin_panel_kit.h"
 #include "features/admin/presentation/admin_storage_usage_panel.h"
+#include "features/admin/presentation/admin_subscriber_panel.h"
 #include "features/admin/presentation/admin_subscriber_usage_panel.h"
 #include "features/admin/presentation/website_analytics_panel.h"
 #include "features/admin/presentation/width_columns.h"
@@ -109,6 +112,8 @@ QWidget *controlColumn(const AdminDashboardSummary &summary) {
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(insets::flush);
     layout->setSpacing(contentGap);
+    layout->addWidget(new AdminDeletionRequestsPanel(summary));
+    layout->addWidget(new AdminManualSetupLauncher);
     layout->addWidget(new AdminAccessPanel(summary));
     return column;
 }
@@ -242,9 +247,11 @@ void AdminCompanyArea::arrange(bool sideBySide) {
 }
 
 // The panels of the later portal work take their places in this order as they come: accounting and
-// filing deadlines after the header, deletion requests and the set-up launcher in the control column,
-// the subscriber list beside it.
-AdminDashboardContent::AdminDashboardContent(const AdminDashboardSummary &summary, QWidget *parent) : QWidget(parent) {
+// filing deadlines after the header.
+AdminDashboardContent::AdminDashboardContent(const AdminDashboardSummary &summary,
+                                             std::shared_ptr<AdminSubscriberListState> subscriberList,
+                                             AppNavigation *navigation, QWidget *parent)
+    : QWidget(parent) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(insets::flush);
     column->setSpacing(contentGap);
@@ -253,12 +260,14 @@ AdminDashboardContent::AdminDashboardContent(const AdminDashboardSummary &summar
     column->addWidget(new WebsiteAnalyticsPanel(summary.websiteAnalytics));
     column->addWidget(new AdminStorageUsagePanel);
     column->addWidget(new AdminSubscriberUsagePanel(summary.subscribers));
-    m_companyArea = new AdminCompanyArea(controlColumn(summary), nullptr);
+    m_subscribers = new AdminSubscriberPanel(summary.subscribers, std::move(subscriberList), navigation);
+    m_companyArea = new AdminCompanyArea(controlColumn(summary), m_subscribers);
     column->addWidget(m_companyArea);
 }
 
 AdminDashboardPage::AdminDashboardPage(Options options, QWidget *parent)
-    : QWidget(parent), m_options(options), m_layout(new QVBoxLayout(this)) {
+    : QWidget(parent), m_options(options), m_layout(new QVBoxLayout(this)),
+      m_subscriberList(std::make_shared<AdminSubscriberListState>()) {
     m_layout->setContentsMargins(insets::flush);
     m_layout->setSpacing(0);
     replaceScreen(new GateScreen(new PellorinSpinner));
@@ -385,7 +394,7 @@ void AdminDashboardPage::showBody(const state::AsyncValue<AdminDashboardSummary>
                 QStringLiteral("This area is reserved for the Pellorin business owner and platform administrators.")));
             return;
         }
-        replaceBody(new AdminDashboardContent(summary.value()));
+        replaceBody(new AdminDashboardContent(summary.value(), m_subscriberList, m_options.navigation));
         return;
     }
     if (summary.hasError()) {

@@ -10,13 +10,16 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QVBoxLayout;
 
 namespace pellorin {
 
 class AppNavigation;
+class AdminSubscriberPanel;
 class DesktopPortalShell;
+struct AdminSubscriberListState;
 class MetricCard;
 class WidthColumns;
 
@@ -58,7 +61,7 @@ public:
 };
 
 // The company area: the control column (430 wide) beside the subscriber list from 1120 wide, below
-// it when narrower. Until the subscriber list exists, the column stands alone.
+// it when narrower.
 class AdminCompanyArea : public QWidget {
     Q_OBJECT
 
@@ -84,13 +87,21 @@ class AdminDashboardContent : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AdminDashboardContent(const AdminDashboardSummary &summary, QWidget *parent = nullptr);
+    // `subscriberList` keeps the list's search and length across reloads; `navigation` is the app's
+    // when null.
+    AdminDashboardContent(const AdminDashboardSummary &summary,
+                          std::shared_ptr<AdminSubscriberListState> subscriberList, AppNavigation *navigation,
+                          QWidget *parent = nullptr);
+    explicit AdminDashboardContent(const AdminDashboardSummary &summary, QWidget *parent = nullptr)
+        : AdminDashboardContent(summary, nullptr, nullptr, parent) { }
     AdminDashboardHeader *header() const { return m_header; }
     AdminCompanyArea *companyArea() const { return m_companyArea; }
+    AdminSubscriberPanel *subscribers() const { return m_subscribers; }
 
 private:
     AdminDashboardHeader *m_header;
     AdminCompanyArea *m_companyArea;
+    AdminSubscriberPanel *m_subscribers;
 };
 
 // The owner portal at "/admin". A platform administrator sees the portal's frame, whose body follows
@@ -138,6 +149,7 @@ private:
     QVBoxLayout *m_bodyLayout = nullptr;
     QPointer<QWidget> m_body;
     std::optional<AdminDashboardSummary> m_shownSummary;
+    std::shared_ptr<AdminSubscriberListState> m_subscriberList;
 };
 
 } // namespace pellorin

@@ -74,7 +74,8 @@ AdminPanel::AdminPanel(const QString &symbol, const QString &title, const QStrin
     auto *titles = new QVBoxLayout;
     titles->setSpacing(space::hairline);
     titles->addWidget(sizedLabel(title, 18, QFont::Black, QStringLiteral("primary")));
-    titles->addWidget(roleLabel(subtitle, QStringLiteral("muted")));
+    m_subtitle = roleLabel(subtitle, QStringLiteral("muted"));
+    titles->addWidget(m_subtitle);
     header->addLayout(titles, 1);
     column->addLayout(header);
     column->addWidget(body);
@@ -82,6 +83,20 @@ AdminPanel::AdminPanel(const QString &symbol, const QString &title, const QStrin
     outer->setContentsMargins(insets::flush);
     outer->addWidget(new PortalPanel(content));
 }
+
+ElidedLine *elidedLine(const QString &text, int points, QFont::Weight weight, const QString &role) {
+    auto *line = new ElidedLine(text);
+    QFont font = line->font();
+    font.setPointSize(points);
+    font.setWeight(weight);
+    line->setFont(font);
+    setStyleRole(line, "textRole", role);
+    return line;
+}
+
+QString AdminPanel::subtitle() const { return m_subtitle->text(); }
+
+void AdminPanel::setSubtitle(const QString &subtitle) { m_subtitle->setText(subtitle); }
 
 SplitStat::SplitStat(const QString &label, const QString &value, std::optional<QColor> valueColour, QWidget *parent)
     : QWidget(parent) {
@@ -164,6 +179,15 @@ AdminStatePanel::AdminStatePanel(const QString &symbol, const QString &title, co
 
 ElidedLine::ElidedLine(const QString &text, QWidget *parent) : QLabel(parent), m_full(text) {
     setWordWrap(false);
+    setToolTip(text);
+    elide();
+}
+
+void ElidedLine::setFullText(const QString &text) {
+    if (text == m_full) {
+        return;
+    }
+    m_full = text;
     setToolTip(text);
     elide();
 }

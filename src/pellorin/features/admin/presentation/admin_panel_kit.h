@@ -40,9 +40,12 @@ public:
     AdminPanel(const QString &symbol, const QString &title, const QString &subtitle, QWidget *body,
                const QColor &accent, QWidget *parent = nullptr);
     QWidget *body() const { return m_body; }
+    QString subtitle() const;
+    void setSubtitle(const QString &subtitle);
 
 private:
     QWidget *m_body;
+    QLabel *m_subtitle;
 };
 
 // One line of a figure: the label filling the line (wrapping when long) and the value at its right
@@ -119,6 +122,7 @@ class ElidedLine : public QLabel {
 public:
     explicit ElidedLine(const QString &text, QWidget *parent = nullptr);
     QString fullText() const { return m_full; }
+    void setFullText(const QString &text);
     QSize minimumSizeHint() const override;
 
 protected:
@@ -128,6 +132,9 @@ private:
     void elide();
     QString m_full;
 };
+
+// An ElidedLine in the given size and weight and the text role ("primary", "muted").
+ElidedLine *elidedLine(const QString &text, int points, QFont::Weight weight, const QString &role);
 
 // A figure's card: the tinted icon square, the label, the value (25 pt, heaviest) and a caption of
 // one line (12 pt, muted); an empty caption shows nothing.

@@ -100,6 +100,14 @@ void retrySupplementaryDashboardData(state::ProviderContainer &container) {
     container.invalidate(dashboardFeatureSummaryProvider);
 }
 
+void enterDashboardSupportView(state::ProviderContainer &container, const QString &workspaceId) {
+    state::setState(container, supportWorkspaceIdProvider, std::optional<QString>(workspaceId));
+    container.invalidate(activeWorkspaceProvider);
+    container.invalidate(projectsProvider);
+    container.invalidate(commercialPortfolioSummaryProvider);
+    container.invalidate(dashboardFeatureSummaryProvider);
+}
+
 void exitDashboardSupportView(state::ProviderContainer &container) {
     state::setState(container, supportWorkspaceIdProvider, std::optional<QString>());
     container.invalidate(activeWorkspaceProvider);

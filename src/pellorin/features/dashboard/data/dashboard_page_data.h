@@ -55,6 +55,10 @@ inline const state::Provider<DashboardPageSnapshot> dashboardPageSnapshotProvide
 void retryDashboardData(state::ProviderContainer &container);
 // "Retry data": the workspace, member and project sources only where they failed, then both summaries.
 void retrySupplementaryDashboardData(state::ProviderContainer &container);
+// A platform administrator's look at a customer company's dashboard: the company's workspace
+// stands in for the administrator's own until the support view is left. What may be done there is
+// the backend's decision (read-only).
+void enterDashboardSupportView(state::ProviderContainer &container, const QString &workspaceId);
 // Back to the administrator's own workspace.
 void exitDashboardSupportView(state::ProviderContainer &container);
 // Leaves the support view, drops the page's sources and signs out; a failing sign-out reaches the

@@ -14,6 +14,7 @@
 #include "shared/kit/badges.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
+#include "shared/kit/dialogs.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
@@ -235,7 +236,7 @@ ProjectWorkspacePage::Services ProjectWorkspacePage::Services::standard() {
         return showProjectFormSheet(context, std::move(options));
     };
     services.statusSheet = showStatusSelectorSheet;
-    services.confirm = confirmProjectAction;
+    services.confirm = confirmAction;
     return services;
 }
 
@@ -517,21 +518,6 @@ QCoro::Task<> ProjectWorkspacePage::guardedWrite(GuardedWrite kind) {
     if (self) {
         leaveForRegister();
     }
-}
-
-QCoro::Task<bool> confirmProjectAction(QWidget *context, QString title, QString message, QString confirmLabel,
-                                       bool destructive) {
-    auto *dialog = new DialogFrame(context, title, 440);
-    dialog->setObjectName(QStringLiteral("confirmProjectActionDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->content()->addWidget(wrappedLabel(message));
-    dialog->addRejectButton(QStringLiteral("Cancel"));
-    dialog->addAcceptButton(destructive ? PellorinButton::Kind::destructive : PellorinButton::Kind::primary,
-                            confirmLabel);
-    DialogResult finished(dialog);
-    dialog->open();
-    const int result = co_await finished;
-    co_return result == QDialog::Accepted;
 }
 
 } // namespace pellorin

@@ -114,9 +114,4 @@ private:
     QStringList m_metricValues;
 };
 
-// The confirmation of the page's guarded actions: "Cancel" and the confirm button (red when
-// destructive); true only for the confirm button.
-QCoro::Task<bool> confirmProjectAction(QWidget *context, QString title, QString message, QString confirmLabel,
-                                       bool destructive = false);
-
 } // namespace pellorin
