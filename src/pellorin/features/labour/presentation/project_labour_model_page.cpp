@@ -14,6 +14,8 @@
 #include "features/labour/data/labour_model_pdf_service.h"
 #include "features/labour/data/project_labour_model_provider.h"
 #include "features/labour/domain/labour_operations_plan.h"
+#include "features/labour/presentation/labour_budget_rates_dialog.h"
+#include "features/labour/presentation/labour_commercial_body.h"
 #include "features/labour/presentation/labour_dialogs.h"
 #include "features/labour/presentation/labour_operations_body.h"
 #include "features/programme/data/programme_defaults_providers.h"
@@ -110,6 +112,7 @@ ProjectLabourModelPage::~ProjectLabourModelPage() {
 PellorinButton *ProjectLabourModelPage::saveButton() const { return m_save; }
 PellorinButton *ProjectLabourModelPage::pdfButton() const { return m_pdf; }
 LabourOperationsBody *ProjectLabourModelPage::operationsBody() const { return m_operations; }
+LabourCommercialBody *ProjectLabourModelPage::commercialView() const { return m_commercial; }
 
 void ProjectLabourModelPage::attach(state::ProviderContainer &container) {
     startSession(container);
@@ -304,18 +307,49 @@ QWidget *ProjectLabourModelPage::modelView() {
 }
 
 QWidget *ProjectLabourModelPage::commercialBody() {
-    // The commercial plan's own body comes with its pricing grid; until then its labour types.
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
+    m_commercial = nullptr;
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(insets::flush);
-    column->setSpacing(space::tight);
-    const ProjectLabourModel &model = m_session->model();
-    for (const LabourRolePlan &role : model.roles) {
-        auto *name = lmpWrapped(role.name.trimmed().isEmpty() ? QStringLiteral("Labour type") : role.name);
-        name->setObjectName(QStringLiteral("labourRoleName"));
-        column->addWidget(name);
+    if (projectWeeks().isEmpty()) {
+        column->addWidget(labourNoWeeksPanel());
+        return holder;
     }
-    return body;
+    QPointer<ProjectLabourModelPage> page(this);
+    auto *body = new LabourCommercialBody([page]() {
+        LabourCommercialInputs inputs;
+        if (!page || !page->m_session || !page->m_session->hasModel()) {
+            return inputs;
+        }
+        const LabourModelSession &session = *page->m_session;
+        inputs.model = &session.model();
+        inputs.statements = session.statements();
+        if (inputs.statements.isEmpty()) {
+            // A document without statements is priced as one for the whole project.
+            inputs.statements.append({labourProjectStatementId, QStringLiteral("Project financial statement")});
+        }
+        inputs.statementId = session.selectedStatementId();
+        inputs.weeks = page->projectWeeks();
+        inputs.assignments = session.teamSheet().assignments;
+        inputs.today = session.today();
+        return inputs;
+    });
+    connect(body, &LabourCommercialBody::statementChosen, this, &ProjectLabourModelPage::selectStatement);
+    connect(body, &LabourCommercialBody::proposalDeclined, this, &ProjectLabourModelPage::declineProposal);
+    connect(body, &LabourCommercialBody::proposalAccepted, this, [this](const LabourExtensionProposal &proposal) {
+        editWeek(proposal.role.id, proposal.week.weekStart, proposal);
+    });
+    connect(body, &LabourCommercialBody::weekTapped, this,
+            [this](const QString &roleId, const QDate &week) { editWeek(roleId, week); });
+    connect(body, &LabourCommercialBody::ratesRequested, this, [this](const QString &roleId) {
+        if (m_session) {
+            editCommercialRates(roleId, m_session->selectedStatementId());
+        }
+    });
+    connect(body, &LabourCommercialBody::addRoleRequested, this, &ProjectLabourModelPage::addRole);
+    m_commercial = body;
+    column->addWidget(body);
+    return holder;
 }
 
 QList<QDate> ProjectLabourModelPage::projectWeeks() const {
@@ -361,8 +395,57 @@ void ProjectLabourModelPage::modelChanged() {
     const QList<QDate> weeks = projectWeeks();
     if (m_operations && !weeks.isEmpty()) {
         m_operations->refresh(weeks);
+    } else if (m_commercial && !weeks.isEmpty()) {
+        m_commercial->refresh();
     } else {
         rebuild(); // the body changes shape: the schedule appears or gives way to the dates panel
+    }
+}
+
+void ProjectLabourModelPage::selectStatement(const QString &statementId) {
+    if (!m_session || !m_session->isEditable() || statementId.isEmpty()) {
+        return;
+    }
+    m_session->selectStatement(statementId);
+    if (m_commercial) {
+        m_commercial->refresh();
+    }
+}
+
+void ProjectLabourModelPage::declineProposal(const LabourExtensionProposal &proposal) {
+    if (!m_session || !m_session->isEditable()) {
+        return;
+    }
+    // Only the review is recorded: no plan week is written.
+    reviewLabourExtension(m_session->model(), m_session->selectedStatementId(), proposal);
+    modelChanged();
+}
+
+void ProjectLabourModelPage::editCommercialRates(const QString &roleId, const QString &statementId) {
+    async::detach(runEditRates(this, roleId, statementId), QCoreApplication::instance(), lcLabour);
+}
+
+QCoro::Task<> ProjectLabourModelPage::runEditRates(QPointer<ProjectLabourModelPage> page, QString roleId,
+                                                   QString statementId) {
+    if (!page || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    const LabourRolePlan *role = page->m_session->model().roleById(roleId);
+    if (!role) {
+        co_return;
+    }
+    const std::optional<LabourRoleCosting> costing =
+        co_await showBudgetRatesDialog(page, role->name, role->costing(statementId));
+    if (!page || !costing || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    // The role may have gone while the dialog was open.
+    for (LabourRolePlan &plan : page->m_session->model().roles) {
+        if (plan.id == roleId) {
+            plan.costings.insert(statementId, *costing);
+            page->modelChanged();
+            co_return;
+        }
     }
 }
 
@@ -449,11 +532,12 @@ QCoro::Task<> ProjectLabourModelPage::runEditWeek(QPointer<ProjectLabourModelPag
     };
     if (extension && !priced()) {
         // An extension week is priced at the type's rates: they are asked for first.
-        if (!page->m_options.openRates) {
-            co_return;
+        if (page->m_options.openRates) {
+            const auto openRates = page->m_options.openRates;
+            co_await openRates(page, roleId, statementId);
+        } else {
+            co_await runEditRates(page, roleId, statementId);
         }
-        const auto openRates = page->m_options.openRates;
-        co_await openRates(page, roleId, statementId);
         if (!page || !page->m_session || !page->m_session->isEditable() || !priced()) {
             co_return;
         }
