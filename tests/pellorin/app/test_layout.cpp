@@ -35,6 +35,7 @@
 #include "features/delay_logs/presentation/early_warning_notice_dialog.h"
 #include "features/delay_logs/presentation/eot_application_dialog.h"
 #include "features/delay_logs/presentation/eot_letter_essentials_panel.h"
+#include "features/labour/presentation/labour_budget_rates_dialog.h"
 #include "features/labour/presentation/labour_dialogs.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/cvr/domain/cvr_postings.h"
@@ -1927,6 +1928,10 @@ QMap<QString, DialogCase> dialogCases() {
                      request.start = {QDate(2026, 6, 8), 3, {1, 2, 3, 4, 5, 6}};
                      request.extension = true;
                      return started(window, showLabourWeekDialog(window, request), "labourWeekDialog");
+                 }});
+    cases.insert("Budget rates", {[](QWidget *window, Sample &) {
+                     return started(window, showBudgetRatesDialog(window, QStringLiteral("Site Manager"), {32.5, 8, 0}),
+                                    "labourBudgetRatesDialog");
                  }});
     cases.insert("Add procurement package", {[](QWidget *window, Sample &) {
                      return started(window, showAddProcurementPackageDialog(window), "addProcurementPackageDialog");

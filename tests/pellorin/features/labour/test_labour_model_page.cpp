@@ -12,6 +12,8 @@
 #include "features/labour/data/labour_cvr_sync_storage.h"
 #include "features/labour/data/labour_statement_source.h"
 #include "features/labour/data/project_labour_model_provider.h"
+#include "features/labour/presentation/commercial_labour_weekly_plan.h"
+#include "features/labour/presentation/labour_commercial_body.h"
 #include "features/labour/presentation/labour_operations_body.h"
 #include "features/labour/presentation/labour_page_pieces.h"
 #include "features/labour/presentation/labour_schedule_grid.h"
@@ -20,6 +22,7 @@
 #include "shared/kit/buttons.h"
 #include "state/provider.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,10 +42,12 @@ using namespace pellorin;
 using namespace pellorin::testing;
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(QList<pellorin::LabourStatement>)
+
 namespace {
 
 QCoro::Task<> lpNothing() { co_return; }
-QCoro::Task<std::optional<QString>> lpNoDocument() { co_return std::nullopt; }
+QCoro::Task<std::optional<QString>> lpDocument(std::optional<QString> text) { co_return text; }
 
 QString metricValue(LabourOperationsBody *body, const QString &label) {
     for (LabourMetric *metric : body->metrics()) {
@@ -63,6 +68,8 @@ class TestLabourModelPage : public QObject {
     bool cancelSave = false;
     int ratesOpened = 0;
     std::function<void(ProjectLabourModelPage &)> ratesAnswer;
+    // The statements of the project's commercial document; none: the project has no document.
+    QList<LabourStatement> statementList;
 
     Project project(bool dated = true) const {
         Project value;
@@ -97,8 +104,10 @@ class TestLabourModelPage : public QObject {
         host->bind(labourCvrSyncPort, LabourCvrSync{[](ProjectLabourModel) { return lpNothing(); }});
         LabourStatementSource statements;
         statements.cachedDocumentJson = [](const QString &) { return std::optional<QString>(); };
-        statements.documentJson = [](QString) { return lpNoDocument(); };
-        statements.statements = [](const Project &, const QJsonObject &) { return QList<LabourStatement>(); };
+        statements.documentJson = [this](QString) {
+            return lpDocument(statementList.isEmpty() ? std::nullopt : std::optional<QString>(QStringLiteral("{}")));
+        };
+        statements.statements = [this](const Project &, const QJsonObject &) { return statementList; };
         host->bind(labourStatementSourcePort, statements);
         host->bind(pdfSaveLocationPort,
                    SaveLocationChooser([this](QString, QString name) { return chooseFile(name); }));
@@ -135,6 +144,22 @@ class TestLabourModelPage : public QObject {
 
     static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 
+    // A Joiner priced at £25 an hour with two on site in the week of 3 May, the statement's
+    // baseline ending there, and two planned operationally on 17 May: one proposal.
+    void storeCommercialModel() {
+        const QString statement = QStringLiteral("project-statement");
+        ProjectLabourModel stored = ProjectLabourModel::blank(project().id);
+        stored.roles = {labourRole(QStringLiteral("r1"), QStringLiteral("Joiner"), statement, 25)};
+        stored.roles.first().weeks.insert(labourWeek(QDate(2027, 5, 3), 2));
+        stored.roles.first().weeks.insert(labourWeek(QDate(2027, 5, 17), 2));
+        stored.roles.first().commercialWeeks[statement].insert(labourWeek(QDate(2027, 5, 3), 2));
+        stored.commercialBaselineEnds.insert(statement, QStringLiteral("2027-05-03"));
+        stored.commercialAllowanceStatementId = statement;
+        remote->stored = QJsonDocument::fromJson(stored.toJsonText()).object();
+    }
+
+    static QString liveValue(LabourCommercialBody *body, int index) { return body->liveMetrics().at(index)->value(); }
+
 private Q_SLOTS:
     void init() {
         remote = std::make_shared<InMemoryLabourRemote>();
@@ -143,6 +168,7 @@ private Q_SLOTS:
         cancelSave = false;
         ratesOpened = 0;
         ratesAnswer = nullptr;
+        statementList.clear();
         // Each case opens on the server's copy alone, not on the copy an earlier case left here.
         async::waitForTask(removeAppSetting(ProjectLabourModelStorage::localKey(project().id)));
     }
@@ -298,6 +324,128 @@ private Q_SLOTS:
         QCOMPARE(page->session()->model().extensionReviews.value(statement + QStringLiteral("|r1|2027-05-17")),
                  QStringLiteral("2:1,2,3,4,5"));
         QCOMPARE(page->session()->model().roles.first().weeks.find(QDate(2027, 5, 17))->quantity, 2);
+    }
+
+    // Without weeks the commercial view is the dates panel alone.
+    void theCommercialViewWithoutDatesAsksForThemOnly() {
+        ProjectLabourModelPage *page = openPage(true, false);
+        QWidget *panel = nullptr;
+        QTRY_VERIFY((panel = page->findChild<QWidget *>(QStringLiteral("labourNoWeeks"))) && panel->isVisible());
+        QVERIFY(!page->commercialView());
+        QVERIFY(!page->findChild<QComboBox *>(QStringLiteral("labourStatement")));
+        QVERIFY(!page->findChild<CommercialLabourWeeklyPlan *>());
+    }
+
+    // The drop-down holds the document's statements, or the whole project's when it has none.
+    // Choosing another the first time plans and saves it; choosing it again saves nothing.
+    void theStatementBarChoosesTheStatement_data() {
+        QTest::addColumn<QList<LabourStatement>>("statements");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("no statements") << QList<LabourStatement>{} << QStringList{"Project financial statement"};
+        QTest::newRow("two statements") << QList<LabourStatement>{{"main-works", "Main works"},
+                                                                  {"loi-works", "LOI works"}}
+                                        << QStringList{"Main works", "LOI works"};
+    }
+    void theStatementBarChoosesTheStatement() {
+        QFETCH(QList<LabourStatement>, statements);
+        QFETCH(QStringList, items);
+        statementList = statements;
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        QTRY_VERIFY_WITH_TIMEOUT(page->session()->isSaved(), 3000);
+        QComboBox *box = page->commercialView()->statementBox();
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i) {
+            shown << box->itemText(i);
+        }
+        QCOMPARE(shown, items);
+        QCOMPARE(box->currentIndex(), 0);
+        if (statements.size() < 2) {
+            return;
+        }
+        const qsizetype saves = remote->saved.size();
+        Q_EMIT box->activated(1);
+        QCOMPARE(page->session()->selectedStatementId(), QStringLiteral("loi-works"));
+        QCOMPARE(page->commercialView()->statementBox()->currentText(), QStringLiteral("LOI works"));
+        QVERIFY(page->session()->model().roles.first().commercialWeeks.contains(QStringLiteral("loi-works")));
+        QTRY_COMPARE_WITH_TIMEOUT(remote->saved.size(), saves + 1, 3000);
+        QTRY_VERIFY(page->session()->isSaved());
+        Q_EMIT page->commercialView()->statementBox()->activated(1);
+        QTest::qWait(900);
+        QCOMPARE(remote->saved.size(), saves + 1);
+    }
+
+    // A proposal shows its cost; declining records the review and hides it until its operational
+    // week changes; accepting opens the week editor on the proposal's operatives.
+    void proposedWeeksAreDeclinedAndAccepted() {
+        storeCommercialModel();
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        LabourCommercialBody *body = page->commercialView();
+        QVERIFY(body->proposalsPanel());
+        auto *detail = body->proposalsPanel()->findChild<QLabel *>(QStringLiteral("labourProposalDetail"));
+        QCOMPARE(detail->text(), QStringLiteral("2 operatives \u00D7 5 days \u00B7 \u00A32,000.00"));
+        QCOMPARE(body->budgetMetric()->value(), QStringLiteral("\u00A32,000.00"));
+        // The project's weeks all lie ahead: nothing to date, the 3 May week forecast.
+        QCOMPARE(liveValue(body, 0), QStringLiteral("\u00A30.00"));
+        QCOMPARE(liveValue(body, 1), QStringLiteral("\u00A32,000.00"));
+        QCOMPARE(liveValue(body, 2), QStringLiteral("\u00A32,000.00"));
+
+        click(body->proposalsPanel()->findChild<QPushButton *>(QStringLiteral("labourProposalDecline")));
+        QTRY_VERIFY(!body->proposalsPanel());
+        const QString key = QStringLiteral("project-statement|r1|2027-05-17");
+        QCOMPARE(page->session()->model().extensionReviews.value(key), QStringLiteral("2:1,2,3,4,5"));
+        QVERIFY(page->session()->model().roles.first().commercialExtensionWeeks.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(page->session()->isSaved(), 3000);
+
+        page->session()->model().roles.first().weeks.insert(labourWeek(QDate(2027, 5, 17), 3));
+        body->refresh();
+        QVERIFY(body->proposalsPanel());
+        click(body->proposalsPanel()->findChild<QPushButton *>(QStringLiteral("labourProposalAccept")));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourWeekDialog"))));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("labourWeekOperatives"))->text(), QStringLiteral("3"));
+        QCOMPARE(ratesOpened, 0); // priced already
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourWeekSave")));
+        QTRY_VERIFY(!body->proposalsPanel());
+        QCOMPARE(page->session()->model().extensionReviews.value(key), QStringLiteral("3:1,2,3,4,5"));
+        const LabourCommercialWeek accepted =
+            LabourCommercialWeekIndex(page->session()->model(), QStringLiteral("project-statement"),
+                                      page->projectWeeks(), {}, QDate(2027, 5, 12))
+                .week(page->session()->model().roles.first(), QDate(2027, 5, 17));
+        QVERIFY(accepted.overrun);
+        QCOMPARE(accepted.operatives, 3);
+    }
+
+    // "Edit budget rates" in the plan's left column stores the statement's rates and the figures
+    // follow; a cancelled dialog changes nothing.
+    void theBudgetRatesAreEditedFromThePlan() {
+        storeCommercialModel();
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        CommercialLabourPlanGrid *grid = page->commercialView()->plan()->grid();
+        QTest::mouseClick(grid->frozenColumn(), Qt::LeftButton, {}, grid->ratesControl(0));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourBudgetRatesDialog"))));
+        dialog->reject();
+        QTRY_VERIFY(!shownDialog(page, QStringLiteral("labourBudgetRatesDialog")));
+        QTest::qWait(20);
+        QCOMPARE(page->session()->model().roles.first().costing(QStringLiteral("project-statement")).hourlyRate, 25.0);
+
+        QTest::mouseClick(grid->frozenColumn(), Qt::LeftButton, {}, grid->ratesControl(0));
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourBudgetRatesDialog"))));
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourRatesCost"))->setText(QStringLiteral("30"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourRatesSave")));
+        QTRY_COMPARE(page->session()->model().roles.first().costing(QStringLiteral("project-statement")).hourlyRate,
+                     30.0);
+        QCOMPARE(page->commercialView()->budgetMetric()->value(), QStringLiteral("\u00A32,400.00"));
+        QCOMPARE(grid->roleLines(0).value(2), QStringLiteral("\u00A3240.00/day \u00B7 \u00A330.00/hour"));
+        QTRY_VERIFY_WITH_TIMEOUT(page->session()->isSaved(), 3000);
+        QCOMPARE(ProjectLabourModel::fromJson(remote->saved.last())
+                     .roles.first()
+                     .costing(QStringLiteral("project-statement"))
+                     .hourlyRate,
+                 30.0);
     }
 };
 
