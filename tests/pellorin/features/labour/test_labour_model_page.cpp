@@ -14,6 +14,7 @@
 #include "features/labour/data/project_labour_model_provider.h"
 #include "features/labour/presentation/commercial_labour_weekly_plan.h"
 #include "features/labour/presentation/labour_commercial_body.h"
+#include "features/labour/presentation/labour_entry_dialogs.h"
 #include "features/labour/presentation/labour_operations_body.h"
 #include "features/labour/presentation/labour_page_pieces.h"
 #include "features/labour/presentation/labour_schedule_grid.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 
 #include "async/wait_for.h"
@@ -146,7 +148,8 @@ class TestLabourModelPage : public QObject {
 
     // A Joiner priced at £25 an hour with two on site in the week of 3 May, the statement's
     // baseline ending there, and two planned operationally on 17 May: one proposal.
-    void storeCommercialModel() {
+    // `planningWeeks` stands for weeks the model keeps of its own, beside the project's dates.
+    void storeCommercialModel(const QList<QDate> &planningWeeks = {}) {
         const QString statement = QStringLiteral("project-statement");
         ProjectLabourModel stored = ProjectLabourModel::blank(project().id);
         stored.roles = {labourRole(QStringLiteral("r1"), QStringLiteral("Joiner"), statement, 25)};
@@ -155,6 +158,7 @@ class TestLabourModelPage : public QObject {
         stored.roles.first().commercialWeeks[statement].insert(labourWeek(QDate(2027, 5, 3), 2));
         stored.commercialBaselineEnds.insert(statement, QStringLiteral("2027-05-03"));
         stored.commercialAllowanceStatementId = statement;
+        stored.planningWeeks = planningWeeks;
         remote->stored = QJsonDocument::fromJson(stored.toJsonText()).object();
     }
 
@@ -446,6 +450,117 @@ private Q_SLOTS:
                      .costing(QStringLiteral("project-statement"))
                      .hourlyRate,
                  30.0);
+    }
+
+    // The log opens on the current week, "All weeks" shows the same empty state, a new entry with no
+    // hours is refused and kept, then saved and counted; its deletion asks first.
+    void actualLabourIsLoggedAndDeleted() {
+        storeCommercialModel();
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        const QDate monday = labourMondayOf(QDate::currentDate());
+        auto *weeks = page->commercialView()->findChild<QComboBox *>(QStringLiteral("labourActualWeek"));
+        QVERIFY(weeks);
+        QCOMPARE(weeks->count(), 2);
+        QCOMPARE(weeks->itemText(0), QStringLiteral("All weeks"));
+        QCOMPARE(weeks->itemText(1),
+                 monday.toString(QStringLiteral("d MMM yyyy")) + QStringLiteral(" \u00B7 This week"));
+        QCOMPARE(weeks->currentIndex(), 1);
+        const auto emptyShown = [page] {
+            for (QLabel *label : page->commercialView()->findChildren<QLabel *>()) {
+                if (label->text() == QLatin1String("No actual labour is logged for the selected week.")) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(emptyShown());
+        Q_EMIT weeks->activated(0);
+        QCOMPARE(page->actualWeek(), std::nullopt);
+        QTRY_VERIFY(emptyShown());
+
+        click(page->commercialView()->findChild<QPushButton *>(QStringLiteral("labourAddActual")));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourActualDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Add actual labour"));
+        // A new entry is direct labour: no agency switch.
+        QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("labourAgencySwitch")));
+        dialog->findChild<QComboBox *>(QStringLiteral("labourTradeField"))->setEditText(QStringLiteral("joiner"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourOperativeName"))->setText(QStringLiteral("Sam Lee"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourHoursWorked"))->setText(QStringLiteral("0"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourHourlyRate"))->setText(QStringLiteral("20"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourActualSave")));
+        QTest::qWait(50);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(page->session()->model().actualEntries.isEmpty());
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourHoursWorked"))->setText(QStringLiteral("8"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourActualSave")));
+        QTRY_COMPARE(page->session()->model().actualEntries.size(), 1);
+        const LabourActualEntry entry = page->session()->model().actualEntries.first();
+        QCOMPARE(entry.weekStart, monday);
+        QCOMPARE(entry.tradeName, QStringLiteral("Joiner"));
+        QCOMPARE(entry.sourceRoleId, QStringLiteral("r1"));
+        QLabel *count = nullptr;
+        QTRY_VERIFY((count = page->commercialView()->findChild<QLabel *>(QStringLiteral("labourActualCount"))) &&
+                    count->text() == QStringLiteral("1 entry \u00B7 \u00A3160.00"));
+        QCOMPARE(page->commercialView()->liveMetrics().at(0)->value(), QStringLiteral("\u00A3160.00"));
+
+        click(page->commercialView()->findChild<QToolButton *>(QStringLiteral("labourActualDelete")));
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourRemovalDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Delete actual labour entry?"));
+        QVERIFY(dialog->findChild<QLabel *>() != nullptr);
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourRemovalConfirm")));
+        QTRY_VERIFY(page->session()->model().actualEntries.isEmpty());
+        QTRY_VERIFY(emptyShown());
+    }
+
+    // A new forecast starts the week after this one and its week can be picked; a line's override
+    // opens with its week locked; deleting an extra forecast asks first and removes its line.
+    void extraForecastLabourIsAddedChangedAndDeleted() {
+        // The forecast covers the model's weeks: next week is one of them here.
+        const QDate next = labourMondayOf(QDate::currentDate()).addDays(7);
+        storeCommercialModel({next, QDate(2027, 5, 3), QDate(2027, 5, 10), QDate(2027, 5, 17)});
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        click(page->commercialView()->findChild<QPushButton *>(QStringLiteral("labourAddForecast")));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourForecastDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Add extra forecast labour"));
+        auto *picker = dialog->findChild<LabourWeekPicker *>();
+        QVERIFY(picker && picker->isPickable());
+        QCOMPARE(picker->week(), next);
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastOperatives"))->text(),
+                 QStringLiteral("1"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastHours"))->text(), QStringLiteral("40"));
+        dialog->findChild<QComboBox *>(QStringLiteral("labourTradeField"))->setEditText(QStringLiteral("Plasterer"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastOperatives"))->setText(QStringLiteral("1.5"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastRate"))->setText(QStringLiteral("15"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourForecastSave")));
+        QTest::qWait(50);
+        QVERIFY(dialog->isVisible());
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastOperatives"))->setText(QStringLiteral("2"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourForecastSave")));
+        QTRY_COMPARE(page->session()->model().forecastOverrides.size(), 1);
+        QCOMPARE(page->session()->model().forecastOverrides.first().weekStart, next);
+        QCOMPARE(page->session()->model().forecastOverrides.first().quantity, 2);
+
+        QPushButton *edit = nullptr;
+        QTRY_VERIFY((edit = page->commercialView()->findChild<QPushButton *>(QStringLiteral("labourForecastEdit"))));
+        click(edit);
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourForecastDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Override future labour forecast"));
+        QVERIFY(!dialog->findChild<LabourWeekPicker *>()->isPickable());
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastHours"))->text(), QStringLiteral("40"));
+        dialog->reject();
+
+        auto *remove = page->commercialView()->findChild<QToolButton *>(QStringLiteral("labourForecastDelete"));
+        QCOMPARE(remove->toolTip(), QStringLiteral("Delete extra forecast"));
+        click(remove);
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourRemovalDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Delete extra forecast?"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourRemovalConfirm")));
+        QTRY_VERIFY(page->session()->model().forecastOverrides.isEmpty());
+        QTRY_VERIFY(!page->commercialView()->findChild<QPushButton *>(QStringLiteral("labourForecastEdit")));
     }
 };
 

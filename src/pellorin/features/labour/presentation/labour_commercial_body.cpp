@@ -6,7 +6,9 @@
 #include "core/values/en_gb_format.h"
 #include "core/values/money.h"
 #include "features/labour/presentation/commercial_labour_weekly_plan.h"
+#include "features/labour/domain/labour_tracking.h"
 #include "features/labour/presentation/labour_page_pieces.h"
+#include "features/labour/presentation/labour_tracking_tables.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
@@ -106,6 +108,10 @@ LabourCommercialBody::LabourCommercialBody(std::function<LabourCommercialInputs(
     }
     flow->addWidget(new PellorinValueKeyButton(true));
     column->addWidget(figures);
+    auto *tables = new QWidget;
+    m_tablesHost = new QVBoxLayout(tables);
+    m_tablesHost->setContentsMargins(insets::flush);
+    column->addWidget(tables);
     refresh();
 }
 
@@ -149,9 +155,68 @@ void LabourCommercialBody::refresh() {
     m_live.at(1)->setToolTip(QStringLiteral("Future forecast\nPredicted future-week labour, including any commercial "
                                             "forecast overrides and additional agency labour."));
     m_live.at(2)->setValue(final);
+    refreshTables(inputs);
     m_live.at(2)->setToolTip(QStringLiteral("Forecast final cost\n") + toDate + QStringLiteral(" costs to date + ") +
                              future + QStringLiteral(" future forecast = ") + final +
                              QStringLiteral(" forecast final cost. This is the labour value sent to the live CVR."));
+}
+
+void LabourCommercialBody::refreshTables(const LabourCommercialInputs &inputs) {
+    if (m_tables) {
+        m_tablesHost->removeWidget(m_tables);
+        m_tables->hide();
+        m_tables->deleteLater(); // it may be running the click that led here
+    }
+    auto *tables = new QWidget;
+    auto *column = new QVBoxLayout(tables);
+    column->setContentsMargins(insets::flush);
+    column->setSpacing(space::groups);
+    const ProjectLabourModel &model = *inputs.model;
+    const QList<LabourActualEntry> entries = labourStatementEntries(model, inputs.statementId);
+    const QStringList weeks = labourActualWeekKeys(entries, inputs.today);
+    LabourActualLogActions actual;
+    QPointer<LabourCommercialBody> self(this);
+    actual.chooseWeek = [self](std::optional<QString> key) {
+        if (self) {
+            Q_EMIT self->actualWeekChosen(std::move(key));
+        }
+    };
+    actual.add = [self](QDate week) {
+        if (self) {
+            Q_EMIT self->addActualRequested(week);
+        }
+    };
+    actual.edit = [self](QString id) {
+        if (self) {
+            Q_EMIT self->editActualRequested(id);
+        }
+    };
+    actual.remove = [self](QString id) {
+        if (self) {
+            Q_EMIT self->deleteActualRequested(id);
+        }
+    };
+    column->addWidget(labourActualLogPanel(
+        model, entries, weeks, labourActualWeekInForce(inputs.actualWeek, weeks, inputs.today), inputs.today, actual));
+    LabourFutureLabourActions future;
+    future.add = [self] {
+        if (self) {
+            Q_EMIT self->addForecastRequested();
+        }
+    };
+    future.edit = [self](LabourForecastLine line) {
+        if (self) {
+            Q_EMIT self->editForecastRequested(line);
+        }
+    };
+    future.remove = [self](LabourForecastLine line) {
+        if (self) {
+            Q_EMIT self->deleteForecastRequested(line);
+        }
+    };
+    column->addWidget(labourFutureLabourPanel(m_plan->grid()->forecastLines(), future));
+    m_tables = tables;
+    m_tablesHost->addWidget(tables);
 }
 
 QWidget *LabourCommercialBody::proposalsPanel(const LabourCommercialInputs &inputs) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QBoxLayout;
 class QComboBox;
@@ -32,6 +33,8 @@ struct LabourCommercialInputs {
     QList<QDate> weeks;
     QList<TeamSheetAssignment> assignments;
     QDate today;
+    // The actual labour log's selected week; none: all weeks.
+    std::optional<QString> actualWeek;
 };
 
 // The commercial view's body over the page's working copy: the introduction, the statement bar
@@ -63,12 +66,21 @@ Q_SIGNALS:
     void weekTapped(const QString &roleId, const QDate &week);
     void ratesRequested(const QString &roleId);
     void addRoleRequested();
+    void actualWeekChosen(std::optional<QString> weekKey);
+    // `week` invalid: no initial week.
+    void addActualRequested(const QDate &week);
+    void editActualRequested(const QString &entryId);
+    void deleteActualRequested(const QString &entryId);
+    void addForecastRequested();
+    void editForecastRequested(const LabourForecastLine &line);
+    void deleteForecastRequested(const LabourForecastLine &line);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *proposalsPanel(const LabourCommercialInputs &inputs);
+    void refreshTables(const LabourCommercialInputs &inputs);
     void placeMetric(int width);
 
     std::function<LabourCommercialInputs()> m_inputs;
@@ -79,6 +91,8 @@ private:
     QPointer<QWidget> m_proposals;
     CommercialLabourWeeklyPlan *m_plan = nullptr;
     QList<LabourMetric *> m_live;
+    QVBoxLayout *m_tablesHost = nullptr;
+    QPointer<QWidget> m_tables;
     bool m_below = false;
 };
 

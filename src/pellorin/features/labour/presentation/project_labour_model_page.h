@@ -3,6 +3,7 @@
 #include "core/session/access_records.h"
 #include "features/labour/data/labour_model_session.h"
 #include "features/labour/domain/labour_commercial_plan.h"
+#include "features/labour/domain/labour_forecast.h"
 #include "features/projects/domain/project.h"
 #include "state/async_value.h"
 
@@ -76,6 +77,14 @@ public:
     void selectStatement(const QString &statementId);
     void declineProposal(const LabourExtensionProposal &proposal);
     void editCommercialRates(const QString &roleId, const QString &statementId);
+    // `entryId` empty: a new entry starting on `initialWeek` (invalid: the current week).
+    void editActualEntry(const QString &entryId, const QDate &initialWeek = {});
+    void deleteActualEntry(const QString &entryId);
+    // None: an extra forecast.
+    void editForecastOverride(std::optional<LabourForecastLine> line);
+    void deleteForecastOverride(const LabourForecastLine &line);
+    // The actual labour log's selected week; none: all weeks.
+    std::optional<QString> actualWeek() const { return m_actualWeek; }
 
 private:
     void attach(state::ProviderContainer &container);
@@ -97,6 +106,10 @@ private:
     static QCoro::Task<> runEditWeek(QPointer<ProjectLabourModelPage> page, QString roleId, QDate week,
                                      std::optional<LabourExtensionProposal> proposal);
     static QCoro::Task<> runEditRates(QPointer<ProjectLabourModelPage> page, QString roleId, QString statementId);
+    static QCoro::Task<> runEditActual(QPointer<ProjectLabourModelPage> page, QString entryId, QDate initialWeek);
+    static QCoro::Task<> runDeleteActual(QPointer<ProjectLabourModelPage> page, QString entryId);
+    static QCoro::Task<> runEditForecast(QPointer<ProjectLabourModelPage> page, std::optional<LabourForecastLine> line);
+    static QCoro::Task<> runDeleteForecast(QPointer<ProjectLabourModelPage> page, LabourForecastLine line);
     static QCoro::Task<> runDownloadPdf(QPointer<ProjectLabourModelPage> page, Project project);
 
     Options m_options;
@@ -111,6 +124,7 @@ private:
     QPointer<PellorinButton> m_pdf;
     QPointer<LabourOperationsBody> m_operations;
     QPointer<LabourCommercialBody> m_commercial;
+    std::optional<QString> m_actualWeek;
     bool m_pdfBusy = false;
     QString m_stateText;
     QString m_signature;
