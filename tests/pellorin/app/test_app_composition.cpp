@@ -1177,6 +1177,18 @@ private Q_SLOTS:
         QTRY_COMPARE(page->session()->model().roles.at(1).costing(statement).hourlyRate, 28.0);
         QCOMPARE(grid->roleLines(1).value(2), QStringLiteral("\u00A3224.00/day \u00B7 \u00A328.00/hour"));
         QTRY_COMPARE_WITH_TIMEOUT(page->saveButton()->text(), QStringLiteral("Saved"), 10000);
+
+        // The two tables' add buttons open their dialogs.
+        const auto pressAndClose = [&](const QString &button, const char *name) {
+            auto *add = page->commercialView()->findChild<QPushButton *>(button);
+            QVERIFY(add);
+            QTest::mouseClick(add, Qt::LeftButton);
+            QTRY_VERIFY((dialog = dialogShown(name)));
+            dialog->reject();
+            QTRY_VERIFY(!dialogShown(name));
+        };
+        pressAndClose(QStringLiteral("labourAddActual"), "labourActualDialog");
+        pressAndClose(QStringLiteral("labourAddForecast"), "labourForecastDialog");
         QCOMPARE(missingPartShown(m_app.get()), QString());
     }
 

@@ -1,7 +1,6 @@
 #include "features/labour/domain/labour_commercial_weeks.h"
 
 #include "core/values/money.h"
-#include "features/labour/domain/labour_commercial_plan.h"
 
 #include <QSet>
 
@@ -28,22 +27,42 @@ LabourCommercialWeekIndex::LabourCommercialWeekIndex(const ProjectLabourModel &m
                                               : lcwKey(u'#' + normaliseLabourTrade(line.tradeName), monday);
         m_forecast[key] += line.cost;
     }
+    for (const LabourRolePlan &role : model.roles) {
+        m_roleTrades.insert(role.id, normaliseLabourTrade(role.name));
+    }
+    if (const auto end = model.commercialBaselineEnds.constFind(m_statementId);
+        end != model.commercialBaselineEnds.cend()) {
+        m_baselineEnd = *end;
+    }
     for (const LabourActualEntry &entry : model.actualEntries) {
         if (entry.statementId == m_statementId && entry.weekStart.isValid()) {
-            m_entries[lcwMonday(entry.weekStart)].append(&entry);
+            // An entry with a role counts by its id alone: its trade is never compared.
+            m_entries[lcwMonday(entry.weekStart)].append(
+                {&entry, entry.sourceRoleId ? QString() : normaliseLabourTrade(entry.tradeName)});
         }
     }
-    // An operative booked twice on one day, by two rows of the same trade, counts once.
-    QHash<QString, QSet<QString>> pairs;
+    // An operative booked twice on one day, by two rows of the same trade, counts once. Job
+    // descriptions repeat across thousands of rows: each is brought to its compared form once.
+    QHash<QString, QString> trades;
+    QHash<QString, quint64> operatives;
+    QHash<QString, QSet<quint64>> pairs;
     for (const TeamSheetAssignment &assignment : assignments) {
         if (assignment.projectId != model.projectId || !assignment.weekStart.isValid()) {
             continue;
         }
-        QSet<QString> &booked =
-            pairs[lcwKey(normaliseLabourTrade(assignment.jobDescription), lcwMonday(assignment.weekStart))];
+        auto trade = trades.constFind(assignment.jobDescription);
+        if (trade == trades.cend()) {
+            trade = trades.insert(assignment.jobDescription, normaliseLabourTrade(assignment.jobDescription));
+        }
+        auto known = operatives.constFind(assignment.operativeId);
+        if (known == operatives.cend()) {
+            known = operatives.insert(assignment.operativeId, quint64(operatives.size()));
+        }
+        const quint64 operative = *known;
+        QSet<quint64> &booked = pairs[lcwKey(*trade, lcwMonday(assignment.weekStart))];
+        const quint64 first = quint64(assignment.weekStart.toJulianDay());
         for (const int day : assignment.days) {
-            booked.insert(QString::number(assignment.weekStart.toJulianDay() + day - 1) + u':' +
-                          assignment.operativeId);
+            booked.insert(((first + quint64(day) - 1) << 24) | operative);
         }
     }
     for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
@@ -54,11 +73,11 @@ LabourCommercialWeekIndex::LabourCommercialWeekIndex(const ProjectLabourModel &m
 double LabourCommercialWeekIndex::forecastCost(const LabourRolePlan &role, qint64 monday) const {
     // Lines of the role, and lines of no role whose trade is the role's.
     return m_forecast.value(lcwKey(role.id, monday)) +
-           m_forecast.value(lcwKey(u'#' + normaliseLabourTrade(role.name), monday));
+           m_forecast.value(lcwKey(u'#' + m_roleTrades.value(role.id), monday));
 }
 
 int LabourCommercialWeekIndex::bookedDays(const LabourRolePlan &role, qint64 monday) const {
-    return m_booked.value(lcwKey(normaliseLabourTrade(role.name), monday));
+    return m_booked.value(lcwKey(m_roleTrades.value(role.id), monday));
 }
 
 LabourCommercialWeek LabourCommercialWeekIndex::week(const LabourRolePlan &role, const QDate &date) const {
@@ -67,7 +86,7 @@ LabourCommercialWeek LabourCommercialWeekIndex::week(const LabourRolePlan &role,
     LabourCommercialWeek week;
     week.operatives = plan.quantity;
     week.days = int(plan.workingDays.size());
-    week.overrun = isLabourExtensionWeek(m_model, m_statementId, date);
+    week.overrun = m_baselineEnd && labourWeekKey(date) > *m_baselineEnd;
     week.booked = bookedDays(role, monday);
     week.future = monday > m_currentMonday;
 
@@ -75,8 +94,11 @@ LabourCommercialWeek LabourCommercialWeekIndex::week(const LabourRolePlan &role,
     position.budget = role.weekBudget(m_statementId, date);
     position.isCurrentWeek = monday == m_currentMonday;
     position.isFutureWeek = week.future;
-    for (const LabourActualEntry *entry : m_entries.value(monday)) {
-        if (!labourEntryBelongsToRole(*entry, role)) {
+    const QString roleTrade = m_roleTrades.value(role.id);
+    const auto entries = m_entries.constFind(monday);
+    for (const Entry &item : entries == m_entries.cend() ? QList<Entry>() : *entries) {
+        const LabourActualEntry *entry = item.entry;
+        if (entry->sourceRoleId ? *entry->sourceRoleId != role.id : item.trade != roleTrade) {
             continue;
         }
         position.actual += entry->cost();
@@ -107,14 +129,6 @@ LabourCommercialWeek LabourCommercialWeekIndex::week(const LabourRolePlan &role,
                                                                           : LabourStatusTone::green;
     }
     return week;
-}
-
-double LabourCommercialWeekIndex::weekTotal(const QDate &date) const {
-    qint64 pence = 0;
-    for (const LabourRolePlan &role : m_model.roles) {
-        pence += penceOf(role.weekBudget(m_statementId, date));
-    }
-    return double(pence) / 100;
 }
 
 LabourLiveFigures labourLiveFigures(const ProjectLabourModel &model, const QString &statementId,

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace pellorin {
 
 // How a week's position reads at a glance.
@@ -20,7 +22,7 @@ struct LabourCommercialWeek {
     int operatives = 0;
     int days = 0;
     bool overrun = false; // after the statement's frozen baseline end
-    double budget = 0;    // pounds, the commercial plan's week only
+    double budget = 0;    // pounds, the commercial plan's week only: never an extension week
     int booked = 0;       // distinct (day, operative) pairs on the Team Plan
     bool future = false;
     double forecast = 0; // pounds, future weeks
@@ -42,8 +44,6 @@ public:
                               const QList<TeamSheetAssignment> &assignments, const QDate &today);
 
     LabourCommercialWeek week(const LabourRolePlan &role, const QDate &date) const;
-    // The baseline budget of every role's commercial plan in the week, extension weeks left out.
-    double weekTotal(const QDate &date) const;
     const QList<LabourForecastLine> &forecastLines() const { return m_lines; }
 
 private:
@@ -56,8 +56,16 @@ private:
     QList<LabourForecastLine> m_lines;
     // Forecast cost by "<role id>|<monday>" and, for lines without a role, "#<trade>|<monday>".
     QHash<QString, double> m_forecast;
-    // The statement's entries by the Julian day of their week's Monday.
-    QHash<qint64, QList<const LabourActualEntry *>> m_entries;
+    // The statement's entries by the Julian day of their week's Monday, each with its trade in the
+    // compared form, worked out once.
+    struct Entry {
+        const LabourActualEntry *entry;
+        QString trade;
+    };
+    QHash<qint64, QList<Entry>> m_entries;
+    // Each role's name in the compared form, by role id.
+    QHash<QString, QString> m_roleTrades;
+    std::optional<QString> m_baselineEnd;
     // Distinct booked (day, operative) pairs by "<trade>|<monday>".
     QHash<QString, int> m_booked;
 };

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 #include <cmath>
 
 namespace pellorin {
@@ -29,20 +31,44 @@ QString clwPounds(double pounds) { return labourMoney(penceOf(pounds)); }
 constexpr int clwPad = 14;
 constexpr int clwRatesButtonHeight = 28;
 
+// The fonts one paint draws its lines in, with their metrics, made once per size and weight: a
+// paint draws hundreds of lines in a handful of fonts.
+class ClwFonts {
+public:
+    explicit ClwFonts(const QFont &base) : m_base(base) { }
+    const std::pair<QFont, QFontMetrics> &get(int pixelSize, int weight) {
+        const int key = pixelSize * 1000 + weight;
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) {
+            QFont font = m_base;
+            font.setPixelSize(pixelSize);
+            font.setWeight(QFont::Weight(weight));
+            it = m_fonts.emplace(key, std::make_pair(font, QFontMetrics(font))).first;
+        }
+        return it->second;
+    }
+
+private:
+    QFont m_base;
+    std::unordered_map<int, std::pair<QFont, QFontMetrics>> m_fonts;
+};
+
 // One line of text, left-aligned at a line height of 1.2, in a smaller size until it fits the
 // width: never wrapped.
-void clwText(QPainter &painter, const QRect &box, const QString &text, const QColor &colour, qreal size = 12,
-             int weight = 500) {
-    QFont font = painter.font();
-    font.setPixelSize(int(std::lround(size)));
-    font.setWeight(QFont::Weight(weight));
-    const int advance = QFontMetrics(font).horizontalAdvance(text);
+void clwText(QPainter &painter, ClwFonts &fonts, const QRect &box, const QString &text, const QColor &colour,
+             qreal size = 12, int weight = 500) {
+    int pixelSize = int(std::lround(size));
+    const auto *font = &fonts.get(pixelSize, weight);
+    const int advance = font->second.horizontalAdvance(text);
     if (advance > box.width() && advance > 0) {
-        font.setPixelSize(std::max(6, int(std::floor(size * box.width() / advance))));
+        pixelSize = std::max(6, int(std::floor(size * box.width() / advance)));
+        font = &fonts.get(pixelSize, weight);
     }
-    painter.setFont(font);
+    if (painter.font() != font->first) {
+        painter.setFont(font->first);
+    }
     painter.setPen(colour);
-    const int lineHeight = int(std::ceil(QFontMetrics(font).height() * 1.2));
+    const int lineHeight = int(std::ceil(font->second.height() * 1.2));
     painter.drawText(QRect(box.left(), box.top(), box.width(), std::max(lineHeight, box.height())),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
@@ -145,6 +171,7 @@ void CommercialLabourPlanGrid::setPlan(const ProjectLabourModel &model, const QS
     m_lines = index.forecastLines();
     m_roles.reserve(model.roles.size());
     m_cells.reserve(model.roles.size() * m_weeks.size());
+    QList<qint64> totals(m_weeks.size(), 0);
     for (const LabourRolePlan &role : model.roles) {
         const LabourRoleCosting costing = role.costing(statementId);
         Role row;
@@ -155,8 +182,11 @@ void CommercialLabourPlanGrid::setPlan(const ProjectLabourModel &model, const QS
                   << clwPounds(costing.hoursPerDay * costing.hourlyRate) + QStringLiteral("/day \u00B7 ") +
                          clwPounds(costing.hourlyRate) + QStringLiteral("/hour");
         m_roles.append(row);
-        for (const QDate &date : std::as_const(m_weeks)) {
+        for (qsizetype w = 0; w < m_weeks.size(); ++w) {
+            const QDate &date = m_weeks.at(w);
             const LabourCommercialWeek week = index.week(role, date);
+            // The totals row counts the commercial plan's budget alone, never an extension.
+            totals[w] += penceOf(week.budget);
             Cell cell;
             cell.lines = labourCommercialWeekLines(week);
             cell.bookedColour = week.overBooked() ? clwColour(lp::statusRed) : clwColour(lp::roleMutedInk);
@@ -165,8 +195,8 @@ void CommercialLabourPlanGrid::setPlan(const ProjectLabourModel &model, const QS
             m_cells.append(cell);
         }
     }
-    for (const QDate &date : std::as_const(m_weeks)) {
-        m_totals << clwPounds(index.weekTotal(date));
+    for (const qint64 pence : std::as_const(totals)) {
+        m_totals << labourMoney(pence);
     }
     updateGeometryForRows();
 }
@@ -267,11 +297,12 @@ void CommercialLabourPlanGrid::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void CommercialLabourPlanGrid::paintFrozen(QPainter &painter, const QRect &area) const {
+    ClwFonts fonts(font());
     const QColor line = clwColour(lp::gridLine);
     const int heading = headingHeight();
     const int row = rowHeight();
     painter.fillRect(QRect(0, 0, area.width(), heading), clwColour(lp::headerBand));
-    clwText(painter, QRect(clwPad, 0, frozenWidth - 2 * clwPad, heading), QStringLiteral("IN-HOUSE LABOUR"),
+    clwText(painter, fonts, QRect(clwPad, 0, frozenWidth - 2 * clwPad, heading), QStringLiteral("IN-HOUSE LABOUR"),
             clwColour(lp::headerInk), 12, 800);
     for (int i = 0; i < m_roles.size(); ++i) {
         const QStringList &lines = m_roles.at(i).lines;
@@ -281,11 +312,11 @@ void CommercialLabourPlanGrid::paintFrozen(QPainter &painter, const QRect &area)
         painter.drawLine(0, top, area.width(), top);
         const int width = frozenWidth - 2 * clwPad;
         const int lineHeight = int(std::lround(22 * m_scale));
-        clwText(painter, QRect(clwPad, top + clwPad, width, lineHeight), lines.value(0), clwColour(lp::roleInk), 15,
-                700);
-        clwText(painter, QRect(clwPad, top + clwPad + lineHeight, width, lineHeight), lines.value(1),
+        clwText(painter, fonts, QRect(clwPad, top + clwPad, width, lineHeight), lines.value(0), clwColour(lp::roleInk),
+                15, 700);
+        clwText(painter, fonts, QRect(clwPad, top + clwPad + lineHeight, width, lineHeight), lines.value(1),
                 clwColour(lp::roleInk), 12, 600);
-        clwText(painter, QRect(clwPad, top + clwPad + 2 * lineHeight, width, lineHeight), lines.value(2),
+        clwText(painter, fonts, QRect(clwPad, top + clwPad + 2 * lineHeight, width, lineHeight), lines.value(2),
                 clwColour(lp::roleMutedInk));
         const QRect button = ratesRect(i);
         painter.setPen(clwColour(lp::plannedCellBorder));
@@ -302,13 +333,14 @@ void CommercialLabourPlanGrid::paintFrozen(QPainter &painter, const QRect &area)
     painter.fillRect(QRect(0, totalsTop, area.width(), heading), clwColour(lp::totalsBand));
     painter.setPen(line);
     painter.drawLine(0, totalsTop, area.width(), totalsTop);
-    clwText(painter, QRect(clwPad, totalsTop, frozenWidth - 2 * clwPad, heading), QStringLiteral("BASELINE TOTAL"),
-            clwColour(lp::roleInk), 12, 800);
+    clwText(painter, fonts, QRect(clwPad, totalsTop, frozenWidth - 2 * clwPad, heading),
+            QStringLiteral("BASELINE TOTAL"), clwColour(lp::roleInk), 12, 800);
     painter.drawLine(area.width() - 1, 0, area.width() - 1, totalsTop + heading);
 }
 
-void CommercialLabourPlanGrid::paintEvent(QPaintEvent *) {
+void CommercialLabourPlanGrid::paintEvent(QPaintEvent *event) {
     QPainter painter(viewport());
+    ClwFonts fonts(font());
     painter.setRenderHint(QPainter::Antialiasing);
     const int offset = horizontalScrollBar()->value();
     const int width = viewport()->width();
@@ -324,27 +356,31 @@ void CommercialLabourPlanGrid::paintEvent(QPaintEvent *) {
     painter.fillRect(QRect(0, totalsTop, right, heading), clwColour(lp::totalsBand));
     const int inner = weekWidth - 2 * clwPad;
     const int lineHeight = int(std::lround(20 * m_scale));
+    // Only the rows the paint needs: a tall plan is mostly outside the page's view.
+    const QRect dirty = event->rect();
+    const int firstRole = std::max(0, (dirty.top() - heading) / row);
+    const int lastRole = std::min(roleCount() - 1, (dirty.bottom() - heading) / row);
     for (int w = first; w <= last; ++w) {
         const int left = weekWidth * w - offset;
         const QDate &date = m_weeks.at(w);
-        clwText(painter, QRect(left + clwPad, heading / 2 - lineHeight, inner, lineHeight),
+        clwText(painter, fonts, QRect(left + clwPad, heading / 2 - lineHeight, inner, lineHeight),
                 QStringLiteral("W/C ") + formatDatePattern(date, u"d MMM"), clwColour(lp::headerInk), 13, 700);
-        clwText(painter, QRect(left + clwPad, heading / 2, inner, lineHeight), QString::number(date.year()),
+        clwText(painter, fonts, QRect(left + clwPad, heading / 2, inner, lineHeight), QString::number(date.year()),
                 clwColour(lp::headerMutedInk));
-        for (int r = 0; r < m_roles.size(); ++r) {
+        for (int r = firstRole; r <= lastRole; ++r) {
             const int top = heading + row * r;
             painter.fillRect(QRect(left, top, weekWidth, row), clwColour(lp::roleCell));
             const Cell &cell = m_cells.at(r * weeks + w);
             for (int i = 0; i < cell.lines.size(); ++i) {
                 const QColor ink = i == 3 ? cell.bookedColour : i == 5 ? cell.statusColour : clwColour(lp::roleInk);
-                clwText(painter, QRect(left + clwPad, top + clwPad + lineHeight * i, inner, lineHeight),
+                clwText(painter, fonts, QRect(left + clwPad, top + clwPad + lineHeight * i, inner, lineHeight),
                         cell.lines.at(i), ink, i == 0 ? 13 : 12, i == 0 || i == 5 ? 700 : 500);
             }
             painter.setPen(line);
             painter.drawLine(left, top, left + weekWidth, top);
         }
-        clwText(painter, QRect(left + clwPad, totalsTop, inner, heading), m_totals.value(w), clwColour(lp::roleInk), 13,
-                700);
+        clwText(painter, fonts, QRect(left + clwPad, totalsTop, inner, heading), m_totals.value(w),
+                clwColour(lp::roleInk), 13, 700);
         painter.setPen(line);
         painter.drawLine(left + weekWidth - 1, 0, left + weekWidth - 1, totalsTop + heading);
         painter.drawLine(left, totalsTop, left + weekWidth, totalsTop);
