@@ -23,6 +23,7 @@
 #include "shared/kit/buttons.h"
 #include "state/provider.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QJsonArray>
@@ -512,6 +513,42 @@ private Q_SLOTS:
         click(dialog->findChild<QPushButton *>(QStringLiteral("labourRemovalConfirm")));
         QTRY_VERIFY(page->session()->model().actualEntries.isEmpty());
         QTRY_VERIFY(emptyShown());
+    }
+
+    // A row's edit opens the entry with its role's present name; switching the agency off saves it
+    // as direct labour, keeping its team sheet key.
+    void anAgencyEntryEditedBecomesDirectLabour() {
+        storeCommercialModel();
+        ProjectLabourModel stored = ProjectLabourModel::fromJson(remote->stored.toObject());
+        LabourActualEntry entry = labourEntry(QStringLiteral("project-statement"), labourMondayOf(QDate::currentDate()),
+                                              QStringLiteral("Old joiner name"), 8, 20, QStringLiteral("r1"));
+        entry.isAgency = true;
+        entry.agencyName = QStringLiteral("Hire Co");
+        entry.teamSheetSourceKey = QStringLiteral("project-statement:key");
+        stored.actualEntries = {entry};
+        remote->stored = QJsonDocument::fromJson(stored.toJsonText()).object();
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        QToolButton *edit = nullptr;
+        QTRY_VERIFY((edit = page->commercialView()->findChild<QToolButton *>(QStringLiteral("labourActualEdit"))));
+        click(edit);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourActualDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit actual labour"));
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("labourTradeField"))->currentText(),
+                 QStringLiteral("Joiner"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("labourAgencyName"))->text(), QStringLiteral("Hire Co"));
+        auto *agency = dialog->findChild<QCheckBox *>(QStringLiteral("labourAgencySwitch"));
+        QVERIFY(agency && agency->isChecked());
+        QTest::mouseClick(agency, Qt::LeftButton, {}, QPoint(8, agency->height() / 2)); // on its box
+        QVERIFY(!agency->isVisible());
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourActualSave")));
+        QTRY_VERIFY(!page->session()->model().actualEntries.first().isAgency);
+        const LabourActualEntry saved = page->session()->model().actualEntries.first();
+        QCOMPARE(saved.id, entry.id);
+        QCOMPARE(saved.agencyName, QString());
+        QCOMPARE(saved.tradeName, QStringLiteral("Joiner"));
+        QCOMPARE(saved.teamSheetSourceKey, entry.teamSheetSourceKey);
     }
 
     // A new forecast starts the week after this one and its week can be picked; a line's override

@@ -73,36 +73,33 @@ QWidget *ledTradeField(QComboBox *box, const QStringList &roleNames, const QStri
 
 // The agency switch and the agency name, present only while the flag is on: switched off, both go
 // for the rest of the dialog.
-struct LedAgency {
-    QCheckBox *toggle = nullptr;
-    QWidget *nameField = nullptr;
-};
-LedAgency ledAgency(QWidget *dialog, QVBoxLayout *content, bool on, const QString &subtitle, QLineEdit *name,
-                    const QString &hint, std::shared_ptr<bool> flag) {
-    LedAgency agency;
+// Answers the agency name field, or null when the flag is off: nothing is shown then.
+QLineEdit *ledAgency(QWidget *dialog, QVBoxLayout *content, bool on, const QString &subtitle, const QString &name,
+                     const QString &hint, std::shared_ptr<bool> flag) {
     if (!on) {
-        return agency;
+        return nullptr;
     }
     auto *box = new QWidget(dialog);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(insets::flush);
-    agency.toggle = new QCheckBox(QStringLiteral("Agency labour"), box);
-    agency.toggle->setObjectName(QStringLiteral("labourAgencySwitch"));
-    agency.toggle->setChecked(true);
-    column->addWidget(agency.toggle);
+    auto *toggle = new QCheckBox(QStringLiteral("Agency labour"), box);
+    toggle->setObjectName(QStringLiteral("labourAgencySwitch"));
+    toggle->setChecked(true);
+    column->addWidget(toggle);
     column->addWidget(ledText(subtitle, QStringLiteral("muted")));
     content->addWidget(box);
-    agency.nameField = labourDialogField(name, QStringLiteral("Agency company name"), hint);
-    content->addWidget(agency.nameField);
-    QWidget *nameField = agency.nameField;
-    QObject::connect(agency.toggle, &QCheckBox::toggled, dialog, [box, nameField, flag](bool checked) {
+    auto *field = new QLineEdit(name, dialog);
+    field->setObjectName(QStringLiteral("labourAgencyName"));
+    QWidget *nameField = labourDialogField(field, QStringLiteral("Agency company name"), hint);
+    content->addWidget(nameField);
+    QObject::connect(toggle, &QCheckBox::toggled, dialog, [box, nameField, flag](bool checked) {
         if (!checked) {
             *flag = false;
             box->hide();
             nameField->hide();
         }
     });
-    return agency;
+    return field;
 }
 
 QCoro::Task<> ledPickWeek(QPointer<QWidget> context, QPointer<LabourWeekPicker> picker, QDate first, QDate last,
@@ -190,10 +187,9 @@ QCoro::Task<std::optional<LabourActualForm>> showActualLabourDialog(QWidget *par
     rate->setObjectName(QStringLiteral("labourHourlyRate"));
     figures->addWidget(labourDialogField(rate, QStringLiteral("Hourly cost rate"), {}, true, QStringLiteral("\u00A3")));
     content->addLayout(figures);
-    auto *agencyName = new QLineEdit(start.agencyName, dialog);
-    agencyName->setObjectName(QStringLiteral("labourAgencyName"));
-    ledAgency(dialog, content, start.agency, QStringLiteral("Record the supplying agency for accounts and contact."),
-              agencyName, QStringLiteral("Agency supplying this operative"), agencyOn);
+    QLineEdit *agencyName = ledAgency(dialog, content, start.agency,
+                                      QStringLiteral("Record the supplying agency for accounts and contact."),
+                                      start.agencyName, QStringLiteral("Agency supplying this operative"), agencyOn);
     auto *notes = new QLineEdit(start.notes, dialog);
     notes->setObjectName(QStringLiteral("labourNotes"));
     content->addWidget(labourDialogField(notes, QStringLiteral("Reference / notes"),
@@ -211,7 +207,7 @@ QCoro::Task<std::optional<LabourActualForm>> showActualLabourDialog(QWidget *par
         form.hours = hours->text();
         form.rate = rate->text();
         form.agency = *agencyOn;
-        form.agencyName = agencyName->text();
+        form.agencyName = agencyName ? agencyName->text() : QString();
         form.notes = notes->text();
         if (!labourActualFormAccepted(form)) {
             showTransientMessage(dialog,
@@ -270,10 +266,9 @@ QCoro::Task<std::optional<LabourForecastForm>> showForecastLabourDialog(QWidget 
     rate->setObjectName(QStringLiteral("labourForecastRate"));
     figures->addWidget(labourDialogField(rate, QStringLiteral("Hourly cost rate"), {}, true, QStringLiteral("\u00A3")));
     content->addLayout(figures);
-    auto *agencyName = new QLineEdit(start.agencyName, dialog);
-    agencyName->setObjectName(QStringLiteral("labourAgencyName"));
-    ledAgency(dialog, content, start.agency, QStringLiteral("Use for agency backfill or extra agency operatives."),
-              agencyName, QStringLiteral("Agency to contact for this requirement"), agencyOn);
+    QLineEdit *agencyName =
+        ledAgency(dialog, content, start.agency, QStringLiteral("Use for agency backfill or extra agency operatives."),
+                  start.agencyName, QStringLiteral("Agency to contact for this requirement"), agencyOn);
     auto *notes = new QLineEdit(start.notes, dialog);
     notes->setObjectName(QStringLiteral("labourNotes"));
     content->addWidget(labourDialogField(notes, QStringLiteral("Forecast notes"),
@@ -291,7 +286,7 @@ QCoro::Task<std::optional<LabourForecastForm>> showForecastLabourDialog(QWidget 
         form.weeklyHours = hours->text();
         form.rate = rate->text();
         form.agency = *agencyOn;
-        form.agencyName = agencyName->text();
+        form.agencyName = agencyName ? agencyName->text() : QString();
         form.notes = notes->text();
         if (!labourForecastFormAccepted(form)) {
             showTransientMessage(
