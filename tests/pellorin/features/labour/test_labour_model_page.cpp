@@ -389,7 +389,7 @@ private Q_SLOTS:
         LabourCommercialBody *body = page->commercialView();
         QVERIFY(body->proposalsPanel());
         auto *detail = body->proposalsPanel()->findChild<QLabel *>(QStringLiteral("labourProposalDetail"));
-        QCOMPARE(detail->text(), QStringLiteral("2 operatives \u00D7 5 days \u00B7 \u00A32,000.00"));
+        QCOMPARE(detail->text(), QStringLiteral("2 operatives \u00D7 5 days \u00B7 \u00A32000.00"));
         QCOMPARE(body->budgetMetric()->value(), QStringLiteral("\u00A32,000.00"));
         // The project's weeks all lie ahead: nothing to date, the 3 May week forecast.
         QCOMPARE(liveValue(body, 0), QStringLiteral("\u00A30.00"));

@@ -249,8 +249,10 @@ QWidget *LabourCommercialBody::proposalsPanel(const LabourCommercialInputs &inpu
                                     formatDatePattern(proposal.week.weekStart, u"d MMM yyyy"),
                                 QStringLiteral("section"));
         texts->addWidget(heading);
+        // Pounds and pence without grouping, as the proposal's review has always shown them.
+        const QString amount = QStringLiteral("\u00A3%1.%2").arg(cost / 100).arg(cost % 100, 2, 10, QLatin1Char('0'));
         auto *detail = lcbText(QString::number(operatives) + QStringLiteral(" operatives \u00D7 ") +
-                               QString::number(days) + QStringLiteral(" days \u00B7 ") + labourMoney(cost));
+                               QString::number(days) + QStringLiteral(" days \u00B7 ") + amount);
         detail->setObjectName(QStringLiteral("labourProposalDetail"));
         texts->addWidget(detail);
         line->addLayout(texts, 1);
