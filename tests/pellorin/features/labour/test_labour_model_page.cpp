@@ -365,6 +365,13 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, items);
         QCOMPARE(box->currentIndex(), 0);
+        // Nothing proposed: the proposals take no space. Narrower than 760, the budget goes below.
+        QVERIFY(!page->commercialView()->proposalsPanel());
+        LabourCommercialBody *body = page->commercialView();
+        body->resize(1000, body->height());
+        QVERIFY(!body->metricBelow());
+        body->resize(700, body->height());
+        QVERIFY(body->metricBelow());
         if (statements.size() < 2) {
             return;
         }
