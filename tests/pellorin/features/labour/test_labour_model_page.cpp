@@ -558,6 +558,35 @@ private Q_SLOTS:
         QCOMPARE(saved.teamSheetSourceKey, entry.teamSheetSourceKey);
     }
 
+    // A role's manual override replaces its predicted week; "Restore original prediction" asks, then
+    // brings the prediction back into the future forecast.
+    void aRolesOverrideIsRestored() {
+        storeCommercialModel();
+        ProjectLabourModel stored = ProjectLabourModel::fromJson(remote->stored.toObject());
+        stored.forecastOverrides = {labourOverride(QStringLiteral("project-statement"), QDate(2027, 5, 3),
+                                                   QStringLiteral("Carpenter"), 1, 40, 30, QStringLiteral("r1"))};
+        remote->stored = QJsonDocument::fromJson(stored.toJsonText()).object();
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        LabourCommercialBody *body = page->commercialView();
+        QCOMPARE(body->liveMetrics().at(1)->value(), QStringLiteral("\u00A31,200.00"));
+        auto *restore = body->findChild<QToolButton *>(QStringLiteral("labourForecastDelete"));
+        QVERIFY(restore);
+        QCOMPARE(restore->toolTip(), QStringLiteral("Restore original prediction"));
+        click(restore);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourRemovalDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Restore predicted forecast?"));
+        dialog->reject();
+        QTest::qWait(20);
+        QCOMPARE(page->session()->model().forecastOverrides.size(), 1);
+        click(body->findChild<QToolButton *>(QStringLiteral("labourForecastDelete")));
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourRemovalDialog"))));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourRemovalConfirm")));
+        QTRY_VERIFY(page->session()->model().forecastOverrides.isEmpty());
+        QCOMPARE(body->liveMetrics().at(1)->value(), QStringLiteral("\u00A32,000.00"));
+    }
+
     // A new forecast starts the week after this one and its week can be picked; a line's override
     // opens with its week locked; deleting an extra forecast asks first and removes its line.
     void extraForecastLabourIsAddedChangedAndDeleted() {
