@@ -36,6 +36,8 @@
 #include "features/programme/presentation/master_programme_table.h"
 #include "features/programme/presentation/master_resource_plan_page.h"
 #include "features/programme/presentation/resource_plan_grid.h"
+#include "features/labour/presentation/commercial_labour_weekly_plan.h"
+#include "features/labour/presentation/labour_commercial_body.h"
 #include "features/labour/presentation/project_labour_model_page.h"
 #include "features/notifications/presentation/bid_approval_inbox.h"
 #include "features/programme/domain/team_sheet_assignment.h"
@@ -1363,6 +1365,91 @@ private Q_SLOTS:
         auto *page = shownLabourModelPage(*m_app);
         QVERIFY(page && page->saveButton());
         QCOMPARE(page->saveButton()->text(), QStringLiteral("Saved"));
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+    }
+
+    // The commercial card opens the commercial weekly plan of a dated project: a week cell opens
+    // the week editor, "Add in-house labour type" the labour type dialog, and "Edit budget rates"
+    // the budget rates dialog, whose save is stored in the statement's costing.
+    void theCommercialLabourPlanIsWorkedFromTheCard() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const std::shared_ptr<ProjectsRepository> projects = m_app->container().read(projectsRepositoryProvider);
+        const std::optional<Workspace> active = async::waitForTask(m_app->container().future(activeWorkspaceProvider));
+        QVERIFY(projects && active);
+        ProjectDraft draft;
+        draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        draft.values.workspaceId = active->id;
+        draft.values.projectName = QStringLiteral("Labour Lane");
+        draft.values.status = ProjectStatus::active;
+        draft.values.projectStartDate = QDate::currentDate().addDays(-7);
+        draft.values.proposedHandoverDate = QDate::currentDate().addDays(21);
+        const QString projectId = async::waitForTask(projects->createProject(draft)).id;
+        QVERIFY(!projectId.isEmpty());
+
+        m_app->router()->go(QStringLiteral("/projects/") + projectId);
+        QWidget *card = nullptr;
+        const auto commercialCard = [this, &card] {
+            QList<QWidget *> cards;
+            for (QWidget *candidate : m_app->findChildren<QWidget *>(QStringLiteral("moduleCard"))) {
+                if (candidate->accessibleName() == QLatin1String("Labour Model") && candidate->isVisible()) {
+                    cards << candidate;
+                }
+            }
+            card = cards.size() == 2 ? cards.at(1) : nullptr;
+            return card != nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(commercialCard(), 10000);
+        QTest::mouseClick(card, Qt::LeftButton);
+        ProjectLabourModelPage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = shownLabourModelPage(*m_app)) && page->commercialView() &&
+                                     page->session()->isEditable() && page->commercialView()->isEnabled(),
+                                 15000);
+        CommercialLabourPlanGrid *grid = page->commercialView()->plan()->grid();
+        QCOMPARE(grid->roleCount(), 3);
+        QVERIFY(!grid->weeks().isEmpty());
+        const auto dialogShown = [this](const char *name) {
+            auto *dialog = m_app->findChild<QDialog *>(QLatin1String(name));
+            return dialog && dialog->isVisible() ? dialog : nullptr;
+        };
+        QDialog *dialog = nullptr;
+
+        const QString cell = grid->cellIds().value(1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellCentre(cell));
+        QTRY_VERIFY((dialog = dialogShown("labourWeekDialog")));
+        dialog->reject();
+        QTRY_VERIFY(!dialogShown("labourWeekDialog"));
+
+        QTest::mouseClick(page->commercialView()->plan()->addButton(), Qt::LeftButton);
+        QTRY_VERIFY((dialog = dialogShown("labourTypeDialog")));
+        dialog->reject();
+        QTRY_VERIFY(!dialogShown("labourTypeDialog"));
+
+        QTest::mouseClick(grid->frozenColumn(), Qt::LeftButton, {}, grid->ratesControl(1));
+        QTRY_VERIFY((dialog = dialogShown("labourBudgetRatesDialog")));
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourRatesCost"))->setText(QStringLiteral("28"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("labourRatesSave")), Qt::LeftButton);
+        const QString statement = page->session()->selectedStatementId();
+        QTRY_COMPARE(page->session()->model().roles.at(1).costing(statement).hourlyRate, 28.0);
+        QCOMPARE(grid->roleLines(1).value(2), QStringLiteral("\u00A3224.00/day \u00B7 \u00A328.00/hour"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->saveButton()->text(), QStringLiteral("Saved"), 10000);
+
+        // The two tables' add buttons open their dialogs.
+        const auto pressAndClose = [&](const QString &button, const char *name) {
+            auto *add = page->commercialView()->findChild<QPushButton *>(button);
+            QVERIFY(add);
+            QTest::mouseClick(add, Qt::LeftButton);
+            QTRY_VERIFY((dialog = dialogShown(name)));
+            dialog->reject();
+            QTRY_VERIFY(!dialogShown(name));
+        };
+        pressAndClose(QStringLiteral("labourAddActual"), "labourActualDialog");
+        pressAndClose(QStringLiteral("labourAddForecast"), "labourForecastDialog");
         QCOMPARE(missingPartShown(m_app.get()), QString());
     }
 

@@ -36,7 +36,9 @@
 #include "features/delay_logs/presentation/early_warning_notice_dialog.h"
 #include "features/delay_logs/presentation/eot_application_dialog.h"
 #include "features/delay_logs/presentation/eot_letter_essentials_panel.h"
+#include "features/labour/presentation/labour_budget_rates_dialog.h"
 #include "features/labour/presentation/labour_dialogs.h"
+#include "features/labour/presentation/labour_entry_dialogs.h"
 #include "features/commercial/data/commercial_providers.h"
 #include "features/cvr/domain/cvr_postings.h"
 #include "features/cvr/presentation/cvr_page/cvr_copy_dialogs.h"
@@ -1955,6 +1957,47 @@ QMap<QString, DialogCase> dialogCases() {
                      request.start = {QDate(2026, 6, 8), 3, {1, 2, 3, 4, 5, 6}};
                      request.extension = true;
                      return started(window, showLabourWeekDialog(window, request), "labourWeekDialog");
+                 }});
+    cases.insert("Budget rates", {[](QWidget *window, Sample &) {
+                     return started(window, showBudgetRatesDialog(window, QStringLiteral("Site Manager"), {32.5, 8, 0}),
+                                    "labourBudgetRatesDialog");
+                 }});
+    cases.insert("Actual labour", {[](QWidget *window, Sample &) {
+                     LabourActualDialogRequest request;
+                     request.editing = true;
+                     request.start = {QDate(2026, 6, 8),
+                                      QStringLiteral("Joiner"),
+                                      QStringLiteral("Sam Lee"),
+                                      QStringLiteral("37.5"),
+                                      QStringLiteral("24.50"),
+                                      true,
+                                      QStringLiteral("Northern Labour Supply"),
+                                      QStringLiteral("Timesheet 4471")};
+                     request.roleNames = {QStringLiteral("Site Manager"), QStringLiteral("Joiner")};
+                     request.today = QDate(2026, 6, 10);
+                     return started(window, showActualLabourDialog(window, request), "labourActualDialog");
+                 }});
+    cases.insert("Forecast labour", {[](QWidget *window, Sample &) {
+                     LabourForecastDialogRequest request;
+                     request.start = {QDate(2026, 6, 15),
+                                      QStringLiteral("Labourer"),
+                                      QStringLiteral("2"),
+                                      QStringLiteral("40"),
+                                      QStringLiteral("18"),
+                                      false,
+                                      QString(),
+                                      QString()};
+                     request.roleNames = {QStringLiteral("Site Manager"), QStringLiteral("Labourer")};
+                     request.firstWeek = QDate(2026, 6, 15);
+                     request.lastDay = QDate(2026, 12, 31);
+                     return started(window, showForecastLabourDialog(window, request), "labourForecastDialog");
+                 }});
+    cases.insert("Confirm labour removal", {[](QWidget *window, Sample &) {
+                     return started(window,
+                                    showConfirmLabourRemovalDialog(
+                                        window, QStringLiteral("Delete actual labour entry?"),
+                                        QStringLiteral("Remove Sam Lee \u00B7 Joiner \u00B7 \u00A3918.75?")),
+                                    "labourRemovalDialog");
                  }});
     cases.insert("Add procurement package", {[](QWidget *window, Sample &) {
                      return started(window, showAddProcurementPackageDialog(window), "addProcurementPackageDialog");

@@ -24,6 +24,12 @@ inline constexpr QRgb plannedDaysInk = 0xFF6D28D9;
 inline constexpr QRgb deleteAction = 0xFFE11D48;
 inline constexpr QRgb introAccent = 0xFF6C63FF;
 
+// The commercial weekly plan's status lines and an over-booked count.
+inline constexpr QRgb statusAmber = 0xFF9A6700;
+inline constexpr QRgb statusRed = 0xFFBE123C;
+inline constexpr QRgb statusGreen = 0xFF047857;
+inline constexpr QRgb totalsBand = 0xFFF1F5F9;
+
 // The printed schedule.
 inline constexpr QRgb pdfAccentRule = 0xFF6C63FF;
 inline constexpr QRgb pdfTitle = 0xFF111827;

@@ -251,6 +251,12 @@ QString lookSheet(const Tokens &t, const char *look) {
     w.rule("QWidget[surface=\"procurementHeader\"]", "background: #F8FAFC; border-bottom: 1px solid #E2E8F0;");
     w.rule("QWidget[surface=\"procurementHeader\"] QLabel",
            "color: #475467; background: transparent; border: none; font-size: 11px; font-weight: 800;");
+    // The labour model's tracking tables: a dark header band of small white capitals, body rows under a
+    // thin rule.
+    w.rule("QWidget[surface=\"labourTrackingHeader\"]", "background: #172033; border-radius: 6px;");
+    w.rule("QWidget[surface=\"labourTrackingHeader\"] QLabel", "color: #FFFFFF; background: transparent;");
+    w.rule("QWidget[surface=\"labourTrackingRow\"]", "background: #FFFFFF; border-top: 1px solid #E2E8F0;");
+    w.rule("QWidget[surface=\"labourTrackingRow\"] QLabel", "color: #101828; background: transparent; border: none;");
     w.rule("QWidget[surface=\"procurementMetric\"]",
            "background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 10px;");
     w.rule("QWidget[surface=\"procurementMetric\"][alert=\"true\"]", "background: #FFF1F2; border: 1px solid #FECDD3;");

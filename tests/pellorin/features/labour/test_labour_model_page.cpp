@@ -12,6 +12,9 @@
 #include "features/labour/data/labour_cvr_sync_storage.h"
 #include "features/labour/data/labour_statement_source.h"
 #include "features/labour/data/project_labour_model_provider.h"
+#include "features/labour/presentation/commercial_labour_weekly_plan.h"
+#include "features/labour/presentation/labour_commercial_body.h"
+#include "features/labour/presentation/labour_entry_dialogs.h"
 #include "features/labour/presentation/labour_operations_body.h"
 #include "features/labour/presentation/labour_page_pieces.h"
 #include "features/labour/presentation/labour_schedule_grid.h"
@@ -20,6 +23,8 @@
 #include "shared/kit/buttons.h"
 #include "state/provider.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 
 #include "async/wait_for.h"
@@ -39,10 +45,12 @@ using namespace pellorin;
 using namespace pellorin::testing;
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(QList<pellorin::LabourStatement>)
+
 namespace {
 
 QCoro::Task<> lpNothing() { co_return; }
-QCoro::Task<std::optional<QString>> lpNoDocument() { co_return std::nullopt; }
+QCoro::Task<std::optional<QString>> lpDocument(std::optional<QString> text) { co_return text; }
 
 QString metricValue(LabourOperationsBody *body, const QString &label) {
     for (LabourMetric *metric : body->metrics()) {
@@ -63,6 +71,8 @@ class TestLabourModelPage : public QObject {
     bool cancelSave = false;
     int ratesOpened = 0;
     std::function<void(ProjectLabourModelPage &)> ratesAnswer;
+    // The statements of the project's commercial document; none: the project has no document.
+    QList<LabourStatement> statementList;
 
     Project project(bool dated = true) const {
         Project value;
@@ -97,8 +107,10 @@ class TestLabourModelPage : public QObject {
         host->bind(labourCvrSyncPort, LabourCvrSync{[](ProjectLabourModel) { return lpNothing(); }});
         LabourStatementSource statements;
         statements.cachedDocumentJson = [](const QString &) { return std::optional<QString>(); };
-        statements.documentJson = [](QString) { return lpNoDocument(); };
-        statements.statements = [](const Project &, const QJsonObject &) { return QList<LabourStatement>(); };
+        statements.documentJson = [this](QString) {
+            return lpDocument(statementList.isEmpty() ? std::nullopt : std::optional<QString>(QStringLiteral("{}")));
+        };
+        statements.statements = [this](const Project &, const QJsonObject &) { return statementList; };
         host->bind(labourStatementSourcePort, statements);
         host->bind(pdfSaveLocationPort,
                    SaveLocationChooser([this](QString, QString name) { return chooseFile(name); }));
@@ -135,6 +147,24 @@ class TestLabourModelPage : public QObject {
 
     static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 
+    // A Joiner priced at £25 an hour with two on site in the week of 3 May, the statement's
+    // baseline ending there, and two planned operationally on 17 May: one proposal.
+    // `planningWeeks` stands for weeks the model keeps of its own, beside the project's dates.
+    void storeCommercialModel(const QList<QDate> &planningWeeks = {}) {
+        const QString statement = QStringLiteral("project-statement");
+        ProjectLabourModel stored = ProjectLabourModel::blank(project().id);
+        stored.roles = {labourRole(QStringLiteral("r1"), QStringLiteral("Joiner"), statement, 25)};
+        stored.roles.first().weeks.insert(labourWeek(QDate(2027, 5, 3), 2));
+        stored.roles.first().weeks.insert(labourWeek(QDate(2027, 5, 17), 2));
+        stored.roles.first().commercialWeeks[statement].insert(labourWeek(QDate(2027, 5, 3), 2));
+        stored.commercialBaselineEnds.insert(statement, QStringLiteral("2027-05-03"));
+        stored.commercialAllowanceStatementId = statement;
+        stored.planningWeeks = planningWeeks;
+        remote->stored = QJsonDocument::fromJson(stored.toJsonText()).object();
+    }
+
+    static QString liveValue(LabourCommercialBody *body, int index) { return body->liveMetrics().at(index)->value(); }
+
 private Q_SLOTS:
     void init() {
         remote = std::make_shared<InMemoryLabourRemote>();
@@ -143,6 +173,7 @@ private Q_SLOTS:
         cancelSave = false;
         ratesOpened = 0;
         ratesAnswer = nullptr;
+        statementList.clear();
         // Each case opens on the server's copy alone, not on the copy an earlier case left here.
         async::waitForTask(removeAppSetting(ProjectLabourModelStorage::localKey(project().id)));
     }
@@ -298,6 +329,311 @@ private Q_SLOTS:
         QCOMPARE(page->session()->model().extensionReviews.value(statement + QStringLiteral("|r1|2027-05-17")),
                  QStringLiteral("2:1,2,3,4,5"));
         QCOMPARE(page->session()->model().roles.first().weeks.find(QDate(2027, 5, 17))->quantity, 2);
+    }
+
+    // Without weeks the commercial view is the dates panel alone.
+    void theCommercialViewWithoutDatesAsksForThemOnly() {
+        ProjectLabourModelPage *page = openPage(true, false);
+        QWidget *panel = nullptr;
+        QTRY_VERIFY((panel = page->findChild<QWidget *>(QStringLiteral("labourNoWeeks"))) && panel->isVisible());
+        QVERIFY(!page->commercialView());
+        QVERIFY(!page->findChild<QComboBox *>(QStringLiteral("labourStatement")));
+        QVERIFY(!page->findChild<CommercialLabourWeeklyPlan *>());
+    }
+
+    // The drop-down holds the document's statements, or the whole project's when it has none.
+    // Choosing another the first time plans and saves it; choosing it again saves nothing.
+    void theStatementBarChoosesTheStatement_data() {
+        QTest::addColumn<QList<LabourStatement>>("statements");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("no statements") << QList<LabourStatement>{} << QStringList{"Project financial statement"};
+        QTest::newRow("two statements") << QList<LabourStatement>{{"main-works", "Main works"},
+                                                                  {"loi-works", "LOI works"}}
+                                        << QStringList{"Main works", "LOI works"};
+    }
+    void theStatementBarChoosesTheStatement() {
+        QFETCH(QList<LabourStatement>, statements);
+        QFETCH(QStringList, items);
+        statementList = statements;
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        QTRY_VERIFY_WITH_TIMEOUT(page->session()->isSaved(), 3000);
+        QComboBox *box = page->commercialView()->statementBox();
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i) {
+            shown << box->itemText(i);
+        }
+        QCOMPARE(shown, items);
+        QCOMPARE(box->currentIndex(), 0);
+        // Nothing proposed: the proposals take no space. Narrower than 760, the budget goes below.
+        QVERIFY(!page->commercialView()->proposalsPanel());
+        LabourCommercialBody *body = page->commercialView();
+        body->resize(1000, body->height());
+        QVERIFY(!body->metricBelow());
+        body->resize(700, body->height());
+        QVERIFY(body->metricBelow());
+        if (statements.size() < 2) {
+            return;
+        }
+        const qsizetype saves = remote->saved.size();
+        Q_EMIT box->activated(1);
+        QCOMPARE(page->session()->selectedStatementId(), QStringLiteral("loi-works"));
+        QCOMPARE(page->commercialView()->statementBox()->currentText(), QStringLiteral("LOI works"));
+        QVERIFY(page->session()->model().roles.first().commercialWeeks.contains(QStringLiteral("loi-works")));
+        QTRY_COMPARE_WITH_TIMEOUT(remote->saved.size(), saves + 1, 3000);
+        QTRY_VERIFY(page->session()->isSaved());
+        Q_EMIT page->commercialView()->statementBox()->activated(1);
+        QTest::qWait(900);
+        QCOMPARE(remote->saved.size(), saves + 1);
+    }
+
+    // A proposal shows its cost; declining records the review and hides it until its operational
+    // week changes; accepting opens the week editor on the proposal's operatives.
+    void proposedWeeksAreDeclinedAndAccepted() {
+        storeCommercialModel();
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        LabourCommercialBody *body = page->commercialView();
+        QVERIFY(body->proposalsPanel());
+        auto *detail = body->proposalsPanel()->findChild<QLabel *>(QStringLiteral("labourProposalDetail"));
+        QCOMPARE(detail->text(), QStringLiteral("2 operatives \u00D7 5 days \u00B7 \u00A32000.00"));
+        QCOMPARE(body->budgetMetric()->value(), QStringLiteral("\u00A32,000.00"));
+        // The project's weeks all lie ahead: nothing to date, the 3 May week forecast.
+        QCOMPARE(liveValue(body, 0), QStringLiteral("\u00A30.00"));
+        QCOMPARE(liveValue(body, 1), QStringLiteral("\u00A32,000.00"));
+        QCOMPARE(liveValue(body, 2), QStringLiteral("\u00A32,000.00"));
+
+        click(body->proposalsPanel()->findChild<QPushButton *>(QStringLiteral("labourProposalDecline")));
+        QTRY_VERIFY(!body->proposalsPanel());
+        const QString key = QStringLiteral("project-statement|r1|2027-05-17");
+        QCOMPARE(page->session()->model().extensionReviews.value(key), QStringLiteral("2:1,2,3,4,5"));
+        QVERIFY(page->session()->model().roles.first().commercialExtensionWeeks.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(page->session()->isSaved(), 3000);
+
+        page->session()->model().roles.first().weeks.insert(labourWeek(QDate(2027, 5, 17), 3));
+        body->refresh();
+        QVERIFY(body->proposalsPanel());
+        click(body->proposalsPanel()->findChild<QPushButton *>(QStringLiteral("labourProposalAccept")));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourWeekDialog"))));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("labourWeekOperatives"))->text(), QStringLiteral("3"));
+        QCOMPARE(ratesOpened, 0); // priced already
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourWeekSave")));
+        QTRY_VERIFY(!body->proposalsPanel());
+        QCOMPARE(page->session()->model().extensionReviews.value(key), QStringLiteral("3:1,2,3,4,5"));
+        const LabourCommercialWeek accepted =
+            LabourCommercialWeekIndex(page->session()->model(), QStringLiteral("project-statement"),
+                                      page->projectWeeks(), {}, QDate(2027, 5, 12))
+                .week(page->session()->model().roles.first(), QDate(2027, 5, 17));
+        QVERIFY(accepted.overrun);
+        QCOMPARE(accepted.operatives, 3);
+    }
+
+    // "Edit budget rates" in the plan's left column stores the statement's rates and the figures
+    // follow; a cancelled dialog changes nothing.
+    void theBudgetRatesAreEditedFromThePlan() {
+        storeCommercialModel();
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        CommercialLabourPlanGrid *grid = page->commercialView()->plan()->grid();
+        QTest::mouseClick(grid->frozenColumn(), Qt::LeftButton, {}, grid->ratesControl(0));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourBudgetRatesDialog"))));
+        dialog->reject();
+        QTRY_VERIFY(!shownDialog(page, QStringLiteral("labourBudgetRatesDialog")));
+        QTest::qWait(20);
+        QCOMPARE(page->session()->model().roles.first().costing(QStringLiteral("project-statement")).hourlyRate, 25.0);
+
+        QTest::mouseClick(grid->frozenColumn(), Qt::LeftButton, {}, grid->ratesControl(0));
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourBudgetRatesDialog"))));
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourRatesCost"))->setText(QStringLiteral("30"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourRatesSave")));
+        QTRY_COMPARE(page->session()->model().roles.first().costing(QStringLiteral("project-statement")).hourlyRate,
+                     30.0);
+        QCOMPARE(page->commercialView()->budgetMetric()->value(), QStringLiteral("\u00A32,400.00"));
+        QCOMPARE(grid->roleLines(0).value(2), QStringLiteral("\u00A3240.00/day \u00B7 \u00A330.00/hour"));
+        QTRY_VERIFY_WITH_TIMEOUT(page->session()->isSaved(), 3000);
+        QCOMPARE(ProjectLabourModel::fromJson(remote->saved.last())
+                     .roles.first()
+                     .costing(QStringLiteral("project-statement"))
+                     .hourlyRate,
+                 30.0);
+    }
+
+    // The log opens on the current week, "All weeks" shows the same empty state, a new entry with no
+    // hours is refused and kept, then saved and counted; its deletion asks first.
+    void actualLabourIsLoggedAndDeleted() {
+        storeCommercialModel();
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        const QDate monday = labourMondayOf(QDate::currentDate());
+        auto *weeks = page->commercialView()->findChild<QComboBox *>(QStringLiteral("labourActualWeek"));
+        QVERIFY(weeks);
+        QCOMPARE(weeks->count(), 2);
+        QCOMPARE(weeks->itemText(0), QStringLiteral("All weeks"));
+        QCOMPARE(weeks->itemText(1),
+                 monday.toString(QStringLiteral("d MMM yyyy")) + QStringLiteral(" \u00B7 This week"));
+        QCOMPARE(weeks->currentIndex(), 1);
+        const auto emptyShown = [page] {
+            for (QLabel *label : page->commercialView()->findChildren<QLabel *>()) {
+                if (label->text() == QLatin1String("No actual labour is logged for the selected week.")) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(emptyShown());
+        Q_EMIT weeks->activated(0);
+        QCOMPARE(page->actualWeek(), std::nullopt);
+        QTRY_VERIFY(emptyShown());
+
+        click(page->commercialView()->findChild<QPushButton *>(QStringLiteral("labourAddActual")));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourActualDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Add actual labour"));
+        // A new entry is direct labour: no agency switch.
+        QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("labourAgencySwitch")));
+        dialog->findChild<QComboBox *>(QStringLiteral("labourTradeField"))->setEditText(QStringLiteral("joiner"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourOperativeName"))->setText(QStringLiteral("Sam Lee"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourHoursWorked"))->setText(QStringLiteral("0"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourHourlyRate"))->setText(QStringLiteral("20"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourActualSave")));
+        QTest::qWait(50);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(page->session()->model().actualEntries.isEmpty());
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourHoursWorked"))->setText(QStringLiteral("8"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourActualSave")));
+        QTRY_COMPARE(page->session()->model().actualEntries.size(), 1);
+        const LabourActualEntry entry = page->session()->model().actualEntries.first();
+        QCOMPARE(entry.weekStart, monday);
+        QCOMPARE(entry.tradeName, QStringLiteral("Joiner"));
+        QCOMPARE(entry.sourceRoleId, QStringLiteral("r1"));
+        QLabel *count = nullptr;
+        QTRY_VERIFY((count = page->commercialView()->findChild<QLabel *>(QStringLiteral("labourActualCount"))) &&
+                    count->text() == QStringLiteral("1 entry \u00B7 \u00A3160.00"));
+        QCOMPARE(page->commercialView()->liveMetrics().at(0)->value(), QStringLiteral("\u00A3160.00"));
+
+        click(page->commercialView()->findChild<QToolButton *>(QStringLiteral("labourActualDelete")));
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourRemovalDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Delete actual labour entry?"));
+        QVERIFY(dialog->findChild<QLabel *>() != nullptr);
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourRemovalConfirm")));
+        QTRY_VERIFY(page->session()->model().actualEntries.isEmpty());
+        QTRY_VERIFY(emptyShown());
+    }
+
+    // A row's edit opens the entry with its role's present name; switching the agency off saves it
+    // as direct labour, keeping its team sheet key.
+    void anAgencyEntryEditedBecomesDirectLabour() {
+        storeCommercialModel();
+        ProjectLabourModel stored = ProjectLabourModel::fromJson(remote->stored.toObject());
+        LabourActualEntry entry = labourEntry(QStringLiteral("project-statement"), labourMondayOf(QDate::currentDate()),
+                                              QStringLiteral("Old joiner name"), 8, 20, QStringLiteral("r1"));
+        entry.isAgency = true;
+        entry.agencyName = QStringLiteral("Hire Co");
+        entry.teamSheetSourceKey = QStringLiteral("project-statement:key");
+        stored.actualEntries = {entry};
+        remote->stored = QJsonDocument::fromJson(stored.toJsonText()).object();
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        QToolButton *edit = nullptr;
+        QTRY_VERIFY((edit = page->commercialView()->findChild<QToolButton *>(QStringLiteral("labourActualEdit"))));
+        click(edit);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourActualDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit actual labour"));
+        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("labourTradeField"))->currentText(),
+                 QStringLiteral("Joiner"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("labourAgencyName"))->text(), QStringLiteral("Hire Co"));
+        auto *agency = dialog->findChild<QCheckBox *>(QStringLiteral("labourAgencySwitch"));
+        QVERIFY(agency && agency->isChecked());
+        QTest::mouseClick(agency, Qt::LeftButton, {}, QPoint(8, agency->height() / 2)); // on its box
+        QVERIFY(!agency->isVisible());
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourActualSave")));
+        QTRY_VERIFY(!page->session()->model().actualEntries.first().isAgency);
+        const LabourActualEntry saved = page->session()->model().actualEntries.first();
+        QCOMPARE(saved.id, entry.id);
+        QCOMPARE(saved.agencyName, QString());
+        QCOMPARE(saved.tradeName, QStringLiteral("Joiner"));
+        QCOMPARE(saved.teamSheetSourceKey, entry.teamSheetSourceKey);
+    }
+
+    // A role's manual override replaces its predicted week; "Restore original prediction" asks, then
+    // brings the prediction back into the future forecast.
+    void aRolesOverrideIsRestored() {
+        storeCommercialModel();
+        ProjectLabourModel stored = ProjectLabourModel::fromJson(remote->stored.toObject());
+        stored.forecastOverrides = {labourOverride(QStringLiteral("project-statement"), QDate(2027, 5, 3),
+                                                   QStringLiteral("Carpenter"), 1, 40, 30, QStringLiteral("r1"))};
+        remote->stored = QJsonDocument::fromJson(stored.toJsonText()).object();
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        LabourCommercialBody *body = page->commercialView();
+        QCOMPARE(body->liveMetrics().at(1)->value(), QStringLiteral("\u00A31,200.00"));
+        auto *restore = body->findChild<QToolButton *>(QStringLiteral("labourForecastDelete"));
+        QVERIFY(restore);
+        QCOMPARE(restore->toolTip(), QStringLiteral("Restore original prediction"));
+        click(restore);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourRemovalDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Restore predicted forecast?"));
+        dialog->reject();
+        QTest::qWait(20);
+        QCOMPARE(page->session()->model().forecastOverrides.size(), 1);
+        click(body->findChild<QToolButton *>(QStringLiteral("labourForecastDelete")));
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourRemovalDialog"))));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourRemovalConfirm")));
+        QTRY_VERIFY(page->session()->model().forecastOverrides.isEmpty());
+        QCOMPARE(body->liveMetrics().at(1)->value(), QStringLiteral("\u00A32,000.00"));
+    }
+
+    // A new forecast starts the week after this one and its week can be picked; a line's override
+    // opens with its week locked; deleting an extra forecast asks first and removes its line.
+    void extraForecastLabourIsAddedChangedAndDeleted() {
+        // The forecast covers the model's weeks: next week is one of them here.
+        const QDate next = labourMondayOf(QDate::currentDate()).addDays(7);
+        storeCommercialModel({next, QDate(2027, 5, 3), QDate(2027, 5, 10), QDate(2027, 5, 17)});
+        ProjectLabourModelPage *page = openPage(true);
+        QTRY_VERIFY(page->commercialView() && page->session()->isEditable());
+        click(page->commercialView()->findChild<QPushButton *>(QStringLiteral("labourAddForecast")));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourForecastDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Add extra forecast labour"));
+        auto *picker = dialog->findChild<LabourWeekPicker *>();
+        QVERIFY(picker && picker->isPickable());
+        QCOMPARE(picker->week(), next);
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastOperatives"))->text(),
+                 QStringLiteral("1"));
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastHours"))->text(), QStringLiteral("40"));
+        dialog->findChild<QComboBox *>(QStringLiteral("labourTradeField"))->setEditText(QStringLiteral("Plasterer"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastOperatives"))->setText(QStringLiteral("1.5"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastRate"))->setText(QStringLiteral("15"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourForecastSave")));
+        QTest::qWait(50);
+        QVERIFY(dialog->isVisible());
+        dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastOperatives"))->setText(QStringLiteral("2"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourForecastSave")));
+        QTRY_COMPARE(page->session()->model().forecastOverrides.size(), 1);
+        QCOMPARE(page->session()->model().forecastOverrides.first().weekStart, next);
+        QCOMPARE(page->session()->model().forecastOverrides.first().quantity, 2);
+
+        QPushButton *edit = nullptr;
+        QTRY_VERIFY((edit = page->commercialView()->findChild<QPushButton *>(QStringLiteral("labourForecastEdit"))));
+        click(edit);
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourForecastDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Override future labour forecast"));
+        QVERIFY(!dialog->findChild<LabourWeekPicker *>()->isPickable());
+        QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("labourForecastHours"))->text(), QStringLiteral("40"));
+        dialog->reject();
+
+        auto *remove = page->commercialView()->findChild<QToolButton *>(QStringLiteral("labourForecastDelete"));
+        QCOMPARE(remove->toolTip(), QStringLiteral("Delete extra forecast"));
+        click(remove);
+        QTRY_VERIFY((dialog = shownDialog(page, QStringLiteral("labourRemovalDialog"))));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Delete extra forecast?"));
+        click(dialog->findChild<QPushButton *>(QStringLiteral("labourRemovalConfirm")));
+        QTRY_VERIFY(page->session()->model().forecastOverrides.isEmpty());
+        QTRY_VERIFY(!page->commercialView()->findChild<QPushButton *>(QStringLiteral("labourForecastEdit")));
     }
 };
 

@@ -223,6 +223,44 @@ private Q_SLOTS:
         QTRY_VERIFY(session->isSaved());
     }
 
+    // Choosing another statement the first time gives it a commercial plan and books its Team Plan
+    // actuals, and saves; choosing it again changes nothing and saves nothing.
+    void anotherStatementIsPlannedAndBookedOnce() {
+        statementJson = QStringLiteral(R"({"statements":["main-works","loi-works"]})");
+        TeamSheetAssignment assignment;
+        assignment.weekStart = QDate(2025, 6, 9);
+        assignment.projectId = sessionProject;
+        assignment.operativeId = QStringLiteral("op1");
+        assignment.operativeName = QStringLiteral("Sam Lee");
+        assignment.jobDescription = QStringLiteral("Joiner");
+        assignment.days = TeamSheetDaySet::fromList({1, 2});
+        TeamSheetOperative operative;
+        operative.id = QStringLiteral("op1");
+        operative.resourceType = QStringLiteral("site_operative");
+        teamSheet = {{assignment}, {operative}, {}};
+        auto session = open(100ms, true);
+        QTRY_VERIFY(session->isEditable());
+        QTRY_VERIFY(session->isSaved());
+        const qsizetype saves = remote->saved.size();
+        QVERIFY(!session->model().roles.first().commercialWeeks.contains(QStringLiteral("loi-works")));
+
+        QVERIFY(session->selectStatement(QStringLiteral("loi-works")));
+        QCOMPARE(session->selectedStatementId(), QStringLiteral("loi-works"));
+        QVERIFY(session->model().roles.first().commercialWeeks.contains(QStringLiteral("loi-works")));
+        QCOMPARE(session->model().actualEntries.size(), 2);
+        QCOMPARE(session->model().actualEntries.last().statementId, QStringLiteral("loi-works"));
+        QTRY_COMPARE(remote->saved.size(), saves + 1);
+        QTRY_VERIFY(session->isSaved());
+
+        QVERIFY(!session->selectStatement(QStringLiteral("loi-works")));
+        QVERIFY(!session->selectStatement(QStringLiteral("main-works")));
+        QVERIFY(session->isSaved());
+        QTest::qWait(200);
+        QCOMPARE(remote->saved.size(), saves + 1);
+        QVERIFY(!session->selectStatement(QString()));
+        QCOMPARE(session->selectedStatementId(), QStringLiteral("main-works"));
+    }
+
     // Programme dates that moved lay the operational plan on the programme's weeks: the model opens
     // unsaved and is saved after the pause; a programme the plan already follows changes nothing.
     void aRebaseOnLoadSavesAfterThePause() {

@@ -187,6 +187,21 @@ void LabourModelSession::applyLoaded(Loaded loaded) {
     }
 }
 
+bool LabourModelSession::selectStatement(const QString &statementId) {
+    if (!m_model || statementId.isEmpty()) {
+        return false;
+    }
+    const bool ensured = ensureCommercialLabourPlan(*m_model, statementId);
+    const bool synced =
+        syncTeamSheetToLabourActualsThroughWeek(m_teamSheet.assignments, labourMondayOf(today()), *m_model,
+                                                m_teamSheet.operatives, m_options.projectId, statementId);
+    m_statementId = statementId;
+    if (ensured || synced) {
+        changed();
+    }
+    return ensured || synced;
+}
+
 void LabourModelSession::retry() {
     if (!m_loadError) {
         return;

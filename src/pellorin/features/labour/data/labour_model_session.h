@@ -93,6 +93,11 @@ public:
     // Goes up whenever the working model is replaced by another (a cached start, a load).
     quint64 shapeRevision() const { return m_shapeRevision; }
 
+    // Works on another statement: ensures its commercial plan and books the Team Plan's assignments
+    // up to this week as its actual labour, then selects it. Saves after the pause when that changed
+    // the model; true then. Nothing without a model or for an empty id.
+    bool selectStatement(const QString &statementId);
+
     // After every edit of model(): one save 700 ms after the last of a burst.
     void changed();
     // Saves now, or once more after the running save; `announce` confirms a save that saw no later edit.

@@ -9,12 +9,18 @@
 #include "core/session/current_member.h"
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/values/money.h"
 #include "core/values/tolerant_json.h"
 #include "features/labour/data/labour_logging.h"
 #include "features/labour/data/labour_model_pdf_service.h"
 #include "features/labour/data/project_labour_model_provider.h"
+#include "features/labour/domain/labour_number_text.h"
 #include "features/labour/domain/labour_operations_plan.h"
+#include "features/labour/domain/labour_tracking.h"
+#include "features/labour/presentation/labour_budget_rates_dialog.h"
+#include "features/labour/presentation/labour_commercial_body.h"
 #include "features/labour/presentation/labour_dialogs.h"
+#include "features/labour/presentation/labour_entry_dialogs.h"
 #include "features/labour/presentation/labour_operations_body.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/programme/data/programme_providers.h"
@@ -110,6 +116,7 @@ ProjectLabourModelPage::~ProjectLabourModelPage() {
 PellorinButton *ProjectLabourModelPage::saveButton() const { return m_save; }
 PellorinButton *ProjectLabourModelPage::pdfButton() const { return m_pdf; }
 LabourOperationsBody *ProjectLabourModelPage::operationsBody() const { return m_operations; }
+LabourCommercialBody *ProjectLabourModelPage::commercialView() const { return m_commercial; }
 
 void ProjectLabourModelPage::attach(state::ProviderContainer &container) {
     startSession(container);
@@ -158,6 +165,7 @@ void ProjectLabourModelPage::startSession(state::ProviderContainer &container) {
         return teamSheet->loadTeamSheetWorkspaceState(std::move(workspaceId));
     };
     m_session = LabourModelSession::create(std::move(options), container.read(projectLabourModelStorageProvider));
+    m_actualWeek = labourWeekKey(m_session->today()); // the log opens on the current week
     connect(m_session.get(), &LabourModelSession::stateChanged, this, [this] {
         if (layoutSignature() != m_signature) {
             rebuild();
@@ -304,18 +312,65 @@ QWidget *ProjectLabourModelPage::modelView() {
 }
 
 QWidget *ProjectLabourModelPage::commercialBody() {
-    // The commercial plan's own body comes with its pricing grid; until then its labour types.
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
+    m_commercial = nullptr;
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(insets::flush);
-    column->setSpacing(space::tight);
-    const ProjectLabourModel &model = m_session->model();
-    for (const LabourRolePlan &role : model.roles) {
-        auto *name = lmpWrapped(role.name.trimmed().isEmpty() ? QStringLiteral("Labour type") : role.name);
-        name->setObjectName(QStringLiteral("labourRoleName"));
-        column->addWidget(name);
+    if (projectWeeks().isEmpty()) {
+        column->addWidget(labourNoWeeksPanel());
+        return holder;
     }
-    return body;
+    QPointer<ProjectLabourModelPage> page(this);
+    auto *body = new LabourCommercialBody([page]() {
+        LabourCommercialInputs inputs;
+        if (!page || !page->m_session || !page->m_session->hasModel()) {
+            return inputs;
+        }
+        const LabourModelSession &session = *page->m_session;
+        inputs.model = &session.model();
+        inputs.statements = session.statements();
+        if (inputs.statements.isEmpty()) {
+            // A document without statements is priced as one for the whole project.
+            inputs.statements.append({labourProjectStatementId, QStringLiteral("Project financial statement")});
+        }
+        inputs.statementId = session.selectedStatementId();
+        inputs.weeks = page->projectWeeks();
+        inputs.assignments = session.teamSheet().assignments;
+        inputs.today = session.today();
+        inputs.actualWeek = page->m_actualWeek;
+        return inputs;
+    });
+    connect(body, &LabourCommercialBody::statementChosen, this, &ProjectLabourModelPage::selectStatement);
+    connect(body, &LabourCommercialBody::proposalDeclined, this, &ProjectLabourModelPage::declineProposal);
+    connect(body, &LabourCommercialBody::proposalAccepted, this, [this](const LabourExtensionProposal &proposal) {
+        editWeek(proposal.role.id, proposal.week.weekStart, proposal);
+    });
+    connect(body, &LabourCommercialBody::weekTapped, this,
+            [this](const QString &roleId, const QDate &week) { editWeek(roleId, week); });
+    connect(body, &LabourCommercialBody::ratesRequested, this, [this](const QString &roleId) {
+        if (m_session) {
+            editCommercialRates(roleId, m_session->selectedStatementId());
+        }
+    });
+    connect(body, &LabourCommercialBody::addRoleRequested, this, &ProjectLabourModelPage::addRole);
+    connect(body, &LabourCommercialBody::actualWeekChosen, this, [this](std::optional<QString> key) {
+        m_actualWeek = std::move(key);
+        if (m_commercial) {
+            m_commercial->refresh();
+        }
+    });
+    connect(body, &LabourCommercialBody::addActualRequested, this,
+            [this](const QDate &week) { editActualEntry(QString(), week); });
+    connect(body, &LabourCommercialBody::editActualRequested, this, [this](const QString &id) { editActualEntry(id); });
+    connect(body, &LabourCommercialBody::deleteActualRequested, this, &ProjectLabourModelPage::deleteActualEntry);
+    connect(body, &LabourCommercialBody::addForecastRequested, this, [this] { editForecastOverride(std::nullopt); });
+    connect(body, &LabourCommercialBody::editForecastRequested, this,
+            [this](const LabourForecastLine &line) { editForecastOverride(line); });
+    connect(body, &LabourCommercialBody::deleteForecastRequested, this,
+            &ProjectLabourModelPage::deleteForecastOverride);
+    m_commercial = body;
+    column->addWidget(body);
+    return holder;
 }
 
 QList<QDate> ProjectLabourModelPage::projectWeeks() const {
@@ -361,8 +416,211 @@ void ProjectLabourModelPage::modelChanged() {
     const QList<QDate> weeks = projectWeeks();
     if (m_operations && !weeks.isEmpty()) {
         m_operations->refresh(weeks);
+    } else if (m_commercial && !weeks.isEmpty()) {
+        m_commercial->refresh();
     } else {
         rebuild(); // the body changes shape: the schedule appears or gives way to the dates panel
+    }
+}
+
+void ProjectLabourModelPage::selectStatement(const QString &statementId) {
+    if (!m_session || !m_session->isEditable() || statementId.isEmpty()) {
+        return;
+    }
+    m_session->selectStatement(statementId);
+    if (m_commercial) {
+        m_commercial->refresh();
+    }
+}
+
+void ProjectLabourModelPage::declineProposal(const LabourExtensionProposal &proposal) {
+    if (!m_session || !m_session->isEditable()) {
+        return;
+    }
+    // Only the review is recorded: no plan week is written.
+    reviewLabourExtension(m_session->model(), m_session->selectedStatementId(), proposal);
+    modelChanged();
+}
+
+void ProjectLabourModelPage::editCommercialRates(const QString &roleId, const QString &statementId) {
+    async::detach(runEditRates(this, roleId, statementId), QCoreApplication::instance(), lcLabour);
+}
+
+QCoro::Task<> ProjectLabourModelPage::runEditRates(QPointer<ProjectLabourModelPage> page, QString roleId,
+                                                   QString statementId) {
+    if (!page || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    const LabourRolePlan *role = page->m_session->model().roleById(roleId);
+    if (!role) {
+        co_return;
+    }
+    const std::optional<LabourRoleCosting> costing =
+        co_await showBudgetRatesDialog(page, role->name, role->costing(statementId));
+    if (!page || !costing || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    // The role may have gone while the dialog was open.
+    for (LabourRolePlan &plan : page->m_session->model().roles) {
+        if (plan.id == roleId) {
+            plan.costings.insert(statementId, *costing);
+            page->modelChanged();
+            co_return;
+        }
+    }
+}
+
+void ProjectLabourModelPage::editActualEntry(const QString &entryId, const QDate &initialWeek) {
+    async::detach(runEditActual(this, entryId, initialWeek), QCoreApplication::instance(), lcLabour);
+}
+
+void ProjectLabourModelPage::deleteActualEntry(const QString &entryId) {
+    async::detach(runDeleteActual(this, entryId), QCoreApplication::instance(), lcLabour);
+}
+
+void ProjectLabourModelPage::editForecastOverride(std::optional<LabourForecastLine> line) {
+    async::detach(runEditForecast(this, std::move(line)), QCoreApplication::instance(), lcLabour);
+}
+
+void ProjectLabourModelPage::deleteForecastOverride(const LabourForecastLine &line) {
+    async::detach(runDeleteForecast(this, line), QCoreApplication::instance(), lcLabour);
+}
+
+namespace {
+
+std::optional<LabourActualEntry> lmpEntry(const ProjectLabourModel &model, const QString &entryId) {
+    for (const LabourActualEntry &entry : model.actualEntries) {
+        if (entry.id == entryId) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList lmpRoleNames(const ProjectLabourModel &model) {
+    QStringList names;
+    for (const LabourRolePlan &role : model.roles) {
+        names.append(role.name);
+    }
+    return names;
+}
+
+} // namespace
+
+QCoro::Task<> ProjectLabourModelPage::runEditActual(QPointer<ProjectLabourModelPage> page, QString entryId,
+                                                    QDate initialWeek) {
+    if (!page || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    const ProjectLabourModel &model = page->m_session->model();
+    const QString statementId = page->m_session->selectedStatementId();
+    const std::optional<LabourActualEntry> entry = entryId.isEmpty() ? std::nullopt : lmpEntry(model, entryId);
+    if (!entryId.isEmpty() && !entry) {
+        co_return;
+    }
+    LabourActualDialogRequest request;
+    request.editing = entry.has_value();
+    request.roleNames = lmpRoleNames(model);
+    request.today = page->m_session->today();
+    LabourActualForm &start = request.start;
+    if (entry) {
+        const LabourRolePlan *role = entry->sourceRoleId ? model.roleById(*entry->sourceRoleId) : nullptr;
+        start.trade = role ? role->name : entry->tradeName;
+        start.operative = entry->operativeName;
+        start.agencyName = entry->agencyName;
+        start.notes = entry->notes;
+        start.hours = labourDecimalText(entry->hours);
+        start.rate = labourDecimalText(entry->hourlyRate);
+        start.week = entry->weekStart;
+        start.agency = entry->isAgency;
+    } else {
+        start.week = initialWeek.isValid() ? initialWeek : labourMondayOf(request.today);
+    }
+    const std::optional<LabourActualForm> form = co_await showActualLabourDialog(page, std::move(request));
+    if (!page || !form || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    saveLabourActualEntry(page->m_session->model(), statementId, *form, entry);
+    page->modelChanged();
+}
+
+QCoro::Task<> ProjectLabourModelPage::runDeleteActual(QPointer<ProjectLabourModelPage> page, QString entryId) {
+    if (!page || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    const std::optional<LabourActualEntry> entry = lmpEntry(page->m_session->model(), entryId);
+    if (!entry) {
+        co_return;
+    }
+    // The question quotes the entry's stored trade, whatever its role is called now.
+    const QString message = QStringLiteral("Remove ") + entry->operativeName + QStringLiteral(" \u00B7 ") +
+                            entry->tradeName + QStringLiteral(" \u00B7 ") +
+                            labourMoney(penceOf(entry->hours * entry->hourlyRate)) + u'?';
+    const bool confirmed =
+        co_await showConfirmLabourRemovalDialog(page, QStringLiteral("Delete actual labour entry?"), message);
+    if (!page || !confirmed || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    if (deleteLabourActualEntry(page->m_session->model(), entryId)) {
+        page->modelChanged();
+    }
+}
+
+QCoro::Task<> ProjectLabourModelPage::runEditForecast(QPointer<ProjectLabourModelPage> page,
+                                                      std::optional<LabourForecastLine> line) {
+    if (!page || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    const ProjectLabourModel &model = page->m_session->model();
+    const QString statementId = page->m_session->selectedStatementId();
+    const LabourForecastOverride *found = line ? labourOverrideOf(model, *line) : nullptr;
+    const QDate nextWeek = labourMondayOf(page->m_session->today()).addDays(7);
+    LabourForecastDialogRequest request;
+    request.editing = line.has_value();
+    request.roleNames = lmpRoleNames(model);
+    request.firstWeek = nextWeek;
+    LabourForecastForm &start = request.start;
+    start.trade = line ? line->tradeName : QString();
+    start.operatives = line ? QString::number(line->quantity) : QStringLiteral("1");
+    start.weeklyHours =
+        line && line->quantity != 0 ? labourDecimalText(line->hours / line->quantity) : QStringLiteral("40");
+    start.rate = line ? labourDecimalText(line->hourlyRate) : QString();
+    start.agencyName = found ? found->agencyName : QString();
+    start.notes = found ? found->notes : QString();
+    start.week = line ? line->weekStart : nextWeek;
+    start.agency = found ? found->isAgency : line ? line->isAgency : false;
+    const QList<QDate> weeks = page->projectWeeks();
+    request.lastDay = !weeks.isEmpty() && weeks.last() > start.week ? weeks.last().addDays(6) : start.week.addDays(365);
+    const std::optional<LabourForecastForm> form = co_await showForecastLabourDialog(page, std::move(request));
+    if (!page || !form || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    saveLabourForecastOverride(page->m_session->model(), statementId, *form, line);
+    page->modelChanged();
+}
+
+QCoro::Task<> ProjectLabourModelPage::runDeleteForecast(QPointer<ProjectLabourModelPage> page,
+                                                        LabourForecastLine line) {
+    if (!page || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    const LabourForecastOverride *found = labourOverrideOf(page->m_session->model(), line);
+    if (!found) {
+        co_return; // gone meanwhile
+    }
+    const bool extra = !found->sourceRoleId.has_value();
+    const QString title =
+        extra ? QStringLiteral("Delete extra forecast?") : QStringLiteral("Restore predicted forecast?");
+    const QString message =
+        extra ? QStringLiteral("Remove this extra ") + line.tradeName + QStringLiteral(" forecast from the week?")
+              : QStringLiteral("Remove this manual override and return to the original predicted ") + line.tradeName +
+                    QStringLiteral(" allowance for this week?");
+    const bool confirmed = co_await showConfirmLabourRemovalDialog(page, title, message);
+    if (!page || !confirmed || !page->m_session || !page->m_session->isEditable()) {
+        co_return;
+    }
+    if (deleteLabourForecastOverride(page->m_session->model(), line)) {
+        page->modelChanged();
     }
 }
 
@@ -449,11 +707,12 @@ QCoro::Task<> ProjectLabourModelPage::runEditWeek(QPointer<ProjectLabourModelPag
     };
     if (extension && !priced()) {
         // An extension week is priced at the type's rates: they are asked for first.
-        if (!page->m_options.openRates) {
-            co_return;
+        if (page->m_options.openRates) {
+            const auto openRates = page->m_options.openRates;
+            co_await openRates(page, roleId, statementId);
+        } else {
+            co_await runEditRates(page, roleId, statementId);
         }
-        const auto openRates = page->m_options.openRates;
-        co_await openRates(page, roleId, statementId);
         if (!page || !page->m_session || !page->m_session->isEditable() || !priced()) {
             co_return;
         }

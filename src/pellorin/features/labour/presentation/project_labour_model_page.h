@@ -3,6 +3,7 @@
 #include "core/session/access_records.h"
 #include "features/labour/data/labour_model_session.h"
 #include "features/labour/domain/labour_commercial_plan.h"
+#include "features/labour/domain/labour_forecast.h"
 #include "features/projects/domain/project.h"
 #include "state/async_value.h"
 
@@ -22,6 +23,7 @@ namespace pellorin {
 namespace state {
 class ProviderContainer;
 }
+class LabourCommercialBody;
 class LabourOperationsBody;
 class PellorinButton;
 
@@ -43,8 +45,8 @@ public:
         std::optional<QString> returnPath;
         // Set when the opener wants the back control to close the page.
         std::function<void()> onBack;
-        // The budget rates dialog of a labour type in a statement, opened before an extension week
-        // of a type without rates; none: such a week cannot be edited.
+        // Opens the budget rates of a labour type in a statement before an extension week of a type
+        // without rates is edited; none: the page's own budget rates dialog.
         std::function<QCoro::Task<>(QWidget *parent, QString roleId, QString statementId)> openRates;
     };
 
@@ -58,6 +60,8 @@ public:
     QWidget *body() const { return m_body; }
     // The operations view's body; null in the commercial view, without weeks and before a model.
     LabourOperationsBody *operationsBody() const;
+    // The commercial view's body; null in the operations view, without weeks and before a model.
+    LabourCommercialBody *commercialView() const;
     PellorinButton *pdfButton() const;
     // The weeks either view shows, from the working model, the calendar and the project's dates.
     QList<QDate> projectWeeks() const;
@@ -69,6 +73,18 @@ public:
     void editWeek(const QString &roleId, const QDate &week,
                   std::optional<LabourExtensionProposal> proposal = std::nullopt);
     void downloadOperationsPdf();
+    // The commercial view's operations.
+    void selectStatement(const QString &statementId);
+    void declineProposal(const LabourExtensionProposal &proposal);
+    void editCommercialRates(const QString &roleId, const QString &statementId);
+    // `entryId` empty: a new entry starting on `initialWeek` (invalid: the current week).
+    void editActualEntry(const QString &entryId, const QDate &initialWeek = {});
+    void deleteActualEntry(const QString &entryId);
+    // None: an extra forecast.
+    void editForecastOverride(std::optional<LabourForecastLine> line);
+    void deleteForecastOverride(const LabourForecastLine &line);
+    // The actual labour log's selected week; none: all weeks.
+    std::optional<QString> actualWeek() const { return m_actualWeek; }
 
 private:
     void attach(state::ProviderContainer &container);
@@ -89,6 +105,11 @@ private:
     static QCoro::Task<> runDeleteRole(QPointer<ProjectLabourModelPage> page, QString roleId);
     static QCoro::Task<> runEditWeek(QPointer<ProjectLabourModelPage> page, QString roleId, QDate week,
                                      std::optional<LabourExtensionProposal> proposal);
+    static QCoro::Task<> runEditRates(QPointer<ProjectLabourModelPage> page, QString roleId, QString statementId);
+    static QCoro::Task<> runEditActual(QPointer<ProjectLabourModelPage> page, QString entryId, QDate initialWeek);
+    static QCoro::Task<> runDeleteActual(QPointer<ProjectLabourModelPage> page, QString entryId);
+    static QCoro::Task<> runEditForecast(QPointer<ProjectLabourModelPage> page, std::optional<LabourForecastLine> line);
+    static QCoro::Task<> runDeleteForecast(QPointer<ProjectLabourModelPage> page, LabourForecastLine line);
     static QCoro::Task<> runDownloadPdf(QPointer<ProjectLabourModelPage> page, Project project);
 
     Options m_options;
@@ -102,6 +123,8 @@ private:
     QPointer<PellorinButton> m_save;
     QPointer<PellorinButton> m_pdf;
     QPointer<LabourOperationsBody> m_operations;
+    QPointer<LabourCommercialBody> m_commercial;
+    std::optional<QString> m_actualWeek;
     bool m_pdfBusy = false;
     QString m_stateText;
     QString m_signature;
