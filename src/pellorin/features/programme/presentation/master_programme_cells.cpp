@@ -4,6 +4,7 @@
 #include "core/theme/metrics.h"
 #include "features/programme/domain/master_programme_labels.h"
 #include "features/programme/domain/master_programme_people.h"
+#include "features/programme/presentation/master_programme_resource_cells.h"
 
 #include <QLinearGradient>
 #include <QLocale>
@@ -291,6 +292,39 @@ void paintGanttCell(QPainter &painter, const QStyleOptionViewItem &option, const
     }
 }
 
+// A resources mark, how many fields the project has filled in and the first two, and a chevron
+// when there is a dialog to open.
+void paintResourceCell(QPainter &painter, const QStyleOptionViewItem &option, const MasterProgrammeLine &line,
+                       const MasterProgrammeCellContext &context) {
+    const ResourceSummary summary = resourceSummary(context.resources, line.row.project.id);
+    const bool opens = !context.resources.columns.isEmpty();
+    const int width = columnWidth(MasterProgrammeColumn::siteResources);
+    const QPalette &colours = option.palette;
+    const QRect mark(12, 22, 20, 20);
+    painter.setPen(colours.color(QPalette::PlaceholderText));
+    painter.setFont(sized(option.font, 1.0, true));
+    painter.drawText(mark, Qt::AlignCenter, QStringLiteral("▤"));
+    const int textLeft = 40;
+    const int textWidth = width - textLeft - (opens ? 32 : 12);
+    painter.setFont(sized(option.font, 0.9, summary.filled > 0));
+    painter.setPen(colours.color(summary.filled > 0 ? QPalette::Text : QPalette::PlaceholderText));
+    const QFontMetrics first(painter.font());
+    painter.drawText(QRect(textLeft, 20, textWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                     first.elidedText(summary.firstLine, Qt::ElideRight, textWidth));
+    if (!summary.secondLine.isEmpty()) {
+        painter.setFont(sized(option.font, 0.8));
+        painter.setPen(colours.color(QPalette::PlaceholderText));
+        const QFontMetrics second(painter.font());
+        painter.drawText(QRect(textLeft, 44, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                         second.elidedText(summary.secondLine, Qt::ElideRight, textWidth));
+    }
+    if (opens) {
+        painter.setFont(sized(option.font, 1.0, true));
+        painter.setPen(colours.color(QPalette::PlaceholderText));
+        painter.drawText(QRect(width - 28, 0, 20, masterProgrammeLineHeight), Qt::AlignCenter, QStringLiteral("›"));
+    }
+}
+
 } // namespace
 
 QColor masterProgrammeStatusColor(ProjectStatus status) {
@@ -345,6 +379,9 @@ MasterProgrammeTarget masterProgrammeTargetAt(MasterProgrammeColumn column, cons
         return startClickable(context) ? MasterProgrammeTarget::startDate : MasterProgrammeTarget::line;
     case MasterProgrammeColumn::finish:
         return finishClickable(line, context) ? MasterProgrammeTarget::finishDate : MasterProgrammeTarget::line;
+    case MasterProgrammeColumn::siteResources:
+        // Without columns there is nothing to open: the press is the line's.
+        return context.resources.columns.isEmpty() ? MasterProgrammeTarget::line : MasterProgrammeTarget::siteResources;
     default: return MasterProgrammeTarget::line;
     }
 }
@@ -439,7 +476,7 @@ void paintMasterProgrammeCell(QPainter &painter, const QStyleOptionViewItem &opt
         break;
     }
     case MasterProgrammeColumn::deliveryTeam: paintTeamCell(painter, option, line); break;
-    case MasterProgrammeColumn::siteResources: break;
+    case MasterProgrammeColumn::siteResources: paintResourceCell(painter, option, line, context); break;
     case MasterProgrammeColumn::health: paintHealthCell(painter, option, line); break;
     case MasterProgrammeColumn::start:
         paintDateCell(painter, option, line.row.start, startClickable(context), width);

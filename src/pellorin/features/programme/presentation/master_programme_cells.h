@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/programme/data/master_programme_resource_repository.h"
 #include "features/programme/domain/master_programme_timeline.h"
 
 #include <QColor>
@@ -50,6 +51,8 @@ struct MasterProgrammeCellContext {
     TimelineWindow window;
     QDate today;
     bool canEdit = false;
+    // The company's own resource columns and every project's values in them.
+    MasterProgrammeResourceData resources;
 };
 
 QColor masterProgrammeStatusColor(ProjectStatus status);

@@ -1,6 +1,7 @@
 #include "features/programme/presentation/master_programme_table.h"
 
 #include "core/theme/master_programme_palette.h"
+#include "features/programme/presentation/master_programme_resource_cells.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -118,6 +119,16 @@ protected:
             painter.setPen(colours.color(QPalette::Text));
             const Qt::Alignment align =
                 which == MasterProgrammeColumn::health ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
+            if (which == MasterProgrammeColumn::siteResources) {
+                // One line, leaving room for the column menu when there is one.
+                const MasterProgrammeCellContext &context = m_model->context();
+                const bool menu = context.canEdit && !context.resources.columns.isEmpty();
+                const QRect room = cell.adjusted(0, 0, menu ? -28 : 0, 0);
+                painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                                 painter.fontMetrics().elidedText(resourceHeaderCaption(context.resources.columns),
+                                                                  Qt::ElideRight, room.width()));
+                continue;
+            }
             painter.drawText(cell, align | Qt::TextWordWrap, columnCaption(which));
         }
         const TimelineWindow &window = m_model->context().window;
@@ -245,6 +256,29 @@ MasterProgrammeTableView::MasterProgrammeTableView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     horizontalScrollBar()->setFixedHeight(scrollBarThickness);
     viewport()->setCursor(Qt::PointingHandCursor);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeResourceHeaderWidget(); });
+}
+
+void MasterProgrammeTableView::setResourceHeaderWidget(QWidget *widget) {
+    delete m_resourceHeaderWidget;
+    m_resourceHeaderWidget = widget;
+    if (widget) {
+        widget->setParent(horizontalHeader()->viewport());
+        placeResourceHeaderWidget();
+        widget->show();
+    }
+}
+
+void MasterProgrammeTableView::placeResourceHeaderWidget() {
+    if (!m_resourceHeaderWidget) {
+        return;
+    }
+    const int column = int(MasterProgrammeColumn::siteResources);
+    const QSize size = m_resourceHeaderWidget->sizeHint().boundedTo(QSize(28, 28));
+    const int right = horizontalHeader()->sectionViewportPosition(column) + horizontalHeader()->sectionSize(column);
+    const int top = masterProgrammeGroupBandHeight +
+                    (masterProgrammeHeaderHeight - masterProgrammeGroupBandHeight - size.height()) / 2;
+    m_resourceHeaderWidget->setGeometry(right - size.width() - 6, top, size.width(), size.height());
 }
 
 int MasterProgrammeTableView::fullHeight() const {

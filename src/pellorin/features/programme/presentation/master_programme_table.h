@@ -3,6 +3,7 @@
 #include "features/programme/presentation/master_programme_cells.h"
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QTableView>
 
 namespace pellorin {
@@ -44,6 +45,10 @@ public:
                      MasterProgrammeTarget target = MasterProgrammeTarget::line) const;
     // The height that shows every line without a vertical scroll.
     int fullHeight() const;
+    // Lays `widget` (the column menu; none removes it) over the header at the right end of the
+    // site resources caption; the table owns it from then on.
+    void setResourceHeaderWidget(QWidget *widget);
+    QWidget *resourceHeaderWidget() const { return m_resourceHeaderWidget; }
 
 Q_SIGNALS:
     void targetPressed(const QString &projectId, MasterProgrammeTarget target, const QRect &globalRect);
@@ -61,8 +66,11 @@ private:
     };
     Hit hitAt(const QPoint &viewportPoint) const;
 
+    void placeResourceHeaderWidget();
+
     MasterProgrammeTableModel *m_model;
     QPersistentModelIndex m_pressed;
+    QPointer<QWidget> m_resourceHeaderWidget;
 };
 
 } // namespace pellorin
