@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace pellorin {
@@ -55,6 +56,47 @@ QCoro::Task<> saveThroughPage(QPointer<MasterProgrammePage> page, MasterProgramm
     }
     auto save = page->saveResourceValue(std::move(column), std::move(row), std::move(value));
     co_await std::move(save);
+}
+
+// A key's colour: a dot, not text, so that it carries no words to read.
+class LegendDot : public QWidget {
+public:
+    explicit LegendDot(QColor colour) : m_colour(colour) { setFixedSize(10, 10); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor m_colour;
+};
+
+// The chart's key: what the bar's colour and its border say.
+QWidget *legendRow() {
+    namespace mpp = masterprogrammepalette;
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("masterProgrammeLegend"));
+    auto *layout = new FlowLayout(row, space::groups);
+    const std::array<std::pair<QString, QRgb>, 4> entries{
+        {{QStringLiteral("Bar colour: Site Manager"), mpp::siteManagerLegend},
+         {QStringLiteral("On / ahead of plan"), mpp::onOrAhead},
+         {QStringLiteral("Behind planned progress"), mpp::behind},
+         {QStringLiteral("No progress report submitted"), mpp::noReport}}};
+    for (const auto &[text, colour] : entries) {
+        auto *entry = new QWidget;
+        auto *line = new QHBoxLayout(entry);
+        line->setContentsMargins(insets::flush);
+        line->setSpacing(space::tight);
+        line->addWidget(new LegendDot(QColor::fromRgba(colour)));
+        line->addWidget(roleLabel(text, QStringLiteral("muted"), false));
+        layout->addWidget(entry);
+    }
+    return row;
 }
 
 } // namespace
@@ -75,10 +117,10 @@ MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
     connect(m_teamPlan, &QPushButton::clicked, this,
             [this] { go(QStringLiteral("/master-programme/site-deployment-plan")); });
     m_refresh = outlinedButton(QStringLiteral("Refresh"), QStringLiteral("refresh"));
+    // The rows only: leave and the company's columns keep what they have.
     connect(m_refresh, &QPushButton::clicked, this, [this] {
         if (m_container) {
             m_container->invalidate(companyMasterProgrammeProvider);
-            m_container->invalidate(companyResourceLeaveProvider);
         }
     });
 
@@ -121,7 +163,7 @@ MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
     auto *controls = new FlowLayout(m_controls, space::related);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("masterProgrammeSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search projects, people, status or dates"));
+    m_search->setPlaceholderText(QStringLiteral("Search projects, job numbers or team members"));
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(280);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -170,6 +212,7 @@ MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
         controls->addWidget(button);
     }
     content->addWidget(m_controls);
+    content->addWidget(legendRow());
 
     m_message = roleLabel(QString(), QStringLiteral("muted"));
     m_message->setObjectName(QStringLiteral("masterProgrammeMessage"));
@@ -259,6 +302,7 @@ void MasterProgrammePage::attach(state::ProviderContainer &container) {
         if (m_container) {
             m_container->invalidate(companyMasterProgrammeProvider);
             m_container->invalidate(companyResourceLeaveProvider);
+            m_container->invalidate(masterProgrammeResourceDataProvider);
         }
     });
 }
@@ -366,7 +410,7 @@ void MasterProgrammePage::rebuildTeamChoices() {
     }
     for (const ResourcePersonFilter &filter : masterProgrammeTeamFilters(m_rows.value())) {
         const QString role = resourceRoleName(filter.role);
-        m_team->addItem(filter.name + QStringLiteral(" (") + role + QStringLiteral(")"),
+        m_team->addItem(role + QStringLiteral(" · ") + filter.name,
                         QStringList{QString::number(int(filter.role)), filter.name});
         if (m_view.rows.team && *m_view.rows.team == filter) {
             m_team->setCurrentIndex(m_team->count() - 1);
