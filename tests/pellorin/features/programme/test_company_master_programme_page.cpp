@@ -511,6 +511,21 @@ private Q_SLOTS:
         QCOMPARE(savedStarts, savedTaskStart.isEmpty() ? QStringList() : QStringList{savedTaskStart});
     }
 
+    // A detailed programme drives the completion: the edit only says so, with nothing opened or written.
+    void completionFollowsTheDetailedProgramme() {
+        MasterPageFixture f;
+        f.rows[1].hasProgramme = true;
+        auto backend = std::make_shared<FakeAccountsBackend>();
+        state::setState(f.container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        auto edit = f.page->editCompletionDate(QStringLiteral("p2"));
+        QCOMPARE(f.message(), QStringLiteral("Completion is controlled by the latest activity end date in the "
+                                             "detailed project programme."));
+        QVERIFY(!f.page->findChild<QDialog *>(QStringLiteral("pellorinDatePicker")));
+        QCOMPARE(backend->calls.size(), 0);
+    }
+
     void resourceSummaryCountsFilledFields_data() {
         QTest::addColumn<QStringList>("values"); // one per column, in column order
         QTest::addColumn<QString>("first");
