@@ -111,17 +111,34 @@ void drawWrapped(QPainter &painter, const QRectF &rect, const QString &text, int
     layout.endLayout();
 }
 
-void drawPill(QPainter &painter, const QRectF &rect, const QColor &color, const QString &text, bool dropDown) {
+// A state colour deepened toward the text colour, so that words written in it stay readable on a
+// tint of it in either look.
+QColor stateInk(const QColor &state, const QPalette &palette) {
+    const QColor text = palette.color(QPalette::Text);
+    const auto mix = [](int a, int b) { return int(a * 0.45 + b * 0.55); };
+    return QColor(mix(state.red(), text.red()), mix(state.green(), text.green()), mix(state.blue(), text.blue()));
+}
+
+// Secondary words of a cell: quieter than the text, still readable.
+QColor quietInk(const QPalette &palette) {
+    const QColor text = palette.color(QPalette::Text);
+    const QColor base = palette.color(QPalette::Base);
+    const auto mix = [](int a, int b) { return int(a * 0.75 + b * 0.25); };
+    return QColor(mix(text.red(), base.red()), mix(text.green(), base.green()), mix(text.blue(), base.blue()));
+}
+
+void drawPill(QPainter &painter, const QRectF &rect, const QColor &color, const QString &text, bool dropDown,
+              const QPalette &palette) {
     painter.setPen(QPen(cellOpacity(color, 0.55), 1));
     painter.setBrush(cellOpacity(color, 0.14));
     painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), rect.height() / 2, rect.height() / 2);
-    painter.setPen(color.darker(125));
+    painter.setPen(stateInk(color, palette));
     QRectF textRect = rect.adjusted(space::related, 0, dropDown ? -space::groups : -space::related, 0);
     painter.drawText(textRect, Qt::AlignCenter,
                      painter.fontMetrics().elidedText(text, Qt::ElideRight, int(textRect.width())));
     if (dropDown) {
         const QPointF tip(rect.right() - 10, rect.center().y() + 2);
-        painter.setBrush(color.darker(125));
+        painter.setBrush(stateInk(color, palette));
         painter.setPen(Qt::NoPen);
         painter.drawPolygon(QPolygonF{tip + QPointF(-4, -4), tip + QPointF(4, -4), tip});
     }
@@ -152,11 +169,12 @@ void paintProjectCell(QPainter &painter, const QStyleOptionViewItem &option, con
     painter.setFont(sized(option.font, 1.0, true));
     drawWrapped(painter, nameRect, line.row.project.projectName, 2);
     painter.setFont(sized(option.font, 0.85));
-    painter.setPen(option.palette.color(QPalette::PlaceholderText));
+    painter.setPen(quietInk(option.palette));
     painter.drawText(jobRect, Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("Job no. ") + masterProgrammeJobNumber(line.row.project));
     painter.setFont(sized(option.font, 0.8, true));
-    drawPill(painter, statusPillRect, status, masterProgrammeStatusLabel(line.row.project.status), context.canEdit);
+    drawPill(painter, statusPillRect, status, masterProgrammeStatusLabel(line.row.project.status), context.canEdit,
+             option.palette);
 
     // The actions menu's three dots.
     painter.setPen(Qt::NoPen);
@@ -180,12 +198,12 @@ void paintTeamCell(QPainter &painter, const QStyleOptionViewItem &option, const 
         painter.setBrush(cellOpacity(color, 0.18));
         painter.drawRoundedRect(badge, 4, 4);
         painter.setFont(sized(option.font, 0.75, true));
-        painter.setPen(color.darker(120));
+        painter.setPen(stateInk(color, option.palette));
         painter.drawText(badge, Qt::AlignCenter, chipCode(chip));
         const QString name = masterProgrammeChipName(chip, line);
         const bool unassigned = name == QStringLiteral("Not assigned");
         painter.setFont(sized(option.font, 0.9));
-        painter.setPen(option.palette.color(unassigned ? QPalette::PlaceholderText : QPalette::Text));
+        painter.setPen(unassigned ? quietInk(option.palette) : option.palette.color(QPalette::Text));
         const QRectF textRect = rect.adjusted(badge.width() + 10, 0, -space::related, 0);
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(name, Qt::ElideRight, int(textRect.width())));
@@ -472,7 +490,8 @@ void paintMasterProgrammeCell(QPainter &painter, const QStyleOptionViewItem &opt
     case MasterProgrammeColumn::purchaseOrder: {
         const PurchaseOrderStatus status = purchaseOrderStatusFromStored(line.row.project.purchaseOrderReference);
         painter.setFont(sized(option.font, 0.8, true));
-        drawPill(painter, purchaseOrderRect, purchaseOrderColor(status), purchaseOrderStatusLabel(status), false);
+        drawPill(painter, purchaseOrderRect, purchaseOrderColor(status), purchaseOrderStatusLabel(status), false,
+                 option.palette);
         break;
     }
     case MasterProgrammeColumn::deliveryTeam: paintTeamCell(painter, option, line); break;

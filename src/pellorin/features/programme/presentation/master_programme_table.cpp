@@ -264,6 +264,11 @@ void MasterProgrammeTableView::setResourceHeaderWidget(QWidget *widget) {
     m_resourceHeaderWidget = widget;
     if (widget) {
         widget->setParent(horizontalHeader()->viewport());
+        // It sits on the header's own painting, so it writes in the header's text colour.
+        QPalette colours = widget->palette();
+        colours.setColor(QPalette::ButtonText, palette().color(QPalette::Text));
+        colours.setColor(QPalette::WindowText, palette().color(QPalette::Text));
+        widget->setPalette(colours);
         placeResourceHeaderWidget();
         widget->show();
     }
