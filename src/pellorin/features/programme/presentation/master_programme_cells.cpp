@@ -256,7 +256,7 @@ void paintDateCell(QPainter &painter, const QStyleOptionViewItem &option, const 
 }
 
 void paintGanttCell(QPainter &painter, const QStyleOptionViewItem &option, const MasterProgrammeLine &line,
-                    const MasterProgrammeCellContext &context) {
+                    const MasterProgrammeCellContext &context, const GanttCellLayout &cell) {
     const double width = columnWidth(MasterProgrammeColumn::gantt);
     for (int week = 0; week < TimelineWindow::weekCount; ++week) {
         const QRectF column(context.window.weekLeft(week, width), 0, context.window.weekWidth(week, width),
@@ -267,7 +267,6 @@ void paintGanttCell(QPainter &painter, const QStyleOptionViewItem &option, const
         painter.setPen(QPen(QColor::fromRgba(mpp::rule), 1));
         painter.drawLine(column.topLeft(), column.bottomLeft());
     }
-    const GanttCellLayout cell = ganttOf(line, context);
     if (cell.hasBar) {
         const QColor progress = projectProgressColor(cell.performance);
         const QRectF bar(cell.barLeft, GanttCellLayout::barTop, cell.barWidth, GanttCellLayout::barHeight);
@@ -476,7 +475,8 @@ QString masterProgrammeHoverText(MasterProgrammeColumn column, const QPoint &poi
 }
 
 void paintMasterProgrammeCell(QPainter &painter, const QStyleOptionViewItem &option, MasterProgrammeColumn column,
-                              const MasterProgrammeLine &line, const MasterProgrammeCellContext &context) {
+                              const MasterProgrammeLine &line, const MasterProgrammeCellContext &context,
+                              const GanttCellLayout *gantt) {
     const int width = columnWidth(column);
     painter.save();
     painter.translate(option.rect.topLeft());
@@ -503,7 +503,9 @@ void paintMasterProgrammeCell(QPainter &painter, const QStyleOptionViewItem &opt
     case MasterProgrammeColumn::finish:
         paintDateCell(painter, option, line.row.finish, finishClickable(line, context), width);
         break;
-    case MasterProgrammeColumn::gantt: paintGanttCell(painter, option, line, context); break;
+    case MasterProgrammeColumn::gantt:
+        paintGanttCell(painter, option, line, context, gantt ? *gantt : ganttOf(line, context));
+        break;
     }
     painter.setPen(QPen(QColor::fromRgba(mpp::rule), 1));
     painter.drawLine(cell.bottomLeft(), cell.bottomRight());

@@ -72,7 +72,9 @@ QString masterProgrammeHoverText(MasterProgrammeColumn column, const QPoint &poi
 // A chip's name: trimmed, "Not assigned" when blank.
 QString masterProgrammeChipName(MasterProgrammeTarget chip, const MasterProgrammeLine &line);
 
+// `gantt`, when given, is the line's chart as already worked out for this context.
 void paintMasterProgrammeCell(QPainter &painter, const QStyleOptionViewItem &option, MasterProgrammeColumn column,
-                              const MasterProgrammeLine &line, const MasterProgrammeCellContext &context);
+                              const MasterProgrammeLine &line, const MasterProgrammeCellContext &context,
+                              const GanttCellLayout *gantt = nullptr);
 
 } // namespace pellorin

@@ -61,8 +61,9 @@ public:
         }
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
-        paintMasterProgrammeCell(*painter, cell, tableColumn(index.column()), m_model->lines().at(index.row()),
-                                 m_model->context());
+        const MasterProgrammeColumn column = tableColumn(index.column());
+        paintMasterProgrammeCell(*painter, cell, column, m_model->lines().at(index.row()), m_model->context(),
+                                 column == MasterProgrammeColumn::gantt ? &m_model->ganttLayout(index.row()) : nullptr);
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override {
         return {masterProgrammeColumnWidths.at(size_t(index.column())), masterProgrammeLineHeight};
@@ -189,12 +190,22 @@ QVariant MasterProgrammeTableModel::data(const QModelIndex &index, int role) con
     }
     case MasterProgrammeColumn::start: return QLocale::c().toString(line.row.start, QStringLiteral("dd MMM yy"));
     case MasterProgrammeColumn::finish: return QLocale::c().toString(line.row.finish, QStringLiteral("dd MMM yy"));
-    case MasterProgrammeColumn::gantt:
-        return ganttCellLayout(line.row, line.cover, m_context.window, m_context.today,
-                               masterProgrammeColumnWidths.at(size_t(MasterProgrammeColumn::gantt)))
-            .hoverText;
+    case MasterProgrammeColumn::gantt: return ganttLayout(index.row()).hoverText;
     default: return {};
     }
+}
+
+const GanttCellLayout &MasterProgrammeTableModel::ganttLayout(int row) const {
+    if (m_gantt.size() != m_lines.size()) {
+        m_gantt = QList<std::optional<GanttCellLayout>>(m_lines.size());
+    }
+    std::optional<GanttCellLayout> &kept = m_gantt[row];
+    if (!kept) {
+        const MasterProgrammeLine &line = m_lines.at(row);
+        kept = ganttCellLayout(line.row, line.cover, m_context.window, m_context.today,
+                               masterProgrammeColumnWidths.at(size_t(MasterProgrammeColumn::gantt)));
+    }
+    return *kept;
 }
 
 void MasterProgrammeTableModel::setLines(const QList<MasterProgrammeLine> &lines) {
@@ -202,6 +213,7 @@ void MasterProgrammeTableModel::setLines(const QList<MasterProgrammeLine> &lines
     for (qsizetype index = 0; sameProjects && index < lines.size(); ++index) {
         sameProjects = lines.at(index).row.project.id == m_lines.at(index).row.project.id;
     }
+    m_gantt.clear();
     if (!sameProjects) {
         beginResetModel();
         m_lines = lines;
@@ -216,6 +228,7 @@ void MasterProgrammeTableModel::setLines(const QList<MasterProgrammeLine> &lines
 
 void MasterProgrammeTableModel::setContext(const MasterProgrammeCellContext &context) {
     m_context = context;
+    m_gantt.clear();
     if (!m_lines.isEmpty()) {
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     }

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <optional>
+
 namespace pellorin {
 
 // The master programme's lines as an item model: one row per project, one column per table column.
@@ -25,10 +27,14 @@ public:
     const QList<MasterProgrammeLine> &lines() const { return m_lines; }
     const MasterProgrammeCellContext &context() const { return m_context; }
     int rowOf(const QString &projectId) const;
+    // The line's chart for the current context, worked out on its first paint and kept until the
+    // lines or the context change, so a repaint only draws.
+    const GanttCellLayout &ganttLayout(int row) const;
 
 private:
     QList<MasterProgrammeLine> m_lines;
     MasterProgrammeCellContext m_context;
+    mutable QList<std::optional<GanttCellLayout>> m_gantt;
 };
 
 // The table itself: a fixed 2671-wide grid under a two-band header, scrolled sideways as one piece.
