@@ -602,6 +602,8 @@ private Q_SLOTS:
                    "set_project_current_valuation(p_project_id uuid, p_value numeric)",
                    "set_tender_workflow_step(p_tender_id uuid, p_step text, p_status text, p_note text)",
                    "shift_programme_task_dates(p_project_id uuid, p_days integer)",
+                   "shift_project_schedule(p_project_id uuid, p_days integer, p_new_start date, p_new_completion "
+                   "date, p_status text, p_read_start date)",
                    "submit_commercial_review(p_project_id uuid, p_token text, p_statement_json jsonb)",
                    "submit_project_action_review(p_project_id uuid, p_token text, p_responder text, p_signature text, "
                    "p_updates jsonb)",

@@ -1,9 +1,15 @@
 // The company master programme page as a user meets it: who may add projects, what the search,
 // filters and week controls show, and where a line leads.
 
+#include "async/wait_for.h"
+#include "core/errors/app_error.h"
 #include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
 #include "features/programme/data/company_programme_providers.h"
+#include "features/programme/data/master_programme_data_providers.h"
+#include "features/programme/data/programme_providers.h"
+#include "features/programme/presentation/custom_resource_value_cell.h"
+#include "features/programme/presentation/master_programme_resource_cells.h"
 #include "features/programme/domain/master_programme_timeline.h"
 #include "features/programme/presentation/master_programme_page.h"
 #include "features/programme/presentation/master_programme_table.h"
@@ -16,6 +22,7 @@
 #include "fake_accounts_backend.h"
 #include "features/projects/domain/project_status.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QJsonArray>
@@ -28,6 +35,7 @@
 
 #include "composed_app.h"
 #include "event_turns.h"
+#include "fake_programme_remote.h"
 #include "fake_navigation.h"
 #include "programme_test_helpers.h"
 #include "test_registry.h"
@@ -57,6 +65,47 @@ std::optional<WorkspaceMember> pageMember(CompanyRole role, bool programmeRight 
     return member;
 }
 
+// The company's columns as the backend holds them, and every write the page makes; a value write
+// may be told to fail.
+class PageColumnsRemote : public MasterProgrammeResourceRemote {
+public:
+    QJsonArray columns;
+    QJsonArray values;
+    QStringList writes;
+    bool valueWriteFails = false;
+
+    QCoro::Task<QJsonArray> selectColumns(QString) override { co_return columns; }
+    QCoro::Task<QJsonArray> selectValues(QString) override { co_return values; }
+    QCoro::Task<> insertColumn(QJsonObject row) override {
+        writes << "insert " + row.value("name").toString() + " at " + QString::number(row.value("position").toInt());
+        co_return;
+    }
+    QCoro::Task<> deleteColumn(QString id) override {
+        writes << "delete column " + id;
+        co_return;
+    }
+    QCoro::Task<> upsertValue(QJsonObject row) override {
+        if (valueWriteFails) {
+            throw AppError(QStringLiteral("The network is down."));
+        }
+        writes << "upsert " + row.value("column_id").toString() + "/" + row.value("project_id").toString() + "=" +
+                      row.value("value").toString();
+        co_return;
+    }
+    QCoro::Task<> deleteValue(QString column, QString project) override {
+        writes << "delete value " + column + "/" + project;
+        co_return;
+    }
+};
+
+QJsonObject pageColumn(const QString &id, const QString &name, int position) {
+    return {{"id", id}, {"name", name}, {"position", position}};
+}
+
+QJsonObject pageValue(const QString &column, const QString &project, const QString &value) {
+    return {{"column_id", column}, {"project_id", project}, {"value", value}};
+}
+
 class MasterPageFixture {
 public:
     testing::AppContainer container;
@@ -71,6 +120,7 @@ public:
     int formsOpened = 0;
     bool formOpen = false;
     std::optional<QString> formWorkspace;
+    std::shared_ptr<PageColumnsRemote> columns = std::make_shared<PageColumnsRemote>();
 
     MasterPageFixture() {
         container.overrideProvider(
@@ -103,6 +153,10 @@ public:
                          co_await QCoro::sleepFor(std::chrono::milliseconds(5));
                      }
                  }});
+        container.overrideProvider(
+            masterProgrammeResourceRepositoryProvider,
+            state::Provider<std::shared_ptr<MasterProgrammeResourceRepository>>(
+                [r = columns](state::Ref &) { return std::make_shared<MasterProgrammeResourceRepository>(r); }));
         state::attachProviderContainer(&host, &container);
         AppNavigation::setCurrent(&navigation);
         host.resize(1400, 900);
@@ -328,6 +382,286 @@ private Q_SLOTS:
         confirm->accept();
         QTRY_COMPARE(f.message(), QStringLiteral("The project could not be deleted. Only a company administrator can "
                                                  "delete a project."));
+    }
+
+    // The start cell moves the whole programme: the document is worked out first, then one
+    // procedure moves task rows, dates, status and cover, then the document is saved.
+    void startDateMovesTheWholeProgramme_data() {
+        QTest::addColumn<ProjectStatus>("status");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("chosen");
+        QTest::addColumn<QString>("document"); // "" none, else the stored text
+        QTest::addColumn<bool>("procedureFails");
+        QTest::addColumn<QString>("confirmation");   // "" no dialog
+        QTest::addColumn<QString>("sentStatus");     // "" no procedure call
+        QTest::addColumn<QString>("savedTaskStart"); // "" no document saved
+        QTest::addColumn<QString>("message");
+        const QString document = QStringLiteral(R"({"tasks":[{"id":"t1","startDate":"2025-03-03T00:00:00.000"}]})");
+        QTest::newRow("31 days later across the clock change")
+            << ProjectStatus::active << day(2025, 3, 1) << day(2025, 4, 1) << document << false
+            << "Mill Lane will move by 31 days later.\n\nStart: 01 Apr 2025\nCompletion: 28 Jul 2025\n\nEvery "
+               "programme activity and baseline date will move by the same amount."
+            << "Active"
+            << "2025-04-03T00:00:00.000"
+            << "Mill Lane moved 31 days later.";
+        QTest::newRow("one day earlier") << ProjectStatus::active << day(2025, 3, 1) << day(2025, 2, 28) << QString()
+                                         << false << "Mill Lane will move by 1 day earlier."
+                                         << "Active" << QString() << "Mill Lane moved 1 day earlier.";
+        const QDate today = QDate::currentDate();
+        QTest::newRow("planned moved into the past starts")
+            << ProjectStatus::planned << today.addDays(10) << today.addDays(-5) << QString() << false << "Mill Lane"
+            << "Active" << QString() << "Mill Lane moved 15 days earlier.";
+        QTest::newRow("planned moved further out stays planned")
+            << ProjectStatus::planned << today.addDays(10) << today.addDays(20) << QString() << false << "Mill Lane"
+            << "Planned" << QString() << "Mill Lane moved 10 days later.";
+        QTest::newRow("same start does nothing")
+            << ProjectStatus::active << day(2025, 3, 1) << day(2025, 3, 1) << document << false << QString()
+            << QString() << QString() << QString();
+        QTest::newRow("a document that is not JSON stops everything")
+            << ProjectStatus::active << day(2025, 3, 1) << day(2025, 4, 1) << "{not json" << false << "Mill Lane"
+            << QString() << QString()
+            << "Programme dates could not be moved. The saved programme could not be read: unterminated object";
+        QTest::newRow("a refused procedure saves no document")
+            << ProjectStatus::active << day(2025, 3, 1) << day(2025, 4, 1) << document << true << "Mill Lane"
+            << "Active" << QString() << "Programme dates could not be moved. The project's dates changed meanwhile.";
+    }
+    void startDateMovesTheWholeProgramme() {
+        QFETCH(ProjectStatus, status);
+        QFETCH(QDate, start);
+        QFETCH(QDate, chosen);
+        QFETCH(QString, document);
+        QFETCH(bool, procedureFails);
+        QFETCH(QString, confirmation);
+        QFETCH(QString, sentStatus);
+        QFETCH(QString, savedTaskStart);
+        QFETCH(QString, message);
+        MasterPageFixture f;
+        f.rows[1].project.status = status;
+        f.rows[1].project.projectStartDate = start;
+        f.rows[1].start = start;
+        auto backend = std::make_shared<FakeAccountsBackend>();
+        state::setState(f.container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
+        backend->answer = [&](const BackendCall &call) -> QJsonValue {
+            if (procedureFails) {
+                throw backend::PostgrestError(QStringLiteral("40001"),
+                                              QStringLiteral("The project's dates changed meanwhile."), {}, {}, 409);
+            }
+            return QJsonObject{{"id", call.values.value("p_project_id")},
+                               {"project_name", "Mill Lane"},
+                               {"status", call.values.value("p_status")},
+                               {"project_start_date", call.values.value("p_new_start")}};
+        };
+        auto remote = std::make_shared<programme_testing::FakeProgrammeRemote>();
+        remote->answer = [&](const ProgrammeRowRead &) {
+            return document.isEmpty() ? QJsonArray() : QJsonArray{QJsonObject{{"state_json", document}}};
+        };
+        f.container.overrideProvider(programmeRemoteProvider,
+                                     state::Provider<std::shared_ptr<ProgrammeRemote>>(
+                                         [remote](state::Ref &) { return std::shared_ptr<ProgrammeRemote>(remote); }));
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        MasterProgrammeTableView *table = f.page->table();
+        const QRect cell = table->targetRect(QStringLiteral("p2"), MasterProgrammeColumn::start);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QDialog *picker = nullptr;
+        QTRY_VERIFY((picker = f.page->findChild<QDialog *>(QStringLiteral("pellorinDatePicker"))));
+        picker->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"))->setSelectedDate(chosen);
+        picker->accept();
+        if (confirmation.isEmpty()) {
+            testing::runQueuedWork(5);
+            QVERIFY(!f.page->findChild<QDialog *>(QStringLiteral("masterProgrammeConfirm")));
+        } else {
+            QDialog *confirm = nullptr;
+            QTRY_VERIFY((confirm = f.page->findChild<QDialog *>(QStringLiteral("masterProgrammeConfirm"))));
+            QCOMPARE(confirm->windowTitle(), QStringLiteral("Move the full project programme?"));
+            QStringList texts;
+            for (QLabel *label : confirm->findChildren<QLabel *>()) {
+                texts << label->text();
+            }
+            QVERIFY2(texts.join('|').contains(confirmation), qPrintable(texts.join('|')));
+            confirm->accept();
+        }
+        if (message.isEmpty()) {
+            testing::runQueuedWork(5);
+        } else {
+            QTRY_COMPARE(f.message(), message);
+        }
+        QStringList procedures;
+        for (const BackendCall &call : backend->calls) {
+            procedures << call.target + " " + call.values.value("p_status").toString();
+        }
+        QCOMPARE(procedures,
+                 sentStatus.isEmpty() ? QStringList() : QStringList{"shift_project_schedule " + sentStatus});
+        // The upload inserts or updates the row; either carries the moved document.
+        QList<QJsonObject> written;
+        for (const auto &insert : remote->inserts) {
+            written << insert.second;
+        }
+        for (const auto &update : remote->updates) {
+            written << update.values;
+        }
+        QStringList savedStarts;
+        for (const QJsonObject &values : written) {
+            QJsonValue state = values.value("state_json");
+            if (state.isString()) {
+                state = QJsonDocument::fromJson(state.toString().toUtf8()).object();
+            }
+            savedStarts << state.toObject().value("tasks").toArray().first().toObject().value("startDate").toString();
+        }
+        QCOMPARE(savedStarts, savedTaskStart.isEmpty() ? QStringList() : QStringList{savedTaskStart});
+    }
+
+    // A detailed programme drives the completion: the edit only says so, with nothing opened or written.
+    void completionFollowsTheDetailedProgramme() {
+        MasterPageFixture f;
+        f.rows[1].hasProgramme = true;
+        auto backend = std::make_shared<FakeAccountsBackend>();
+        state::setState(f.container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        auto edit = f.page->editCompletionDate(QStringLiteral("p2"));
+        QCOMPARE(f.message(), QStringLiteral("Completion is controlled by the latest activity end date in the "
+                                             "detailed project programme."));
+        QVERIFY(!f.page->findChild<QDialog *>(QStringLiteral("pellorinDatePicker")));
+        QCOMPARE(backend->calls.size(), 0);
+    }
+
+    void resourceSummaryCountsFilledFields_data() {
+        QTest::addColumn<QStringList>("values"); // one per column, in column order
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("nothing filled") << QStringList{"", "  ", ""} << "No resources recorded" << QString();
+        QTest::newRow("first and third, blank second")
+            << QStringList{"2 vans", "   ", "Yes"} << "2 resource fields active"
+            << "Plant: 2 vans  •  Welfare: Yes";
+        QTest::newRow("one filled") << QStringList{"", "", "Yes"} << "1 resource field active"
+                                    << "Welfare: Yes";
+        QTest::newRow("three filled, two shown")
+            << QStringList{"2 vans", "Scaffold", "Yes"} << "3 resource fields active"
+            << "Plant: 2 vans  •  Access: Scaffold";
+    }
+    void resourceSummaryCountsFilledFields() {
+        QFETCH(QStringList, values);
+        MasterProgrammeResourceData data;
+        data.columns = {{"c1", "Plant"}, {"c2", "Access"}, {"c3", "Welfare"}};
+        for (qsizetype index = 0; index < values.size(); ++index) {
+            data.values[data.columns.at(index).id]["p1"] = values.at(index);
+        }
+        const ResourceSummary summary = resourceSummary(data, "p1");
+        QTEST(summary.firstLine, "first");
+        QTEST(summary.secondLine, "second");
+        QCOMPARE(resourceHeaderCaption(data.columns), QStringLiteral("Plant  •  Access  •  Welfare"));
+        QCOMPARE(resourceHeaderCaption({}), QStringLiteral("No resource fields"));
+    }
+
+    // The resources cell opens the project's fields only when the company has columns; an editor
+    // edits them there, a reader only reads them.
+    void siteResourcesDialogFollowsTheEditorFlag_data() {
+        QTest::addColumn<bool>("editor");
+        QTest::addColumn<bool>("hasColumns");
+        QTest::newRow("editor") << true << true;
+        QTest::newRow("reader") << false << true;
+        QTest::newRow("no columns") << true << false;
+    }
+    void siteResourcesDialogFollowsTheEditorFlag() {
+        QFETCH(bool, editor);
+        QFETCH(bool, hasColumns);
+        MasterPageFixture f;
+        f.member = pageMember(editor ? CompanyRole::manager : CompanyRole::user);
+        if (hasColumns) {
+            f.columns->columns = {pageColumn("c2", "Welfare", 1), pageColumn("c1", "Plant", 0)};
+            f.columns->values = {pageValue("c1", "p2", "2 vans")};
+        }
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        QTRY_COMPARE(f.page->table()->lines()->context().resources.columns.size(), hasColumns ? 2 : 0);
+        // The column menus are an editor's, and the header's only when there are columns to remove.
+        QCOMPARE(f.page->columnMenu() != nullptr, editor);
+        QCOMPARE(f.page->table()->resourceHeaderWidget() != nullptr, editor && hasColumns);
+        MasterProgrammeTableView *table = f.page->table();
+        const QRect cell = table->targetRect(QStringLiteral("p2"), MasterProgrammeColumn::siteResources);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        if (!hasColumns) {
+            testing::runQueuedWork(5);
+            QVERIFY(!f.page->findChild<QDialog *>(QStringLiteral("masterProgrammeSiteResources")));
+            QCOMPARE(f.navigation.log, QStringList({"go /projects/p2/programme"}));
+            return;
+        }
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = f.page->findChild<QDialog *>(QStringLiteral("masterProgrammeSiteResources"))));
+        QCOMPARE(f.navigation.log, QStringList());
+        const auto cells = dialog->findChildren<CustomResourceValueCell *>();
+        QCOMPARE(cells.size(), 2);
+        QStringList names;
+        for (const CustomResourceValueCell *valueCell : cells) {
+            names << valueCell->objectName();
+            QCOMPARE(valueCell->field()->isEnabled(), editor);
+        }
+        QCOMPARE(names, QStringList({"dialog:c2:p2:", "dialog:c1:p2:2 vans"}));
+        if (editor) {
+            // Each cell saves on its own, trimmed; the dialog's "Done" only closes it.
+            QLineEdit *field = cells.first()->field();
+            field->setText(QStringLiteral(" Yes "));
+            Q_EMIT field->editingFinished();
+            QTRY_COMPARE(f.columns->writes, QStringList({"upsert c2/p2=Yes"}));
+        }
+        dialog->accept();
+        QTRY_VERIFY(!f.page->findChild<QDialog *>(QStringLiteral("masterProgrammeSiteResources")));
+    }
+
+    void columnEditsWriteAndReport() {
+        MasterPageFixture f;
+        f.columns->columns = {pageColumn("c2", "Welfare", 1), pageColumn("c1", "Plant", 0)};
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        QTRY_COMPARE(f.page->table()->lines()->context().resources.columns.size(), 2);
+
+        // A name with spaces around it goes in trimmed, after the columns there are.
+        auto add = f.page->addResourceColumn();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = f.page->findChild<QDialog *>(QStringLiteral("masterProgrammeAddColumn"))));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("resourceColumnName"));
+        name->setText(QStringLiteral("   "));
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(dialog->isVisible()); // a blank name keeps it open
+        name->setText(QStringLiteral("  H&S team "));
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_COMPARE(f.message(), QStringLiteral("H&S team was added to this company programme."));
+        QCOMPARE(f.columns->writes, QStringList({"insert H&S team at 2"}));
+
+        auto remove = f.page->removeResourceColumn({"c1", "Plant"});
+        QDialog *confirm = nullptr;
+        QTRY_VERIFY((confirm = f.page->findChild<QDialog *>(QStringLiteral("masterProgrammeConfirm"))));
+        QCOMPARE(confirm->windowTitle(), QStringLiteral("Remove Plant?"));
+        confirm->accept();
+        QTRY_COMPARE(f.message(), QStringLiteral("Plant was removed."));
+        QCOMPARE(f.columns->writes.last(), QStringLiteral("delete column c1"));
+
+        // A value that cannot be saved says so and reaches the cell that asked, which keeps the text.
+        f.columns->valueWriteFails = true;
+        QString passedBack;
+        try {
+            async::waitForTask(f.page->saveResourceValue({"c2", "Welfare"}, f.rows.at(0), QStringLiteral("Yes")));
+        } catch (const AppError &error) {
+            passedBack = error.message();
+        }
+        QCOMPARE(passedBack, QStringLiteral("The network is down."));
+        QCOMPARE(f.message(), QStringLiteral("Welfare could not be saved. The network is down."));
+    }
+
+    void summaryTilesCountEveryRow() {
+        MasterPageFixture f;
+        f.rows[2].finish = day(2025, 9, 30);
+        f.rows[0].start = day(2025, 1, 6);
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        QCOMPARE(f.page->summaryValues(), QStringList({"3", "1", "1", "1", "06 Jan 25 – 30 Sep 25"}));
+        // The search narrows the lines, never the tiles.
+        QTest::keyClicks(f.page->searchField(), QStringLiteral("nothing like it"));
+        QCOMPARE(f.page->summaryValues().first(), QStringLiteral("3"));
+        f.rows.clear();
+        QTest::mouseClick(f.page->refreshButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.page->summaryValues(), QStringList({"0", "0", "0", "0", "No dates"}));
     }
 
     void weekControlsMoveByWholeWeeks() {

@@ -69,6 +69,20 @@ QString SiteManagerCoverStorage::localKey(const QString &workspaceId) {
     return QStringLiteral("pellorin.masterProgramme.siteManagerCover.v1.") + workspaceId;
 }
 
+QCoro::Task<> SiteManagerCoverStorage::shiftLocalSiteManagerCover(QString projectId, QString workspaceId, int days) {
+    const QString key = localKey(workspaceId);
+    SiteManagerCoverMap cover = localCover(key);
+    const auto periods = cover.find(projectId);
+    if (days == 0 || periods == cover.end()) {
+        co_return;
+    }
+    for (SiteManagerCoverPeriod &period : *periods) {
+        period.startDate = period.startDate.addDays(days);
+        period.endDate = period.endDate.addDays(days);
+    }
+    co_await keepCoverCopy(key, cover);
+}
+
 QCoro::Task<SiteManagerCoverMap> SiteManagerCoverStorage::loadSiteManagerCoverPeriods(QString workspaceId) {
     const QString key = localKey(workspaceId);
     if (m_remote) {

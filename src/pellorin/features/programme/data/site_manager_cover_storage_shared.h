@@ -34,6 +34,10 @@ public:
     QCoro::Task<> saveSiteManagerCoverPeriods(QList<SiteManagerCoverPeriod> periods, QString projectId,
                                               QString workspaceId);
 
+    // The local copy after the backend moved the project's cover by `days` itself: the project's
+    // periods move the same way, keeping their managers. A settings-store failure is thrown.
+    static QCoro::Task<> shiftLocalSiteManagerCover(QString projectId, QString workspaceId, int days);
+
     static QString localKey(const QString &workspaceId);
 
 private:

@@ -4,6 +4,7 @@
 #include "core/theme/metrics.h"
 #include "features/programme/domain/master_programme_labels.h"
 #include "features/programme/domain/master_programme_people.h"
+#include "features/programme/presentation/master_programme_resource_cells.h"
 
 #include <QLinearGradient>
 #include <QLocale>
@@ -110,17 +111,34 @@ void drawWrapped(QPainter &painter, const QRectF &rect, const QString &text, int
     layout.endLayout();
 }
 
-void drawPill(QPainter &painter, const QRectF &rect, const QColor &color, const QString &text, bool dropDown) {
+// A state colour deepened toward the text colour, so that words written in it stay readable on a
+// tint of it in either look.
+QColor stateInk(const QColor &state, const QPalette &palette) {
+    const QColor text = palette.color(QPalette::Text);
+    const auto mix = [](int a, int b) { return int(a * 0.45 + b * 0.55); };
+    return QColor(mix(state.red(), text.red()), mix(state.green(), text.green()), mix(state.blue(), text.blue()));
+}
+
+// Secondary words of a cell: quieter than the text, still readable.
+QColor quietInk(const QPalette &palette) {
+    const QColor text = palette.color(QPalette::Text);
+    const QColor base = palette.color(QPalette::Base);
+    const auto mix = [](int a, int b) { return int(a * 0.75 + b * 0.25); };
+    return QColor(mix(text.red(), base.red()), mix(text.green(), base.green()), mix(text.blue(), base.blue()));
+}
+
+void drawPill(QPainter &painter, const QRectF &rect, const QColor &color, const QString &text, bool dropDown,
+              const QPalette &palette) {
     painter.setPen(QPen(cellOpacity(color, 0.55), 1));
     painter.setBrush(cellOpacity(color, 0.14));
     painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), rect.height() / 2, rect.height() / 2);
-    painter.setPen(color.darker(125));
+    painter.setPen(stateInk(color, palette));
     QRectF textRect = rect.adjusted(space::related, 0, dropDown ? -space::groups : -space::related, 0);
     painter.drawText(textRect, Qt::AlignCenter,
                      painter.fontMetrics().elidedText(text, Qt::ElideRight, int(textRect.width())));
     if (dropDown) {
         const QPointF tip(rect.right() - 10, rect.center().y() + 2);
-        painter.setBrush(color.darker(125));
+        painter.setBrush(stateInk(color, palette));
         painter.setPen(Qt::NoPen);
         painter.drawPolygon(QPolygonF{tip + QPointF(-4, -4), tip + QPointF(4, -4), tip});
     }
@@ -151,11 +169,12 @@ void paintProjectCell(QPainter &painter, const QStyleOptionViewItem &option, con
     painter.setFont(sized(option.font, 1.0, true));
     drawWrapped(painter, nameRect, line.row.project.projectName, 2);
     painter.setFont(sized(option.font, 0.85));
-    painter.setPen(option.palette.color(QPalette::PlaceholderText));
+    painter.setPen(quietInk(option.palette));
     painter.drawText(jobRect, Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("Job no. ") + masterProgrammeJobNumber(line.row.project));
     painter.setFont(sized(option.font, 0.8, true));
-    drawPill(painter, statusPillRect, status, masterProgrammeStatusLabel(line.row.project.status), context.canEdit);
+    drawPill(painter, statusPillRect, status, masterProgrammeStatusLabel(line.row.project.status), context.canEdit,
+             option.palette);
 
     // The actions menu's three dots.
     painter.setPen(Qt::NoPen);
@@ -179,12 +198,12 @@ void paintTeamCell(QPainter &painter, const QStyleOptionViewItem &option, const 
         painter.setBrush(cellOpacity(color, 0.18));
         painter.drawRoundedRect(badge, 4, 4);
         painter.setFont(sized(option.font, 0.75, true));
-        painter.setPen(color.darker(120));
+        painter.setPen(stateInk(color, option.palette));
         painter.drawText(badge, Qt::AlignCenter, chipCode(chip));
         const QString name = masterProgrammeChipName(chip, line);
         const bool unassigned = name == QStringLiteral("Not assigned");
         painter.setFont(sized(option.font, 0.9));
-        painter.setPen(option.palette.color(unassigned ? QPalette::PlaceholderText : QPalette::Text));
+        painter.setPen(unassigned ? quietInk(option.palette) : option.palette.color(QPalette::Text));
         const QRectF textRect = rect.adjusted(badge.width() + 10, 0, -space::related, 0);
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                          painter.fontMetrics().elidedText(name, Qt::ElideRight, int(textRect.width())));
@@ -237,7 +256,7 @@ void paintDateCell(QPainter &painter, const QStyleOptionViewItem &option, const 
 }
 
 void paintGanttCell(QPainter &painter, const QStyleOptionViewItem &option, const MasterProgrammeLine &line,
-                    const MasterProgrammeCellContext &context) {
+                    const MasterProgrammeCellContext &context, const GanttCellLayout &cell) {
     const double width = columnWidth(MasterProgrammeColumn::gantt);
     for (int week = 0; week < TimelineWindow::weekCount; ++week) {
         const QRectF column(context.window.weekLeft(week, width), 0, context.window.weekWidth(week, width),
@@ -248,7 +267,6 @@ void paintGanttCell(QPainter &painter, const QStyleOptionViewItem &option, const
         painter.setPen(QPen(QColor::fromRgba(mpp::rule), 1));
         painter.drawLine(column.topLeft(), column.bottomLeft());
     }
-    const GanttCellLayout cell = ganttOf(line, context);
     if (cell.hasBar) {
         const QColor progress = projectProgressColor(cell.performance);
         const QRectF bar(cell.barLeft, GanttCellLayout::barTop, cell.barWidth, GanttCellLayout::barHeight);
@@ -288,6 +306,39 @@ void paintGanttCell(QPainter &painter, const QStyleOptionViewItem &option, const
     if (cell.todayLine) {
         painter.setPen(QPen(QColor::fromRgba(mpp::todayLine), 1.5));
         painter.drawLine(QPointF(*cell.todayLine, 0), QPointF(*cell.todayLine, masterProgrammeLineHeight));
+    }
+}
+
+// A resources mark, how many fields the project has filled in and the first two, and a chevron
+// when there is a dialog to open.
+void paintResourceCell(QPainter &painter, const QStyleOptionViewItem &option, const MasterProgrammeLine &line,
+                       const MasterProgrammeCellContext &context) {
+    const ResourceSummary summary = resourceSummary(context.resources, line.row.project.id);
+    const bool opens = !context.resources.columns.isEmpty();
+    const int width = columnWidth(MasterProgrammeColumn::siteResources);
+    const QPalette &colours = option.palette;
+    const QRect mark(12, 22, 20, 20);
+    painter.setPen(colours.color(QPalette::PlaceholderText));
+    painter.setFont(sized(option.font, 1.0, true));
+    painter.drawText(mark, Qt::AlignCenter, QStringLiteral("▤"));
+    const int textLeft = 40;
+    const int textWidth = width - textLeft - (opens ? 32 : 12);
+    painter.setFont(sized(option.font, 0.9, summary.filled > 0));
+    painter.setPen(colours.color(summary.filled > 0 ? QPalette::Text : QPalette::PlaceholderText));
+    const QFontMetrics first(painter.font());
+    painter.drawText(QRect(textLeft, 20, textWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                     first.elidedText(summary.firstLine, Qt::ElideRight, textWidth));
+    if (!summary.secondLine.isEmpty()) {
+        painter.setFont(sized(option.font, 0.8));
+        painter.setPen(colours.color(QPalette::PlaceholderText));
+        const QFontMetrics second(painter.font());
+        painter.drawText(QRect(textLeft, 44, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                         second.elidedText(summary.secondLine, Qt::ElideRight, textWidth));
+    }
+    if (opens) {
+        painter.setFont(sized(option.font, 1.0, true));
+        painter.setPen(colours.color(QPalette::PlaceholderText));
+        painter.drawText(QRect(width - 28, 0, 20, masterProgrammeLineHeight), Qt::AlignCenter, QStringLiteral("›"));
     }
 }
 
@@ -345,6 +396,9 @@ MasterProgrammeTarget masterProgrammeTargetAt(MasterProgrammeColumn column, cons
         return startClickable(context) ? MasterProgrammeTarget::startDate : MasterProgrammeTarget::line;
     case MasterProgrammeColumn::finish:
         return finishClickable(line, context) ? MasterProgrammeTarget::finishDate : MasterProgrammeTarget::line;
+    case MasterProgrammeColumn::siteResources:
+        // Without columns there is nothing to open: the press is the line's.
+        return context.resources.columns.isEmpty() ? MasterProgrammeTarget::line : MasterProgrammeTarget::siteResources;
     default: return MasterProgrammeTarget::line;
     }
 }
@@ -421,7 +475,8 @@ QString masterProgrammeHoverText(MasterProgrammeColumn column, const QPoint &poi
 }
 
 void paintMasterProgrammeCell(QPainter &painter, const QStyleOptionViewItem &option, MasterProgrammeColumn column,
-                              const MasterProgrammeLine &line, const MasterProgrammeCellContext &context) {
+                              const MasterProgrammeLine &line, const MasterProgrammeCellContext &context,
+                              const GanttCellLayout *gantt) {
     const int width = columnWidth(column);
     painter.save();
     painter.translate(option.rect.topLeft());
@@ -435,11 +490,12 @@ void paintMasterProgrammeCell(QPainter &painter, const QStyleOptionViewItem &opt
     case MasterProgrammeColumn::purchaseOrder: {
         const PurchaseOrderStatus status = purchaseOrderStatusFromStored(line.row.project.purchaseOrderReference);
         painter.setFont(sized(option.font, 0.8, true));
-        drawPill(painter, purchaseOrderRect, purchaseOrderColor(status), purchaseOrderStatusLabel(status), false);
+        drawPill(painter, purchaseOrderRect, purchaseOrderColor(status), purchaseOrderStatusLabel(status), false,
+                 option.palette);
         break;
     }
     case MasterProgrammeColumn::deliveryTeam: paintTeamCell(painter, option, line); break;
-    case MasterProgrammeColumn::siteResources: break;
+    case MasterProgrammeColumn::siteResources: paintResourceCell(painter, option, line, context); break;
     case MasterProgrammeColumn::health: paintHealthCell(painter, option, line); break;
     case MasterProgrammeColumn::start:
         paintDateCell(painter, option, line.row.start, startClickable(context), width);
@@ -447,7 +503,9 @@ void paintMasterProgrammeCell(QPainter &painter, const QStyleOptionViewItem &opt
     case MasterProgrammeColumn::finish:
         paintDateCell(painter, option, line.row.finish, finishClickable(line, context), width);
         break;
-    case MasterProgrammeColumn::gantt: paintGanttCell(painter, option, line, context); break;
+    case MasterProgrammeColumn::gantt:
+        paintGanttCell(painter, option, line, context, gantt ? *gantt : ganttOf(line, context));
+        break;
     }
     painter.setPen(QPen(QColor::fromRgba(mpp::rule), 1));
     painter.drawLine(cell.bottomLeft(), cell.bottomRight());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/programme/data/master_programme_resource_repository.h"
 #include "features/programme/domain/master_programme_timeline.h"
 
 #include <QColor>
@@ -50,6 +51,8 @@ struct MasterProgrammeCellContext {
     TimelineWindow window;
     QDate today;
     bool canEdit = false;
+    // The company's own resource columns and every project's values in them.
+    MasterProgrammeResourceData resources;
 };
 
 QColor masterProgrammeStatusColor(ProjectStatus status);
@@ -69,7 +72,9 @@ QString masterProgrammeHoverText(MasterProgrammeColumn column, const QPoint &poi
 // A chip's name: trimmed, "Not assigned" when blank.
 QString masterProgrammeChipName(MasterProgrammeTarget chip, const MasterProgrammeLine &line);
 
+// `gantt`, when given, is the line's chart as already worked out for this context.
 void paintMasterProgrammeCell(QPainter &painter, const QStyleOptionViewItem &option, MasterProgrammeColumn column,
-                              const MasterProgrammeLine &line, const MasterProgrammeCellContext &context);
+                              const MasterProgrammeLine &line, const MasterProgrammeCellContext &context,
+                              const GanttCellLayout *gantt = nullptr);
 
 } // namespace pellorin

@@ -6,6 +6,8 @@
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/text_labels.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -54,6 +56,41 @@ QCoro::Task<bool> confirmMasterProgrammeEdit(QWidget *context, QString title, QS
     DialogResult finished(dialog);
     dialog->open();
     co_return co_await finished == QDialog::Accepted;
+}
+
+QCoro::Task<std::optional<QString>> askResourceColumnName(QWidget *context) {
+    auto *dialog = new DialogFrame(context, QStringLiteral("Add resource column"), 420);
+    dialog->setObjectName(QStringLiteral("masterProgrammeAddColumn"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *label = new QLabel(QStringLiteral("Column name"));
+    auto *field = new QLineEdit;
+    field->setObjectName(QStringLiteral("resourceColumnName"));
+    field->setPlaceholderText(QStringLiteral("e.g. H&S team, Workshop or Electrical"));
+    label->setBuddy(field);
+    dialog->content()->addWidget(label);
+    dialog->content()->addWidget(field);
+    dialog->addRejectButton(QStringLiteral("Cancel"));
+    PellorinButton *add = dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Add column"));
+    // Only a name that is not blank closes the dialog.
+    add->disconnect(dialog);
+    const QPointer<DialogFrame> guard(dialog);
+    const auto submit = [guard, field] {
+        if (guard && !field->text().trimmed().isEmpty()) {
+            guard->accept();
+        }
+    };
+    QObject::connect(add, &QPushButton::clicked, dialog, submit);
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, submit);
+    auto name = std::make_shared<QString>();
+    QObject::connect(dialog, &QDialog::accepted, dialog, [name, field] { *name = field->text().trimmed(); });
+    DialogResult finished(dialog);
+    dialog->open();
+    field->setFocus();
+    const int outcome = co_await finished;
+    if (outcome != QDialog::Accepted || name->isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return *name;
 }
 
 } // namespace pellorin

@@ -19,5 +19,7 @@ QCoro::Task<std::optional<ProjectStatus>> chooseMasterProgrammeStatus(QWidget *c
 // A yes/no question with "Cancel" and the confirming button; `danger` draws it in the danger colour.
 QCoro::Task<bool> confirmMasterProgrammeEdit(QWidget *context, QString title, QString text, QString confirmLabel,
                                              bool danger = false);
+// "Add resource column": the trimmed name typed, none when cancelled. A blank name keeps it open.
+QCoro::Task<std::optional<QString>> askResourceColumnName(QWidget *context);
 
 } // namespace pellorin

@@ -9,10 +9,16 @@
 #include "features/programme/data/company_programme_providers.h"
 #include "features/programme/data/programme_logging.h"
 #include "features/programme/data/master_programme_data_providers.h"
+#include "features/programme/data/programme_providers.h"
+#include "features/programme/domain/master_programme_links.h"
+#include "features/programme/domain/master_programme_moves.h"
 #include "features/programme/domain/master_programme_labels.h"
 #include "features/programme/domain/master_programme_timeline.h"
 #include "features/programme/domain/site_manager_cover.h"
+#include "core/theme/master_programme_palette.h"
 #include "features/programme/presentation/master_programme_dialogs.h"
+#include "features/programme/presentation/master_programme_resource_cells.h"
+#include "features/programme/presentation/resource_column_menu.h"
 #include "features/programme/presentation/master_programme_table.h"
 #include "features/projects/domain/project_update.h"
 #include "features/projects/data/projects_providers.h"
@@ -34,6 +40,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace pellorin {
@@ -41,6 +48,56 @@ namespace pellorin {
 namespace {
 
 const QString routeHere = QStringLiteral("/master-programme");
+
+QCoro::Task<> saveThroughPage(QPointer<MasterProgrammePage> page, MasterProgrammeResourceColumn column,
+                              MasterProgrammeProjectRow row, QString value) {
+    if (!page) {
+        co_return;
+    }
+    auto save = page->saveResourceValue(std::move(column), std::move(row), std::move(value));
+    co_await std::move(save);
+}
+
+// A key's colour: a dot, not text, so that it carries no words to read.
+class LegendDot : public QWidget {
+public:
+    explicit LegendDot(QColor colour) : m_colour(colour) { setFixedSize(10, 10); }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor m_colour;
+};
+
+// The chart's key: what the bar's colour and its border say.
+QWidget *legendRow() {
+    namespace mpp = masterprogrammepalette;
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("masterProgrammeLegend"));
+    auto *layout = new FlowLayout(row, space::groups);
+    const std::array<std::pair<QString, QRgb>, 4> entries{
+        {{QStringLiteral("Bar colour: Site Manager"), mpp::siteManagerLegend},
+         {QStringLiteral("On / ahead of plan"), mpp::onOrAhead},
+         {QStringLiteral("Behind planned progress"), mpp::behind},
+         {QStringLiteral("No progress report submitted"), mpp::noReport}}};
+    for (const auto &[text, colour] : entries) {
+        auto *entry = new QWidget;
+        auto *line = new QHBoxLayout(entry);
+        line->setContentsMargins(insets::flush);
+        line->setSpacing(space::tight);
+        line->addWidget(new LegendDot(QColor::fromRgba(colour)));
+        line->addWidget(roleLabel(text, QStringLiteral("muted"), false));
+        layout->addWidget(entry);
+    }
+    return row;
+}
 
 } // namespace
 
@@ -51,16 +108,19 @@ MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
     m_addProject = primaryButton(QStringLiteral("Add project"), QStringLiteral("add"));
     m_addProject->setObjectName(QStringLiteral("masterProgrammeAddProject"));
     connect(m_addProject, &QPushButton::clicked, this, [this] { async::detach(openProjectForm(), this, lcProgramme); });
+    m_columnMenuHolder = new QWidget;
+    auto *menuLayout = new QHBoxLayout(m_columnMenuHolder);
+    menuLayout->setContentsMargins(insets::flush);
     m_resourcePlan = outlinedButton(QStringLiteral("Resource Plan"), QStringLiteral("groups"));
     connect(m_resourcePlan, &QPushButton::clicked, this, [this] { go(QStringLiteral("/master-programme/resources")); });
     m_teamPlan = outlinedButton(QStringLiteral("Team Plan"), QStringLiteral("supervisor_account"));
     connect(m_teamPlan, &QPushButton::clicked, this,
             [this] { go(QStringLiteral("/master-programme/site-deployment-plan")); });
     m_refresh = outlinedButton(QStringLiteral("Refresh"), QStringLiteral("refresh"));
+    // The rows only: leave and the company's columns keep what they have.
     connect(m_refresh, &QPushButton::clicked, this, [this] {
         if (m_container) {
             m_container->invalidate(companyMasterProgrammeProvider);
-            m_container->invalidate(companyResourceLeaveProvider);
         }
     });
 
@@ -68,15 +128,42 @@ MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
     auto *content = new QVBoxLayout(body);
     content->setContentsMargins(insets::flush);
     content->setSpacing(space::groups);
-    m_summary = roleLabel(QString(), QStringLiteral("muted"));
+    m_summary = new QWidget;
     m_summary->setObjectName(QStringLiteral("masterProgrammeSummary"));
+    auto *tiles = new FlowLayout(m_summary, space::related);
+    namespace mpp = masterprogrammepalette;
+    const std::array<std::pair<QString, QRgb>, 5> tileKinds{{{QStringLiteral("Current projects"), mpp::planned},
+                                                             {QStringLiteral("Planned"), mpp::planned},
+                                                             {QStringLiteral("Live"), mpp::active},
+                                                             {QStringLiteral("Defects Period"), mpp::defectsPeriod},
+                                                             {QStringLiteral("Portfolio window"), mpp::defectsPeriod}}};
+    for (const auto &[caption, colour] : tileKinds) {
+        auto *tile = new QFrame;
+        tile->setObjectName(QStringLiteral("masterProgrammeTile"));
+        tile->setFrameShape(QFrame::StyledPanel);
+        tile->setMinimumWidth(caption == QStringLiteral("Portfolio window") ? 260 : 150);
+        auto *tileLayout = new QVBoxLayout(tile);
+        tileLayout->setContentsMargins(insets::card);
+        tileLayout->addWidget(roleLabel(caption, QStringLiteral("muted"), false));
+        auto *value = new QLabel;
+        QFont big = value->font();
+        big.setBold(true);
+        big.setPointSizeF(std::max(1.0, big.pointSizeF() * 1.4));
+        value->setFont(big);
+        QPalette colours = value->palette();
+        colours.setColor(QPalette::WindowText, QColor::fromRgba(colour));
+        value->setPalette(colours);
+        tileLayout->addWidget(value);
+        m_summaryValues << value;
+        tiles->addWidget(tile);
+    }
     content->addWidget(m_summary);
 
     m_controls = new QWidget;
     auto *controls = new FlowLayout(m_controls, space::related);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("masterProgrammeSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search projects, people, status or dates"));
+    m_search->setPlaceholderText(QStringLiteral("Search projects, job numbers or team members"));
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(280);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -125,6 +212,7 @@ MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
         controls->addWidget(button);
     }
     content->addWidget(m_controls);
+    content->addWidget(legendRow());
 
     m_message = roleLabel(QString(), QStringLiteral("muted"));
     m_message->setObjectName(QStringLiteral("masterProgrammeMessage"));
@@ -142,13 +230,14 @@ MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
     options.currentRoute = routeHere;
     options.backRoute = QStringLiteral("/");
     options.backTooltip = QStringLiteral("Back to dashboard");
-    options.actions = {m_addProject, m_resourcePlan, m_teamPlan, m_refresh};
+    options.actions = {m_addProject, m_columnMenuHolder, m_resourcePlan, m_teamPlan, m_refresh};
     auto *shell = new DesktopPortalShell(options, body);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
     layout->addWidget(shell);
 
     refreshWindowControls();
+    rebuildColumnMenu();
     rebuild();
     attachToProviderScope(this, [this](state::ProviderContainer &container) { attach(container); });
 }
@@ -181,9 +270,22 @@ void MasterProgrammePage::attach(state::ProviderContainer &container) {
         },
         true);
     container.listen(
+        masterProgrammeResourceDataProvider, this,
+        [this](const state::AsyncValue<MasterProgrammeResourceData> &resources) {
+            // Columns that cannot be read show as none; the lines do not wait for them.
+            if (resources.isLoading()) {
+                return;
+            }
+            m_resources = resources.isData() ? resources.value() : MasterProgrammeResourceData();
+            rebuildColumnMenu();
+            rebuild();
+        },
+        true);
+    container.listen(
         currentWorkspaceMemberProvider, this,
         [this](const state::AsyncValue<std::optional<WorkspaceMember>> &member) {
             m_member = member.isData() ? member.value() : std::nullopt;
+            rebuildColumnMenu();
             rebuild();
         },
         true);
@@ -200,6 +302,7 @@ void MasterProgrammePage::attach(state::ProviderContainer &container) {
         if (m_container) {
             m_container->invalidate(companyMasterProgrammeProvider);
             m_container->invalidate(companyResourceLeaveProvider);
+            m_container->invalidate(masterProgrammeResourceDataProvider);
         }
     });
 }
@@ -221,19 +324,7 @@ void MasterProgrammePage::rebuild() {
         return;
     }
     const QList<MasterProgrammeProjectRow> &rows = m_rows.value();
-    int planned = 0;
-    int live = 0;
-    int defects = 0;
-    for (const MasterProgrammeProjectRow &row : rows) {
-        planned += row.project.status == ProjectStatus::planned ? 1 : 0;
-        live += row.project.status == ProjectStatus::active ? 1 : 0;
-        defects += row.project.status == ProjectStatus::defectsPeriod ? 1 : 0;
-    }
-    m_summary->setText(QStringLiteral("%1 current projects · %2 planned · %3 live · %4 in defects period")
-                           .arg(rows.size())
-                           .arg(planned)
-                           .arg(live)
-                           .arg(defects));
+    rebuildSummary(rows);
     m_summary->show();
     m_controls->show();
     const QList<MasterProgrammeProjectRow> visible = masterProgrammeVisibleRows(rows, m_view.rows);
@@ -250,6 +341,67 @@ void MasterProgrammePage::rebuild() {
     rebuildTable(visible);
 }
 
+void MasterProgrammePage::rebuildSummary(const QList<MasterProgrammeProjectRow> &rows) {
+    int planned = 0;
+    int live = 0;
+    int defects = 0;
+    std::optional<QDate> first;
+    std::optional<QDate> last;
+    for (const MasterProgrammeProjectRow &row : rows) {
+        planned += row.project.status == ProjectStatus::planned ? 1 : 0;
+        live += row.project.status == ProjectStatus::active ? 1 : 0;
+        defects += row.project.status == ProjectStatus::defectsPeriod ? 1 : 0;
+        first = first ? std::min(*first, row.start) : row.start;
+        last = last ? std::max(*last, row.finish) : row.finish;
+    }
+    const QString format = QStringLiteral("dd MMM yy");
+    const QString window =
+        first ? QLocale::c().toString(*first, format) + QStringLiteral(" – ") + QLocale::c().toString(*last, format)
+              : QStringLiteral("No dates");
+    const QStringList values{QString::number(rows.size()), QString::number(planned), QString::number(live),
+                             QString::number(defects), window};
+    for (qsizetype index = 0; index < values.size(); ++index) {
+        m_summaryValues.at(index)->setText(values.at(index));
+    }
+}
+
+QStringList MasterProgrammePage::summaryValues() const {
+    QStringList values;
+    for (const QLabel *value : m_summaryValues) {
+        values << value->text();
+    }
+    return values;
+}
+
+QWidget *MasterProgrammePage::columnMenu() const { return m_columnMenuHolder->findChild<ResourceColumnMenu *>(); }
+
+void MasterProgrammePage::rebuildColumnMenu() {
+    delete m_columnMenuHolder->findChild<ResourceColumnMenu *>();
+    m_columnMenuHolder->setVisible(isEditor());
+    m_table->setResourceHeaderWidget(nullptr);
+    if (!isEditor()) {
+        return;
+    }
+    if (!m_resources.columns.isEmpty()) {
+        auto *compact = new ResourceColumnMenu(
+            m_resources.columns,
+            [this](const MasterProgrammeResourceColumn &column) {
+                async::detach(removeResourceColumn(column), this, lcProgramme);
+            },
+            {}, true);
+        compact->setObjectName(QStringLiteral("masterProgrammeHeaderColumnMenu"));
+        m_table->setResourceHeaderWidget(compact);
+    }
+    auto *menu = new ResourceColumnMenu(
+        m_resources.columns,
+        [this](const MasterProgrammeResourceColumn &column) {
+            async::detach(removeResourceColumn(column), this, lcProgramme);
+        },
+        [this] { async::detach(addResourceColumn(), this, lcProgramme); });
+    menu->setObjectName(QStringLiteral("masterProgrammeColumnMenu"));
+    m_columnMenuHolder->layout()->addWidget(menu);
+}
+
 void MasterProgrammePage::rebuildTeamChoices() {
     m_team->clear();
     m_team->addItem(QStringLiteral("All project team"));
@@ -258,7 +410,7 @@ void MasterProgrammePage::rebuildTeamChoices() {
     }
     for (const ResourcePersonFilter &filter : masterProgrammeTeamFilters(m_rows.value())) {
         const QString role = resourceRoleName(filter.role);
-        m_team->addItem(filter.name + QStringLiteral(" (") + role + QStringLiteral(")"),
+        m_team->addItem(role + QStringLiteral(" · ") + filter.name,
                         QStringList{QString::number(int(filter.role)), filter.name});
         if (m_view.rows.team && *m_view.rows.team == filter) {
             m_team->setCurrentIndex(m_team->count() - 1);
@@ -272,8 +424,8 @@ void MasterProgrammePage::rebuildTable(const QList<MasterProgrammeProjectRow> &v
     for (const MasterProgrammeProjectRow &row : visible) {
         lines.append(MasterProgrammeLine{row, effectiveSiteManagerCoverPeriods(row, m_leave)});
     }
-    m_table->lines()->setContext(
-        MasterProgrammeCellContext{TimelineWindow::fromStart(m_view.windowStart), QDate::currentDate(), isEditor()});
+    m_table->lines()->setContext(MasterProgrammeCellContext{TimelineWindow::fromStart(m_view.windowStart),
+                                                            QDate::currentDate(), isEditor(), m_resources});
     m_table->lines()->setLines(lines);
     m_table->setFixedHeight(m_table->fullHeight());
 }
@@ -282,7 +434,7 @@ void MasterProgrammePage::refreshWindowControls() {
     const TimelineWindow window = TimelineWindow::fromStart(m_view.windowStart);
     m_chooseWeek->setText(timelineWindowCaption(window));
     m_chooseWeek->setToolTip(QStringLiteral("Choose the first week shown on the Gantt chart"));
-    m_table->lines()->setContext(MasterProgrammeCellContext{window, QDate::currentDate(), isEditor()});
+    m_table->lines()->setContext(MasterProgrammeCellContext{window, QDate::currentDate(), isEditor(), m_resources});
     m_table->horizontalHeader()->viewport()->update();
 }
 
@@ -364,6 +516,8 @@ void MasterProgrammePage::onTargetPressed(const QString &projectId, MasterProgra
     switch (target) {
     case MasterProgrammeTarget::actions: openProjectActions(projectId, globalRect); return;
     case MasterProgrammeTarget::statusPill: async::detach(changeProjectStatus(projectId), this, lcProgramme); return;
+    case MasterProgrammeTarget::startDate: async::detach(editStartDate(projectId), this, lcProgramme); return;
+    case MasterProgrammeTarget::siteResources: async::detach(openSiteResources(projectId), this, lcProgramme); return;
     case MasterProgrammeTarget::finishDate: async::detach(editCompletionDate(projectId), this, lcProgramme); return;
     // The purchase-order pill takes its press; its edit belongs to the purchase-order screens.
     case MasterProgrammeTarget::purchaseOrder: return;
@@ -432,6 +586,88 @@ QCoro::Task<> MasterProgrammePage::changeProjectStatus(QString projectId) {
     }
     refreshProject(project.id);
     showTransientMessage(this, project.projectName + QStringLiteral(" moved to ") + projectstatus::label(*chosen) +
+                                   QStringLiteral("."));
+}
+
+QCoro::Task<> MasterProgrammePage::editStartDate(QString projectId) {
+    const std::optional<MasterProgrammeProjectRow> row = shownRow(projectId);
+    if (!row || !m_container) {
+        co_return;
+    }
+    QPointer<MasterProgrammePage> self(this);
+    DatePickerOptions options;
+    options.helpText = QStringLiteral("Choose the revised project start date");
+    auto pick = showPellorinDatePicker(this, row->start, QDate(2000, 1, 1), QDate(2100, 1, 1), options);
+    const std::optional<QDate> chosen = co_await std::move(pick);
+    if (!self || !chosen || !m_container) {
+        co_return;
+    }
+    const Project project = row->project;
+    const qint64 days = row->start.daysTo(*chosen);
+    if (days == 0) {
+        co_return;
+    }
+    const QDate newStart = *chosen;
+    const QDate newCompletion = row->finish.addDays(days);
+    auto ask = confirmMasterProgrammeEdit(this, QStringLiteral("Move the full project programme?"),
+                                          programmeMoveConfirmation(project.projectName, days, newStart, newCompletion),
+                                          QStringLiteral("Move programme"));
+    const bool confirmed = co_await std::move(ask);
+    if (!self || !confirmed || !m_container) {
+        co_return;
+    }
+    const auto states = m_container->read(programmeStateStorageProvider);
+    const auto projects = m_container->read(projectsRepositoryProvider);
+    const ProjectStatus status = projectstatus::alignedToStartDate(project.status, newStart, std::nullopt);
+    try {
+        // The moved document is worked out before anything is written: a document that cannot be
+        // read stops the move with nothing moved.
+        std::optional<QString> shifted;
+        if (states) {
+            auto load = states->loadProgrammeStateJson(project.id);
+            const std::optional<QString> document = co_await std::move(load);
+            if (!self) {
+                co_return;
+            }
+            if (document && !document->trimmed().isEmpty()) {
+                shifted = shiftProgrammeStateJson(*document, int(days));
+            }
+        }
+        if (!projects) {
+            throw AppError(QStringLiteral("No connection to the server."));
+        }
+        // Task rows, project dates and status, and cover move together or not at all.
+        auto move = projects->shiftSchedule(project, int(days), newStart, newCompletion, status);
+        co_await std::move(move);
+        if (!self) {
+            co_return;
+        }
+        // The sync keeps the document as a pending edit and sends it again until it lands.
+        if (shifted && states) {
+            auto save = states->saveProgrammeStateJson(project.id, *shifted);
+            co_await std::move(save);
+            if (!self) {
+                co_return;
+            }
+        }
+        if (project.workspaceId && !project.workspaceId->isEmpty()) {
+            auto keep =
+                SiteManagerCoverStorage::shiftLocalSiteManagerCover(project.id, *project.workspaceId, int(days));
+            co_await std::move(keep);
+        }
+    } catch (...) {
+        if (self) {
+            showTransientMessage(this, QStringLiteral("Programme dates could not be moved. ") +
+                                           failureMessage(std::current_exception()));
+        }
+        co_return;
+    }
+    if (!self || !m_container) {
+        co_return;
+    }
+    m_container->invalidate(programmeTasksProvider(project.id));
+    refreshProject(project.id);
+    showTransientMessage(this, project.projectName + QStringLiteral(" moved ") + programmeMoveAmount(days) +
                                    QStringLiteral("."));
 }
 
@@ -517,6 +753,122 @@ QCoro::Task<> MasterProgrammePage::deleteProject(QString projectId) {
         m_container->invalidate(companyMasterProgrammeProvider);
     }
     showTransientMessage(this, project.projectName + QStringLiteral(" was deleted."));
+}
+
+QCoro::Task<> MasterProgrammePage::addResourceColumn() {
+    QPointer<MasterProgrammePage> self(this);
+    auto ask = askResourceColumnName(this);
+    const std::optional<QString> name = co_await std::move(ask);
+    if (!self || !name || !m_container) {
+        co_return;
+    }
+    try {
+        if (!m_workspaceId) {
+            throw AppError(QStringLiteral("No company workspace selected."));
+        }
+        const QString workspaceId = *m_workspaceId;
+        // The position follows the columns there are now, read afresh rather than from the screen.
+        auto current = m_container->future(masterProgrammeResourceDataProvider);
+        const MasterProgrammeResourceData data = co_await std::move(current);
+        if (!self || !m_container) {
+            co_return;
+        }
+        const auto repository = m_container->read(masterProgrammeResourceRepositoryProvider);
+        if (!repository) {
+            throw AppError(QStringLiteral("No connection to the server."));
+        }
+        auto add = repository->addColumn(*name, int(data.columns.size()), workspaceId);
+        co_await std::move(add);
+    } catch (...) {
+        if (self) {
+            showTransientMessage(this, QStringLiteral("The resource column could not be added. ") +
+                                           failureMessage(std::current_exception()));
+        }
+        co_return;
+    }
+    if (!self || !m_container) {
+        co_return;
+    }
+    m_container->invalidate(masterProgrammeResourceDataProvider);
+    showTransientMessage(this, *name + QStringLiteral(" was added to this company programme."));
+}
+
+QCoro::Task<> MasterProgrammePage::removeResourceColumn(MasterProgrammeResourceColumn column) {
+    QPointer<MasterProgrammePage> self(this);
+    auto ask = confirmMasterProgrammeEdit(
+        this, QStringLiteral("Remove ") + column.name + QStringLiteral("?"),
+        QStringLiteral("This removes the ") + column.name +
+            QStringLiteral(" column and its manual entries from this company’s Master Programme. Standard columns "
+                           "are unaffected."),
+        QStringLiteral("Remove column"));
+    const bool confirmed = co_await std::move(ask);
+    if (!self || !confirmed || !m_container) {
+        co_return;
+    }
+    try {
+        const auto repository = m_container->read(masterProgrammeResourceRepositoryProvider);
+        if (!repository) {
+            throw AppError(QStringLiteral("No connection to the server."));
+        }
+        auto remove = repository->removeColumn(column.id);
+        co_await std::move(remove);
+    } catch (...) {
+        if (self) {
+            showTransientMessage(this, QStringLiteral("The resource column could not be removed. ") +
+                                           failureMessage(std::current_exception()));
+        }
+        co_return;
+    }
+    if (!self || !m_container) {
+        co_return;
+    }
+    m_container->invalidate(masterProgrammeResourceDataProvider);
+    showTransientMessage(this, column.name + QStringLiteral(" was removed."));
+}
+
+QCoro::Task<> MasterProgrammePage::saveResourceValue(MasterProgrammeResourceColumn column,
+                                                     MasterProgrammeProjectRow row, QString value) {
+    QPointer<MasterProgrammePage> self(this);
+    std::exception_ptr failure;
+    try {
+        if (!m_workspaceId) {
+            throw AppError(QStringLiteral("No company workspace selected."));
+        }
+        const auto repository = m_container ? m_container->read(masterProgrammeResourceRepositoryProvider) : nullptr;
+        if (!repository) {
+            throw AppError(QStringLiteral("No connection to the server."));
+        }
+        auto save = repository->setValue(column.id, row.project.id, value, *m_workspaceId);
+        co_await std::move(save);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        // The page is gone: nobody is told, and the cell is not either.
+        co_return;
+    }
+    if (failure) {
+        showTransientMessage(this, column.name + QStringLiteral(" could not be saved. ") + failureMessage(failure));
+        std::rethrow_exception(failure);
+    }
+    if (m_container) {
+        m_container->invalidate(masterProgrammeResourceDataProvider);
+    }
+}
+
+QCoro::Task<> MasterProgrammePage::openSiteResources(QString projectId) {
+    const std::optional<MasterProgrammeProjectRow> row = shownRow(projectId);
+    if (!row || m_resources.columns.isEmpty()) {
+        co_return;
+    }
+    QPointer<MasterProgrammePage> self(this);
+    // Not a coroutine lambda: its captures would die with the cell that holds it mid-save.
+    const ResourceValueSave save = [self](MasterProgrammeResourceColumn column, MasterProgrammeProjectRow line,
+                                          QString value) {
+        return saveThroughPage(self, std::move(column), std::move(line), std::move(value));
+    };
+    auto dialog = showSiteResourcesDialog(this, *row, m_resources, isEditor(), save);
+    co_await std::move(dialog);
 }
 
 void MasterProgrammePage::openProgramme(const QString &projectId) {

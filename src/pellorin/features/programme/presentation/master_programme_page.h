@@ -2,6 +2,7 @@
 
 #include "core/ports/port.h"
 #include "core/session/access_records.h"
+#include "features/programme/data/master_programme_resource_repository.h"
 #include "features/programme/domain/master_programme_row.h"
 #include "features/programme/domain/master_programme_view.h"
 #include "features/programme/domain/resource_cover_periods.h"
@@ -73,8 +74,19 @@ public:
     QCoro::Task<> openProjectForm();
     // The edits a programme editor starts from a line; each reports by a transient message.
     QCoro::Task<> changeProjectStatus(QString projectId);
+    // Moves the start and, with it, every programme date, the completion and the cover.
+    QCoro::Task<> editStartDate(QString projectId);
     QCoro::Task<> editCompletionDate(QString projectId);
     QCoro::Task<> deleteProject(QString projectId);
+    // The company's own resource columns; a failed value save is passed back to the cell that asked.
+    QCoro::Task<> addResourceColumn();
+    QCoro::Task<> removeResourceColumn(MasterProgrammeResourceColumn column);
+    QCoro::Task<> saveResourceValue(MasterProgrammeResourceColumn column, MasterProgrammeProjectRow row, QString value);
+    QCoro::Task<> openSiteResources(QString projectId);
+    // The top bar's column menu; none for a reader.
+    QWidget *columnMenu() const;
+    // The summary tiles' values, left to right.
+    QStringList summaryValues() const;
 
 private:
     struct ViewState {
@@ -86,6 +98,8 @@ private:
     void attach(state::ProviderContainer &container);
     void rebuild();
     void rebuildTeamChoices();
+    void rebuildColumnMenu();
+    void rebuildSummary(const QList<MasterProgrammeProjectRow> &rows);
     void rebuildTable(const QList<MasterProgrammeProjectRow> &visible);
     void onTargetPressed(const QString &projectId, MasterProgrammeTarget target, const QRect &globalRect);
     void openProjectActions(const QString &projectId, const QRect &globalRect);
@@ -100,6 +114,7 @@ private:
     state::AsyncValue<QList<MasterProgrammeProjectRow>> m_rows =
         state::AsyncValue<QList<MasterProgrammeProjectRow>>::loading();
     QList<ResourceLeavePeriod> m_leave;
+    MasterProgrammeResourceData m_resources;
     std::optional<WorkspaceMember> m_member;
     std::optional<QString> m_workspaceId;
     QPointer<state::ProviderContainer> m_container;
@@ -108,7 +123,9 @@ private:
     QPushButton *m_resourcePlan = nullptr;
     QPushButton *m_teamPlan = nullptr;
     QPushButton *m_refresh = nullptr;
-    QLabel *m_summary = nullptr;
+    QWidget *m_summary = nullptr;
+    QList<QLabel *> m_summaryValues;
+    QWidget *m_columnMenuHolder = nullptr;
     QWidget *m_controls = nullptr;
     QLineEdit *m_search = nullptr;
     QComboBox *m_status = nullptr;

@@ -1,6 +1,7 @@
 #include "features/programme/presentation/master_programme_table.h"
 
 #include "core/theme/master_programme_palette.h"
+#include "features/programme/presentation/master_programme_resource_cells.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -60,8 +61,9 @@ public:
         }
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
-        paintMasterProgrammeCell(*painter, cell, tableColumn(index.column()), m_model->lines().at(index.row()),
-                                 m_model->context());
+        const MasterProgrammeColumn column = tableColumn(index.column());
+        paintMasterProgrammeCell(*painter, cell, column, m_model->lines().at(index.row()), m_model->context(),
+                                 column == MasterProgrammeColumn::gantt ? &m_model->ganttLayout(index.row()) : nullptr);
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override {
         return {masterProgrammeColumnWidths.at(size_t(index.column())), masterProgrammeLineHeight};
@@ -118,6 +120,16 @@ protected:
             painter.setPen(colours.color(QPalette::Text));
             const Qt::Alignment align =
                 which == MasterProgrammeColumn::health ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
+            if (which == MasterProgrammeColumn::siteResources) {
+                // One line, leaving room for the column menu when there is one.
+                const MasterProgrammeCellContext &context = m_model->context();
+                const bool menu = context.canEdit && !context.resources.columns.isEmpty();
+                const QRect room = cell.adjusted(0, 0, menu ? -28 : 0, 0);
+                painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                                 painter.fontMetrics().elidedText(resourceHeaderCaption(context.resources.columns),
+                                                                  Qt::ElideRight, room.width()));
+                continue;
+            }
             painter.drawText(cell, align | Qt::TextWordWrap, columnCaption(which));
         }
         const TimelineWindow &window = m_model->context().window;
@@ -178,12 +190,22 @@ QVariant MasterProgrammeTableModel::data(const QModelIndex &index, int role) con
     }
     case MasterProgrammeColumn::start: return QLocale::c().toString(line.row.start, QStringLiteral("dd MMM yy"));
     case MasterProgrammeColumn::finish: return QLocale::c().toString(line.row.finish, QStringLiteral("dd MMM yy"));
-    case MasterProgrammeColumn::gantt:
-        return ganttCellLayout(line.row, line.cover, m_context.window, m_context.today,
-                               masterProgrammeColumnWidths.at(size_t(MasterProgrammeColumn::gantt)))
-            .hoverText;
+    case MasterProgrammeColumn::gantt: return ganttLayout(index.row()).hoverText;
     default: return {};
     }
+}
+
+const GanttCellLayout &MasterProgrammeTableModel::ganttLayout(int row) const {
+    if (m_gantt.size() != m_lines.size()) {
+        m_gantt = QList<std::optional<GanttCellLayout>>(m_lines.size());
+    }
+    std::optional<GanttCellLayout> &kept = m_gantt[row];
+    if (!kept) {
+        const MasterProgrammeLine &line = m_lines.at(row);
+        kept = ganttCellLayout(line.row, line.cover, m_context.window, m_context.today,
+                               masterProgrammeColumnWidths.at(size_t(MasterProgrammeColumn::gantt)));
+    }
+    return *kept;
 }
 
 void MasterProgrammeTableModel::setLines(const QList<MasterProgrammeLine> &lines) {
@@ -191,6 +213,7 @@ void MasterProgrammeTableModel::setLines(const QList<MasterProgrammeLine> &lines
     for (qsizetype index = 0; sameProjects && index < lines.size(); ++index) {
         sameProjects = lines.at(index).row.project.id == m_lines.at(index).row.project.id;
     }
+    m_gantt.clear();
     if (!sameProjects) {
         beginResetModel();
         m_lines = lines;
@@ -205,6 +228,7 @@ void MasterProgrammeTableModel::setLines(const QList<MasterProgrammeLine> &lines
 
 void MasterProgrammeTableModel::setContext(const MasterProgrammeCellContext &context) {
     m_context = context;
+    m_gantt.clear();
     if (!m_lines.isEmpty()) {
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     }
@@ -245,6 +269,34 @@ MasterProgrammeTableView::MasterProgrammeTableView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     horizontalScrollBar()->setFixedHeight(scrollBarThickness);
     viewport()->setCursor(Qt::PointingHandCursor);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeResourceHeaderWidget(); });
+}
+
+void MasterProgrammeTableView::setResourceHeaderWidget(QWidget *widget) {
+    delete m_resourceHeaderWidget;
+    m_resourceHeaderWidget = widget;
+    if (widget) {
+        widget->setParent(horizontalHeader()->viewport());
+        // It sits on the header's own painting, so it writes in the header's text colour.
+        QPalette colours = widget->palette();
+        colours.setColor(QPalette::ButtonText, palette().color(QPalette::Text));
+        colours.setColor(QPalette::WindowText, palette().color(QPalette::Text));
+        widget->setPalette(colours);
+        placeResourceHeaderWidget();
+        widget->show();
+    }
+}
+
+void MasterProgrammeTableView::placeResourceHeaderWidget() {
+    if (!m_resourceHeaderWidget) {
+        return;
+    }
+    const int column = int(MasterProgrammeColumn::siteResources);
+    const QSize size = m_resourceHeaderWidget->sizeHint().boundedTo(QSize(28, 28));
+    const int right = horizontalHeader()->sectionViewportPosition(column) + horizontalHeader()->sectionSize(column);
+    const int top = masterProgrammeGroupBandHeight +
+                    (masterProgrammeHeaderHeight - masterProgrammeGroupBandHeight - size.height()) / 2;
+    m_resourceHeaderWidget->setGeometry(right - size.width() - 6, top, size.width(), size.height());
 }
 
 int MasterProgrammeTableView::fullHeight() const {

@@ -3,7 +3,10 @@
 #include "features/programme/presentation/master_programme_cells.h"
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QTableView>
+
+#include <optional>
 
 namespace pellorin {
 
@@ -24,10 +27,14 @@ public:
     const QList<MasterProgrammeLine> &lines() const { return m_lines; }
     const MasterProgrammeCellContext &context() const { return m_context; }
     int rowOf(const QString &projectId) const;
+    // The line's chart for the current context, worked out on its first paint and kept until the
+    // lines or the context change, so a repaint only draws.
+    const GanttCellLayout &ganttLayout(int row) const;
 
 private:
     QList<MasterProgrammeLine> m_lines;
     MasterProgrammeCellContext m_context;
+    mutable QList<std::optional<GanttCellLayout>> m_gantt;
 };
 
 // The table itself: a fixed 2671-wide grid under a two-band header, scrolled sideways as one piece.
@@ -44,6 +51,10 @@ public:
                      MasterProgrammeTarget target = MasterProgrammeTarget::line) const;
     // The height that shows every line without a vertical scroll.
     int fullHeight() const;
+    // Lays `widget` (the column menu; none removes it) over the header at the right end of the
+    // site resources caption; the table owns it from then on.
+    void setResourceHeaderWidget(QWidget *widget);
+    QWidget *resourceHeaderWidget() const { return m_resourceHeaderWidget; }
 
 Q_SIGNALS:
     void targetPressed(const QString &projectId, MasterProgrammeTarget target, const QRect &globalRect);
@@ -61,8 +72,11 @@ private:
     };
     Hit hitAt(const QPoint &viewportPoint) const;
 
+    void placeResourceHeaderWidget();
+
     MasterProgrammeTableModel *m_model;
     QPersistentModelIndex m_pressed;
+    QPointer<QWidget> m_resourceHeaderWidget;
 };
 
 } // namespace pellorin

@@ -103,6 +103,25 @@ void storeOverrides(const DetailOverrideStore &store, const QString &projectId, 
     }
 }
 
+// Adds the written columns to the project's stored overrides; a store that cannot be read keeps
+// what it had (the backend already holds the values).
+void patchOverrides(const DetailOverrideStore &store, const QString &projectId, const QJsonObject &values) {
+    try {
+        const auto storedText = store.read(detailoverrides::settingKey(projectId));
+        QJsonObject document;
+        if (storedText && !storedText->trimmed().isEmpty()) {
+            const QJsonDocument decoded = QJsonDocument::fromJson(storedText->toUtf8());
+            if (!decoded.isObject()) {
+                throw AppError(QStringLiteral("stored details are not an object"));
+            }
+            document = decoded.object();
+        }
+        storeOverrides(store, projectId, detailoverrides::patched(document, values, QDateTime::currentDateTimeUtc()));
+    } catch (const std::exception &error) {
+        qCDebug(lcProjects) << "project dates not kept locally:" << error.what();
+    }
+}
+
 std::optional<QString> readOverrides(const DetailOverrideStore &store, const QString &projectId) {
     try {
         return store.read(detailoverrides::settingKey(projectId));
@@ -311,21 +330,30 @@ QCoro::Task<Project> ProjectsRepository::updateProgrammeDates(Project project, s
     const std::optional<QString> returning = QStringLiteral("*");
     const QJsonValue answer = co_await m_backend->update(projectsTable, filters, values, returning);
     const QJsonObject row = singleRow(answer);
-    try {
-        const auto storedText = m_overrides.read(detailoverrides::settingKey(project.id));
-        QJsonObject document;
-        if (storedText && !storedText->trimmed().isEmpty()) {
-            const QJsonDocument decoded = QJsonDocument::fromJson(storedText->toUtf8());
-            if (!decoded.isObject()) {
-                throw AppError(QStringLiteral("stored details are not an object"));
-            }
-            document = decoded.object();
-        }
-        storeOverrides(m_overrides, project.id,
-                       detailoverrides::patched(document, values, QDateTime::currentDateTimeUtc()));
-    } catch (const std::exception &error) {
-        qCDebug(lcProjects) << "programme dates not kept locally:" << error.what();
+    patchOverrides(m_overrides, project.id, values);
+    co_return withStoredDetails(Project::fromJson(row), row);
+}
+
+QCoro::Task<Project> ProjectsRepository::shiftSchedule(Project project, int days, QDate newStart, QDate newCompletion,
+                                                       ProjectStatus status) {
+    const auto self = shared_from_this();
+    const QJsonObject params{{QStringLiteral("p_project_id"), project.id},
+                             {QStringLiteral("p_days"), days},
+                             {QStringLiteral("p_new_start"), projectrows::dateColumn(newStart)},
+                             {QStringLiteral("p_new_completion"), projectrows::dateColumn(newCompletion)},
+                             {QStringLiteral("p_status"), projectstatus::storedText(status)},
+                             {QStringLiteral("p_read_start"), projectrows::dateColumn(project.projectStartDate)}};
+    const QJsonValue answer = co_await m_backend->rpc(QStringLiteral("shift_project_schedule"), params);
+    const QJsonObject row = answer.isObject() ? answer.toObject() : singleRow(answer);
+    if (row.value(QLatin1String("id")).toString() != project.id) {
+        throw AppError(QString::fromUtf8(projectsdata::projectNotSaved));
     }
+    patchOverrides(
+        m_overrides, project.id,
+        QJsonObject{{QStringLiteral("project_start_date"), params.value(QLatin1String("p_new_start"))},
+                    {QStringLiteral("proposed_handover_date"), params.value(QLatin1String("p_new_completion"))},
+                    {QStringLiteral("forecast_handover_date"), params.value(QLatin1String("p_new_completion"))},
+                    {QStringLiteral("status"), params.value(QLatin1String("p_status"))}});
     co_return withStoredDetails(Project::fromJson(row), row);
 }
 

@@ -61,6 +61,13 @@ public:
     QCoro::Task<Project> updateProgrammeDates(Project project, std::optional<QDate> start,
                                               std::optional<QDate> proposedHandover,
                                               std::optional<QDate> forecastHandover);
+    // Moves the project's schedule by `days` in one transaction on the server: its start, both
+    // hand-over dates and status, every programme task row and every site-manager cover period.
+    // Refused (40001) when the project's start is no longer `project.projectStartDate`, so two
+    // editors moving it at once cannot move it twice. The stored detail overrides take the dates and
+    // the status. Answers the moved project.
+    QCoro::Task<Project> shiftSchedule(Project project, int days, QDate newStart, QDate newCompletion,
+                                       ProjectStatus status);
     enum class TeamRole { siteManager, projectManager, quantitySurveyor };
     QCoro::Task<Project> updateTeamContact(Project project, TeamRole role, std::optional<QString> name,
                                            std::optional<QString> phone, std::optional<QString> email);
