@@ -53,6 +53,7 @@ public:
     QComboBox *statusFilterBox() const { return m_status; }
     QComboBox *teamFilterBox() const { return m_team; }
     QPushButton *addProjectButton() const { return m_addProject; }
+    QPushButton *masterPdfButton() const { return m_masterPdf; }
     QPushButton *refreshButton() const { return m_refresh; }
     QPushButton *previousWeekButton() const { return m_previousWeek; }
     QPushButton *nextWeekButton() const { return m_nextWeek; }
@@ -71,6 +72,9 @@ public:
     // Starts the week chooser at once; also what its button does.
     QCoro::Task<> chooseFirstWeek();
     QCoro::Task<> openProjectForm();
+    // "Master PDF": the lines the view shows, earliest start first, over the chart window, offered for
+    // saving.
+    QCoro::Task<> previewMasterProgrammePdf();
     // The edits a programme editor starts from a line; each reports by a transient message.
     QCoro::Task<> changeProjectStatus(QString projectId);
     QCoro::Task<> editCompletionDate(QString projectId);
@@ -81,6 +85,7 @@ private:
         MasterProgrammeView rows;
         QDate windowStart;
         bool openingProjectForm = false;
+        bool buildingPdf = false;
     };
 
     void attach(state::ProviderContainer &container);
@@ -91,6 +96,7 @@ private:
     void openProjectActions(const QString &projectId, const QRect &globalRect);
     void refreshWindowControls();
     void setWindowStart(const QDate &start);
+    void setBuildingPdf(bool building);
     void openProgramme(const QString &projectId);
     void go(const QString &location);
     std::optional<MasterProgrammeProjectRow> shownRow(const QString &projectId) const;
@@ -107,6 +113,7 @@ private:
     QPushButton *m_addProject = nullptr;
     QPushButton *m_resourcePlan = nullptr;
     QPushButton *m_teamPlan = nullptr;
+    QPushButton *m_masterPdf = nullptr;
     QPushButton *m_refresh = nullptr;
     QLabel *m_summary = nullptr;
     QWidget *m_controls = nullptr;
