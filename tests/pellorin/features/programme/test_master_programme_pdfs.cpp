@@ -558,14 +558,24 @@ private Q_SLOTS:
         QCOMPARE(pageHolding(read, QStringLiteral("Fourth")), secondPage);
     }
 
+    void teamPlanLongCardRunsOverPages_data() {
+        QTest::addColumn<int>("people");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("60 people") << 60 << 3;
+        QTest::newRow("52 people") << 52 << 3;
+        // A card that fills its page exactly leaves no empty page after it.
+        QTest::newRow("49 people, a page's worth") << 49 << 2;
+    }
     void teamPlanLongCardRunsOverPages() {
-        const ReadPdf read = teamPlan(teamPlanOf({crew(QStringLiteral("Big"), QStringLiteral("P"), 60)}));
-        QCOMPARE(read.pages(), 3);
+        QFETCH(int, people);
+        QFETCH(int, pages);
+        const ReadPdf read = teamPlan(teamPlanOf({crew(QStringLiteral("Big"), QStringLiteral("P"), people)}));
+        QCOMPARE(read.pages(), pages);
         const QString all = read.texts.join(u' ');
-        for (const QString &name : numbered(QStringLiteral("P"), 60)) {
+        for (const QString &name : numbered(QStringLiteral("P"), people)) {
             QVERIFY2(all.count(name + u' ') == 1, qPrintable(name));
         }
-        // The card no page holds starts on a fresh page, below the summary's.
+        // None of these cards fits below the summary: each starts on a fresh page.
         QVERIFY(!read.texts.at(0).contains(QStringLiteral("P01")));
         for (int page = 0; page < read.pages(); ++page) {
             QVERIFY(read.texts.at(page).contains(QStringLiteral("Page %1 of %2").arg(page + 1).arg(read.pages())));

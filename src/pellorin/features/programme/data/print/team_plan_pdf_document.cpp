@@ -333,7 +333,10 @@ pdfkit::Document MasterProgrammePdfService::teamSheetDocument(const QByteArray &
                                             : tpdocCount(projects, QStringLiteral("site"), QStringLiteral("sites")) +
                                                   QStringLiteral(" scheduled"))
          << pk::vspace(4);
-    for (const QList<TeamSheetPdfProject> &pair : mpdf::chunks(document.projects, 2)) {
+    const QList<QList<TeamSheetPdfProject>> pairs = mpdf::chunks(document.projects, 2);
+    for (const QList<TeamSheetPdfProject> &pair : pairs) {
+        // No gap after the last pair: a gap at the foot of a full page would open an empty one.
+        const qreal gap = &pair == &pairs.last() ? 0 : tpdocCardGap;
         qreal needed = 0;
         for (const TeamSheetPdfProject &project : pair) {
             needed = std::max(needed, tpdocCardMinimumHeight(project));
@@ -343,14 +346,14 @@ pdfkit::Document MasterProgrammePdfService::teamSheetDocument(const QByteArray &
                  << tpdocPair(tpdocProjectCard(pair.first()),
                               pair.size() > 1 ? std::optional(tpdocProjectCard(pair.at(1))) : std::nullopt,
                               tpdocCardGap)
-                 << pk::vspace(tpdocCardGap);
+                 << pk::vspace(gap);
             continue;
         }
         // No page holds this pair: it starts on a fresh page and each card runs on over the pages
         // at full width, its strip and column heads repeated.
         body << pk::pageBreakUnlessRoom(bodyHeight - 1);
         for (const TeamSheetPdfProject &project : pair) {
-            body << tpdocProjectCard(project) << pk::vspace(tpdocCardGap);
+            body << tpdocProjectCard(project) << pk::vspace(&project == &pair.last() ? gap : tpdocCardGap);
         }
     }
     if (projects == 0) {
@@ -367,14 +370,17 @@ pdfkit::Document MasterProgrammePdfService::teamSheetDocument(const QByteArray &
                     tpdocCount(document.unplaced.size(), QStringLiteral("person"), QStringLiteral("people")) +
                         QStringLiteral(" requiring review"))
              << pk::vspace(4) << tpdocCodeKey() << pk::vspace(4);
-        for (const QList<TeamSheetPdfUnplaced> &group : mpdf::chunks(document.unplaced, tpdocUnplacedPerGroup)) {
+        const QList<QList<TeamSheetPdfUnplaced>> groups = mpdf::chunks(document.unplaced, tpdocUnplacedPerGroup);
+        for (const QList<TeamSheetPdfUnplaced> &group : groups) {
             body << pk::pageBreakUnlessRoom(static_cast<qreal>((group.size() + 1) / 2) * 27 + 20);
             for (const QList<TeamSheetPdfUnplaced> &pair : mpdf::chunks(group, 2)) {
                 body << tpdocPair(tpdocAvailabilityCard(pair.first()),
                                   pair.size() > 1 ? std::optional(tpdocAvailabilityCard(pair.at(1))) : std::nullopt, 5)
                      << pk::vspace(3);
             }
-            body << pk::vspace(5);
+            if (&group != &groups.last()) {
+                body << pk::vspace(5);
+            }
         }
     }
     return doc;
