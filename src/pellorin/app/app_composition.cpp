@@ -33,6 +33,7 @@
 #include "features/notifications/presentation/app_notifications.h"
 #include "features/notifications/presentation/bid_approval_inbox.h"
 #include "features/preconstruction/data/preconstruction_providers.h"
+#include "features/programme/data/print/master_programme_pdf_service.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/project_form_pipeline.h"
 #include "features/records/data/pdf/record_pdf_builders.h"
@@ -504,6 +505,11 @@ void bindLabourStatements(state::ProviderContainer &container) {
     });
 }
 
+// The Team Plan of a week, saved where the user chooses.
+QCoro::Task<> shareTeamPlanPdf(SaveLocationChooser choose, TeamSheetPdfDocument document) {
+    co_await MasterProgrammePdfService().previewTeamSheet(std::move(choose), std::move(document));
+}
+
 } // namespace
 
 void composeApp(state::ProviderContainer &container) {
@@ -524,6 +530,9 @@ void composeApp(state::ProviderContainer &container) {
     bindPort(container, teamPlanPublishedPort, TeamPlanPublishedHook([](state::ProviderContainer &scope) {
                  scope.invalidate(appNotificationsProvider);
              }));
+    bindPortWith(container, teamSheetPdfPort, [](state::Ref &ref) {
+        return TeamSheetPdfSharer(std::bind_front(shareTeamPlanPdf, ref.watch(pdfSaveLocationPort)));
+    });
     bindPort(container, photoLogPdfBuilderPort, PhotoLogPdfBuilder(buildSharedPhotoLogPdf));
     bindLabourCvrSync(container);
     bindLabourStatements(container);

@@ -109,7 +109,6 @@ const QStringList stillToCome{
     QStringLiteral("reportPackSnagGroupsPort"), // the snag and survey PDFs
     QStringLiteral("siteVisitNotesPdfPort"),    // the site visit reports
     QStringLiteral("teamPlanNoticePort"),       // the site programme data
-    QStringLiteral("teamSheetPdfPort"),         // the Team Plan PDF
 };
 
 // The pages of the route table that work still to come registers: their routes show the not-found

@@ -190,6 +190,7 @@ public:
     SheetStores stores;
     QStringList messages;
     TeamSheetController::Services extra;
+    bool composedPdf = false;
 
     SheetFixture() {
         container.overrideProvider(activeWorkspaceProvider,
@@ -243,6 +244,9 @@ public:
         options.services.routeIsCurrent = routeIsCurrent;
         options.services.showMessage = [this](const QString &text) { messages << text; };
         options.services.stores = stores.bind();
+        if (composedPdf) {
+            options.services.stores.sharePdf = {}; // the app's own Team Plan PDF, through its port
+        }
         if (extra.manageOperatives) {
             options.services.manageOperatives = extra.manageOperatives;
         }

@@ -2,6 +2,7 @@
 // role and week, who may change it, and what the week detail, the direct allocation and the annual
 // leave dialogs offer and write.
 
+#include "core/pdf/pdf_output.h"
 #include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
 #include "features/programme/data/company_programme_providers.h"
@@ -29,6 +30,7 @@
 #include "composed_app.h"
 #include "event_turns.h"
 #include "fake_navigation.h"
+#include "pdf_readback.h"
 #include "programme_test_helpers.h"
 #include "recording_resource_plan_writer.h"
 #include "test_registry.h"
@@ -218,6 +220,49 @@ class TestResourcePlanPage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup() { PdfOutput::unregisterPreview(this); }
+
+    // "Resource PDF" opens the shown role's weeks in the review page; a failure says why.
+    void resourcePdfOpensInTheReview_data() {
+        QTest::addColumn<bool>("rowsFail");
+        QTest::newRow("built") << false;
+        QTest::newRow("rows fail") << true;
+    }
+    void resourcePdfOpensInTheReview() {
+        QFETCH(bool, rowsFail);
+        PlanPageFixture f;
+        std::optional<PdfPreviewRequest> shown;
+        bool building = false;
+        PdfOutput::registerPreview(
+            this, [&shown, &f, &building](PdfPreviewRequest request) -> QCoro::Task<std::optional<bool>> {
+                building = !f.page->pdfButton()->isEnabled();
+                shown = request;
+                co_return false;
+            });
+        f.open();
+        QTRY_VERIFY(f.loaded());
+        if (rowsFail) {
+            f.rowsFail = QStringLiteral("Rows are unavailable.");
+            f.container.invalidate(companyMasterProgrammeProvider);
+        }
+        QCOMPARE(writtenText(f.page->pdfButton()), QStringLiteral("Resource PDF"));
+        f.page->pdfButton()->click();
+        if (rowsFail) {
+            QTRY_COMPARE(f.message(), QStringLiteral("Resource Plan PDF could not open. Rows are unavailable."));
+            QVERIFY(!shown);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(shown.has_value(), 20000);
+            QVERIFY(building);
+            QCOMPARE(shown->name, QStringLiteral("Pellorin report"));
+            const QString text = testing::pdfPageTexts(shown->bytes).join(u' ');
+            QVERIFY2(text.contains(QStringLiteral("Weekly Resource Plan - Site Manager")), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("Ann")) && text.contains(QStringLiteral("Bo")));
+            QVERIFY(text.contains(thisMonday.toString(QStringLiteral("dd MMM yyyy"))));
+        }
+        QTRY_VERIFY(f.page->pdfButton()->isEnabled());
+        QCOMPARE(writtenText(f.page->pdfButton()), QStringLiteral("Resource PDF"));
+    }
+
     void theRoleDecidesWhatThePlanShows() {
         PlanPageFixture f;
         f.open();

@@ -17,7 +17,12 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include "core/pdf/pdf_output.h"
+
+#include <QTemporaryDir>
+
 #include "event_turns.h"
+#include "pdf_readback.h"
 #include "team_sheet_fixture.h"
 #include "test_registry.h"
 
@@ -426,6 +431,29 @@ private Q_SLOTS:
         QCOMPARE(pdf.projects.first().operatives.first().name, QStringLiteral("Ann Archer"));
         QCOMPARE(pdf.projects.first().operatives.first().allocationCounts, (QMap<int, int>{{1, 1}, {2, 2}}));
         QCOMPARE(pdf.dayHours, QStringLiteral("07:00-19:00"));
+    }
+
+    // Through the app's composition "Download PDF" saves the week's Team Plan where the user chooses.
+    void downloadThroughTheApp() {
+        OpsSheet ops({opsRow(QStringLiteral("p1"), opsAnn, {1, 2}), opsRow(QStringLiteral("p2"), opsAnn, {2})});
+        ops.fixture.composedPdf = true;
+        QTemporaryDir dir;
+        QStringList offered;
+        bindPort(ops.fixture.container, pdfSaveLocationPort,
+                 SaveLocationChooser([&](QString, QString fileName) -> QCoro::Task<std::optional<QString>> {
+                     offered << fileName;
+                     co_return dir.filePath(fileName);
+                 }));
+        QVERIFY(ops.open());
+        ops.fixture.page->downloadButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(ops.fixture.messages, QStringList{"Team Plan PDF downloaded."}, 20000);
+        QCOMPARE(offered, QStringList{QStringLiteral("team-plan-2025-03-10.pdf")});
+        QFile saved(dir.filePath(offered.first()));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString text = testing::pdfPageTexts(saved.readAll()).join(u' ');
+        QVERIFY2(text.contains(QStringLiteral("Page 1 of ")) && text.contains(QStringLiteral("Ann Archer")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("PROJECT ALLOCATIONS 2 sites scheduled")));
     }
 
     // Each listed project's allowance follows its labour model and the week shown.

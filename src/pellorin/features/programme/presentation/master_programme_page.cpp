@@ -9,6 +9,10 @@
 #include "features/programme/data/company_programme_providers.h"
 #include "features/programme/data/programme_logging.h"
 #include "features/programme/data/master_programme_data_providers.h"
+#include "core/pdf/pdf_output.h"
+#include "features/programme/data/print/master_programme_pdf_rows.h"
+#include "features/programme/data/print/master_programme_pdf_service.h"
+#include "features/programme/data/programme_defaults_providers.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/domain/master_programme_links.h"
 #include "features/programme/domain/master_programme_moves.h"
@@ -99,6 +103,14 @@ QWidget *legendRow() {
     return row;
 }
 
+// The page's provider scope after a wait; gone only when the app is closing.
+state::ProviderContainer &masterProgrammeScope(const QPointer<state::ProviderContainer> &container) {
+    if (!container) {
+        throw AppError(QStringLiteral("The Master Programme has closed."));
+    }
+    return *container;
+}
+
 } // namespace
 
 MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
@@ -116,6 +128,9 @@ MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
     m_teamPlan = outlinedButton(QStringLiteral("Team Plan"), QStringLiteral("supervisor_account"));
     connect(m_teamPlan, &QPushButton::clicked, this,
             [this] { go(QStringLiteral("/master-programme/site-deployment-plan")); });
+    m_masterPdf = outlinedButton(QStringLiteral("Master PDF"), QStringLiteral("picture_as_pdf"));
+    connect(m_masterPdf, &QPushButton::clicked, this,
+            [this] { async::detach(previewMasterProgrammePdf(), this, lcProgramme); });
     m_refresh = outlinedButton(QStringLiteral("Refresh"), QStringLiteral("refresh"));
     // The rows only: leave and the company's columns keep what they have.
     connect(m_refresh, &QPushButton::clicked, this, [this] {
@@ -230,7 +245,7 @@ MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
     options.currentRoute = routeHere;
     options.backRoute = QStringLiteral("/");
     options.backTooltip = QStringLiteral("Back to dashboard");
-    options.actions = {m_addProject, m_columnMenuHolder, m_resourcePlan, m_teamPlan, m_refresh};
+    options.actions = {m_addProject, m_columnMenuHolder, m_resourcePlan, m_teamPlan, m_masterPdf, m_refresh};
     auto *shell = new DesktopPortalShell(options, body);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
@@ -879,6 +894,62 @@ void MasterProgrammePage::go(const QString &location) {
     if (AppNavigation *navigation = AppNavigation::current()) {
         navigation->go(location);
     }
+}
+
+void MasterProgrammePage::setBuildingPdf(bool building) {
+    m_view.buildingPdf = building;
+    m_masterPdf->setEnabled(!building);
+    m_masterPdf->setText(building ? QStringLiteral("Building...") : QStringLiteral("Master PDF"));
+}
+
+QCoro::Task<> MasterProgrammePage::previewMasterProgrammePdf() {
+    if (m_view.buildingPdf || !m_container) {
+        co_return;
+    }
+    const QPointer<MasterProgrammePage> self(this);
+    const QPointer<state::ProviderContainer> container = m_container;
+    const MasterProgrammeView view = m_view.rows;
+    const QDate windowStart = m_view.windowStart;
+    const SaveLocationChooser choose = portOf(this, pdfSaveLocationPort);
+    setBuildingPdf(true);
+    std::optional<QString> failure;
+    try {
+        auto readRows = container->future(companyMasterProgrammeProvider);
+        const QList<MasterProgrammeProjectRow> rows = co_await std::move(readRows);
+        if (!self) {
+            co_return;
+        }
+        // Leave and the custom columns count as none when they fail, as on the table.
+        QList<ResourceLeavePeriod> leave;
+        MasterProgrammeResourceData resources;
+        try {
+            auto readLeave = masterProgrammeScope(container).future(companyResourceLeaveProvider);
+            leave = co_await std::move(readLeave);
+        } catch (const std::exception &) { }
+        try {
+            auto readResources = masterProgrammeScope(container).future(masterProgrammeResourceDataProvider);
+            resources = co_await std::move(readResources);
+        } catch (const std::exception &) { }
+        auto loadDefaults = state::notifierOf(masterProgrammeScope(container), programmeTitleDefaultsProvider).load();
+        co_await std::move(loadDefaults);
+        if (!self) {
+            co_return;
+        }
+        const ProgrammeTitleDefaults defaults = masterProgrammeScope(container).read(programmeTitleDefaultsProvider);
+        auto save = MasterProgrammePdfService().previewMasterProgramme(
+            choose, defaults.companyLogoBytes(), defaults.companyName, masterProgrammePdfColumns(resources),
+            masterProgrammePdfRows(masterProgrammeVisibleRows(rows, view), leave, resources), windowStart);
+        co_await std::move(save);
+    } catch (...) {
+        failure = failureMessage(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        showTransientMessage(this, QStringLiteral("Master Programme PDF could not open. ") + *failure);
+    }
+    setBuildingPdf(false);
 }
 
 } // namespace pellorin

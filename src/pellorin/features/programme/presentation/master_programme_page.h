@@ -54,6 +54,7 @@ public:
     QComboBox *statusFilterBox() const { return m_status; }
     QComboBox *teamFilterBox() const { return m_team; }
     QPushButton *addProjectButton() const { return m_addProject; }
+    QPushButton *masterPdfButton() const { return m_masterPdf; }
     QPushButton *refreshButton() const { return m_refresh; }
     QPushButton *previousWeekButton() const { return m_previousWeek; }
     QPushButton *nextWeekButton() const { return m_nextWeek; }
@@ -72,6 +73,9 @@ public:
     // Starts the week chooser at once; also what its button does.
     QCoro::Task<> chooseFirstWeek();
     QCoro::Task<> openProjectForm();
+    // "Master PDF": the lines the view shows, earliest start first, over the chart window, offered for
+    // saving.
+    QCoro::Task<> previewMasterProgrammePdf();
     // The edits a programme editor starts from a line; each reports by a transient message.
     QCoro::Task<> changeProjectStatus(QString projectId);
     // Moves the start and, with it, every programme date, the completion and the cover.
@@ -93,6 +97,7 @@ private:
         MasterProgrammeView rows;
         QDate windowStart;
         bool openingProjectForm = false;
+        bool buildingPdf = false;
     };
 
     void attach(state::ProviderContainer &container);
@@ -105,6 +110,7 @@ private:
     void openProjectActions(const QString &projectId, const QRect &globalRect);
     void refreshWindowControls();
     void setWindowStart(const QDate &start);
+    void setBuildingPdf(bool building);
     void openProgramme(const QString &projectId);
     void go(const QString &location);
     std::optional<MasterProgrammeProjectRow> shownRow(const QString &projectId) const;
@@ -122,6 +128,7 @@ private:
     QPushButton *m_addProject = nullptr;
     QPushButton *m_resourcePlan = nullptr;
     QPushButton *m_teamPlan = nullptr;
+    QPushButton *m_masterPdf = nullptr;
     QPushButton *m_refresh = nullptr;
     QWidget *m_summary = nullptr;
     QList<QLabel *> m_summaryValues;

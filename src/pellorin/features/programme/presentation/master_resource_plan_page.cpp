@@ -11,9 +11,12 @@
 #include "features/programme/data/company_programme_providers.h"
 #include "features/programme/data/company_staff_provider.h"
 #include "features/programme/data/master_programme_data_providers.h"
+#include "features/programme/data/print/master_programme_pdf_service.h"
+#include "features/programme/data/programme_defaults_providers.h"
 #include "features/programme/data/programme_logging.h"
 #include "features/programme/data/resource_plan_providers.h"
 #include "features/programme/domain/master_programme_timeline.h"
+#include "features/programme/domain/resource_plan_pdf_records.h"
 #include "features/programme/presentation/annual_leave_dialogs.h"
 #include "features/programme/presentation/resource_plan_dialogs.h"
 #include "features/programme/presentation/resource_plan_grid.h"
@@ -46,12 +49,22 @@ const QString resourcePlanRoute = QStringLiteral("/master-programme/resources");
 
 QDate resourcePlanMonday(const QDate &day) { return day.addDays(1 - day.dayOfWeek()); }
 
+// The page's provider scope after a wait; gone only when the app is closing.
+state::ProviderContainer &resourcePlanScope(const QPointer<state::ProviderContainer> &container) {
+    if (!container) {
+        throw AppError(QStringLiteral("The resource plan has closed."));
+    }
+    return *container;
+}
+
 } // namespace
 
 MasterResourcePlanPage::MasterResourcePlanPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("masterResourcePlanPage"));
     m_firstWeek = resourcePlanMonday(QDate::currentDate());
 
+    m_pdf = outlinedButton(QStringLiteral("Resource PDF"), QStringLiteral("picture_as_pdf"));
+    connect(m_pdf, &QPushButton::clicked, this, [this] { async::detach(previewResourcePlanPdf(), this, lcProgramme); });
     m_back = outlinedButton(QStringLiteral("Back to Master Programme"), QStringLiteral("arrow_back"));
     connect(m_back, &QPushButton::clicked, this, [] {
         if (AppNavigation *navigation = AppNavigation::current()) {
@@ -166,7 +179,7 @@ MasterResourcePlanPage::MasterResourcePlanPage(QWidget *parent) : QWidget(parent
     options.currentRoute = resourcePlanRoute;
     options.backRoute = QStringLiteral("/master-programme");
     options.backTooltip = QStringLiteral("Back to Master Programme");
-    options.actions = {m_back, m_refresh};
+    options.actions = {m_pdf, m_back, m_refresh};
     auto *shell = new DesktopPortalShell(options, body);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
@@ -307,6 +320,63 @@ QCoro::Task<> MasterResourcePlanPage::chooseFirstWeek() {
         co_return;
     }
     setFirstWeek(*chosen);
+}
+
+void MasterResourcePlanPage::setBuildingPdf(bool building) {
+    m_buildingPdf = building;
+    m_pdf->setEnabled(!building);
+    m_pdf->setText(building ? QStringLiteral("Building PDF...") : QStringLiteral("Resource PDF"));
+}
+
+QCoro::Task<> MasterResourcePlanPage::previewResourcePlanPdf() {
+    if (m_buildingPdf || !m_container) {
+        co_return;
+    }
+    const QPointer<MasterResourcePlanPage> self(this);
+    const QPointer<state::ProviderContainer> container = m_container;
+    const ResourceRole role = m_role;
+    const QList<QDate> weeks = resourceWeeks(m_firstWeek);
+    setBuildingPdf(true);
+    std::optional<QString> failure;
+    try {
+        auto readRows = container->future(companyMasterProgrammeProvider);
+        const QList<MasterProgrammeProjectRow> rows = co_await std::move(readRows);
+        if (!self) {
+            co_return;
+        }
+        // The staff and the leave count as none when they fail, as on the screen.
+        QList<WorkspaceMember> staff;
+        QList<ResourceLeavePeriod> leave;
+        try {
+            auto readStaff = resourcePlanScope(container).future(companyStaffMembersProvider);
+            staff = co_await std::move(readStaff);
+        } catch (const std::exception &) { }
+        try {
+            auto readLeave = resourcePlanScope(container).future(companyResourceLeaveProvider);
+            leave = co_await std::move(readLeave);
+        } catch (const std::exception &) { }
+        auto loadDefaults = state::notifierOf(resourcePlanScope(container), programmeTitleDefaultsProvider).load();
+        co_await std::move(loadDefaults);
+        if (!self) {
+            co_return;
+        }
+        const ProgrammeTitleDefaults defaults = resourcePlanScope(container).read(programmeTitleDefaultsProvider);
+        const QList<ResourcePersonLoad> loads =
+            resourceLoads(rows, weeks, role, resourceAvailableNames(staff, role), leave);
+        auto preview = MasterProgrammePdfService().previewWeeklyResourcePlan(
+            defaults.companyLogoBytes(), defaults.companyName, resourceRoleLabel(role),
+            resourcePlanPdfRows(loads, role), weeks);
+        co_await std::move(preview);
+    } catch (...) {
+        failure = failureMessage(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        showTransientMessage(this, QStringLiteral("Resource Plan PDF could not open. ") + *failure);
+    }
+    setBuildingPdf(false);
 }
 
 ResourcePlanFlowContext MasterResourcePlanPage::flowContext() const {

@@ -46,6 +46,7 @@ public:
     bool mayManage() const;
 
     QAbstractButton *roleButton(ResourceRole role) const;
+    QPushButton *pdfButton() const { return m_pdf; }
     QPushButton *backButton() const { return m_back; }
     QPushButton *refreshButton() const { return m_refresh; }
     QPushButton *previousWeekButton() const { return m_previousWeek; }
@@ -60,6 +61,8 @@ public:
     bool footnoteShown() const;
 
     QCoro::Task<> chooseFirstWeek();
+    // "Resource PDF": the shown role's twelve weeks from the first week, opened in the review page.
+    QCoro::Task<> previewResourcePlanPdf();
     // The operations a person line starts.
     QCoro::Task<> showWeekDetail(int line, int week);
     QCoro::Task<> allocateProjectToPerson(int line);
@@ -69,6 +72,7 @@ private:
     void attach(state::ProviderContainer &container);
     void rebuild();
     void invalidateSources();
+    void setBuildingPdf(bool building);
     ResourcePlanFlowContext flowContext() const;
     QCoro::Task<> reallocate(QList<WorkspaceMember> staff, ProjectStaffRole staffRole, MasterProgrammeProjectRow row,
                              StaffCandidate candidate);
@@ -81,8 +85,10 @@ private:
     QList<ResourceLeavePeriod> m_leave;
     std::optional<WorkspaceMember> m_member;
     bool m_memberLoaded = false;
+    bool m_buildingPdf = false;
     QPointer<state::ProviderContainer> m_container;
 
+    QPushButton *m_pdf = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_refresh = nullptr;
     QButtonGroup *m_roles = nullptr;
