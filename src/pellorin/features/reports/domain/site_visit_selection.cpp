@@ -1,0 +1,365 @@
+#include "features/reports/domain/site_visit_selection.h"
+
+#include "features/records/domain/record_annotations.h"
+
+#include <QCborArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pellorin::sitevisits {
+
+namespace {
+
+QString normalised(const QString &text) { return text.trimmed().toLower(); }
+
+bool hasNormalisedTag(const ProjectActionItem &record, const QString &tag) {
+    return std::any_of(record.tags.cbegin(), record.tags.cend(),
+                       [&tag](const QString &each) { return normalised(each) == tag; });
+}
+
+QDateTime endOfDay(const QDate &day) { return QDateTime(day, QTime(23, 59, 59, 999)); }
+
+QDateTime localTime(const Instant &instant) { return instant.toDateTime().toLocalTime(); }
+
+bool createdEarlier(const ProjectActionItem &a, const ProjectActionItem &b) { return a.createdAt < b.createdAt; }
+
+QString snapshotSiteReportId(const QCborMap &entry) {
+    const QCborValue value = entry.value(QStringLiteral("site_report_id"));
+    return value.isString() ? value.toString().trimmed() : QString();
+}
+
+std::optional<QDateTime> snapshotVisitDate(const QCborMap &entry) {
+    const QCborValue value = entry.value(QStringLiteral("visit_date"));
+    if (!value.isString() || value.toString().trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    const std::optional<Instant> parsed = Instant::parse(value.toString().trimmed());
+    if (!parsed) {
+        return std::nullopt;
+    }
+    return localTime(*parsed);
+}
+
+} // namespace
+
+QDate localDay(const Instant &instant) { return localTime(instant).date(); }
+
+QString linkTag(const ProjectActionItem &visit) { return QStringLiteral("site-report:") + visit.id; }
+
+std::optional<int> weekNumberFromText(const QString &text) {
+    static const QRegularExpression week(QStringLiteral("\\bweek\\s*(\\d+)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression siteNote(QStringLiteral("\\bSN-?0*(\\d+)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    for (const QRegularExpression *pattern : {&week, &siteNote}) {
+        const QRegularExpressionMatch match = pattern->match(trimmed);
+        bool ok = false;
+        const int number = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
+        if (ok) {
+            return number;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> weekNumber(const ProjectActionItem &record) {
+    for (const QString &text :
+         {record.title, record.reference.value_or(QString()), record.details.value_or(QString())}) {
+        if (const std::optional<int> week = weekNumberFromText(text)) {
+            return week;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isSiteReport(const ProjectActionItem &record) {
+    const QString source = normalised(record.source);
+    return hasNormalisedTag(record, QStringLiteral("site-report")) ||
+           (hasNormalisedTag(record, QStringLiteral("mobile")) && source.contains(QStringLiteral("site"))) ||
+           normalised(record.category) == QStringLiteral("site meeting report") ||
+           source == QStringLiteral("mobile site meeting report");
+}
+
+std::optional<QSet<QString>> photoSnapshotIds(const ProjectActionItem &visit) {
+    for (auto entry = visit.clientJournal.crbegin(); entry != visit.clientJournal.crend(); ++entry) {
+        if (entry->value(QStringLiteral("type")).toString() != QStringLiteral("site-report-photo-snapshot")) {
+            continue;
+        }
+        QSet<QString> ids;
+        const QCborValue list = entry->value(QStringLiteral("photo_record_ids"));
+        if (list.isArray()) {
+            for (const QCborValue &id : list.toArray()) {
+                const QString text = id.isString() ? id.toString().trimmed() : id.toVariant().toString().trimmed();
+                if (!text.isEmpty()) {
+                    ids.insert(text);
+                }
+            }
+        }
+        return ids;
+    }
+    return std::nullopt;
+}
+
+QList<DesktopPhotoLogEntry> photoEntriesForVisit(const ProjectActionItem &visit,
+                                                 const QList<DesktopPhotoLogEntry> &entries,
+                                                 const QList<ProjectActionItem> &records) {
+    const QString tag = linkTag(visit);
+    const std::optional<QSet<QString>> snapshot = photoSnapshotIds(visit);
+    const QDate visitDay = localDay(visit.raisedAt);
+    // Visits of the same day created before this one take the photos taken before it was started.
+    std::optional<Instant> earlierVisitCreated;
+    for (const ProjectActionItem &record : records) {
+        if (record.id != visit.id && isSiteReport(record) && localDay(record.raisedAt) == visitDay &&
+            record.createdAt < visit.createdAt) {
+            earlierVisitCreated = std::max(earlierVisitCreated.value_or(record.createdAt), record.createdAt);
+        }
+    }
+    QList<DesktopPhotoLogEntry> kept;
+    for (const DesktopPhotoLogEntry &entry : entries) {
+        const ProjectActionItem &record = entry.record;
+        bool keep = false;
+        if (record.tags.contains(tag)) {
+            keep = true;
+        } else if (std::any_of(record.tags.cbegin(), record.tags.cend(),
+                               [](const QString &each) { return each.startsWith(QStringLiteral("site-report:")); })) {
+            keep = false;
+        } else if (snapshot) {
+            keep = snapshot->contains(record.id);
+        } else {
+            keep = (localDay(record.raisedAt) == visitDay || localDay(record.createdAt) == visitDay) &&
+                   record.createdAt <= visit.createdAt &&
+                   (!earlierVisitCreated || record.createdAt > *earlierVisitCreated);
+        }
+        if (keep) {
+            kept.append(entry);
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const DesktopPhotoLogEntry &a, const DesktopPhotoLogEntry &b) {
+        return a.record.createdAt < b.record.createdAt;
+    });
+    return kept;
+}
+
+VisitPhotoLogRecords photoLogRecordsForVisit(const ProjectActionItem &visit,
+                                             const QList<DesktopPhotoLogEntry> &visitEntries) {
+    VisitPhotoLogRecords result;
+    result.all.append(visit);
+    for (const DesktopPhotoLogEntry &entry : visitEntries) {
+        result.all.append(entry.record);
+    }
+    result.printed = desktopphotolog::recordsOf(visitEntries);
+    return result;
+}
+
+QList<ProjectActionItem> visitItems(const QList<ProjectActionItem> &records, const ProjectActionItem &visit) {
+    const QString tag = linkTag(visit);
+    QList<ProjectActionItem> items;
+    for (const ProjectActionItem &record : records) {
+        if (record.tags.contains(tag) && !isAutomaticProgrammeHistory(record)) {
+            items.append(record);
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), createdEarlier);
+    return items;
+}
+
+QList<ProjectActionItem> carriedForwardItems(const QList<ProjectActionItem> &records, const ProjectActionItem &visit) {
+    static const QSet<QString> categories{QStringLiteral("action"), QStringLiteral("rfi"), QStringLiteral("variation"),
+                                          QStringLiteral("early warning"), QStringLiteral("h&s")};
+    const QString tag = linkTag(visit);
+    const QDate visitDay = localDay(visit.raisedAt);
+    QList<ProjectActionItem> carried;
+    for (const ProjectActionItem &record : records) {
+        if (record.id == visit.id || record.tags.contains(tag) || isSiteReport(record) ||
+            desktopphotolog::isPhotoLogRecord(record) || record.isClosed() ||
+            !categories.contains(record.category.toLower()) || localDay(record.raisedAt) > visitDay) {
+            continue;
+        }
+        carried.append(record);
+    }
+    std::stable_sort(carried.begin(), carried.end(), [](const ProjectActionItem &a, const ProjectActionItem &b) {
+        return a.dueAt.value_or(a.createdAt) < b.dueAt.value_or(b.createdAt);
+    });
+    return carried;
+}
+
+bool hasProgrammeSnapshot(const ProjectActionItem &record) { return latestProgrammeSnapshot(record).has_value(); }
+
+std::optional<QCborMap> latestProgrammeSnapshot(const ProjectActionItem &record) {
+    for (auto entry = record.clientJournal.crbegin(); entry != record.clientJournal.crend(); ++entry) {
+        if (normalised(entry->value(QStringLiteral("type")).toString()) == QStringLiteral("programme_snapshot")) {
+            return *entry;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> snapshotWeekNumber(const QCborMap &entry) {
+    const QCborValue value = entry.value(QStringLiteral("week_number"));
+    if (value.isInteger()) {
+        return int(value.toInteger());
+    }
+    if (value.isDouble()) {
+        return std::isfinite(value.toDouble()) ? std::optional<int>(int(std::lround(value.toDouble()))) : std::nullopt;
+    }
+    if (!value.isString() || value.toString().trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int number = value.toString().trimmed().toInt(&ok);
+    if (ok) {
+        return number;
+    }
+    return weekNumberFromText(value.toString());
+}
+
+std::optional<ProjectActionItem> programmeSnapshotSource(const ProjectActionItem &visit,
+                                                         const QList<ProjectActionItem> &records) {
+    if (hasProgrammeSnapshot(visit)) {
+        return visit;
+    }
+    return programmeSnapshotSourceFor(records, localTime(visit.raisedAt), visit.id, weekNumber(visit));
+}
+
+std::optional<ProjectActionItem> programmeSnapshotSourceFor(const QList<ProjectActionItem> &records,
+                                                            const QDateTime &visitTime, const QString &visitId,
+                                                            std::optional<int> week) {
+    struct Candidate {
+        ProjectActionItem record;
+        QCborMap snapshot;
+    };
+    QList<Candidate> candidates;
+    for (const ProjectActionItem &record : records) {
+        if (!record.tags.contains(QStringLiteral("programme-update"))) {
+            continue;
+        }
+        if (std::optional<QCborMap> snapshot = latestProgrammeSnapshot(record)) {
+            candidates.append(Candidate{record, *snapshot});
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.record.createdAt > b.record.createdAt; });
+    if (!visitId.isEmpty()) {
+        const QString tag = QStringLiteral("site-report:") + visitId;
+        for (const Candidate &candidate : candidates) {
+            if (candidate.record.tags.contains(tag) || snapshotSiteReportId(candidate.snapshot) == visitId) {
+                return candidate.record;
+            }
+        }
+    }
+    if (week) {
+        for (const Candidate &candidate : candidates) {
+            if (snapshotWeekNumber(candidate.snapshot) == week) {
+                return candidate.record;
+            }
+        }
+        return std::nullopt;
+    }
+    const QDate day = visitTime.date();
+    for (const Candidate &candidate : candidates) {
+        const QDateTime date = snapshotVisitDate(candidate.snapshot).value_or(localTime(candidate.record.raisedAt));
+        if (date.date() == day) {
+            return candidate.record;
+        }
+    }
+    for (const Candidate &candidate : candidates) {
+        const QDateTime date = snapshotVisitDate(candidate.snapshot).value_or(localTime(candidate.record.createdAt));
+        if (date <= endOfDay(day)) {
+            return candidate.record;
+        }
+    }
+    return std::nullopt;
+}
+
+QList<ProgrammeTask> programmeTasksFromSnapshot(const Project &project,
+                                                const std::optional<ProjectActionItem> &source) {
+    const std::optional<QCborMap> snapshot = source ? latestProgrammeSnapshot(*source) : std::nullopt;
+    const QCborValue tasks = snapshot ? snapshot->value(QStringLiteral("tasks")) : QCborValue();
+    if (!tasks.isArray()) {
+        return {};
+    }
+    const auto textOr = [](const QJsonValue &value, const QString &fallback) {
+        return value.isString() ? value.toString() : fallback;
+    };
+    QList<ProgrammeTask> rows;
+    for (const QCborValue &element : tasks.toArray()) {
+        if (!element.isMap()) {
+            continue;
+        }
+        QJsonObject row = element.toMap().toJsonObject();
+        row.insert(QStringLiteral("project_id"), textOr(row.value(QStringLiteral("project_id")), project.id));
+        row.insert(QStringLiteral("workspace_id"),
+                   textOr(row.value(QStringLiteral("workspace_id")), project.workspaceId.value_or(QString())));
+        row.insert(QStringLiteral("id"), textOr(row.value(QStringLiteral("id")), QString()));
+        const QString name = textOr(row.value(QStringLiteral("task_name")), QString()).trimmed();
+        row.insert(QStringLiteral("task_name"), name.isEmpty() ? QStringLiteral("Unnamed programme row") : name);
+        ProgrammeTask task = ProgrammeTask::fromJson(row);
+        if (!task.id.isEmpty()) {
+            rows.append(task);
+        }
+    }
+    const QDate last(9999, 1, 1);
+    std::stable_sort(rows.begin(), rows.end(), [&last](const ProgrammeTask &a, const ProgrammeTask &b) {
+        const auto key = [&last](const ProgrammeTask &task) {
+            return std::make_tuple(task.sectionOrder.value_or(0), task.startDate.value_or(last),
+                                   task.endDate.value_or(last));
+        };
+        if (key(a) != key(b)) {
+            return key(a) < key(b);
+        }
+        return a.taskName < b.taskName;
+    });
+    return rows;
+}
+
+QString titleWithoutWeek(const ProjectActionItem &visit) {
+    static const QRegularExpression leadingWeek(QStringLiteral("^week\\s*\\d+\\s*-\\s*"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QString title = visit.title.trimmed().remove(leadingWeek).trimmed();
+    return title.isEmpty() ? QStringLiteral("Site visit") : title;
+}
+
+QString historyTitle(const ProjectActionItem &visit) {
+    const std::optional<int> week = weekNumber(visit);
+    if (!week) {
+        return visit.title;
+    }
+    return QStringLiteral("Week %1 - ").arg(*week) + titleWithoutWeek(visit);
+}
+
+bool isHistoryEntry(const ProjectActionItem &record, const QList<ProjectActionItem> &projectRecords) {
+    if (!isSiteReport(record)) {
+        return false;
+    }
+    if (hasProgrammeSnapshot(record)) {
+        return true;
+    }
+    const QString tag = linkTag(record);
+    return std::any_of(projectRecords.cbegin(), projectRecords.cend(), [&](const ProjectActionItem &other) {
+        return other.id != record.id && other.projectId == record.projectId && other.tags.contains(tag);
+    });
+}
+
+bool listedBefore(const ProjectActionItem &a, const ProjectActionItem &b) {
+    const std::optional<int> weekA = weekNumber(a);
+    const std::optional<int> weekB = weekNumber(b);
+    if (weekA && weekB && *weekA != *weekB) {
+        return *weekA > *weekB;
+    }
+    if (weekA.has_value() != weekB.has_value()) {
+        return weekA.has_value();
+    }
+    if (a.raisedAt != b.raisedAt) {
+        return a.raisedAt > b.raisedAt;
+    }
+    return a.createdAt > b.createdAt;
+}
+
+} // namespace pellorin::sitevisits
