@@ -16,6 +16,7 @@
 #include "features/programme/data/programme_state_storage.h"
 #include "features/projects/data/defects_workflow_storage.h"
 #include "features/reports/data/progress_report_draft_storage_shared.h"
+#include "features/reports/data/site_visit_notes_pdf.h"
 #include "features/admin/presentation/admin_dashboard_page.h"
 #include "features/auth/data/account_providers.h"
 #include "features/commercial/data/commercial_providers.h"
@@ -453,6 +454,8 @@ void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, siteReportPackOpenerPort, decltype(SiteNotesPort::openReportPack)(openSiteReportPack));
     bindPort(container, siteRfiLinkSharerPort, decltype(SiteNotesPort::shareRfiClientLink)(shareRfiLinkOfContainer));
     bindPortWith(container, sitePendingVariationPort, pendingVariationAppenderOf);
+    bindPort(container, siteVisitNotesPdfPort,
+             decltype(SiteNotesPort::buildSiteVisitNotesPdf)(buildSharedSiteVisitNotesPdf));
     bindPort(container, variationStatusEditorPort, VariationStatusEditor(openVariationStatusEditor));
 }
 

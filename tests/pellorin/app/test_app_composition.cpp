@@ -102,7 +102,6 @@ namespace {
 const QStringList stillToCome{
     QStringLiteral("clientReportPackStorePort"), // the client report packs
     QStringLiteral("reportPackSnagGroupsPort"),  // the snag and survey PDFs
-    QStringLiteral("siteVisitNotesPdfPort"),     // the site visit reports
     QStringLiteral("teamPlanNoticePort"),        // the site programme data
     QStringLiteral("teamSheetPdfPort"),          // the Team Plan PDF
 };
