@@ -15,7 +15,7 @@ using pellorin::testing::pdfPageTexts;
 
 namespace {
 
-Instant at(const QString &text) { return *Instant::parse(text); }
+Instant notesAt(const QString &text) { return *Instant::parse(text); }
 
 ProjectActionItem note(const QString &id, const QString &category = QStringLiteral("Action")) {
     ProjectActionItem item;
@@ -25,7 +25,7 @@ ProjectActionItem note(const QString &id, const QString &category = QStringLiter
     item.category = category;
     item.ownerType = QString();
     item.status = QStringLiteral("Open");
-    item.createdAt = at(QStringLiteral("2025-05-12T09:00:00"));
+    item.createdAt = notesAt(QStringLiteral("2025-05-12T09:00:00"));
     item.raisedAt = item.createdAt;
     return item;
 }
@@ -33,7 +33,7 @@ ProjectActionItem note(const QString &id, const QString &category = QStringLiter
 ProjectActionItem visitOf(const QString &title) {
     ProjectActionItem visit = note(QStringLiteral("visit"), QStringLiteral("Site meeting report"));
     visit.title = title;
-    visit.raisedAt = at(QStringLiteral("2025-05-12T10:00:00"));
+    visit.raisedAt = notesAt(QStringLiteral("2025-05-12T10:00:00"));
     return visit;
 }
 
@@ -93,7 +93,7 @@ private Q_SLOTS:
         ProjectActionItem record = note(QStringLiteral("a"));
         record.status = status;
         record.clientStatus = clientStatus;
-        record.dueAt = at(pastDue ? QStringLiteral("2025-05-01") : QStringLiteral("2025-06-01"));
+        record.dueAt = notesAt(pastDue ? QStringLiteral("2025-05-01") : QStringLiteral("2025-06-01"));
         const QDate today(2025, 5, 12);
         QCOMPARE(visitnotes::statusLabel(record, today), label);
         QCOMPARE(int(visitnotes::statusTone(record, today)), tone);
@@ -125,7 +125,7 @@ private Q_SLOTS:
         ProjectActionItem record = note(QStringLiteral("a"), category);
         record.ownerCompany = owner;
         if (due) {
-            record.dueAt = at(QStringLiteral("2025-05-20"));
+            record.dueAt = notesAt(QStringLiteral("2025-05-20"));
         }
         QCOMPARE(visitnotes::isOwnerActionItem(record), listed);
     }
@@ -136,7 +136,7 @@ private Q_SLOTS:
         ProjectActionItem alpha = note(QStringLiteral("a"));
         alpha.ownerName = QStringLiteral("alpha");
         ProjectActionItem nobody = note(QStringLiteral("n"));
-        nobody.dueAt = at(QStringLiteral("2025-05-01"));
+        nobody.dueAt = notesAt(QStringLiteral("2025-05-01"));
         // Carried and own at once: listed once.
         const QList<visitnotes::OwnerGroup> groups = visitnotes::ownerGroups({zed}, {nobody, zed, alpha});
         QStringList owners;
@@ -161,7 +161,7 @@ private Q_SLOTS:
         ProjectActionItem weather = note(QStringLiteral("w"), QStringLiteral("Weather"));
         QCOMPARE(visitnotes::actionDueLine(weather), QStringLiteral("No weather date"));
         QCOMPARE(visitnotes::actionDueLine(record), QStringLiteral("No due date"));
-        weather.dueAt = at(QStringLiteral("2025-05-10"));
+        weather.dueAt = notesAt(QStringLiteral("2025-05-10"));
         record.dueAt = weather.dueAt;
         QCOMPARE(visitnotes::actionDueLine(weather), QStringLiteral("Weather date\n10.05.2025"));
         QCOMPARE(visitnotes::actionDueLine(record), QStringLiteral("Due 10.05.2025"));
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QList<ProjectActionItem> own;
         ProjectActionItem weather = note(QStringLiteral("w"), QStringLiteral("Weather"));
         weather.title = QStringLiteral("Heavy rain");
-        weather.dueAt = at(QStringLiteral("2025-05-10"));
+        weather.dueAt = notesAt(QStringLiteral("2025-05-10"));
         weather.photoUrls = {QStringLiteral("a")};
         own << weather;
         for (int i = 0; i < 14; ++i) {

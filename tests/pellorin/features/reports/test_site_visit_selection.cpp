@@ -12,7 +12,7 @@ using namespace pellorin;
 
 namespace {
 
-Instant at(const char *text) { return *Instant::parse(QString::fromLatin1(text)); }
+Instant selectionAt(const char *text) { return *Instant::parse(QString::fromLatin1(text)); }
 
 ProjectActionItem record(const QString &id, const char *created = "2025-03-04T09:00:00") {
     ProjectActionItem item;
@@ -22,8 +22,8 @@ ProjectActionItem record(const QString &id, const char *created = "2025-03-04T09
     item.category = QStringLiteral("Site note");
     item.source = QStringLiteral("Desktop");
     item.tags = {};
-    item.createdAt = at(created);
-    item.raisedAt = at(created);
+    item.createdAt = selectionAt(created);
+    item.raisedAt = selectionAt(created);
     return item;
 }
 

@@ -16,24 +16,24 @@ namespace pellorin {
 namespace {
 namespace notespdf {
 
-const QColor bodyText = QColor::fromRgba(docpalette::visitNotes::text);
+const QColor notesText = QColor::fromRgba(docpalette::visitNotes::text);
 const QColor heading = QColor::fromRgba(docpalette::visitNotes::heading);
-const QColor border = QColor::fromRgba(docpalette::visitNotes::border);
+const QColor notesBorder = QColor::fromRgba(docpalette::visitNotes::border);
 const QColor bandFill = QColor::fromRgba(docpalette::visitNotes::bandFill);
 const QColor bandBar = QColor::fromRgba(docpalette::visitNotes::bandBar);
 const QColor carriedFill = QColor::fromRgba(docpalette::visitNotes::carriedFill);
 const QColor referenceInk = QColor::fromRgba(docpalette::visitNotes::reference);
-const QColor paper = QColor::fromRgba(docpalette::paper);
+const QColor notesPaper = QColor::fromRgba(docpalette::paper);
 const QColor onChip = QColor::fromRgba(docpalette::reverseInk);
 
-constexpr qreal hairline = 0.6;
+constexpr qreal notesHairline = 0.6;
 // A category section does not open with its band alone at the foot of a page.
 constexpr qreal sectionRoom = 140;
 
 pdfkit::TextStyle plain(qreal size) {
     pdfkit::TextStyle style;
     style.size = size;
-    style.colour = bodyText;
+    style.colour = notesText;
     return style;
 }
 
@@ -54,9 +54,9 @@ QColor toneColour(visitnotes::StatusTone tone) {
     return QColor::fromRgba(docpalette::visitNotes::open);
 }
 
-QString notBlank(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
+QString notesNotBlank(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
 
-QString joined(const QStringList &parts) {
+QString notesJoined(const QStringList &parts) {
     QStringList kept;
     for (const QString &part : parts) {
         if (!part.trimmed().isEmpty()) {
@@ -69,7 +69,10 @@ QString joined(const QStringList &parts) {
 QString dayText(const Instant &instant) { return formatDatePattern(instant.calendarDate(), u"dd.MM.yyyy"); }
 
 pdfkit::BoxStyle outline(qreal padding) {
-    return pdfkit::BoxStyle{}.withBackground(paper).withBorder(pdfkit::Border{hairline, border}).withPadding(padding);
+    return pdfkit::BoxStyle{}
+        .withBackground(notesPaper)
+        .withBorder(pdfkit::Border{notesHairline, notesBorder})
+        .withPadding(padding);
 }
 
 // A logo that is missing or does not decode gives the company name in its place.
@@ -90,11 +93,12 @@ pdfkit::Block logoBox(const ProgrammeTitleDefaults &defaults) {
 
 pdfkit::Block header(const ProgrammeTitleDefaults &defaults, const Project &project, const ProjectActionItem &visit,
                      const QDateTime &builtAt) {
-    const QString site = notBlank(project.siteAddress);
-    const QString line = joined(
+    const QString site = notesNotBlank(project.siteAddress);
+    const QString line = notesJoined(
         {visitnotes::displayTitle(visit), QStringLiteral("Visit date: ") + dayText(visit.raisedAt),
-         notBlank(visit.ownerCompany).isEmpty() ? QString() : QStringLiteral("Client: ") + notBlank(visit.ownerCompany),
-         notBlank(visit.raisedBy).isEmpty() ? QString() : QStringLiteral("By: ") + notBlank(visit.raisedBy)});
+         notesNotBlank(visit.ownerCompany).isEmpty() ? QString()
+                                                     : QStringLiteral("Client: ") + notesNotBlank(visit.ownerCompany),
+         notesNotBlank(visit.raisedBy).isEmpty() ? QString() : QStringLiteral("By: ") + notesNotBlank(visit.raisedBy)});
     const pdfkit::Block titles = pdfkit::column(
         {pdfkit::text(QStringLiteral("Site notes"), bold(22).withMaxLines(1)),
          pdfkit::text(visitnotes::headerTitle(visit), bold(16.5).withMaxLines(1)), pdfkit::vspace(4),
@@ -111,7 +115,7 @@ pdfkit::Block header(const ProgrammeTitleDefaults &defaults, const Project &proj
     return pdfkit::column(
         {pdfkit::row({logoBox(defaults), pdfkit::hspace(14), pdfkit::expanded(titles), pdfkit::hspace(12), issued},
                      pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Start, 0}),
-         pdfkit::vspace(8), pdfkit::divider(0.5, border), pdfkit::vspace(14)});
+         pdfkit::vspace(8), pdfkit::divider(0.5, notesBorder), pdfkit::vspace(14)});
 }
 
 pdfkit::Block footer(const pdfkit::PageInfo &page) {
@@ -142,10 +146,10 @@ pdfkit::Block statusChip(const ProjectActionItem &record) {
 }
 
 pdfkit::Block summary(const ProjectActionItem &visit) {
-    const QString line =
-        joined({visit.details.value_or(QString()),
-                notBlank(visit.ownerCompany).isEmpty() ? QString() : QStringLiteral("Client: ") + *visit.ownerCompany,
-                notBlank(visit.raisedBy).isEmpty() ? QString() : QStringLiteral("Carried out by: ") + *visit.raisedBy});
+    const QString line = notesJoined(
+        {visit.details.value_or(QString()),
+         notesNotBlank(visit.ownerCompany).isEmpty() ? QString() : QStringLiteral("Client: ") + *visit.ownerCompany,
+         notesNotBlank(visit.raisedBy).isEmpty() ? QString() : QStringLiteral("Carried out by: ") + *visit.raisedBy});
     QList<pdfkit::Block> lines{pdfkit::text(QStringLiteral("Visit details"), bold(12))};
     if (!line.isEmpty()) {
         lines << pdfkit::text(line, plain(9));
@@ -163,14 +167,14 @@ pdfkit::Block recordBlock(const ProjectActionItem &record) {
          pdfkit::text(formatDateTimePattern(record.createdAt.toDateTime().toLocalTime(), u"HH:mm"), plain(8))},
         pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::Center, 0});
     const QString due = visitnotes::recordDueText(record);
-    const QString owner = notBlank(record.ownerName);
-    lines << pdfkit::text(joined({record.displayReference(), record.category, due,
-                                  owner.isEmpty() ? QString() : QStringLiteral("Owner: ") + owner}),
+    const QString owner = notesNotBlank(record.ownerName);
+    lines << pdfkit::text(notesJoined({record.displayReference(), record.category, due,
+                                       owner.isEmpty() ? QString() : QStringLiteral("Owner: ") + owner}),
                           plain(8));
-    if (!notBlank(record.details).isEmpty()) {
+    if (!notesNotBlank(record.details).isEmpty()) {
         lines << pdfkit::text(*record.details, plain(9));
     }
-    if (!notBlank(record.evidenceNote).isEmpty()) {
+    if (!notesNotBlank(record.evidenceNote).isEmpty()) {
         lines << pdfkit::text(QStringLiteral("Evidence: ") + *record.evidenceNote, plain(8));
     }
     if (const qsizetype photos = record.photoUrls.size(); photos > 0) {
@@ -199,8 +203,9 @@ pdfkit::Block actionBlock(const ProjectActionItem &record, bool carried) {
     if (const QString note = visitnotes::shortActionNote(record); !note.isEmpty()) {
         text << pdfkit::text(note, plain(8));
     }
-    pdfkit::BoxStyle block =
-        pdfkit::BoxStyle{}.withBackground(carried ? carriedFill : paper).withBorder(pdfkit::Border{hairline, border});
+    pdfkit::BoxStyle block = pdfkit::BoxStyle{}
+                                 .withBackground(carried ? carriedFill : notesPaper)
+                                 .withBorder(pdfkit::Border{notesHairline, notesBorder});
     block.padding = QMarginsF(0, 0, 6, 0);
     return pdfkit::keepTogether(pdfkit::column(
         {pdfkit::box(

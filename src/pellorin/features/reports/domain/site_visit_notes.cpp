@@ -14,7 +14,7 @@ namespace {
 
 QString lowered(const QString &text) { return text.trimmed().toLower(); }
 
-QString notBlank(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
+QString trimmedText(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
 
 } // namespace
 
@@ -53,14 +53,14 @@ bool isOwnerActionItem(const ProjectActionItem &record) {
     if (isAutomaticProgrammeHistory(record) || excluded.contains(category)) {
         return false;
     }
-    const bool hasOwner = !notBlank(record.ownerName).isEmpty() || !notBlank(record.ownerCompany).isEmpty() ||
+    const bool hasOwner = !trimmedText(record.ownerName).isEmpty() || !trimmedText(record.ownerCompany).isEmpty() ||
                           !record.ownerType.trimmed().isEmpty();
     return record.dueAt.has_value() || (hasOwner && category != QStringLiteral("site note"));
 }
 
 QString ownerActionName(const ProjectActionItem &record) {
     for (const QString &name :
-         {notBlank(record.ownerName), notBlank(record.ownerCompany), record.ownerType.trimmed()}) {
+         {trimmedText(record.ownerName), trimmedText(record.ownerCompany), record.ownerType.trimmed()}) {
         if (!name.isEmpty()) {
             return name;
         }
@@ -117,7 +117,7 @@ QList<OwnerGroup> ownerGroups(const QList<ProjectActionItem> &carriedNotes,
 
 QString shortActionNote(const ProjectActionItem &record) {
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    const QString note = notBlank(record.details).replace(whitespace, QStringLiteral(" "));
+    const QString note = trimmedText(record.details).replace(whitespace, QStringLiteral(" "));
     if (note.size() > 120) {
         return note.left(117) + QStringLiteral("...");
     }

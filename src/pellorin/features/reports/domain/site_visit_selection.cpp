@@ -3,6 +3,7 @@
 #include "features/records/domain/record_annotations.h"
 
 #include <QCborArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -360,6 +361,51 @@ bool listedBefore(const ProjectActionItem &a, const ProjectActionItem &b) {
         return a.raisedAt > b.raisedAt;
     }
     return a.createdAt > b.createdAt;
+}
+
+QList<HistoryRow> historyRows(const QString &projectId, const QList<ProjectActionItem> &records) {
+    QList<ProjectActionItem> projectRecords;
+    for (const ProjectActionItem &record : records) {
+        if (record.projectId == projectId) {
+            projectRecords.append(record);
+        }
+    }
+    // Which records another record links to, once, rather than a search per candidate.
+    QHash<QString, QSet<QString>> taggedBy;
+    const QString prefix = QStringLiteral("site-report:");
+    for (const ProjectActionItem &record : projectRecords) {
+        for (const QString &tag : record.tags) {
+            if (tag.startsWith(prefix)) {
+                taggedBy[tag.mid(prefix.size())].insert(record.id);
+            }
+        }
+    }
+    QList<ProjectActionItem> listed;
+    for (const ProjectActionItem &record : projectRecords) {
+        if (!isSiteReport(record)) {
+            continue;
+        }
+        const QSet<QString> linking = taggedBy.value(record.id);
+        if (hasProgrammeSnapshot(record) || linking.size() > 1 ||
+            (linking.size() == 1 && !linking.contains(record.id))) {
+            listed.append(record);
+        }
+    }
+    std::stable_sort(listed.begin(), listed.end(), listedBefore);
+    const QList<DesktopPhotoLogEntry> entries = desktopphotolog::entries(projectRecords);
+    QList<HistoryRow> rows;
+    rows.reserve(listed.size());
+    for (const ProjectActionItem &visit : listed) {
+        HistoryRow row;
+        row.visit = visit;
+        row.title = historyTitle(visit);
+        row.hasSnapshotSource = programmeSnapshotSource(visit, projectRecords).has_value();
+        row.notes = visitItems(projectRecords, visit).size();
+        row.photos = photoEntriesForVisit(visit, entries, projectRecords).size();
+        row.carried = carriedForwardItems(projectRecords, visit).size();
+        rows.append(row);
+    }
+    return rows;
 }
 
 } // namespace pellorin::sitevisits

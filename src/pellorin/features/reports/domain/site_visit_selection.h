@@ -93,6 +93,18 @@ bool isHistoryEntry(const ProjectActionItem &record, const QList<ProjectActionIt
 // raised time, then the later creation time.
 bool listedBefore(const ProjectActionItem &a, const ProjectActionItem &b);
 
+// One row of the site visit history: the visit, its title and what it holds.
+struct HistoryRow {
+    ProjectActionItem visit;
+    QString title;
+    bool hasSnapshotSource = false;
+    qsizetype notes = 0;
+    qsizetype photos = 0;
+    qsizetype carried = 0;
+};
+// The listed visits of the project among `records`, in listing order, with their counts.
+QList<HistoryRow> historyRows(const QString &projectId, const QList<ProjectActionItem> &records);
+
 // The local calendar day of a record time.
 QDate localDay(const Instant &instant);
 
