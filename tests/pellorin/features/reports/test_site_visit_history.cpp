@@ -11,6 +11,7 @@
 #include "features/records/data/project_action_items_providers.h"
 #include "features/reports/presentation/project_reports_page.h"
 #include "features/reports/presentation/site_visit_history.h"
+#include "features/reports/presentation/visit_report_pack_builder.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider.h"
@@ -272,6 +273,25 @@ private Q_SLOTS:
         QVERIFY(!week12->buttonsBelow());
         week12->resize(700, week12->height());
         QVERIFY(week12->buttonsBelow());
+    }
+
+    // The row's pack button opens the builder; until the client report pack store is bound the
+    // composition offers the ZIP alone.
+    void thePackButtonOpensTheBuilder() {
+        VisitHost visits;
+        visits.records = historyRecords();
+        ProjectReportsPage *page = visits.open();
+        QTRY_VERIFY(visitRowOf(page, QStringLiteral("v12")));
+        visitButtonOf(visitRowOf(page, QStringLiteral("v12")), QStringLiteral("siteVisitPack"))->click();
+        VisitReportPackBuilder *builder = nullptr;
+        QTRY_VERIFY((builder = page->findChild<VisitReportPackBuilder *>()) && builder->isVisible());
+        QCOMPARE(builder->available(),
+                 (QList<sitevisits::VisitReportType>{sitevisits::VisitReportType::siteNotes,
+                                                     sitevisits::VisitReportType::photoLog,
+                                                     sitevisits::VisitReportType::progressSummary}));
+        QVERIFY(builder->findChild<QLabel *>(QStringLiteral("visitPackLinkWarning")));
+        visitButtonOf(builder, QStringLiteral("visitPackCancel"))->click();
+        QTRY_VERIFY(!page->findChild<VisitReportPackBuilder *>());
     }
 
     void aFailedReadOffersARetry() {

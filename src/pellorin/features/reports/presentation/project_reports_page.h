@@ -99,6 +99,8 @@ public:
     // built from the project read anew, previewed and logged in the visit's series of its kind.
     QCoro::Task<> openVisitReport(Project project, ProjectActionItem visit, QList<ProjectActionItem> records,
                                   sitevisits::VisitReportType type);
+    // The visit's report pack builder; returns when it has closed (and shared its link).
+    QCoro::Task<> openVisitReportPack(Project project, ProjectActionItem visit, QList<ProjectActionItem> records);
     // Deletes a visit's report record after confirmation; its notes, photos and logged PDFs stay.
     QCoro::Task<> deleteVisitReport(ProjectActionItem visit);
 

@@ -11,6 +11,11 @@
 #include "features/reports/data/site_visit_notes_pdf.h"
 #include "features/reports/domain/site_visit_selection.h"
 #include "features/reports/presentation/site_visit_history.h"
+#include "features/reports/presentation/visit_report_pack_builder.h"
+#include "core/config/app_config.h"
+#include "core/platform/file_download.h"
+#include "features/reports/data/progress_report_pdf_service.h"
+#include "shared/kit/review_link_share.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_panel.h"
@@ -66,7 +71,58 @@ QCoro::Task<bool> confirmVisitReportDelete(QWidget *context, QString title) {
     co_return result == QDialog::Accepted;
 }
 
+QCoro::Task<bool> saveVisitZip(QPointer<QWidget> context, QByteArray bytes, QString fileName) {
+    if (!context) {
+        co_return false;
+    }
+    co_return co_await downloadBinaryFile(context.data(), std::move(bytes), std::move(fileName),
+                                          QStringLiteral("application/zip"));
+}
+
+QCoro::Task<> shareVisitLink(QWidget *context, QString subject, QString text) {
+    co_await shareExternalReviewLink(context, std::move(subject), std::move(text));
+}
+
 } // namespace
+
+QCoro::Task<> ProjectReportsPage::openVisitReportPack(Project project, ProjectActionItem visit,
+                                                      QList<ProjectActionItem> records) {
+    if (m_flags.openingVisitReport) {
+        co_return;
+    }
+    const VisitPage self(this);
+    const ProjectReportSources sources = m_sources;
+    VisitPackServices services;
+    services.builders.latestProject = [self](Project given) -> QCoro::Task<Project> {
+        if (!self) {
+            return [](Project kept) -> QCoro::Task<Project> { co_return kept; }(std::move(given));
+        }
+        return self->latestProject(std::move(given));
+    };
+    services.builders.loadTitleDefaults = sources.loadTitleDefaults;
+    services.builders.previewProgramme = sources.previewProgramme;
+    services.builders.buildPhotoLogPdf = sources.buildPhotoLogPdf;
+    services.builders.buildProgressPdf = ProgressReportPdfService::buildProgressReportPdf;
+    try {
+        services.store = portOf(this, visitReportPackStorePort);
+    } catch (const UnboundPortError &) {
+        // No store: the builder offers the ZIP alone.
+    }
+    services.record = sources.recordPdfReportExport;
+    const QPointer<QWidget> context(this);
+    services.saveZip = [context](QByteArray bytes, QString fileName) {
+        return saveVisitZip(context, std::move(bytes), std::move(fileName));
+    };
+    services.shareLink = shareVisitLink;
+    services.refreshLog = [self] {
+        if (self) {
+            self->refreshReportExportLog();
+        }
+    };
+    services.backendAddress = QUrl(AppConfig::built().backendUrl);
+    co_await showDesktopVisitReportPackBuilder(this, std::move(services), std::move(project), std::move(visit),
+                                               std::move(records));
+}
 
 QWidget *ProjectReportsPage::visitHistoryPanel(const Project &project) {
     m_visitHistory = new SiteVisitHistory(project);
@@ -77,6 +133,10 @@ QWidget *ProjectReportsPage::visitHistoryPanel(const Project &project) {
                     m_records.hasValue() ? m_records.value() : QList<ProjectActionItem>();
                 async::detach(openVisitReport(project, visit, records, type), this, lcReports);
             });
+    connect(m_visitHistory, &SiteVisitHistory::packRequested, this, [this, project](const ProjectActionItem &visit) {
+        const QList<ProjectActionItem> records = m_records.hasValue() ? m_records.value() : QList<ProjectActionItem>();
+        async::detach(openVisitReportPack(project, visit, records), this, lcReports);
+    });
     connect(m_visitHistory, &SiteVisitHistory::deleteRequested, this,
             [this](const ProjectActionItem &visit) { async::detach(deleteVisitReport(visit), this, lcReports); });
     connect(m_visitHistory, &SiteVisitHistory::retryRequested, this, [this] {
