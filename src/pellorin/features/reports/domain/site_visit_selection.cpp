@@ -46,7 +46,24 @@ std::optional<QDateTime> snapshotVisitDate(const QCborMap &entry) {
 
 } // namespace
 
-QDate localDay(const Instant &instant) { return localTime(instant).date(); }
+QDate localDay(const Instant &instant) {
+    // Turning a time into local time is the dearest step of these rules, asked for the same record
+    // times visit after visit: remember the answers (a bounded memo per thread).
+    thread_local QHash<qint64, QDate> days;
+    if (!instant.isValid()) {
+        return localTime(instant).date();
+    }
+    const auto known = days.constFind(instant.utcMicroseconds());
+    if (known != days.constEnd()) {
+        return *known;
+    }
+    if (days.size() > 200000) {
+        days.clear();
+    }
+    const QDate day = localTime(instant).date();
+    days.insert(instant.utcMicroseconds(), day);
+    return day;
+}
 
 QString linkTag(const ProjectActionItem &visit) { return QStringLiteral("site-report:") + visit.id; }
 
@@ -171,24 +188,46 @@ QList<ProjectActionItem> visitItems(const QList<ProjectActionItem> &records, con
     return items;
 }
 
-QList<ProjectActionItem> carriedForwardItems(const QList<ProjectActionItem> &records, const ProjectActionItem &visit) {
+namespace {
+
+bool carriedTo(const ProjectActionItem &record, const ProjectActionItem &visit, const QString &tag,
+               const QDate &visitDay) {
     static const QSet<QString> categories{QStringLiteral("action"), QStringLiteral("rfi"), QStringLiteral("variation"),
                                           QStringLiteral("early warning"), QStringLiteral("h&s")};
+    // The cheap tests first.
+    return record.id != visit.id && localDay(record.raisedAt) <= visitDay && !record.tags.contains(tag) &&
+           categories.contains(record.category.toLower()) && !record.isClosed() && !isSiteReport(record) &&
+           !desktopphotolog::isPhotoLogRecord(record);
+}
+
+} // namespace
+
+QList<ProjectActionItem> carriedForwardItems(const QList<ProjectActionItem> &records, const ProjectActionItem &visit) {
     const QString tag = linkTag(visit);
     const QDate visitDay = localDay(visit.raisedAt);
-    QList<ProjectActionItem> carried;
+    // Sorted as pointers: the records are large to move.
+    QList<const ProjectActionItem *> carried;
     for (const ProjectActionItem &record : records) {
-        if (record.id == visit.id || record.tags.contains(tag) || isSiteReport(record) ||
-            desktopphotolog::isPhotoLogRecord(record) || record.isClosed() ||
-            !categories.contains(record.category.toLower()) || localDay(record.raisedAt) > visitDay) {
-            continue;
+        if (carriedTo(record, visit, tag, visitDay)) {
+            carried.append(&record);
         }
-        carried.append(record);
     }
-    std::stable_sort(carried.begin(), carried.end(), [](const ProjectActionItem &a, const ProjectActionItem &b) {
-        return a.dueAt.value_or(a.createdAt) < b.dueAt.value_or(b.createdAt);
+    std::stable_sort(carried.begin(), carried.end(), [](const ProjectActionItem *a, const ProjectActionItem *b) {
+        return a->dueAt.value_or(a->createdAt) < b->dueAt.value_or(b->createdAt);
     });
-    return carried;
+    QList<ProjectActionItem> result;
+    result.reserve(carried.size());
+    for (const ProjectActionItem *record : std::as_const(carried)) {
+        result.append(*record);
+    }
+    return result;
+}
+
+qsizetype carriedForwardCount(const QList<ProjectActionItem> &records, const ProjectActionItem &visit) {
+    const QString tag = linkTag(visit);
+    const QDate visitDay = localDay(visit.raisedAt);
+    return std::count_if(records.cbegin(), records.cend(),
+                         [&](const ProjectActionItem &record) { return carriedTo(record, visit, tag, visitDay); });
 }
 
 bool hasProgrammeSnapshot(const ProjectActionItem &record) { return latestProgrammeSnapshot(record).has_value(); }
@@ -232,8 +271,9 @@ std::optional<ProjectActionItem> programmeSnapshotSource(const ProjectActionItem
 std::optional<ProjectActionItem> programmeSnapshotSourceFor(const QList<ProjectActionItem> &records,
                                                             const QDateTime &visitTime, const QString &visitId,
                                                             std::optional<int> week) {
+    // Pointers into `records`: the records are large to move while sorting.
     struct Candidate {
-        ProjectActionItem record;
+        const ProjectActionItem *record;
         QCborMap snapshot;
     };
     QList<Candidate> candidates;
@@ -242,38 +282,38 @@ std::optional<ProjectActionItem> programmeSnapshotSourceFor(const QList<ProjectA
             continue;
         }
         if (std::optional<QCborMap> snapshot = latestProgrammeSnapshot(record)) {
-            candidates.append(Candidate{record, *snapshot});
+            candidates.append(Candidate{&record, *snapshot});
         }
     }
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.record.createdAt > b.record.createdAt; });
+                     [](const Candidate &a, const Candidate &b) { return a.record->createdAt > b.record->createdAt; });
     if (!visitId.isEmpty()) {
         const QString tag = QStringLiteral("site-report:") + visitId;
         for (const Candidate &candidate : candidates) {
-            if (candidate.record.tags.contains(tag) || snapshotSiteReportId(candidate.snapshot) == visitId) {
-                return candidate.record;
+            if (candidate.record->tags.contains(tag) || snapshotSiteReportId(candidate.snapshot) == visitId) {
+                return *candidate.record;
             }
         }
     }
     if (week) {
         for (const Candidate &candidate : candidates) {
             if (snapshotWeekNumber(candidate.snapshot) == week) {
-                return candidate.record;
+                return *candidate.record;
             }
         }
         return std::nullopt;
     }
     const QDate day = visitTime.date();
     for (const Candidate &candidate : candidates) {
-        const QDateTime date = snapshotVisitDate(candidate.snapshot).value_or(localTime(candidate.record.raisedAt));
+        const QDateTime date = snapshotVisitDate(candidate.snapshot).value_or(localTime(candidate.record->raisedAt));
         if (date.date() == day) {
-            return candidate.record;
+            return *candidate.record;
         }
     }
     for (const Candidate &candidate : candidates) {
-        const QDateTime date = snapshotVisitDate(candidate.snapshot).value_or(localTime(candidate.record.createdAt));
+        const QDateTime date = snapshotVisitDate(candidate.snapshot).value_or(localTime(candidate.record->createdAt));
         if (date <= endOfDay(day)) {
-            return candidate.record;
+            return *candidate.record;
         }
     }
     return std::nullopt;
@@ -364,30 +404,46 @@ bool listedBefore(const ProjectActionItem &a, const ProjectActionItem &b) {
 }
 
 QList<HistoryRow> historyRows(const QString &projectId, const QList<ProjectActionItem> &records) {
+    // Each rule below is given only the records its visit-independent tests let through, worked out
+    // once: the same answers as over all the records, without testing every record for every visit.
     QList<ProjectActionItem> projectRecords;
-    for (const ProjectActionItem &record : records) {
-        if (record.projectId == projectId) {
-            projectRecords.append(record);
-        }
-    }
-    // Which records another record links to, once, rather than a search per candidate.
-    QHash<QString, QSet<QString>> taggedBy;
+    QList<ProjectActionItem> siteReports;
+    QList<ProjectActionItem> programmeUpdates;
+    QList<ProjectActionItem> carriedPool;
+    QHash<QString, QList<ProjectActionItem>> taggedWith;
+    static const QSet<QString> carriedCategories{QStringLiteral("action"), QStringLiteral("rfi"),
+                                                 QStringLiteral("variation"), QStringLiteral("early warning"),
+                                                 QStringLiteral("h&s")};
     const QString prefix = QStringLiteral("site-report:");
-    for (const ProjectActionItem &record : projectRecords) {
+    for (const ProjectActionItem &record : records) {
+        if (record.projectId != projectId) {
+            continue;
+        }
+        projectRecords.append(record);
+        const bool siteReport = isSiteReport(record);
+        if (siteReport) {
+            siteReports.append(record);
+        }
+        if (record.tags.contains(QStringLiteral("programme-update")) && hasProgrammeSnapshot(record)) {
+            programmeUpdates.append(record);
+        }
+        if (!siteReport && !record.isClosed() && carriedCategories.contains(record.category.toLower()) &&
+            !desktopphotolog::isPhotoLogRecord(record)) {
+            carriedPool.append(record);
+        }
         for (const QString &tag : record.tags) {
             if (tag.startsWith(prefix)) {
-                taggedBy[tag.mid(prefix.size())].insert(record.id);
+                taggedWith[tag.mid(prefix.size())].append(record);
             }
         }
     }
     QList<ProjectActionItem> listed;
-    for (const ProjectActionItem &record : projectRecords) {
-        if (!isSiteReport(record)) {
-            continue;
-        }
-        const QSet<QString> linking = taggedBy.value(record.id);
-        if (hasProgrammeSnapshot(record) || linking.size() > 1 ||
-            (linking.size() == 1 && !linking.contains(record.id))) {
+    for (const ProjectActionItem &record : std::as_const(siteReports)) {
+        const QList<ProjectActionItem> linking = taggedWith.value(record.id);
+        const bool linkedByOther =
+            std::any_of(linking.cbegin(), linking.cend(),
+                        [&record](const ProjectActionItem &other) { return other.id != record.id; });
+        if (hasProgrammeSnapshot(record) || linkedByOther) {
             listed.append(record);
         }
     }
@@ -395,14 +451,14 @@ QList<HistoryRow> historyRows(const QString &projectId, const QList<ProjectActio
     const QList<DesktopPhotoLogEntry> entries = desktopphotolog::entries(projectRecords);
     QList<HistoryRow> rows;
     rows.reserve(listed.size());
-    for (const ProjectActionItem &visit : listed) {
+    for (const ProjectActionItem &visit : std::as_const(listed)) {
         HistoryRow row;
         row.visit = visit;
         row.title = historyTitle(visit);
-        row.hasSnapshotSource = programmeSnapshotSource(visit, projectRecords).has_value();
-        row.notes = visitItems(projectRecords, visit).size();
-        row.photos = photoEntriesForVisit(visit, entries, projectRecords).size();
-        row.carried = carriedForwardItems(projectRecords, visit).size();
+        row.hasSnapshotSource = programmeSnapshotSource(visit, programmeUpdates).has_value();
+        row.notes = visitItems(taggedWith.value(visit.id), visit).size();
+        row.photos = photoEntriesForVisit(visit, entries, siteReports).size();
+        row.carried = carriedForwardCount(carriedPool, visit);
         rows.append(row);
     }
     return rows;
