@@ -190,14 +190,32 @@ QList<ProjectActionItem> visitItems(const QList<ProjectActionItem> &records, con
 
 namespace {
 
-bool carriedTo(const ProjectActionItem &record, const ProjectActionItem &visit, const QString &tag,
-               const QDate &visitDay) {
+// What makes a record a carried-forward item whatever the visit: an open action, RFI, variation,
+// early warning or H&S item that is neither a site report nor a photo-log record.
+bool carriedCandidate(const ProjectActionItem &record) {
     static const QSet<QString> categories{QStringLiteral("action"), QStringLiteral("rfi"), QStringLiteral("variation"),
                                           QStringLiteral("early warning"), QStringLiteral("h&s")};
-    // The cheap tests first.
-    return record.id != visit.id && localDay(record.raisedAt) <= visitDay && !record.tags.contains(tag) &&
-           categories.contains(record.category.toLower()) && !record.isClosed() && !isSiteReport(record) &&
+    return categories.contains(record.category.toLower()) && !record.isClosed() && !isSiteReport(record) &&
            !desktopphotolog::isPhotoLogRecord(record);
+}
+
+// And for this visit: not the visit nor one of its own, raised on or before its day.
+bool carriedToVisit(const ProjectActionItem &record, const ProjectActionItem &visit, const QString &tag,
+                    const QDate &visitDay) {
+    return record.id != visit.id && localDay(record.raisedAt) <= visitDay && !record.tags.contains(tag);
+}
+
+bool carriedTo(const ProjectActionItem &record, const ProjectActionItem &visit, const QString &tag,
+               const QDate &visitDay) {
+    return carriedToVisit(record, visit, tag, visitDay) && carriedCandidate(record);
+}
+
+// The count over records that all pass carriedCandidate.
+qsizetype carriedCountAmongCandidates(const QList<ProjectActionItem> &candidates, const ProjectActionItem &visit) {
+    const QString tag = linkTag(visit);
+    const QDate visitDay = localDay(visit.raisedAt);
+    return std::count_if(candidates.cbegin(), candidates.cend(),
+                         [&](const ProjectActionItem &record) { return carriedToVisit(record, visit, tag, visitDay); });
 }
 
 } // namespace
@@ -221,13 +239,6 @@ QList<ProjectActionItem> carriedForwardItems(const QList<ProjectActionItem> &rec
         result.append(*record);
     }
     return result;
-}
-
-qsizetype carriedForwardCount(const QList<ProjectActionItem> &records, const ProjectActionItem &visit) {
-    const QString tag = linkTag(visit);
-    const QDate visitDay = localDay(visit.raisedAt);
-    return std::count_if(records.cbegin(), records.cend(),
-                         [&](const ProjectActionItem &record) { return carriedTo(record, visit, tag, visitDay); });
 }
 
 bool hasProgrammeSnapshot(const ProjectActionItem &record) { return latestProgrammeSnapshot(record).has_value(); }
@@ -411,9 +422,6 @@ QList<HistoryRow> historyRows(const QString &projectId, const QList<ProjectActio
     QList<ProjectActionItem> programmeUpdates;
     QList<ProjectActionItem> carriedPool;
     QHash<QString, QList<ProjectActionItem>> taggedWith;
-    static const QSet<QString> carriedCategories{QStringLiteral("action"), QStringLiteral("rfi"),
-                                                 QStringLiteral("variation"), QStringLiteral("early warning"),
-                                                 QStringLiteral("h&s")};
     const QString prefix = QStringLiteral("site-report:");
     for (const ProjectActionItem &record : records) {
         if (record.projectId != projectId) {
@@ -427,8 +435,7 @@ QList<HistoryRow> historyRows(const QString &projectId, const QList<ProjectActio
         if (record.tags.contains(QStringLiteral("programme-update")) && hasProgrammeSnapshot(record)) {
             programmeUpdates.append(record);
         }
-        if (!siteReport && !record.isClosed() && carriedCategories.contains(record.category.toLower()) &&
-            !desktopphotolog::isPhotoLogRecord(record)) {
+        if (!siteReport && carriedCandidate(record)) {
             carriedPool.append(record);
         }
         for (const QString &tag : record.tags) {
@@ -458,7 +465,7 @@ QList<HistoryRow> historyRows(const QString &projectId, const QList<ProjectActio
         row.hasSnapshotSource = programmeSnapshotSource(visit, programmeUpdates).has_value();
         row.notes = visitItems(taggedWith.value(visit.id), visit).size();
         row.photos = photoEntriesForVisit(visit, entries, siteReports).size();
-        row.carried = carriedForwardCount(carriedPool, visit);
+        row.carried = carriedCountAmongCandidates(carriedPool, visit);
         rows.append(row);
     }
     return rows;

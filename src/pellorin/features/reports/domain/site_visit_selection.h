@@ -58,8 +58,6 @@ QList<ProjectActionItem> visitItems(const QList<ProjectActionItem> &records, con
 // raised on or before the visit's day that are neither the visit's, a site report nor a photo-log
 // record; by due date (creation time without one), oldest first.
 QList<ProjectActionItem> carriedForwardItems(const QList<ProjectActionItem> &records, const ProjectActionItem &visit);
-// How many those are, without copying them.
-qsizetype carriedForwardCount(const QList<ProjectActionItem> &records, const ProjectActionItem &visit);
 
 // Programme snapshots in a record's journal: an entry whose trimmed, lower-cased type is
 // "programme_snapshot"; the latest is the last in journal order.
