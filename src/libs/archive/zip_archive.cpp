@@ -69,6 +69,8 @@ QByteArray writeZip(const QList<ZipEntry> &entries, int level) {
             fail(QStringLiteral("The archive entry %1 could not be added").arg(entry.name), &copy);
         }
         zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(std::clamp(level, 1, 9)));
+        // A regular file readable by all and writable by its owner (0644) when unpacked on Unix.
+        zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(0100644) << 16);
     }
     if (zip_close(zip) < 0) {
         zip_error_t copy;

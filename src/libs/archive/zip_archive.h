@@ -32,7 +32,8 @@ struct ZipEntry {
 
 // Packs the entries, in the order given, into one ZIP file in memory; every entry is compressed with
 // Deflate at `level` (1 fastest to 9 smallest; the fastest keeps a large workbook's write several
-// times quicker for a little more size). Names are stored as given (UTF-8). Throws ArchiveError when
+// times quicker for a little more size). Names are stored as given (UTF-8), each entry a regular
+// file of mode 0644 for Unix. Throws ArchiveError when
 // libzip refuses.
 QByteArray writeZip(const QList<ZipEntry> &entries, int level = 1);
 

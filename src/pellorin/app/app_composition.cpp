@@ -17,6 +17,9 @@
 #include "features/programme/data/programme_state_storage.h"
 #include "features/projects/data/defects_workflow_storage.h"
 #include "features/reports/data/progress_report_draft_storage_shared.h"
+#include "features/reports/data/site_visit_notes_pdf.h"
+#include "features/reports/presentation/visit_report_pack_builder.h"
+#include "features/site/data/report_pack_service.h"
 #include "features/admin/presentation/admin_dashboard_page.h"
 #include "features/auth/data/account_providers.h"
 #include "features/commercial/data/commercial_providers.h"
@@ -456,10 +459,39 @@ void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, siteReportPackOpenerPort, decltype(SiteNotesPort::openReportPack)(openSiteReportPack));
     bindPort(container, siteRfiLinkSharerPort, decltype(SiteNotesPort::shareRfiClientLink)(shareRfiLinkOfContainer));
     bindPortWith(container, sitePendingVariationPort, pendingVariationAppenderOf);
+    bindPort(container, siteVisitNotesPdfPort,
+             decltype(SiteNotesPort::buildSiteVisitNotesPdf)(buildSharedSiteVisitNotesPdf));
     bindPort(container, variationStatusEditorPort, VariationStatusEditor(openVariationStatusEditor));
 }
 
 QCoro::Task<std::optional<QString>> noCommercialDocument() { co_return std::nullopt; }
+
+// The desktop visit pack publishes through the same client report pack store as the site app's packs;
+// while that store is unbound it takes no packs.
+QCoro::Task<bool> visitPackStoreAvailable(QPointer<state::ProviderContainer> scope) {
+    const std::optional<ClientReportPackStore> store =
+        scope ? boundPort(*scope, clientReportPackStorePort) : std::nullopt;
+    if (!store || !store->packsAvailable) {
+        co_return false;
+    }
+    co_return co_await store->packsAvailable();
+}
+
+QCoro::Task<QString> createVisitPack(QPointer<state::ProviderContainer> scope, QList<sitevisits::VisitPackFile> files,
+                                     QString projectId, QString siteReportId, QString title, QString weekLabel,
+                                     QString workspaceId) {
+    const std::optional<ClientReportPackStore> store =
+        scope ? boundPort(*scope, clientReportPackStorePort) : std::nullopt;
+    if (!store || !store->createPack) {
+        throw UnboundPortError(clientReportPackStorePort.name());
+    }
+    QList<ClientReportPackFile> packFiles;
+    for (const sitevisits::VisitPackFile &file : files) {
+        packFiles.append(ClientReportPackFile{file.reportKey, file.title, file.fileName, file.bytes});
+    }
+    co_return co_await store->createPack(std::move(packFiles), std::move(projectId), std::move(siteReportId),
+                                         std::move(title), std::move(weekLabel), std::move(workspaceId));
+}
 
 // The team sheet's allowance of a project follows its labour model; a model not loaded counts as blank.
 state::Subscription followTeamSheetLabourAllowance(state::ProviderContainer &scope, QObject *owner, QString projectId,
@@ -521,6 +553,17 @@ void composeApp(state::ProviderContainer &container) {
     bindRecordPdfPorts(container);
     bindReportsPagePorts(container);
     bindReportPackPorts(container);
+    bindPortWith(container, visitReportPackStorePort, [](state::Ref &ref) {
+        const QPointer<state::ProviderContainer> scope(&ref.container());
+        VisitReportPackStore store;
+        store.isAvailable = [scope] { return visitPackStoreAvailable(scope); };
+        store.createPack = [scope](QList<sitevisits::VisitPackFile> files, QString projectId, QString siteReportId,
+                                   QString title, QString weekLabel, QString workspaceId) {
+            return createVisitPack(scope, std::move(files), std::move(projectId), std::move(siteReportId),
+                                   std::move(title), std::move(weekLabel), std::move(workspaceId));
+        };
+        return store;
+    });
     bindHomeScreens(container);
     bindPortWith(container, projectFormPipelinePort, preconstructionPipeline);
     bindPortWith(container, programmeTenderDatesPort, preconstructionTenderDates);

@@ -18,6 +18,17 @@ QList<quint16> storedMethods(const QByteArray &zip) {
     return methods;
 }
 
+// The Unix mode of every central directory entry ("made by" Unix), in order; -1 for another system.
+QList<int> unixModes(const QByteArray &zip) {
+    QList<int> modes;
+    const QByteArray signature("PK\x01\x02", 4);
+    for (qsizetype at = zip.indexOf(signature); at >= 0 && at + 42 <= zip.size(); at = zip.indexOf(signature, at + 4)) {
+        const bool unix = quint8(zip.at(at + 5)) == 3;
+        modes.append(unix ? int(qFromLittleEndian<quint32>(zip.constData() + at + 38) >> 16) : -1);
+    }
+    return modes;
+}
+
 class TestZipArchive : public QObject {
     Q_OBJECT
 
@@ -29,6 +40,8 @@ private Q_SLOTS:
                                       {QStringLiteral("docs/caf\u00e9.txt"), QByteArray()}};
         const QByteArray zip = writeZip(entries);
         QCOMPARE(storedMethods(zip), QList<quint16>({8, 8, 8, 8}));
+        // Regular files, 0644, when unpacked on Unix.
+        QCOMPARE(unixModes(zip), QList<int>({0100644, 0100644, 0100644, 0100644}));
         // The repeated letters shrink: the entry was compressed, not stored.
         QVERIFY(zip.size() < 2000);
 

@@ -107,7 +107,6 @@ namespace {
 // implementation is bound in the composition root; the list ends empty.
 const QStringList stillToCome{
     QStringLiteral("reportPackSnagGroupsPort"), // the snag and survey PDFs
-    QStringLiteral("siteVisitNotesPdfPort"),    // the site visit reports
     QStringLiteral("teamPlanNoticePort"),       // the site programme data
 };
 

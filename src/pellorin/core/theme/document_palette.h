@@ -283,5 +283,19 @@ inline constexpr QRgb accent = 0xFF0891B2;    // cyan: the day bar, the type tag
 inline constexpr QRgb tagFill = 0xFFECFEFF;
 } // namespace issueRegister
 
+// The site visit notes.
+namespace visitNotes {
+inline constexpr QRgb done = 0xFF43A047; // done, accepted or signed off
+inline constexpr QRgb overdue = 0xFFE53935;
+inline constexpr QRgb open = 0xFFFF9800;        // open and not overdue
+inline constexpr QRgb carriedFill = 0xFFFFF3E0; // a carried-forward action's block
+inline constexpr QRgb text = 0xFF455A64;        // slate body text
+inline constexpr QRgb heading = 0xFF263238;     // darker slate headings
+inline constexpr QRgb bandFill = 0xFFE8EAF6;    // pale indigo section bands
+inline constexpr QRgb bandBar = 0xFF3F51B5;     // their indigo bar
+inline constexpr QRgb border = 0xFFCFD8DC;
+inline constexpr QRgb reference = 0xFF546E7A; // the action block's small grey-blue reference
+} // namespace visitNotes
+
 } // namespace docpalette
 } // namespace pellorin

@@ -11,7 +11,10 @@
 #include "shared/kit/buttons.h"
 #include "state/provider_scope.h"
 
+#include <QApplication>
+#include <QJsonArray>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "composed_app.h"
 #include "test_registry.h"
@@ -37,6 +40,7 @@ class TestProjectReportsPageLive : public QObject {
     std::unique_ptr<backend::BackendClient> client;
     std::unique_ptr<testing::AppContainer> container;
     std::unique_ptr<QWidget> window;
+    std::shared_ptr<int> previews = std::make_shared<int>(0);
 
 private Q_SLOTS:
     void initTestCase() {
@@ -57,6 +61,12 @@ private Q_SLOTS:
         backend::BackendClient *raw = client.get();
         container->overrideProvider(backendClientProvider,
                                     state::Provider<backend::BackendClient *>([raw](state::Ref &) { return raw; }));
+        // Everything is the app's but the preview, which a test cannot close.
+        ProjectReportSources sources = ProjectReportSources::of(*container);
+        sources.loadDelayStateJson = [](QString) { return noDelayDocument(); };
+        const std::shared_ptr<int> counted = previews;
+        sources.previewPdf = [counted](QByteArray) { return previewClosed(counted); };
+        bindPort(*container, projectReportSourcesPort, sources);
         window = std::make_unique<QWidget>();
         state::attachProviderContainer(window.get(), container.get());
         window->resize(1280, 900);
@@ -81,13 +91,6 @@ private Q_SLOTS:
         warning.ownerName = QStringLiteral("Cleo Client");
         async::waitForTask(records->create(warning));
 
-        // Everything is the app's but the preview, which a test cannot close.
-        ProjectReportSources sources = ProjectReportSources::of(*container);
-        sources.loadDelayStateJson = [](QString) { return noDelayDocument(); };
-        auto previews = std::make_shared<int>(0);
-        sources.previewPdf = [previews](QByteArray) { return previewClosed(previews); };
-        bindPort(*container, projectReportSourcesPort, sources);
-
         auto *page = new ProjectReportsPage({projectId, QStringLiteral("commercial"), std::nullopt}, window.get());
         page->resize(window->size());
         page->show();
@@ -109,6 +112,63 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             b.get("/rest/v1/report_exports?select=id&project_id=eq." + projectId, b.serviceKey).rows().size(),
             qsizetype(1), 15000);
+        delete page;
+    }
+
+    // Deleting a visit from the site visit history removes its report record alone: the note linked
+    // to it stays in the project's records.
+    void deletingAVisitReportKeepsItsNotes() {
+        const std::shared_ptr<ProjectActionItemsRepository> records =
+            container->read(projectActionItemsRepositoryProvider);
+        const QString stamp = QString::number(Instant::now().utcMicroseconds());
+        ProjectActionItem visit;
+        visit.id = QStringLiteral("visit-live-") + stamp;
+        visit.projectId = projectId;
+        visit.workspaceId = workspaceId;
+        visit.category = QStringLiteral("Site meeting report");
+        visit.title = QStringLiteral("Week 4 - Progress meeting");
+        visit.tags = {QStringLiteral("site-report")};
+        async::waitForTask(records->create(visit));
+        ProjectActionItem note;
+        note.id = QStringLiteral("visit-note-live-") + stamp;
+        note.projectId = projectId;
+        note.workspaceId = workspaceId;
+        note.category = QStringLiteral("Site note");
+        note.title = QStringLiteral("Scaffold checked");
+        note.tags = {QStringLiteral("site-report:") + visit.id};
+        async::waitForTask(records->create(note));
+        container->invalidate(projectActionItemsProvider(projectId));
+
+        auto *page = new ProjectReportsPage({projectId, std::nullopt, std::nullopt}, window.get());
+        page->resize(window->size());
+        page->show();
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QWidget *>(QStringLiteral("siteVisitHistoryRow")), 15000);
+
+        auto *answer = new QTimer(page);
+        answer->setInterval(5);
+        connect(answer, &QTimer::timeout, answer, [answer] {
+            for (QWidget *widget : QApplication::allWidgets()) {
+                if (widget->objectName() != QStringLiteral("deleteSiteVisitReport") || !widget->isVisible()) {
+                    continue;
+                }
+                for (PellorinButton *button : widget->findChildren<PellorinButton *>()) {
+                    if (button->text() == QStringLiteral("Delete report")) {
+                        answer->stop();
+                        button->click();
+                        return;
+                    }
+                }
+            }
+        });
+        answer->start();
+        async::waitForTask(page->deleteVisitReport(visit));
+        const QJsonArray left = b.get("/rest/v1/project_action_items?select=id&project_id=eq." + projectId +
+                                          "&id=in.(" + visit.id + "," + note.id + ")",
+                                      b.serviceKey)
+                                    .rows();
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first()["id"].toString(), note.id);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->findChild<QWidget *>(QStringLiteral("siteVisitHistoryRow")), 15000);
         delete page;
     }
 };

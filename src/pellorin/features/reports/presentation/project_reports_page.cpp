@@ -13,6 +13,7 @@
 #include "features/reports/presentation/handover_document_log.h"
 #include "features/reports/presentation/pdf_issue_log_panel.h"
 #include "features/reports/presentation/project_reports_widgets.h"
+#include "features/reports/presentation/site_visit_history.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
@@ -149,6 +150,9 @@ void ProjectReportsPage::followProject() {
             m_records = records;
             if (m_earlyWarnings) {
                 m_earlyWarnings->setRecords(m_records);
+            }
+            if (m_visitHistory) {
+                m_visitHistory->setRecords(m_records);
             }
         },
         true);
@@ -360,6 +364,7 @@ QWidget *ProjectReportsPage::tabBody(const Project &project) {
     connect(m_weatherCard, &ReportSetupCard::triggered, this,
             [this, project] { async::detach(openWeatherReport(project), this, lcReports); });
     operations->addWidget(lightPanel(m_weatherCard));
+    operations->addWidget(visitHistoryPanel(project));
     operations->addWidget(lightNotice(
         QStringLiteral("info"), QString(),
         QStringLiteral("Report information is gathered when you create the PDF, so every issue uses the latest "
@@ -459,6 +464,9 @@ void ProjectReportsPage::applyFlags() {
     }
     if (m_submissionsLog) {
         m_submissionsLog->setBusy(m_flags.reprintingFormalSubmission);
+    }
+    if (m_visitHistory) {
+        m_visitHistory->setBusy(m_flags.openingVisitReport, m_flags.deletingVisitReportIds);
     }
     if (m_issueLog) {
         m_issueLog->setReprinting(m_flags.reprintingReportExport);

@@ -4,6 +4,7 @@
 #include "features/records/domain/project_action_item.h"
 #include "features/report_log/domain/report_export_log_entry.h"
 #include "features/reports/domain/project_event_record.h"
+#include "features/reports/data/site_visit_exports.h"
 #include "features/reports/domain/project_reports_rules.h"
 #include "features/reports/presentation/project_reports_sources.h"
 #include "state/async_value.h"
@@ -29,6 +30,7 @@ class PdfIssueLog;
 class FormalSubmissionReportLog;
 class ReportSetupCard;
 class ReportsTabBar;
+class SiteVisitHistory;
 
 // One flag per long-running operation of the page: an operation whose flag is set ignores a second
 // start, and the control that starts it is disabled and shows its busy label meanwhile.
@@ -93,6 +95,15 @@ public:
     // Builds the client issue register of the log, previews it and then logs it.
     QCoro::Task<> exportIssueRegister(Project project);
 
+    // A site visit's PDF from the history: the progress flow for the progress summary, otherwise
+    // built from the project read anew, previewed and logged in the visit's series of its kind.
+    QCoro::Task<> openVisitReport(Project project, ProjectActionItem visit, QList<ProjectActionItem> records,
+                                  sitevisits::VisitReportType type);
+    // The visit's report pack builder; returns when it has closed (and shared its link).
+    QCoro::Task<> openVisitReportPack(Project project, ProjectActionItem visit, QList<ProjectActionItem> records);
+    // Deletes a visit's report record after confirmation; its notes, photos and logged PDFs stay.
+    QCoro::Task<> deleteVisitReport(ProjectActionItem visit);
+
 Q_SIGNALS:
     // After each change of the flags or of a read, for the tabs and for tests.
     void stateChanged();
@@ -113,6 +124,8 @@ private:
     void setFlag(bool ReportsBusyFlags::*flag, bool value);
     void applyFlags();
     void report(const QString &prefix, const QString &failure);
+    QCoro::Task<> openVisitProgrammeReport(Project project, ProjectActionItem visit, QList<ProjectActionItem> records);
+    QWidget *visitHistoryPanel(const Project &project);
 
     Options m_options;
     ReportsBusyFlags m_flags;
@@ -143,6 +156,7 @@ private:
     QPointer<FormalSubmissionReportLog> m_submissionsLog;
     QPointer<PdfIssueLog> m_issueLog;
     QPointer<CompletionHandoverDocumentLog> m_documentsLog;
+    QPointer<SiteVisitHistory> m_visitHistory;
 };
 
 } // namespace pellorin

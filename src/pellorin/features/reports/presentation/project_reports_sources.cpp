@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
 #include "features/commercial/data/commercial_providers.h"
+#include "features/programme/data/print/programme_pdf_service.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/projects/data/project_data_providers.h"
@@ -90,6 +91,22 @@ QCoro::Task<> saveDefectsWorkflowOf(Scope scope, QString projectId, QString json
     co_await storage->saveDefectsWorkflowJson(projectId, json);
 }
 
+QCoro::Task<> deleteRecordOf(Scope scope, QString id, QString projectId) {
+    const std::shared_ptr<ProjectActionItemsRepository> repository =
+        requireScope(scope).read(projectActionItemsRepositoryProvider);
+    if (!repository) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    co_await repository->deleteForProject(std::move(id), std::move(projectId));
+}
+
+QCoro::Task<QByteArray> previewProgrammeOf(ProgrammeReportOptions options, ProgrammePageOrientation orientation,
+                                           ProgrammePageSize pageSize, Project project, QList<ProgrammeTask> tasks) {
+    const ProgrammePdfService service;
+    co_return co_await service.previewProgramme(std::move(options), orientation, pageSize, std::move(project),
+                                                std::move(tasks));
+}
+
 QCoro::Task<QByteArray> givenBytes(QByteArray bytes) { co_return bytes; }
 
 QCoro::Task<> previewOf(QByteArray bytes) {
@@ -139,6 +156,15 @@ ProjectReportSources ProjectReportSources::of(state::ProviderContainer &containe
                                                                          std::move(submission));
     };
     sources.previewPdf = [](QByteArray bytes) { return previewOf(std::move(bytes)); };
+    sources.previewProgramme = previewProgrammeOf;
+    sources.deleteRecordForProject = [scope](QString id, QString projectId) {
+        return deleteRecordOf(scope, std::move(id), std::move(projectId));
+    };
+    sources.reloadRecords = [scope](QString projectId) {
+        if (scope) {
+            scope->invalidate(projectActionItemsProvider(projectId));
+        }
+    };
     sources.loadPdfCopy = [scope](ReportExportLogEntry entry) { return pdfCopyOf(scope, std::move(entry)); };
     sources.savePdfCopy = [](ReportExportLogEntry entry, QByteArray bytes) {
         return savePdfCopyForReportExportEntry(std::move(entry), std::move(bytes));

@@ -2,6 +2,7 @@
 
 #include "core/ports/port.h"
 #include "features/programme/domain/programme_movement.h"
+#include "features/programme/domain/programme_report_options.h"
 #include "features/programme/domain/programme_task.h"
 #include "features/programme/domain/programme_title_defaults.h"
 #include "features/programme/domain/programme_working_calendar.h"
@@ -61,6 +62,14 @@ struct ProjectReportSources {
         buildFormalSubmissionRecord;
     // Shows the bytes in the PDF preview and completes when it closes.
     std::function<QCoro::Task<>(QByteArray)> previewPdf;
+    // Builds a programme PDF, shows it in the preview and answers its bytes.
+    std::function<QCoro::Task<QByteArray>(ProgrammeReportOptions, ProgrammePageOrientation, ProgrammePageSize, Project,
+                                          QList<ProgrammeTask>)>
+        previewProgramme;
+    // Deletes the one record with that id in that project (the records' listeners are told), and
+    // has the project's records read again.
+    std::function<QCoro::Task<>(QString id, QString projectId)> deleteRecordForProject;
+    std::function<void(QString projectId)> reloadRecords;
 
     // A logged PDF reopened: the entry's copy when it matches its fingerprint (kept here, else the
     // uploaded one), none otherwise; and bytes kept as the entry's copy on this computer.

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "features/programme/domain/programme_task.h"
+#include "features/programme/domain/programme_title_defaults.h"
+#include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
+#include "features/reports/data/site_visit_exports.h"
+#include "features/reports/domain/desktop_photo_log.h"
+#include "features/reports/domain/progress_report_pack.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The PDFs of a site visit's report pack: the adjusted programme of its snapshot, the meeting
+// notes, the photo log and a progress summary of the visit alone, each named for the pack.
+namespace pellorin::sitevisits {
+
+// One PDF of a pack: its key in client pack storage ("site-notes"), its title ("Site notes PDF",
+// what the log records), its file name and bytes.
+struct VisitPackFile {
+    QString reportKey;
+    QString title;
+    QString fileName;
+    QByteArray bytes;
+};
+
+// "Adjusted programme", "Site meeting notes", "Photo log", "Progress report".
+QString packLabel(VisitReportType type);
+QString packReportKey(VisitReportType type);
+QString packFileTitle(VisitReportType type);
+// The second line of a type the visit does not have; empty for the others.
+QString packUnavailableText(VisitReportType type);
+
+// A name part safe in file names: unsafe characters made "-", spaces folded, hyphen runs made
+// " - ", trailing dots and spaces dropped; "Pellorin" when nothing is left.
+QString fileNameSafe(const QString &part);
+// "Mill Lane Flats - Site meeting notes - Week 12 - 04-03-2025.pdf".
+QString packFileName(const Project &project, const ProjectActionItem &visit, VisitReportType type);
+// "Mill Lane Flats - Week 12 - Progress Report.zip" ("Site Visit" without a week).
+QString packZipName(const Project &project, const ProjectActionItem &visit);
+// "Week 12 - 04/03/2025", or the date alone.
+QString packLogReference(const ProjectActionItem &visit);
+// "Week 12", or the visit's title.
+QString packWeekLabel(const ProjectActionItem &visit);
+// How each pack file is logged.
+PdfReportExport packFileExport(const VisitPackFile &file, const Project &project, const ProjectActionItem &visit);
+
+// The image bytes of a photo's source: the text after the first comma (or all of it) as base64;
+// none when it does not decode.
+std::optional<QByteArray> bytesFromImageSource(const QString &source);
+// The seven calendar days ending on the visit's day.
+std::pair<QDate, QDate> progressPeriod(const ProjectActionItem &visit);
+// The progress summary of a visit alone.
+ProgressReportPack visitProgressPack(const QList<ProjectActionItem> &carried, const ProgrammeTitleDefaults &defaults,
+                                     const QList<ProjectActionItem> &visitRecords,
+                                     const QList<DesktopPhotoLogEntry> &photos, const QList<ProgrammeTask> &rows,
+                                     const Project &project, const ProjectActionItem &visit);
+
+// What building the files reaches outside itself.
+struct VisitPackBuilders {
+    std::function<QCoro::Task<Project>(Project)> latestProject;
+    std::function<QCoro::Task<ProgrammeTitleDefaults>()> loadTitleDefaults;
+    std::function<QCoro::Task<QByteArray>(ProgrammeReportOptions, ProgrammePageOrientation, ProgrammePageSize, Project,
+                                          QList<ProgrammeTask>)>
+        previewProgramme;
+    std::function<QCoro::Task<QByteArray>(QList<ProjectActionItem>, ProgrammeTitleDefaults, Project,
+                                          QList<ProjectActionItem>)>
+        buildPhotoLogPdf;
+    std::function<QCoro::Task<QByteArray>(ProgressReportPack)> buildProgressPdf;
+};
+
+inline constexpr auto noProgrammeSnapshotMessage = "No programme snapshot exists for this visit.";
+
+// The selected types' files in build order, one built after another from the project read anew;
+// the first failure ends the build and reaches the caller.
+QCoro::Task<QList<VisitPackFile>> buildVisitPackFiles(VisitPackBuilders builders, QList<ProjectActionItem> records,
+                                                      Project project, ProjectActionItem visit,
+                                                      QList<VisitReportType> selected);
+
+} // namespace pellorin::sitevisits

@@ -1,0 +1,397 @@
+// What the desktop reports pick as one site visit's content: week numbers, site reports, its photos,
+// its own and carried-forward records, its programme snapshot and the history's listing and order.
+// Times are written without a zone, so they are local times whatever the machine's zone.
+
+#include "features/reports/domain/site_visit_selection.h"
+
+#include "test_registry.h"
+
+#include <QCborArray>
+
+using namespace pellorin;
+
+namespace {
+
+Instant selectionAt(const char *text) { return *Instant::parse(QString::fromLatin1(text)); }
+
+ProjectActionItem record(const QString &id, const char *created = "2025-03-04T09:00:00") {
+    ProjectActionItem item;
+    item.id = id;
+    item.projectId = QStringLiteral("p-1");
+    item.title = id;
+    item.category = QStringLiteral("Site note");
+    item.source = QStringLiteral("Desktop");
+    item.tags = {};
+    item.createdAt = selectionAt(created);
+    item.raisedAt = selectionAt(created);
+    return item;
+}
+
+ProjectActionItem visitRecord(const QString &id, const char *created = "2025-03-04T12:00:00") {
+    ProjectActionItem visit = record(id, created);
+    visit.category = QStringLiteral("Site meeting report");
+    visit.tags = {QStringLiteral("site-report")};
+    return visit;
+}
+
+ProjectActionItem photoRecord(const QString &id, const char *created, QStringList tags = {}) {
+    ProjectActionItem photo = record(id, created);
+    photo.category = QStringLiteral("Photo evidence");
+    photo.photoUrls = {QStringLiteral("data:image/png;base64,AA==")};
+    photo.tags = tags;
+    return photo;
+}
+
+QCborMap snapshot(const QCborValue &week = QCborValue(), const QString &siteReportId = QString(),
+                  const QCborArray &tasks = {}) {
+    QCborMap entry;
+    entry.insert(QStringLiteral("type"), QStringLiteral("programme_snapshot"));
+    if (!week.isUndefined()) {
+        entry.insert(QStringLiteral("week_number"), week);
+    }
+    if (!siteReportId.isEmpty()) {
+        entry.insert(QStringLiteral("site_report_id"), siteReportId);
+    }
+    entry.insert(QStringLiteral("tasks"), tasks);
+    return entry;
+}
+
+ProjectActionItem programmeUpdate(const QString &id, const char *created, const QCborMap &entry,
+                                  QStringList extraTags = {}) {
+    ProjectActionItem update = record(id, created);
+    update.tags = QStringList{QStringLiteral("programme-update")} + extraTags;
+    update.clientJournal = {entry};
+    return update;
+}
+
+QStringList ids(const QList<ProjectActionItem> &records) {
+    QStringList result;
+    for (const ProjectActionItem &each : records) {
+        result << each.id;
+    }
+    return result;
+}
+
+QStringList entryIds(const QList<DesktopPhotoLogEntry> &entries) {
+    QStringList result;
+    for (const DesktopPhotoLogEntry &entry : entries) {
+        result << entry.record.id;
+    }
+    return result;
+}
+
+} // namespace
+
+class TestSiteVisitSelection : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void weekNumbers_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<int>("week"); // -1: none
+        QTest::newRow("title week") << "Week 12 - 04/03/2025 - Progress meeting"
+                                    << ""
+                                    << "" << 12;
+        QTest::newRow("reference site note") << "Progress meeting"
+                                             << "SN-007"
+                                             << "" << 7;
+        QTest::newRow("site note without hyphen") << "Meeting"
+                                                  << ""
+                                                  << "sn012" << 12;
+        QTest::newRow("site note in details") << "Meeting"
+                                              << ""
+                                              << "See SN3 notes" << 3;
+        QTest::newRow("weekly is no week") << "Weekly 5"
+                                           << ""
+                                           << "" << -1;
+        QTest::newRow("title before reference") << "week 4"
+                                                << "Week 9"
+                                                << "" << 4;
+        QTest::newRow("reference before details") << "Meeting"
+                                                  << "WEEK 9"
+                                                  << "week 2" << 9;
+        QTest::newRow("none") << "Meeting"
+                              << ""
+                              << "" << -1;
+    }
+    void weekNumbers() {
+        QFETCH(QString, title);
+        QFETCH(QString, reference);
+        QFETCH(QString, details);
+        QFETCH(int, week);
+        ProjectActionItem visit = visitRecord(QStringLiteral("v"));
+        visit.title = title;
+        visit.reference = reference;
+        visit.details = details;
+        QCOMPARE(sitevisits::weekNumber(visit).value_or(-1), week);
+    }
+
+    void siteReports_data() {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("siteReport");
+        QTest::newRow("tag") << QStringList{QStringLiteral(" Site-Report ")} << "Action"
+                             << "Desktop" << true;
+        QTest::newRow("mobile capture") << QStringList{QStringLiteral("mobile")} << "Action"
+                                        << "Mobile site capture" << true;
+        QTest::newRow("mobile elsewhere") << QStringList{QStringLiteral("mobile")} << "Action"
+                                          << "Office" << false;
+        QTest::newRow("category") << QStringList() << " site meeting report "
+                                  << "Desktop" << true;
+        QTest::newRow("source") << QStringList() << "Action"
+                                << "Mobile Site Meeting Report" << true;
+        QTest::newRow("plain note") << QStringList() << "Site note"
+                                    << "Site meeting" << false;
+    }
+    void siteReports() {
+        QFETCH(QStringList, tags);
+        QFETCH(QString, category);
+        QFETCH(QString, source);
+        QFETCH(bool, siteReport);
+        ProjectActionItem item = record(QStringLiteral("r"));
+        item.tags = tags;
+        item.category = category;
+        item.source = source;
+        QCOMPARE(sitevisits::isSiteReport(item), siteReport);
+    }
+
+    void photosOfAVisit() {
+        const ProjectActionItem visit = visitRecord(QStringLiteral("v"));
+        const QList<ProjectActionItem> records{
+            visit,
+            photoRecord(QStringLiteral("tagged-next-day"), "2025-03-05T09:00:00", {QStringLiteral("site-report:v")}),
+            photoRecord(QStringLiteral("other-visit"), "2025-03-04T10:00:00", {QStringLiteral("site-report:w")}),
+            photoRecord(QStringLiteral("same-day"), "2025-03-04T10:00:00"),
+            photoRecord(QStringLiteral("after-visit"), "2025-03-04T13:00:00"),
+        };
+        const QList<DesktopPhotoLogEntry> entries = desktopphotolog::entries(records);
+        QCOMPARE(entryIds(sitevisits::photoEntriesForVisit(visit, entries, records)),
+                 (QStringList{QStringLiteral("same-day"), QStringLiteral("tagged-next-day")}));
+
+        // A photo snapshot decides by id; an empty one leaves the tagged photos only.
+        ProjectActionItem withSnapshot = visit;
+        QCborMap photos;
+        photos.insert(QStringLiteral("type"), QStringLiteral("site-report-photo-snapshot"));
+        photos.insert(QStringLiteral("photo_record_ids"), QCborArray{QStringLiteral(" after-visit "), QString()});
+        withSnapshot.clientJournal = {photos};
+        QCOMPARE(entryIds(sitevisits::photoEntriesForVisit(withSnapshot, entries, records)),
+                 (QStringList{QStringLiteral("after-visit"), QStringLiteral("tagged-next-day")}));
+        photos.insert(QStringLiteral("photo_record_ids"), QCborArray());
+        withSnapshot.clientJournal = {photos};
+        QCOMPARE(entryIds(sitevisits::photoEntriesForVisit(withSnapshot, entries, records)),
+                 QStringList{QStringLiteral("tagged-next-day")});
+    }
+
+    void photosOfTwoVisitsOnOneDay() {
+        const ProjectActionItem first = visitRecord(QStringLiteral("first"), "2025-03-04T10:00:00");
+        // A site note captured in the site app counts as a site report too.
+        ProjectActionItem second = record(QStringLiteral("second"), "2025-03-04T14:00:00");
+        second.tags = {QStringLiteral("mobile")};
+        second.source = QStringLiteral("Mobile site capture");
+        const QList<ProjectActionItem> records{first, second,
+                                               photoRecord(QStringLiteral("before"), "2025-03-04T09:00:00"),
+                                               photoRecord(QStringLiteral("between"), "2025-03-04T12:00:00"),
+                                               photoRecord(QStringLiteral("after"), "2025-03-04T15:00:00")};
+        const QList<DesktopPhotoLogEntry> entries = desktopphotolog::entries(records);
+        QCOMPARE(entryIds(sitevisits::photoEntriesForVisit(first, entries, records)),
+                 QStringList{QStringLiteral("before")});
+        QCOMPARE(entryIds(sitevisits::photoEntriesForVisit(second, entries, records)),
+                 QStringList{QStringLiteral("between")});
+    }
+
+    void photoLogRecordsRepeatPerPhoto() {
+        const ProjectActionItem visit = visitRecord(QStringLiteral("v"));
+        ProjectActionItem three = photoRecord(QStringLiteral("three"), "2025-03-04T10:00:00");
+        three.photoUrls = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        const QList<DesktopPhotoLogEntry> entries = desktopphotolog::entries({three});
+        const sitevisits::VisitPhotoLogRecords photoLog = sitevisits::photoLogRecordsForVisit(visit, entries);
+        QCOMPARE(ids(photoLog.all), (QStringList{QStringLiteral("v"), QStringLiteral("three"), QStringLiteral("three"),
+                                                 QStringLiteral("three")}));
+        QCOMPARE(ids(photoLog.printed), QStringList{QStringLiteral("three")});
+    }
+
+    void ownRecordsLeaveAutomaticHistoryOut() {
+        const ProjectActionItem visit = visitRecord(QStringLiteral("v"));
+        ProjectActionItem late = record(QStringLiteral("late"), "2025-03-04T11:00:00");
+        late.tags = {QStringLiteral("site-report:v")};
+        ProjectActionItem early = record(QStringLiteral("early"), "2025-03-04T08:00:00");
+        early.tags = {QStringLiteral("site-report:v")};
+        ProjectActionItem history = record(QStringLiteral("history"), "2025-03-04T09:00:00");
+        history.tags = {QStringLiteral("site-report:v"), QStringLiteral("programme-update")};
+        history.category = QStringLiteral("Programme update");
+        history.source = QStringLiteral("Mobile programme update");
+        const QList<ProjectActionItem> own = sitevisits::visitItems({visit, late, early, history}, visit);
+        QCOMPARE(ids(own), (QStringList{QStringLiteral("early"), QStringLiteral("late")}));
+    }
+
+    void carriedForward_data() {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("raised");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("open rfi of the visit day") << "RFI"
+                                                   << "2025-03-04T18:00:00"
+                                                   << "Open" << true;
+        QTest::newRow("raised the next day") << "RFI"
+                                             << "2025-03-05T08:00:00"
+                                             << "Open" << false;
+        QTest::newRow("closed") << "RFI"
+                                << "2025-03-01T08:00:00"
+                                << "Closed" << false;
+        QTest::newRow("h&s lower-cased") << "H&S"
+                                         << "2025-03-01T08:00:00"
+                                         << "Open" << true;
+        QTest::newRow("untrimmed category") << " Action"
+                                            << "2025-03-01T08:00:00"
+                                            << "Open" << false;
+        QTest::newRow("site note") << "Site note"
+                                   << "2025-03-01T08:00:00"
+                                   << "Open" << false;
+    }
+    void carriedForward() {
+        QFETCH(QString, category);
+        QFETCH(QString, raised);
+        QFETCH(QString, status);
+        QFETCH(bool, carried);
+        const ProjectActionItem visit = visitRecord(QStringLiteral("v"));
+        ProjectActionItem item = record(QStringLiteral("item"));
+        item.category = category;
+        item.raisedAt = *Instant::parse(raised);
+        item.status = status;
+        QCOMPARE(sitevisits::carriedForwardItems({visit, item}, visit).size(), carried ? 1 : 0);
+    }
+
+    void snapshotSources() {
+        ProjectActionItem visit = visitRecord(QStringLiteral("v"));
+        visit.title = QStringLiteral("Week 9 - Progress meeting");
+        const ProjectActionItem linked = programmeUpdate(QStringLiteral("linked"), "2025-03-01T08:00:00",
+                                                         snapshot(QCborValue(3)), {QStringLiteral("site-report:v")});
+        const ProjectActionItem sameWeek =
+            programmeUpdate(QStringLiteral("same-week"), "2025-03-04T08:00:00", snapshot(QStringLiteral("Week 9")));
+        const ProjectActionItem sameDay =
+            programmeUpdate(QStringLiteral("same-day"), "2025-03-04T09:00:00", snapshot(QCborValue(4)));
+        QCOMPARE(sitevisits::programmeSnapshotSource(visit, {linked, sameWeek, sameDay})->id, QStringLiteral("linked"));
+        // The week text "Week 9" matches week 9; a same-day snapshot of another week never does.
+        QCOMPARE(sitevisits::programmeSnapshotSource(visit, {sameWeek, sameDay})->id, QStringLiteral("same-week"));
+        QVERIFY(!sitevisits::programmeSnapshotSource(visit, {sameDay}).has_value());
+        // Without a week the day decides; the visit's own snapshot wins over all.
+        ProjectActionItem noWeek = visitRecord(QStringLiteral("n"));
+        QCOMPARE(sitevisits::programmeSnapshotSource(noWeek, {sameDay})->id, QStringLiteral("same-day"));
+        noWeek.clientJournal = {snapshot()};
+        QCOMPARE(sitevisits::programmeSnapshotSource(noWeek, {sameDay})->id, QStringLiteral("n"));
+    }
+
+    void snapshotRows() {
+        Project project;
+        project.id = QStringLiteral("p-1");
+        QCborMap noId;
+        noId.insert(QStringLiteral("task_name"), QStringLiteral("No id"));
+        QCborMap unnamed;
+        unnamed.insert(QStringLiteral("id"), QStringLiteral("t-unnamed"));
+        unnamed.insert(QStringLiteral("start_date"), QStringLiteral("2025-03-01"));
+        QCborMap undated;
+        undated.insert(QStringLiteral("id"), QStringLiteral("t-undated"));
+        undated.insert(QStringLiteral("task_name"), QStringLiteral("Roof"));
+        QCborMap later;
+        later.insert(QStringLiteral("id"), QStringLiteral("t-later"));
+        later.insert(QStringLiteral("task_name"), QStringLiteral("Walls"));
+        later.insert(QStringLiteral("start_date"), QStringLiteral("2025-03-10"));
+        const ProjectActionItem source = programmeUpdate(
+            QStringLiteral("u"), "2025-03-04T08:00:00",
+            snapshot(QCborValue(), QString(), QCborArray{noId, undated, later, unnamed, QStringLiteral("text")}));
+        const QList<ProgrammeTask> rows = sitevisits::programmeTasksFromSnapshot(project, source);
+        QStringList names;
+        for (const ProgrammeTask &row : rows) {
+            names << row.id + QStringLiteral("/") + row.taskName + QStringLiteral("/") + row.projectId;
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("t-unnamed/Unnamed programme row/p-1"),
+                                     QStringLiteral("t-later/Walls/p-1"), QStringLiteral("t-undated/Roof/p-1")}));
+        QVERIFY(sitevisits::programmeTasksFromSnapshot(project, std::nullopt).isEmpty());
+    }
+
+    void historyListing() {
+        const ProjectActionItem snapshotVisit = [] {
+            ProjectActionItem visit = visitRecord(QStringLiteral("own"));
+            visit.clientJournal = {snapshot()};
+            return visit;
+        }();
+        const ProjectActionItem taggedVisit = visitRecord(QStringLiteral("tagged"));
+        const ProjectActionItem bareVisit = visitRecord(QStringLiteral("bare"));
+        ProjectActionItem note = record(QStringLiteral("note"));
+        note.tags = {QStringLiteral("site-report:tagged")};
+        const QList<ProjectActionItem> records{snapshotVisit, taggedVisit, bareVisit, note};
+        QVERIFY(sitevisits::isHistoryEntry(snapshotVisit, records));
+        QVERIFY(sitevisits::isHistoryEntry(taggedVisit, records));
+        QVERIFY(!sitevisits::isHistoryEntry(bareVisit, records));
+        QVERIFY(!sitevisits::isHistoryEntry(note, records));
+    }
+
+    void historyOrder_data() {
+        QTest::addColumn<QString>("firstTitle");
+        QTest::addColumn<QString>("firstRaised");
+        QTest::addColumn<QString>("secondTitle");
+        QTest::addColumn<QString>("secondRaised");
+        QTest::newRow("week 12 before week 3, whatever the dates") << "Week 12"
+                                                                   << "2025-01-01T09:00:00"
+                                                                   << "Week 3"
+                                                                   << "2025-06-01T09:00:00";
+        QTest::newRow("a week before none") << "Week 1"
+                                            << "2025-01-01T09:00:00"
+                                            << "Visit"
+                                            << "2025-06-01T09:00:00";
+        QTest::newRow("same week, later raised first") << "Week 4"
+                                                       << "2025-02-02T09:00:00"
+                                                       << "Week 4"
+                                                       << "2025-02-01T09:00:00";
+        QTest::newRow("same raised, later created first") << "Visit"
+                                                          << "2025-02-01T09:00:00"
+                                                          << "Visit"
+                                                          << "2025-02-01T09:00:00";
+    }
+    void historyOrder() {
+        QFETCH(QString, firstTitle);
+        QFETCH(QString, firstRaised);
+        QFETCH(QString, secondTitle);
+        QFETCH(QString, secondRaised);
+        ProjectActionItem first = visitRecord(QStringLiteral("a"), "2025-03-04T12:00:00");
+        first.title = firstTitle;
+        first.raisedAt = *Instant::parse(firstRaised);
+        ProjectActionItem second = visitRecord(QStringLiteral("b"), "2025-03-04T11:00:00");
+        second.title = secondTitle;
+        second.raisedAt = *Instant::parse(secondRaised);
+        QVERIFY(sitevisits::listedBefore(first, second));
+        QVERIFY(!sitevisits::listedBefore(second, first));
+    }
+
+    void historyTitles_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("label normalised") << "  WEEK12 -Progress meeting"
+                                          << ""
+                                          << "Week 12 - Progress meeting";
+        QTest::newRow("site note reference") << "Progress meeting"
+                                             << "SN-004"
+                                             << "Week 4 - Progress meeting";
+        QTest::newRow("label only") << "Week 5 - "
+                                    << ""
+                                    << "Week 5 - Site visit";
+        QTest::newRow("no week as stored") << " Handover walk "
+                                           << ""
+                                           << " Handover walk ";
+    }
+    void historyTitles() {
+        QFETCH(QString, title);
+        QFETCH(QString, reference);
+        QFETCH(QString, shown);
+        ProjectActionItem visit = visitRecord(QStringLiteral("v"));
+        visit.title = title;
+        visit.reference = reference;
+        QCOMPARE(sitevisits::historyTitle(visit), shown);
+    }
+};
+
+PELLORIN_TEST_MAIN(TestSiteVisitSelection)
+#include "test_site_visit_selection.moc"
