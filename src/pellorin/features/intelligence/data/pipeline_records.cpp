@@ -143,6 +143,11 @@ public:
         co_await repository->updatePotentialLeadOwner(leadId, memberId);
     }
 
+    QCoro::Task<> pursueLead(QString leadId) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_await repository->updatePotentialLeadStage(leadId, QStringLiteral("pursuing"));
+    }
+
     QCoro::Task<bool> deleteLead(QString leadId, QString workspaceId) override {
         const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
         co_return co_await repository->deleteManualLead(leadId, workspaceId);

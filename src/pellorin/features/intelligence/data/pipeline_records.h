@@ -66,6 +66,8 @@ public:
                                                                 std::optional<QString> contactName,
                                                                 std::optional<QDateTime> recordedAt) = 0;
     virtual QCoro::Task<> updateLeadOwner(QString leadId, QString memberId) = 0;
+    // Stores the lead's pursuing stage.
+    virtual QCoro::Task<> pursueLead(QString leadId) = 0;
     // Whether a row was deleted: false when the lead is no longer an open hand-entered one.
     virtual QCoro::Task<bool> deleteLead(QString leadId, QString workspaceId) = 0;
     // The lead's planning project for its health check, made when missing; its cached project is
