@@ -125,6 +125,7 @@ public:
     }
     QCoro::Task<> updateLeadOwner(QString, QString) override { co_return; }
     QCoro::Task<> pursueLead(QString) override { co_return; }
+    QCoro::Task<> archiveTender(QString, QString, QString) override { co_return; }
     QCoro::Task<bool> deleteLead(QString, QString) override { co_return false; }
     QCoro::Task<QString> ensureLeadHealthWorkspace(QString leadId) override { co_return leadId; }
     void leadsChanged() override { }

@@ -88,6 +88,8 @@ public:
     bool failOwner = false;
     bool failDelete = false;
     bool failPursue = false;
+    bool failArchive = false;
+    QStringList archived; // "status|note|tender id"
     bool deleteMatchesNothing = false;
     // Journal writes wait while set (each is let go by clearing it).
     bool holdJournal = false;
@@ -142,6 +144,12 @@ public:
         if (failOwner)
             throw backend::PostgrestError(QStringLiteral("23514"), QStringLiteral("The owner must be a member."),
                                           QStringLiteral("secret detail"), {}, 400);
+        co_return;
+    }
+    QCoro::Task<> archiveTender(QString status, QString note, QString tenderId) override {
+        archived << status + QLatin1Char('|') + note + QLatin1Char('|') + tenderId;
+        if (failArchive)
+            throw AppError(QStringLiteral("archive refused"));
         co_return;
     }
     QCoro::Task<> pursueLead(QString leadId) override {

@@ -123,6 +123,11 @@ public:
         return SignedInUser{repository->currentUserId(), repository->currentUserEmail()};
     }
 
+    QCoro::Task<> archiveTender(QString status, QString note, QString tenderId) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_await repository->archiveTender(status, note, tenderId);
+    }
+
     QCoro::Task<ManualLeadRow> createLead(ManualLeadInput lead) override {
         const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
         const StoredLead stored = co_await repository->createManualLead(lead);

@@ -49,6 +49,9 @@ public:
                                        std::optional<TenderWorkflowPatch> workflow) = 0;
     virtual SignedInUser signedInUser() const = 0;
 
+    // The tender stored as "lost" or "withdrawn" with the note (its lead lost too) and its journal entry.
+    virtual QCoro::Task<> archiveTender(QString status, QString note, QString tenderId) = 0;
+
     // Tender intake: the stored tender as the register reads it. A received tender moves its lead to
     // tendering; both make the tender's planning project.
     virtual QCoro::Task<TenderRegisterRow> receiveTender(LeadTenderInput tender) = 0;

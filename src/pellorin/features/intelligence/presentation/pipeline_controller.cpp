@@ -378,6 +378,12 @@ void PipelineController::setLeadOwner(const QString &leadId, const QString &owne
     Q_EMIT changed();
 }
 
+void PipelineController::dropTender(const QString &tenderId) {
+    m_state.liveTenders.removeIf([&tenderId](const TenderRecord &tender) { return tender.id == tenderId; });
+    m_state.selectedTenderId.reset();
+    Q_EMIT changed();
+}
+
 void PipelineController::setHeldLeadStage(const QString &leadId, OpportunityStage stage) {
     for (IntelligenceOpportunity &lead : m_state.opportunities) {
         if (lead.id == leadId)
