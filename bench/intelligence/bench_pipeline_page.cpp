@@ -124,6 +124,8 @@ public:
         co_return LeadActionJournalEntry();
     }
     QCoro::Task<> updateLeadOwner(QString, QString) override { co_return; }
+    QCoro::Task<> pursueLead(QString) override { co_return; }
+    QCoro::Task<> archiveTender(QString, QString, QString) override { co_return; }
     QCoro::Task<bool> deleteLead(QString, QString) override { co_return false; }
     QCoro::Task<QString> ensureLeadHealthWorkspace(QString leadId) override { co_return leadId; }
     void leadsChanged() override { }

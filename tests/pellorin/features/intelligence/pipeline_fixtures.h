@@ -87,6 +87,9 @@ public:
     bool failJournal = false;
     bool failOwner = false;
     bool failDelete = false;
+    bool failPursue = false;
+    bool failArchive = false;
+    QStringList archived; // "status|note|tender id"
     bool deleteMatchesNothing = false;
     // Journal writes wait while set (each is let go by clearing it).
     bool holdJournal = false;
@@ -141,6 +144,18 @@ public:
         if (failOwner)
             throw backend::PostgrestError(QStringLiteral("23514"), QStringLiteral("The owner must be a member."),
                                           QStringLiteral("secret detail"), {}, 400);
+        co_return;
+    }
+    QCoro::Task<> archiveTender(QString status, QString note, QString tenderId) override {
+        archived << status + QLatin1Char('|') + note + QLatin1Char('|') + tenderId;
+        if (failArchive)
+            throw AppError(QStringLiteral("archive refused"));
+        co_return;
+    }
+    QCoro::Task<> pursueLead(QString leadId) override {
+        leadWrites << QStringLiteral("pursue ") + leadId;
+        if (failPursue)
+            throw backend::PostgrestError(QStringLiteral("42501"), QStringLiteral("refused"), {}, {}, 403);
         co_return;
     }
     QCoro::Task<bool> deleteLead(QString leadId, QString) override {

@@ -52,12 +52,12 @@ QString messageOver(QWidget *screen) {
 }
 
 // A live page with a lead that came from a planning record (not entered by hand) and stand-ins for
-// the health check page, the decision, the intake and the address opener.
+// the health check page, the intake and the address opener; the decision and the outcome are the
+// page's own.
 struct OpenWorkspace {
     LivePage live;
     QStringList healthChecks; // "project stage"
-    QStringList decisions;
-    QStringList opened; // addresses asked for
+    QStringList opened;       // addresses asked for
     bool opens = true;
     std::optional<bool> dialogShownAtIntake;
     QCoro::Task<> task;
@@ -72,9 +72,6 @@ struct OpenWorkspace {
         bindPort(live.host.container(), intelligencePagePort, ports);
         live.settle();
         LeadOperations *operations = live.page->leadOperations();
-        operations->setRecordDecision([this](IntelligenceOpportunity lead, OpportunityDecision decision) {
-            decisions << lead.id + QLatin1Char(' ') + opportunityDecisionLabel(decision);
-        });
         operations->setReceiveTender(
             [this](IntelligenceOpportunity) { dialogShownAtIntake = visibleDialog("leadWorkspaceDialog") != nullptr; });
         operations->setAddressOpener([this](QString address) -> QCoro::Task<bool> {
@@ -103,6 +100,13 @@ struct OpenWorkspace {
     template<typename T = PellorinButton>
     T *find(const QString &name) const {
         return dialog->body()->findChild<T *>(name);
+    }
+    const IntelligenceOpportunity *heldLead() const {
+        for (const IntelligenceOpportunity &held : live.state().opportunities) {
+            if (held.id == QLatin1String("lead-1"))
+                return &held;
+        }
+        return nullptr;
     }
     void chooseSection(DossierSection section) {
         for (PellorinButton *chip : dialog->body()->findChildren<PellorinButton *>(QStringLiteral("dossierChip"))) {
@@ -152,7 +156,9 @@ private Q_SLOTS:
         // "Pursue" records the decision; no way to withdraw it here.
         QCOMPARE(writtenText(open.find(QStringLiteral("briefPursue"))), QStringLiteral("Pursue"));
         open.find(QStringLiteral("briefPursue"))->click();
-        QCOMPARE(open.decisions, QStringList{"lead-1 Pursue"});
+        QCOMPARE(open.live.state().leadDecisions.value("lead-1"), OpportunityDecision::pursue);
+        QCOMPARE(open.heldLead()->stage, OpportunityStage::pursuing);
+        QTRY_VERIFY(open.live.records->leadWrites.contains("pursue lead-1"));
 
         // An update captured from the brief shows in it once saved.
         open.find(QStringLiteral("briefAddUpdate"))->click();
@@ -168,7 +174,93 @@ private Q_SLOTS:
         QVERIFY(open.dialog);
         QCOMPARE(writtenText(open.find(QStringLiteral("briefPursue"))), QStringLiteral("Pursuing"));
         open.find(QStringLiteral("briefPursue"))->click();
-        QCOMPARE(open.decisions, QStringList{"lead-1 Pursue"});
+        QTRY_COMPARE(open.live.records->leadWrites, QStringList{"pursue lead-1"});
+    }
+
+    // A pursuit the backend refuses is taken back (decision and stage) with its message; a preview
+    // lead is never stored.
+    void pursuitDecisionStored_data() {
+        QTest::addColumn<QString>("leadId");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("stored") << "lead-1" << false << QStringList{"pursue lead-1"} << true << "";
+        QTest::newRow("refused") << "lead-1" << true << QStringList{"pursue lead-1"} << false
+                                 << "Could not save the pursuit decision. Please try again.";
+        QTest::newRow("preview lead") << "preview-lead-1" << true << QStringList{} << true << "";
+    }
+    void pursuitDecisionStored() {
+        QFETCH(QString, leadId);
+        QFETCH(bool, fails);
+        QFETCH(QStringList, writes);
+        QFETCH(bool, kept);
+        QFETCH(QString, message);
+        OpenWorkspace open;
+        QVERIFY(open.dialog);
+        open.live.records->failPursue = fails;
+        open.dialog->reject();
+        IntelligenceOpportunity lead = *open.heldLead();
+        lead.id = leadId;
+        async::waitForTask(open.live.page->leadOperations()->recordDecision(lead, OpportunityDecision::pursue));
+        QCOMPARE(open.live.records->leadWrites, writes);
+        QCOMPARE(open.live.state().leadDecisions.contains(leadId), kept);
+        if (leadId == QLatin1String("lead-1"))
+            QCOMPARE(open.heldLead()->stage, kept ? OpportunityStage::pursuing : OpportunityStage::qualified);
+        QTRY_COMPARE(messageOver(open.live.page), message);
+    }
+
+    // The learning section's outcome is held on the page with the lead's stage and shown at once;
+    // nothing is stored.
+    void recordedOutcome_data() {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("the first choices") << 0 << 0 << "Won · Relationship and technical approach"
+                                           << "won";
+        QTest::newRow("lost") << 1 << 1 << "Lost · Price"
+                              << "lost";
+        QTest::newRow("withdrawn is lost") << 2 << 3 << "Withdrawn · Capacity"
+                                           << "lost";
+    }
+    void recordedOutcome() {
+        QFETCH(int, outcome);
+        QFETCH(int, reason);
+        QFETCH(QString, text);
+        QFETCH(QString, stage);
+        OpenWorkspace open;
+        QVERIFY(open.dialog);
+        open.chooseSection(DossierSection::learning);
+        QCOMPARE(writtenText(open.find(QStringLiteral("recordOutcome"))), QStringLiteral("Record outcome"));
+        open.find(QStringLiteral("recordOutcome"))->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = visibleDialog("leadOutcomeDialog")) != nullptr);
+        QCOMPARE(dialog->findChild<Dropdown *>("leadOutcome")->box()->currentText(), QStringLiteral("Won"));
+        dialog->findChild<Dropdown *>("leadOutcome")->box()->setCurrentIndex(outcome);
+        dialog->findChild<Dropdown *>("leadOutcomeReason")->box()->setCurrentIndex(reason);
+        dialog->findChild<PellorinButton *>("saveOutcome")->click();
+        QTRY_COMPARE(open.find<QLabel>("learningHeading")->text(), text);
+        QCOMPARE(open.live.state().leadOutcomes.value("lead-1"), text);
+        QCOMPARE(opportunityStageKey(open.heldLead()->stage), stage);
+        QCOMPARE(writtenText(open.find(QStringLiteral("recordOutcome"))), QStringLiteral("Update outcome"));
+        QVERIFY(open.live.records->leadWrites.isEmpty());
+        QCOMPARE(messageOver(open.live.page), QString());
+    }
+
+    void aCancelledOutcomeChangesNothing() {
+        OpenWorkspace open;
+        QVERIFY(open.dialog);
+        open.chooseSection(DossierSection::learning);
+        open.find(QStringLiteral("recordOutcome"))->click();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = visibleDialog("leadOutcomeDialog")) != nullptr);
+        dialog->reject();
+        QTRY_VERIFY(!visibleDialog("leadOutcomeDialog"));
+        QTest::qWait(50);
+        QVERIFY(open.live.state().leadOutcomes.isEmpty());
+        QCOMPARE(open.heldLead()->stage, OpportunityStage::qualified);
+        QCOMPARE(open.find<QLabel>("learningHeading")->text(), QStringLiteral("No outcome has been recorded yet."));
     }
 
     // The dossier the page builds for its own leads: one organisation route, unnamed practices, an
@@ -205,8 +297,7 @@ private Q_SLOTS:
 
         open.chooseSection(DossierSection::learning);
         QCOMPARE(open.find<QLabel>("learningHeading")->text(), QStringLiteral("No outcome has been recorded yet."));
-        // Recording an outcome is not offered until the page can record one.
-        QVERIFY(open.find(QStringLiteral("recordOutcome"))->isHidden());
+        QVERIFY(!open.find(QStringLiteral("recordOutcome"))->isHidden());
         QCOMPARE(open.dialog->body()->findChildren<QWidget *>("learningInsight").size(), 3);
     }
 

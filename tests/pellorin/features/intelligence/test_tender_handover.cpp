@@ -1,7 +1,7 @@
 // Correcting a held tender and handing a won one over, through the page's dialogs: what each save
 // writes and says, the margin only with margin access, the hand-over's choices, its one call and its
-// failure, the page once it succeeded and the summary's ways on; live over a stand-in for the stored
-// records, and on the demonstration page.
+// failure, the page once it succeeded and the summary's ways on; archiving a tender off the page;
+// live over a stand-in for the stored records, and on the demonstration page.
 
 #include "pipeline_fixtures.h"
 #include "pipeline_page_driving.h"
@@ -12,6 +12,7 @@
 #include "features/intelligence/data/intelligence_logging.h"
 #include "features/intelligence/presentation/tender_editing_dialogs.h"
 #include "features/intelligence/presentation/tender_operations.h"
+#include "shared/kit/buttons.h"
 #include "shared/kit/form_fields.h"
 
 #include "test_registry.h"
@@ -85,6 +86,60 @@ private Q_SLOTS:
     }
     void init() { detail::resetAppPlatform(m_dir.filePath(QString::number(++m_case))); }
     void cleanupTestCase() { detail::resetAppPlatform({}); }
+
+    // An archived tender is stored with its outcome and note (the outcome's own note when empty)
+    // and leaves the page; a refused archive keeps it with its message.
+    void archiving_data() {
+        QTest::addColumn<bool>("withdrawn");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("withdrawn without a note")
+            << true << "  " << false << "withdrawn|Tender withdrawn.|" + tenderA
+            << "Quay offices removed from live tenders and retained in reporting.";
+        QTest::newRow("lost with a note")
+            << false << " Awarded elsewhere " << false << "lost|Awarded elsewhere|" + tenderA
+            << "Quay offices removed from live tenders and retained in reporting.";
+        QTest::newRow("refused") << false << "" << true << "lost|Tender recorded as lost.|" + tenderA
+                                 << "The tender could not be archived. Please try again.";
+    }
+    void archiving() {
+        QFETCH(bool, withdrawn);
+        QFETCH(QString, note);
+        QFETCH(bool, fails);
+        QFETCH(QString, sent);
+        QFETCH(QString, message);
+        HandoverPage live;
+        live.records->failArchive = fails;
+        live.page->controller()->openTender(tenderA);
+        const int changedBefore = live.records->tendersChangedCount;
+        live.start(live.page->tenderOperations()->archiveTender(live.tender(tenderA)));
+        auto *dialog = awaitDialog<QDialog>(QStringLiteral("archiveTenderDialog"));
+        QVERIFY(dialog);
+        auto *outcome = dialog->findChild<Dropdown *>(QStringLiteral("archiveOutcome"));
+        QCOMPARE(outcome->box()->currentText(), QStringLiteral("Tender lost"));
+        if (withdrawn)
+            outcome->box()->setCurrentIndex(1);
+        dialog->findChild<TextField *>(QStringLiteral("archiveNote"))->setText(note);
+        dialog->findChild<PellorinButton *>(QStringLiteral("archiveTender"))->click();
+        QTRY_COMPARE(shownMessage(live.page), message);
+        QCOMPARE(live.records->archived, QStringList{sent});
+        QCOMPARE(!live.tender(tenderA).id.isEmpty(), fails);
+        QCOMPARE(live.state().selectedTenderId.has_value(), fails);
+        QCOMPARE(live.records->tendersChangedCount, changedBefore + (fails ? 0 : 1));
+    }
+
+    void aCancelledArchiveKeepsTheTender() {
+        HandoverPage live;
+        live.start(live.page->tenderOperations()->archiveTender(live.tender(tenderA)));
+        auto *dialog = awaitDialog<QDialog>(QStringLiteral("archiveTenderDialog"));
+        QVERIFY(dialog);
+        dialog->reject();
+        QTest::qWait(50);
+        QVERIFY(live.records->archived.isEmpty());
+        QCOMPARE(live.tender(tenderA).id, tenderA);
+    }
 
     // A value with separators is saved with the return and an emptied margin; one typed with "£"
     // saves nothing and says nothing. The picker offers days up to ten years ahead.

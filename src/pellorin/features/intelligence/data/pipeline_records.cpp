@@ -123,6 +123,11 @@ public:
         return SignedInUser{repository->currentUserId(), repository->currentUserEmail()};
     }
 
+    QCoro::Task<> archiveTender(QString status, QString note, QString tenderId) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_await repository->archiveTender(status, note, tenderId);
+    }
+
     QCoro::Task<ManualLeadRow> createLead(ManualLeadInput lead) override {
         const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
         const StoredLead stored = co_await repository->createManualLead(lead);
@@ -141,6 +146,11 @@ public:
     QCoro::Task<> updateLeadOwner(QString leadId, QString memberId) override {
         const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
         co_await repository->updatePotentialLeadOwner(leadId, memberId);
+    }
+
+    QCoro::Task<> pursueLead(QString leadId) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_await repository->updatePotentialLeadStage(leadId, QStringLiteral("pursuing"));
     }
 
     QCoro::Task<bool> deleteLead(QString leadId, QString workspaceId) override {

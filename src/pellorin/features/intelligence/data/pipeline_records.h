@@ -49,6 +49,9 @@ public:
                                        std::optional<TenderWorkflowPatch> workflow) = 0;
     virtual SignedInUser signedInUser() const = 0;
 
+    // The tender stored as "lost" or "withdrawn" with the note (its lead lost too) and its journal entry.
+    virtual QCoro::Task<> archiveTender(QString status, QString note, QString tenderId) = 0;
+
     // Tender intake: the stored tender as the register reads it. A received tender moves its lead to
     // tendering; both make the tender's planning project.
     virtual QCoro::Task<TenderRegisterRow> receiveTender(LeadTenderInput tender) = 0;
@@ -66,6 +69,8 @@ public:
                                                                 std::optional<QString> contactName,
                                                                 std::optional<QDateTime> recordedAt) = 0;
     virtual QCoro::Task<> updateLeadOwner(QString leadId, QString memberId) = 0;
+    // Stores the lead's pursuing stage.
+    virtual QCoro::Task<> pursueLead(QString leadId) = 0;
     // Whether a row was deleted: false when the lead is no longer an open hand-entered one.
     virtual QCoro::Task<bool> deleteLead(QString leadId, QString workspaceId) = 0;
     // The lead's planning project for its health check, made when missing; its cached project is

@@ -59,6 +59,12 @@ QWidget *besideAction(QWidget *header, QWidget *action) {
     return host;
 }
 
+// The lead outcome while the page's lead operations are still there.
+QCoro::Task<> recordOutcomeWith(QPointer<LeadOperations> leads, IntelligenceOpportunity lead) {
+    if (leads)
+        co_await leads->recordOutcome(std::move(lead));
+}
+
 } // namespace intelligencepage
 } // namespace
 
@@ -74,6 +80,14 @@ IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery qu
     m_leads->setReceiveTender([tenders = QPointer<TenderOperations>(m_tenders)](IntelligenceOpportunity lead) {
         if (tenders)
             async::detach(tenders->receiveTenderFromOpportunity(std::move(lead)), tenders, lcIntelligence);
+    });
+    m_leads->setRecordDecision(
+        [leads = QPointer<LeadOperations>(m_leads)](IntelligenceOpportunity lead, OpportunityDecision decision) {
+            if (leads)
+                async::detach(leads->recordDecision(std::move(lead), decision), leads, lcIntelligence);
+        });
+    m_leads->setRecordOutcome([leads = QPointer<LeadOperations>(m_leads)](IntelligenceOpportunity lead) {
+        return recordOutcomeWith(leads, std::move(lead));
     });
 
     m_back = outlinedButton(QStringLiteral("Dashboard"), QStringLiteral("arrow_back"));

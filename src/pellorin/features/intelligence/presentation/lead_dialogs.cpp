@@ -208,6 +208,50 @@ QCoro::Task<std::optional<qsizetype>> showLeadOwnerDialog(QWidget *parent, QList
     co_return std::optional<qsizetype>(chosen);
 }
 
+QCoro::Task<std::optional<LeadOutcomeChoice>> showLeadOutcomeDialog(QWidget *parent, QString leadName) {
+    QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Record tender outcome"), 460);
+    lightDialog(dialog, QStringLiteral("leadOutcomeDialog"));
+    QVBoxLayout *form = dialog->content();
+    form->setSpacing(space::items);
+    auto *name = wrappedLabel(leadName);
+    name->setObjectName(QStringLiteral("dialogText"));
+    form->addWidget(name);
+    auto texts = [](const QStringList &items) {
+        QList<QVariant> values;
+        for (const QString &item : items)
+            values << item;
+        return values;
+    };
+    const QStringList outcomes = leadOutcomeLabels();
+    const QStringList reasons = leadOutcomeReasons();
+    auto *outcome = new Dropdown(
+        outcomes.first(), texts(outcomes), [](const QVariant &) {},
+        [](const QVariant &value) { return value.toString(); });
+    outcome->setObjectName(QStringLiteral("leadOutcome"));
+    form->addWidget(labelled(QStringLiteral("Outcome"), outcome));
+    auto *reason = new Dropdown(
+        reasons.first(), texts(reasons), [](const QVariant &) {},
+        [](const QVariant &value) { return value.toString(); });
+    reason->setObjectName(QStringLiteral("leadOutcomeReason"));
+    form->addWidget(labelled(QStringLiteral("Primary reason"), reason));
+    dialog->addRejectButton(QStringLiteral("Cancel"));
+    dialog->addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Save outcome"))
+        ->setObjectName(QStringLiteral("saveOutcome"));
+    const DialogGone gone(dialog);
+    DialogResult finished(dialog);
+    dialog->open();
+    const int result = co_await finished;
+    if (gone())
+        co_return std::nullopt;
+    const qsizetype outcomeIndex = outcome->box()->currentIndex();
+    const qsizetype reasonIndex = reason->box()->currentIndex();
+    releaseLater(dialog);
+    if (result != QDialog::Accepted || outcomeIndex < 0 || outcomeIndex >= outcomes.size() || reasonIndex < 0 ||
+        reasonIndex >= reasons.size())
+        co_return std::nullopt;
+    co_return LeadOutcomeChoice{static_cast<LeadOutcome>(outcomeIndex), reasons.at(reasonIndex)};
+}
+
 QCoro::Task<bool> confirmLeadDeletion(QWidget *parent, QString leadName) {
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Delete lead?"), 500);
     lightDialog(dialog, QStringLiteral("deleteLeadDialog"));

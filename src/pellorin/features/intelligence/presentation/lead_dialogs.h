@@ -3,6 +3,7 @@
 #include "core/session/access_records.h"
 #include "features/intelligence/domain/lead_capture.h"
 #include "features/intelligence/domain/lead_journal.h"
+#include "features/intelligence/domain/lead_outcome.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
 
@@ -90,6 +91,8 @@ QCoro::Task<std::optional<NewLeadEntry>> showAddLeadDialog(QWidget *parent, QLis
 // "Assign lead owner" starting on `preselected`: the chosen index, or none.
 QCoro::Task<std::optional<qsizetype>> showLeadOwnerDialog(QWidget *parent, QList<WorkspaceMember> choices,
                                                           qsizetype preselected, SignedInUser user);
+// "Record tender outcome" for the lead: the outcome and its primary reason, or none.
+QCoro::Task<std::optional<LeadOutcomeChoice>> showLeadOutcomeDialog(QWidget *parent, QString leadName);
 // "Delete lead?": true on "Delete lead".
 QCoro::Task<bool> confirmLeadDeletion(QWidget *parent, QString leadName);
 // "Record client contact" or "Update lead status", starting with the lead's contact and follow-up;

@@ -224,6 +224,39 @@ QCoro::Task<> LeadOperations::assignLeadOwner(IntelligenceOpportunity lead) {
         m_controller->showMessage(ownerName + QStringLiteral(" now owns ") + lead.canonicalName + QStringLiteral("."));
 }
 
+QCoro::Task<> LeadOperations::recordDecision(IntelligenceOpportunity lead, OpportunityDecision decision) {
+    QPointer<LeadOperations> self(this);
+    m_controller->recordLeadDecision(lead.id, decision);
+    const std::shared_ptr<PipelineRecords> records = m_controller->records();
+    // Preview leads and a page without its workspace keep the decision on the page alone.
+    if (decision != OpportunityDecision::pursue || !records || !m_controller->state().workspaceId ||
+        lead.id.startsWith(QLatin1String("preview-")))
+        co_return;
+    try {
+        co_await records->pursueLead(lead.id);
+    } catch (const std::exception &error) {
+        qCWarning(lcIntelligence) << "pursuit decision not saved:" << error.what();
+        if (self) {
+            self->m_controller->withdrawLeadDecision(lead.id, lead.stage);
+            self->m_controller->showMessage(QStringLiteral("Could not save the pursuit decision. Please try again."));
+        }
+        co_return;
+    }
+    if (self)
+        records->leadsChanged();
+}
+
+QCoro::Task<> LeadOperations::recordOutcome(IntelligenceOpportunity lead) {
+    if (!shown())
+        co_return;
+    QPointer<LeadOperations> self(this);
+    auto dialog = showLeadOutcomeDialog(m_page, lead.canonicalName);
+    const std::optional<LeadOutcomeChoice> choice = co_await std::move(dialog);
+    if (!self || !choice || !shown())
+        co_return;
+    m_controller->recordLeadOutcome(lead.id, leadOutcomeText(*choice), leadOutcomeStage(choice->outcome));
+}
+
 QCoro::Task<> LeadOperations::dismissLead(IntelligenceOpportunity lead) {
     if (!shown())
         co_return;
@@ -432,7 +465,10 @@ BriefActions LeadOperations::briefActions(const IntelligenceOpportunity &lead, Q
     };
     if (m_recordOutcome) {
         const auto record = m_recordOutcome;
-        actions.recordOutcome = [record, lead] { record(lead); };
+        actions.recordOutcome = [self, record, lead, dialog] {
+            if (self)
+                async::detach(self->thenRebuild(record(lead), dialog), self, lcIntelligence);
+        };
     }
     if (m_receiveTender) {
         const auto receive = m_receiveTender;

@@ -39,10 +39,18 @@ public:
     void setRecordDecision(std::function<void(IntelligenceOpportunity, OpportunityDecision)> record) {
         m_recordDecision = std::move(record);
     }
-    void setRecordOutcome(std::function<void(IntelligenceOpportunity)> record) { m_recordOutcome = std::move(record); }
+    void setRecordOutcome(std::function<QCoro::Task<>(IntelligenceOpportunity)> record) {
+        m_recordOutcome = std::move(record);
+    }
     // What opens the professional network's searches (the platform's opener unless a test puts
     // another in); it answers whether anything opened.
     void setAddressOpener(OutsideAddressOpener opener) { m_openAddress = std::move(opener); }
+
+    // The pursue decision: held at once (the lead pursuing), then stored for a live lead; a failed
+    // store takes both back and says so.
+    QCoro::Task<> recordDecision(IntelligenceOpportunity lead, OpportunityDecision decision);
+    // "Record tender outcome": the outcome text and the lead's stage, on the page alone.
+    QCoro::Task<> recordOutcome(IntelligenceOpportunity lead);
 
     // A register row's quick action, started without waiting for it.
     void handleQuickAction(LeadQuickAction action, const QString &leadId);
@@ -77,7 +85,7 @@ private:
     LeadDatePicker m_pickDate;
     std::function<void(IntelligenceOpportunity)> m_receiveTender;
     std::function<void(IntelligenceOpportunity, OpportunityDecision)> m_recordDecision;
-    std::function<void(IntelligenceOpportunity)> m_recordOutcome;
+    std::function<QCoro::Task<>(IntelligenceOpportunity)> m_recordOutcome;
     OutsideAddressOpener m_openAddress;
 };
 

@@ -378,6 +378,38 @@ void PipelineController::setLeadOwner(const QString &leadId, const QString &owne
     Q_EMIT changed();
 }
 
+void PipelineController::dropTender(const QString &tenderId) {
+    m_state.liveTenders.removeIf([&tenderId](const TenderRecord &tender) { return tender.id == tenderId; });
+    m_state.selectedTenderId.reset();
+    Q_EMIT changed();
+}
+
+void PipelineController::setHeldLeadStage(const QString &leadId, OpportunityStage stage) {
+    for (IntelligenceOpportunity &lead : m_state.opportunities) {
+        if (lead.id == leadId)
+            lead.stage = stage;
+    }
+}
+
+void PipelineController::recordLeadDecision(const QString &leadId, OpportunityDecision decision) {
+    m_state.leadDecisions.insert(leadId, decision);
+    if (decision == OpportunityDecision::pursue)
+        setHeldLeadStage(leadId, OpportunityStage::pursuing);
+    Q_EMIT changed();
+}
+
+void PipelineController::withdrawLeadDecision(const QString &leadId, OpportunityStage stage) {
+    m_state.leadDecisions.remove(leadId);
+    setHeldLeadStage(leadId, stage);
+    Q_EMIT changed();
+}
+
+void PipelineController::recordLeadOutcome(const QString &leadId, const QString &outcome, OpportunityStage stage) {
+    m_state.leadOutcomes.insert(leadId, outcome);
+    setHeldLeadStage(leadId, stage);
+    Q_EMIT changed();
+}
+
 void PipelineController::removeLead(const QString &leadId) {
     m_state.opportunities.removeIf([&leadId](const IntelligenceOpportunity &lead) { return lead.id == leadId; });
     m_state.leads = withoutLead(m_state.leads, leadId);

@@ -66,6 +66,12 @@ public:
     void setLeadOwner(const QString &leadId, const QString &ownerName);
     // The lead and everything the page holds about it.
     void removeLead(const QString &leadId);
+    // A decision recorded against a lead; "pursue" moves the held lead to pursuing.
+    void recordLeadDecision(const QString &leadId, OpportunityDecision decision);
+    // A decision that could not be stored: forgotten, and the held lead back at `stage`.
+    void withdrawLeadDecision(const QString &leadId, OpportunityStage stage);
+    // An outcome recorded against a lead (on the page alone) and the held lead's stage after it.
+    void recordLeadOutcome(const QString &leadId, const QString &outcome, OpportunityStage stage);
     // What a captured journal entry changes on the page.
     void noteLeadCapture(const QString &leadId, std::optional<QDateTime> contactedAt,
                          std::optional<QDateTime> nextFollowUp);
@@ -77,6 +83,8 @@ public:
     // A tender handed over: the won copy held, and its lead, when the page holds it, won on the page
     // alone (the stored lead keeps its stage).
     void holdWonTender(const TenderRecord &won);
+    // A tender no longer live: dropped, and the page back at its section view.
+    void dropTender(const QString &tenderId);
     void showMessage(const QString &text) { Q_EMIT message(text); }
 
     state::ProviderContainer *container() const { return m_container; }
@@ -100,6 +108,8 @@ private:
     void applyLaunchAction();
     void mergeJournals(const QMap<QString, QList<LeadActionJournalEntry>> &journals);
     void mergeOwners(const QMap<QString, QString> &owners);
+    // The held lead of that id, in its place, with only its stage changed.
+    void setHeldLeadStage(const QString &leadId, OpportunityStage stage);
 
     bool m_live = false;
     bool m_persistence = false;

@@ -8,6 +8,7 @@
 #include "features/intelligence/presentation/pipeline_controller.h"
 #include "features/intelligence/presentation/tender_editing_dialogs.h"
 #include "features/intelligence/presentation/tender_intake_dialogs.h"
+#include "features/intelligence/presentation/tender_workflow_dialogs.h"
 
 #include <QUrl>
 
@@ -218,6 +219,34 @@ QCoro::Task<> TenderOperations::editTender(TenderRecord tender) {
         co_await m_controller->saveTenderUpdate(update->tender, update->columns, update->eventType, update->summary);
     if (self && saved && shown())
         m_controller->showMessage(tender.name + QStringLiteral(" tender controls updated."));
+}
+
+QCoro::Task<> TenderOperations::archiveTender(TenderRecord tender) {
+    if (!shown())
+        co_return;
+    QPointer<TenderOperations> self(this);
+    auto dialog = showArchiveTenderDialog(m_page, tender.name);
+    const std::optional<ArchiveEntry> entry = co_await std::move(dialog);
+    if (!self || !entry || !shown())
+        co_return;
+    const std::shared_ptr<PipelineRecords> records = m_controller->records();
+    if (records) {
+        try {
+            co_await records->archiveTender(archiveStatusValue(entry->outcome),
+                                            archiveNote(entry->note, entry->outcome), tender.id);
+        } catch (const std::exception &error) {
+            qCWarning(lcIntelligence) << "tender not archived:" << error.what();
+            if (self && self->shown())
+                self->m_controller->showMessage(QStringLiteral("The tender could not be archived. Please try again."));
+            co_return;
+        }
+        if (!self)
+            co_return;
+        records->tendersChanged(false);
+    }
+    m_controller->dropTender(tender.id);
+    if (shown())
+        m_controller->showMessage(archivedMessage(tender));
 }
 
 QCoro::Task<> TenderOperations::editPreconstructionInformation(TenderRecord tender) {

@@ -34,6 +34,8 @@ public:
     // "Update tender controls" and "Pre-construction project information" for a held tender.
     QCoro::Task<> editTender(TenderRecord tender);
     QCoro::Task<> editPreconstructionInformation(TenderRecord tender);
+    // "Remove from live tenders": stored as lost or withdrawn in live mode, then off the page.
+    QCoro::Task<> archiveTender(TenderRecord tender);
     // The won tender handed over to delivery, then "Pre-start project created" and its ways on.
     QCoro::Task<> convertWonTender(TenderRecord tender);
 
