@@ -586,6 +586,39 @@ QList<RecordGroup> snagsByArea(const QList<ProjectActionItem> &snags) {
     return groupsSortedByNumber(snags, records::snagArea);
 }
 
+SnagClassCounts snagClassCounts(const QList<ProjectActionItem> &snags, const QDate &today) {
+    SnagClassCounts counts;
+    for (const ProjectActionItem &snag : snags) {
+        switch (snagState(snag, today)) {
+        case SnagState::Open: ++counts.open; break;
+        case SnagState::Overdue: ++counts.overdue; break;
+        case SnagState::ReadyForSignOff: ++counts.readyForSignOff; break;
+        case SnagState::SignedOff: ++counts.signedOff; break;
+        }
+    }
+    return counts;
+}
+
+SnagPlanKey snagPlanKey(const QList<ProjectActionItem> &snags, const QHash<QString, int> &numbers, const QDate &today) {
+    constexpr qsizetype shown = 8;
+    QList<ProjectActionItem> sorted = snags;
+    std::stable_sort(sorted.begin(), sorted.end(), records::snagNumberSortsBefore);
+    SnagPlanKey key;
+    for (qsizetype i = 0; i < sorted.size() && i < shown; ++i) {
+        const ProjectActionItem &snag = sorted[i];
+        const QString instruction = snag.details.value_or(QString()).trimmed();
+        key.entries << SnagPlanKeyEntry{reportNumber(snag, numbers), snagState(snag, today),
+                                        reportReference(snag, numbers) + QStringLiteral(" (") +
+                                            normalisedRag(snag.priority) + QLatin1Char(')'),
+                                        instruction.isEmpty() ? snag.title : instruction, ownerText(snag)};
+    }
+    if (sorted.size() > shown) {
+        key.overflow = QStringLiteral("+ ") + QString::number(sorted.size() - shown) +
+                       QStringLiteral(" more shown in the trade log below");
+    }
+    return key;
+}
+
 QList<RecordGroup> snagsByTrade(const QList<ProjectActionItem> &snags) {
     return groupsSortedByNumber(snags, ownerText);
 }
