@@ -443,7 +443,8 @@ private Q_SLOTS:
                  QByteArray("Diary"));
         QCOMPARE(async::waitForTask(services->surveyPdf({}, siteNotesProject(), records, QStringLiteral("L2"))),
                  QByteArray("Survey L2"));
-        // Still to come: no snag lists offered, no pack store, and a pack cannot be created.
+        // Over a container that binds neither: no snag lists offered, no pack store, and a pack cannot be
+        // created.
         QVERIFY(services->snagGroups(records).isEmpty());
         QVERIFY(!async::waitForTask(services->packsAvailable()));
         QVERIFY_THROWS_EXCEPTION(UnboundPortError,
