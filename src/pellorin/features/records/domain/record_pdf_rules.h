@@ -2,6 +2,7 @@
 
 #include "core/theme/document_palette.h"
 #include "features/projects/domain/project.h"
+#include "features/records/domain/drawing_register.h"
 #include "features/records/domain/project_action_item.h"
 
 #include <QByteArray>
@@ -212,16 +213,9 @@ SnagPlanKey snagPlanKey(const QList<ProjectActionItem> &snags, const QHash<QStri
 // The first inline picture of a drawing.
 std::optional<QString> drawingPlanImage(const ProjectActionItem &drawing);
 
-// Site survey reports: the records sharing a report date and a report title (compared by slug).
-struct SurveyReportGroup {
-    QString key;
-    QString title;
-    QDate date;
-    QList<ProjectActionItem> records; // raised order
-};
-QList<SurveyReportGroup> surveyReportGroups(const QList<ProjectActionItem> &surveys);
-// "Title - dd.MM.yyyy".
-QString surveyReportLabel(const SurveyReportGroup &group);
+// The site survey reports of a document: the register's report groups, each titled and dated as
+// its latest-raised record and listing its records oldest raised first.
+QList<records::SiteSurveyReportGroup> surveyReports(const QList<ProjectActionItem> &surveys);
 
 // The daily diary: days of answers and photos, and the pages they share.
 struct DiaryQuestion {

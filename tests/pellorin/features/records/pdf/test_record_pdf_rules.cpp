@@ -683,7 +683,7 @@ private Q_SLOTS:
             record.clientJournal = {metaEntry(QStringLiteral("site-survey-meta"), meta)};
             return record;
         };
-        const QList<SurveyReportGroup> groups = surveyReportGroups(
+        const QList<records::SiteSurveyReportGroup> groups = recordpdf::surveyReports(
             {survey("late", "Roof: Survey!", 15, "2026-05-03"), survey("early", "roof survey", 8, "2026-05-03"),
              survey("older", "Basement", 9, "2026-04-01"), survey("same-day", "Attic", 10, "2026-05-03")});
         QCOMPARE(groups.size(), 3);
@@ -691,7 +691,7 @@ private Q_SLOTS:
         QCOMPARE(groups[1].title, QStringLiteral("Roof: Survey!")); // the later-raised record's title
         QCOMPARE(groups[1].records.first().id, QStringLiteral("early"));
         QCOMPARE(groups[2].title, QStringLiteral("Basement"));
-        QCOMPARE(surveyReportLabel(groups[2]), QStringLiteral("Basement - 01.04.2026"));
+        QCOMPARE(records::siteSurveyReportDisplayLabel(groups[2]), QStringLiteral("Basement - 01.04.2026"));
     }
 
     void healthSafetyScores_data() {

@@ -805,10 +805,10 @@ Block surveyCard(const ProjectActionItem &record, const QHash<QString, int> &num
 
 QList<Block> surveySections(const QList<ProjectActionItem> &surveys, const QList<ProjectActionItem> &drawings) {
     QList<Block> blocks;
-    for (const SurveyReportGroup &group : surveyReportGroups(surveys)) {
+    for (const records::SiteSurveyReportGroup &group : surveyReports(surveys)) {
         const QHash<QString, int> numbers = reportNumberMap(group.records);
         blocks << pdfkit::pageBreakUnlessRoom(160)
-               << pdfkit::box(pdfkit::text(surveyReportLabel(group), bold(11.5)),
+               << pdfkit::box(pdfkit::text(records::siteSurveyReportDisplayLabel(group), bold(11.5)),
                               panelStyle(QColor(colour::surveyHeadingFill)))
                << pdfkit::vspace(8);
         for (const RecordGroup &drawing : groupsByDrawing(group.records, drawings, true)) {
