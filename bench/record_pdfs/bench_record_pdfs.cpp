@@ -1,5 +1,6 @@
 // The record documents of a large project: the register of 2,000 records (a tenth with a photo),
-// and a snag list of 150 snags pinned on 3 drawings, each with a photo. Reported as pages per second
+// and a snag list of 150 snags pinned on 3 drawings of 3200 x 2263 px, with 300 photos between them
+// (each build in seconds as "build_s"). Reported as pages per second
 // (the "pages_per_second" counter), averaged over a first export and a second one that finds the
 // photos already prepared, as the app's process-wide memo does. And a register of 400 records with
 // 800 distinct photos (1024 px JPEG data URLs): the first build, which prepares every photo, and a
@@ -99,7 +100,7 @@ void snagListPdf(benchmark::State &state) {
         drawing.reference = QStringLiteral("DR-%1").arg(d);
         drawing.title = QStringLiteral("Level %1 general arrangement").arg(d);
         drawing.category = QStringLiteral("Project drawing");
-        drawing.photoUrls = {benchPicture(3000, 2000, 100 + d)};
+        drawing.photoUrls = {benchPicture(3200, 2263, 100 + d)};
         drawings << drawing;
     }
     QList<ProjectActionItem> snags;
@@ -114,7 +115,7 @@ void snagListPdf(benchmark::State &state) {
         snag.ownerName = QStringLiteral("Trade %1").arg(i % 6);
         snag.linkedCommercialReference = drawings[i % 3].id;
         snag.linkedProgrammeActivity = QStringLiteral("Room %1").arg(i % 15);
-        snag.photoUrls = {benchPicture(1200, 900, i)};
+        snag.photoUrls = {benchPicture(1200, 900, i), benchPicture(1200, 900, 1000 + i)};
         QCborMap meta;
         meta.insert(QStringLiteral("type"), QStringLiteral("snag-meta"));
         meta.insert(QStringLiteral("location_x"), (i % 10) / 10.0 + 0.05);
@@ -123,14 +124,18 @@ void snagListPdf(benchmark::State &state) {
         snags << snag;
     }
     qint64 pages = 0;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         const QByteArray pdf = pdfkit::renderPdf(
             recordpdf::actionRegisterDocument(ProgrammeTitleDefaults::builtIn(), drawings, snags, benchProject(),
                                               QStringLiteral("Handover snag list"), false, QDate(2026, 3, 1)));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         pages = pellorin::bench::pdfPageCount(pdf);
         benchmark::DoNotOptimize(pdf.size());
     }
     state.counters["pages"] = double(pages);
+    state.counters["build_s"] = seconds / double(state.iterations());
     state.counters["pages_per_second"] =
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -3,8 +3,11 @@
 #include "core/ports/port.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/records/data/pdf/record_pdf_builders.h"
+#include "features/records/domain/site_snag_record.h"
+#include "features/site/data/report_pack_service.h"
 #include "features/site/data/site_record_pdfs.h"
 #include "features/site/data/snag_list_ports.h"
+#include "features/site/domain/snag_lists.h"
 #include "state/container.h"
 
 #include <QPointer>
@@ -47,6 +50,15 @@ void bindRecordPdfPorts(state::ProviderContainer &container) {
         };
         return builders;
     });
+    // A visit's report pack offers the snag lists as the site app's Snag List screen groups them.
+    bindPort(container, reportPackSnagGroupsPort, ReportPackSnagGroups([](QList<ProjectActionItem> records) {
+                 QList<SiteCaptureGroup> groups;
+                 for (const records::MobileSnagListGroup &list :
+                      records::mobileSnagListGroups(site::projectSnags(records))) {
+                     groups << SiteCaptureGroup{list.key, list.title, list.date, list.snags};
+                 }
+                 return groups;
+             }));
     bindPortWith(container, snagListPdfBuilderPort, [](state::Ref &ref) {
         const RecordPdfDefaultsLoader load = ref.watch(recordPdfDefaultsLoaderPort);
         return SnagListPdfBuilder([load](QList<ProjectActionItem> drawings, Project project,

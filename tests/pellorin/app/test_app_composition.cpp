@@ -78,6 +78,8 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QCborMap>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -106,8 +108,7 @@ namespace {
 // screens that reach one on a user path say that it is not set up yet. Each entry goes when its
 // implementation is bound in the composition root; the list ends empty.
 const QStringList stillToCome{
-    QStringLiteral("reportPackSnagGroupsPort"), // the snag and survey PDFs
-    QStringLiteral("teamPlanNoticePort"),       // the site programme data
+    QStringLiteral("teamPlanNoticePort"), // the site programme data
 };
 
 // The pages of the route table that work still to come registers: their routes show the not-found
@@ -256,6 +257,22 @@ class TestAppComposition : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<PellorinApp> m_app;
     QString m_projectId;
+    std::shared_ptr<QStringList> m_saveOffers;
+
+    // Files the app saves land in m_dir, and the names the save panel was offered are kept in order.
+    // Bound once, since a port read once cannot be bound again; each caller starts from no offers.
+    std::shared_ptr<QStringList> savedFileOffers() {
+        if (!m_saveOffers) {
+            m_saveOffers = std::make_shared<QStringList>();
+            bindPort(m_app->container(), downloadSaveLocationPort,
+                     SaveLocationChooser([offers = m_saveOffers, folder = m_dir.path()](QString, QString fileName) {
+                         *offers << fileName;
+                         return answerSaveLocation(folder + QLatin1Char('/') + fileName);
+                     }));
+        }
+        m_saveOffers->clear();
+        return m_saveOffers;
+    }
 
 private Q_SLOTS:
     void initTestCase() { prepareApplication(); }
@@ -748,6 +765,98 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(pack->previewed(), 10000);
         QCOMPARE(pack->previewedPack()->summary, summary);
         QCOMPARE(missingPartShown(m_app.get()), QString());
+        if (auto *dialog = qobject_cast<QDialog *>(pack->window())) {
+            dialog->reject();
+        }
+    }
+
+    // A visit's report pack offers the snag lists of its window as the Snag List screen groups them,
+    // and the snag list chosen is built into the shared pack: the site app's Reports screen, the
+    // visit's "Choose Reports & Share", the list's box, "Share ZIP".
+    void theSiteReportPackBuildsTheChosenSnagList() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const std::shared_ptr<ProjectActionItemsRepository> records =
+            m_app->container().read(projectActionItemsRepositoryProvider);
+        QVERIFY(records);
+        const QDate today = QDate::currentDate();
+        ProjectActionItem visit;
+        visit.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        visit.projectId = m_projectId;
+        visit.category = QStringLiteral("Site meeting report");
+        visit.title = QStringLiteral("Week 4 - Site visit");
+        visit.tags = {QStringLiteral("mobile"), QStringLiteral("site-report")};
+        visit.raisedAt = Instant::fromDateTime(QDateTime(today, QTime(8, 0)));
+        async::waitForTask(records->create(visit));
+        for (const QString &title : {QStringLiteral("Cracked hearth tile"), QStringLiteral("Loose landing spindle")}) {
+            ProjectActionItem snag;
+            snag.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            snag.projectId = m_projectId;
+            snag.category = QStringLiteral("Snag");
+            snag.tags = {QStringLiteral("snag-list")};
+            snag.title = title;
+            snag.status = QStringLiteral("Open");
+            snag.raisedAt = visit.raisedAt;
+            snag.clientJournal = {QCborMap{{QStringLiteral("type"), QStringLiteral("snag-meta")},
+                                           {QStringLiteral("list_title"), QStringLiteral("Handover snags")},
+                                           {QStringLiteral("list_date"), today.toString(Qt::ISODate)}}};
+            async::waitForTask(records->create(snag));
+        }
+
+        async::waitForTask(m_app->openLaunchAddress(QStringLiteral("pellorin://open/mobile/projects/") + m_projectId));
+        MobileSiteAppPage *site = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((site = qobject_cast<MobileSiteAppPage *>(m_app->routerView()->currentPage())) &&
+                                     site->selectedProjectId() == std::optional<QString>(m_projectId),
+                                 10000);
+        site->openScreen(site::SiteScreen::reports);
+        QWidget *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = site->findChild<QWidget *>(QStringLiteral("siteReportCard-") + visit.id)) &&
+                                     card->isVisible(),
+                                 15000);
+        auto *open = card->findChild<MobileReportPackButton *>();
+        QVERIFY(open);
+        open->click();
+        MobileReportPackSheet *pack = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pack = m_app->findChild<MobileReportPackSheet *>()) && pack->isVisible(), 15000);
+        QWidget *snagRow = nullptr;
+        for (QWidget *row : pack->findChildren<QWidget *>()) {
+            if (row->objectName().startsWith(QStringLiteral("reportPackOption-snag-"))) {
+                snagRow = row;
+            }
+        }
+        QVERIFY2(snagRow, "the snag list is not offered");
+        const QString key = snagRow->objectName().mid(QStringLiteral("reportPackOption-").size());
+        QCheckBox *box = pack->optionBox(key);
+        QVERIFY(box && box->isEnabled());
+        for (QCheckBox *other : pack->findChildren<QCheckBox *>()) {
+            if (other != box && other->isChecked()) {
+                other->click();
+            }
+        }
+        if (!box->isChecked()) {
+            box->click();
+        }
+        QCOMPARE(pack->selection(), QStringList{key});
+
+        const std::shared_ptr<QStringList> offers = savedFileOffers();
+        const QString folder = m_dir.path();
+        QVERIFY(pack->zipButton()->isEnabled());
+        pack->zipButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(offers->size() == 1 || !pack->errorText().isEmpty(), 30000);
+        QCOMPARE(pack->errorText(), QString());
+        QVERIFY(offers->first().endsWith(QStringLiteral(".zip")));
+        QFile zip(folder + QLatin1Char('/') + offers->first());
+        QTRY_VERIFY_WITH_TIMEOUT(zip.exists() && zip.size() > 0, 10000);
+        QVERIFY(zip.open(QIODevice::ReadOnly));
+        const QByteArray bytes = zip.readAll();
+        // The zip's directory names the snag list's PDF (its title in the file name).
+        QVERIFY2(bytes.contains("Handover snags") && bytes.contains(".pdf"), bytes.left(200).constData());
+        QTRY_VERIFY_WITH_TIMEOUT(!pack->busy(), 10000);
         if (auto *dialog = qobject_cast<QDialog *>(pack->window())) {
             dialog->reject();
         }
@@ -1612,14 +1721,9 @@ private Q_SLOTS:
         QCOMPARE(page->pageState()->document().events.first().reference, QStringLiteral("PE-002"));
 
         // The CSV log and the Project Event Register reach the file the save panel names.
-        const auto offers = std::make_shared<QStringList>();
+        const std::shared_ptr<QStringList> offers = savedFileOffers();
         const QStringList &offered = *offers;
         const QString folder = m_dir.path();
-        bindPort(m_app->container(), downloadSaveLocationPort,
-                 SaveLocationChooser([offers, folder](QString, QString fileName) {
-                     *offers << fileName;
-                     return answerSaveLocation(folder + QLatin1Char('/') + fileName);
-                 }));
         QAbstractButton *csv = page->findChild<QAbstractButton *>(QStringLiteral("delayExportCsv"));
         QTRY_VERIFY_WITH_TIMEOUT((csv = page->findChild<QAbstractButton *>(QStringLiteral("delayExportCsv"))) &&
                                      csv->isVisible() && csv->isEnabled(),
@@ -1992,6 +2096,7 @@ private:
         detail::resetAppPlatform(m_dir.filePath("routes"));
         async::waitForTask(initialiseAppPlatform());
         m_app = std::make_unique<PellorinApp>(QString());
+        m_saveOffers.reset(); // its save panel binding went with the last app
         m_app->resize(1280, 900);
         m_app->show();
         const std::optional<Workspace> workspace =

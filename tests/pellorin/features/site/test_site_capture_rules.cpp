@@ -443,8 +443,8 @@ private Q_SLOTS:
                  QByteArray("Diary"));
         QCOMPARE(async::waitForTask(services->surveyPdf({}, siteNotesProject(), records, QStringLiteral("L2"))),
                  QByteArray("Survey L2"));
-        // Still to come: no snag lists offered. The pack store is the backend's: without a backend
-        // client it offers no link and refuses a pack.
+        // Over a container that binds neither: no snag lists offered; the pack store is the backend's:
+        // without a backend client it offers no link and refuses a pack.
         QVERIFY(services->snagGroups(records).isEmpty());
         QVERIFY(!async::waitForTask(services->packsAvailable()));
         QVERIFY_THROWS_EXCEPTION(AppError, async::waitForTask(services->createPack({}, "p", "v", "t", "w", "ws")));

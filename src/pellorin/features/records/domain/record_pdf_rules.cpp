@@ -25,18 +25,6 @@ namespace {
 
 QString pdfTrimmedOr(const std::optional<QString> &text) { return text ? text->trimmed() : QString(); }
 
-QString pdfSlug(const QString &text) {
-    static const QRegularExpression runs(QStringLiteral("[^a-z0-9]+"));
-    QString slug = text.toLower().replace(runs, QStringLiteral("-"));
-    while (slug.startsWith(QLatin1Char('-'))) {
-        slug.remove(0, 1);
-    }
-    while (slug.endsWith(QLatin1Char('-'))) {
-        slug.chop(1);
-    }
-    return slug;
-}
-
 QDateTime pdfLocalTime(const Instant &instant) { return instant.toUtc().toLocalTime(); }
 
 QString drawingKeyOf(const ProjectActionItem &record, bool surveyMeta) {
@@ -586,6 +574,39 @@ QList<RecordGroup> snagsByArea(const QList<ProjectActionItem> &snags) {
     return groupsSortedByNumber(snags, records::snagArea);
 }
 
+SnagClassCounts snagClassCounts(const QList<ProjectActionItem> &snags, const QDate &today) {
+    SnagClassCounts counts;
+    for (const ProjectActionItem &snag : snags) {
+        switch (snagState(snag, today)) {
+        case SnagState::Open: ++counts.open; break;
+        case SnagState::Overdue: ++counts.overdue; break;
+        case SnagState::ReadyForSignOff: ++counts.readyForSignOff; break;
+        case SnagState::SignedOff: ++counts.signedOff; break;
+        }
+    }
+    return counts;
+}
+
+SnagPlanKey snagPlanKey(const QList<ProjectActionItem> &snags, const QHash<QString, int> &numbers, const QDate &today) {
+    constexpr qsizetype shown = 8;
+    QList<ProjectActionItem> sorted = snags;
+    std::stable_sort(sorted.begin(), sorted.end(), records::snagNumberSortsBefore);
+    SnagPlanKey key;
+    for (qsizetype i = 0; i < sorted.size() && i < shown; ++i) {
+        const ProjectActionItem &snag = sorted[i];
+        const QString instruction = snag.details.value_or(QString()).trimmed();
+        key.entries << SnagPlanKeyEntry{reportNumber(snag, numbers), snagState(snag, today),
+                                        reportReference(snag, numbers) + QStringLiteral(" (") +
+                                            normalisedRag(snag.priority) + QLatin1Char(')'),
+                                        instruction.isEmpty() ? snag.title : instruction, ownerText(snag)};
+    }
+    if (sorted.size() > shown) {
+        key.overflow = QStringLiteral("+ ") + QString::number(sorted.size() - shown) +
+                       QStringLiteral(" more shown in the trade log below");
+    }
+    return key;
+}
+
 QList<RecordGroup> snagsByTrade(const QList<ProjectActionItem> &snags) {
     return groupsSortedByNumber(snags, ownerText);
 }
@@ -599,41 +620,11 @@ std::optional<QString> drawingPlanImage(const ProjectActionItem &drawing) {
     return std::nullopt;
 }
 
-QList<SurveyReportGroup> surveyReportGroups(const QList<ProjectActionItem> &surveys) {
-    QList<ProjectActionItem> sorted = surveys;
-    std::stable_sort(sorted.begin(), sorted.end(),
+QList<records::SiteSurveyReportGroup> surveyReports(const QList<ProjectActionItem> &surveys) {
+    QList<ProjectActionItem> raised = surveys;
+    std::stable_sort(raised.begin(), raised.end(),
                      [](const ProjectActionItem &a, const ProjectActionItem &b) { return a.raisedAt < b.raisedAt; });
-    QList<SurveyReportGroup> groups;
-    QHash<QString, qsizetype> index;
-    for (const ProjectActionItem &record : sorted) {
-        const records::SiteSurveyMeta meta = records::siteSurveyMetaForAction(record);
-        const QDate date = meta.reportDate.value_or(pdfLocalTime(record.raisedAt).date());
-        QString title = pdfTrimmedOr(meta.reportTitle);
-        if (title.isEmpty()) {
-            title = QStringLiteral("Site Survey");
-        }
-        const QString key = date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('-') + pdfSlug(title);
-        auto found = index.constFind(key);
-        if (found == index.cend()) {
-            found = index.insert(key, groups.size());
-            groups.append(SurveyReportGroup{key, title, date, {}});
-        }
-        SurveyReportGroup &group = groups[*found];
-        group.title = title;
-        group.date = date;
-        group.records.append(record);
-    }
-    std::stable_sort(groups.begin(), groups.end(), [](const SurveyReportGroup &a, const SurveyReportGroup &b) {
-        if (a.date != b.date) {
-            return a.date > b.date;
-        }
-        return a.title < b.title;
-    });
-    return groups;
-}
-
-QString surveyReportLabel(const SurveyReportGroup &group) {
-    return group.title + QStringLiteral(" - ") + formatDateDotted(group.date);
+    return records::siteSurveyReportGroups(raised);
 }
 
 const QList<DiaryQuestion> &diaryQuestions() {

@@ -2,6 +2,7 @@
 
 #include "core/theme/document_palette.h"
 #include "features/projects/domain/project.h"
+#include "features/records/domain/drawing_register.h"
 #include "features/records/domain/project_action_item.h"
 
 #include <QByteArray>
@@ -182,19 +183,39 @@ QList<RecordGroup> groupsByDrawing(const QList<ProjectActionItem> &records, cons
 // Snags by area and by trade, each sorted by their reference number.
 QList<RecordGroup> snagsByArea(const QList<ProjectActionItem> &snags);
 QList<RecordGroup> snagsByTrade(const QList<ProjectActionItem> &snags);
+// A snag list's sign-off counts, one per status class; together they count every snag.
+struct SnagClassCounts {
+    int open = 0;
+    int overdue = 0;
+    int readyForSignOff = 0;
+    int signedOff = 0;
+    bool operator==(const SnagClassCounts &) const = default;
+};
+SnagClassCounts snagClassCounts(const QList<ProjectActionItem> &snags, const QDate &today = QDate::currentDate());
+
+// A drawing's plan key: the first eight of its snags by reference number, each with its report
+// number and reference with the RAG ("SG-003 (Amber)"), its instruction (the title when there is
+// none) and its trade; the rest are only counted ("+ 1 more shown in the trade log below").
+struct SnagPlanKeyEntry {
+    int number = 1;
+    SnagState state = SnagState::Open;
+    QString heading;
+    QString text;
+    QString trade;
+    bool operator==(const SnagPlanKeyEntry &) const = default;
+};
+struct SnagPlanKey {
+    QList<SnagPlanKeyEntry> entries;
+    std::optional<QString> overflow;
+};
+SnagPlanKey snagPlanKey(const QList<ProjectActionItem> &snags, const QHash<QString, int> &numbers,
+                        const QDate &today = QDate::currentDate());
 // The first inline picture of a drawing.
 std::optional<QString> drawingPlanImage(const ProjectActionItem &drawing);
 
-// Site survey reports: the records sharing a report date and a report title (compared by slug).
-struct SurveyReportGroup {
-    QString key;
-    QString title;
-    QDate date;
-    QList<ProjectActionItem> records; // raised order
-};
-QList<SurveyReportGroup> surveyReportGroups(const QList<ProjectActionItem> &surveys);
-// "Title - dd.MM.yyyy".
-QString surveyReportLabel(const SurveyReportGroup &group);
+// The site survey reports of a document: the register's report groups, each titled and dated as
+// its latest-raised record and listing its records oldest raised first.
+QList<records::SiteSurveyReportGroup> surveyReports(const QList<ProjectActionItem> &surveys);
 
 // The daily diary: days of answers and photos, and the pages they share.
 struct DiaryQuestion {

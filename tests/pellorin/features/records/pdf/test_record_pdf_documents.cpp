@@ -210,6 +210,65 @@ private Q_SLOTS:
         QVERIFY(text.contains("Item 10 | Area: Unallocated area"));
     }
 
+    // Which drawing bands a snag list prints and which of them carry a plan (with its key and the
+    // trade log): only a drawing with a picture and at least one located snag does.
+    void snagListDrawingBands_data() {
+        QTest::addColumn<QList<ProjectActionItem>>("snags");
+        QTest::addColumn<QList<ProjectActionItem>>("drawings");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("planned");
+
+        ProjectActionItem first = snagNamed("a", "SG-1", "Scuffed door");
+        ProjectActionItem second = snagNamed("b", "SG-2", "Missing bead");
+        second.linkedCommercialReference = QStringLiteral("gone");
+        QTest::newRow("no drawing and an unknown one: one band without plan")
+            << QList<ProjectActionItem>{first, second} << QList<ProjectActionItem>{}
+            << QStringList{"No drawing selected 2 snags", "Unallocated area 2 items"} << false;
+
+        ProjectActionItem pinned = snagNamed("c", "SG-3", "Chipped sill");
+        pinned.linkedCommercialReference = QStringLiteral("dr-1");
+        QTest::newRow("a drawing whose snag has no location: band and card only")
+            << QList<ProjectActionItem>{pinned} << QList<ProjectActionItem>{planDrawing("dr-1", "Roof plan")}
+            << QStringList{"Roof plan 1 snag", "Unallocated area 1 item", "Chipped sill"} << false;
+
+        ProjectActionItem pictureless = planDrawing("dr-1", "Roof plan");
+        pictureless.photoUrls = {QStringLiteral("https://example.com/roof.png")};
+        QTest::newRow("a drawing without a picture: band and cards only")
+            << QList<ProjectActionItem>{locatedSnag(1, "dr-1"), locatedSnag(2, "dr-1")}
+            << QList<ProjectActionItem>{pictureless} << QStringList{"Roof plan 2 snags", "Unallocated area 2 items"}
+            << false;
+
+        QList<ProjectActionItem> snapshotted;
+        for (int n = 1; n <= 2; ++n) {
+            ProjectActionItem snag = locatedSnag(n, QStringLiteral("dr-lost"));
+            QCborMap meta = snag.clientJournal.first();
+            meta.insert(QStringLiteral("plan_full_image"), pictureUrl(300, 200, Qt::white));
+            meta.insert(QStringLiteral("drawing_title"), QStringLiteral("Basement as pinned"));
+            snag.clientJournal = {meta};
+            snapshotted << snag;
+        }
+        QTest::newRow("two snags on one missing drawing with a stored plan: one added drawing")
+            << snapshotted << QList<ProjectActionItem>{} << QStringList{"Basement as pinned 2 snags", "Plan key"}
+            << true;
+
+        ProjectActionItem byReference = locatedSnag(4, "DR-dr-1");
+        QTest::newRow("a snag found by its drawing's reference")
+            << QList<ProjectActionItem>{byReference} << QList<ProjectActionItem>{planDrawing("dr-1", "Roof plan")}
+            << QStringList{"Roof plan 1 snag", "Decorator 1 item"} << true;
+    }
+    void snagListDrawingBands() {
+        QFETCH(QList<ProjectActionItem>, snags);
+        QFETCH(QList<ProjectActionItem>, drawings);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, planned);
+        const QString text = allText(pdfPageTexts(registerPdf(snags, QStringLiteral("Snag list"), false, drawings)));
+        for (const QString &part : expected) {
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing from: ") + text.left(900)));
+        }
+        QCOMPARE(text.contains(QStringLiteral("Plan key")), planned);
+        QCOMPARE(text.contains(QStringLiteral("Snag action log by trade")), planned);
+    }
+
     void emptyListsByLayout_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("expected");

@@ -476,6 +476,102 @@ private Q_SLOTS:
         QCOMPARE(snagDecisionLabel(snag, rulesToday), label);
     }
 
+    // The summary band's tiles: each snag counts once, in the class its state gives.
+    void snagClassCountsCoverEverySnag() {
+        QCOMPARE(snagClassCounts({}, rulesToday), SnagClassCounts{});
+        const auto snag = [](const QString &id, const QString &status, const QString &clientStatus, bool completed,
+                             const QDate &due = QDate()) {
+            ProjectActionItem item = snagNamed(id, QStringLiteral("SG-1"), QStringLiteral("S"));
+            item.status = status;
+            item.clientStatus = clientStatus;
+            if (due.isValid()) {
+                item.dueAt = Instant::fromDateTime(QDateTime(due, QTime(12, 0)));
+            }
+            if (completed) {
+                QCborMap meta;
+                meta.insert(QStringLiteral("completion_photos"), QCborArray{pictureUrl()});
+                item.clientJournal = {metaEntry(QStringLiteral("snag-meta"), meta)};
+            }
+            return item;
+        };
+        const QList<ProjectActionItem> snags{
+            snag("open", "Open", "Pending", false),
+            snag("closed-bare", "Closed", "Pending", false),
+            snag("late", "Open", "Pending", false, QDate(2026, 3, 1)),
+            snag("rejected", "Closed", "Rejected", true),
+            snag("ready", "Complete", "Pending", true),
+            snag("signed", "Closed", "Signed off", true),
+        };
+        QCOMPARE(snagClassCounts(snags, rulesToday), (SnagClassCounts{2, 1, 2, 1}));
+    }
+
+    // The plan key lists a drawing's first eight snags by their own reference number while the
+    // numbers printed come from the report order; the rest are counted in one line.
+    void planKeyTakesTheFirstEightByReference_data() {
+        QTest::addColumn<int>("snags");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QString>("overflow");
+        QTest::newRow("one") << 1 << QStringList{"SG-001 (Amber)"} << "-";
+        QTest::newRow("eight, no overflow line")
+            << 8 << QStringList{"SG-008 (Amber)", "SG-007 (Amber)", "SG-006 (Amber)", "SG-005 (Amber)",
+                                "SG-004 (Amber)", "SG-003 (Amber)", "SG-002 (Amber)", "SG-001 (Amber)"}
+            << "-";
+        QTest::newRow("nine, one more") << 9 << QStringList{"SG-009 (Amber)", "SG-008 (Amber)", "SG-007 (Amber)",
+                                                            "SG-006 (Amber)", "SG-005 (Amber)", "SG-004 (Amber)",
+                                                            "SG-003 (Amber)", "SG-002 (Amber)"}
+                                        << "+ 1 more shown in the trade log below";
+        QTest::newRow("twelve, four more")
+            << 12 << QStringList{"SG-012 (Amber)", "SG-011 (Amber)", "SG-010 (Amber)", "SG-009 (Amber)",
+                                 "SG-008 (Amber)", "SG-007 (Amber)", "SG-006 (Amber)", "SG-005 (Amber)"}
+            << "+ 4 more shown in the trade log below";
+    }
+    void planKeyTakesTheFirstEightByReference() {
+        QFETCH(int, snags);
+        QFETCH(QStringList, headings);
+        QFETCH(QString, overflow);
+        // The report order is the reverse of the reference numbers (sg-N stands first).
+        QList<ProjectActionItem> reportOrder;
+        for (int n = snags; n >= 1; --n) {
+            reportOrder << snagNamed(QStringLiteral("s%1").arg(n), QStringLiteral("sg-%1").arg(n),
+                                     QStringLiteral("Snag %1").arg(n));
+        }
+        const SnagPlanKey key = snagPlanKey(reportOrder, reportNumberMap(reportOrder), rulesToday);
+        QStringList shown;
+        QList<int> numbers;
+        for (const SnagPlanKeyEntry &entry : key.entries) {
+            shown << entry.heading;
+            numbers << entry.number;
+        }
+        QCOMPARE(shown, headings);
+        QCOMPARE(numbers.first(), snags); // sg-1, last in the report order
+        QCOMPARE(key.overflow.value_or(QStringLiteral("-")), overflow);
+    }
+
+    // An entry's words: the instruction, else the title; the trimmed trade, else the owner type;
+    // the RAG as one of its three names.
+    void planKeyEntryWords() {
+        ProjectActionItem bare = snagNamed("a", "SG-1", "Chipped skirting");
+        bare.details = QStringLiteral("  ");
+        bare.ownerName = QStringLiteral(" ");
+        bare.ownerType = QStringLiteral("Subcontractor");
+        bare.priority = QStringLiteral("high");
+        ProjectActionItem full = snagNamed("b", "SG-2", "Door");
+        full.details = QStringLiteral("  Ease and rehang the door  ");
+        full.ownerName = QStringLiteral("  Joiner ");
+        full.priority = QStringLiteral("Green");
+        full.status = QStringLiteral("Open");
+        full.dueAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+        const SnagPlanKey key = snagPlanKey({full, bare}, reportNumberMap({full, bare}), rulesToday);
+        QCOMPARE(key.entries.size(), 2);
+        QCOMPARE(key.entries[0],
+                 (SnagPlanKeyEntry{2, SnagState::Open, QStringLiteral("SG-002 (Red)"),
+                                   QStringLiteral("Chipped skirting"), QStringLiteral("Subcontractor")}));
+        QCOMPARE(key.entries[1],
+                 (SnagPlanKeyEntry{1, SnagState::Overdue, QStringLiteral("SG-001 (Green)"),
+                                   QStringLiteral("Ease and rehang the door"), QStringLiteral("Joiner")}));
+        QVERIFY(!key.overflow);
+    }
+
     void signedByLine() {
         ProjectActionItem snag = snagNamed("s", "SG-1", "S");
         QCOMPARE(snagSignedByLine(snag), std::nullopt);
@@ -587,7 +683,7 @@ private Q_SLOTS:
             record.clientJournal = {metaEntry(QStringLiteral("site-survey-meta"), meta)};
             return record;
         };
-        const QList<SurveyReportGroup> groups = surveyReportGroups(
+        const QList<records::SiteSurveyReportGroup> groups = recordpdf::surveyReports(
             {survey("late", "Roof: Survey!", 15, "2026-05-03"), survey("early", "roof survey", 8, "2026-05-03"),
              survey("older", "Basement", 9, "2026-04-01"), survey("same-day", "Attic", 10, "2026-05-03")});
         QCOMPARE(groups.size(), 3);
@@ -595,7 +691,7 @@ private Q_SLOTS:
         QCOMPARE(groups[1].title, QStringLiteral("Roof: Survey!")); // the later-raised record's title
         QCOMPARE(groups[1].records.first().id, QStringLiteral("early"));
         QCOMPARE(groups[2].title, QStringLiteral("Basement"));
-        QCOMPARE(surveyReportLabel(groups[2]), QStringLiteral("Basement - 01.04.2026"));
+        QCOMPARE(records::siteSurveyReportDisplayLabel(groups[2]), QStringLiteral("Basement - 01.04.2026"));
     }
 
     void healthSafetyScores_data() {

@@ -116,6 +116,59 @@ ProjectActionItem reportSurvey(const QString &id, const QString &reference, cons
 
 QString allPages(const QStringList &pages) { return pages.join(QLatin1Char(' ')); }
 
+// A snag of the "Level 2" list pinned on `drawingId` at the given fractions of the drawing.
+ProjectActionItem pinnedSnag(const QString &id, const QString &reference, const QString &drawingId, QPointF at) {
+    ProjectActionItem snag = listSnag(id, reference, QStringLiteral("Pinned ") + reference);
+    snag.linkedCommercialReference = drawingId;
+    snag.ownerName = QStringLiteral("Tiler");
+    snag.clientJournal = {metaEntry(QStringLiteral("snag-meta"), QCborMap{{QStringLiteral("list_title"), "Level 2"},
+                                                                          {QStringLiteral("list_date"), "2026-03-02"},
+                                                                          {QStringLiteral("location_x"), at.x()},
+                                                                          {QStringLiteral("location_y"), at.y()}})};
+    return snag;
+}
+
+// Where a picture of one colour lies on a page, in points: the span of the pixel rows that hold at
+// least `minRun` pixels near that colour (so smaller copies of it elsewhere on the page are not
+// counted). Empty when no row does.
+QRectF colourArea(Poppler::Page &page, QColor colour, int minRun) {
+    const QImage image = page.renderToImage(72, 72).convertToFormat(QImage::Format_RGB32);
+    const auto near = [&](QRgb pixel) {
+        return std::abs(qRed(pixel) - colour.red()) < 24 && std::abs(qGreen(pixel) - colour.green()) < 24 &&
+               std::abs(qBlue(pixel) - colour.blue()) < 24;
+    };
+    int top = -1, bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        int count = 0, first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (near(line[x])) {
+                ++count;
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        if (count >= minRun) {
+            top = top < 0 ? y : top;
+            bottom = y;
+            left = std::min(left, first);
+            right = std::max(right, last);
+        }
+    }
+    return top < 0 ? QRectF() : QRectF(QPointF(left, top), QPointF(right + 1, bottom + 1));
+}
+
+// The centres of the words `word` on a page, in points.
+QList<QPointF> wordCentres(Poppler::Page &page, const QString &word) {
+    QList<QPointF> centres;
+    for (const std::unique_ptr<Poppler::TextBox> &box : page.textList()) {
+        if (box->text() == word) {
+            centres << box->boundingBox().center();
+        }
+    }
+    return centres;
+}
+
 } // namespace registerpdfstest
 } // namespace
 
@@ -170,6 +223,58 @@ private Q_SLOTS:
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing from: ") + text.left(600)));
         }
         QVERIFY(qpdfAccepts(app.shown->bytes));
+    }
+
+    // The snag list's "PDF" draws each pinned snag's report number on its drawing's plan at the
+    // snag's fractions of the plan's printed box, beside the plan key and above the trade log.
+    void snagListPdfPinsItsSnagsOnThePlan() {
+        const QColor planColour(0x2e, 0xb8, 0x4a);
+        ProjectActionItem drawing = recordNamed(QStringLiteral("dr-1"), QStringLiteral("DR-01"), "Level 2 plan");
+        drawing.category = QStringLiteral("Project drawing");
+        drawing.tags = {QStringLiteral("project-drawing")};
+        drawing.photoUrls = {pictureUrl(1020, 600, planColour)};
+        const QList<QPointF> fractions{{0.15, 0.25}, {0.5, 0.6}, {0.85, 0.2}};
+        QList<ProjectActionItem> records{drawing};
+        for (int n = 0; n < fractions.size(); ++n) {
+            records << pinnedSnag(QStringLiteral("s%1").arg(n + 1), QStringLiteral("SG-%1").arg(n + 1),
+                                  QStringLiteral("dr-1"), fractions[n]);
+        }
+        RegisterPdfs app(records);
+        app.harness->open(QStringLiteral("Snag List"));
+        QVERIFY(app.press(QStringLiteral("snag-list-open")));
+        QVERIFY(app.press(QStringLiteral("snag-list-pdf")));
+        const QString text = allPages(app.shownPages());
+        for (const QString &part : {QStringLiteral("Level 2 plan 3 snags"), QStringLiteral("Plan key"),
+                                    QStringLiteral("Snag action log by trade"), QStringLiteral("Tiler 3 items")}) {
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing from: ") + text.left(900)));
+        }
+
+        const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(app.shown->bytes);
+        QVERIFY(document);
+        bool planFound = false;
+        for (int i = 0; i < document->numPages() && !planFound; ++i) {
+            const std::unique_ptr<Poppler::Page> page(document->page(i));
+            const QRectF plan = colourArea(*page, planColour, 300);
+            if (plan.isEmpty()) {
+                continue;
+            }
+            planFound = true;
+            // 1020 x 600 fitted within 510 x 255 is 433.5 x 255.
+            QVERIFY2(std::abs(plan.width() - 433.5) < 3 && std::abs(plan.height() - 255) < 3,
+                     qPrintable(QStringLiteral("%1 x %2").arg(plan.width()).arg(plan.height())));
+            for (int n = 0; n < fractions.size(); ++n) {
+                const QPointF expected(plan.left() + fractions[n].x() * plan.width(),
+                                       plan.top() + fractions[n].y() * plan.height());
+                const QList<QPointF> centres = wordCentres(*page, QString::number(n + 1));
+                const bool drawn = std::any_of(centres.cbegin(), centres.cend(), [&](QPointF centre) {
+                    return std::abs(centre.x() - expected.x()) < 4 && std::abs(centre.y() - expected.y()) < 4;
+                });
+                QVERIFY2(drawn,
+                         qPrintable(
+                             QStringLiteral("marker %1 not at %2,%3").arg(n + 1).arg(expected.x()).arg(expected.y())));
+            }
+        }
+        QVERIFY2(planFound, "no plan was drawn");
     }
 
     // A long register: the header stands on page 1 only, the footer on every page; a card of 40

@@ -378,20 +378,13 @@ QList<Block> groupedReport(const QList<ProjectActionItem> &records, const QList<
 // ---- snag list ----------------------------------------------------------------------------------
 
 Block snagListSummary(const QList<ProjectActionItem> &snags, const QDate &today) {
-    int counts[4] = {0, 0, 0, 0};
-    for (const ProjectActionItem &snag : snags) {
-        switch (snagState(snag, today)) {
-        case SnagState::Open: ++counts[0]; break;
-        case SnagState::Overdue: ++counts[1]; break;
-        case SnagState::ReadyForSignOff: ++counts[2]; break;
-        case SnagState::SignedOff: ++counts[3]; break;
-        }
-    }
+    const SnagClassCounts counts = snagClassCounts(snags, today);
     return metricRow(
-        {metric(QStringLiteral("Open"), QString::number(counts[0]), QColor(colour::amber)),
-         metric(QStringLiteral("Overdue"), QString::number(counts[1]), QColor(colour::red)),
-         metric(QStringLiteral("Ready for client sign-off"), QString::number(counts[2]), QColor(colour::blue)),
-         metric(QStringLiteral("Client signed off"), QString::number(counts[3]), QColor(colour::green))});
+        {metric(QStringLiteral("Open"), QString::number(counts.open), QColor(colour::amber)),
+         metric(QStringLiteral("Overdue"), QString::number(counts.overdue), QColor(colour::red)),
+         metric(QStringLiteral("Ready for client sign-off"), QString::number(counts.readyForSignOff),
+                QColor(colour::blue)),
+         metric(QStringLiteral("Client signed off"), QString::number(counts.signedOff), QColor(colour::green))});
 }
 
 Block sideCount(const QString &title, qreal size, const QString &count, QColor fill) {
@@ -454,29 +447,19 @@ Block snagTradeLog(const QList<ProjectActionItem> &snags, const QHash<QString, i
     return fixedWidth(pdfkit::column(blocks), 600);
 }
 
-Block snagPlanKey(const QList<ProjectActionItem> &snags, const QHash<QString, int> &numbers, const QDate &today) {
-    QList<ProjectActionItem> sorted = snags;
-    std::stable_sort(sorted.begin(), sorted.end(), records::snagNumberSortsBefore);
+Block planKeyBlock(const QList<ProjectActionItem> &snags, const QHash<QString, int> &numbers, const QDate &today) {
+    const SnagPlanKey key = snagPlanKey(snags, numbers, today);
     QList<Block> blocks{pdfkit::text(QStringLiteral("Plan key"), bold(10)), pdfkit::vspace(4)};
-    for (qsizetype i = 0; i < sorted.size() && i < 8; ++i) {
-        const ProjectActionItem &snag = sorted[i];
-        const QString instruction = trimmed(snag.details);
+    for (const SnagPlanKeyEntry &entry : key.entries) {
         blocks << pdfkit::row(
-                      {planMarker(reportNumber(snag, numbers),
-                                  QColor(colour::toneRgb(snagStateTone(snagState(snag, today))))),
-                       pdfkit::hspace(6),
+                      {planMarker(entry.number, QColor(colour::toneRgb(snagStateTone(entry.state)))), pdfkit::hspace(6),
                        pdfkit::expanded(pdfkit::column(
-                           {pdfkit::text(reportReference(snag, numbers) + QStringLiteral(" (") +
-                                             normalisedRag(snag.priority) + QLatin1Char(')'),
-                                         bold(7.6)),
-                            pdfkit::text(instruction.isEmpty() ? snag.title : instruction, plain(7).withMaxLines(2)),
-                            pdfkit::text(ownerText(snag), plain(7, QColor(colour::labelGrey)).withMaxLines(1))}))})
+                           {pdfkit::text(entry.heading, bold(7.6)), pdfkit::text(entry.text, plain(7).withMaxLines(2)),
+                            pdfkit::text(entry.trade, plain(7, QColor(colour::labelGrey)).withMaxLines(1))}))})
                << pdfkit::vspace(5);
     }
-    if (sorted.size() > 8) {
-        blocks << pdfkit::text(QStringLiteral("+ ") + QString::number(sorted.size() - 8) +
-                                   QStringLiteral(" more shown in the trade log below"),
-                               plain(7.5));
+    if (key.overflow) {
+        blocks << pdfkit::text(*key.overflow, plain(7.5));
     }
     return pdfkit::column(blocks);
 }
@@ -516,7 +499,7 @@ Block fullSnagPlan(const ProjectActionItem &drawing, const QHash<QString, int> &
                                      pdfkit::text(countText(snags.size(), QStringLiteral("snag")), plain(8))}),
                         pdfkit::vspace(5),
                         pdfkit::keepTogether(pdfkit::row({markedImage(*bytes, size, points, 18, 7), pdfkit::hspace(10),
-                                                          pdfkit::expanded(snagPlanKey(snags, numbers, today))})),
+                                                          pdfkit::expanded(planKeyBlock(snags, numbers, today))})),
                         pdfkit::vspace(6), snagTradeLog(snags, numbers, today)}),
         fullPlanFrame());
 }
@@ -822,10 +805,10 @@ Block surveyCard(const ProjectActionItem &record, const QHash<QString, int> &num
 
 QList<Block> surveySections(const QList<ProjectActionItem> &surveys, const QList<ProjectActionItem> &drawings) {
     QList<Block> blocks;
-    for (const SurveyReportGroup &group : surveyReportGroups(surveys)) {
+    for (const records::SiteSurveyReportGroup &group : surveyReports(surveys)) {
         const QHash<QString, int> numbers = reportNumberMap(group.records);
         blocks << pdfkit::pageBreakUnlessRoom(160)
-               << pdfkit::box(pdfkit::text(surveyReportLabel(group), bold(11.5)),
+               << pdfkit::box(pdfkit::text(records::siteSurveyReportDisplayLabel(group), bold(11.5)),
                               panelStyle(QColor(colour::surveyHeadingFill)))
                << pdfkit::vspace(8);
         for (const RecordGroup &drawing : groupsByDrawing(group.records, drawings, true)) {
