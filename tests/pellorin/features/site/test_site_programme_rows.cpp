@@ -7,6 +7,7 @@
 #include "features/records/domain/project_action_item.h"
 #include "features/site/data/site_programme_tasks.h"
 
+#include <QCborArray>
 #include <QCborMap>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -198,6 +199,40 @@ private Q_SLOTS:
         };
         QCOMPARE(async::waitForTask(loadMobileProgrammeTasks(stored, QStringLiteral("p-1"), QDate(2026, 3, 4))).size(),
                  1);
+    }
+
+    // The programme PDF's rows: the source's snapshot when it has rows, else the live programme unless
+    // the caller wants the visit's own programme only.
+    void programmePdfRows() {
+        Project project;
+        project.id = QStringLiteral("p-1");
+        int reads = 0;
+        const ProgrammeStateReader live = [&reads](QString) -> QCoro::Task<std::optional<QString>> {
+            ++reads;
+            co_return spDocument({QJsonObject{{"id", "live"}, {"name", "Live row"}}});
+        };
+        QCborMap row;
+        row.insert(QStringLiteral("id"), QStringLiteral("saved"));
+        row.insert(QStringLiteral("task_name"), QStringLiteral("Saved row"));
+        QCborMap entry;
+        entry.insert(QStringLiteral("type"), QStringLiteral("programme_snapshot"));
+        entry.insert(QStringLiteral("tasks"), QCborArray{row});
+        ProjectActionItem visit;
+        visit.clientJournal = {entry};
+        const auto ids = [](const QList<ProgrammeTask> &tasks) {
+            QStringList out;
+            for (const ProgrammeTask &task : tasks) {
+                out << task.id;
+            }
+            return out;
+        };
+        const QDate day(2026, 3, 4);
+        QCOMPARE(ids(async::waitForTask(loadMobileProgrammePdfTasks(live, project, day, visit))), QStringList{"saved"});
+        QCOMPARE(reads, 0);
+        QCOMPARE(ids(async::waitForTask(loadMobileProgrammePdfTasks(live, project, day, std::nullopt))),
+                 QStringList{"live"});
+        QVERIFY(async::waitForTask(loadMobileProgrammePdfTasks(live, project, day, std::nullopt, false)).isEmpty());
+        QCOMPARE(reads, 1);
     }
 
     // A split bar moved three days: its segments move with it and its planned progress is worked

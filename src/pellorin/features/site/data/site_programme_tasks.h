@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/projects/domain/project.h"
+#include "features/records/domain/project_action_item.h"
 #include "features/site/domain/site_programme_rows.h"
 
 #include <QCoroTask>
@@ -19,5 +21,12 @@ using ProgrammeStateReader = std::function<QCoro::Task<std::optional<QString>>(Q
 // gives no rows; a failing read reaches the caller, which shows its load error.
 QCoro::Task<QList<MobileProgrammeTask>> loadMobileProgrammeTasks(ProgrammeStateReader read, QString projectId,
                                                                  QDate today);
+
+// The rows a programme PDF of the site app prints: those of `snapshotSource`'s last snapshot when it
+// has rows; else, with `useLiveProgrammeFallback`, the live programme's rows as of `asOf` (a failing
+// read reaches the caller; unusable content gives none); else none.
+QCoro::Task<QList<ProgrammeTask>> loadMobileProgrammePdfTasks(ProgrammeStateReader read, Project project, QDate asOf,
+                                                              std::optional<ProjectActionItem> snapshotSource,
+                                                              bool useLiveProgrammeFallback = true);
 
 } // namespace pellorin::site
