@@ -11,6 +11,7 @@
 
 #include <ctime>
 
+#include "scoped_time_zone.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -70,22 +71,11 @@ QString psMarker(const std::optional<ProjectActionItem> &record) {
 class TestProgrammeSnapshots : public QObject {
     Q_OBJECT
 
-    QByteArray m_savedZone;
+    std::optional<testing::ScopedTimeZone> m_zone;
 
 private Q_SLOTS:
-    void initTestCase() {
-        m_savedZone = qgetenv("TZ");
-        qputenv("TZ", "Europe/London");
-        tzset();
-    }
-    void cleanupTestCase() {
-        if (m_savedZone.isEmpty()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", m_savedZone);
-        }
-        tzset();
-    }
+    void initTestCase() { m_zone.emplace("Europe/London"); }
+    void cleanupTestCase() { m_zone.reset(); }
 
     // Rows from the live state: every row with an id, sections and milestones too, with all 24 keys,
     // the colour's low 24 bits, the section's name for its tasks, the status from the actual against

@@ -11,6 +11,7 @@
 
 #include <ctime>
 
+#include "scoped_time_zone.h"
 #include "test_registry.h"
 
 namespace {
@@ -59,22 +60,11 @@ QStringList submissionTitlesOf(const QList<ClientSubmission> &submissions) {
 class TestSiteClientSubmissionRules : public QObject {
     Q_OBJECT
 
-    QByteArray m_savedZone;
+    std::optional<testing::ScopedTimeZone> m_zone;
 
 private Q_SLOTS:
-    void initTestCase() {
-        m_savedZone = qgetenv("TZ");
-        qputenv("TZ", "Europe/London");
-        tzset();
-    }
-    void cleanupTestCase() {
-        if (m_savedZone.isEmpty()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", m_savedZone);
-        }
-        tzset();
-    }
+    void initTestCase() { m_zone.emplace("Europe/London"); }
+    void cleanupTestCase() { m_zone.reset(); }
 
     void recordSubmissions() {
         ProjectActionItem snag = tagged(answered("snag", "Snag", "2026-03-04T10:20:00Z"), {"snag-list"});

@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "event_turns.h"
+#include "scoped_time_zone.h"
 #include "test_registry.h"
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -164,22 +165,11 @@ QString toastText(const QWidget *at) {
 class TestSiteClientSubmissions : public QObject {
     Q_OBJECT
 
-    QByteArray m_savedZone;
+    std::optional<testing::ScopedTimeZone> m_zone;
 
 private Q_SLOTS:
-    void initTestCase() {
-        m_savedZone = qgetenv("TZ");
-        qputenv("TZ", "Europe/London");
-        tzset();
-    }
-    void cleanupTestCase() {
-        if (m_savedZone.isEmpty()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", m_savedZone);
-        }
-        tzset();
-    }
+    void initTestCase() { m_zone.emplace("Europe/London"); }
+    void cleanupTestCase() { m_zone.reset(); }
 
     void hubPanel() {
         auto state = std::make_shared<SubmissionsFakeState>();

@@ -12,6 +12,7 @@
 
 #include <ctime>
 
+#include "scoped_time_zone.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -50,24 +51,13 @@ WorkspaceMember hubRuleMember(CompanyRole role, const QString &status = QStringL
 class SiteHubRulesTest : public QObject {
     Q_OBJECT
 
-    QByteArray m_savedZone;
+    std::optional<testing::ScopedTimeZone> m_zone;
 
 private Q_SLOTS:
     // A zone with a spring clock change (29 March 2026), so that counting by elapsed time between
     // local midnights would lose a day across it.
-    void initTestCase() {
-        m_savedZone = qgetenv("TZ");
-        qputenv("TZ", "Europe/London");
-        tzset();
-    }
-    void cleanupTestCase() {
-        if (m_savedZone.isEmpty()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", m_savedZone);
-        }
-        tzset();
-    }
+    void initTestCase() { m_zone.emplace("Europe/London"); }
+    void cleanupTestCase() { m_zone.reset(); }
 
     void defectsAlert_data() {
         QTest::addColumn<ProjectStatus>("status");

@@ -11,6 +11,7 @@
 
 #include <ctime>
 
+#include "scoped_time_zone.h"
 #include "test_registry.h"
 
 namespace {
@@ -69,23 +70,12 @@ ReportExportLogEntry logEntry(const QString &id, const QString &generated, const
 class TestSiteReportPackRules : public QObject {
     Q_OBJECT
 
-    QByteArray m_savedZone;
+    std::optional<testing::ScopedTimeZone> m_zone;
 
 private Q_SLOTS:
     // Both clock changes of 2026 fall in the weeks below.
-    void initTestCase() {
-        m_savedZone = qgetenv("TZ");
-        qputenv("TZ", "Europe/London");
-        tzset();
-    }
-    void cleanupTestCase() {
-        if (m_savedZone.isEmpty()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", m_savedZone);
-        }
-        tzset();
-    }
+    void initTestCase() { m_zone.emplace("Europe/London"); }
+    void cleanupTestCase() { m_zone.reset(); }
 
     void defaultPeriod_data() {
         QTest::addColumn<QString>("raised");

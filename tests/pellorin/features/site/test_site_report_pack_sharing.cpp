@@ -14,6 +14,7 @@
 
 #include <ctime>
 
+#include "scoped_time_zone.h"
 #include "test_registry.h"
 
 namespace {
@@ -62,22 +63,11 @@ QStringList optionKeys(const QList<ReportPackOption> &options) {
 class TestSiteReportPackSharing : public QObject {
     Q_OBJECT
 
-    QByteArray m_savedZone;
+    std::optional<testing::ScopedTimeZone> m_zone;
 
 private Q_SLOTS:
-    void initTestCase() {
-        m_savedZone = qgetenv("TZ");
-        qputenv("TZ", "Europe/London");
-        tzset();
-    }
-    void cleanupTestCase() {
-        if (m_savedZone.isEmpty()) {
-            qunsetenv("TZ");
-        } else {
-            qputenv("TZ", m_savedZone);
-        }
-        tzset();
-    }
+    void initTestCase() { m_zone.emplace("Europe/London"); }
+    void cleanupTestCase() { m_zone.reset(); }
 
     void optionList() {
         auto state = std::make_shared<ReportPackFakeState>();

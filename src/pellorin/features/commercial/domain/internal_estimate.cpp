@@ -122,13 +122,9 @@ ProjectActionItem resourceBreakdownRequestedRecord(const ProjectActionItem &reco
     entry.insert(QStringLiteral("responder"), responder);
     entry.insert(QStringLiteral("created_at"), now.toIsoUtc());
     asked.clientJournal.append(entry);
-    QStringList tags;
-    for (const QString &tag : record.tags + QStringList{variation_tags::breakdownRequested}) {
-        if (tag != QLatin1String("qs-resource-breakdown-supplied") && !tags.contains(tag)) {
-            tags.append(tag);
-        }
-    }
-    asked.tags = tags;
+    QStringList kept = record.tags;
+    kept.removeAll(variation_tags::breakdownSupplied); // a new request asks again
+    asked.tags = tagsWithOnce(kept, variation_tags::breakdownRequested);
     asked.updatedAt = now;
     return asked;
 }

@@ -147,6 +147,16 @@ QString notRequiredResponder(const std::optional<QString> &quantitySurveyor,
     return QStringLiteral("Quantity Surveyor");
 }
 
+QStringList tagsWithOnce(const QStringList &tags, const QString &tag) {
+    QStringList once;
+    for (const QString &each : tags + QStringList{tag}) {
+        if (!once.contains(each)) {
+            once.append(each);
+        }
+    }
+    return once;
+}
+
 ProjectActionItem notRequiredRecord(const ProjectActionItem &record, const QString &comment, const QString &responder,
                                     const Instant &now) {
     ProjectActionItem closed = record.editedCopy();
@@ -162,13 +172,7 @@ ProjectActionItem notRequiredRecord(const ProjectActionItem &record, const QStri
     entry.insert(QStringLiteral("responder"), responder);
     entry.insert(QStringLiteral("created_at"), now.toIsoUtc());
     closed.clientJournal.append(entry);
-    QStringList tags;
-    for (const QString &tag : record.tags + QStringList{variation_tags::notRequired}) {
-        if (!tags.contains(tag)) {
-            tags.append(tag);
-        }
-    }
-    closed.tags = tags;
+    closed.tags = tagsWithOnce(record.tags, variation_tags::notRequired);
     closed.updatedAt = now;
     return closed;
 }

@@ -14,7 +14,11 @@ namespace variation_tags {
 inline const QString removed = QStringLiteral("qs-removed-variation");
 inline const QString notRequired = QStringLiteral("qs-not-required");
 inline const QString breakdownRequested = QStringLiteral("qs-resource-breakdown-requested");
+inline const QString breakdownSupplied = QStringLiteral("qs-resource-breakdown-supplied");
 } // namespace variation_tags
+
+// The record's tags with `tag` after them, each tag kept once at its first place.
+QStringList tagsWithOnce(const QStringList &tags, const QString &tag);
 
 // Trimmed, lower-cased, every run of white space one space: how a record's title is matched to a
 // line's description.

@@ -6,6 +6,7 @@
 #include "features/commercial/data/commercial_logging.h"
 #include "features/commercial/domain/commercial_statement_text.h"
 #include "features/commercial/domain/line_breakdown.h"
+#include "features/commercial/presentation/commercial_view_parts.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QComboBox>
@@ -24,16 +25,6 @@
 namespace pellorin {
 
 namespace {
-
-QLabel *bdText(const QString &text, const QString &role = {}) {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!role.isEmpty()) {
-        setStyleRole(label, "textRole", role);
-    }
-    return label;
-}
 
 QString bdUploadedText(const CommercialAttachment &attachment) {
     return QStringLiteral("Uploaded ") +
@@ -59,7 +50,8 @@ public:
 
         const QString description = line.description.trimmed();
         content()->addWidget(
-            bdText(description.isEmpty() ? QStringLiteral("Commercial statement item") : description, "title"));
+            commercialPlainLabel(description.isEmpty() ? QStringLiteral("Commercial statement item") : description,
+                                 QStringLiteral("title")));
 
         auto *strip = new QHBoxLayout;
         m_target = metric(strip, QStringLiteral("Client review value"), QStringLiteral("breakdownClientValue"));
@@ -67,7 +59,7 @@ public:
         m_difference = metric(strip, QStringLiteral("Difference"), QStringLiteral("breakdownDifference"));
         content()->addLayout(strip);
 
-        content()->addWidget(bdText(QStringLiteral("Breakdown rows"), "section"));
+        content()->addWidget(commercialPlainLabel(QStringLiteral("Breakdown rows"), QStringLiteral("section")));
         m_rows = new QVBoxLayout;
         content()->addLayout(m_rows);
         PellorinButton *addRow = outlinedButton(QStringLiteral("Add breakdown row"), QStringLiteral("add"));
@@ -78,7 +70,7 @@ public:
         });
         content()->addWidget(addRow, 0, Qt::AlignLeft);
 
-        content()->addWidget(bdText(QStringLiteral("Supporting explanation"), "section"));
+        content()->addWidget(commercialPlainLabel(QStringLiteral("Supporting explanation"), QStringLiteral("section")));
         m_notes = new QPlainTextEdit(line.breakdownNotes);
         m_notes->setObjectName(QStringLiteral("breakdownNotes"));
         m_notes->setPlaceholderText(QStringLiteral("Explain the basis of the rates, quotations or assumptions used."));
@@ -88,7 +80,8 @@ public:
         content()->addWidget(m_notes);
 
         auto *documents = new QHBoxLayout;
-        documents->addWidget(bdText(QStringLiteral("Supporting documents"), "section"), 1);
+        documents->addWidget(commercialPlainLabel(QStringLiteral("Supporting documents"), QStringLiteral("section")),
+                             1);
         m_upload = outlinedButton(QStringLiteral("Upload files"), QStringLiteral("upload_file"));
         m_upload->setObjectName(QStringLiteral("breakdownUploadFiles"));
         connect(m_upload, &QPushButton::clicked, this,
@@ -98,7 +91,7 @@ public:
         m_attachmentList = new QVBoxLayout;
         content()->addLayout(m_attachmentList);
 
-        m_error = bdText(QString());
+        m_error = commercialPlainLabel(QString());
         m_error->setObjectName(QStringLiteral("breakdownError"));
         m_error->setProperty("notice", QStringLiteral("error"));
         m_error->hide();
@@ -123,8 +116,8 @@ public:
 private:
     QLabel *metric(QHBoxLayout *strip, const QString &label, const QString &name) {
         auto *column = new QVBoxLayout;
-        column->addWidget(bdText(label, "caption"));
-        QLabel *value = bdText(QString(), "title");
+        column->addWidget(commercialPlainLabel(label, QStringLiteral("caption")));
+        QLabel *value = commercialPlainLabel(QString(), QStringLiteral("title"));
         value->setObjectName(name);
         column->addWidget(value);
         strip->addLayout(column, 1);
@@ -176,7 +169,7 @@ private:
         const CommercialBreakdownItem &item = m_items.at(index);
         auto labelled = [layout](const QString &label, QWidget *field, int stretch) {
             auto *column = new QVBoxLayout;
-            QLabel *caption = bdText(label, "caption");
+            QLabel *caption = commercialPlainLabel(label, QStringLiteral("caption"));
             column->addWidget(caption);
             column->addWidget(field);
             layout->addLayout(column, stretch);
@@ -225,7 +218,7 @@ private:
         });
         QLabel *rateCaption = labelled(lumpSum ? QStringLiteral("Total") : QStringLiteral("Rate"), rate, 2);
         rateCaption->setObjectName(QStringLiteral("breakdownRateLabel"));
-        QLabel *lineTotal = bdText(QString());
+        QLabel *lineTotal = commercialPlainLabel(QString());
         lineTotal->setWordWrap(false);
         lineTotal->setObjectName(QStringLiteral("breakdownLineTotal"));
         m_lineTotals.append(lineTotal);
@@ -248,7 +241,8 @@ private:
             delete item;
         }
         if (m_attachments.isEmpty()) {
-            QLabel *none = bdText(QStringLiteral("No supporting documents uploaded."), "muted");
+            QLabel *none =
+                commercialPlainLabel(QStringLiteral("No supporting documents uploaded."), QStringLiteral("muted"));
             none->setObjectName(QStringLiteral("breakdownNoDocuments"));
             m_attachmentList->addWidget(none);
         }
@@ -258,8 +252,8 @@ private:
             auto *layout = new QHBoxLayout(row);
             layout->setContentsMargins(0, 0, 0, 0);
             auto *texts = new QVBoxLayout;
-            texts->addWidget(bdText(attachment.fileName));
-            texts->addWidget(bdText(bdUploadedText(attachment), "muted"));
+            texts->addWidget(commercialPlainLabel(attachment.fileName));
+            texts->addWidget(commercialPlainLabel(bdUploadedText(attachment), QStringLiteral("muted")));
             layout->addLayout(texts, 1);
             QToolButton *remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Remove attachment"));
             remove->setObjectName(QStringLiteral("breakdownRemoveAttachment"));

@@ -4,6 +4,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/values/ids.h"
 #include "features/commercial/domain/commercial_statement_text.h"
+#include "features/commercial/presentation/commercial_view_parts.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCheckBox>
@@ -22,16 +23,6 @@ namespace pellorin {
 
 namespace {
 
-QLabel *cadText(const QString &text, const QString &role = {}) {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!role.isEmpty()) {
-        setStyleRole(label, "textRole", role);
-    }
-    return label;
-}
-
 class CvrAllocationDialog : public DialogFrame {
 public:
     CvrAllocationDialog(QWidget *parent, CvrAllocationDialogInput input)
@@ -39,13 +30,15 @@ public:
           m_approved(commercial::approvedClientValue(m_input.line)) {
         setObjectName(QStringLiteral("cvrAllocationDialog"));
         const QString item = m_input.line.item.isEmpty() ? QStringLiteral("Variation") : m_input.line.item;
-        QLabel *heading = cadText(item + QStringLiteral(" \u00B7 ") + m_input.line.description +
-                                      QStringLiteral("\nApproved client value: ") + commercial::moneyText(m_approved),
-                                  "title");
+        QLabel *heading =
+            commercialPlainLabel(item + QStringLiteral(" \u00B7 ") + m_input.line.description +
+                                     QStringLiteral("\nApproved client value: ") + commercial::moneyText(m_approved),
+                                 "title");
         heading->setObjectName(QStringLiteral("cvrAllocationHeading"));
         content()->addWidget(heading);
-        content()->addWidget(cadText(QStringLiteral("Split the client value across any CVR rows. Each allocation will "
-                                                    "request its own forecast cost unless it is marked value only.")));
+        content()->addWidget(
+            commercialPlainLabel(QStringLiteral("Split the client value across any CVR rows. Each allocation will "
+                                                "request its own forecast cost unless it is marked value only.")));
         m_rowsHost = new QWidget;
         m_rows = new QVBoxLayout(m_rowsHost);
         m_rows->setContentsMargins(0, 0, 0, 0);
@@ -69,11 +62,11 @@ public:
         });
         footer->addWidget(add);
         footer->addStretch(1);
-        m_summary = cadText(QString());
+        m_summary = commercialPlainLabel(QString());
         m_summary->setObjectName(QStringLiteral("cvrAllocationSummary"));
         footer->addWidget(m_summary);
         content()->addLayout(footer);
-        m_error = cadText(QString(), "error");
+        m_error = commercialPlainLabel(QString(), QStringLiteral("error"));
         m_error->setObjectName(QStringLiteral("cvrAllocationError"));
         content()->addWidget(m_error);
         addRejectButton(QStringLiteral("Cancel"));
@@ -135,7 +128,8 @@ private:
             delete item;
         }
         if (m_input.allocations.isEmpty()) {
-            QLabel *none = cadText(QStringLiteral("No CVR allocations added yet."), "muted");
+            QLabel *none =
+                commercialPlainLabel(QStringLiteral("No CVR allocations added yet."), QStringLiteral("muted"));
             none->setAlignment(Qt::AlignCenter);
             none->setObjectName(QStringLiteral("cvrNoAllocations"));
             m_rows->addWidget(none);
@@ -155,7 +149,8 @@ private:
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *destinationColumn = new QVBoxLayout;
-        destinationColumn->addWidget(cadText(QStringLiteral("CVR destination"), "caption"));
+        destinationColumn->addWidget(
+            commercialPlainLabel(QStringLiteral("CVR destination"), QStringLiteral("caption")));
         auto *destination = new QComboBox;
         destination->setObjectName(QStringLiteral("cvrDestination"));
         int shown = -1;
@@ -177,9 +172,9 @@ private:
         destinationColumn->addWidget(destination);
         layout->addLayout(destinationColumn, 3);
         auto *valueColumn = new QVBoxLayout;
-        valueColumn->addWidget(cadText(QStringLiteral("Client value"), "caption"));
+        valueColumn->addWidget(commercialPlainLabel(QStringLiteral("Client value"), QStringLiteral("caption")));
         auto *valueRow = new QHBoxLayout;
-        valueRow->addWidget(cadText(QStringLiteral("\u00A3 ")));
+        valueRow->addWidget(commercialPlainLabel(QStringLiteral("\u00A3 ")));
         auto *amount = new QLineEdit(allocation.amount);
         amount->setObjectName(QStringLiteral("cvrAllocationAmount"));
         connect(amount, &QLineEdit::textEdited, this, [this, id](const QString &text) {

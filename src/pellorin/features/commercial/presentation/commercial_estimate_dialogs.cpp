@@ -3,6 +3,7 @@
 #include "core/platform/dialog_result.h"
 #include "core/theme/pellorin_theme.h"
 #include "features/commercial/domain/internal_estimate.h"
+#include "features/commercial/presentation/commercial_view_parts.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/material_symbols.h"
 
@@ -17,16 +18,6 @@
 namespace pellorin {
 
 namespace {
-
-QLabel *edText(const QString &text, const QString &role = {}) {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!role.isEmpty()) {
-        setStyleRole(label, "textRole", role);
-    }
-    return label;
-}
 
 QCoro::Task<int> edRun(QPointer<DialogFrame> dialog) {
     dialog->setWindowModality(Qt::WindowModal);
@@ -44,12 +35,12 @@ QCoro::Task<int> edRun(QPointer<DialogFrame> dialog) {
 QCoro::Task<std::optional<QString>> showRequestResourceBreakdownDialog(QWidget *parent, ProjectActionItem record) {
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Request resource breakdown?"), 480);
     dialog->setObjectName(QStringLiteral("requestResourceBreakdownDialog"));
-    dialog->content()->addWidget(
-        edText(record.displayReference() + QStringLiteral(" \u2014 ") + record.title, "title"));
-    dialog->content()->addWidget(edText(QStringLiteral(
+    dialog->content()->addWidget(commercialPlainLabel(
+        record.displayReference() + QStringLiteral(" \u2014 ") + record.title, QStringLiteral("title")));
+    dialog->content()->addWidget(commercialPlainLabel(QStringLiteral(
         "The site or project manager will be asked to add the expected labour, materials and plant in the mobile "
         "Variation Review. This information remains internal and is not sent to the client.")));
-    dialog->content()->addWidget(edText(QStringLiteral("QS note (optional)"), "caption"));
+    dialog->content()->addWidget(commercialPlainLabel(QStringLiteral("QS note (optional)"), QStringLiteral("caption")));
     auto *note = new QPlainTextEdit;
     note->setObjectName(QStringLiteral("resourceRequestNote"));
     note->setPlaceholderText(QStringLiteral("Explain any particular information required."));
@@ -74,9 +65,10 @@ QCoro::Task<std::optional<QString>> showRequestResourceBreakdownDialog(QWidget *
 QCoro::Task<bool> showInternalEstimateDialog(QWidget *parent, VariationResourceEstimate estimate) {
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Internal site resource estimate"), 560);
     dialog->setObjectName(QStringLiteral("internalEstimateDialog"));
-    QLabel *note = edText(QStringLiteral("Internal information from the Site Manager / Project Manager. It is provided "
-                                         "to help the QS price the variation and is never included on a client link "
-                                         "or report."));
+    QLabel *note = commercialPlainLabel(
+        QStringLiteral("Internal information from the Site Manager / Project Manager. It is provided "
+                       "to help the QS price the variation and is never included on a client link "
+                       "or report."));
     note->setProperty("notice", QStringLiteral("warning"));
     dialog->content()->addWidget(note);
     auto *list = new QWidget;
@@ -98,12 +90,12 @@ QCoro::Task<bool> showInternalEstimateDialog(QWidget *parent, VariationResourceE
                                        PellorinTheme::light().mutedText, 20));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        QLabel *description = edText(item.description);
+        QLabel *description = commercialPlainLabel(item.description);
         QFont bold = description->font();
         bold.setBold(true);
         description->setFont(bold);
         texts->addWidget(description);
-        QLabel *detail = edText(commercial::internalEstimateItemLine(item), "muted");
+        QLabel *detail = commercialPlainLabel(commercial::internalEstimateItemLine(item), QStringLiteral("muted"));
         detail->setObjectName(QStringLiteral("internalEstimateItemLine"));
         texts->addWidget(detail);
         row->addLayout(texts, 1);
@@ -117,7 +109,7 @@ QCoro::Task<bool> showInternalEstimateDialog(QWidget *parent, VariationResourceE
     scroll->setMaximumHeight(360);
     dialog->content()->addWidget(scroll);
     if (!estimate.notes.trimmed().isEmpty()) {
-        dialog->content()->addWidget(edText(estimate.notes.trimmed()));
+        dialog->content()->addWidget(commercialPlainLabel(estimate.notes.trimmed()));
     }
     dialog->addRejectButton(QStringLiteral("Close"));
     dialog

@@ -7,6 +7,7 @@
 #include "features/commercial/data/commercial_logging.h"
 #include "features/commercial/domain/line_breakdown.h"
 #include "features/commercial/presentation/commercial_client_review_cards.h"
+#include "features/commercial/presentation/commercial_view_parts.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/transient_message.h"
 
@@ -19,16 +20,6 @@
 namespace pellorin {
 
 namespace {
-
-QLabel *evText(const QString &text, const QString &role = {}) {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!role.isEmpty()) {
-        setStyleRole(label, "textRole", role);
-    }
-    return label;
-}
 
 QCoro::Task<> evOpen(QPointer<QWidget> over, CommercialLineFileServices files, CommercialAttachment attachment) {
     if (!files.open) {
@@ -56,10 +47,11 @@ public:
         m_lists[0] = line.externalBreakdownAttachments;
         m_lists[1] = line.approvalEvidenceAttachments;
         const QString reference = line.bqRef.isEmpty() ? QStringLiteral("Variation") : line.bqRef;
-        QLabel *heading = evText(reference + QStringLiteral(" \u2014 ") + line.description, "title");
+        QLabel *heading =
+            commercialPlainLabel(reference + QStringLiteral(" \u2014 ") + line.description, QStringLiteral("title"));
         heading->setObjectName(QStringLiteral("evidenceHeading"));
         content()->addWidget(heading);
-        content()->addWidget(evText(QStringLiteral(
+        content()->addWidget(commercialPlainLabel(QStringLiteral(
             "Use this area when correspondence is exchanged by email rather than through the Pellorin client link. "
             "The files remain attached to this variation for the project evidence trail.")));
         section(EvidenceKind::breakdown, QStringLiteral("Breakdown supplied to client"),
@@ -68,7 +60,7 @@ public:
         section(EvidenceKind::approval, QStringLiteral("Client approval evidence"),
                 QStringLiteral("Upload the client approval email, saved email file, letter or signed PDF."),
                 QStringLiteral("Upload approval"), QStringLiteral("evidenceUploadApproval"));
-        m_error = evText(QString());
+        m_error = commercialPlainLabel(QString());
         m_error->setObjectName(QStringLiteral("evidenceError"));
         m_error->setProperty("notice", QStringLiteral("error"));
         m_error->hide();
@@ -96,8 +88,8 @@ private:
 
     void section(EvidenceKind kind, const QString &title, const QString &explanation, const QString &upload,
                  const QString &name) {
-        content()->addWidget(evText(title, "section"));
-        content()->addWidget(evText(explanation, "muted"));
+        content()->addWidget(commercialPlainLabel(title, QStringLiteral("section")));
+        content()->addWidget(commercialPlainLabel(explanation, QStringLiteral("muted")));
         PellorinButton *button = outlinedButton(upload, QStringLiteral("upload_file"));
         button->setObjectName(name);
         connect(button, &QPushButton::clicked, this,
@@ -120,7 +112,7 @@ private:
         const QString prefix =
             kind == EvidenceKind::breakdown ? QStringLiteral("evidenceBreakdown") : QStringLiteral("evidenceApproval");
         if (m_lists[at(kind)].isEmpty()) {
-            QLabel *none = evText(QStringLiteral("No evidence uploaded yet."), "muted");
+            QLabel *none = commercialPlainLabel(QStringLiteral("No evidence uploaded yet."), QStringLiteral("muted"));
             none->setObjectName(prefix + QStringLiteral("None"));
             list->addWidget(none);
         }
@@ -130,8 +122,8 @@ private:
             auto *layout = new QHBoxLayout(row);
             layout->setContentsMargins(0, 0, 0, 0);
             auto *texts = new QVBoxLayout;
-            texts->addWidget(evText(attachment.fileName));
-            texts->addWidget(evText(
+            texts->addWidget(commercialPlainLabel(attachment.fileName));
+            texts->addWidget(commercialPlainLabel(
                 QStringLiteral("Uploaded ") +
                     attachment.uploadedInstant().toUtc().toLocalTime().toString(QStringLiteral("dd MMM yyyy HH:mm")),
                 "muted"));
