@@ -18,6 +18,8 @@
 
 #include <poppler-qt6.h>
 
+#include <vector>
+
 using namespace pellorin;
 using namespace pellorin::testing;
 
@@ -73,6 +75,62 @@ QSizeF firstPageSize(const QByteArray &bytes) {
     return std::unique_ptr<Poppler::Page>(document->page(0))->pageSizeF();
 }
 
+// The separate patches of about `colour` on one page drawn at 36 dpi: the photo tiles of a document
+// whose photos are all that colour.
+int colourPatches(const QByteArray &bytes, int pageIndex, const QColor &colour) {
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    if (!document || pageIndex >= document->numPages()) {
+        return -1;
+    }
+    const QImage image = std::unique_ptr<Poppler::Page>(document->page(pageIndex))->renderToImage(36, 36);
+    const auto near = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return qAbs(c.red() - colour.red()) < 60 && qAbs(c.green() - colour.green()) < 60 &&
+               qAbs(c.blue() - colour.blue()) < 60;
+    };
+    std::vector<bool> seen(std::size_t(image.width() * image.height()), false);
+    int patches = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (seen[std::size_t(y * image.width() + x)] || !near(x, y)) {
+                continue;
+            }
+            ++patches;
+            std::vector<QPoint> stack{QPoint(x, y)};
+            seen[std::size_t(y * image.width() + x)] = true;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint n = p + d;
+                    if (n.x() < 0 || n.y() < 0 || n.x() >= image.width() || n.y() >= image.height()) {
+                        continue;
+                    }
+                    const std::size_t at = std::size_t(n.y() * image.width() + n.x());
+                    if (!seen[at] && near(n.x(), n.y())) {
+                        seen[at] = true;
+                        stack.push_back(n);
+                    }
+                }
+            }
+        }
+    }
+    return patches;
+}
+
+ProjectActionItem diaryDayEntry(const QString &id, const QDate &day, const QString &details) {
+    ProjectActionItem entry = recordNamed(id, "DSD-1", "Diary");
+    entry.category = QStringLiteral("Daily site diary");
+    entry.raisedAt = recordDay(day, 8);
+    entry.details = details;
+    return entry;
+}
+
+QByteArray diaryPdf(const QList<ProjectActionItem> &entries, bool includePhotos = true) {
+    return pdfkit::renderPdf(recordpdf::dailySiteDiaryDocument(ProgrammeTitleDefaults::builtIn(), entries,
+                                                               recordProject(), QStringLiteral("Daily Site Diary"),
+                                                               includePhotos));
+}
 } // namespace
 
 class TestRecordPdfDocuments : public QObject {
@@ -349,6 +407,62 @@ private Q_SLOTS:
             ProgrammeTitleDefaults::builtIn(), {entry}, project, QStringLiteral("Daily Site Diary"), false)));
         QCOMPARE(withoutPhotos.size(), 1);
         QVERIFY(!withoutPhotos[0].contains("Photos / evidence"));
+    }
+
+    // Photos beyond a day's third follow on evidence pages of nine, each under its own header and
+    // counted with the diary pages.
+    void diaryEvidencePagesHoldNineTiles() {
+        const QColor red(0xdd, 0x11, 0x11);
+        ProjectActionItem entry = diaryDayEntry("d1", QDate(2026, 3, 3), QStringLiteral("Roof battens"));
+        for (int i = 0; i < 15; ++i) {
+            entry.photoUrls << pictureUrl(60 + i, 60, red);
+        }
+        const QByteArray bytes = diaryPdf({entry});
+        const QStringList pages = pdfPageTexts(bytes);
+        QVERIFY2(pages.size() == 3, qPrintable(pages.join(" ## ")));
+        QVERIFY(pages[0].contains("12 additional photo(s) continue on the dated evidence page(s)."));
+        QCOMPARE(colourPatches(bytes, 0, red), 3);
+        for (int i : {1, 2}) {
+            QVERIFY(pages[i].contains("Daily Site Diary - Photo Evidence"));
+            QVERIFY(pages[i].contains("Mill Lane - Tuesday 03 March 2026"));
+            QVERIFY(pages[i].contains("15 PHOTOS"));
+            QVERIFY(!pages[i].contains("DIARY DAYS"));
+        }
+        QCOMPARE(colourPatches(bytes, 1, red), 9);
+        QCOMPARE(colourPatches(bytes, 2, red), 3);
+        for (int i = 0; i < pages.size(); ++i) {
+            QVERIFY2(pages[i].contains(QStringLiteral("Page %1 of 3").arg(i + 1)), qPrintable(pages[i]));
+        }
+    }
+
+    // A day whose answers run past the foot of its page continues on the next under the same header
+    // and footer, nothing of it lost; the next day still starts a page of its own.
+    void aLongDiaryDayContinuesUnderTheHeader() {
+        QStringList words;
+        for (int i = 0; i < 1000; ++i) {
+            words << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
+        }
+        QCOMPARE(words.join(QLatin1Char(' ')).size(), 5999);
+        ProjectActionItem longDay = diaryDayEntry("d1", QDate(2026, 3, 3), words.join(QLatin1Char(' ')));
+        ProjectActionItem nextDay = diaryDayEntry("d2", QDate(2026, 3, 4), QStringLiteral("Short day"));
+        nextDay.photoUrls = {pictureUrl(), pictureUrl(), pictureUrl(), pictureUrl()};
+        const QStringList pages = pdfPageTexts(diaryPdf({longDay, nextDay}));
+        QVERIFY2(pages.size() >= 4, qPrintable(pages.join(" ## ")));
+        const qsizetype diaryPages = pages.size() - 1;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            QVERIFY2(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())),
+                     qPrintable(pages[i]));
+            QCOMPARE(pages[i].contains("DIARY DAYS"), i < diaryPages);
+        }
+        for (qsizetype i = 0; i < diaryPages; ++i) {
+            QVERIFY(pages[i].contains("Mill Lane - 03 Mar 2026 to 04 Mar 2026"));
+            QCOMPARE(pages[i].contains("Short day"), i == diaryPages - 1);
+        }
+        const QString longText = pages.mid(0, diaryPages - 1).join(QLatin1Char(' '));
+        for (const QString &word : words) {
+            QVERIFY2(longText.contains(word), qPrintable(word));
+        }
+        QVERIFY(pages.last().contains("Daily Site Diary - Photo Evidence"));
     }
 
     void emptyDiary() {

@@ -736,6 +736,10 @@ private Q_SLOTS:
         QTest::newRow("1151 characters alone") << QList<int>{1, 1} << QList<int>{1151, 10} << QList<int>{1, 1};
         QTest::newRow("1150 characters shares") << QList<int>{1, 1} << QList<int>{1150, 10} << QList<int>{2};
         QTest::newRow("one day") << QList<int>{2} << QList<int>{10} << QList<int>{1};
+        QTest::newRow("odd last day alone")
+            << QList<int>{1, 1, 1, 1, 1} << QList<int>{10, 10, 10, 10, 10} << QList<int>{2, 2, 1};
+        QTest::newRow("long day after a short one")
+            << QList<int>{1, 1, 1} << QList<int>{10, 1151, 10} << QList<int>{1, 1, 1};
     }
     void diaryPages() {
         QFETCH(QList<int>, recordsPerDay);

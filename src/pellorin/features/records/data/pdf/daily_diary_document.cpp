@@ -173,26 +173,32 @@ pdfkit::Document dailySiteDiaryDocument(const ProgrammeTitleDefaults &defaults, 
         pages.append(QList<DiaryDay>());
     }
 
-    pdfkit::Document document;
-    document.format = pdfkit::PageFormat::a4().withMargins(QMarginsF(28, 24, 28, 24));
-    document.title = title;
+    // Every page, diary or evidence, carries the same footer; the compact header describes the whole
+    // diary and is the diary pages' header, so a day too long for its page continues under it.
+    const pdfkit::PageFormat format = pdfkit::PageFormat::a4().withMargins(QMarginsF(28, 24, 28, 24));
     const QString footerText = QStringLiteral("Daily Site Diary - ") + project.projectName;
-    document.footer = [footerText](const pdfkit::PageInfo &page) {
+    const pdfkit::PageDecoration footer = [footerText](const pdfkit::PageInfo &page) {
         return pdfkit::column(
             {pdfkit::divider(0.5, diaryRule), pdfkit::vspace(5),
              pdfkit::row({pdfkit::expanded(pdfkit::text(footerText, plain(6.5).withMaxLines(1))),
                           pdfkit::text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount),
                                        bold(6.5, QColor(colour::slate)))})});
     };
-    document.footerSpacing = 8;
+
+    pdfkit::Document document;
+    document.format = format;
+    document.title = title;
     const Block header = compactHeader(title, project, logo, days);
+    document.header = [header](const pdfkit::PageInfo &) { return header; };
+    document.headerSpacing = 9;
+    document.footer = footer;
+    document.footerSpacing = 8;
     bool first = true;
     for (const QList<DiaryDay> &page : pages) {
         if (!first) {
             document.body << pdfkit::pageBreak();
         }
         first = false;
-        document.body << header << pdfkit::vspace(9);
         if (page.isEmpty()) {
             pdfkit::BoxStyle empty = diaryWhiteBox(12);
             empty.height = 600;
@@ -214,8 +220,15 @@ pdfkit::Document dailySiteDiaryDocument(const ProgrammeTitleDefaults &defaults, 
     if (includePhotos) {
         for (const DiaryDay &day : days) {
             for (qsizetype start = 3; start < day.photos.size(); start += 9) {
-                document.body << pdfkit::pageBreak() << evidenceHeader(project, logo, day) << pdfkit::vspace(12)
-                              << evidenceGrid(day.photos.mid(start, 9));
+                pdfkit::DocumentSection evidence;
+                evidence.format = format;
+                const Block dayHeader = evidenceHeader(project, logo, day);
+                evidence.header = [dayHeader](const pdfkit::PageInfo &) { return dayHeader; };
+                evidence.headerSpacing = 12;
+                evidence.footer = footer;
+                evidence.footerSpacing = 8;
+                evidence.body << evidenceGrid(day.photos.mid(start, 9));
+                document.sections << evidence;
             }
         }
     }
