@@ -13,8 +13,10 @@
 #include "features/programme/presentation/team_sheet_week_header.h"
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -558,6 +560,11 @@ private Q_SLOTS:
             QVERIFY(!ann->dayCell(day)->isEnabled());
         }
         QVERIFY(!sheet.card(QStringLiteral("p1"))->rows().first()->isDraggable()); // Sam's line
+        QCOMPARE(ann->focusPolicy(), Qt::NoFocus);
+        QTest::keyClick(ann, Qt::Key_Menu);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(4, 4), ann->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(ann, &click);
+        QVERIFY(!ann->findChild<QMenu *>());
         const std::unique_ptr<QMimeData> member(teamSheetMemberDrag(QStringLiteral("bob")));
         QVERIFY(!sheetDragEnters(sheet.card(QStringLiteral("p1")), member.get()));
         QVERIFY(!sheet.card(QStringLiteral("p1"))->dropHighlighted());
@@ -568,6 +575,9 @@ private Q_SLOTS:
         QWidget *bob = pool->entry(QStringLiteral("bob"));
         QVERIFY(bob);
         QVERIFY(!bob->findChild<QToolButton *>(QStringLiteral("teamSheetLeave"))->isEnabled());
+        QCOMPARE(bob->focusPolicy(), Qt::NoFocus);
+        QTest::keyClick(bob, Qt::Key_Menu);
+        QVERIFY(!bob->findChild<QMenu *>());
         for (QAbstractButton *chip : pool->dayChips()) {
             QVERIFY(!chip->isEnabled());
         }
@@ -690,6 +700,107 @@ private Q_SLOTS:
         } else {
             QVERIFY(placements.isEmpty());
         }
+    }
+
+    // Placing and moving without a mouse: a pool card, a person's row and a manager's line take the
+    // keyboard's focus, open their menu on the Menu key, Shift+F10 or a right click, list the week's
+    // projects other than the one they are on, and the project chosen with the keys gets the same
+    // operation a drop on its card calls.
+    void menuPlacesLikeADrop_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("projects");
+        QTest::newRow("Bob from the pool, Menu key") << "member"
+                                                     << "menu"
+                                                     << "Place on a project" << QStringList{"Project p1", "Project p2"};
+        QTest::newRow("Ann's row, Shift+F10") << "assignment"
+                                              << "shift+f10"
+                                              << "Move to another project" << QStringList{"Project p2"};
+        QTest::newRow("Sam's line, right click") << "manager"
+                                                 << "click"
+                                                 << "Move to another project" << QStringList{"Project p2"};
+    }
+    void menuPlacesLikeADrop() {
+        QFETCH(QString, source);
+        QFETCH(QString, trigger);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, projects);
+        BoardSheet sheet({boardRow(QStringLiteral("p1"), boardAnn, {1, 2})});
+        TeamSheetController *controller = sheet.open();
+        QVERIFY(controller);
+        QWidget *from =
+            source == QLatin1String("member")
+                ? sheet.page()->pool()->entry(QStringLiteral("bob"))
+                : (source == QLatin1String("assignment")
+                       ? static_cast<QWidget *>(sheet.personRow(QStringLiteral("p1"), QStringLiteral("ann")))
+                       : sheet.card(QStringLiteral("p1"))->rows().first());
+        QVERIFY(from);
+        QCOMPARE(from->focusPolicy(), Qt::StrongFocus);
+        if (trigger == QLatin1String("menu")) {
+            QTest::keyClick(from, Qt::Key_Menu);
+        } else if (trigger == QLatin1String("shift+f10")) {
+            QTest::keyClick(from, Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(4, 4), from->mapToGlobal(QPoint(4, 4)));
+            QCoreApplication::sendEvent(from, &click);
+        }
+        auto *menu = from->findChild<QMenu *>(QStringLiteral("teamSheetPlacementMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), entry);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Right);
+        auto *list = menu->findChild<QMenu *>(QStringLiteral("teamSheetPlacementProjects"));
+        QVERIFY(list);
+        QTRY_VERIFY(list->isVisible());
+        QStringList listed;
+        for (const QAction *action : list->actions()) {
+            listed << action->text();
+        }
+        QCOMPARE(listed, projects);
+        for (int step = 0; step < 3 && (!list->activeAction() || list->activeAction()->text() != "Project p2");
+             ++step) {
+            QTest::keyClick(list, Qt::Key_Down);
+        }
+        QVERIFY(list->activeAction());
+        QCOMPARE(list->activeAction()->text(), QStringLiteral("Project p2"));
+        QTest::keyClick(list, Qt::Key_Return);
+
+        QTRY_VERIFY(!controller->saving() && !sheet.log().uploadsStarted.isEmpty());
+        testing::runQueuedWork(5);
+        QCOMPARE(sheet.log().uploadsStarted.size(), 1);
+        QStringList placements;
+        for (const TeamSheetAssignment &row : sheet.log().uploadsStarted.first()) {
+            placements << row.projectId + QLatin1Char(':') +
+                              (isSiteManagerSchedule(row) ? row.operativeName : row.operativeId);
+        }
+        placements.sort();
+        if (source == QLatin1String("member")) {
+            QCOMPARE(placements, (QStringList{"p1:ann", "p2:bob"}));
+        } else if (source == QLatin1String("assignment")) {
+            QCOMPARE(placements, QStringList{"p2:ann"});
+        } else {
+            QVERIFY2(sheet.log().writes.contains(QStringLiteral("manager:p2:Sam Stone")),
+                     qPrintable(sheet.log().writes.join(QLatin1Char('|'))));
+            QVERIFY(placements.contains(QStringLiteral("p2:Sam Stone")));
+        }
+    }
+
+    // A row on the week's only project has nowhere to move: its menu says so with a greyed entry.
+    void aMoveWithNowhereToGo() {
+        BoardSheet sheet({boardRow(QStringLiteral("p1"), boardAnn, {1, 2})}, {},
+                         {boardProject(QStringLiteral("p1"), QDate(2025, 1, 6))});
+        QVERIFY(sheet.open());
+        TeamSheetBoardRow *ann = sheet.personRow(QStringLiteral("p1"), QStringLiteral("ann"));
+        QVERIFY(ann);
+        QTest::keyClick(ann, Qt::Key_Menu);
+        auto *menu = ann->findChild<QMenu *>(QStringLiteral("teamSheetPlacementMenu"));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Move to another project"));
+        QVERIFY(!menu->actions().first()->isEnabled());
+        menu->close();
     }
 
     // The pool: who is offered, how each card reads, what the search finds and what it says when

@@ -7,6 +7,7 @@
 #include "features/programme/presentation/team_sheet_comment_field.h"
 #include "features/programme/presentation/team_sheet_controller.h"
 #include "features/programme/presentation/team_sheet_drag.h"
+#include "features/programme/presentation/team_sheet_placement_menu.h"
 #include "core/theme/team_sheet_palette.h"
 #include "features/programme/presentation/team_sheet_planning_panels.h"
 #include "features/programme/presentation/team_sheet_sideways_scroll.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -254,6 +256,8 @@ void TeamSheetBoardRow::showAssignment(const TeamSheetAssignment &row, const Mas
     m_handle->setVisible(editable);
     m_remove->setVisible(true);
     m_remove->setEnabled(editable);
+    setFocusPolicy(isDraggable() ? Qt::StrongFocus : Qt::NoFocus);
+    setAccessibleName(row.operativeName);
     update();
 }
 
@@ -295,6 +299,8 @@ void TeamSheetBoardRow::showManager(const SiteManagerDisplay &line, const std::o
     m_comments->setEditable(editable && assigned);
     m_handle->setVisible(false);
     m_remove->setVisible(false);
+    setFocusPolicy(isDraggable() ? Qt::StrongFocus : Qt::NoFocus);
+    setAccessibleName(line.label);
     update();
 }
 
@@ -345,12 +351,45 @@ void TeamSheetBoardRow::mouseMoveEvent(QMouseEvent *event) {
     }
 }
 
+void TeamSheetBoardRow::contextMenuEvent(QContextMenuEvent *event) {
+    if (!isDraggable()) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    popUpPlacementMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                   : m_name->mapToGlobal(m_name->rect().bottomLeft()));
+}
+
+void TeamSheetBoardRow::keyPressEvent(QKeyEvent *event) {
+    if (isDraggable() && isTeamSheetMenuKey(event)) {
+        event->accept();
+        popUpPlacementMenu(m_name->mapToGlobal(m_name->rect().bottomLeft()));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TeamSheetBoardRow::popUpPlacementMenu(QPoint globalPos) {
+    if (QMimeData *data = dragData()) {
+        const std::unique_ptr<QMimeData> owned(data);
+        if (const std::optional<TeamSheetPlacement> what = teamSheetPlacementFrom(owned.get())) {
+            popUpTeamSheetPlacementMenu(this, m_sheet, *what, globalPos);
+        }
+    }
+}
+
 void TeamSheetBoardRow::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.fillRect(rect(), m_line ? teamsheetlook::colour(teamsheetlook::managerRowTint)
                                     : teamsheetlook::colour(teamsheetlook::operativeRow));
     painter.setPen(teamsheetlook::colour(teamsheetlook::neutralBorder));
     painter.drawLine(rect().bottomLeft(), rect().bottomRight());
+    if (hasFocus()) {
+        // A row reached by the keyboard says so, as the menu key then acts on it.
+        painter.setPen(QPen(teamsheetlook::colour(teamsheetlook::accent), 2));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
 }
 
 void TeamSheetBoardRow::dayPressed(int day) {
@@ -611,27 +650,10 @@ void TeamSheetProjectCard::dropEvent(QDropEvent *event) {
         return;
     }
     event->acceptProposedAction();
-    TeamSheetController *sheet = m_sheet;
+    // The drop's work may rebuild the board: it places on a copy of the card's project.
     const MasterProgrammeProjectRow target = m_project;
-    if (const std::optional<QString> memberId = draggedTeamSheetMember(data)) {
-        // The pool offers the available people; the member as the page knows them now is placed.
-        for (const QList<WorkspaceMember> *people : {&sheet->availableOperatives(), &sheet->allMembers()}) {
-            for (const WorkspaceMember &member : *people) {
-                if (member.id == *memberId) {
-                    async::detach(sheet->addOperative(member, target), sheet, lcProgramme);
-                    return;
-                }
-            }
-        }
-    } else if (const std::optional<TeamSheetAssignment> assignment = draggedTeamSheetAssignment(data)) {
-        async::detach(sheet->moveAssignmentToProject(*assignment, target), sheet, lcProgramme);
-    } else if (const std::optional<TeamSheetManagerDrag> manager = draggedTeamSheetManager(data)) {
-        for (const MasterProgrammeProjectRow &from : sheet->weekProjects()) {
-            if (from.project.id == manager->fromProjectId) {
-                async::detach(sheet->moveSiteManagerToProject(manager->managerName, from, target), sheet, lcProgramme);
-                return;
-            }
-        }
+    if (const std::optional<TeamSheetPlacement> what = teamSheetPlacementFrom(data)) {
+        placeOnTeamSheetProject(m_sheet, *what, target);
     }
 }
 

@@ -45,7 +45,8 @@ QStringList teamSheetAllowancePills(const QMap<QString, int> &allowance);
 // One row of a project card: a site manager's line or a person's placement, with a painted cell per
 // day, the hours and comment fields, and for a person the drag handle and the remove button. A row
 // stays one widget across rebuilds (keyed by project and person), so a field being typed in keeps its
-// text and its focus. An editor drags a person's row, or a named manager's line, to another card.
+// text and its focus. An editor drags a person's row, or a named manager's line, to another card,
+// or moves it from the row's context menu (the Menu key or Shift+F10 on the focused row).
 class TeamSheetBoardRow : public QWidget {
     Q_OBJECT
 
@@ -76,10 +77,14 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void dayPressed(int day);
+    // What a drag of this row would place, offered as a menu at `globalPos`.
+    void popUpPlacementMenu(QPoint globalPos);
 
     QPointer<TeamSheetController> m_sheet;
     std::optional<TeamSheetAssignment> m_assignment;

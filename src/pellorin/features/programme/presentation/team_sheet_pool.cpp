@@ -10,6 +10,7 @@
 #include "features/programme/presentation/team_sheet_day_cell.h"
 #include "features/programme/presentation/team_sheet_drag.h"
 #include "core/theme/team_sheet_palette.h"
+#include "features/programme/presentation/team_sheet_placement_menu.h"
 #include "features/programme/presentation/team_sheet_planning_panels.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -48,14 +50,17 @@ QPushButton *poolSegment(const QString &text, const QString &symbol = {}) {
 }
 
 // A person of the pool: trade initial, name, job line, availability, the holiday and sickness
-// button and a drag handle. An editor drags it onto a project card.
+// button and a drag handle. An editor drags it onto a project card, or places it from its context
+// menu (the Menu key or Shift+F10 on the focused card).
 class TeamSheetPoolCard : public QFrame {
 public:
-    TeamSheetPoolCard(QString memberId, bool draggable) : m_memberId(std::move(memberId)), m_draggable(draggable) {
+    TeamSheetPoolCard(TeamSheetController *sheet, QString memberId, bool draggable)
+        : m_sheet(sheet), m_memberId(std::move(memberId)), m_draggable(draggable) {
         setObjectName(QStringLiteral("teamSheetPoolEntry"));
         setStyleRole(this, "surface", QStringLiteral("teamSheetCard"));
         if (draggable) {
             setCursor(Qt::OpenHandCursor);
+            setFocusPolicy(Qt::StrongFocus);
         }
     }
 
@@ -79,8 +84,43 @@ protected:
         m_pressedAt.reset();
         runTeamSheetDrag(this, teamSheetMemberDrag(m_memberId), grabbedAt, poolDragImageWidth, poolDragOpacity);
     }
+    void contextMenuEvent(QContextMenuEvent *event) override {
+        if (!m_draggable) {
+            QFrame::contextMenuEvent(event);
+            return;
+        }
+        event->accept();
+        popUpPlacementMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                       : mapToGlobal(rect().center()));
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        if (m_draggable && isTeamSheetMenuKey(event)) {
+            event->accept();
+            popUpPlacementMenu(mapToGlobal(rect().center()));
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent *event) override {
+        QFrame::paintEvent(event);
+        if (!hasFocus()) {
+            return;
+        }
+        // A card reached by the keyboard says so, as the menu key then acts on it.
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(teamsheetlook::colour(teamsheetlook::accent), 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius::card, radius::card);
+    }
 
 private:
+    void popUpPlacementMenu(QPoint globalPos) {
+        TeamSheetPlacement what;
+        what.memberId = m_memberId;
+        popUpTeamSheetPlacementMenu(this, m_sheet, what, globalPos);
+    }
+
+    QPointer<TeamSheetController> m_sheet;
     QString m_memberId;
     bool m_draggable;
     std::optional<QPoint> m_pressedAt;
@@ -414,10 +454,11 @@ QWidget *TeamSheetOperativePool::makeCard(const WorkspaceMember &member, const P
     const TeamSheetDaySet &annual = face.annual;
     const TeamSheetDaySet &sick = face.sick;
     const bool editable = face.editable;
-    auto *card = new TeamSheetPoolCard(member.id, editable);
+    auto *card = new TeamSheetPoolCard(m_sheet, member.id, editable);
     card->setProperty("face", face.signature);
     card->setProperty("memberId", member.id);
     card->setProperty("memberName", member.displayName());
+    card->setAccessibleName(member.displayName());
     auto *row = new QHBoxLayout(card);
     // The narrow pane is 280 wide: the card keeps to it.
     row->setContentsMargins(space::related, space::related, space::related, space::related);
