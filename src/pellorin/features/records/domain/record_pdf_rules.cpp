@@ -1026,7 +1026,8 @@ std::optional<QByteArray> meetingPhotoBytes(const QString &source) {
         return std::nullopt;
     }
     // Every photo is decoded, small ones too: bytes that are no picture, or a picture the PDF
-    // cannot embed as stored (GIF, WEBP, BMP), would otherwise fail the whole document.
+    // cannot embed as stored (GIF, WEBP, BMP), would otherwise fail the whole document, and the
+    // page draws stored pixels as they lie, so a photo tagged to be turned is re-encoded upright.
     QImage image = records::decodeUprightImage(result.decoded);
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
         return std::nullopt;
@@ -1035,8 +1036,9 @@ std::optional<QByteArray> meetingPhotoBytes(const QString &source) {
         QBuffer stored;
         stored.setData(result.decoded);
         stored.open(QIODevice::ReadOnly);
-        const QByteArray format = QImageReader::imageFormat(&stored);
-        if (format == "jpeg" || format == "png") {
+        QImageReader reader(&stored);
+        const QByteArray format = reader.format();
+        if ((format == "jpeg" || format == "png") && reader.transformation() == QImageIOHandler::TransformationNone) {
             return result.decoded;
         }
     }

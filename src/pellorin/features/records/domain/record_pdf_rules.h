@@ -279,9 +279,9 @@ QString meetingClientResponse(const ProjectActionItem &record);
 bool isDiaryRecord(const ProjectActionItem &record);
 // The site address, else the client address, else "Site address not recorded".
 QString meetingSiteAddress(const Project &project);
-// Photo bytes for the meeting record: small JPEG and PNG as stored, other small pictures as JPEG at
-// quality 62, larger ones reduced to 1,100 px on the longer side at that quality; none for anything
-// that is not base64 data of a picture that decodes.
+// Photo bytes for the meeting record: small upright JPEG and PNG as stored, other small pictures
+// as upright JPEG at quality 62, larger ones reduced to 1,100 px on the longer side at that quality;
+// none for anything that is not base64 data of a picture that decodes.
 std::optional<QByteArray> meetingPhotoBytes(const QString &source);
 
 } // namespace pellorin::recordpdf

@@ -873,8 +873,9 @@ private Q_SLOTS:
                  QStringLiteral("Client response: Approved by Oak Homes on 04.02.2026 10:30 - Go ahead"));
     }
 
-    // Small JPEG and PNG pass as stored; anything else that decodes becomes a JPEG, so a GIF or
-    // BMP cannot fail the document; what does not decode gives none; large photos are reduced.
+    // Small upright JPEG and PNG pass as stored; anything else that decodes becomes an upright
+    // JPEG, so a GIF or BMP cannot fail the document; what does not decode gives none; large photos
+    // are reduced.
     void meetingPhotoBytes_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("expected"); // "stored", "jpeg" or "none"
@@ -884,6 +885,8 @@ private Q_SLOTS:
         QTest::newRow("small PNG as stored") << base64Url(png, "png") << "stored" << QSize(200, 150);
         QTest::newRow("small JPEG as stored") << base64Url(jpeg, "jpeg") << "stored" << QSize(800, 600);
         QTest::newRow("bare base64 as stored") << QString::fromLatin1(png.toBase64()) << "stored" << QSize(200, 150);
+        QTest::newRow("small JPEG tagged to turn, upright")
+            << base64Url(sidewaysJpeg(QSize(80, 40)), "jpeg") << "jpeg" << QSize(40, 80);
         QTest::newRow("small GIF re-encoded") << base64Url(smallGif, "gif") << "jpeg" << QSize(1, 1);
         QTest::newRow("small BMP re-encoded")
             << base64Url(encodedPicture(QSize(120, 90), "BMP"), "bmp") << "jpeg" << QSize(120, 90);
