@@ -786,6 +786,12 @@ bool isMeetingAction(const ProjectActionItem &record) {
 }
 } // namespace
 
+QDate meetingLocalDay(const Instant &instant) { return pdfLocalTime(instant).date(); }
+
+QString meetingLocalTimeText(const Instant &instant) {
+    return pdfLocalTime(instant).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
 std::optional<int> meetingWeekNumber(const ProjectActionItem &record) {
     static const QRegularExpression week(QStringLiteral("\\bweek\\s*0*(\\d+)\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -859,11 +865,11 @@ QList<ProjectActionItem> siteReportItems(const QList<ProjectActionItem> &records
 
 QList<ProjectActionItem> carriedForwardItems(const QList<ProjectActionItem> &records, const ProjectActionItem &report) {
     const QString tag = QStringLiteral("site-report:") + report.id;
-    const QDate reportDay = report.raisedAt.calendarDate();
+    const QDate reportDay = meetingLocalDay(report.raisedAt);
     QList<ProjectActionItem> items;
     for (const ProjectActionItem &record : records) {
         if (record.id == report.id || record.tags.contains(tag) || isMeetingSiteReport(record) || record.isClosed() ||
-            !isMeetingAction(record) || record.raisedAt.calendarDate() > reportDay) {
+            !isMeetingAction(record) || meetingLocalDay(record.raisedAt) > reportDay) {
             continue;
         }
         items << record;
@@ -924,7 +930,7 @@ QString progressMeetingTitle(const std::optional<ProjectActionItem> &report) {
     if (!report) {
         return QStringLiteral("Progress meeting");
     }
-    const QString date = formatDateNumericFull(report->raisedAt.calendarDate());
+    const QString date = formatDateNumericFull(meetingLocalDay(report->raisedAt));
     if (const auto week = meetingWeekNumber(*report)) {
         return QStringLiteral("Progress meeting\nWeek %1 - %2").arg(*week).arg(date);
     }
@@ -950,9 +956,9 @@ QStringList meetingRecordMetadata(const ProjectActionItem &record) {
         }
     };
     add(QStringLiteral("Raised by: "), record.raisedBy);
-    parts << QStringLiteral("Raised: ") + formatDateDotted(record.raisedAt.calendarDate());
+    parts << QStringLiteral("Raised: ") + formatDateDotted(meetingLocalDay(record.raisedAt));
     if (record.dueAt) {
-        parts << QStringLiteral("Due: ") + formatDateDotted(record.dueAt->calendarDate());
+        parts << QStringLiteral("Due: ") + formatDateDotted(meetingLocalDay(*record.dueAt));
     }
     add(QStringLiteral("Source: "), record.source);
     add(QStringLiteral("Priority: "), record.priority);
@@ -983,7 +989,7 @@ QString meetingClientResponse(const ProjectActionItem &record) {
         parts << QStringLiteral("by ") + responder;
     }
     if (record.clientRespondedAt) {
-        parts << QStringLiteral("on ") + record.clientRespondedAt->toUtc().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+        parts << QStringLiteral("on ") + meetingLocalTimeText(*record.clientRespondedAt);
     }
     if (!comment.isEmpty()) {
         parts << QStringLiteral("- ") + comment;
@@ -1019,12 +1025,22 @@ std::optional<QByteArray> meetingPhotoBytes(const QString &source) {
     if (!result || result.decoded.isEmpty()) {
         return std::nullopt;
     }
-    if (result.decoded.size() <= 512000) {
-        return result.decoded;
-    }
+    // Every photo is decoded, small ones too: bytes that are no picture, or a picture the PDF
+    // cannot embed as stored (GIF, WEBP, BMP), would otherwise fail the whole document, and the
+    // page draws stored pixels as they lie, so a photo tagged to be turned is re-encoded upright.
     QImage image = records::decodeUprightImage(result.decoded);
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
         return std::nullopt;
+    }
+    if (result.decoded.size() <= 512000) {
+        QBuffer stored;
+        stored.setData(result.decoded);
+        stored.open(QIODevice::ReadOnly);
+        QImageReader reader(&stored);
+        const QByteArray format = reader.format();
+        if ((format == "jpeg" || format == "png") && reader.transformation() == QImageIOHandler::TransformationNone) {
+            return result.decoded;
+        }
     }
     if (std::max(image.width(), image.height()) > 1100) {
         image = image.width() < image.height() ? image.scaledToHeight(1100, Qt::SmoothTransformation)

@@ -250,6 +250,10 @@ namespace pellorin::recordpdf {
 
 // ---- the progress meeting record ----------------------------------------------------------------
 
+// A timestamp's day and "dd.MM.yyyy HH:mm" in local time, as the register PDFs and the site app
+// print them; a date written without a time keeps its own day.
+QDate meetingLocalDay(const Instant &instant);
+QString meetingLocalTimeText(const Instant &instant);
 // The week number in a record's title, details or reference ("week 012" gives 12).
 std::optional<int> meetingWeekNumber(const ProjectActionItem &record);
 bool isMeetingSiteReport(const ProjectActionItem &record);
@@ -275,8 +279,9 @@ QString meetingClientResponse(const ProjectActionItem &record);
 bool isDiaryRecord(const ProjectActionItem &record);
 // The site address, else the client address, else "Site address not recorded".
 QString meetingSiteAddress(const Project &project);
-// Photo bytes for the meeting record: small images as stored, larger ones reduced to 1,100 px on the
-// longer side at JPEG quality 62; none for anything that is not base64 picture data.
+// Photo bytes for the meeting record: small upright JPEG and PNG as stored, other small pictures
+// as upright JPEG at quality 62, larger ones reduced to 1,100 px on the longer side at that quality;
+// none for anything that is not base64 data of a picture that decodes.
 std::optional<QByteArray> meetingPhotoBytes(const QString &source);
 
 } // namespace pellorin::recordpdf

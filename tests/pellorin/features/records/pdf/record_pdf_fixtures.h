@@ -15,7 +15,29 @@
 #include <QString>
 #include <QTime>
 
+#include <time.h>
+
 namespace pellorin::testing {
+
+// Local time is London's (where the clocks change) while it lives; the zone before is restored.
+struct LondonTime {
+    QByteArray before = qgetenv("TZ");
+    bool had = qEnvironmentVariableIsSet("TZ");
+    LondonTime() {
+        qputenv("TZ", "Europe/London");
+        tzset();
+    }
+    ~LondonTime() {
+        if (had) {
+            qputenv("TZ", before);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    LondonTime(const LondonTime &) = delete;
+    LondonTime &operator=(const LondonTime &) = delete;
+};
 
 inline Instant recordDay(const QDate &date, int hour = 9) {
     return Instant::fromDateTime(QDateTime(date, QTime(hour, 0)));

@@ -6,6 +6,8 @@
 
 #include "test_registry.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 
 #include <tuple>
@@ -66,6 +68,35 @@ QList<int> pageSizes(const QList<QList<DiaryDay>> &pages) {
     }
     return sizes;
 }
+
+// A picture of `size` in `format`: flat when `noisy` is false, else random pixels that keep the
+// encoded bytes large.
+QByteArray encodedPicture(QSize size, const char *format, bool noisy = false) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x33, 0x66, 0x99));
+    if (noisy) {
+        quint32 seed = 7;
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = 0xff000000u | (seed >> 8);
+            }
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 95);
+    return bytes;
+}
+
+QString base64Url(const QByteArray &bytes, const char *type) {
+    return QStringLiteral("data:image/%1;base64,").arg(QLatin1String(type)) + QString::fromLatin1(bytes.toBase64());
+}
+
+// A 1 x 1 GIF: a format Qt reads but a PDF cannot embed as stored.
+const QByteArray smallGif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
 
 } // namespace
 
@@ -812,6 +843,18 @@ private Q_SLOTS:
         QCOMPARE(owners[0].key, QStringLiteral("Unassigned"));
         QCOMPARE(owners[1].key, QStringLiteral("Zed Ltd"));
         QCOMPARE(owners[2].key, QStringLiteral("acme"));
+
+        ProjectActionItem snag = snagNamed("s", "SG-1", "Snag");
+        ProjectActionItem rfi = action("q", QDate(2026, 2, 3), "Open");
+        rfi.category = QStringLiteral("RFI");
+        ProjectActionItem note = action("n", QDate(2026, 2, 3), "Open");
+        note.category = QStringLiteral("  ");
+        const QList<RecordGroup> groups = meetingRecordGroups({snag, week12, rfi, note, snag});
+        QCOMPARE(groups.size(), 3);
+        QCOMPARE(groups[0].key, QStringLiteral("Snag"));
+        QCOMPARE(groups[0].records.size(), 2);
+        QCOMPARE(groups[1].key, QStringLiteral("RFI"));
+        QCOMPARE(groups[2].key, QStringLiteral("Site Notes"));
     }
 
     void meetingMetadataAndResponse() {
@@ -832,6 +875,98 @@ private Q_SLOTS:
         record.clientRespondedAt = Instant::parse(QStringLiteral("2026-02-04T10:30:00Z"));
         QCOMPARE(meetingClientResponse(record),
                  QStringLiteral("Client response: Approved by Oak Homes on 04.02.2026 10:30 - Go ahead"));
+    }
+
+    // Small upright JPEG and PNG pass as stored; anything else that decodes becomes an upright
+    // JPEG, so a GIF or BMP cannot fail the document; what does not decode gives none; large photos
+    // are reduced.
+    void meetingPhotoBytes_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("expected"); // "stored", "jpeg" or "none"
+        QTest::addColumn<QSize>("size");
+        const QByteArray png = encodedPicture(QSize(200, 150), "PNG");
+        const QByteArray jpeg = encodedPicture(QSize(800, 600), "JPEG");
+        QTest::newRow("small PNG as stored") << base64Url(png, "png") << "stored" << QSize(200, 150);
+        QTest::newRow("small JPEG as stored") << base64Url(jpeg, "jpeg") << "stored" << QSize(800, 600);
+        QTest::newRow("bare base64 as stored") << QString::fromLatin1(png.toBase64()) << "stored" << QSize(200, 150);
+        QTest::newRow("small JPEG tagged to turn, upright")
+            << base64Url(sidewaysJpeg(QSize(80, 40)), "jpeg") << "jpeg" << QSize(40, 80);
+        QTest::newRow("small GIF re-encoded") << base64Url(smallGif, "gif") << "jpeg" << QSize(1, 1);
+        QTest::newRow("small BMP re-encoded")
+            << base64Url(encodedPicture(QSize(120, 90), "BMP"), "bmp") << "jpeg" << QSize(120, 90);
+        QTest::newRow("small bytes that are no picture")
+            << base64Url(QByteArray("not a picture at all"), "png") << "none" << QSize();
+        QTest::newRow("data without a comma") << QStringLiteral("data:image/png;base64") << "none" << QSize();
+        QTest::newRow("blank") << QStringLiteral("   ") << "none" << QSize();
+        QTest::newRow("not base64") << QStringLiteral("https://example.test/a.jpg") << "none" << QSize();
+        QTest::newRow("large landscape reduced")
+            << base64Url(encodedPicture(QSize(2200, 1650), "JPEG", true), "jpeg") << "jpeg" << QSize(1100, 825);
+        QTest::newRow("large portrait reduced")
+            << base64Url(encodedPicture(QSize(1650, 2200), "JPEG", true), "jpeg") << "jpeg" << QSize(825, 1100);
+    }
+    void meetingPhotoBytes() {
+        QFETCH(QString, source);
+        QFETCH(QString, expected);
+        QFETCH(QSize, size);
+        const std::optional<QByteArray> bytes = recordpdf::meetingPhotoBytes(source);
+        if (expected == QLatin1String("none")) {
+            QVERIFY(!bytes);
+            return;
+        }
+        QVERIFY(bytes);
+        const QString data = source.mid(source.indexOf(QLatin1Char(',')) + 1);
+        const QByteArray stored = QByteArray::fromBase64(data.toLatin1());
+        if (expected == QLatin1String("stored")) {
+            QCOMPARE(*bytes, stored);
+        } else {
+            QVERIFY(bytes->startsWith("\xff\xd8")); // a JPEG
+            QVERIFY(*bytes != stored);
+        }
+        QCOMPARE(QImage::fromData(*bytes).size(), size);
+    }
+
+    // Timestamps print and count in local time, as the register PDFs and the site app show them:
+    // 23:30 UTC on a summer evening is 00:30 the next day in London; a date alone keeps its day.
+    void meetingTimesAreLocal_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("summer night") << "2026-07-14T23:30:00Z" << QDate(2026, 7, 15) << "15.07.2026 00:30";
+        QTest::newRow("winter night") << "2026-01-14T23:30:00Z" << QDate(2026, 1, 14) << "14.01.2026 23:30";
+        QTest::newRow("with an offset") << "2026-07-15T08:00:00+01:00" << QDate(2026, 7, 15) << "15.07.2026 08:00";
+        QTest::newRow("date alone") << "2026-07-14" << QDate(2026, 7, 14) << "14.07.2026 00:00";
+    }
+    void meetingTimesAreLocal() {
+        QFETCH(QString, written);
+        QFETCH(QDate, day);
+        QFETCH(QString, shown);
+        const LondonTime london;
+        const Instant instant = *Instant::parse(written);
+        QCOMPARE(recordpdf::meetingLocalDay(instant), day);
+        QCOMPARE(recordpdf::meetingLocalTimeText(instant), shown);
+    }
+
+    // The visit's day is the local one: an action raised that morning is carried forward even when
+    // the report's UTC day is the day before, and the title and response line are local too.
+    void meetingRulesUseTheLocalDay() {
+        const LondonTime london;
+        ProjectActionItem report = recordNamed("r", "SN-1", "Site visit week 29");
+        report.tags = {QStringLiteral("site-report")};
+        report.raisedAt = *Instant::parse(QStringLiteral("2026-07-14T23:30:00Z"));
+        ProjectActionItem sameMorning = recordNamed("a", "ACT-1", "Raised that morning");
+        sameMorning.category = QStringLiteral("Action");
+        sameMorning.raisedAt = *Instant::parse(QStringLiteral("2026-07-15T10:00:00+01:00"));
+        ProjectActionItem nextDay = sameMorning;
+        nextDay.id = QStringLiteral("b");
+        nextDay.raisedAt = *Instant::parse(QStringLiteral("2026-07-15T23:30:00Z"));
+        const QList<ProjectActionItem> carried = carriedForwardItems({report, sameMorning, nextDay}, report);
+        QCOMPARE(carried.size(), 1);
+        QCOMPARE(carried.first().id, QStringLiteral("a"));
+        QCOMPARE(progressMeetingTitle(report), QStringLiteral("Progress meeting\nWeek 29 - 15/07/2026"));
+        QVERIFY(meetingRecordMetadata(report).contains(QStringLiteral("Raised: 15.07.2026")));
+        sameMorning.clientStatus = QStringLiteral("Approved");
+        sameMorning.clientRespondedAt = *Instant::parse(QStringLiteral("2026-07-14T23:30:00Z"));
+        QCOMPARE(meetingClientResponse(sameMorning), QStringLiteral("Client response: Approved on 15.07.2026 00:30"));
     }
 
     void storedDefaults_data() {

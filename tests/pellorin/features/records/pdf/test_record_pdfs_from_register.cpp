@@ -225,6 +225,99 @@ private Q_SLOTS:
         QVERIFY(qpdfAccepts(app.shown->bytes));
     }
 
+    // The "All" section's "PDF" is the progress meeting record of the latest site report: its
+    // actions by owner with those carried forward from earlier visits, then the visit's records by
+    // kind, each group heading starting with room below it, the header on the first page only and
+    // times in local time.
+    void theAllSectionPrintsTheProgressMeeting() {
+        const LondonTime london;
+        ProjectActionItem report = recordNamed("rep", "SN-12", "Site visit week 12");
+        report.category = QStringLiteral("Site meeting report");
+        report.tags = {QStringLiteral("site-report")};
+        report.raisedAt = recordDay(QDate(2026, 2, 3));
+        report.raisedBy = QStringLiteral("Sam Site");
+        auto visitRecord = [](const QString &id, const QString &category, const QString &title) {
+            ProjectActionItem record = recordNamed(id, id.toUpper(), title);
+            record.category = category;
+            record.status = QStringLiteral("Open");
+            record.tags << QStringLiteral("site-report:rep");
+            record.raisedAt = recordDay(QDate(2026, 2, 3));
+            record.details = QStringLiteral("Checked with the site manager during the walk round; to be followed up "
+                                            "with the trade before the next visit and recorded on the programme.");
+            return record;
+        };
+        ProjectActionItem earlier = recordNamed("old", "ACT-1", "Earlier open action");
+        earlier.category = QStringLiteral("Action");
+        earlier.status = QStringLiteral("Open");
+        earlier.raisedAt = recordDay(QDate(2026, 2, 2));
+        earlier.ownerName = QStringLiteral("Zed Ltd");
+        ProjectActionItem later = earlier;
+        later.id = QStringLiteral("late");
+        later.title = QStringLiteral("Raised after the visit");
+        later.raisedAt = recordDay(QDate(2026, 2, 4));
+        ProjectActionItem rfi = visitRecord("rfi-1", "RFI", "Door schedule query");
+        rfi.ownerCompany = QStringLiteral("acme");
+        ProjectActionItem diary = visitRecord("dy", "Daily site diary", "Diary of the day");
+        QList<ProjectActionItem> records{report, earlier, later, rfi, diary};
+        for (int n = 1; n <= 4; ++n) {
+            records << visitRecord(QStringLiteral("sg-%1").arg(n), "Snag", QStringLiteral("Cracked tile %1").arg(n));
+            records << visitRecord(QStringLiteral("tw-%1").arg(n), "Temporary works",
+                                   QStringLiteral("Prop check %1").arg(n));
+            records << visitRecord(QStringLiteral("dn-%1").arg(n), "Drainage",
+                                   QStringLiteral("Walk round note %1").arg(n));
+        }
+        ProjectActionItem &photographed = records[5];
+        photographed.photoUrls = {pictureUrl(),
+                                  imageDataUrl(pictureBytes(QSize(30, 20), Qt::red, "BMP"), QLatin1String("bmp")),
+                                  pictureUrl(40, 80)};
+        photographed.evidenceNote = QStringLiteral("Photo 1: Left side\nPhoto 3: Right side");
+        photographed.createdAt = *Instant::parse(QStringLiteral("2026-07-14T23:30:00Z"));
+
+        RegisterPdfs app(records);
+        app.harness->open(QStringLiteral("All"));
+        QVERIFY(app.press(QStringLiteral("records-pdf")));
+        const QStringList pages = app.shownPages();
+        const QString text = allPages(pages);
+        QVERIFY2(pages.size() >= 2, qPrintable(text.left(600)));
+        for (const QString &part :
+             {QStringLiteral("Week 12 - 03/02/2026"), QStringLiteral("Carried out by: Sam Site"),
+              QStringLiteral("Action list by owner"), QStringLiteral("Carried forward"), QStringLiteral("Zed Ltd"),
+              QStringLiteral("acme"), QStringLiteral("Attached photos (3)"), QStringLiteral("Photo 1: Left side"),
+              QStringLiteral("Photo 3: Right side"), QStringLiteral("SG-1 | 15.07.2026 00:30"),
+              QStringLiteral("Cracked tile 4"), QStringLiteral("Prop check 4"), QStringLiteral("Walk round note 4")}) {
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing from: ") + text.left(900)));
+        }
+        QCOMPARE(text.count(QStringLiteral("Earlier open action")), 1); // in the action list only
+        QVERIFY(!text.contains(QStringLiteral("Raised after the visit")));
+        QVERIFY(!text.contains(QStringLiteral("Diary of the day")));
+        QVERIFY(!text.contains(QStringLiteral("Image unavailable"))); // the BMP is drawn
+        QVERIFY(pages.last().contains(QStringLiteral("Page %1 of %1").arg(pages.size())));
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            QCOMPARE(pages[i].contains(QStringLiteral("Prepared by Pellorin")), i == 0);
+        }
+
+        const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(app.shown->bytes);
+        QVERIFY(document);
+        QStringList headingsSeen;
+        for (int i = 0; i < document->numPages(); ++i) {
+            const std::unique_ptr<Poppler::Page> page(document->page(i));
+            const qreal bodyBottom = page->pageSizeF().height() - 38;
+            for (const std::unique_ptr<Poppler::TextBox> &box : page->textList()) {
+                if (box->text() == QLatin1String("Snag") || box->text() == QLatin1String("Temporary") ||
+                    box->text() == QLatin1String("Drainage")) {
+                    headingsSeen << box->text();
+                    QVERIFY2(bodyBottom - box->boundingBox().top() >= 140,
+                             qPrintable(QStringLiteral("%1 on page %2 at %3")
+                                            .arg(box->text())
+                                            .arg(i + 1)
+                                            .arg(box->boundingBox().top())));
+                }
+            }
+        }
+        headingsSeen.sort();
+        QCOMPARE(headingsSeen, (QStringList{"Drainage", "Snag", "Temporary"}));
+    }
+
     // The snag list's "PDF" draws each pinned snag's report number on its drawing's plan at the
     // snag's fractions of the plan's printed box, beside the plan key and above the trade log.
     void snagListPdfPinsItsSnagsOnThePlan() {

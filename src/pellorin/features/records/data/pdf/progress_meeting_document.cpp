@@ -101,7 +101,7 @@ Block statusChip(const QString &text, QColor colour) {
 }
 
 QString dateOr(const std::optional<Instant> &value, const QString &fallback) {
-    return value ? formatDateDotted(value->calendarDate()) : fallback;
+    return value ? formatDateDotted(meetingLocalDay(*value)) : fallback;
 }
 
 Block actionRow(const ProjectActionItem &record, bool carried) {
@@ -135,8 +135,7 @@ Block actionRow(const ProjectActionItem &record, bool carried) {
 }
 
 Block recordCard(const ProjectActionItem &record) {
-    QString line = record.displayReference() + QStringLiteral(" | ") +
-                   record.createdAt.toUtc().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    QString line = record.displayReference() + QStringLiteral(" | ") + meetingLocalTimeText(record.createdAt);
     const QString owner = record.ownerName.value_or(QString()).trimmed();
     if (!owner.isEmpty()) {
         line += QStringLiteral(" | Owner: ") + owner;
@@ -164,9 +163,10 @@ Block recordCard(const ProjectActionItem &record) {
 }
 
 Block meetingPhotoTile(const ProjectActionItem &record, int number, const QString &source) {
+    // The prepared bytes always decode; none means the photo is shown as unavailable.
     const std::optional<QByteArray> bytes = meetingPhotoBytes(source);
     Block picture;
-    if (bytes && !QImage::fromData(*bytes).isNull()) {
+    if (bytes) {
         pdfkit::ImageOptions fit;
         fit.height = 126;
         fit.width = 10000;
