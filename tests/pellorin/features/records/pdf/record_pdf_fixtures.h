@@ -5,6 +5,7 @@
 #include "features/projects/domain/project.h"
 #include "features/records/domain/project_action_item.h"
 #include "picture_data.h"
+#include "scoped_time_zone.h"
 
 #include <QBuffer>
 #include <QCborMap>
@@ -19,24 +20,9 @@
 
 namespace pellorin::testing {
 
-// Local time is London's (where the clocks change) while it lives; the zone before is restored.
-struct LondonTime {
-    QByteArray before = qgetenv("TZ");
-    bool had = qEnvironmentVariableIsSet("TZ");
-    LondonTime() {
-        qputenv("TZ", "Europe/London");
-        tzset();
-    }
-    ~LondonTime() {
-        if (had) {
-            qputenv("TZ", before);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    }
-    LondonTime(const LondonTime &) = delete;
-    LondonTime &operator=(const LondonTime &) = delete;
+// The cases of a test run in London time (local days, the summer hour).
+struct LondonTime : testing::ScopedTimeZone {
+    LondonTime() : testing::ScopedTimeZone("Europe/London") { }
 };
 
 inline Instant recordDay(const QDate &date, int hour = 9) {
