@@ -26,9 +26,12 @@
 #include "core/session/auth_state.h"
 #include "core/values/canonical_json.h"
 #include "core/values/en_gb_format.h"
+#include "features/admin/presentation/admin_business_record_dialog.h"
 #include "features/admin/presentation/admin_company_forms.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
 #include "features/admin/data/admin_providers.h"
+#include "features/admin/data/platform_accounting_providers.h"
+#include "features/admin/domain/platform_accounting.h"
 #include "features/projects/domain/project_status.h"
 #include "features/reports/data/portfolio_performance_providers.h"
 #include "features/reports/presentation/portfolio_performance_page/portfolio_review_view.h"
@@ -999,6 +1002,30 @@ void installOwnerPortalSample(state::ProviderContainer &container) {
                                                               [storage](state::Ref &) -> QCoro::Task<StorageUsage> {
                                                                   co_return StorageUsage(storage);
                                                               }));
+    container.overrideProvider(
+        platformExpensesProvider,
+        state::FutureProvider<QList<QJsonObject>>([](state::Ref &) -> QCoro::Task<QList<QJsonObject>> {
+            co_return QList<QJsonObject>{
+                QJsonObject{{"id", "e1"},
+                            {"entry_kind", "supplier_credit"},
+                            {"supplier", "Harbourside Medical Construction & Refurbishment Partners Ltd"},
+                            {"invoice_date", "2026-11-30"},
+                            {"category", "Subcontractor software and annual renewals"},
+                            {"is_paid", true},
+                            {"is_qa", true},
+                            {"gross_pence", 148148146}}};
+        }));
+    container.overrideProvider(
+        platformReservePotsProvider,
+        state::FutureProvider<QList<QJsonObject>>([](state::Ref &) -> QCoro::Task<QList<QJsonObject>> {
+            co_return QList<QJsonObject>{QJsonObject{{"id", "p1"},
+                                                     {"pot_key", "vat"},
+                                                     {"label", "VAT"},
+                                                     {"scope", "company"},
+                                                     {"target_pence", 1250000000},
+                                                     {"recorded_balance_pence", 480000000},
+                                                     {"basis_note", "Quarterly return, flat rate scheme."}}};
+        }));
     container.overrideFamily(adminSubscriberUsageProvider,
                              state::FutureProviderFamily<QList<SubscriberUsageGroup>, int>(
                                  [](state::Ref &, int days) -> QCoro::Task<QList<SubscriberUsageGroup>> {
@@ -1848,6 +1875,24 @@ QMap<QString, DialogCase> dialogCases() {
                      row.billingContactPhone = "+44 161 555 0199";
                      row.billingNotes = "Invoiced quarterly in advance; purchase order required on every invoice.";
                      return new AdminEditSubscriberDialog(row, nullptr, window);
+                 }});
+    cases.insert("Expense or supplier credit", {[](QWidget *window, Sample &) -> QDialog * {
+                     const QJsonObject row{
+                         {"id", "e1"},
+                         {"entry_kind", "supplier_credit"},
+                         {"supplier", "Harbourside Medical Construction & Refurbishment Partners Ltd"},
+                         {"invoice_date", "2026-11-30"},
+                         {"is_paid", true},
+                         {"paid_date", "2026-12-04"},
+                         {"net_pence", 123456789},
+                         {"vat_pence", 24691357},
+                         {"receipt_path", "e1/receipt.pdf"},
+                         {"receipt_filename", "credit-note-november-2026-harbourside.pdf"}};
+                     return new BusinessRecordDialog(nullptr, false, row, window);
+                 }});
+    cases.insert("Reserve pot", {[](QWidget *window, Sample &) -> QDialog * {
+                     return new BusinessRecordDialog(nullptr, true, defaultReservePotRow(standardReservePots().last()),
+                                                     window);
                  }});
     cases.insert("Archive project", {[](QWidget *window, Sample &) {
                      return started(window,

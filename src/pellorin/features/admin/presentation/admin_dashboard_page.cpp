@@ -3,6 +3,7 @@
 #include "features/admin/data/admin_logging.h"
 #include "features/admin/data/admin_providers.h"
 #include "features/admin/presentation/admin_company_forms.h"
+#include "features/admin/presentation/admin_business_records_panel.h"
 #include "features/admin/presentation/admin_deletion_requests_panel.h"
 #include "features/admin/presentation/admin_panel_kit.h"
 #include "features/admin/presentation/admin_storage_usage_panel.h"
@@ -257,6 +258,8 @@ AdminDashboardContent::AdminDashboardContent(const AdminDashboardSummary &summar
     column->setSpacing(contentGap);
     m_header = new AdminDashboardHeader(summary);
     column->addWidget(new PortalPanel(m_header, insets::flush));
+    // The business records sit where the accounting panel will host them.
+    column->addWidget(new AdminBusinessRecordsPanel);
     column->addWidget(new WebsiteAnalyticsPanel(summary.websiteAnalytics));
     column->addWidget(new AdminStorageUsagePanel);
     column->addWidget(new AdminSubscriberUsagePanel(summary.subscribers));

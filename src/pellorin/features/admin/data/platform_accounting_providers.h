@@ -1,0 +1,33 @@
+#pragma once
+
+#include "features/admin/data/platform_accounting_repository.h"
+
+#include "state/future_provider.h"
+#include "state/provider.h"
+
+#include <memory>
+
+namespace pellorin {
+
+namespace accountingdetail {
+std::shared_ptr<PlatformAccountingRepository> repository(state::Ref &ref);
+QCoro::Task<QList<QJsonObject>> expenses(state::Ref &ref);
+QCoro::Task<QList<QJsonObject>> pots(state::Ref &ref);
+} // namespace accountingdetail
+
+// The platform's own records over the current backend; null without one.
+inline const state::Provider<std::shared_ptr<PlatformAccountingRepository>> platformAccountingRepositoryProvider{
+    [](state::Ref &ref) { return accountingdetail::repository(ref); }, state::Lifetime::KeepAlive,
+    QStringLiteral("platformAccountingRepositoryProvider")};
+
+// The live expenses, kept while a screen shows them.
+inline const state::FutureProvider<QList<QJsonObject>> platformExpensesProvider{
+    [](state::Ref &ref) { return accountingdetail::expenses(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("platformExpensesProvider")};
+
+// The live reserve pots, kept while a screen shows them.
+inline const state::FutureProvider<QList<QJsonObject>> platformReservePotsProvider{
+    [](state::Ref &ref) { return accountingdetail::pots(ref); }, state::Lifetime::AutoDispose,
+    QStringLiteral("platformReservePotsProvider")};
+
+} // namespace pellorin
