@@ -178,9 +178,12 @@ QList<ProgrammeTask> programmeStateSnapshotTasks(const Project &project, const s
     QHash<QString, QString> sectionNames;
     for (const QJsonValue &value : tasks.toArray()) {
         const QJsonObject row = value.toObject();
+        if (!value.isObject() || typeOf(row) != QLatin1String("section")) {
+            continue;
+        }
         const QString id = jsonValueText(row.value(QLatin1String("id")));
-        const QString name = psNameOf(row);
-        if (value.isObject() && typeOf(row) == QLatin1String("section") && !id.isEmpty() && !name.isEmpty()) {
+        const QString name = id.isEmpty() ? QString() : psNameOf(row);
+        if (!name.isEmpty()) {
             sectionNames.insert(id, name);
         }
     }
