@@ -5,12 +5,14 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
 namespace pellorin {
 
 class DialogFrame;
+class TextField;
 
 namespace intelligence {
 
@@ -24,6 +26,14 @@ void lightDialog(DialogFrame *dialog, const QString &name);
 void releaseLater(QDialog *dialog);
 // `field` under its bold label, with a muted line below when `below` is given.
 QWidget *labelled(const QString &label, QWidget *field, const QString &below = {});
+
+// A one-line field named `name` holding `text`.
+TextField *pipelineTextField(const QString &name, const QString &text,
+                             std::optional<Qt::InputMethodHints> keyboard = std::nullopt);
+// Two fields side by side, in equal halves.
+QWidget *sideBySide(QWidget *left, QWidget *right);
+// A field with a unit before or after it ("£ ", "%").
+QWidget *withUnit(QWidget *field, const QString &before, const QString &after = {});
 
 // Whether the dialog was destroyed (with its parent) while it was open: then it is left alone. Made
 // before the dialog's DialogResult, so that it knows before the waiter resumes.

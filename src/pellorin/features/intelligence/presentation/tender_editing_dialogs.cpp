@@ -22,37 +22,6 @@ namespace tendereditingdialogs {
 // Codes the summary closes with beyond rejected.
 enum SummaryCode { toMasterProgramme = 10, toWorkspace = 11 };
 
-TextField *editField(const QString &name, const QString &text, std::optional<Qt::InputMethodHints> keyboard = {}) {
-    auto *field = new TextField(QString(), 1, 1, keyboard);
-    field->setObjectName(name);
-    field->setText(text);
-    return field;
-}
-
-QWidget *halves(QWidget *left, QWidget *right) {
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(insets::flush);
-    row->setSpacing(space::items);
-    row->addWidget(left, 1);
-    row->addWidget(right, 1);
-    return box;
-}
-
-// A field with a unit before or after it ("£ ", "%").
-QWidget *withUnit(TextField *field, const QString &before, const QString &after = {}) {
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(insets::flush);
-    row->setSpacing(space::tight);
-    if (!before.isEmpty())
-        row->addWidget(new QLabel(before));
-    row->addWidget(field, 1);
-    if (!after.isEmpty())
-        row->addWidget(new QLabel(after));
-    return box;
-}
-
 QComboBox *choiceBox(const QString &name, const QStringList &items, const QString &current) {
     auto *box = new QComboBox;
     box->setObjectName(name);
@@ -91,15 +60,15 @@ TenderControlsDialog::TenderControlsDialog(QWidget *parent, const TenderRecord &
     QVBoxLayout *form = content();
     form->setSpacing(space::items);
     form->addWidget(headingLabel(tender.name));
-    m_value = editField(QStringLiteral("controlsValue"), defaults.value, Qt::ImhFormattedNumbersOnly);
+    m_value = pipelineTextField(QStringLiteral("controlsValue"), defaults.value, Qt::ImhFormattedNumbersOnly);
     form->addWidget(labelled(QStringLiteral("Current tender value"), withUnit(m_value, QStringLiteral("£ "))));
-    m_workstream = editField(QStringLiteral("controlsWorkstream"), defaults.workstream);
-    m_region = editField(QStringLiteral("controlsRegion"), defaults.region);
-    form->addWidget(
-        halves(labelled(QStringLiteral("Workstream"), m_workstream, QStringLiteral("e.g. Fit-out, Hotel, Quick Serve")),
-               labelled(QStringLiteral("Region"), m_region)));
+    m_workstream = pipelineTextField(QStringLiteral("controlsWorkstream"), defaults.workstream);
+    m_region = pipelineTextField(QStringLiteral("controlsRegion"), defaults.region);
+    form->addWidget(sideBySide(
+        labelled(QStringLiteral("Workstream"), m_workstream, QStringLiteral("e.g. Fit-out, Hotel, Quick Serve")),
+        labelled(QStringLiteral("Region"), m_region)));
     if (tender.marginVisible) {
-        m_margin = editField(QStringLiteral("controlsMargin"), defaults.margin, Qt::ImhFormattedNumbersOnly);
+        m_margin = pipelineTextField(QStringLiteral("controlsMargin"), defaults.margin, Qt::ImhFormattedNumbersOnly);
         form->addWidget(labelled(QStringLiteral("Tender margin"), withUnit(m_margin, {}, QStringLiteral("%")),
                                  QStringLiteral("Used for weighted margin and adjudication reporting.")));
     }
@@ -144,14 +113,15 @@ ProjectInformationDialog::ProjectInformationDialog(QWidget *parent, const Tender
     form->addWidget(roleLabel(tender.client + QStringLiteral(" · ") + pipelineMoney(tender.tenderValue) +
                                   QStringLiteral(" tender value"),
                               QStringLiteral("muted")));
-    m_address = editField(QStringLiteral("informationAddress"), defaults.siteAddress);
+    m_address = pipelineTextField(QStringLiteral("informationAddress"), defaults.siteAddress);
     form->addWidget(labelled(QStringLiteral("Project / site address"), m_address));
-    m_contactName = editField(QStringLiteral("informationContact"), defaults.contactName);
+    m_contactName = pipelineTextField(QStringLiteral("informationContact"), defaults.contactName);
     form->addWidget(labelled(QStringLiteral("Client contact name"), m_contactName));
-    m_phone = editField(QStringLiteral("informationPhone"), defaults.contactPhone, Qt::ImhDialableCharactersOnly);
-    m_email = editField(QStringLiteral("informationEmail"), defaults.contactEmail, Qt::ImhEmailCharactersOnly);
-    form->addWidget(halves(labelled(QStringLiteral("Client telephone"), m_phone),
-                           labelled(QStringLiteral("Client email"), m_email)));
+    m_phone =
+        pipelineTextField(QStringLiteral("informationPhone"), defaults.contactPhone, Qt::ImhDialableCharactersOnly);
+    m_email = pipelineTextField(QStringLiteral("informationEmail"), defaults.contactEmail, Qt::ImhEmailCharactersOnly);
+    form->addWidget(sideBySide(labelled(QStringLiteral("Client telephone"), m_phone),
+                               labelled(QStringLiteral("Client email"), m_email)));
     m_manager = choiceBox(QStringLiteral("informationManager"), managerNames, defaults.projectManager);
     form->addWidget(labelled(QStringLiteral("Proposed project manager"), m_manager,
                              QStringLiteral("Active Project Managers are pulled from Team Access.")));
@@ -161,7 +131,7 @@ ProjectInformationDialog::ProjectInformationDialog(QWidget *parent, const Tender
     m_handover = new OptionalTenderDateButton(QStringLiteral("Anticipated H/O"), defaults.handover,
                                               QStringLiteral("flag"), {}, std::move(picker));
     m_handover->setObjectName(QStringLiteral("informationHandover"));
-    form->addWidget(halves(m_start, m_handover));
+    form->addWidget(sideBySide(m_start, m_handover));
     form->addWidget(wrappedLabel(
         tender.programmePrepared
             ? QStringLiteral("These dates were updated from the Programme of Works: SOS uses its selected Start on "
@@ -222,7 +192,7 @@ HandoverDialog::HandoverDialog(QWidget *parent, const TenderRecord &tender, cons
     m_handover = new OptionalTenderDateButton(QStringLiteral("Anticipated H/O"), initial.handover,
                                               QStringLiteral("flag"), {}, std::move(picker));
     m_handover->setObjectName(QStringLiteral("handoverHandover"));
-    form->addWidget(halves(m_start, m_handover));
+    form->addWidget(sideBySide(m_start, m_handover));
     form->addWidget(wrappedLabel(QStringLiteral(
         "Pellorin will create the project in Pre-start, carry across the client, value, contacts, tender documents, "
         "procurement quotations and decisions, and place it on the Master Programme for resource allocation.")));

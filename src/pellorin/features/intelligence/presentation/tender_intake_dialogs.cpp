@@ -17,33 +17,9 @@ namespace pellorin::intelligence {
 namespace {
 namespace tenderintakedialogs {
 
-TextField *lineField(const QString &name, const QString &text, std::optional<Qt::InputMethodHints> keyboard = {}) {
-    auto *field = new TextField(QString(), 1, 1, keyboard);
-    field->setObjectName(name);
-    field->setText(text);
-    return field;
-}
-
-// Two fields side by side, in equal halves.
-QWidget *pair(QWidget *left, QWidget *right) {
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(insets::flush);
-    row->setSpacing(space::items);
-    row->addWidget(left, 1);
-    row->addWidget(right, 1);
-    return box;
-}
-
 // A money field under its label, with "£ " in front.
 QWidget *moneyField(const QString &label, TextField *field) {
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(insets::flush);
-    row->setSpacing(space::tight);
-    row->addWidget(new QLabel(QStringLiteral("£ ")));
-    row->addWidget(field, 1);
-    return labelled(label, box);
+    return labelled(label, withUnit(field, QStringLiteral("£ ")));
 }
 
 } // namespace tenderintakedialogs
@@ -61,33 +37,33 @@ TenderReceivedDialog::TenderReceivedDialog(QWidget *parent, const ReceivedTender
     form->setSpacing(space::items);
     form->addWidget(wrappedLabel(QStringLiteral("Enter the formal tender information. Saving it automatically moves "
                                                 "this Lead into Tendering while retaining the existing record.")));
-    m_name = lineField(QStringLiteral("tenderName"), defaults.name);
-    m_client = lineField(QStringLiteral("tenderClient"), defaults.client);
-    form->addWidget(pair(labelled(QStringLiteral("Tender / project name *"), m_name),
-                         labelled(QStringLiteral("Client *"), m_client)));
-    m_workstream = lineField(QStringLiteral("tenderWorkstream"), defaults.workstream);
-    m_projectType = lineField(QStringLiteral("tenderProjectType"), defaults.projectType);
-    form->addWidget(pair(labelled(QStringLiteral("Workstream"), m_workstream),
-                         labelled(QStringLiteral("Project type"), m_projectType)));
-    m_address = lineField(QStringLiteral("tenderAddress"), defaults.siteAddress);
-    m_region = lineField(QStringLiteral("tenderRegion"), defaults.region);
-    form->addWidget(pair(labelled(QStringLiteral("Project / site address"), m_address),
-                         labelled(QStringLiteral("Region"), m_region)));
-    m_value = lineField(QStringLiteral("tenderValue"), defaults.value, Qt::ImhFormattedNumbersOnly);
+    m_name = pipelineTextField(QStringLiteral("tenderName"), defaults.name);
+    m_client = pipelineTextField(QStringLiteral("tenderClient"), defaults.client);
+    form->addWidget(sideBySide(labelled(QStringLiteral("Tender / project name *"), m_name),
+                               labelled(QStringLiteral("Client *"), m_client)));
+    m_workstream = pipelineTextField(QStringLiteral("tenderWorkstream"), defaults.workstream);
+    m_projectType = pipelineTextField(QStringLiteral("tenderProjectType"), defaults.projectType);
+    form->addWidget(sideBySide(labelled(QStringLiteral("Workstream"), m_workstream),
+                               labelled(QStringLiteral("Project type"), m_projectType)));
+    m_address = pipelineTextField(QStringLiteral("tenderAddress"), defaults.siteAddress);
+    m_region = pipelineTextField(QStringLiteral("tenderRegion"), defaults.region);
+    form->addWidget(sideBySide(labelled(QStringLiteral("Project / site address"), m_address),
+                               labelled(QStringLiteral("Region"), m_region)));
+    m_value = pipelineTextField(QStringLiteral("tenderValue"), defaults.value, Qt::ImhFormattedNumbersOnly);
     form->addWidget(moneyField(QStringLiteral("Tender value"), m_value));
-    m_contactName = lineField(QStringLiteral("tenderContactName"), defaults.contactName);
+    m_contactName = pipelineTextField(QStringLiteral("tenderContactName"), defaults.contactName);
     form->addWidget(labelled(QStringLiteral("Client contact name"), m_contactName));
-    m_phone = lineField(QStringLiteral("tenderPhone"), defaults.contactPhone, Qt::ImhDialableCharactersOnly);
-    m_email = lineField(QStringLiteral("tenderEmail"), defaults.contactEmail, Qt::ImhEmailCharactersOnly);
-    form->addWidget(
-        pair(labelled(QStringLiteral("Client telephone"), m_phone), labelled(QStringLiteral("Client email"), m_email)));
+    m_phone = pipelineTextField(QStringLiteral("tenderPhone"), defaults.contactPhone, Qt::ImhDialableCharactersOnly);
+    m_email = pipelineTextField(QStringLiteral("tenderEmail"), defaults.contactEmail, Qt::ImhEmailCharactersOnly);
+    form->addWidget(sideBySide(labelled(QStringLiteral("Client telephone"), m_phone),
+                               labelled(QStringLiteral("Client email"), m_email)));
     m_start = new OptionalTenderDateButton(QStringLiteral("Anticipated SOS"), defaults.start,
                                            QStringLiteral("play_circle"), {}, picker);
     m_start->setObjectName(QStringLiteral("tenderStart"));
     m_handover = new OptionalTenderDateButton(QStringLiteral("Anticipated H/O"), defaults.handover,
                                               QStringLiteral("flag"), {}, picker);
     m_handover->setObjectName(QStringLiteral("tenderHandover"));
-    form->addWidget(pair(m_start, m_handover));
+    form->addWidget(sideBySide(m_start, m_handover));
     m_notes = new TextField(QString(), 2, 4);
     m_notes->setObjectName(QStringLiteral("tenderNotes"));
     m_notes->setText(defaults.notes);
@@ -147,11 +123,11 @@ ExternalTenderDialog::ExternalTenderDialog(QWidget *parent, const ExternalTender
     form->setSpacing(space::items);
     form->addWidget(wrappedLabel(QStringLiteral("Add a tender received outside Pellorin so every live bid is managed "
                                                 "through the same programme, ownership and review controls.")));
-    m_name = lineField(QStringLiteral("externalName"), defaults.name);
+    m_name = pipelineTextField(QStringLiteral("externalName"), defaults.name);
     form->addWidget(labelled(QStringLiteral("Tender / project name"), m_name));
-    m_client = lineField(QStringLiteral("externalClient"), defaults.client);
+    m_client = pipelineTextField(QStringLiteral("externalClient"), defaults.client);
     form->addWidget(labelled(QStringLiteral("Client"), m_client));
-    m_value = lineField(QStringLiteral("externalValue"), defaults.value, Qt::ImhFormattedNumbersOnly);
+    m_value = pipelineTextField(QStringLiteral("externalValue"), defaults.value, Qt::ImhFormattedNumbersOnly);
     form->addWidget(moneyField(QStringLiteral("Tender value"), m_value));
     QList<QVariant> stages;
     for (TenderWorkStatus stage : externalTenderStages())
@@ -173,7 +149,7 @@ ExternalTenderDialog::ExternalTenderDialog(QWidget *parent, const ExternalTender
     m_handover = new OptionalTenderDateButton(QStringLiteral("Anticipated H/O"), defaults.handover,
                                               QStringLiteral("flag"), {}, std::move(picker));
     m_handover->setObjectName(QStringLiteral("externalHandover"));
-    form->addWidget(pair(m_start, m_handover));
+    form->addWidget(sideBySide(m_start, m_handover));
 
     addRejectButton(QStringLiteral("Cancel"));
     m_add = addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Add to tender programme"),
