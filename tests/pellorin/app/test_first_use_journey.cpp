@@ -266,9 +266,16 @@ class TestFirstUseJourney : public QObject {
         QTest::mouseClick(card, Qt::LeftButton);
     }
 
+    // Taps a button once it is shown and enabled: a screen rebuilt after a save shows it a moment later.
+    void tapWhenShown(const QString &name) {
+        QAbstractButton *button = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((button = shownButton(name)), qPrintable("no button " + name), 15000);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
     // Files one note of `category` under the open site visit from its "Add Note" sheet.
     void addSiteNote(const QString &category, const QString &title) {
-        QTest::mouseClick(shownButton("siteAddNote"), Qt::LeftButton);
+        tapWhenShown("siteAddNote");
         MobileCaptureSheet *sheet = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((sheet = shownNamed<MobileCaptureSheet>("mobileCaptureSheet")), 10000);
         if (sheet->category() != category) {
@@ -280,7 +287,7 @@ class TestFirstUseJourney : public QObject {
         }
         typeInto(sheet->findChild<QWidget *>("siteNoteTitle"), title);
         const QPointer<MobileCaptureSheet> guard(sheet);
-        QTest::mouseClick(shownButton("siteNoteSave"), Qt::LeftButton);
+        tapWhenShown("siteNoteSave");
         QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible() || !guard->message().isEmpty(), 15000);
         // The message is built whether or not the check fails: never through a sheet already gone.
         const QString message = guard ? guard->message() : QString();
@@ -638,21 +645,22 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shownNamed("siteReportSetupSheet"), 10000);
         typeInto(shownNamed("siteSetupWeek"), "1");
         typeInto(shownNamed("siteSetupClient"), "Quayside Homes");
-        QTest::mouseClick(shownButton("siteSetupCreate"), Qt::LeftButton);
+        tapWhenShown("siteSetupCreate");
         QTRY_VERIFY_WITH_TIMEOUT(!shownNamed("siteReportSetupSheet"), 15000);
-        QWidget *meeting = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (QWidget *card : m_app->findChildren<QWidget *>()) {
                     if (card->isVisible() && card->objectName().startsWith("siteMeetingCard-")) {
-                        meeting = card;
                         return true;
                     }
                 }
                 return false;
             }(),
             15000);
-        QTest::mouseClick(meeting->findChild<QWidget *>("siteMeetingOpen"), Qt::LeftButton);
+        // The card may be built again as the list refreshes: its open row is found when it is shown.
+        QWidget *open = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((open = shownNamed("siteMeetingOpen")), 15000);
+        QTest::mouseClick(open, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(shownButton("siteAddNote"), 10000);
         VERIFY_SETTLES("the new site visit");
         addSiteNote("Site note", siteNoteTitle);
@@ -694,7 +702,7 @@ private Q_SLOTS:
         }
         QVERIFY(title);
         typeInto(title, snagTitle);
-        QTest::mouseClick(shownButton("snagEditorSave"), Qt::LeftButton);
+        tapWhenShown("snagEditorSave");
         QTRY_VERIFY2_WITH_TIMEOUT(!shownNamed("mobileSnagEditorSheet"), qPrintable(failureShown()), 20000);
         VERIFY_SETTLES("the snag list after saving the snag");
     }
