@@ -328,6 +328,84 @@ private Q_SLOTS:
         QVERIFY(!sitevisits::isHistoryEntry(note, records));
     }
 
+    // The history counts each visit's content over all the records at once; the counts must be what
+    // the visit's own rules give, which its PDFs and pack use.
+    void historyCountsAgreeWithEachVisitsRules() {
+        QList<ProjectActionItem> records;
+        const char *const days[] = {"2025-03-04T12:00:00", "2025-03-04T15:00:00", "2025-03-05T10:00:00",
+                                    "2025-03-07T10:00:00"};
+        for (int v = 0; v < 4; ++v) {
+            ProjectActionItem visit = visitRecord(QStringLiteral("v%1").arg(v), days[v]);
+            visit.title = v == 3 ? QStringLiteral("Visit") : QStringLiteral("Week %1 - Visit").arg(v + 1);
+            if (v == 2) {
+                QCborMap photos;
+                photos.insert(QStringLiteral("type"), QStringLiteral("site-report-photo-snapshot"));
+                photos.insert(QStringLiteral("photo_record_ids"), QCborArray{QStringLiteral("p-free-1")});
+                visit.clientJournal = {snapshot(), photos};
+            }
+            records << visit;
+            ProjectActionItem note = record(QStringLiteral("n%1").arg(v), days[v]);
+            note.tags = {sitevisits::linkTag(visit)};
+            records << note;
+        }
+        // Photos: linked to a visit, linked to two, free on a visit's day (two visits share it), free
+        // on no visit's day, and named by a visit's photo snapshot.
+        records << photoRecord(QStringLiteral("p-linked"), "2025-03-04T09:00:00", {QStringLiteral("site-report:v1")});
+        records << photoRecord(QStringLiteral("p-both"), "2025-03-06T09:00:00",
+                               {QStringLiteral("site-report:v0"), QStringLiteral("site-report:v3")});
+        records << photoRecord(QStringLiteral("p-free-1"), "2025-03-04T11:00:00");
+        records << photoRecord(QStringLiteral("p-free-2"), "2025-03-04T13:00:00");
+        records << photoRecord(QStringLiteral("p-free-3"), "2025-03-08T13:00:00");
+        records.last().photoUrls << QStringLiteral("data:image/png;base64,AB==");
+        // Carried-forward candidates: open actions and RFIs on various days, one of a visit's own, one closed.
+        const char *const raised[] = {"2025-03-01T09:00:00", "2025-03-04T18:00:00", "2025-03-05T09:00:00",
+                                      "2025-03-09T09:00:00"};
+        for (int c = 0; c < 4; ++c) {
+            ProjectActionItem item = record(QStringLiteral("c%1").arg(c), raised[c]);
+            item.category = c % 2 ? QStringLiteral("RFI") : QStringLiteral("Action");
+            records << item;
+        }
+        records[records.size() - 3].tags = {QStringLiteral("site-report:v2")};
+        ProjectActionItem closed = record(QStringLiteral("c-closed"), "2025-03-01T09:00:00");
+        closed.category = QStringLiteral("Action");
+        closed.status = QStringLiteral("Closed");
+        records << closed;
+        records << programmeUpdate(QStringLiteral("u1"), "2025-03-04T08:00:00", snapshot(1));
+        ProjectActionItem elsewhere = record(QStringLiteral("x"), "2025-03-04T09:00:00");
+        elsewhere.projectId = QStringLiteral("p-2");
+        elsewhere.category = QStringLiteral("Action");
+        records << elsewhere;
+
+        const QList<sitevisits::HistoryRow> rows = sitevisits::historyRows(QStringLiteral("p-1"), records);
+        QCOMPARE(rows.size(), 4);
+        QList<ProjectActionItem> projectRecords = records;
+        projectRecords.removeLast();
+        QList<ProjectActionItem> siteReports;
+        for (const ProjectActionItem &each : std::as_const(projectRecords)) {
+            if (sitevisits::isSiteReport(each)) {
+                siteReports << each;
+            }
+        }
+        const QList<DesktopPhotoLogEntry> entries = desktopphotolog::entries(projectRecords);
+        for (const sitevisits::HistoryRow &row : rows) {
+            const QString id = row.visit.id;
+            QCOMPARE(row.notes, sitevisits::visitItems(projectRecords, row.visit).size());
+            QCOMPARE(row.photos, sitevisits::photoEntriesForVisit(row.visit, entries, siteReports).size());
+            QCOMPARE(row.carried, sitevisits::carriedForwardItems(projectRecords, row.visit).size());
+            QCOMPARE(row.hasSnapshotSource, sitevisits::programmeSnapshotSource(row.visit, projectRecords).has_value());
+        }
+        // The figures themselves, worked by hand. Notes: each visit's note and the photo or RFI tagged
+        // with it. Photos: v0 the twice-linked one and the free one taken before it; v1 its linked one
+        // and the free one taken after v0 was started; v2 the one its snapshot names; v3 the twice-linked
+        // one. Carried: the open items raised by the visit's day, less v2's own RFI.
+        QStringList counts;
+        for (const sitevisits::HistoryRow &row : rows) {
+            counts << QStringLiteral("%1:%2/%3/%4").arg(row.visit.id).arg(row.notes).arg(row.photos).arg(row.carried);
+        }
+        QCOMPARE(counts, (QStringList{QStringLiteral("v2:2/1/2"), QStringLiteral("v1:2/2/2"),
+                                      QStringLiteral("v0:2/2/2"), QStringLiteral("v3:2/1/3")}));
+    }
+
     void historyOrder_data() {
         QTest::addColumn<QString>("firstTitle");
         QTest::addColumn<QString>("firstRaised");

@@ -125,37 +125,129 @@ std::optional<QSet<QString>> photoSnapshotIds(const ProjectActionItem &visit) {
     return std::nullopt;
 }
 
+namespace {
+
+// What the photo rule asks of one visit, worked out once for all the photos.
+struct PhotoVisit {
+    const ProjectActionItem *visit;
+    std::optional<QSet<QString>> snapshot;
+    QDate day;
+    // Visits of the same day created before this one take the photos taken before it was started.
+    std::optional<Instant> earlierVisitCreated;
+};
+
+// `siteReportDays` holds each site report of `records` with its local raised day.
+PhotoVisit photoVisit(const ProjectActionItem &visit,
+                      const QList<std::pair<const ProjectActionItem *, QDate>> &siteReportDays) {
+    PhotoVisit facts{&visit, photoSnapshotIds(visit), localDay(visit.raisedAt), std::nullopt};
+    for (const auto &[record, day] : siteReportDays) {
+        if (record->id != visit.id && day == facts.day && record->createdAt < visit.createdAt) {
+            facts.earlierVisitCreated =
+                std::max(facts.earlierVisitCreated.value_or(record->createdAt), record->createdAt);
+        }
+    }
+    return facts;
+}
+
+QList<std::pair<const ProjectActionItem *, QDate>> siteReportDays(const QList<ProjectActionItem> &records) {
+    QList<std::pair<const ProjectActionItem *, QDate>> days;
+    for (const ProjectActionItem &record : records) {
+        if (isSiteReport(record)) {
+            days.append({&record, localDay(record.raisedAt)});
+        }
+    }
+    return days;
+}
+
+// What the photo rule asks of one photo's record whatever the visit.
+struct PhotoRecord {
+    const ProjectActionItem *record;
+    // The ids its "site-report:" tags name.
+    QStringList linkedVisits;
+    QDate raisedDay;
+    QDate createdDay;
+};
+
+PhotoRecord photoRecord(const ProjectActionItem &record) {
+    PhotoRecord facts{&record, {}, localDay(record.raisedAt), localDay(record.createdAt)};
+    const QString prefix = QStringLiteral("site-report:");
+    for (const QString &tag : record.tags) {
+        if (tag.startsWith(prefix)) {
+            facts.linkedVisits.append(tag.mid(prefix.size()));
+        }
+    }
+    return facts;
+}
+
+// A visit's link tag keeps the photo, another visit's drops it, a photo snapshot decides by id, and
+// otherwise the day and creation times do.
+bool photoOfVisit(const PhotoRecord &photo, const PhotoVisit &visit) {
+    const ProjectActionItem &record = *photo.record;
+    if (photo.linkedVisits.contains(visit.visit->id)) {
+        return true;
+    }
+    if (!photo.linkedVisits.isEmpty()) {
+        return false;
+    }
+    if (visit.snapshot) {
+        return visit.snapshot->contains(record.id);
+    }
+    return (photo.raisedDay == visit.day || photo.createdDay == visit.day) &&
+           record.createdAt <= visit.visit->createdAt &&
+           (!visit.earlierVisitCreated || record.createdAt > *visit.earlierVisitCreated);
+}
+
+// The photo count of each visit by the rule above, over photos grouped once: by the visits their
+// tags link, by record id, and by the local days of the rest.
+class PhotoCounter {
+public:
+    explicit PhotoCounter(const QList<PhotoRecord> &photos) : m_photos(photos) {
+        for (qsizetype i = 0; i < m_photos.size(); ++i) {
+            const PhotoRecord &photo = m_photos.at(i);
+            if (!photo.linkedVisits.isEmpty()) {
+                for (const QString &id : QSet<QString>(photo.linkedVisits.cbegin(), photo.linkedVisits.cend())) {
+                    ++m_linked[id];
+                }
+                continue;
+            }
+            ++m_unlinkedById[photo.record->id];
+            m_unlinkedByDay[photo.raisedDay].append(i);
+            if (photo.createdDay != photo.raisedDay) {
+                m_unlinkedByDay[photo.createdDay].append(i);
+            }
+        }
+    }
+
+    qsizetype count(const PhotoVisit &visit) const {
+        qsizetype count = m_linked.value(visit.visit->id);
+        if (visit.snapshot) {
+            for (const QString &id : *visit.snapshot) {
+                count += m_unlinkedById.value(id);
+            }
+            return count;
+        }
+        for (const qsizetype i : m_unlinkedByDay.value(visit.day)) {
+            count += photoOfVisit(m_photos.at(i), visit) ? 1 : 0;
+        }
+        return count;
+    }
+
+private:
+    const QList<PhotoRecord> &m_photos;
+    QHash<QString, qsizetype> m_linked;
+    QHash<QString, qsizetype> m_unlinkedById;
+    QHash<QDate, QList<qsizetype>> m_unlinkedByDay;
+};
+
+} // namespace
+
 QList<DesktopPhotoLogEntry> photoEntriesForVisit(const ProjectActionItem &visit,
                                                  const QList<DesktopPhotoLogEntry> &entries,
                                                  const QList<ProjectActionItem> &records) {
-    const QString tag = linkTag(visit);
-    const std::optional<QSet<QString>> snapshot = photoSnapshotIds(visit);
-    const QDate visitDay = localDay(visit.raisedAt);
-    // Visits of the same day created before this one take the photos taken before it was started.
-    std::optional<Instant> earlierVisitCreated;
-    for (const ProjectActionItem &record : records) {
-        if (record.id != visit.id && isSiteReport(record) && localDay(record.raisedAt) == visitDay &&
-            record.createdAt < visit.createdAt) {
-            earlierVisitCreated = std::max(earlierVisitCreated.value_or(record.createdAt), record.createdAt);
-        }
-    }
+    const PhotoVisit facts = photoVisit(visit, siteReportDays(records));
     QList<DesktopPhotoLogEntry> kept;
     for (const DesktopPhotoLogEntry &entry : entries) {
-        const ProjectActionItem &record = entry.record;
-        bool keep = false;
-        if (record.tags.contains(tag)) {
-            keep = true;
-        } else if (std::any_of(record.tags.cbegin(), record.tags.cend(),
-                               [](const QString &each) { return each.startsWith(QStringLiteral("site-report:")); })) {
-            keep = false;
-        } else if (snapshot) {
-            keep = snapshot->contains(record.id);
-        } else {
-            keep = (localDay(record.raisedAt) == visitDay || localDay(record.createdAt) == visitDay) &&
-                   record.createdAt <= visit.createdAt &&
-                   (!earlierVisitCreated || record.createdAt > *earlierVisitCreated);
-        }
-        if (keep) {
+        if (photoOfVisit(photoRecord(entry.record), facts)) {
             kept.append(entry);
         }
     }
@@ -210,13 +302,49 @@ bool carriedTo(const ProjectActionItem &record, const ProjectActionItem &visit, 
     return carriedToVisit(record, visit, tag, visitDay) && carriedCandidate(record);
 }
 
-// The count over records that all pass carriedCandidate.
-qsizetype carriedCountAmongCandidates(const QList<ProjectActionItem> &candidates, const ProjectActionItem &visit) {
-    const QString tag = linkTag(visit);
-    const QDate visitDay = localDay(visit.raisedAt);
-    return std::count_if(candidates.cbegin(), candidates.cend(),
-                         [&](const ProjectActionItem &record) { return carriedToVisit(record, visit, tag, visitDay); });
-}
+// A carried-forward candidate with its local raised day, worked out once for every visit.
+struct CarriedCandidate {
+    const ProjectActionItem *record;
+    QDate raisedDay;
+};
+
+// The carried-forward count of each visit over the candidates, without testing every candidate
+// for every visit: the candidates raised on or before the visit's day, less those that are the visit's
+// own (its id, or its link tag).
+class CarriedCounter {
+public:
+    explicit CarriedCounter(const QList<CarriedCandidate> &candidates) {
+        for (const CarriedCandidate &candidate : candidates) {
+            m_days.append(candidate.raisedDay);
+            m_byId[candidate.record->id].append(candidate);
+            for (const QString &tag : candidate.record->tags) {
+                m_byTag[tag].append(candidate);
+            }
+        }
+        std::sort(m_days.begin(), m_days.end());
+    }
+
+    qsizetype count(const ProjectActionItem &visit) const {
+        const QDate visitDay = localDay(visit.raisedAt);
+        const QString tag = linkTag(visit);
+        qsizetype count = std::upper_bound(m_days.cbegin(), m_days.cend(), visitDay) - m_days.cbegin();
+        QSet<const ProjectActionItem *> own;
+        for (const QList<CarriedCandidate> &list : {m_byId.value(visit.id), m_byTag.value(tag)}) {
+            for (const CarriedCandidate &candidate : list) {
+                if (candidate.raisedDay <= visitDay && !own.contains(candidate.record)) {
+                    own.insert(candidate.record);
+                    --count;
+                }
+            }
+        }
+        return count;
+    }
+
+private:
+    QList<QDate> m_days;
+    QHash<QString, QList<CarriedCandidate>> m_byId;
+    QHash<QString, QList<CarriedCandidate>> m_byTag;
+};
 
 } // namespace
 
@@ -279,55 +407,82 @@ std::optional<ProjectActionItem> programmeSnapshotSource(const ProjectActionItem
     return programmeSnapshotSourceFor(records, localTime(visit.raisedAt), visit.id, weekNumber(visit));
 }
 
-std::optional<ProjectActionItem> programmeSnapshotSourceFor(const QList<ProjectActionItem> &records,
-                                                            const QDateTime &visitTime, const QString &visitId,
-                                                            std::optional<int> week) {
-    // Pointers into `records`: the records are large to move while sorting.
-    struct Candidate {
-        const ProjectActionItem *record;
-        QCborMap snapshot;
-    };
-    QList<Candidate> candidates;
-    for (const ProjectActionItem &record : records) {
-        if (!record.tags.contains(QStringLiteral("programme-update"))) {
+namespace {
+
+// A programme update holding a snapshot; pointers into the records, which are large to move.
+struct SnapshotCandidate {
+    const ProjectActionItem *record;
+    QCborMap snapshot;
+};
+
+// The candidates among `records`, newest first.
+QList<SnapshotCandidate> snapshotCandidates(const QList<const ProjectActionItem *> &records) {
+    QList<SnapshotCandidate> candidates;
+    for (const ProjectActionItem *record : records) {
+        if (!record->tags.contains(QStringLiteral("programme-update"))) {
             continue;
         }
-        if (std::optional<QCborMap> snapshot = latestProgrammeSnapshot(record)) {
-            candidates.append(Candidate{&record, *snapshot});
+        if (std::optional<QCborMap> snapshot = latestProgrammeSnapshot(*record)) {
+            candidates.append(SnapshotCandidate{record, *snapshot});
         }
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.record->createdAt > b.record->createdAt; });
+    std::stable_sort(candidates.begin(), candidates.end(), [](const SnapshotCandidate &a, const SnapshotCandidate &b) {
+        return a.record->createdAt > b.record->createdAt;
+    });
+    return candidates;
+}
+
+const ProjectActionItem *snapshotSourceAmong(const QList<SnapshotCandidate> &candidates, const QDateTime &visitTime,
+                                             const QString &visitId, std::optional<int> week) {
     if (!visitId.isEmpty()) {
         const QString tag = QStringLiteral("site-report:") + visitId;
-        for (const Candidate &candidate : candidates) {
+        for (const SnapshotCandidate &candidate : candidates) {
             if (candidate.record->tags.contains(tag) || snapshotSiteReportId(candidate.snapshot) == visitId) {
-                return *candidate.record;
+                return candidate.record;
             }
         }
     }
     if (week) {
-        for (const Candidate &candidate : candidates) {
+        for (const SnapshotCandidate &candidate : candidates) {
             if (snapshotWeekNumber(candidate.snapshot) == week) {
-                return *candidate.record;
+                return candidate.record;
             }
         }
-        return std::nullopt;
+        return nullptr;
     }
     const QDate day = visitTime.date();
-    for (const Candidate &candidate : candidates) {
+    for (const SnapshotCandidate &candidate : candidates) {
         const QDateTime date = snapshotVisitDate(candidate.snapshot).value_or(localTime(candidate.record->raisedAt));
         if (date.date() == day) {
-            return *candidate.record;
+            return candidate.record;
         }
     }
-    for (const Candidate &candidate : candidates) {
+    for (const SnapshotCandidate &candidate : candidates) {
         const QDateTime date = snapshotVisitDate(candidate.snapshot).value_or(localTime(candidate.record->createdAt));
         if (date <= endOfDay(day)) {
-            return *candidate.record;
+            return candidate.record;
         }
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+QList<const ProjectActionItem *> pointersTo(const QList<ProjectActionItem> &records) {
+    QList<const ProjectActionItem *> pointers;
+    pointers.reserve(records.size());
+    for (const ProjectActionItem &record : records) {
+        pointers.append(&record);
+    }
+    return pointers;
+}
+
+} // namespace
+
+std::optional<ProjectActionItem> programmeSnapshotSourceFor(const QList<ProjectActionItem> &records,
+                                                            const QDateTime &visitTime, const QString &visitId,
+                                                            std::optional<int> week) {
+    const ProjectActionItem *source =
+        snapshotSourceAmong(snapshotCandidates(pointersTo(records)), visitTime, visitId, week);
+    return source ? std::optional<ProjectActionItem>(*source) : std::nullopt;
 }
 
 QList<ProgrammeTask> programmeTasksFromSnapshot(const Project &project,
@@ -417,55 +572,103 @@ bool listedBefore(const ProjectActionItem &a, const ProjectActionItem &b) {
 QList<HistoryRow> historyRows(const QString &projectId, const QList<ProjectActionItem> &records) {
     // Each rule below is given only the records its visit-independent tests let through, worked out
     // once: the same answers as over all the records, without testing every record for every visit.
-    QList<ProjectActionItem> projectRecords;
-    QList<ProjectActionItem> siteReports;
-    QList<ProjectActionItem> programmeUpdates;
-    QList<ProjectActionItem> carriedPool;
-    QHash<QString, QList<ProjectActionItem>> taggedWith;
+    // The lists hold pointers into `records`: copying thousands of records costs more than the rules.
+    QList<const ProjectActionItem *> siteReports;
+    QList<const ProjectActionItem *> programmeUpdates;
+    QList<CarriedCandidate> carried;
+    QHash<QString, QList<const ProjectActionItem *>> taggedWith;
+    bool allOfProject = true;
     const QString prefix = QStringLiteral("site-report:");
     for (const ProjectActionItem &record : records) {
         if (record.projectId != projectId) {
+            allOfProject = false;
             continue;
         }
-        projectRecords.append(record);
         const bool siteReport = isSiteReport(record);
         if (siteReport) {
-            siteReports.append(record);
+            siteReports.append(&record);
         }
-        if (record.tags.contains(QStringLiteral("programme-update")) && hasProgrammeSnapshot(record)) {
-            programmeUpdates.append(record);
+        if (record.tags.contains(QStringLiteral("programme-update"))) {
+            programmeUpdates.append(&record);
         }
         if (!siteReport && carriedCandidate(record)) {
-            carriedPool.append(record);
+            carried.append({&record, localDay(record.raisedAt)});
         }
         for (const QString &tag : record.tags) {
             if (tag.startsWith(prefix)) {
-                taggedWith[tag.mid(prefix.size())].append(record);
+                QList<const ProjectActionItem *> &linked = taggedWith[tag.mid(prefix.size())];
+                if (!linked.contains(&record)) {
+                    linked.append(&record);
+                }
             }
         }
     }
-    QList<ProjectActionItem> listed;
-    for (const ProjectActionItem &record : std::as_const(siteReports)) {
-        const QList<ProjectActionItem> linking = taggedWith.value(record.id);
+    // The listed visits with their week numbers, read once rather than at every comparison.
+    struct Listed {
+        const ProjectActionItem *visit;
+        std::optional<int> week;
+    };
+    QList<Listed> listed;
+    for (const ProjectActionItem *record : std::as_const(siteReports)) {
+        const QList<const ProjectActionItem *> linking = taggedWith.value(record->id);
         const bool linkedByOther =
             std::any_of(linking.cbegin(), linking.cend(),
-                        [&record](const ProjectActionItem &other) { return other.id != record.id; });
-        if (hasProgrammeSnapshot(record) || linkedByOther) {
-            listed.append(record);
+                        [record](const ProjectActionItem *other) { return other->id != record->id; });
+        if (hasProgrammeSnapshot(*record) || linkedByOther) {
+            listed.append({record, weekNumber(*record)});
         }
     }
-    std::stable_sort(listed.begin(), listed.end(), listedBefore);
-    const QList<DesktopPhotoLogEntry> entries = desktopphotolog::entries(projectRecords);
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
+        if (a.week && b.week && *a.week != *b.week) {
+            return *a.week > *b.week;
+        }
+        if (a.week.has_value() != b.week.has_value()) {
+            return a.week.has_value();
+        }
+        if (a.visit->raisedAt != b.visit->raisedAt) {
+            return a.visit->raisedAt > b.visit->raisedAt;
+        }
+        return a.visit->createdAt > b.visit->createdAt;
+    });
+
+    QList<ProjectActionItem> projectRecords;
+    if (!allOfProject) {
+        for (const ProjectActionItem &record : records) {
+            if (record.projectId == projectId) {
+                projectRecords.append(record);
+            }
+        }
+    }
+    const QList<DesktopPhotoLogEntry> entries = desktopphotolog::entries(allOfProject ? records : projectRecords);
+    QList<PhotoRecord> photos;
+    photos.reserve(entries.size());
+    for (const DesktopPhotoLogEntry &entry : entries) {
+        photos.append(photoRecord(entry.record));
+    }
+    QList<std::pair<const ProjectActionItem *, QDate>> reportDays;
+    for (const ProjectActionItem *report : std::as_const(siteReports)) {
+        reportDays.append({report, localDay(report->raisedAt)});
+    }
+    const QList<SnapshotCandidate> snapshots = snapshotCandidates(programmeUpdates);
+    const PhotoCounter photoCounter(photos);
+    const CarriedCounter carriedCounter(carried);
+
     QList<HistoryRow> rows;
     rows.reserve(listed.size());
-    for (const ProjectActionItem &visit : std::as_const(listed)) {
+    for (const Listed &entry : std::as_const(listed)) {
+        const ProjectActionItem &visit = *entry.visit;
         HistoryRow row;
         row.visit = visit;
         row.title = historyTitle(visit);
-        row.hasSnapshotSource = programmeSnapshotSource(visit, programmeUpdates).has_value();
-        row.notes = visitItems(taggedWith.value(visit.id), visit).size();
-        row.photos = photoEntriesForVisit(visit, entries, siteReports).size();
-        row.carried = carriedCountAmongCandidates(carriedPool, visit);
+        row.hasSnapshotSource = hasProgrammeSnapshot(visit) ||
+                                snapshotSourceAmong(snapshots, localTime(visit.raisedAt), visit.id, entry.week);
+        const QString tag = linkTag(visit);
+        const QList<const ProjectActionItem *> linked = taggedWith.value(visit.id);
+        row.notes = std::count_if(linked.cbegin(), linked.cend(), [&tag](const ProjectActionItem *record) {
+            return record->tags.contains(tag) && !isAutomaticProgrammeHistory(*record);
+        });
+        row.photos = photoCounter.count(photoVisit(visit, reportDays));
+        row.carried = carriedCounter.count(visit);
         rows.append(row);
     }
     return rows;
