@@ -166,10 +166,12 @@ struct PhotoRecord {
     QStringList linkedVisits;
     QDate raisedDay;
     QDate createdDay;
+    // The photo log's entries it stands for: one per photo.
+    qsizetype photos = 1;
 };
 
-PhotoRecord photoRecord(const ProjectActionItem &record) {
-    PhotoRecord facts{&record, {}, localDay(record.raisedAt), localDay(record.createdAt)};
+PhotoRecord photoRecord(const ProjectActionItem &record, qsizetype photos = 1) {
+    PhotoRecord facts{&record, {}, localDay(record.raisedAt), localDay(record.createdAt), photos};
     const QString prefix = QStringLiteral("site-report:");
     for (const QString &tag : record.tags) {
         if (tag.startsWith(prefix)) {
@@ -206,11 +208,11 @@ public:
             const PhotoRecord &photo = m_photos.at(i);
             if (!photo.linkedVisits.isEmpty()) {
                 for (const QString &id : QSet<QString>(photo.linkedVisits.cbegin(), photo.linkedVisits.cend())) {
-                    ++m_linked[id];
+                    m_linked[id] += photo.photos;
                 }
                 continue;
             }
-            ++m_unlinkedById[photo.record->id];
+            m_unlinkedById[photo.record->id] += photo.photos;
             m_unlinkedByDay[photo.raisedDay].append(i);
             if (photo.createdDay != photo.raisedDay) {
                 m_unlinkedByDay[photo.createdDay].append(i);
@@ -227,7 +229,7 @@ public:
             return count;
         }
         for (const qsizetype i : m_unlinkedByDay.value(visit.day)) {
-            count += photoOfVisit(m_photos.at(i), visit) ? 1 : 0;
+            count += photoOfVisit(m_photos.at(i), visit) ? m_photos.at(i).photos : 0;
         }
         return count;
     }
@@ -577,11 +579,9 @@ QList<HistoryRow> historyRows(const QString &projectId, const QList<ProjectActio
     QList<const ProjectActionItem *> programmeUpdates;
     QList<CarriedCandidate> carried;
     QHash<QString, QList<const ProjectActionItem *>> taggedWith;
-    bool allOfProject = true;
     const QString prefix = QStringLiteral("site-report:");
     for (const ProjectActionItem &record : records) {
         if (record.projectId != projectId) {
-            allOfProject = false;
             continue;
         }
         const bool siteReport = isSiteReport(record);
@@ -631,19 +631,13 @@ QList<HistoryRow> historyRows(const QString &projectId, const QList<ProjectActio
         return a.visit->createdAt > b.visit->createdAt;
     });
 
-    QList<ProjectActionItem> projectRecords;
-    if (!allOfProject) {
-        for (const ProjectActionItem &record : records) {
-            if (record.projectId == projectId) {
-                projectRecords.append(record);
-            }
-        }
-    }
-    const QList<DesktopPhotoLogEntry> entries = desktopphotolog::entries(allOfProject ? records : projectRecords);
+    // The photo log's entries are one per photo of each photo-log record; counting needs each
+    // record once, weighed by its photos.
     QList<PhotoRecord> photos;
-    photos.reserve(entries.size());
-    for (const DesktopPhotoLogEntry &entry : entries) {
-        photos.append(photoRecord(entry.record));
+    for (const ProjectActionItem &record : records) {
+        if (record.projectId == projectId && !record.photoUrls.isEmpty() && desktopphotolog::isPhotoLogRecord(record)) {
+            photos.append(photoRecord(record, record.photoUrls.size()));
+        }
     }
     QList<std::pair<const ProjectActionItem *, QDate>> reportDays;
     for (const ProjectActionItem *report : std::as_const(siteReports)) {
