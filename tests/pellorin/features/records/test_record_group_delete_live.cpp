@@ -1,6 +1,7 @@
 // A report's records deleted together against the test backend: every record goes in one step, a
 // failure part-way (a record already gone, or another project's) deletes nothing, and a caller
-// without the right to edit the project's records changes nothing.
+// without the right to edit the project's records changes nothing. A single record's delete (a site
+// visit report's) refused by the database says so instead of passing for done.
 
 #include "async/wait_for.h"
 #include "backend/errors.h"
@@ -36,7 +37,7 @@ class TestRecordGroupDeleteLive : public QObject {
     BackendHttp b;
     QTemporaryDir dir;
     QByteArray admin, viewer, outsider;
-    QString editorEmail, workspaceId, projectId, otherProjectId;
+    QString editorEmail, viewerEmail, outsiderEmail, workspaceId, projectId, otherProjectId;
     int made = 0;
 
     QString newProject(const QString &name) {
@@ -116,12 +117,13 @@ private Q_SLOTS:
         editorEmail = uniqueEmail("rgd.editor");
         const QString editorId = b.join(adminId, workspaceId, editorEmail, "Eve Editor", "user").second;
         QString viewerId;
-        std::tie(viewer, viewerId) = b.join(adminId, workspaceId, uniqueEmail("rgd.viewer"), "Vi Viewer", "user");
+        viewerEmail = uniqueEmail("rgd.viewer");
+        std::tie(viewer, viewerId) = b.join(adminId, workspaceId, viewerEmail, "Vi Viewer", "user");
         QVERIFY(!editorId.isEmpty() && !viewer.isEmpty());
         assign(editorId, true);
         assign(viewerId, false);
-        outsider =
-            b.signUp(uniqueEmail("rgd.outsider"), {{"full_name", "Oli Out"}, {"business_name", "Elsewhere"}}).first;
+        outsiderEmail = uniqueEmail("rgd.outsider");
+        outsider = b.signUp(outsiderEmail, {{"full_name", "Oli Out"}, {"business_name", "Elsewhere"}}).first;
         QVERIFY(!outsider.isEmpty());
     }
     void cleanupTestCase() { detail::resetAppPlatform({}); }
@@ -186,6 +188,35 @@ private Q_SLOTS:
                                     who == "viewer" ? viewer : outsider);
         QCOMPARE(refused.code(), QStringLiteral("42501"));
         QCOMPARE(storedIds(items), idsOf(items));
+    }
+
+    void aSingleDeleteRefusedByTheDatabaseSaysSo_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a member who may edit the records") << "editor"
+                                                           << "ok" << false;
+        QTest::newRow("a member who may only view the project")
+            << "viewer"
+            << "You do not have permission to delete this record." << true;
+        // Another company's member cannot see the record either: for them it is gone already.
+        QTest::newRow("another company's member") << "outsider"
+                                                  << "ok" << true;
+        QTest::newRow("a record already gone") << "gone"
+                                               << "ok" << false;
+    }
+    void aSingleDeleteRefusedByTheDatabaseSaysSo() {
+        QFETCH(QString, who);
+        QFETCH(QString, outcome);
+        QFETCH(bool, kept);
+        const ProjectActionItem visit = report(projectId, 1).first();
+        if (who == "gone") {
+            b.send("DELETE", "/rest/v1/project_action_items?id=eq." + visit.id, QJsonValue::Undefined, b.serviceKey);
+        }
+        const QString email = who == "viewer" ? viewerEmail : who == "outsider" ? outsiderEmail : editorEmail;
+        auto client = liveClient(email);
+        QCOMPARE(groupDeleteOutcome(repositoryOf(*client)->deleteForProject(visit.id, projectId)), outcome);
+        QCOMPARE(storedIds({visit}), kept ? QStringList{visit.id} : QStringList());
     }
 };
 

@@ -909,8 +909,19 @@ QCoro::Task<> ProjectActionItemsRepository::deleteMatching(QString id, std::opti
     if (projectId) {
         match.eq(QStringLiteral("project_id"), *projectId);
     }
-    auto removing = m_remote->remove(tableName(), match, std::nullopt);
-    co_await withinLimit(std::move(removing), writeLimit, "Deleting the record timed out.");
+    auto removing = m_remote->remove(tableName(), match, QStringLiteral("id"));
+    const QJsonArray removed = co_await withinLimit(std::move(removing), writeLimit, "Deleting the record timed out.");
+    if (removed.isEmpty()) {
+        // The database deletes only what the member may delete and says nothing of the rest: a record
+        // still there after a delete that removed nothing was refused, not deleted.
+        ActionRowMatch stored = match;
+        stored.columns = QStringLiteral("id");
+        auto reading = m_remote->select(tableName(), stored);
+        const QJsonArray still = co_await withinLimit(std::move(reading), readLimit, "Deleting the record timed out.");
+        if (!still.isEmpty()) {
+            throw AppError(QStringLiteral("You do not have permission to delete this record."));
+        }
+    }
     const QStringList dropped{id};
     co_await m_queue->dropWritesForRecords(dropped);
     recordsChanged();
