@@ -96,6 +96,9 @@
 #include "features/reports/presentation/weather_report_sheet.h"
 #include "features/records/domain/record_sections.h"
 #include "features/records/presentation/action_edit_dialog.h"
+#include "features/reports/domain/site_visit_selection.h"
+#include "features/reports/presentation/site_visit_history.h"
+#include "features/reports/presentation/visit_report_pack_builder.h"
 #include "features/records/presentation/client_review_page.h"
 #include "features/commercial/presentation/commercial_client_review_page.h"
 #include "features/records/presentation/project_actions_page.h"
@@ -679,6 +682,57 @@ QWidget *layoutStatementReviewPage() {
 // names, large and negative figures, risks) and the same period closed a month earlier.
 // 60 issued PDFs of project p1 over a fortnight, of five types with long titles and references,
 // kept on this computer: revisions, supersessions, periods, fingerprints and both copy states.
+// A project's thirty site visits, each with its notes, photos and an open action carried forward,
+// with a long title and an "&", as the site visit history and the visit pack show them.
+QList<ProjectActionItem> siteVisitSampleRecords() {
+    QList<ProjectActionItem> records;
+    const QString photo = testing::imageDataUrl(testing::pictureBytes(QSize(8, 8), QColor(0xFFCBD5E1)));
+    for (int i = 0; i < 30; ++i) {
+        const Instant at = Instant::fromDateTime(QDateTime(QDate(2026, 1, 5).addDays(7 * i), QTime(10, 0), Qt::UTC));
+        ProjectActionItem visit;
+        visit.id = QStringLiteral("layout-visit-%1").arg(i);
+        visit.projectId = QStringLiteral("p1");
+        visit.category = QStringLiteral("Site meeting report");
+        visit.tags = {QStringLiteral("site-report")};
+        visit.title =
+            QStringLiteral("Week %1 - Progress meeting & walkround with the client's project manager").arg(i + 1);
+        visit.raisedAt = visit.createdAt = at;
+        records << visit;
+        for (int n = 0; n < 3; ++n) {
+            ProjectActionItem note;
+            note.id = QStringLiteral("layout-visit-%1-note-%2").arg(i).arg(n);
+            note.projectId = visit.projectId;
+            note.category = n == 0 ? QStringLiteral("Photo evidence") : QStringLiteral("Site note");
+            note.title = QStringLiteral("Scaffold adaption at the east elevation");
+            note.tags = {sitevisits::linkTag(visit)};
+            if (n == 0) {
+                note.photoUrls = {photo, photo};
+            }
+            note.raisedAt = note.createdAt = Instant::fromUtcMicroseconds(at.utcMicroseconds() - (n + 1) * 60000000LL);
+            records << note;
+        }
+        ProjectActionItem action;
+        action.id = QStringLiteral("layout-visit-%1-action").arg(i);
+        action.projectId = visit.projectId;
+        action.category = QStringLiteral("Action");
+        action.status = QStringLiteral("Open");
+        action.title = QStringLiteral("Confirm the fire stopping & sealing details");
+        action.raisedAt = action.createdAt = Instant::fromUtcMicroseconds(at.utcMicroseconds() - 86400000000LL);
+        records << action;
+    }
+    return records;
+}
+
+void installSiteVisitSample(Sample &sample) {
+    sample.recordsInPlace = true;
+    const QList<ProjectActionItem> records = siteVisitSampleRecords();
+    sample.container.overrideFamily(
+        projectActionItemsProvider,
+        state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
+            [records](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> { co_return records; },
+            state::Lifetime::AutoDispose));
+}
+
 void installIssueLogSample(Sample &sample) {
     const QStringList types{"Progress Report", "Programme", "Potential Event Record", "Weather and Rainfall Report",
                             "Client Issue Register"};
@@ -1099,6 +1153,15 @@ QMap<QString, PageState> extraStates() {
                    {},
                    [](QWidget *page, Sample &) { chooseFirst(page); }});
     states.insert("ProjectReportsPage: operations", {"ProjectReportsPage", {{"id", "p1"}}, {}, {}});
+    states.insert("ProjectReportsPage: thirty site visits",
+                  {"ProjectReportsPage",
+                   {{"id", "p1"}},
+                   [](Sample &sample) { installSiteVisitSample(sample); },
+                   {},
+                   [](QWidget *page) {
+                       return !anyVisible<PellorinSpinner>(page) &&
+                              page->findChildren<SiteVisitHistoryRow *>().size() == 30;
+                   }});
     states.insert("ProjectReportsPage: commercial registers",
                   {"ProjectReportsPage", {{"id", "p1"}, {"section", "commercial"}}, {}, {}});
     states.insert("ProjectReportsPage: commercial issue log", {"ProjectReportsPage",
@@ -1530,6 +1593,11 @@ QMap<QString, DialogCase> dialogCases() {
             state.handoverDocuments << document;
             return new DefectsWorkflowDialog(window, QStringLiteral("p1"), state, 2, DefectsWorkflowServices{});
         }});
+    cases.insert("Visit report pack", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     const QList<ProjectActionItem> records = siteVisitSampleRecords();
+                     return new VisitReportPackBuilder(window, VisitPackServices{}, sample.projects.first(),
+                                                       records.first(), records, true);
+                 }});
     cases.insert("Upload project document", {[](QWidget *window, Sample &) -> QDialog * {
                      return new ReportHandoverUploadDialog(window, ReportHandoverPickers{});
                  }});
