@@ -364,6 +364,16 @@ QWidget *ProjectReportsPage::tabBody(const Project &project) {
     connect(m_weatherCard, &ReportSetupCard::triggered, this,
             [this, project] { async::detach(openWeatherReport(project), this, lcReports); });
     operations->addWidget(lightPanel(m_weatherCard));
+    m_closeOutCard = new ReportSetupCard(ReportSetupCard::Setup{
+        QStringLiteral("insights"), QColor(namedColour::teal), QStringLiteral("Create a Project Close-Out Review"),
+        QStringLiteral("Review project performance and lessons learned, including programme slippage, commercial "
+                       "turnaround, RFI and action close-out, delay causes and practical improvements for the next "
+                       "project."),
+        QStringLiteral("Create Close-Out Review"), QStringLiteral("Analysing project...")});
+    m_closeOutCard->setObjectName(QStringLiteral("closeOutReviewCard"));
+    connect(m_closeOutCard, &ReportSetupCard::triggered, this,
+            [this, project] { async::detach(openLessonsLearnedReport(project), this, lcReports); });
+    operations->addWidget(lightPanel(m_closeOutCard));
     operations->addWidget(visitHistoryPanel(project));
     operations->addWidget(lightNotice(
         QStringLiteral("info"), QString(),
@@ -458,6 +468,9 @@ void ProjectReportsPage::applyFlags() {
     }
     if (m_weatherCard) {
         m_weatherCard->setBusy(m_flags.openingWeatherReport);
+    }
+    if (m_closeOutCard) {
+        m_closeOutCard->setBusy(m_flags.openingLessonsLearned);
     }
     if (m_earlyWarnings) {
         m_earlyWarnings->setBusy(m_flags.reprintingEarlyWarningNotice);

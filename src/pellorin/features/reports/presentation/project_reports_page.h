@@ -83,6 +83,9 @@ public:
     // The openers and reprints the tabs start; each returns when its sheet or preview has closed.
     QCoro::Task<> openProgressReport(Project project, std::optional<QDate> initialReportEndDate = std::nullopt);
     QCoro::Task<> openWeatherReport(Project project);
+    // The Project Close-Out Review: gathered, built, previewed and logged. Leaving the page does
+    // not stop it once started; only the log's reload and the flag are then skipped.
+    QCoro::Task<> openLessonsLearnedReport(Project project);
     QCoro::Task<> reprintEarlyWarningNotice(Project project, ProjectActionItem record);
     QCoro::Task<> reprintFormalSubmission(Project project, ProjectFormalSubmissionRecord submission);
     // Reopens exactly the PDF a log entry records: its verified copy, or, for an entry without a
@@ -152,6 +155,7 @@ private:
     QPointer<QWidget> m_commercial;
     QPointer<ReportSetupCard> m_progressCard;
     QPointer<ReportSetupCard> m_weatherCard;
+    QPointer<ReportSetupCard> m_closeOutCard;
     QPointer<EarlyWarningNoticeLog> m_earlyWarnings;
     QPointer<FormalSubmissionReportLog> m_submissionsLog;
     QPointer<PdfIssueLog> m_issueLog;
