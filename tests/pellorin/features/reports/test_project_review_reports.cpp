@@ -20,6 +20,7 @@
 #include "reports_test_types.h"
 #include "test_registry.h"
 
+#include <QCheckBox>
 #include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,6 +95,17 @@ struct ReviewCalls {
     std::optional<QString> labourFailure;
     std::optional<QString> buildFailure;
     int logReads = 0;
+    ProjectContractSettings settings;
+    QList<EvidenceReviewInputs> reviews;
+    std::optional<AdjudicationReportOptions> chosen = AdjudicationReportOptions{{QStringLiteral("weatherRecord")}};
+    bool realSheet = false; // the app's own options sheet
+    bool flagWhileReviewing = true;
+    QList<EvidenceReportInputs> evidenceBuilds;
+    QList<ProjectActionItem> records;
+    QList<ProjectWeatherDay> weatherDays;
+    QList<ReportExportLogEntry> logEntries;
+    std::optional<QString> workflow;
+    bool evidenceBuilder = true;
 };
 
 QCoro::Task<std::optional<QString>> gatedProgramme(std::shared_ptr<ReviewCalls> calls) {
@@ -127,7 +139,24 @@ QCoro::Task<ProjectLabourModel> labourRead(std::shared_ptr<ReviewCalls> calls) {
     if (calls->labourFailure) {
         throw AppError(*calls->labourFailure);
     }
-    co_return calls->labourModel;
+    co_return ProjectLabourModel(calls->labourModel);
+}
+
+QCoro::Task<std::optional<AdjudicationReportOptions>> evidenceReviewed(std::shared_ptr<ReviewCalls> calls,
+                                                                       QWidget *context, EvidenceReviewInputs inputs) {
+    calls->reviews << inputs;
+    const auto *page = qobject_cast<const ProjectReportsPage *>(context);
+    calls->flagWhileReviewing = page && page->busyFlags().openingAdjudicationReport;
+    co_return std::optional<AdjudicationReportOptions>(calls->chosen);
+}
+
+QCoro::Task<QByteArray> evidenceBuilt(std::shared_ptr<ReviewCalls> calls, EvidenceReportInputs inputs) {
+    calls->steps << QStringLiteral("build");
+    if (calls->buildFailure) {
+        throw AppError(*calls->buildFailure);
+    }
+    calls->evidenceBuilds << inputs;
+    co_return QByteArray("%PDF-evidence");
 }
 
 ProjectReportSources reviewSources(std::shared_ptr<ReviewCalls> calls) {
@@ -161,19 +190,31 @@ ProjectReportSources reviewSources(std::shared_ptr<ReviewCalls> calls) {
     sources.loadCommercialStatementJson = [calls](QString) {
         return reviewAnswer<std::optional<QString>>(calls->commercialState);
     };
-    sources.weatherDays = [](QString) { return reviewAnswer<QList<ProjectWeatherDay>>({}); };
-    sources.records = [](QString) { return reviewAnswer<QList<ProjectActionItem>>({}); };
-    sources.contractSettings = [](QString) { return reviewAnswer<ProjectContractSettings>({}); };
+    sources.weatherDays = [calls](QString) { return reviewAnswer<QList<ProjectWeatherDay>>(calls->weatherDays); };
+    sources.records = [calls](QString) { return reviewAnswer<QList<ProjectActionItem>>(calls->records); };
+    sources.contractSettings = [calls](QString) { return reviewAnswer<ProjectContractSettings>(calls->settings); };
     sources.loadDelayStateJson = [](QString) { return reviewAnswer<std::optional<QString>>(std::nullopt); };
     sources.loadReportExportLog = [calls](QString) {
         ++calls->logReads;
-        return reviewAnswer<QList<ReportExportLogEntry>>({});
+        return reviewAnswer<QList<ReportExportLogEntry>>(calls->logEntries);
     };
-    sources.loadDefectsWorkflowJson = [](QString) { return reviewAnswer<std::optional<QString>>(std::nullopt); };
+    sources.loadDefectsWorkflowJson = [calls](QString) {
+        return reviewAnswer<std::optional<QString>>(calls->workflow);
+    };
     sources.loadProjectLabourModel = [calls](QString) { return labourRead(calls); };
     sources.buildCloseOutReview = [calls](LessonsLearnedInputs inputs, ProgrammeTitleDefaults, Project project) {
         return closeOutBuilt(calls, std::move(inputs), std::move(project));
     };
+    if (!calls->realSheet) {
+        sources.reviewEvidenceReport = [calls](QWidget *context, EvidenceReviewInputs inputs) {
+            return evidenceReviewed(calls, context, std::move(inputs));
+        };
+    }
+    if (calls->evidenceBuilder) {
+        sources.buildEvidenceReport = [calls](EvidenceReportInputs inputs) {
+            return evidenceBuilt(calls, std::move(inputs));
+        };
+    }
     sources.previewPdf = [calls](QByteArray) { return reviewPreviewed(calls); };
     sources.recordPdfReportExport = [calls](PdfReportExport pdf) { return reviewRecorded(calls, std::move(pdf)); };
     return sources;
@@ -185,7 +226,11 @@ struct ReviewHost {
     testing::ComposedHost host;
 
     ProjectReportsPage *open(const QString &section) {
-        host.bind(projectReportSourcesPort, reviewSources(calls));
+        ProjectReportSources sources = reviewSources(calls);
+        if (calls->realSheet) {
+            sources.reviewEvidenceReport = ProjectReportSources::of(host.container()).reviewEvidenceReport;
+        }
+        host.bind(projectReportSourcesPort, sources);
         host.container().overrideFamily(
             projectProvider, state::FutureProviderFamily<Project, QString>(
                                  [](state::Ref &, QString id) -> QCoro::Task<Project> { co_return reviewProject(id); },
@@ -347,6 +392,249 @@ private Q_SLOTS:
         QTRY_COMPARE(reviews.calls->recorded.size(), 1);
         testing::runQueuedWork(10);
         QCOMPARE(reviews.calls->logReads, logReads);
+    }
+
+    // ---- the Project Evidence Report -------------------------------------------------------------
+
+    void theEvidenceReportIsGatheredReviewedBuiltAndLogged() {
+        ReviewHost reviews;
+        ProjectActionItem rfi;
+        rfi.id = QStringLiteral("r-1");
+        rfi.projectId = QStringLiteral("p-1");
+        rfi.category = QStringLiteral("RFI");
+        reviews.calls->records = {rfi};
+        ProjectWeatherDay day;
+        day.id = QStringLiteral("w-1");
+        day.weatherDate = QDateTime(QDate(2026, 2, 2), QTime(0, 0));
+        reviews.calls->weatherDays = {day};
+        ReportExportLogEntry logged;
+        logged.id = QStringLiteral("e-1");
+        reviews.calls->logEntries = {logged};
+        reviews.calls->workflow = reviewDocumentText(
+            {{"handoverDocuments", QJsonArray{QJsonObject{{"fileName", "om-manual.pdf"},
+                                                          {"storagePath", "completion-evidence/p-1/om.pdf"},
+                                                          {"uploadedAt", "2026-06-01T10:00:00Z"}}}}});
+        ProjectReportsPage *page = reviews.open(QStringLiteral("commercial"));
+        QTRY_VERIFY(reviewPageShown(page));
+        PellorinButton *card = reviewCardButton(page, QStringLiteral("evidenceReportCard"));
+        QVERIFY(card);
+        QCOMPARE(writtenText(card), QStringLiteral("Create Project Evidence Report"));
+        const QDateTime before = QDateTime::currentDateTime();
+        card->click();
+        QTRY_COMPARE(reviews.calls->recorded.size(), 1);
+        QTRY_VERIFY(!page->busyFlags().openingAdjudicationReport);
+        const QDateTime after = QDateTime::currentDateTime();
+
+        // The sheet saw what was read, with the flag clear while it was open.
+        QCOMPARE(reviews.calls->reviews.size(), 1);
+        QVERIFY(!reviews.calls->flagWhileReviewing);
+        const EvidenceReviewInputs &review = reviews.calls->reviews.first();
+        QCOMPARE(review.project.clientName, std::optional<QString>(QStringLiteral("Harbour Homes")));
+        QCOMPARE(review.records.size(), 1);
+        QCOMPARE(review.reportExportLog.size(), 1);
+        QCOMPARE(review.delayLogs.size(), 1);
+
+        QCOMPARE(reviews.calls->steps, (QStringList{"build", "preview", "record"}));
+        const EvidenceReportInputs &inputs = reviews.calls->evidenceBuilds.first();
+        QCOMPARE(inputs.records.size(), 1);
+        QCOMPARE(inputs.titleDefaults.companyName, QStringLiteral("Brick & Beam Ltd"));
+        QCOMPARE(inputs.delayLogs.size(), 1);
+        QCOMPARE(inputs.handoverDocuments.size(), 1);
+        QCOMPARE(inputs.options, *reviews.calls->chosen);
+        QCOMPARE(inputs.reportExportLog.size(), 1);
+        QVERIFY(inputs.progressUpdates.isEmpty()); // its read failed
+        QCOMPARE(inputs.project.id, QStringLiteral("p-1"));
+        QCOMPARE(inputs.weatherDays.size(), 1);
+
+        const PdfReportExport &pdf = reviews.calls->recorded.first();
+        QCOMPARE(pdf.bytes, QByteArray("%PDF-evidence"));
+        QCOMPARE(pdf.fileName, QStringLiteral("harbour-view-flats-project-evidence-report.pdf"));
+        QCOMPARE(pdf.reportType, QStringLiteral("Project Evidence Report"));
+        QCOMPARE(pdf.title, QStringLiteral("Project Evidence Report"));
+        QCOMPARE(pdf.issuedTo, std::optional<QString>(QStringLiteral("Harbour Homes")));
+        QCOMPARE(pdf.issuedBy, std::optional<QString>(QStringLiteral("Brick & Beam Ltd")));
+        QCOMPARE(pdf.periodStart, std::optional<QDate>(QDate(2026, 1, 12)));
+        QCOMPARE(pdf.periodEnd, std::optional<QDate>(after.date()));
+        const QString format = QStringLiteral("dd/MM/yyyy HH:mm");
+        QVERIFY2(pdf.reference == QStringLiteral("Project Evidence Report - ") + before.toString(format) ||
+                     pdf.reference == QStringLiteral("Project Evidence Report - ") + after.toString(format),
+                 qPrintable(pdf.reference));
+    }
+
+    void theCommercialDocumentChoosesTheVariations_data() {
+        QTest::addColumn<std::optional<QString>>("document");
+        QTest::addColumn<bool>("documentLogs");
+        QTest::addColumn<bool>("documentSummary");
+        QTest::addColumn<int>("issueLinks");
+        QTest::addColumn<int>("evidence");
+        QTest::newRow("no document") << std::optional<QString>() << false << false << 0 << 0;
+        QTest::newRow("a document without reportable lines")
+            << std::optional<QString>(reviewDocumentText(
+                   {{"variations", QJsonArray{}},
+                    {"financial_issue_log", QJsonArray{QJsonObject{{"link_label", "March review"}}}}}))
+            << false << true << 1 << 0;
+        QTest::newRow("a document with lines")
+            << std::optional<QString>(reviewDocumentText(
+                   {{"variations", QJsonArray{QJsonObject{{"id", 1},
+                                                          {"description", "Extra lintel"},
+                                                          {"status", "Approved"},
+                                                          {"add", "1,200"},
+                                                          {"photo_urls", QJsonArray{"site/lintel.jpg"}}}}}}))
+            << true << true << 0 << 1;
+    }
+    void theCommercialDocumentChoosesTheVariations() {
+        QFETCH(std::optional<QString>, document);
+        QFETCH(bool, documentLogs);
+        QFETCH(bool, documentSummary);
+        QFETCH(int, issueLinks);
+        QFETCH(int, evidence);
+        ReviewHost reviews;
+        reviews.calls->commercialState = document;
+        ProjectReportsPage *page = reviews.open(QStringLiteral("commercial"));
+        QTRY_VERIFY(reviewPageShown(page));
+        reviewCardButton(page, QStringLiteral("evidenceReportCard"))->click();
+        QTRY_COMPARE(reviews.calls->evidenceBuilds.size(), 1);
+        const EvidenceReportInputs &inputs = reviews.calls->evidenceBuilds.first();
+        QCOMPARE(inputs.variationLogs.size(), 1);
+        QCOMPARE(inputs.variationLogs.first().title == QStringLiteral("Register variation"), !documentLogs);
+        QCOMPARE(reviews.calls->reviews.first().variationLogs.first().title, inputs.variationLogs.first().title);
+        QVERIFY(inputs.variationSummary);
+        // The register's summary starts from 1,000; the document's from the project's contract value.
+        QCOMPARE(inputs.variationSummary->startingContractSum == 1000, !documentSummary);
+        QCOMPARE(inputs.commercialIssueLog.size(), issueLinks);
+        QCOMPARE(inputs.variationEvidence.size(), evidence);
+    }
+
+    void thresholdsComeFromTheContractSettings_data() {
+        QTest::addColumn<std::optional<double>>("rainfall");
+        QTest::addColumn<std::optional<double>>("wind");
+        QTest::addColumn<std::optional<double>>("cold");
+        QTest::addColumn<QList<double>>("expected"); // rainfall, wind, cold
+        QTest::newRow("unset") << std::optional<double>() << std::optional<double>() << std::optional<double>()
+                               << QList<double>{3, 23, 3};
+        QTest::newRow("set") << std::optional<double>(5.5) << std::optional<double>(30) << std::optional<double>(-1)
+                             << QList<double>{5.5, 30, -1};
+    }
+    void thresholdsComeFromTheContractSettings() {
+        QFETCH(std::optional<double>, rainfall);
+        QFETCH(std::optional<double>, wind);
+        QFETCH(std::optional<double>, cold);
+        QFETCH(QList<double>, expected);
+        ReviewHost reviews;
+        reviews.calls->settings.inclementWeatherRainfallThresholdMm = rainfall;
+        reviews.calls->settings.windSafetyReviewThresholdMph = wind;
+        reviews.calls->settings.coldWeatherReviewThresholdC = cold;
+        ProjectReportsPage *page = reviews.open(QStringLiteral("commercial"));
+        QTRY_VERIFY(reviewPageShown(page));
+        reviewCardButton(page, QStringLiteral("evidenceReportCard"))->click();
+        QTRY_COMPARE(reviews.calls->evidenceBuilds.size(), 1);
+        const EvidenceReportInputs &inputs = reviews.calls->evidenceBuilds.first();
+        QCOMPARE((QList<double>{inputs.rainfallThresholdMm, inputs.windThresholdMph, inputs.coldThresholdC}), expected);
+        const EvidenceReviewInputs &review = reviews.calls->reviews.first();
+        QCOMPARE((QList<double>{review.rainfallThresholdMm, review.windThresholdMph, review.coldThresholdC}), expected);
+    }
+
+    void anEvidenceFailureIsShownAndNothingLogged() {
+        ReviewHost reviews;
+        reviews.calls->buildFailure = QStringLiteral("Fonts missing.");
+        ProjectReportsPage *page = reviews.open(QStringLiteral("commercial"));
+        QTRY_VERIFY(reviewPageShown(page));
+        reviewCardButton(page, QStringLiteral("evidenceReportCard"))->click();
+        QTRY_COMPARE(reviewMessage(page), QStringLiteral("Project Evidence Report could not open. Fonts missing."));
+        QVERIFY(reviews.calls->recorded.isEmpty());
+        QVERIFY(!page->busyFlags().openingAdjudicationReport);
+    }
+
+    void closingTheSheetBuildsNothing() {
+        ReviewHost reviews;
+        reviews.calls->chosen = std::nullopt;
+        ProjectReportsPage *page = reviews.open(QStringLiteral("commercial"));
+        QTRY_VERIFY(reviewPageShown(page));
+        reviewCardButton(page, QStringLiteral("evidenceReportCard"))->click();
+        QTRY_COMPARE(reviews.calls->reviews.size(), 1);
+        testing::runQueuedWork(10);
+        QVERIFY(reviews.calls->steps.isEmpty());
+        QVERIFY(!page->busyFlags().openingAdjudicationReport);
+        QVERIFY(reviewCardButton(page, QStringLiteral("evidenceReportCard"))->isEnabled());
+    }
+
+    void aPageClosedWhileLoadingOpensNoSheet() {
+        ReviewHost reviews;
+        reviews.calls->programmeGate = std::make_shared<ReviewGate>();
+        ProjectReportsPage *page = reviews.open(QStringLiteral("commercial"));
+        QTRY_VERIFY(reviewPageShown(page));
+        reviewCardButton(page, QStringLiteral("evidenceReportCard"))->click();
+        QTRY_VERIFY(page->busyFlags().openingAdjudicationReport);
+        QCOMPARE(writtenText(reviewCardButton(page, QStringLiteral("evidenceReportCard"))),
+                 QStringLiteral("Preparing pack..."));
+        delete page;
+        reviews.calls->programmeGate->release();
+        testing::runQueuedWork(20);
+        QVERIFY(reviews.calls->reviews.isEmpty());
+        QVERIFY(reviews.calls->steps.isEmpty());
+    }
+
+    // The app's own sheet: its close control and "Cancel" log nothing and give the card back.
+    void theRealSheetClosesWithoutBuilding_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("close") << "evidenceSheetClose";
+        QTest::newRow("cancel") << "evidenceSheetCancel";
+    }
+    void theRealSheetClosesWithoutBuilding() {
+        QFETCH(QString, control);
+        ReviewHost reviews;
+        reviews.calls->realSheet = true;
+        ProjectReportsPage *page = reviews.open(QStringLiteral("commercial"));
+        QTRY_VERIFY(reviewPageShown(page));
+        reviewCardButton(page, QStringLiteral("evidenceReportCard"))->click();
+        QWidget *sheet = nullptr;
+        QTRY_VERIFY((sheet = reviews.host.window()->findChild<QWidget *>(QStringLiteral("evidenceReportReviewSheet"))));
+        QTRY_VERIFY(sheet->isVisible());
+        QVERIFY(!page->busyFlags().openingAdjudicationReport);
+        sheet->findChild<PellorinButton *>(control)->click();
+        testing::runQueuedWork(10);
+        QVERIFY(reviews.calls->steps.isEmpty());
+        QVERIFY(reviews.calls->recorded.isEmpty());
+        QVERIFY(!page->busyFlags().openingAdjudicationReport);
+        QVERIFY(reviewCardButton(page, QStringLiteral("evidenceReportCard"))->isEnabled());
+    }
+
+    void theRealSheetsChoiceIsBuilt() {
+        ReviewHost reviews;
+        reviews.calls->realSheet = true;
+        ProjectReportsPage *page = reviews.open(QStringLiteral("commercial"));
+        QTRY_VERIFY(reviewPageShown(page));
+        reviewCardButton(page, QStringLiteral("evidenceReportCard"))->click();
+        QPointer<QWidget> sheet;
+        QTRY_VERIFY((sheet = reviews.host.window()->findChild<QWidget *>(QStringLiteral("evidenceReportReviewSheet"))));
+        QCheckBox *weather = nullptr;
+        for (QCheckBox *each : sheet->findChildren<QCheckBox *>(QStringLiteral("evidenceSectionSwitch"))) {
+            if (each->accessibleName() == QStringLiteral("Weather record")) {
+                weather = each;
+            }
+        }
+        QVERIFY(weather);
+        weather->click();
+        sheet->findChild<PellorinButton *>(QStringLiteral("evidenceSheetCreate"))->click();
+        QTRY_COMPARE(reviews.calls->recorded.size(), 1);
+        QStringList expected = evidencesection::allKeys();
+        expected.removeAll(QStringLiteral("weatherRecord"));
+        QCOMPARE(reviews.calls->evidenceBuilds.first().options.sections, expected);
+        QTRY_VERIFY(!sheet);
+    }
+
+    // Without the report's PDF builder the card says so and reads nothing.
+    void withoutTheBuilderTheCardSaysSo() {
+        ReviewHost reviews;
+        reviews.calls->evidenceBuilder = false;
+        ProjectReportsPage *page = reviews.open(QStringLiteral("commercial"));
+        QTRY_VERIFY(reviewPageShown(page));
+        reviewCardButton(page, QStringLiteral("evidenceReportCard"))->click();
+        QTRY_COMPARE(reviewMessage(page),
+                     QStringLiteral("Project Evidence Report could not open. This is not set up yet."));
+        testing::runQueuedWork(10);
+        QVERIFY(reviews.calls->reviews.isEmpty());
+        QVERIFY(!page->busyFlags().openingAdjudicationReport);
     }
 };
 

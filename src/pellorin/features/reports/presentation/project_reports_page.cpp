@@ -412,6 +412,15 @@ QWidget *ProjectReportsPage::tabBody(const Project &project) {
     connect(m_issueLog, &PdfIssueLog::registerRequested, this,
             [this, project] { async::detach(exportIssueRegister(project), this, lcReports); });
     commercial->addWidget(lightPanel(m_issueLog));
+    m_evidenceCard = new ReportSetupCard(ReportSetupCard::Setup{
+        QStringLiteral("folder"), QColor(namedColour::indigo), QStringLiteral("Create a Project Evidence Report"),
+        QStringLiteral("Create the close-out evidence pack covering the programme, RFIs, actions, variations, project "
+                       "events, weather, site evidence and issued PDFs."),
+        QStringLiteral("Create Project Evidence Report"), QStringLiteral("Preparing pack...")});
+    m_evidenceCard->setObjectName(QStringLiteral("evidenceReportCard"));
+    connect(m_evidenceCard, &ReportSetupCard::triggered, this,
+            [this, project] { async::detach(openAdjudicationReport(project), this, lcReports); });
+    commercial->addWidget(lightPanel(m_evidenceCard));
     PellorinTheme::applyTo(m_commercial, PellorinTheme::light());
     column->addWidget(m_commercial);
     column->addStretch();
@@ -471,6 +480,9 @@ void ProjectReportsPage::applyFlags() {
     }
     if (m_closeOutCard) {
         m_closeOutCard->setBusy(m_flags.openingLessonsLearned);
+    }
+    if (m_evidenceCard) {
+        m_evidenceCard->setBusy(m_flags.openingAdjudicationReport);
     }
     if (m_earlyWarnings) {
         m_earlyWarnings->setBusy(m_flags.reprintingEarlyWarningNotice);

@@ -15,6 +15,7 @@
 #include "features/reports/data/lessons_learned_pdf_service.h"
 #include "features/reports/data/project_event_record_pdf_service.h"
 #include "features/reports/data/project_weather_providers.h"
+#include "features/reports/presentation/evidence_report_review_sheet.h"
 
 #include <QPointer>
 
@@ -166,6 +167,9 @@ ProjectReportSources ProjectReportSources::of(state::ProviderContainer &containe
     sources.loadProjectLabourModel = [scope](QString projectId) { return labourModelOf(scope, std::move(projectId)); };
     sources.buildCloseOutReview = [](LessonsLearnedInputs inputs, ProgrammeTitleDefaults defaults, Project project) {
         return LessonsLearnedPdfService::build(std::move(inputs), std::move(defaults), std::move(project));
+    };
+    sources.reviewEvidenceReport = [](QWidget *context, EvidenceReviewInputs inputs) {
+        return showAdjudicationReportReviewSheet(context, std::move(inputs));
     };
     sources.previewPdf = [](QByteArray bytes) { return previewOf(std::move(bytes)); };
     sources.previewProgramme = previewProgrammeOf;

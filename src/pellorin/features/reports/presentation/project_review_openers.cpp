@@ -9,6 +9,7 @@
 #include "features/reports/data/report_record_exports.h"
 #include "features/reports/domain/close_out_figures.h"
 #include "features/reports/presentation/report_gathering.h"
+#include "features/projects/domain/defects_workflow.h"
 
 #include <QDateTime>
 
@@ -56,6 +57,71 @@ QCoro::Task<CloseOutGathered> gatherCloseOutReview(ReviewPage page, ProjectRepor
     co_return gathered;
 }
 
+// The evidence report's data up to the options sheet, read in order; none when the page went
+// meanwhile, which ends the run without a word.
+QCoro::Task<std::optional<EvidenceReportInputs>> gatherEvidenceReport(ReviewPage page, ProjectReportSources sources,
+                                                                      Project given) {
+    using namespace reportgathering;
+    Project project = given;
+    if (page) {
+        project = co_await page->latestProject(given);
+    }
+    EvidenceReportInputs inputs;
+    inputs.titleDefaults = co_await required(sources.loadTitleDefaults)();
+    inputs.programmeTasks = co_await loadProgrammeTasksForReport(sources, project);
+    const std::optional<QString> state = co_await required(sources.loadProgrammeStateJson)(project.id);
+    inputs.programmeMovements = programmeMovementsFromStateJson(state);
+    inputs.workingCalendar = ProgrammeWorkingCalendar::fromStateJson(state);
+    inputs.progressUpdates = co_await safeList(sources.progressUpdates, project.id);
+    inputs.siteVisits = co_await safeList(sources.siteVisits, project.id);
+    inputs.delayLogs = co_await safeList(sources.delayLogs, project.id);
+    inputs.variationSummary = co_await safeValue(sources.variationSummary, project.id);
+    inputs.variationLogs = co_await safeList(sources.variationLogs, project.id);
+    inputs.weatherDays = co_await safeList(sources.weatherDays, project.id);
+    inputs.records = co_await safeList(sources.records, project.id);
+    inputs.reportExportLog = co_await required(sources.loadReportExportLog)(project.id);
+    const std::optional<QString> workflow = co_await required(sources.loadDefectsWorkflowJson)(project.id);
+    inputs.handoverDocuments = defectsWorkflowStateFromJson(workflow).handoverDocuments;
+    const std::optional<QString> commercialText = co_await required(sources.loadCommercialStatementJson)(project.id);
+    const std::optional<QJsonObject> document = commercialJson(commercialText);
+    const QList<VariationLog> documentLogs = commercialVariationLogs(project, document);
+    if (!documentLogs.isEmpty()) {
+        inputs.variationLogs = documentLogs;
+    }
+    if (std::optional<VariationFinancialSummary> summary = commercialVariationFinancialSummary(project, document)) {
+        inputs.variationSummary = std::move(summary);
+    }
+    inputs.commercialIssueLog = adjudication::commercialIssueLogFromJson(commercialText);
+    inputs.variationEvidence = adjudication::variationEvidenceFromJson(commercialText);
+    const ProjectContractSettings settings = co_await required(sources.contractSettings)(project.id);
+    inputs.rainfallThresholdMm = settings.rainfallThresholdMm();
+    inputs.windThresholdMph = settings.windThresholdMph();
+    inputs.coldThresholdC = settings.coldThresholdC();
+    inputs.project = project;
+    if (!page) {
+        co_return std::nullopt;
+    }
+    co_return inputs;
+}
+
+EvidenceReviewInputs reviewInputsOf(const EvidenceReportInputs &inputs) {
+    EvidenceReviewInputs review;
+    review.project = inputs.project;
+    review.programmeTasks = inputs.programmeTasks;
+    review.programmeMovements = inputs.programmeMovements;
+    review.progressUpdates = inputs.progressUpdates;
+    review.siteVisits = inputs.siteVisits;
+    review.delayLogs = inputs.delayLogs;
+    review.variationLogs = inputs.variationLogs;
+    review.weatherDays = inputs.weatherDays;
+    review.records = inputs.records;
+    review.reportExportLog = inputs.reportExportLog;
+    review.rainfallThresholdMm = inputs.rainfallThresholdMm;
+    review.windThresholdMph = inputs.windThresholdMph;
+    review.coldThresholdC = inputs.coldThresholdC;
+    return review;
+}
+
 } // namespace
 
 QCoro::Task<> ProjectReportsPage::openLessonsLearnedReport(Project project) {
@@ -86,6 +152,57 @@ QCoro::Task<> ProjectReportsPage::openLessonsLearnedReport(Project project) {
     setFlag(&ReportsBusyFlags::openingLessonsLearned, false);
     if (failure) {
         report(QStringLiteral("Project Close-Out Review could not open. "), reportgathering::openerFailure(failure));
+    }
+}
+
+} // namespace pellorin
+
+namespace pellorin {
+
+QCoro::Task<> ProjectReportsPage::openAdjudicationReport(Project project) {
+    static const QString failurePrefix = QStringLiteral("Project Evidence Report could not open. ");
+    if (m_flags.openingAdjudicationReport) {
+        co_return;
+    }
+    const ProjectReportSources sources = m_sources;
+    // Until the report's PDF can be built, the card says so before anything is read.
+    if (!sources.buildEvidenceReport) {
+        report(failurePrefix, QString::fromUtf8(portNotSetUpMessage));
+        co_return;
+    }
+    const ReviewPage self(this);
+    setFlag(&ReportsBusyFlags::openingAdjudicationReport, true);
+    std::exception_ptr failure;
+    try {
+        std::optional<EvidenceReportInputs> inputs = co_await gatherEvidenceReport(self, sources, std::move(project));
+        std::optional<AdjudicationReportOptions> options;
+        if (inputs && self) {
+            // The modal sheet keeps the page from being used meanwhile: the flag is not held.
+            self->setFlag(&ReportsBusyFlags::openingAdjudicationReport, false);
+            const EvidenceReviewInputs review = reviewInputsOf(*inputs);
+            options = co_await reportgathering::required(sources.reviewEvidenceReport)(self.data(), review);
+        }
+        if (options && self) {
+            self->setFlag(&ReportsBusyFlags::openingAdjudicationReport, true);
+            inputs->options = *options;
+            const QByteArray bytes = co_await sources.buildEvidenceReport(*inputs);
+            co_await reportgathering::required(sources.previewPdf)(bytes);
+            const PdfReportExport pdf = projectreports::evidenceReportExport(inputs->project, inputs->titleDefaults,
+                                                                             bytes, QDateTime::currentDateTime());
+            co_await reportgathering::required(sources.recordPdfReportExport)(pdf);
+            if (self) {
+                self->refreshReportExportLog();
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    setFlag(&ReportsBusyFlags::openingAdjudicationReport, false);
+    if (failure) {
+        report(failurePrefix, reportgathering::openerFailure(failure));
     }
 }
 
