@@ -92,6 +92,7 @@
 #include "features/records/data/project_action_items_providers.h"
 #include "features/report_log/data/report_export_log.h"
 #include "features/reports/presentation/handover_document_log.h"
+#include "features/reports/presentation/evidence_report_review_sheet.h"
 #include "features/reports/presentation/progress_report_options_sheet.h"
 #include "features/reports/presentation/weather_report_sheet.h"
 #include "features/records/domain/record_sections.h"
@@ -1759,6 +1760,25 @@ QMap<QString, DialogCase> dialogCases() {
                      services.loadDraft = layoutNoProgressDraft;
                      services.now = [] { return QDateTime(QDate(2026, 3, 15), QTime(9, 0)); };
                      return new ProgressReportOptionsSheetDialog(window, inputs, std::nullopt, services);
+                 }});
+    cases.insert("Review Project Evidence Report", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     EvidenceReviewInputs inputs;
+                     inputs.project = sample.projects.first();
+                     inputs.project.projectName = QStringLiteral("Harbourside Business Park - Phase 2 Fit-Out");
+                     inputs.project.projectStartDate = QDate(2026, 3, 2);
+                     for (int i = 0; i < 10; ++i) {
+                         ProjectActionItem record;
+                         record.id = QStringLiteral("layout-evidence-%1").arg(i);
+                         record.category = i % 2 ? QStringLiteral("RFI") : QStringLiteral("Action");
+                         record.ownerCompany = QStringLiteral("Northern Mechanical & Electrical Services %1").arg(i);
+                         record.delayDaysClaimed = i + 1;
+                         inputs.records << record;
+                     }
+                     ProjectWeatherDay wet;
+                     wet.weatherDate = QDateTime(QDate(2026, 3, 7), QTime(0, 0));
+                     wet.rainfallMm = 14;
+                     inputs.weatherDays = {wet};
+                     return new AdjudicationReportReviewSheet(window, inputs);
                  }});
     cases.insert("Weather and Rainfall Report", {[](QWidget *window, Sample &sample) -> QDialog * {
                      WeatherSheetSubject subject;

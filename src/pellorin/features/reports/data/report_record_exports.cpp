@@ -42,4 +42,39 @@ PdfReportExport formalSubmissionRecordExport(const Project &project, const Proje
     return pdf;
 }
 
+namespace {
+
+PdfReportExport projectReportExport(const Project &project, const ProgrammeTitleDefaults &defaults, QByteArray bytes,
+                                    const QDateTime &now, const QString &type, const QString &fileSuffix,
+                                    const QString &referencePrefix) {
+    PdfReportExport pdf;
+    pdf.bytes = std::move(bytes);
+    pdf.fileName = records::slug(project.projectName) + fileSuffix;
+    pdf.issuedTo = project.clientName;
+    pdf.projectId = project.id;
+    pdf.workspaceId = project.workspaceId;
+    pdf.reference = referencePrefix + now.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    pdf.reportType = type;
+    pdf.title = type;
+    pdf.issuedBy = defaults.companyName;
+    pdf.periodStart = project.projectStartDate;
+    pdf.periodEnd = now.toLocalTime().date();
+    return pdf;
+}
+
+} // namespace
+
+PdfReportExport closeOutReviewExport(const Project &project, const ProgrammeTitleDefaults &defaults, QByteArray bytes,
+                                     const QDateTime &now) {
+    return projectReportExport(project, defaults, std::move(bytes), now, QString::fromUtf8(closeOutReviewType),
+                               QStringLiteral("-close-out-review.pdf"), QStringLiteral("Close-Out Review - "));
+}
+
+PdfReportExport evidenceReportExport(const Project &project, const ProgrammeTitleDefaults &defaults, QByteArray bytes,
+                                     const QDateTime &now) {
+    return projectReportExport(project, defaults, std::move(bytes), now, QString::fromUtf8(evidenceReportType),
+                               QStringLiteral("-project-evidence-report.pdf"),
+                               QStringLiteral("Project Evidence Report - "));
+}
+
 } // namespace pellorin::projectreports

@@ -11,6 +11,7 @@
 #include "features/programme/domain/programme_movement.h"
 #include "features/reports/data/report_programme_rows.h"
 #include "features/reports/data/report_record_exports.h"
+#include "features/reports/presentation/report_gathering.h"
 #include "core/values/tolerant_json.h"
 
 namespace pellorin {
@@ -18,79 +19,7 @@ namespace pellorin {
 namespace {
 
 using Page = QPointer<ProjectReportsPage>;
-
-// A source whose failure leaves the report without it: an empty list.
-template<typename T>
-QCoro::Task<QList<T>> safeList(ProjectReportSources::Read<QList<T>> read, QString projectId) {
-    bool failed = false;
-    QList<T> list;
-    try {
-        if (read) {
-            list = co_await read(projectId);
-        }
-    } catch (const std::exception &error) {
-        failed = true;
-        Q_UNUSED(error);
-    }
-    if (failed) {
-        co_return QList<T>();
-    }
-    co_return list;
-}
-
-// The same for a single value: none.
-template<typename T>
-QCoro::Task<std::optional<T>> safeValue(ProjectReportSources::Read<std::optional<T>> read, QString projectId) {
-    std::optional<T> value;
-    try {
-        if (read) {
-            value = co_await read(projectId);
-        }
-    } catch (const std::exception &) {
-        value.reset();
-    }
-    co_return value;
-}
-
-template<typename F>
-const F &required(const F &function) {
-    if (!function) {
-        throw AppError(QString::fromUtf8(portNotSetUpMessage));
-    }
-    return function;
-}
-
-// The text of a failure as the user reads it; an option sheet still to come says so plainly.
-QString openerFailure(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const UnboundPortError &) {
-        return QString::fromUtf8(portNotSetUpMessage);
-    } catch (const std::exception &error) {
-        return failureMessage(error);
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
-
-// The commercial document as a map; none for no, blank or undecodable text or one that is not an
-// object.
-std::optional<QJsonObject> commercialJson(const std::optional<QString> &text) {
-    if (!text || text->trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    return parseJsonObject(*text);
-}
-
-// The report's programme rows: the saved programme's when it gives any, else the backend's.
-QCoro::Task<QList<ProgrammeTask>> loadProgrammeTasksForReport(ProjectReportSources sources, Project project) {
-    const std::optional<QString> state = co_await required(sources.loadProgrammeStateJson)(project.id);
-    QList<ProgrammeTask> tasks = reportprogramme::tasksFromSavedState(project, state);
-    if (!tasks.isEmpty()) {
-        co_return tasks;
-    }
-    co_return co_await safeList(sources.programmeTasks, project.id);
-}
+using namespace reportgathering;
 
 // Everything the progress report sheet is handed, read one source after another; none when the page
 // went away meanwhile.

@@ -364,6 +364,16 @@ QWidget *ProjectReportsPage::tabBody(const Project &project) {
     connect(m_weatherCard, &ReportSetupCard::triggered, this,
             [this, project] { async::detach(openWeatherReport(project), this, lcReports); });
     operations->addWidget(lightPanel(m_weatherCard));
+    m_closeOutCard = new ReportSetupCard(ReportSetupCard::Setup{
+        QStringLiteral("insights"), QColor(namedColour::teal), QStringLiteral("Create a Project Close-Out Review"),
+        QStringLiteral("Review project performance and lessons learned, including programme slippage, commercial "
+                       "turnaround, RFI and action close-out, delay causes and practical improvements for the next "
+                       "project."),
+        QStringLiteral("Create Close-Out Review"), QStringLiteral("Analysing project...")});
+    m_closeOutCard->setObjectName(QStringLiteral("closeOutReviewCard"));
+    connect(m_closeOutCard, &ReportSetupCard::triggered, this,
+            [this, project] { async::detach(openLessonsLearnedReport(project), this, lcReports); });
+    operations->addWidget(lightPanel(m_closeOutCard));
     operations->addWidget(visitHistoryPanel(project));
     operations->addWidget(lightNotice(
         QStringLiteral("info"), QString(),
@@ -402,6 +412,15 @@ QWidget *ProjectReportsPage::tabBody(const Project &project) {
     connect(m_issueLog, &PdfIssueLog::registerRequested, this,
             [this, project] { async::detach(exportIssueRegister(project), this, lcReports); });
     commercial->addWidget(lightPanel(m_issueLog));
+    m_evidenceCard = new ReportSetupCard(ReportSetupCard::Setup{
+        QStringLiteral("folder"), QColor(namedColour::indigo), QStringLiteral("Create a Project Evidence Report"),
+        QStringLiteral("Create the close-out evidence pack covering the programme, RFIs, actions, variations, project "
+                       "events, weather, site evidence and issued PDFs."),
+        QStringLiteral("Create Project Evidence Report"), QStringLiteral("Preparing pack...")});
+    m_evidenceCard->setObjectName(QStringLiteral("evidenceReportCard"));
+    connect(m_evidenceCard, &ReportSetupCard::triggered, this,
+            [this, project] { async::detach(openAdjudicationReport(project), this, lcReports); });
+    commercial->addWidget(lightPanel(m_evidenceCard));
     PellorinTheme::applyTo(m_commercial, PellorinTheme::light());
     column->addWidget(m_commercial);
     column->addStretch();
@@ -458,6 +477,12 @@ void ProjectReportsPage::applyFlags() {
     }
     if (m_weatherCard) {
         m_weatherCard->setBusy(m_flags.openingWeatherReport);
+    }
+    if (m_closeOutCard) {
+        m_closeOutCard->setBusy(m_flags.openingLessonsLearned);
+    }
+    if (m_evidenceCard) {
+        m_evidenceCard->setBusy(m_flags.openingAdjudicationReport);
     }
     if (m_earlyWarnings) {
         m_earlyWarnings->setBusy(m_flags.reprintingEarlyWarningNotice);

@@ -83,6 +83,13 @@ public:
     // The openers and reprints the tabs start; each returns when its sheet or preview has closed.
     QCoro::Task<> openProgressReport(Project project, std::optional<QDate> initialReportEndDate = std::nullopt);
     QCoro::Task<> openWeatherReport(Project project);
+    // The Project Close-Out Review: gathered, built, previewed and logged. Leaving the page does
+    // not stop it once started; only the log's reload and the flag are then skipped.
+    QCoro::Task<> openLessonsLearnedReport(Project project);
+    // The Project Evidence Report: gathered, then the sections asked for on its options sheet (the
+    // flag is clear while it is open), built, previewed and logged. Leaving the page before the sheet
+    // stops it without a word; closing the sheet builds nothing.
+    QCoro::Task<> openAdjudicationReport(Project project);
     QCoro::Task<> reprintEarlyWarningNotice(Project project, ProjectActionItem record);
     QCoro::Task<> reprintFormalSubmission(Project project, ProjectFormalSubmissionRecord submission);
     // Reopens exactly the PDF a log entry records: its verified copy, or, for an entry without a
@@ -152,6 +159,8 @@ private:
     QPointer<QWidget> m_commercial;
     QPointer<ReportSetupCard> m_progressCard;
     QPointer<ReportSetupCard> m_weatherCard;
+    QPointer<ReportSetupCard> m_closeOutCard;
+    QPointer<ReportSetupCard> m_evidenceCard;
     QPointer<EarlyWarningNoticeLog> m_earlyWarnings;
     QPointer<FormalSubmissionReportLog> m_submissionsLog;
     QPointer<PdfIssueLog> m_issueLog;

@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
 #include "features/commercial/data/commercial_providers.h"
+#include "features/labour/data/project_labour_model_provider.h"
 #include "features/programme/data/print/programme_pdf_service.h"
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/programme/data/programme_providers.h"
@@ -11,8 +12,10 @@
 #include "features/records/data/pdf/record_pdf_builders.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/report_log/data/report_log_providers.h"
+#include "features/reports/data/lessons_learned_pdf_service.h"
 #include "features/reports/data/project_event_record_pdf_service.h"
 #include "features/reports/data/project_weather_providers.h"
+#include "features/reports/presentation/evidence_report_review_sheet.h"
 
 #include <QPointer>
 
@@ -54,6 +57,12 @@ QCoro::Task<std::optional<QString>> commercialStatementOf(Scope scope, QString p
 QCoro::Task<ProjectContractSettings> contractSettingsOf(Scope scope, QString projectId) {
     const std::shared_ptr<ContractSettingsStorage> storage = requireScope(scope).read(contractSettingsStorageProvider);
     co_return co_await storage->load(projectId);
+}
+
+QCoro::Task<ProjectLabourModel> labourModelOf(Scope scope, QString projectId) {
+    const std::shared_ptr<ProjectLabourModelStorage> storage =
+        requireScope(scope).read(projectLabourModelStorageProvider);
+    co_return co_await storage->loadProjectLabourModel(projectId);
 }
 
 QCoro::Task<QList<ReportExportLogEntry>> reportExportLogOf(Scope scope, QString projectId) {
@@ -154,6 +163,13 @@ ProjectReportSources ProjectReportSources::of(state::ProviderContainer &containe
                                              ProjectFormalSubmissionRecord submission) {
         return ProjectEventRecordPdfService::buildFormalSubmissionRecord(std::move(defaults), std::move(project),
                                                                          std::move(submission));
+    };
+    sources.loadProjectLabourModel = [scope](QString projectId) { return labourModelOf(scope, std::move(projectId)); };
+    sources.buildCloseOutReview = [](LessonsLearnedInputs inputs, ProgrammeTitleDefaults defaults, Project project) {
+        return LessonsLearnedPdfService::build(std::move(inputs), std::move(defaults), std::move(project));
+    };
+    sources.reviewEvidenceReport = [](QWidget *context, EvidenceReviewInputs inputs) {
+        return showAdjudicationReportReviewSheet(context, std::move(inputs));
     };
     sources.previewPdf = [](QByteArray bytes) { return previewOf(std::move(bytes)); };
     sources.previewProgramme = previewProgrammeOf;

@@ -12,7 +12,10 @@
 #include "features/projects/domain/variations.h"
 #include "features/records/domain/project_action_item.h"
 #include "features/report_log/data/report_export_log.h"
+#include "features/labour/domain/project_labour_model.h"
 #include "features/reports/domain/delay_log.h"
+#include "features/reports/domain/evidence_report_data.h"
+#include "features/reports/domain/lessons_analysis.h"
 #include "features/reports/domain/progress_report_content.h"
 #include "features/reports/domain/project_event_record.h"
 #include "features/reports/domain/project_weather_day.h"
@@ -60,6 +63,16 @@ struct ProjectReportSources {
         buildPotentialEventRecord;
     std::function<QCoro::Task<QByteArray>(ProgrammeTitleDefaults, Project, ProjectFormalSubmissionRecord)>
         buildFormalSubmissionRecord;
+    Read<ProjectLabourModel> loadProjectLabourModel;
+    // The close-out review's PDF.
+    std::function<QCoro::Task<QByteArray>(LessonsLearnedInputs, ProgrammeTitleDefaults, Project)> buildCloseOutReview;
+    // The evidence report's options sheet over `context`: the sections chosen, none when it was
+    // closed without choosing.
+    std::function<QCoro::Task<std::optional<AdjudicationReportOptions>>(QWidget *context, EvidenceReviewInputs)>
+        reviewEvidenceReport;
+    // The evidence report's PDF. Not set while the evidence report's PDF is not built: the card then
+    // says so before anything is gathered.
+    std::function<QCoro::Task<QByteArray>(EvidenceReportInputs)> buildEvidenceReport;
     // Shows the bytes in the PDF preview and completes when it closes.
     std::function<QCoro::Task<>(QByteArray)> previewPdf;
     // Builds a programme PDF, shows it in the preview and answers its bytes.

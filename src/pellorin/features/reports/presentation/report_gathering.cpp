@@ -1,0 +1,36 @@
+#include "features/reports/presentation/report_gathering.h"
+
+#include "core/values/tolerant_json.h"
+#include "features/reports/data/report_programme_rows.h"
+
+namespace pellorin::reportgathering {
+
+QString openerFailure(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const UnboundPortError &) {
+        return QString::fromUtf8(portNotSetUpMessage);
+    } catch (const std::exception &error) {
+        return failureMessage(error);
+    } catch (...) {
+        return QStringLiteral("Unknown error.");
+    }
+}
+
+std::optional<QJsonObject> commercialJson(const std::optional<QString> &text) {
+    if (!text || text->trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    return parseJsonObject(*text);
+}
+
+QCoro::Task<QList<ProgrammeTask>> loadProgrammeTasksForReport(ProjectReportSources sources, Project project) {
+    const std::optional<QString> state = co_await required(sources.loadProgrammeStateJson)(project.id);
+    QList<ProgrammeTask> tasks = reportprogramme::tasksFromSavedState(project, state);
+    if (!tasks.isEmpty()) {
+        co_return tasks;
+    }
+    co_return co_await safeList(sources.programmeTasks, project.id);
+}
+
+} // namespace pellorin::reportgathering

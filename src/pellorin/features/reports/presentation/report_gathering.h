@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/errors/app_error.h"
+#include "core/ports/port.h"
+#include "features/programme/domain/programme_task.h"
+#include "features/projects/domain/project.h"
+#include "features/reports/presentation/project_reports_sources.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+// What the reports page's openers share while they gather a report's data.
+namespace pellorin::reportgathering {
+
+// A source whose failure leaves the report without it: an empty list.
+template<typename T>
+QCoro::Task<QList<T>> safeList(ProjectReportSources::Read<QList<T>> read, QString projectId) {
+    bool failed = false;
+    QList<T> list;
+    try {
+        if (read) {
+            list = co_await read(projectId);
+        }
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (failed) {
+        co_return QList<T>();
+    }
+    co_return list;
+}
+
+// The same for a single value: none.
+template<typename T>
+QCoro::Task<std::optional<T>> safeValue(ProjectReportSources::Read<std::optional<T>> read, QString projectId) {
+    std::optional<T> value;
+    try {
+        if (read) {
+            value = co_await read(projectId);
+        }
+    } catch (const std::exception &) {
+        value.reset();
+    }
+    co_return value;
+}
+
+// A source the report cannot go without; one that is not there fails as not set up.
+template<typename F>
+const F &required(const F &function) {
+    if (!function) {
+        throw AppError(QString::fromUtf8(portNotSetUpMessage));
+    }
+    return function;
+}
+
+// The text of a failure as the user reads it; an option sheet still to come says so plainly.
+QString openerFailure(std::exception_ptr failure);
+
+// The commercial document as a map; none for no, blank or undecodable text or one that is not an
+// object.
+std::optional<QJsonObject> commercialJson(const std::optional<QString> &text);
+
+// The report's programme rows: the saved programme's when it gives any, else the backend's.
+QCoro::Task<QList<ProgrammeTask>> loadProgrammeTasksForReport(ProjectReportSources sources, Project project);
+
+} // namespace pellorin::reportgathering
