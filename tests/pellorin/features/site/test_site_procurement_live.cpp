@@ -1,16 +1,27 @@
 // The site procurement schedule against the test backend: a member who may view the project, without
 // commercial access, reads the packages' listed keys and the excluded trades through the app's
 // storage and nothing else of the document; a project without a document answers null; a member
-// without project access, another company and a caller without a session are refused.
+// without project access, another company and a caller without a session are refused. The view,
+// over the app's own sources, shows the member those packages and keeps the answer on the device.
 
 #include "features/commercial/data/commercial_statement_storage.h"
+#include "features/site/data/site_procurement_loader.h"
+#include "features/site/presentation/mobile_programme_procurement.h"
+
+#include "backend/backend_client.h"
+#include "core/platform/app_settings.h"
+#include "state/provider_scope.h"
 
 #include "async/wait_for.h"
 #include "backend_http.h"
 #include "fake_commercial_remote.h"
+#include "composed_app.h"
 #include "live_backend.h"
 
 #include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include "test_registry.h"
 
@@ -125,6 +136,37 @@ private Q_SLOTS:
         const Reply refused = b.rpc("site_procurement_schedule", QJsonObject{{"p_project_id", projectId}},
                                     caller == 0 ? unassigned : stranger);
         QCOMPARE(refused.code(), QStringLiteral("42501"));
+    }
+
+    void theViewShowsThePackagesThroughTheApp() {
+        QJsonObject package{{"id", "proc-v"},
+                            {"trade", "Glazing"},
+                            {"company_name", "Clear Co"},
+                            {"status", "contacted"},
+                            {"order_value", 900}};
+        const QString projectId = project("View Yard", QJsonObject{{"procurement_schedule", QJsonArray{package}}});
+        QTemporaryDir dir;
+        detail::resetAppPlatform(dir.path());
+        backend::BackendClient *client = liveProcessClient(); // the app's sources reach the backend through it
+        async::waitForTask(client->auth().signInWithPassword(viewerEmail, testPassword));
+        {
+            testing::AppContainer container;
+            QWidget window;
+            state::attachProviderContainer(&window, &container);
+            auto *view = new MobileProcurementSchedule({projectId, 0});
+            (new QVBoxLayout(&window))->addWidget(view);
+            window.show();
+            QVERIFY(QTest::qWaitFor([&] { return view->data().has_value() || view->errorMessage(); }, 15000));
+            QVERIFY2(!view->errorMessage(), qPrintable(view->errorMessage().value_or(QString())));
+            QCOMPARE(view->data()->rows.size(), 1);
+            QCOMPARE(view->data()->rows.first().companyName, QStringLiteral("Clear Co"));
+            QVERIFY(!view->data()->rows.first().orderValue);
+            const std::optional<QString> kept = readAppSetting(siteProcurementCacheKey(projectId));
+            QVERIFY(kept && kept->contains(QStringLiteral("Clear Co")) &&
+                    !kept->contains(QStringLiteral("order_value")));
+        }
+        backend::BackendClient::resetInstance();
+        detail::resetAppPlatform({});
     }
 
     void aCallerWithoutASessionCannotCallIt() {
