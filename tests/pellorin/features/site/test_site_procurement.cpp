@@ -71,13 +71,13 @@ QCoro::Task<std::optional<QJsonObject>> pcReadSchedule(std::shared_ptr<FakeProcu
     if (fake->scheduleFails) {
         throw std::runtime_error("offline");
     }
-    co_return fake->schedule;
+    co_return std::optional<QJsonObject>(fake->schedule);
 }
 QCoro::Task<std::optional<QString>> pcReadProgramme(std::shared_ptr<FakeProcurement> fake, QString) {
     if (fake->programmeFails) {
         throw std::runtime_error("offline");
     }
-    co_return fake->programme;
+    co_return std::optional<QString>(fake->programme);
 }
 QCoro::Task<> pcKeep(std::shared_ptr<FakeProcurement> fake, QString, QString answer) {
     fake->kept.append(answer);
@@ -85,7 +85,7 @@ QCoro::Task<> pcKeep(std::shared_ptr<FakeProcurement> fake, QString, QString ans
 }
 QCoro::Task<bool> pcOpen(std::shared_ptr<FakeProcurement> fake, QUrl url) {
     fake->opened.append(url);
-    co_return fake->openAnswer;
+    co_return bool(fake->openAnswer);
 }
 
 std::shared_ptr<const MobileProcurementSources> pcSources(const std::shared_ptr<FakeProcurement> &fake) {

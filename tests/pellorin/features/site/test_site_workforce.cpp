@@ -6,6 +6,7 @@
 #include "features/site/domain/site_workforce.h"
 #include "features/site/presentation/mobile_programme_workforce.h"
 
+#include "async/timeout.h"
 #include "async/wait_for.h"
 #include "state/provider_scope.h"
 
@@ -67,6 +68,9 @@ struct FakeWorkforce {
     QList<WorkspaceMember> members;
     bool projectFails = false;
     bool labourFails = false;
+    bool membersFail = false;
+    bool managerOnLeave = false;
+    std::chrono::milliseconds sideDelay{0};
     int projectReads = 0;
     int labourReads = 0;
     QList<QUrl> opened;
@@ -78,19 +82,34 @@ QCoro::Task<Project> wfReadProject(std::shared_ptr<FakeWorkforce> fake, QString)
     if (fake->projectFails) {
         throw std::runtime_error("offline");
     }
-    co_return fake->project;
+    co_return Project(fake->project);
 }
 QCoro::Task<TeamSheetWorkspaceState> wfReadSheet(std::shared_ptr<FakeWorkforce> fake, QString) {
-    co_return fake->teamSheet;
+    co_return TeamSheetWorkspaceState(fake->teamSheet);
 }
 QCoro::Task<QHash<QString, QList<SiteManagerCoverPeriod>>> wfReadCover(std::shared_ptr<FakeWorkforce>, QString) {
     co_return QHash<QString, QList<SiteManagerCoverPeriod>>();
 }
-QCoro::Task<QList<ResourceLeavePeriod>> wfReadLeave(std::shared_ptr<FakeWorkforce>, QString) {
-    co_return QList<ResourceLeavePeriod>();
+QCoro::Task<QList<ResourceLeavePeriod>> wfReadLeave(std::shared_ptr<FakeWorkforce> fake, QString) {
+    if (fake->sideDelay.count() > 0) {
+        co_await async::delay(fake->sideDelay);
+    }
+    if (!fake->managerOnLeave) {
+        co_return QList<ResourceLeavePeriod>();
+    }
+    ResourceLeavePeriod leave;
+    leave.roleKey = QStringLiteral("siteManager");
+    leave.personName = QStringLiteral("Sam Site");
+    leave.startDate = wfMonday;
+    leave.endDate = wfMonday.addDays(13);
+    leave.coverPersonName = QStringLiteral("Cora Cover");
+    co_return QList<ResourceLeavePeriod>{leave};
 }
 QCoro::Task<QList<WorkspaceMember>> wfReadMembers(std::shared_ptr<FakeWorkforce> fake, QString) {
-    co_return fake->members;
+    if (fake->membersFail) {
+        throw std::runtime_error("offline");
+    }
+    co_return QList<WorkspaceMember>(fake->members);
 }
 QCoro::Task<ProjectLabourModel> wfReadLabour(std::shared_ptr<FakeWorkforce> fake, QString) {
     ++fake->labourReads;
@@ -101,7 +120,7 @@ QCoro::Task<ProjectLabourModel> wfReadLabour(std::shared_ptr<FakeWorkforce> fake
 }
 QCoro::Task<bool> wfOpen(std::shared_ptr<FakeWorkforce> fake, QUrl url) {
     fake->opened.append(url);
-    co_return fake->openAnswer;
+    co_return bool(fake->openAnswer);
 }
 
 std::shared_ptr<const MobileWorkforceSources> wfSources(const std::shared_ptr<FakeWorkforce> &fake) {
@@ -340,6 +359,30 @@ private Q_SLOTS:
         QCOMPARE(data.assignments.at(0).operativeName, QStringLiteral("Sam Site"));
         QCOMPARE(data.phonesByName.value(QStringLiteral("sam site")), QStringLiteral("07000 000001"));
         QVERIFY(data.operatives.isEmpty());
+    }
+
+    // Slow leave counts as none (the manager keeps the days); failing members give no contacts.
+    void slowOrFailingSideLoadsCountAsNone() {
+        auto fake = std::make_shared<FakeWorkforce>();
+        WorkspaceMember cora;
+        cora.storedDisplayName = QStringLiteral("Cora Cover");
+        cora.contactPhone = QStringLiteral("07444");
+        fake->members = {cora};
+        fake->managerOnLeave = true;
+        auto sources = std::make_shared<MobileWorkforceSources>(*wfSources(fake));
+        sources->sideLimit = std::chrono::milliseconds(30);
+        const MobileWorkforceData covered =
+            async::waitForTask(loadMobileProgrammeWorkforce(sources, QStringLiteral("p1"), std::nullopt));
+        QCOMPARE(covered.assignments.value(0).operativeName, QStringLiteral("Cora Cover"));
+        QCOMPARE(covered.phonesByName.value(QStringLiteral("cora cover")), QStringLiteral("07444"));
+
+        fake->sideDelay = std::chrono::milliseconds(300);
+        fake->membersFail = true;
+        const MobileWorkforceData late =
+            async::waitForTask(loadMobileProgrammeWorkforce(sources, QStringLiteral("p1"), std::nullopt));
+        QCOMPARE(late.assignments.size(), 2);
+        QCOMPARE(late.assignments.value(0).operativeName, QStringLiteral("Sam Site"));
+        QVERIFY(!late.phonesByName.contains(QStringLiteral("cora cover")));
     }
 
     // The key's workspace stands in for a project without one; a failing project read fails.
