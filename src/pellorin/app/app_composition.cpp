@@ -62,6 +62,7 @@
 #include "features/site/presentation/site_drawings_library.h"
 #include "features/site/presentation/site_project_ports.h"
 #include "features/site/presentation/site_report_pack.h"
+#include "features/site/presentation/team_plan_notice.h"
 #include "features/site/presentation/change_control_screen.h"
 #include "features/site/presentation/variation_status_editor.h"
 #include "core/session/active_workspace.h"
@@ -438,6 +439,7 @@ void bindHomeScreens(state::ProviderContainer &container) {
                      co_return;
                  });
              }));
+    bindPort(container, teamPlanNoticePort, MobileDashboardHeader::TeamPlanNotice(showMobileTeamPlanNotice));
     bindPort(container, siteProjectPort,
              SiteProjectPorts{[](QWidget *context, QString workspaceId, std::optional<ProjectStatus> initialStatus,
                                  QString creationStage) -> QCoro::Task<> {

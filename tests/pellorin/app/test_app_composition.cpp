@@ -107,9 +107,7 @@ namespace {
 // The ports whose implementation belongs to work still to come: reading one is an error, and the
 // screens that reach one on a user path say that it is not set up yet. Each entry goes when its
 // implementation is bound in the composition root; the list ends empty.
-const QStringList stillToCome{
-    QStringLiteral("teamPlanNoticePort"), // the site programme data
-};
+const QStringList stillToCome{};
 
 // The pages of the route table that work still to come registers: their routes show the not-found
 // page until then. Each entry goes when its page is registered; the list ends empty.

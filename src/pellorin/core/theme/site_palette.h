@@ -70,6 +70,13 @@ inline constexpr QRgb diaryAccent = 0xFF34D399;
 inline constexpr QRgb markupAccent = 0xFF8B5CF6;
 inline constexpr QRgb notesAction = 0xFF66AFC4;
 
+// ---- the programme screen's workforce and procurement views ----
+inline constexpr QRgb dayShift = information;        // a day chip of a member (used at 13 %)
+inline constexpr QRgb nightShift = accent;           // a night day chip (used at 22 %)
+inline constexpr QRgb overAllowance = 0xFFF472B6;    // a balance above the labour allowance
+inline constexpr QRgb orderPlaced = 0xFF4ADE80;      // a package whose order is placed
+inline constexpr QRgb orderOutstanding = 0xFFFBBF24; // a package still to order; the offline line
+inline constexpr QRgb siteDate = 0xFF2DD4BF;         // a package's date on site
 // ---- project filters and tiles of the project picker ----
 inline constexpr QRgb allProjects = 0xFFB9C6FF;
 inline constexpr QRgb plannedProjects = 0xFF8278FF;

@@ -436,8 +436,10 @@ private Q_SLOTS:
             return widget;
         };
         {
+            // A container whose notice is empty: a tapped notification says so.
             testing::AppContainer container;
             bindPort(container, siteNotificationsButtonPort, MobileDashboardHeader::NotificationsButton(bell));
+            bindPort(container, teamPlanNoticePort, MobileDashboardHeader::TeamPlanNotice());
             QWidget window;
             state::attachProviderContainer(&window, &container);
             auto *layout = new QVBoxLayout(&window);

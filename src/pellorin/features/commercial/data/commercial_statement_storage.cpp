@@ -318,6 +318,19 @@ QCoro::Task<std::optional<QJsonObject>> CommercialStatementStorage::loadCommerci
     co_return answer.toObject();
 }
 
+QCoro::Task<std::optional<QJsonObject>> CommercialStatementStorage::loadSiteProcurementSchedule(QString projectId) {
+    auto self = shared_from_this();
+    QJsonObject params;
+    params.insert(QString::fromUtf8("p_project_id"), projectId);
+    const QJsonValue answer = co_await async::withTimeout(
+        m_remote->rpc(QString::fromUtf8("site_procurement_schedule"), params), m_limits.latest,
+        QString::fromUtf8("The procurement schedule took too long to load."));
+    if (!answer.isObject()) {
+        co_return std::nullopt;
+    }
+    co_return answer.toObject();
+}
+
 QCoro::Task<QString> CommercialStatementStorage::mergeCommercialVariations(QString projectId, QJsonValue readRevision,
                                                                            QJsonArray lines, QJsonArray provisionalSums,
                                                                            QJsonArray removed) {

@@ -125,6 +125,11 @@ public:
     // object holding the position key) and merges provisional-sum lines by id. The database decides
     // which keys the caller may change.
     QCoro::Task<std::optional<QJsonObject>> loadCommercialVariations(QString projectId);
+    // The site team's road to the procurement schedule, for every member who may view the project:
+    // "procurement_schedule" (each package's contact, site date, lead time, order reference,
+    // status and notes; never its values) and "procurement_excluded_trades"; none without a
+    // document. A refusal or a failed read is thrown.
+    QCoro::Task<std::optional<QJsonObject>> loadSiteProcurementSchedule(QString projectId);
     QCoro::Task<QString> mergeCommercialVariations(QString projectId, QJsonValue readRevision, QJsonArray lines,
                                                    QJsonArray provisionalSums = QJsonArray(),
                                                    QJsonArray removed = QJsonArray());

@@ -44,7 +44,7 @@ void openTeamPlanNotice(QPointer<QWidget> header, QDate weekStart) {
         return;
     }
     const std::optional<MobileDashboardHeader::TeamPlanNotice> notice = boundPort(*container, teamPlanNoticePort);
-    if (!notice) {
+    if (!notice || !*notice) {
         showTransientMessage(header, QString::fromUtf8(portNotSetUpMessage));
         return;
     }

@@ -1,0 +1,131 @@
+#include "features/site/data/site_procurement_loader.h"
+
+#include "async/timeout.h"
+#include "core/errors/app_error.h"
+#include "core/platform/app_settings.h"
+#include "core/values/tolerant_json.h"
+#include "features/commercial/data/commercial_providers.h"
+#include "features/programme/data/programme_providers.h"
+#include "features/site/data/site_logging.h"
+
+#include <QJsonDocument>
+
+#include <functional>
+
+namespace pellorin {
+
+namespace {
+
+struct SplRead {
+    std::optional<QJsonObject> schedule;
+    std::optional<QString> programme;
+    bool offline = false;
+};
+
+QCoro::Task<std::optional<QJsonObject>> splSchedule(std::shared_ptr<CommercialStatementStorage> storage,
+                                                    QString projectId) {
+    if (!storage) {
+        throw AppError(QString::fromLatin1(noBackendMessage));
+    }
+    co_return co_await storage->loadSiteProcurementSchedule(projectId);
+}
+
+QCoro::Task<std::optional<QString>> splProgramme(std::shared_ptr<ProgrammeStateStorage> storage, QString projectId) {
+    if (!storage) {
+        co_return ProgrammeStateStorage::readCachedProgrammeStateJson(projectId);
+    }
+    co_return co_await storage->loadProgrammeStateJson(projectId);
+}
+
+std::optional<QString> splCachedProgramme(QString projectId) {
+    return ProgrammeStateStorage::readCachedProgrammeStateJson(projectId);
+}
+
+std::optional<QString> splCachedSchedule(QString projectId) {
+    return readAppSetting(siteProcurementCacheKey(projectId));
+}
+
+QCoro::Task<> splKeepSchedule(QString projectId, QString answer) {
+    co_await writeAppSetting(siteProcurementCacheKey(projectId), answer);
+}
+
+// The schedule's answer, kept on the device; else the device's copy (offline).
+QCoro::Task<> splReadSchedule(std::shared_ptr<const MobileProcurementSources> sources, QString projectId,
+                              std::shared_ptr<SplRead> read) {
+    std::exception_ptr failure;
+    try {
+        read->schedule = co_await async::withTimeout(sources->schedule(projectId), sources->readLimit,
+                                                     QStringLiteral("The procurement schedule took too long to load."));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        const QString answer = read->schedule
+                                   ? QString::fromUtf8(QJsonDocument(*read->schedule).toJson(QJsonDocument::Compact))
+                                   : QStringLiteral("null");
+        try {
+            co_await sources->keepSchedule(projectId, answer);
+        } catch (const std::exception &error) {
+            qCWarning(lcSite) << "The procurement schedule could not be kept on the device:" << error.what();
+        }
+        co_return;
+    }
+    const std::optional<QString> copy = sources->cachedSchedule(projectId);
+    if (!copy) {
+        std::rethrow_exception(failure);
+    }
+    read->offline = true;
+    if (copy->trimmed() == QLatin1String("null")) {
+        read->schedule.reset();
+        co_return;
+    }
+    read->schedule = parseJsonObject(*copy);
+    if (!read->schedule) {
+        throw AppError(QStringLiteral("The device's copy of the procurement schedule could not be read."));
+    }
+}
+
+QCoro::Task<> splReadProgramme(std::shared_ptr<const MobileProcurementSources> sources, QString projectId,
+                               std::shared_ptr<SplRead> read) {
+    try {
+        read->programme = co_await async::withTimeout(sources->programme(projectId), sources->readLimit,
+                                                      QStringLiteral("The programme took too long to load."));
+        co_return;
+    } catch (const std::exception &error) {
+        qCWarning(lcSite) << "The procurement view reads the device's programme:" << error.what();
+    }
+    read->programme = sources->cachedProgramme(projectId);
+    read->offline = true;
+}
+
+} // namespace
+
+QString siteProcurementCacheKey(const QString &projectId) {
+    return QStringLiteral("pellorin.siteProcurement.v1.") + projectId;
+}
+
+const state::Provider<std::shared_ptr<const MobileProcurementSources>> mobileProcurementSourcesProvider{
+    [](state::Ref &ref) -> std::shared_ptr<const MobileProcurementSources> {
+        auto sources = std::make_shared<MobileProcurementSources>();
+        sources->schedule = std::bind_front(splSchedule, ref.watch(commercialStatementStorageProvider));
+        sources->programme = std::bind_front(splProgramme, ref.watch(programmeStateStorageProvider));
+        sources->cachedProgramme = splCachedProgramme;
+        sources->cachedSchedule = splCachedSchedule;
+        sources->keepSchedule = splKeepSchedule;
+        return sources;
+    },
+    state::Lifetime::KeepAlive, QStringLiteral("mobileProcurementSourcesProvider")};
+
+QCoro::Task<site::MobileProcurementData> loadMobileProcurement(std::shared_ptr<const MobileProcurementSources> sources,
+                                                               QString projectId) {
+    auto read = std::make_shared<SplRead>();
+    // Started together, awaited in turn.
+    QCoro::Task<> programme = splReadProgramme(sources, projectId, read);
+    QCoro::Task<> schedule = splReadSchedule(sources, projectId, read);
+    co_await std::move(schedule);
+    co_await std::move(programme);
+    const QJsonObject document = read->schedule.value_or(QJsonObject());
+    co_return site::mobileProcurementData(document, read->programme, read->offline, sources->now().date());
+}
+
+} // namespace pellorin
