@@ -83,6 +83,18 @@ QCoro::Task<QByteArray> buildDailySiteDiaryPdf(RecordPdfDefaultsLoader loadDefau
     co_return co_await pdfkit::buildPdf(std::move(document));
 }
 
+QCoro::Task<QByteArray> buildSharedPhotoLogPdf(QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults,
+                                               Project project, QList<ProjectActionItem> records) {
+    requireResolvedActionMedia(records);
+    co_await pellorinPdfTheme();
+    const QDateTime issuedAt = QDateTime::currentDateTime();
+    QFuture<pdfkit::Document> making = QtConcurrent::run([allRecords, defaults, project, records, issuedAt] {
+        return recordpdf::photoLogDocument(allRecords, defaults, project, records, issuedAt);
+    });
+    pdfkit::Document document = co_await making;
+    co_return co_await pdfkit::buildPdf(std::move(document));
+}
+
 QCoro::Task<QByteArray> buildProgressMeetingPdf(QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults,
                                                 Project project, QList<ProjectActionItem> records) {
     requireResolvedActionMedia(records);
