@@ -1,5 +1,4 @@
 #include "features/records/data/pdf/action_register_document.h"
-#include "features/records/data/pdf/record_pdf_kit.h"
 #include "features/records/data/pdf/shared_record_pdf_kit.h"
 
 #include "features/records/domain/photo_log_pages.h"
@@ -57,17 +56,10 @@ Block photoDateHeading(const QDate &day, qsizetype photos, bool continued, const
 }
 
 Block photoGridTile(const PhotoLogPhoto &entry, const Colours &colours, int number, qreal imageHeight) {
-    pdfkit::BoxStyle imageBox = outlined(0.5, colours.line, colours.softFill, 3, 3);
-    imageBox.height = entry.bytes ? imageHeight : 110;
-    const Block picture =
-        entry.bytes ? recordpdfkit::fittedPicture(*entry.bytes, *imageBox.height - 6)
-                    : pdfkit::column({pdfkit::text(QStringLiteral("Image unavailable"),
-                                                   style(9, colours.muted).withAlign(pdfkit::TextAlign::Center))},
-                                     pdfkit::FlexOptions{pdfkit::MainAlign::Center, {}, 0});
     const ProjectActionItem &record = entry.record;
     const QDateTime created = recordLocalTime(record.createdAt);
     QList<Block> blocks{
-        pdfkit::box(picture, imageBox),
+        sharedrecordpdf::photoBox(entry.bytes, entry.bytes ? imageHeight : 110, 0.5, 9, colours),
         pdfkit::vspace(7),
         pdfkit::row(
             {pdfkit::box(Block(), pdfkit::BoxStyle{}.withBackground(colours.accent).withWidth(22).withHeight(3)),

@@ -93,20 +93,7 @@ Block recordCard(const ProjectActionItem &record, const Colours &colours) {
 Block meetingPhotoTile(const ProjectActionItem &record, int number, const QString &source, const Colours &colours) {
     // The prepared bytes always decode; none means the photo is shown as unavailable.
     const std::optional<QByteArray> bytes = recordPhotoBytes(source);
-    Block picture;
-    if (bytes) {
-        pdfkit::ImageOptions fit;
-        fit.height = 126;
-        fit.width = 10000;
-        picture = pdfkit::image(*bytes, fit);
-    } else {
-        picture = pdfkit::column({pdfkit::text(QStringLiteral("Image unavailable"),
-                                               style(8.5, colours.muted).withAlign(pdfkit::TextAlign::Center))},
-                                 FlexOptions{MainAlign::Center, {}, 0});
-    }
-    pdfkit::BoxStyle imageBox = outlined(0.45, colours.line, colours.softFill, 3, 3);
-    imageBox.height = 132;
-    QList<Block> blocks{pdfkit::box(picture, imageBox), pdfkit::vspace(5),
+    QList<Block> blocks{sharedrecordpdf::photoBox(bytes, 132, 0.45, 8.5, colours), pdfkit::vspace(5),
                         pdfkit::text(QStringLiteral("Photo %1 - ").arg(number) + record.displayReference(),
                                      style(8.5, std::nullopt, true))};
     const QString note = recordPhotoNote(record, number);
@@ -146,8 +133,8 @@ QList<Block> recordElements(const ProjectActionItem &record, const Colours &colo
     }
     if (!notes.isEmpty()) {
         notes.prepend(pdfkit::text(QStringLiteral("Complete photo notes"), style(8.5, std::nullopt, true)));
-        blocks << pdfkit::box(pdfkit::column(notes, FlexOptions{MainAlign::Start, {}, 3}),
-                              outlined(0.6, colours.line, colours.softFill, 4, 8))
+        blocks << pdfkit::keepTogether(pdfkit::box(pdfkit::column(notes, FlexOptions{MainAlign::Start, {}, 3}),
+                                                   outlined(0.6, colours.line, colours.softFill, 4, 8)))
                << pdfkit::vspace(10);
     }
     return blocks;

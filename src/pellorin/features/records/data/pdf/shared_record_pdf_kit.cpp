@@ -2,6 +2,7 @@
 
 #include "core/theme/document_palette.h"
 #include "core/values/date_forms.h"
+#include "features/records/data/pdf/record_pdf_kit.h"
 #include "features/records/domain/record_pdf_rules.h"
 
 #include <QImage>
@@ -94,6 +95,19 @@ pdfkit::Block sectionHeading(const QString &text, const Colours &colours) {
     band.left = pdfkit::Border{4, colours.accent};
     band.padding = QMarginsF(10, 6, 10, 6);
     return pdfkit::box(pdfkit::text(text, style(15, std::nullopt, true)), band);
+}
+
+pdfkit::Block photoBox(const std::optional<QByteArray> &bytes, qreal height, qreal outlineWidth, qreal placeholderSize,
+                       const Colours &colours) {
+    pdfkit::BoxStyle frame = outlined(outlineWidth, colours.line, colours.softFill, 3, 3);
+    frame.height = height;
+    const pdfkit::Block content =
+        bytes
+            ? recordpdfkit::fittedPicture(*bytes, height - 6)
+            : pdfkit::column({pdfkit::text(QStringLiteral("Image unavailable"),
+                                           style(placeholderSize, colours.muted).withAlign(pdfkit::TextAlign::Center))},
+                             pdfkit::FlexOptions{pdfkit::MainAlign::Center, {}, 0});
+    return pdfkit::box(content, frame);
 }
 
 pdfkit::Document document(const QString &title, const QMarginsF &margins, const Colours &colours) {

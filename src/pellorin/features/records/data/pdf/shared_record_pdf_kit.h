@@ -51,6 +51,11 @@ pdfkit::Block footer(const pdfkit::PageInfo &page, const Colours &colours);
 // A full-width band with an accent bar on its left.
 pdfkit::Block sectionHeading(const QString &text, const Colours &colours);
 
+// A photo's box, `height` high with its outline: the photo fitted inside a 3 pt inset and centred,
+// decoded upright at its print size when its page is drawn; without bytes, "Image unavailable".
+pdfkit::Block photoBox(const std::optional<QByteArray> &bytes, qreal height, qreal outlineWidth, qreal placeholderSize,
+                       const Colours &colours);
+
 // The document's frame: its theme's page, "Page n of N" in every footer.
 pdfkit::Document document(const QString &title, const QMarginsF &margins, const Colours &colours);
 
