@@ -7,7 +7,8 @@
 // second of the same records that reuses them, each in seconds ("first_build_s", "second_build_s"),
 // with the process's peak resident memory ("peak_mb"). And the photo log of 400 photos (1024 px JPEG
 // data URLs of about 180 KB, a third of them portrait), each with its note: the build in seconds
-// ("build_s"), its pages and the size of the PDF ("output_mb").
+// ("build_s", of which "prepare_s" lays the document out with its photos prepared), its pages and
+// the size of the PDF ("output_mb").
 
 #include "features/records/data/pdf/action_register_document.h"
 #include "pdfkit/pdfkit.h"
@@ -193,7 +194,7 @@ QString grainyPhoto(int width, int height, int seed) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             noise = noise * 1664525u + 1013904223u;
-            const int grain = int(noise >> 27) - 16;
+            const int grain = int(noise >> 27) * 7 / 8 - 14;
             line[x] = qRgb(std::clamp(60 + x / 6 + grain, 0, 255), std::clamp(90 + y / 6 + grain, 0, 255),
                            std::clamp(140 + (seed * 13) % 80 + grain, 0, 255));
         }
@@ -228,10 +229,13 @@ void photoLogPdf(benchmark::State &state) {
     qint64 pages = 0;
     double outputMb = 0;
     double seconds = 0;
+    double preparing = 0;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
-        const QByteArray pdf = pdfkit::renderPdf(recordpdf::photoLogDocument(
-            {}, ProgrammeTitleDefaults::builtIn(), benchProject(), records, QDateTime(QDate(2026, 3, 1), QTime(9, 0))));
+        pdfkit::Document document = recordpdf::photoLogDocument({}, ProgrammeTitleDefaults::builtIn(), benchProject(),
+                                                                records, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+        preparing += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const QByteArray pdf = pdfkit::renderPdf(document);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         pages = pellorin::bench::pdfPageCount(pdf);
         outputMb = double(pdf.size()) / (1024.0 * 1024.0);
@@ -245,6 +249,7 @@ void photoLogPdf(benchmark::State &state) {
     }
     state.counters["pages"] = double(pages);
     state.counters["build_s"] = seconds / double(state.iterations());
+    state.counters["prepare_s"] = preparing / double(state.iterations());
     state.counters["output_mb"] = outputMb;
     state.counters["photo_kb"] = photoBytes / 400 / 1024;
 }

@@ -894,6 +894,36 @@ private Q_SLOTS:
         QCOMPARE(recordSiteAddress(project), expected);
     }
 
+    // A daily diary record by its tag, category or source (trimmed, any case): its photos without a
+    // note print no note box.
+    void diaryRecords_data() {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("diary");
+        QTest::newRow("tagged") << QStringList{"daily-site-diary"} << "Photo evidence"
+                                << "" << true;
+        QTest::newRow("by category") << QStringList{} << " Daily Site Diary "
+                                     << "" << true;
+        QTest::newRow("by source") << QStringList{} << "Note"
+                                   << " daily site DIARY" << true;
+        QTest::newRow("the tag is exact") << QStringList{"Daily-Site-Diary"} << "Photo evidence"
+                                          << "" << false;
+        QTest::newRow("a diary photo log") << QStringList{} << "Daily site diary photos"
+                                           << "Site app" << false;
+    }
+    void diaryRecords() {
+        QFETCH(QStringList, tags);
+        QFETCH(QString, category);
+        QFETCH(QString, source);
+        QFETCH(bool, diary);
+        ProjectActionItem record = recordNamed("d", "DSD-1", "Diary");
+        record.tags = tags;
+        record.category = category;
+        record.source = source;
+        QCOMPARE(isDiaryRecord(record), diary);
+    }
+
     void photoNotes_data() {
         QTest::addColumn<QString>("note");
         QTest::addColumn<int>("photo");
