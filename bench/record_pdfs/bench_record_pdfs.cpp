@@ -5,7 +5,10 @@
 // photos already prepared, as the app's process-wide memo does. And a register of 400 records with
 // 800 distinct photos (1024 px JPEG data URLs): the first build, which prepares every photo, and a
 // second of the same records that reuses them, each in seconds ("first_build_s", "second_build_s"),
-// with the process's peak resident memory ("peak_mb").
+// with the process's peak resident memory ("peak_mb"). And the photo log of 400 photos (1024 px JPEG
+// data URLs of about 180 KB, a third of them portrait), each with its note: the build in seconds
+// ("build_s", of which "prepare_s" lays the document out with its photos prepared), its pages and
+// the size of the PDF ("output_mb").
 
 #include "features/records/data/pdf/action_register_document.h"
 #include "pdfkit/pdfkit.h"
@@ -16,9 +19,11 @@
 
 #include <QBuffer>
 #include <QCborMap>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -181,11 +186,80 @@ void photoRegisterPdf(benchmark::State &state) {
     state.counters["peak_mb"] = peakResidentMb();
 }
 
+// A photo-like picture: a soft gradient with grain, which encodes to about 180 KB at 1024 x 768.
+QString grainyPhoto(int width, int height, int seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 noise = quint32(seed) * 2654435761u + 1;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int grain = int(noise >> 27) * 7 / 8 - 14;
+            line[x] = qRgb(std::clamp(60 + x / 6 + grain, 0, 255), std::clamp(90 + y / 6 + grain, 0, 255),
+                           std::clamp(140 + (seed * 13) % 80 + grain, 0, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+void photoLogPdf(benchmark::State &state) {
+    QList<ProjectActionItem> records;
+    double photoBytes = 0;
+    for (int i = 0; i < 200; ++i) {
+        ProjectActionItem record;
+        record.id = QStringLiteral("photo-log-%1").arg(i);
+        record.reference = QStringLiteral("PH-%1").arg(i + 1);
+        record.category = QStringLiteral("Photo evidence");
+        record.title = QStringLiteral("Fire-stopping at riser %1, level %2").arg(i % 9).arg(i % 12);
+        record.createdAt =
+            Instant::fromDateTime(QDateTime(QDate(2026, 1, 5).addDays(i / 20), QTime(8 + i % 10, (i * 7) % 60)));
+        for (int photo = 0; photo < 2; ++photo) {
+            const int n = 2 * i + photo;
+            record.photoUrls << (n % 3 == 2 ? grainyPhoto(768, 1024, n) : grainyPhoto(1024, 768, n));
+            photoBytes += double(record.photoUrls.last().size()) * 3 / 4;
+        }
+        record.evidenceNote = QStringLiteral("Photo 1: Collars fitted to the soil stack before the ceiling closes.\n"
+                                             "Photo 2: Gap above the door head still to be sealed by the dryliner.");
+        records << record;
+    }
+    qint64 pages = 0;
+    double outputMb = 0;
+    double seconds = 0;
+    double preparing = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        pdfkit::Document document = recordpdf::photoLogDocument({}, ProgrammeTitleDefaults::builtIn(), benchProject(),
+                                                                records, QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+        preparing += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const QByteArray pdf = pdfkit::renderPdf(document);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        pages = pellorin::bench::pdfPageCount(pdf);
+        outputMb = double(pdf.size()) / (1024.0 * 1024.0);
+        if (const QByteArray keep = qgetenv("PELLORIN_BENCH_PDF_OUT"); !keep.isEmpty()) {
+            QFile file(QString::fromLocal8Bit(keep));
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(pdf);
+            }
+        }
+        benchmark::DoNotOptimize(pdf.size());
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["build_s"] = seconds / double(state.iterations());
+    state.counters["prepare_s"] = preparing / double(state.iterations());
+    state.counters["output_mb"] = outputMb;
+    state.counters["photo_kb"] = photoBytes / 400 / 1024;
+}
+
 } // namespace
 
 BENCHMARK(registerPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(snagListPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 // Once: the first build is the only one that prepares the photos.
 BENCHMARK(photoRegisterPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(photoLogPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }

@@ -40,7 +40,6 @@
 #include "features/programme/data/programme_defaults_providers.h"
 #include "features/projects/data/project_form_pipeline.h"
 #include "features/records/data/pdf/record_pdf_builders.h"
-#include "features/site/data/photo_log_pdf.h"
 #include "features/site/data/site_variations.h"
 #include "features/programme/presentation/master_programme_page.h"
 #include "features/programme/presentation/programme_planner_page.h"
@@ -578,7 +577,6 @@ void composeApp(state::ProviderContainer &container) {
     bindPortWith(container, teamSheetPdfPort, [](state::Ref &ref) {
         return TeamSheetPdfSharer(std::bind_front(shareTeamPlanPdf, ref.watch(pdfSaveLocationPort)));
     });
-    bindPort(container, photoLogPdfBuilderPort, PhotoLogPdfBuilder(buildSharedPhotoLogPdf));
     bindLabourCvrSync(container);
     bindLabourStatements(container);
 }

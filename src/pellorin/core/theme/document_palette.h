@@ -76,8 +76,8 @@ constexpr QRgb hueRgb(SeriesHue hue) {
 }
 } // namespace record
 
-// The progress meeting record.
-namespace meeting {
+// The photo log and the progress meeting record.
+namespace sharedRecord {
 inline constexpr QRgb ink = 0xFF111827;
 inline constexpr QRgb muted = 0xFF64748B;
 inline constexpr QRgb line = 0xFFCBD5E1;
@@ -87,7 +87,7 @@ inline constexpr QRgb warning = 0xFFF59E0B;
 inline constexpr QRgb danger = 0xFFDC2626;
 inline constexpr QRgb headingFill = 0xFFEEF2FF;
 inline constexpr QRgb softFill = 0xFFF8FAFC;
-} // namespace meeting
+} // namespace sharedRecord
 
 // The programme print.
 namespace programme {

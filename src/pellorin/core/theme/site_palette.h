@@ -87,11 +87,7 @@ inline constexpr QRgb defectsTile = 0xFF45A9C5;
 inline constexpr QRgb markupPens[] = {0xFFE11D48,      arrangeMeetingStage, success,
                                       readyForSignOff, 0xFFFFFFFF,          0xFF000000};
 
-// ---- the photo log PDF (a light page) ----
-inline constexpr QRgb documentInk = 0xFF101828;
-inline constexpr QRgb documentMutedInk = 0xFF667085;
-inline constexpr QRgb documentFrame = 0xFFD0D5DD;
-inline constexpr QRgb documentShade = 0xFFF4F6FA;
+// ---- the drawing pack's page ----
 inline constexpr QRgb documentPaper = 0xFFFFFFFF;
 
 } // namespace siteRole

@@ -1,9 +1,10 @@
 // The photo log screens offscreen with the records port, picker, mark-up editor and PDF builder
 // replaced: the screen's states and day panels, the add-photos flow from the visit choice to the
 // written records and the result message, the capture sheet, one photo's detail sheet, the visit
-// picker, and the photo log PDF read back.
+// picker, and the photo log PDF the screen prints, read back.
 
 #include "core/pdf/pdf_output.h"
+#include "pdf_readback.h"
 #include "features/records/domain/record_annotations.h"
 #include "features/site/data/photo_log_pdf.h"
 #include "features/site/domain/site_values.h"
@@ -563,50 +564,46 @@ private Q_SLOTS:
         PdfOutput::unregisterPreview(this);
     }
 
-    void photoLogPdfReadBack() {
+    // The screen's PDF of a visit, as the app builds it: the visit's report names it, the photos
+    // run newest first by day with their notes, a drawing lends none.
+    void theScreenPrintsTheVisitsPhotoLog() {
+        std::optional<QByteArray> shown;
+        PdfOutput::registerPreview(this, [&shown](PdfPreviewRequest request) {
+            shown = request.bytes;
+            return previewClosed();
+        });
+        PhotoLogFixture fixture;
+        fixture.services.buildPdf = buildSharedPhotoLogPdf;
         const ProjectActionItem report =
             siteReportRecord("r3", "Week 3 - Site visit - 14/12/2026", "2026-12-14", "2026-12-14T10:00:00Z");
-        QList<ProjectActionItem> photos;
+        QList<ProjectActionItem> records{report};
         for (int index = 0; index < 5; ++index) {
             ProjectActionItem record =
                 loggedPhotoRecord(QStringLiteral("l%1").arg(index), QStringLiteral("2026-12-14T09:0%1:00Z").arg(index),
                                   1, QStringLiteral("PH-00%1").arg(index + 1));
             record.photoUrls = {jpegPhoto(QSize(160, 120))};
             record.evidenceNote = QStringLiteral("Photo 1: note %1").arg(index + 1);
-            photos << record;
+            records << record;
         }
-        ProjectActionItem portrait = loggedPhotoRecord("tall", "2026-12-13T09:00:00Z", 1, "PH-009");
-        portrait.photoUrls = {jpegPhoto(QSize(90, 160)), jpegPhoto(QSize(160, 90))};
-        photos << portrait;
-        ProjectActionItem drawing = loggedPhotoRecord("drawing", "2026-12-14T11:00:00Z");
+        ProjectActionItem drawing = loggedPhotoRecord("drawing", "2026-12-14T11:00:00Z", 1, "DR-001");
         drawing.category = QStringLiteral("Project drawing");
-        photos << drawing;
-        const QByteArray bytes = async::waitForTask(buildSharedPhotoLogPdf(
-            photoLogPdfRecordsFor(report, photos), ProgrammeTitleDefaults::builtIn(), siteNotesProject(), photos));
-        QVERIFY(bytes.startsWith("%PDF-"));
-        std::unique_ptr<Poppler::Document> document(Poppler::Document::loadFromData(bytes));
-        QVERIFY(document);
-        // 13 Dec: a portrait among two photos, one page; 14 Dec: five landscape photos, four then one.
-        QCOMPARE(document->numPages(), 3);
-        QString all;
-        for (int page = 0; page < document->numPages(); ++page) {
-            all += std::unique_ptr<Poppler::Page>(document->page(page))->text(QRectF()) + QLatin1Char('\n');
+        records << drawing;
+        auto *screen = fixture.screen(records);
+        async::waitForTask(screen->printPhotoLog());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.has_value(), 20000);
+        PdfOutput::unregisterPreview(this);
+        const QStringList pages = pdfPageTexts(*shown);
+        QCOMPARE(pages.size(), 3); // four photos, the fifth continued, then the notes
+        const QString all = pages.join(QLatin1Char(' '));
+        for (const QString &part :
+             {QStringLiteral("Photo Log Report"), QStringLiteral("Week 3 - Site meeting notes - 14/12/2026 | 5 photos"),
+              QStringLiteral("Monday 14.12.2026 4 photos on this page"), QStringLiteral("Ref PH-005"),
+              QStringLiteral("Mon 14.12.2026 09:04"), QStringLiteral("Monday 14.12.2026 - continued"),
+              QStringLiteral("Photo Log Notes"), QStringLiteral("Photo 005 - Week 3"), QStringLiteral("note 1")}) {
+            QVERIFY2(all.contains(part), qPrintable(part + QStringLiteral(" missing from: ") + all));
         }
-        QVERIFY(all.contains(QStringLiteral("Photo Log")));
-        QVERIFY(all.contains(QStringLiteral("Week 3 - Site visit - 14/12/2026")));
-        QVERIFY(all.contains(QStringLiteral("note 5")));
-        QVERIFY(all.contains(QStringLiteral("PH-009")));
-        QVERIFY(all.contains(QStringLiteral("Sunday 13 December 2026")));
-        const QString firstPage = std::unique_ptr<Poppler::Page>(document->page(0))->text(QRectF());
-        QVERIFY(firstPage.contains(QStringLiteral("Sunday 13 December 2026")));
-        QVERIFY(!firstPage.contains(QStringLiteral("PH-001")));
-
-        QCOMPARE(photoLogVisitName({}), QStringLiteral("Project photo record"));
-        ProjectActionItem stored = photos.first();
-        stored.photoUrls = {QStringLiteral("storage://project-media/p/a.jpg")};
-        QVERIFY_THROWS_EXCEPTION(AppError,
-                                 async::waitForTask(buildSharedPhotoLogPdf({stored}, ProgrammeTitleDefaults::builtIn(),
-                                                                           siteNotesProject(), {stored})));
+        QVERIFY(!all.contains(QStringLiteral("DR-001")));
+        QVERIFY(pages[0].contains(QStringLiteral("Ref PH-005")));
     }
 
 private:

@@ -786,13 +786,15 @@ bool isMeetingAction(const ProjectActionItem &record) {
 }
 } // namespace
 
-QDate meetingLocalDay(const Instant &instant) { return pdfLocalTime(instant).date(); }
+QDateTime recordLocalTime(const Instant &instant) { return pdfLocalTime(instant); }
 
-QString meetingLocalTimeText(const Instant &instant) {
+QDate recordLocalDay(const Instant &instant) { return pdfLocalTime(instant).date(); }
+
+QString recordLocalTimeText(const Instant &instant) {
     return pdfLocalTime(instant).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
-std::optional<int> meetingWeekNumber(const ProjectActionItem &record) {
+std::optional<int> reportWeekNumber(const ProjectActionItem &record) {
     static const QRegularExpression week(QStringLiteral("\\bweek\\s*0*(\\d+)\\b"),
                                          QRegularExpression::CaseInsensitiveOption);
     for (const QString &text :
@@ -809,7 +811,7 @@ std::optional<int> meetingWeekNumber(const ProjectActionItem &record) {
     return std::nullopt;
 }
 
-bool isMeetingSiteReport(const ProjectActionItem &record) {
+bool isVisitSiteReport(const ProjectActionItem &record) {
     return record.tags.contains(QStringLiteral("site-report")) ||
            record.category.toLower() == QLatin1String("site meeting report");
 }
@@ -817,15 +819,15 @@ bool isMeetingSiteReport(const ProjectActionItem &record) {
 std::optional<ProjectActionItem> latestSiteReport(const QList<ProjectActionItem> &records) {
     std::optional<ProjectActionItem> latest;
     for (const ProjectActionItem &record : records) {
-        if (!isMeetingSiteReport(record)) {
+        if (!isVisitSiteReport(record)) {
             continue;
         }
         if (!latest) {
             latest = record;
             continue;
         }
-        const auto a = meetingWeekNumber(record);
-        const auto b = meetingWeekNumber(*latest);
+        const auto a = reportWeekNumber(record);
+        const auto b = reportWeekNumber(*latest);
         const bool later = a && b && *a != *b ? *a > *b : record.raisedAt > latest->raisedAt;
         if (later) {
             latest = record;
@@ -865,11 +867,11 @@ QList<ProjectActionItem> siteReportItems(const QList<ProjectActionItem> &records
 
 QList<ProjectActionItem> carriedForwardItems(const QList<ProjectActionItem> &records, const ProjectActionItem &report) {
     const QString tag = QStringLiteral("site-report:") + report.id;
-    const QDate reportDay = meetingLocalDay(report.raisedAt);
+    const QDate reportDay = recordLocalDay(report.raisedAt);
     QList<ProjectActionItem> items;
     for (const ProjectActionItem &record : records) {
-        if (record.id == report.id || record.tags.contains(tag) || isMeetingSiteReport(record) || record.isClosed() ||
-            !isMeetingAction(record) || meetingLocalDay(record.raisedAt) > reportDay) {
+        if (record.id == report.id || record.tags.contains(tag) || isVisitSiteReport(record) || record.isClosed() ||
+            !isMeetingAction(record) || recordLocalDay(record.raisedAt) > reportDay) {
             continue;
         }
         items << record;
@@ -909,7 +911,7 @@ QList<RecordGroup> meetingRecordGroups(const QList<ProjectActionItem> &records) 
     QList<RecordGroup> groups;
     QHash<QString, qsizetype> index;
     for (const ProjectActionItem &record : records) {
-        if (isMeetingSiteReport(record)) {
+        if (isVisitSiteReport(record)) {
             continue;
         }
         QString kind = record.category.trimmed();
@@ -930,8 +932,8 @@ QString progressMeetingTitle(const std::optional<ProjectActionItem> &report) {
     if (!report) {
         return QStringLiteral("Progress meeting");
     }
-    const QString date = formatDateNumericFull(meetingLocalDay(report->raisedAt));
-    if (const auto week = meetingWeekNumber(*report)) {
+    const QString date = formatDateNumericFull(recordLocalDay(report->raisedAt));
+    if (const auto week = reportWeekNumber(*report)) {
         return QStringLiteral("Progress meeting\nWeek %1 - %2").arg(*week).arg(date);
     }
     return QStringLiteral("Progress meeting\n") + date;
@@ -956,9 +958,9 @@ QStringList meetingRecordMetadata(const ProjectActionItem &record) {
         }
     };
     add(QStringLiteral("Raised by: "), record.raisedBy);
-    parts << QStringLiteral("Raised: ") + formatDateDotted(meetingLocalDay(record.raisedAt));
+    parts << QStringLiteral("Raised: ") + formatDateDotted(recordLocalDay(record.raisedAt));
     if (record.dueAt) {
-        parts << QStringLiteral("Due: ") + formatDateDotted(meetingLocalDay(*record.dueAt));
+        parts << QStringLiteral("Due: ") + formatDateDotted(recordLocalDay(*record.dueAt));
     }
     add(QStringLiteral("Source: "), record.source);
     add(QStringLiteral("Priority: "), record.priority);
@@ -989,7 +991,7 @@ QString meetingClientResponse(const ProjectActionItem &record) {
         parts << QStringLiteral("by ") + responder;
     }
     if (record.clientRespondedAt) {
-        parts << QStringLiteral("on ") + meetingLocalTimeText(*record.clientRespondedAt);
+        parts << QStringLiteral("on ") + recordLocalTimeText(*record.clientRespondedAt);
     }
     if (!comment.isEmpty()) {
         parts << QStringLiteral("- ") + comment;
@@ -997,7 +999,7 @@ QString meetingClientResponse(const ProjectActionItem &record) {
     return parts.join(QLatin1Char(' '));
 }
 
-QString meetingSiteAddress(const Project &project) {
+QString recordSiteAddress(const Project &project) {
     for (const auto &value : {project.siteAddress, project.clientAddress}) {
         const QString text = value.value_or(QString()).trimmed();
         if (!text.isEmpty()) {
@@ -1007,7 +1009,15 @@ QString meetingSiteAddress(const Project &project) {
     return QStringLiteral("Site address not recorded");
 }
 
-std::optional<QByteArray> meetingPhotoBytes(const QString &source) {
+QString recordPhotoNote(const ProjectActionItem &record, qsizetype photoNumber) {
+    return photoNoteForIndex(record.evidenceNote, photoNumber, true).trimmed();
+}
+
+PhotoProfileLimits photoProfileLimits(PhotoProfile profile) {
+    return profile == PhotoProfile::Compact ? PhotoProfileLimits{56320, 900, 52} : PhotoProfileLimits{512000, 1100, 62};
+}
+
+std::optional<QByteArray> recordPhotoBytes(const QString &source, PhotoProfile profile) {
     const QString trimmedSource = source.trimmed();
     if (trimmedSource.isEmpty()) {
         return std::nullopt;
@@ -1025,6 +1035,7 @@ std::optional<QByteArray> meetingPhotoBytes(const QString &source) {
     if (!result || result.decoded.isEmpty()) {
         return std::nullopt;
     }
+    const PhotoProfileLimits limits = photoProfileLimits(profile);
     // Every photo is decoded, small ones too: bytes that are no picture, or a picture the PDF
     // cannot embed as stored (GIF, WEBP, BMP), would otherwise fail the whole document, and the
     // page draws stored pixels as they lie, so a photo tagged to be turned is re-encoded upright.
@@ -1032,7 +1043,7 @@ std::optional<QByteArray> meetingPhotoBytes(const QString &source) {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
         return std::nullopt;
     }
-    if (result.decoded.size() <= 512000) {
+    if (result.decoded.size() <= limits.byteLimit) {
         QBuffer stored;
         stored.setData(result.decoded);
         stored.open(QIODevice::ReadOnly);
@@ -1042,14 +1053,14 @@ std::optional<QByteArray> meetingPhotoBytes(const QString &source) {
             return result.decoded;
         }
     }
-    if (std::max(image.width(), image.height()) > 1100) {
-        image = image.width() < image.height() ? image.scaledToHeight(1100, Qt::SmoothTransformation)
-                                               : image.scaledToWidth(1100, Qt::SmoothTransformation);
+    if (std::max(image.width(), image.height()) > limits.sideLimit) {
+        image = image.width() < image.height() ? image.scaledToHeight(limits.sideLimit, Qt::SmoothTransformation)
+                                               : image.scaledToWidth(limits.sideLimit, Qt::SmoothTransformation);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPEG", 62)) {
+    if (!image.save(&buffer, "JPEG", limits.quality)) {
         return std::nullopt;
     }
     return bytes;

@@ -248,17 +248,39 @@ namespace pellorin::recordpdf { } // namespace pellorin::recordpdf
 
 namespace pellorin::recordpdf {
 
-// ---- the progress meeting record ----------------------------------------------------------------
+// ---- the photo log and the progress meeting record ---------------------------------------------
 
 // A timestamp's day and "dd.MM.yyyy HH:mm" in local time, as the register PDFs and the site app
 // print them; a date written without a time keeps its own day.
-QDate meetingLocalDay(const Instant &instant);
-QString meetingLocalTimeText(const Instant &instant);
+QDateTime recordLocalTime(const Instant &instant);
+QDate recordLocalDay(const Instant &instant);
+QString recordLocalTimeText(const Instant &instant);
 // The week number in a record's title, details or reference ("week 012" gives 12).
-std::optional<int> meetingWeekNumber(const ProjectActionItem &record);
-bool isMeetingSiteReport(const ProjectActionItem &record);
+std::optional<int> reportWeekNumber(const ProjectActionItem &record);
+bool isVisitSiteReport(const ProjectActionItem &record);
 // The latest site report: the higher week number first when both have one, else the later raised.
 std::optional<ProjectActionItem> latestSiteReport(const QList<ProjectActionItem> &records);
+bool isDiaryRecord(const ProjectActionItem &record);
+// The site address, else the client address, else "Site address not recorded".
+QString recordSiteAddress(const Project &project);
+// The note of one photo of a record (numbers from 1), trimmed: its own section of the evidence
+// note, the whole note when the note names no photos, else empty.
+QString recordPhotoNote(const ProjectActionItem &record, qsizetype photoNumber);
+
+// How far photos are reduced: the photo log's many photos are kept small, the meeting record's few
+// a little finer.
+enum class PhotoProfile { Standard, Compact };
+struct PhotoProfileLimits {
+    qsizetype byteLimit = 0;
+    int sideLimit = 0;
+    int quality = 0;
+};
+PhotoProfileLimits photoProfileLimits(PhotoProfile profile);
+// Photo bytes ready for the page: small upright JPEG and PNG as stored; other small pictures as
+// upright JPEG at the profile's quality; larger ones reduced to the profile's side limit on the
+// longer side at that quality. None for anything that is not base64 data of a picture that decodes.
+std::optional<QByteArray> recordPhotoBytes(const QString &source, PhotoProfile profile = PhotoProfile::Standard);
+
 // Everything but daily diary records and automatic programme history, in order.
 QList<ProjectActionItem> recordsForProgressMeetingPdf(const QList<ProjectActionItem> &records);
 // The records tagged to the report, oldest created first.
@@ -276,12 +298,5 @@ QStringList meetingRecordMetadata(const ProjectActionItem &record);
 // "Client response: Approved by X on dd.MM.yyyy HH:mm - comment", or empty when nothing is asked
 // or given.
 QString meetingClientResponse(const ProjectActionItem &record);
-bool isDiaryRecord(const ProjectActionItem &record);
-// The site address, else the client address, else "Site address not recorded".
-QString meetingSiteAddress(const Project &project);
-// Photo bytes for the meeting record: small upright JPEG and PNG as stored, other small pictures
-// as upright JPEG at quality 62, larger ones reduced to 1,100 px on the longer side at that quality;
-// none for anything that is not base64 data of a picture that decodes.
-std::optional<QByteArray> meetingPhotoBytes(const QString &source);
 
 } // namespace pellorin::recordpdf

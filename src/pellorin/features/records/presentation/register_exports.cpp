@@ -34,25 +34,15 @@ namespace pellorin {
 namespace {
 namespace registerexports {
 
-state::ProviderContainer *exportContainerAbove(const QPointer<QWidget> &context);
-
 // The record documents of the app.
-RecordDocumentPort appRecordDocuments(QPointer<QWidget> guard) {
+RecordDocumentPort appRecordDocuments() {
     RecordDocumentPort documents;
     documents.actionRegister = [](ProgrammeTitleDefaults defaults, QList<ProjectActionItem> drawings,
                                   QList<ProjectActionItem> records, Project project, QString title) {
         return buildActionRegisterPdf(std::move(defaults), std::move(drawings), std::move(records), std::move(project),
                                       std::move(title));
     };
-    documents.photoLog = [guard](QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults, Project project,
-                                 QList<ProjectActionItem> records) -> QCoro::Task<QByteArray> {
-        state::ProviderContainer *container = exportContainerAbove(guard);
-        if (!container) {
-            throw AppError(QString::fromUtf8(noBackendMessage));
-        }
-        const PhotoLogPdfBuilder build = container->read(photoLogPdfBuilderPort);
-        co_return co_await build(std::move(allRecords), std::move(defaults), std::move(project), std::move(records));
-    };
+    documents.photoLog = buildSharedPhotoLogPdf;
     documents.progressMeeting = buildProgressMeetingPdf;
     documents.dailyDiary = [](QList<ProjectActionItem> entries, Project project, QString title,
                               ProgrammeTitleDefaults defaults, bool includePhotos) {
@@ -175,7 +165,7 @@ RegisterExportServices RegisterExportServices::standard(QWidget *context) {
     using registerexports::exportRepositoryAbove;
     const QPointer<QWidget> guard(context);
     RegisterExportServices services;
-    services.documents = completedDocuments(registerexports::appRecordDocuments(guard));
+    services.documents = completedDocuments(registerexports::appRecordDocuments());
     services.pdfDefaults = [guard](std::optional<QString> workspaceId) {
         return registerexports::loadPdfDefaults(guard, std::move(workspaceId));
     };

@@ -84,12 +84,6 @@ QCoro::Task<QByteArray> siteSurveyPdfOf(Scope scope, QList<ProjectActionItem> dr
                                           std::move(title));
 }
 
-QCoro::Task<QByteArray> photoLogPdfOf(Scope scope, QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults,
-                                      Project project, QList<ProjectActionItem> photoRecords) {
-    const PhotoLogPdfBuilder build = requireScope(scope).read(photoLogPdfBuilderPort);
-    co_return co_await build(std::move(allRecords), std::move(defaults), std::move(project), std::move(photoRecords));
-}
-
 QCoro::Task<std::optional<QString>> defectsWorkflowOf(Scope scope, QString projectId) {
     const std::shared_ptr<DefectsWorkflowStorage> storage = requireScope(scope).read(defectsWorkflowStorageProvider);
     co_return co_await storage->loadDefectsWorkflowJson(projectId);
@@ -189,11 +183,7 @@ ProjectReportSources ProjectReportSources::of(state::ProviderContainer &containe
                                          QList<ProjectActionItem> surveys, QString title) {
         return siteSurveyPdfOf(scope, std::move(drawings), std::move(project), std::move(surveys), std::move(title));
     };
-    sources.buildPhotoLogPdf = [scope](QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults,
-                                       Project project, QList<ProjectActionItem> photoRecords) {
-        return photoLogPdfOf(scope, std::move(allRecords), std::move(defaults), std::move(project),
-                             std::move(photoRecords));
-    };
+    sources.buildPhotoLogPdf = buildSharedPhotoLogPdf;
     sources.loadDefectsWorkflowJson = [scope](QString projectId) {
         return defectsWorkflowOf(scope, std::move(projectId));
     };

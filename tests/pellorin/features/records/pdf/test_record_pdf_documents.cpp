@@ -525,6 +525,7 @@ private Q_SLOTS:
         QTest::newRow("snag list, photo on a drawing") << 1;
         QTest::newRow("site survey") << 2;
         QTest::newRow("daily diary") << 3;
+        QTest::newRow("photo log") << 4;
     }
     void buildersRefuseUnloadedPhotos() {
         QFETCH(int, builder);
@@ -544,7 +545,11 @@ private Q_SLOTS:
             case 2:
                 async::waitForTask(buildSiteSurveyPdf(noStoredDefaults, none, recordProject(), one, "Site survey"));
                 break;
-            default: async::waitForTask(buildDailySiteDiaryPdf(noStoredDefaults, one, recordProject(), "Diary")); break;
+            case 3: async::waitForTask(buildDailySiteDiaryPdf(noStoredDefaults, one, recordProject(), "Diary")); break;
+            default:
+                async::waitForTask(
+                    buildSharedPhotoLogPdf(none, ProgrammeTitleDefaults::builtIn(), recordProject(), one));
+                break;
             }
             QFAIL("built a document with an unloaded photo");
         } catch (const AppError &error) {

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QTest>
 
 #include <tuple>
@@ -17,6 +18,7 @@ using namespace pellorin::recordpdf;
 using namespace pellorin::testing;
 
 Q_DECLARE_METATYPE(pellorin::ProjectActionItem)
+Q_DECLARE_METATYPE(pellorin::recordpdf::PhotoProfile)
 
 namespace {
 
@@ -71,7 +73,7 @@ QList<int> pageSizes(const QList<QList<DiaryDay>> &pages) {
 
 // A picture of `size` in `format`: flat when `noisy` is false, else random pixels that keep the
 // encoded bytes large.
-QByteArray encodedPicture(QSize size, const char *format, bool noisy = false) {
+QByteArray encodedPicture(QSize size, const char *format, bool noisy = false, int quality = 95) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(0x33, 0x66, 0x99));
     if (noisy) {
@@ -87,7 +89,7 @@ QByteArray encodedPicture(QSize size, const char *format, bool noisy = false) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 95);
+    image.save(&buffer, format, quality);
     return bytes;
 }
 
@@ -805,6 +807,142 @@ private Q_SLOTS:
         QCOMPARE(diaryDateRangeText({}), QStringLiteral("No diary dates selected"));
     }
 
+    // The photo log and the meeting record name their visit by the week a record names, and take
+    // the latest report by week before day.
+    void weekNumbers_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<int>("week"); // -1: none
+        QTest::newRow("leading zeros dropped") << "Site visit week 012"
+                                               << ""
+                                               << "" << 12;
+        QTest::newRow("weekly is no week") << "Weekly inspection"
+                                           << ""
+                                           << "" << -1;
+        QTest::newRow("from the details") << "Site visit"
+                                          << "week 4 actions"
+                                          << "" << 4;
+        QTest::newRow("from the reference") << "Site visit"
+                                            << ""
+                                            << "WEEK07" << 7;
+        QTest::newRow("title before details") << "Week 9 walk"
+                                              << "week 4 actions"
+                                              << "" << 9;
+    }
+    void weekNumbers() {
+        QFETCH(QString, title);
+        QFETCH(QString, details);
+        QFETCH(QString, reference);
+        QFETCH(int, week);
+        ProjectActionItem record = recordNamed("r", reference, title);
+        record.details = details;
+        QCOMPARE(reportWeekNumber(record), week < 0 ? std::nullopt : std::optional<int>(week));
+    }
+
+    void latestReports_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second"); // raised a week after the first
+        QTest::addColumn<QString>("latest");
+        QTest::newRow("the higher week, though raised first") << "Site visit week 12"
+                                                              << "Site visit week 3"
+                                                              << "first";
+        QTest::newRow("no weeks: the later raised") << "Site visit"
+                                                    << "Site walk"
+                                                    << "second";
+        QTest::newRow("one week only: the later raised") << "Site visit week 12"
+                                                         << "Site walk"
+                                                         << "second";
+    }
+    void latestReports() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, latest);
+        ProjectActionItem a = recordNamed("first", "SN-1", first);
+        a.category = QStringLiteral("Site meeting report");
+        a.raisedAt = recordDay(QDate(2026, 2, 3));
+        ProjectActionItem b = recordNamed("second", "SN-2", second);
+        b.tags = {QStringLiteral("site-report")};
+        b.raisedAt = recordDay(QDate(2026, 2, 10));
+        const ProjectActionItem other = recordNamed("note", "SN-3", "Site visit week 40");
+        QCOMPARE(latestSiteReport({a, other, b})->id, latest);
+        QCOMPARE(latestSiteReport({b, other, a})->id, latest);
+        QVERIFY(!latestSiteReport({other}));
+    }
+
+    void recordSiteAddresses_data() {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the site's") << " 4 High Street "
+                                    << "1 Oak Road"
+                                    << "4 High Street";
+        QTest::newRow("the client's when the site's is blank") << "  "
+                                                               << " 1 Oak Road "
+                                                               << "1 Oak Road";
+        QTest::newRow("neither") << ""
+                                 << " "
+                                 << "Site address not recorded";
+    }
+    void recordSiteAddresses() {
+        QFETCH(QString, site);
+        QFETCH(QString, client);
+        QFETCH(QString, expected);
+        Project project = recordProject();
+        project.siteAddress = site;
+        project.clientAddress = client;
+        QCOMPARE(recordSiteAddress(project), expected);
+    }
+
+    // A daily diary record by its tag, category or source (trimmed, any case): its photos without a
+    // note print no note box.
+    void diaryRecords_data() {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("diary");
+        QTest::newRow("tagged") << QStringList{"daily-site-diary"} << "Photo evidence"
+                                << "" << true;
+        QTest::newRow("by category") << QStringList{} << " Daily Site Diary "
+                                     << "" << true;
+        QTest::newRow("by source") << QStringList{} << "Note"
+                                   << " daily site DIARY" << true;
+        QTest::newRow("the tag is exact") << QStringList{"Daily-Site-Diary"} << "Photo evidence"
+                                          << "" << false;
+        QTest::newRow("a diary photo log") << QStringList{} << "Daily site diary photos"
+                                           << "Site app" << false;
+    }
+    void diaryRecords() {
+        QFETCH(QStringList, tags);
+        QFETCH(QString, category);
+        QFETCH(QString, source);
+        QFETCH(bool, diary);
+        ProjectActionItem record = recordNamed("d", "DSD-1", "Diary");
+        record.tags = tags;
+        record.category = category;
+        record.source = source;
+        QCOMPARE(isDiaryRecord(record), diary);
+    }
+
+    void photoNotes_data() {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<int>("photo");
+        QTest::addColumn<QString>("expected");
+        const QString both = QStringLiteral("Photo 1: Left side \nPhoto 2:  Right side ");
+        QTest::newRow("section 1") << both << 1 << "Left side";
+        QTest::newRow("section 2") << both << 2 << "Right side";
+        QTest::newRow("no labels: the whole note") << " Wet screed " << 3 << "Wet screed";
+        QTest::newRow("only section 1: none for 2") << "Photo 1: Left side" << 2 << "";
+    }
+    void photoNotes() {
+        QFETCH(QString, note);
+        QFETCH(int, photo);
+        QFETCH(QString, expected);
+        ProjectActionItem record = recordNamed("r", "PH-1", "Photos");
+        record.evidenceNote = note;
+        QCOMPARE(recordPhotoNote(record, photo), expected);
+    }
+
     void meetingRules() {
         ProjectActionItem week3 = recordNamed("r3", "SN-3", "Site visit week 003");
         week3.category = QStringLiteral("Site meeting report");
@@ -812,10 +950,10 @@ private Q_SLOTS:
         ProjectActionItem week12 = recordNamed("r12", "SN-12", "Site visit week 12");
         week12.tags = {QStringLiteral("site-report")};
         week12.raisedAt = recordDay(QDate(2026, 2, 3));
-        QCOMPARE(meetingWeekNumber(week3), 3);
+        QCOMPARE(reportWeekNumber(week3), 3);
         QCOMPARE(latestSiteReport({week12, week3})->id, QStringLiteral("r12"));
         QCOMPARE(progressMeetingTitle(week12), QStringLiteral("Progress meeting\nWeek 12 - 03/02/2026"));
-        QCOMPARE(meetingWeekNumber(recordNamed("x", "X", "Weekly inspection")), std::nullopt);
+        QCOMPARE(reportWeekNumber(recordNamed("x", "X", "Weekly inspection")), std::nullopt);
 
         auto action = [](const QString &id, const QDate &raised, const QString &status) {
             ProjectActionItem record = recordNamed(id, "ACT", id);
@@ -877,38 +1015,64 @@ private Q_SLOTS:
                  QStringLiteral("Client response: Approved by Oak Homes on 04.02.2026 10:30 - Go ahead"));
     }
 
-    // Small upright JPEG and PNG pass as stored; anything else that decodes becomes an upright
-    // JPEG, so a GIF or BMP cannot fail the document; what does not decode gives none; large photos
-    // are reduced.
-    void meetingPhotoBytes_data() {
+    // Each profile: small upright JPEG and PNG pass as stored; any other picture that decodes (a
+    // WEBP or GIF, which a PDF cannot embed as stored) becomes an upright JPEG at the profile's
+    // quality, reduced to its side limit; what does not decode gives none.
+    void photoBytesByProfile_data() {
         QTest::addColumn<QString>("source");
+        QTest::addColumn<PhotoProfile>("profile");
         QTest::addColumn<QString>("expected"); // "stored", "jpeg" or "none"
         QTest::addColumn<QSize>("size");
-        const QByteArray png = encodedPicture(QSize(200, 150), "PNG");
+        const auto compact = PhotoProfile::Compact;
+        const auto standard = PhotoProfile::Standard;
+        const QByteArray png = encodedPicture(QSize(110, 110), "PNG", true); // about 40 KB
+        QVERIFY(png.size() > 30000 && png.size() <= 56320);
         const QByteArray jpeg = encodedPicture(QSize(800, 600), "JPEG");
-        QTest::newRow("small PNG as stored") << base64Url(png, "png") << "stored" << QSize(200, 150);
-        QTest::newRow("small JPEG as stored") << base64Url(jpeg, "jpeg") << "stored" << QSize(800, 600);
-        QTest::newRow("bare base64 as stored") << QString::fromLatin1(png.toBase64()) << "stored" << QSize(200, 150);
+        const QByteArray over = encodedPicture(QSize(800, 600), "JPEG", true, 40); // past 55 KiB
+        QVERIFY(over.size() > 56320 && over.size() <= 512000);
+        const QByteArray mid = encodedPicture(QSize(400, 300), "JPEG", true, 90); // about 300 KB
+        QVERIFY(mid.size() > 56320 && mid.size() <= 512000);
+        const QByteArray wide = encodedPicture(QSize(4000, 3000), "JPEG", true, 30);
+        const QByteArray tall = encodedPicture(QSize(3000, 4000), "JPEG", true, 30);
+        QVERIFY(wide.size() > 512000);
+        QTest::newRow("compact: small PNG as stored")
+            << base64Url(png, "png") << compact << "stored" << QSize(110, 110);
+        QTest::newRow("compact: small JPEG as stored")
+            << base64Url(jpeg, "jpeg") << compact << "stored" << QSize(800, 600);
+        QTest::newRow("compact: bare base64 as stored")
+            << QString::fromLatin1(png.toBase64()) << compact << "stored" << QSize(110, 110);
+        QTest::newRow("compact: 800 x 600 past the limit, not resized")
+            << base64Url(over, "jpeg") << compact << "jpeg" << QSize(800, 600);
+        QTest::newRow("compact: 4000 x 3000") << base64Url(wide, "jpeg") << compact << "jpeg" << QSize(900, 675);
+        QTest::newRow("compact: 3000 x 4000") << base64Url(tall, "jpeg") << compact << "jpeg" << QSize(675, 900);
+        QTest::newRow("standard: the same photo as stored")
+            << base64Url(mid, "jpeg") << standard << "stored" << QSize(400, 300);
+        QTest::newRow("compact: that photo re-encoded")
+            << base64Url(mid, "jpeg") << compact << "jpeg" << QSize(400, 300);
+        QTest::newRow("standard: 4000 x 3000") << base64Url(wide, "jpeg") << standard << "jpeg" << QSize(1100, 825);
+        QTest::newRow("standard: 3000 x 4000") << base64Url(tall, "jpeg") << standard << "jpeg" << QSize(825, 1100);
         QTest::newRow("small JPEG tagged to turn, upright")
-            << base64Url(sidewaysJpeg(QSize(80, 40)), "jpeg") << "jpeg" << QSize(40, 80);
-        QTest::newRow("small GIF re-encoded") << base64Url(smallGif, "gif") << "jpeg" << QSize(1, 1);
+            << base64Url(sidewaysJpeg(QSize(80, 40)), "jpeg") << standard << "jpeg" << QSize(40, 80);
+        QTest::newRow("small GIF re-encoded") << base64Url(smallGif, "gif") << compact << "jpeg" << QSize(1, 1);
         QTest::newRow("small BMP re-encoded")
-            << base64Url(encodedPicture(QSize(120, 90), "BMP"), "bmp") << "jpeg" << QSize(120, 90);
+            << base64Url(encodedPicture(QSize(120, 90), "BMP"), "bmp") << standard << "jpeg" << QSize(120, 90);
+        if (QImageWriter::supportedImageFormats().contains("webp")) {
+            QTest::newRow("small WEBP re-encoded")
+                << base64Url(encodedPicture(QSize(120, 90), "WEBP"), "webp") << compact << "jpeg" << QSize(120, 90);
+        }
         QTest::newRow("small bytes that are no picture")
-            << base64Url(QByteArray("not a picture at all"), "png") << "none" << QSize();
-        QTest::newRow("data without a comma") << QStringLiteral("data:image/png;base64") << "none" << QSize();
-        QTest::newRow("blank") << QStringLiteral("   ") << "none" << QSize();
-        QTest::newRow("not base64") << QStringLiteral("https://example.test/a.jpg") << "none" << QSize();
-        QTest::newRow("large landscape reduced")
-            << base64Url(encodedPicture(QSize(2200, 1650), "JPEG", true), "jpeg") << "jpeg" << QSize(1100, 825);
-        QTest::newRow("large portrait reduced")
-            << base64Url(encodedPicture(QSize(1650, 2200), "JPEG", true), "jpeg") << "jpeg" << QSize(825, 1100);
+            << base64Url(QByteArray("not a picture at all"), "png") << compact << "none" << QSize();
+        QTest::newRow("data without a comma")
+            << QStringLiteral("data:image/png;base64") << compact << "none" << QSize();
+        QTest::newRow("blank") << QStringLiteral("   ") << standard << "none" << QSize();
+        QTest::newRow("not base64") << QStringLiteral("https://example.test/a.jpg") << standard << "none" << QSize();
     }
-    void meetingPhotoBytes() {
+    void photoBytesByProfile() {
         QFETCH(QString, source);
+        QFETCH(PhotoProfile, profile);
         QFETCH(QString, expected);
         QFETCH(QSize, size);
-        const std::optional<QByteArray> bytes = recordpdf::meetingPhotoBytes(source);
+        const std::optional<QByteArray> bytes = recordPhotoBytes(source, profile);
         if (expected == QLatin1String("none")) {
             QVERIFY(!bytes);
             return;
@@ -921,6 +1085,15 @@ private Q_SLOTS:
         } else {
             QVERIFY(bytes->startsWith("\xff\xd8")); // a JPEG
             QVERIFY(*bytes != stored);
+            const QImage original = QImage::fromData(stored);
+            if (original.size() == size) {
+                // Not resized: the stored picture re-encoded at the profile's quality.
+                QByteArray again;
+                QBuffer buffer(&again);
+                buffer.open(QIODevice::WriteOnly);
+                original.save(&buffer, "JPEG", photoProfileLimits(profile).quality);
+                QCOMPARE(bytes->size(), again.size());
+            }
         }
         QCOMPARE(QImage::fromData(*bytes).size(), size);
     }
@@ -942,8 +1115,8 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         const LondonTime london;
         const Instant instant = *Instant::parse(written);
-        QCOMPARE(recordpdf::meetingLocalDay(instant), day);
-        QCOMPARE(recordpdf::meetingLocalTimeText(instant), shown);
+        QCOMPARE(recordpdf::recordLocalDay(instant), day);
+        QCOMPARE(recordpdf::recordLocalTimeText(instant), shown);
     }
 
     // The visit's day is the local one: an action raised that morning is carried forward even when

@@ -1,6 +1,6 @@
 // The record documents as a user gets them in the app as it is composed: the register's "PDF" of a
-// section (records, snag list, site survey report) and the client review page's download, each read
-// back page by page.
+// section (records, snag list, site survey report, progress meeting), a photo day's photo log and the
+// client review page's download, each read back page by page.
 
 #include "../fake_action_records_remote.h"
 #include "../register_page_harness.h"
@@ -316,6 +316,48 @@ private Q_SLOTS:
         }
         headingsSeen.sort();
         QCOMPARE(headingsSeen, (QStringList{"Drainage", "Snag", "Temporary"}));
+    }
+
+    // A day's "PDF" in the Photo Evidence section is the photo log of that day's photos, named by
+    // the day's site report, filed and timed in local time, with the notes after.
+    void thePhotoEvidenceDayPrintsThePhotoLog() {
+        const LondonTime london;
+        ProjectActionItem report = recordNamed("rep", "SN-29", "Site visit week 29");
+        report.category = QStringLiteral("Site meeting report");
+        report.tags = {QStringLiteral("site-report")};
+        report.raisedAt = *Instant::parse(QStringLiteral("2026-07-15"));
+        report.createdAt = *Instant::parse(QStringLiteral("2026-07-15T08:00:00Z"));
+        QList<ProjectActionItem> records{report};
+        for (int n = 1; n <= 3; ++n) {
+            ProjectActionItem photo = recordNamed(QStringLiteral("ph-%1").arg(n), QStringLiteral("PH-%1").arg(n),
+                                                  QStringLiteral("Night pour %1").arg(n));
+            photo.category = QStringLiteral("Photo evidence");
+            photo.tags = {QStringLiteral("site-report:rep")};
+            photo.raisedAt = report.raisedAt;
+            // 23:30 UTC on the 14th is 00:30 on the 15th in London.
+            photo.createdAt = *Instant::parse(QStringLiteral("2026-07-14T23:3%1:00Z").arg(n));
+            photo.photoUrls = {pictureUrl(160, 120), pictureUrl(90, 160)};
+            photo.evidenceNote = QStringLiteral("Photo 2: Formwork %1 struck").arg(n);
+            records << photo;
+        }
+        RegisterPdfs app(records);
+        app.harness->open(QStringLiteral("Photo Evidence"));
+        QVERIFY(app.press(QStringLiteral("photo-day-pdf")));
+        const QStringList pages = app.shownPages();
+        const QString text = allPages(pages);
+        QVERIFY2(!text.isEmpty(), "no PDF was shown");
+        for (const QString &part :
+             {QStringLiteral("Photo Log Report"),
+              QStringLiteral("Week 29 - Site meeting notes - 15/07/2026 | 6 photos"),
+              QStringLiteral("Wednesday 15.07.2026 2 photos on this page"), QStringLiteral("Wed 15.07.2026 00:33"),
+              QStringLiteral("Wednesday 15.07.2026 - continued"), QStringLiteral("Photo Log Notes"),
+              QStringLiteral("Photo 002 - Night pour 3"), QStringLiteral("Formwork 1 struck")}) {
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing from: ") + text.left(900)));
+        }
+        QVERIFY(!text.contains(QStringLiteral("14.07.2026")));
+        QCOMPARE(pages.size(), 4); // three pages of a landscape and a portrait photo, then the notes
+        QVERIFY(pages.last().contains(QStringLiteral("Page 4 of 4")));
+        QVERIFY(qpdfAccepts(app.shown->bytes));
     }
 
     // The snag list's "PDF" draws each pinned snag's report number on its drawing's plan at the

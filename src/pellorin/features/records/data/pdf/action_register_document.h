@@ -29,4 +29,9 @@ pdfkit::Document progressMeetingDocument(const QList<ProjectActionItem> &allReco
                                          const ProgrammeTitleDefaults &defaults, const Project &project,
                                          const QList<ProjectActionItem> &records, const QDateTime &issuedAt);
 
+// The photo log laid out: the photos are prepared here, on the pool beside the calling worker.
+pdfkit::Document photoLogDocument(const QList<ProjectActionItem> &allRecords, const ProgrammeTitleDefaults &defaults,
+                                  const Project &project, const QList<ProjectActionItem> &records,
+                                  const QDateTime &issuedAt);
+
 } // namespace pellorin::recordpdf

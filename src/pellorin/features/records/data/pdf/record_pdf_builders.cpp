@@ -34,6 +34,16 @@ QCoro::Task<QByteArray> registerBytes(ProgrammeTitleDefaults defaults, QList<Pro
     co_return co_await pdfkit::buildPdf(std::move(document));
 }
 
+// The photo log and the meeting record: laid out on a worker (their photos are prepared there),
+// issued at the local time the build starts.
+QCoro::Task<QByteArray> sharedKitBytes(std::function<pdfkit::Document(const QDateTime &issuedAt)> layout) {
+    co_await pellorinPdfTheme();
+    const QDateTime issuedAt = QDateTime::currentDateTime();
+    QFuture<pdfkit::Document> making = QtConcurrent::run([layout, issuedAt] { return layout(issuedAt); });
+    pdfkit::Document document = co_await making;
+    co_return co_await pdfkit::buildPdf(std::move(document));
+}
+
 } // namespace
 
 QCoro::Task<QByteArray> buildActionRegisterPdf(ProgrammeTitleDefaults defaults, QList<ProjectActionItem> drawings,
@@ -83,16 +93,24 @@ QCoro::Task<QByteArray> buildDailySiteDiaryPdf(RecordPdfDefaultsLoader loadDefau
     co_return co_await pdfkit::buildPdf(std::move(document));
 }
 
+QCoro::Task<QByteArray> buildSharedPhotoLogPdf(QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults,
+                                               Project project, QList<ProjectActionItem> records) {
+    requireResolvedActionMedia(records);
+    const auto layout = [allRecords, defaults, project, records](const QDateTime &issuedAt) {
+        return recordpdf::photoLogDocument(allRecords, defaults, project, records, issuedAt);
+    };
+    auto building = sharedKitBytes(layout);
+    co_return co_await std::move(building);
+}
+
 QCoro::Task<QByteArray> buildProgressMeetingPdf(QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults,
                                                 Project project, QList<ProjectActionItem> records) {
     requireResolvedActionMedia(records);
-    co_await pellorinPdfTheme();
-    const QDateTime issuedAt = QDateTime::currentDateTime();
-    QFuture<pdfkit::Document> making = QtConcurrent::run([allRecords, defaults, project, records, issuedAt] {
+    const auto layout = [allRecords, defaults, project, records](const QDateTime &issuedAt) {
         return recordpdf::progressMeetingDocument(allRecords, defaults, project, records, issuedAt);
-    });
-    pdfkit::Document document = co_await making;
-    co_return co_await pdfkit::buildPdf(std::move(document));
+    };
+    auto building = sharedKitBytes(layout);
+    co_return co_await std::move(building);
 }
 
 QCoro::Task<ProgrammeTitleDefaults> loadRecordPdfDefaults(RecordPdfDefaultsLoader loader, QString workspaceId) {

@@ -62,14 +62,14 @@ struct DailySiteDiaryPdfOptions {
 QCoro::Task<QByteArray> buildDailySiteDiaryPdf(RecordPdfDefaultsLoader loadDefaults, QList<ProjectActionItem> records,
                                                Project project, QString title, DailySiteDiaryPdfOptions options = {});
 
-// The photo log of `records` (in the caller's order); the visit is the latest site report among
-// `allRecords`. The site visit's own document: the register reaches it through this port, bound
-// where the app is put together.
+// The photo log of the photos of `records` (drawings left out), newest day first, with their notes
+// after; the visit it names is the latest site report among `allRecords`.
+QCoro::Task<QByteArray> buildSharedPhotoLogPdf(QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults,
+                                               Project project, QList<ProjectActionItem> records);
+// A photo log builder handed to a caller that may be given another (its tests).
 using PhotoLogPdfBuilder =
     std::function<QCoro::Task<QByteArray>(QList<ProjectActionItem> allRecords, ProgrammeTitleDefaults defaults,
                                           Project project, QList<ProjectActionItem> records)>;
-inline const Port<PhotoLogPdfBuilder> photoLogPdfBuilderPort =
-    declarePort<PhotoLogPdfBuilder>("photoLogPdfBuilderPort");
 
 // The progress meeting record of the latest site report among `allRecords`: the action list by owner
 // with the unresolved actions carried forward from earlier visits, then the meeting's records by
