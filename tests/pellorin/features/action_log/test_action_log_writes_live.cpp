@@ -194,13 +194,15 @@ private Q_SLOTS:
         QCOMPARE(other, one);
         QCOMPARE(waitForTask(firstWriter.ensureLeadHealthWorkspace(leadId)), one);
         QCOMPARE(leadRow(leadId)["health_project_id"].toString(), one);
-        const QJsonArray projects = b.get("/rest/v1/projects?select=project_name,project_visibility,workspace_id"
-                                          "&project_name=eq.Station%20Yard",
+        // Only this company's projects: other tests share the backend and may name a project alike.
+        const QJsonArray projects = b.get("/rest/v1/projects?select=id,project_visibility"
+                                          "&project_name=eq.Station%20Yard&workspace_id=eq." +
+                                              workspaceId,
                                           b.serviceKey)
                                         .rows();
         QCOMPARE(projects.size(), 1);
+        QCOMPARE(projects.first()["id"].toString(), one);
         QCOMPARE(projects.first()["project_visibility"].toString(), QStringLiteral("tender_workspace"));
-        QCOMPARE(projects.first()["workspace_id"].toString(), workspaceId);
     }
 
     void healthProjectRefusedWithoutTheRight_data() {
