@@ -604,6 +604,7 @@ private Q_SLOTS:
                    "shift_programme_task_dates(p_project_id uuid, p_days integer)",
                    "shift_project_schedule(p_project_id uuid, p_days integer, p_new_start date, p_new_completion "
                    "date, p_status text, p_read_start date)",
+                   "site_procurement_schedule(p_project_id uuid)",
                    "submit_commercial_review(p_project_id uuid, p_token text, p_statement_json jsonb)",
                    "submit_project_action_review(p_project_id uuid, p_token text, p_responder text, p_signature text, "
                    "p_updates jsonb)",
