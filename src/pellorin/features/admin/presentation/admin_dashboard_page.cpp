@@ -5,6 +5,7 @@
 #include "features/admin/presentation/admin_company_forms.h"
 #include "features/admin/presentation/admin_business_records_panel.h"
 #include "features/admin/presentation/admin_deletion_requests_panel.h"
+#include "features/admin/presentation/admin_filing_deadlines_panel.h"
 #include "features/admin/presentation/admin_panel_kit.h"
 #include "features/admin/presentation/admin_storage_usage_panel.h"
 #include "features/admin/presentation/admin_subscriber_panel.h"
@@ -260,6 +261,7 @@ AdminDashboardContent::AdminDashboardContent(const AdminDashboardSummary &summar
     column->addWidget(new PortalPanel(m_header, insets::flush));
     // The business records sit where the accounting panel will host them.
     column->addWidget(new AdminBusinessRecordsPanel);
+    column->addWidget(new AdminFilingDeadlinesPanel);
     column->addWidget(new WebsiteAnalyticsPanel(summary.websiteAnalytics));
     column->addWidget(new AdminStorageUsagePanel);
     column->addWidget(new AdminSubscriberUsagePanel(summary.subscribers));
