@@ -1,0 +1,329 @@
+#include "features/admin/data/admin_accounting_exports.h"
+
+#include "features/admin/domain/accounting_sheets.h"
+
+#include "archive/zip_archive.h"
+#include "shared/workbook/xlsx_part_writer.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace pellorin {
+
+namespace {
+
+constexpr auto mainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr auto relNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr auto packageRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+
+enum WorkbookStyle {
+    textStyle = 0,
+    headingStyle = 1,
+    amountStyle = 2,
+    redStyle = 3,
+    amberStyle = 4,
+    greenStyle = 5,
+    dateStyle = 6,
+    wholeStyle = 7
+};
+
+// Hyphens and dashes from U+2010 to U+2015 read as "-".
+QString plainDashes(QString text) {
+    for (QChar &c : text) {
+        if (c.unicode() >= 0x2010 && c.unicode() <= 0x2015) {
+            c = QLatin1Char('-');
+        }
+    }
+    return text;
+}
+
+QString oneDecimal(double value) { return QString::number(value, 'f', 1); }
+
+bool isDateHeader(const QString &header) {
+    static const QSet<QString> headers{QStringLiteral("Issued"),       QStringLiteral("Paid"),
+                                       QStringLiteral("Date"),         QStringLiteral("Due"),
+                                       QStringLiteral("Due date"),     QStringLiteral("Invoice date"),
+                                       QStringLiteral("Payment date"), QStringLiteral("Accountant reviewed date"),
+                                       QStringLiteral("Paid date"),    QStringLiteral("Created"),
+                                       QStringLiteral("Available"),    QStringLiteral("Expected arrival")};
+    return headers.contains(header);
+}
+
+std::optional<QDate> workbookDay(const QString &text) {
+    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (!shape.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
+}
+
+double columnWidth(const AccountingSheet &sheet, int index) {
+    if (sheet.name == QLatin1String("Summary")) {
+        return index == 0 ? 53 : 70;
+    }
+    const QString &header = sheet.headers.at(index);
+    if (header == QLatin1String("RAG")) {
+        return 10;
+    }
+    if (header == QLatin1String("Customer") || header == QLatin1String("Reason") ||
+        header == QLatin1String("Failure detail") || header == QLatin1String("Description")) {
+        return 45;
+    }
+    if (header == QLatin1String("Email")) {
+        return 38;
+    }
+    if (header == QLatin1String("Currency")) {
+        return 11;
+    }
+    if (header == QLatin1String("Days overdue")) {
+        return 16;
+    }
+    return 23;
+}
+
+// The number of a cell's text as the writers size rows: whole numbers plain, amounts in their
+// shortest decimal form.
+QString cellSizingText(const AccountingCell &cell) {
+    if (cell.kind == AccountingCell::Kind::amount) {
+        return XlsxNumber(cell.amount).text();
+    }
+    return plainDashes(cell.displayText());
+}
+
+QString workbookRow(int number, double height, const QString &cells) {
+    return QStringLiteral(R"(<row r="%1" ht="%2" customHeight="1">)").arg(number).arg(oneDecimal(height)) + cells +
+           QLatin1String("</row>");
+}
+
+QString generatedText(const AdminAccountingReport &report) {
+    if (report.generatedAtHasZone) {
+        return report.generatedAt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+    }
+    return report.generatedAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QString worksheetXml(const AccountingSheet &sheet, int number, const AdminAccountingReport &report) {
+    const int columns = int(sheet.headers.size());
+    const int rows = int(sheet.rows.size());
+    const QString last = XlsxPartWriter::column(columns);
+    QString xml =
+        QStringLiteral(R"(<worksheet xmlns="%1" xmlns:r="%2">)").arg(QLatin1String(mainNs), QLatin1String(relNs));
+    xml += QLatin1String(R"(<sheetViews><sheetView workbookViewId="0" showGridLines="0">)"
+                         R"(<pane ySplit="5" topLeftCell="A6" activePane="bottomLeft" state="frozen"/>)"
+                         R"(</sheetView></sheetViews><sheetFormatPr defaultRowHeight="20"/><cols>)");
+    for (int i = 0; i < columns; ++i) {
+        xml += QStringLiteral(R"(<col min="%1" max="%1" width="%2" customWidth="1"/>)")
+                   .arg(i + 1)
+                   .arg(oneDecimal(columnWidth(sheet, i)));
+    }
+    xml += QLatin1String("</cols><sheetData>");
+
+    QString cells;
+    for (int i = 0; i < columns; ++i) {
+        const QString text = number > 1 && i == 0 ? QStringLiteral("Pellorin") : QString();
+        cells += XlsxPartWriter::textCell(XlsxPartWriter::column(i + 1), 1, text, headingStyle);
+    }
+    xml += workbookRow(1, 36, cells);
+    const QString title = (report.qaFixture ? QStringLiteral("QA ONLY - FICTIONAL FIGURES - ") : QString()) +
+                          QStringLiteral("PELLORIN - ") + sheet.name;
+    xml += workbookRow(2, 28, XlsxPartWriter::textCell(QStringLiteral("A"), 2, plainDashes(title), headingStyle));
+    const QString period = QStringLiteral("Period: ") + report.from + QStringLiteral(" to ") + report.to +
+                           QStringLiteral(" inclusive | Live Stripe | Generated ") + generatedText(report);
+    xml += workbookRow(3, 30, XlsxPartWriter::textCell(QStringLiteral("A"), 3, period, textStyle));
+    xml += workbookRow(
+        4, 30,
+        XlsxPartWriter::textCell(QStringLiteral("A"), 4,
+                                 QStringLiteral("GBP summary only. Review Summary notes for accounting basis and other "
+                                                "currencies."),
+                                 textStyle));
+    cells.clear();
+    for (int i = 0; i < columns; ++i) {
+        cells +=
+            XlsxPartWriter::textCell(XlsxPartWriter::column(i + 1), 5, plainDashes(sheet.headers.at(i)), headingStyle);
+    }
+    xml += workbookRow(5, 32, cells);
+
+    const bool summary = sheet.name == QLatin1String("Summary");
+    for (int r = 0; r < rows; ++r) {
+        const int rowNumber = r + 6;
+        const QList<AccountingCell> &values = sheet.rows.at(r);
+        qsizetype lines = 1;
+        cells.clear();
+        for (int i = 0; i < columns; ++i) {
+            const AccountingCell cell = i < values.size() ? values.at(i) : AccountingCell::ofText(QString());
+            const int perLine = i == 0 ? 36 : (summary ? 95 : 21);
+            const qsizetype length = cellSizingText(cell).size();
+            lines = std::max(lines, (length + perLine - 1) / perLine);
+            const QString column = XlsxPartWriter::column(i + 1);
+            const bool textual = !cell.isNumber();
+            if (textual && isDateHeader(sheet.headers.at(i))) {
+                if (const std::optional<QDate> day = workbookDay(cell.text)) {
+                    cells += XlsxPartWriter::numberCell(column, rowNumber, XlsxNumber(XlsxPartWriter::dateSerial(*day)),
+                                                        dateStyle);
+                    continue;
+                }
+            }
+            if (cell.kind == AccountingCell::Kind::amount) {
+                cells += XlsxPartWriter::numberCell(column, rowNumber, XlsxNumber(cell.amount), amountStyle);
+            } else if (cell.kind == AccountingCell::Kind::whole) {
+                cells += XlsxPartWriter::numberCell(column, rowNumber, XlsxNumber(cell.whole), wholeStyle);
+            } else {
+                const QString text = plainDashes(cell.text);
+                const int style = text == QLatin1String("Red")     ? redStyle
+                                  : text == QLatin1String("Amber") ? amberStyle
+                                  : text == QLatin1String("Green") ? greenStyle
+                                                                   : textStyle;
+                cells += XlsxPartWriter::textCell(column, rowNumber, text, style);
+            }
+        }
+        xml += workbookRow(rowNumber, 14.0 * double(lines) + 10.0, cells);
+    }
+    xml += QLatin1String("</sheetData>");
+    xml += QStringLiteral(R"(<autoFilter ref="A5:%1%2"/>)").arg(last).arg(rows + 5);
+    const QString mergedTo = XlsxPartWriter::column(std::min(columns, 8));
+    xml += QLatin1String(R"(<mergeCells count="4">)");
+    for (int row = 1; row <= 4; ++row) {
+        xml += QStringLiteral(R"(<mergeCell ref="A%1:%2%1"/>)").arg(QString::number(row), mergedTo);
+    }
+    xml += QLatin1String(R"(</mergeCells><pageMargins left="0.3" right="0.3" top="0.5" bottom="0.5" header="0.2" )"
+                         R"(footer="0.2"/><pageSetup orientation="landscape" fitToWidth="1" fitToHeight="0"/>)");
+    if (number == 1) {
+        xml += QLatin1String(R"(<drawing r:id="rIdLogo"/>)");
+    }
+    xml += QLatin1String("</worksheet>");
+    return xml;
+}
+
+QString accountingStylesXml() {
+    const QString alignLeft =
+        QStringLiteral(R"(<alignment vertical="center" horizontal="left" indent="1" wrapText="1"/>)");
+    return QStringLiteral(R"(<styleSheet xmlns="%1">)").arg(QLatin1String(mainNs)) +
+           QLatin1String(
+               R"(<numFmts count="1"><numFmt numFmtId="165" formatCode="dd mmm yyyy"/></numFmts>)"
+               R"(<fonts count="2"><font><sz val="11"/><color rgb="FF11162E"/><name val="Arial"/></font>)"
+               R"(<font><b/><sz val="11"/><color rgb="FFFFFFFF"/><name val="Arial"/></font></fonts>)"
+               R"(<fills count="6"><fill><patternFill patternType="none"/></fill>)"
+               R"(<fill><patternFill patternType="gray125"/></fill>)"
+               R"(<fill><patternFill patternType="solid"><fgColor rgb="FF6255FF"/></patternFill></fill>)"
+               R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFFDADD"/></patternFill></fill>)"
+               R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFFF0BE"/></patternFill></fill>)"
+               R"(<fill><patternFill patternType="solid"><fgColor rgb="FFD5F6E3"/></patternFill></fill></fills>)"
+               R"(<borders count="1"><border/></borders>)"
+               R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
+               R"(<cellXfs count="8">)"
+               R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1">)"
+               R"(<alignment vertical="center" horizontal="left" indent="1" wrapText="1"/></xf>)"
+               R"(<xf numFmtId="0" fontId="1" fillId="2" borderId="0" xfId="0" applyFill="1" applyAlignment="1">)"
+               R"(<alignment vertical="center" wrapText="1"/></xf>)"
+               R"(<xf numFmtId="4" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1" )"
+               R"(applyAlignment="1"><alignment vertical="center" horizontal="right" indent="1"/></xf>)"
+               R"(<xf numFmtId="0" fontId="0" fillId="3" borderId="0" xfId="0" applyFill="1" applyAlignment="1">)"
+               R"(<alignment vertical="center" horizontal="center"/></xf>)"
+               R"(<xf numFmtId="0" fontId="0" fillId="4" borderId="0" xfId="0" applyFill="1" applyAlignment="1">)"
+               R"(<alignment vertical="center" horizontal="center"/></xf>)"
+               R"(<xf numFmtId="0" fontId="0" fillId="5" borderId="0" xfId="0" applyFill="1" applyAlignment="1">)"
+               R"(<alignment vertical="center" horizontal="center"/></xf>)"
+               R"(<xf numFmtId="165" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1" )"
+               R"(applyAlignment="1"><alignment vertical="center" horizontal="left" indent="1"/></xf>)"
+               R"(<xf numFmtId="3" fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1">)"
+               R"(<alignment vertical="center" horizontal="right" indent="1"/></xf>)"
+               R"(</cellXfs><cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)"
+               R"(</styleSheet>)");
+}
+
+QString relationship(const QString &id, const QString &type, const QString &target) {
+    return QStringLiteral(R"(<Relationship Id="%1" Type="http://schemas.openxmlformats.org/%2" Target="%3"/>)")
+        .arg(id, type, target);
+}
+
+QString relationships(const QString &inner) {
+    return QStringLiteral(R"(<Relationships xmlns="%1">)").arg(QLatin1String(packageRelNs)) + inner +
+           QLatin1String("</Relationships>");
+}
+
+} // namespace
+
+QString accountingExportName(const AdminAccountingReport &report, const QString &extension) {
+    return QStringLiteral("Pellorin-Accountant-") + report.from + QStringLiteral("-to-") + report.to +
+           QLatin1Char('.') + extension;
+}
+
+QByteArray buildAccountingWorkbook(const AdminAccountingReport &report, int totalWorkspaces,
+                                   const QByteArray &logoPng) {
+    const QList<AccountingSheet> sheets = accountingSheets(report, totalWorkspaces);
+    const int count = int(sheets.size());
+    QString types = QStringLiteral(
+        R"(<?xml version="1.0" encoding="UTF-8"?>)"
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+        R"(<Default Extension="png" ContentType="image/png"/>)"
+        R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+        R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
+        R"(<Override PartName="/xl/drawings/drawing1.xml" ContentType="application/vnd.openxmlformats-officedocument.drawing+xml"/>)");
+    QString workbook = QStringLiteral(R"(<workbook xmlns="%1" xmlns:r="%2"><sheets>)")
+                           .arg(QLatin1String(mainNs), QLatin1String(relNs));
+    QString workbookRels;
+    for (int n = 1; n <= count; ++n) {
+        types +=
+            QStringLiteral(
+                R"(<Override PartName="/xl/worksheets/sheet%1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)")
+                .arg(n);
+        workbook += QStringLiteral(R"(<sheet name="%1" sheetId="%2" r:id="rId%2"/>)")
+                        .arg(XlsxPartWriter::xml(sheets.at(n - 1).name))
+                        .arg(n);
+        workbookRels +=
+            relationship(QStringLiteral("rId%1").arg(n), QStringLiteral("officeDocument/2006/relationships/worksheet"),
+                         QStringLiteral("worksheets/sheet%1.xml").arg(n));
+    }
+    types += QLatin1String("</Types>");
+    workbook += QLatin1String("</sheets></workbook>");
+    workbookRels += relationship(QStringLiteral("styles"), QStringLiteral("officeDocument/2006/relationships/styles"),
+                                 QStringLiteral("styles.xml"));
+
+    QList<archive::ZipEntry> entries;
+    entries.append({QStringLiteral("[Content_Types].xml"), types.toUtf8()});
+    entries.append({QStringLiteral("_rels/.rels"),
+                    relationships(relationship(QStringLiteral("rId1"),
+                                               QStringLiteral("officeDocument/2006/relationships/officeDocument"),
+                                               QStringLiteral("xl/workbook.xml")))
+                        .toUtf8()});
+    entries.append({QStringLiteral("xl/workbook.xml"), workbook.toUtf8()});
+    entries.append({QStringLiteral("xl/_rels/workbook.xml.rels"), relationships(workbookRels).toUtf8()});
+    entries.append({QStringLiteral("xl/styles.xml"), accountingStylesXml().toUtf8()});
+    for (int n = 1; n <= count; ++n) {
+        entries.append(
+            {QStringLiteral("xl/worksheets/sheet%1.xml").arg(n), worksheetXml(sheets.at(n - 1), n, report).toUtf8()});
+    }
+    entries.append({QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"),
+                    relationships(relationship(QStringLiteral("rIdLogo"),
+                                               QStringLiteral("officeDocument/2006/relationships/drawing"),
+                                               QStringLiteral("../drawings/drawing1.xml")))
+                        .toUtf8()});
+    entries.append(
+        {QStringLiteral("xl/drawings/drawing1.xml"),
+         QByteArrayLiteral(
+             R"(<xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" )"
+             R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><xdr:oneCellAnchor>)"
+             R"(<xdr:from><xdr:col>0</xdr:col><xdr:colOff>40000</xdr:colOff><xdr:row>0</xdr:row>)"
+             R"(<xdr:rowOff>40000</xdr:rowOff></xdr:from><xdr:ext cx="2200000" cy="310800"/><xdr:pic>)"
+             R"(<xdr:nvPicPr><xdr:cNvPr id="1" name="Pellorin logo"/><xdr:cNvPicPr><a:picLocks noChangeAspect="1"/>)"
+             R"(</xdr:cNvPicPr></xdr:nvPicPr><xdr:blipFill>)"
+             R"(<a:blip xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" r:embed="rId1"/>)"
+             R"(<a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom prst="rect"><a:avLst/>)"
+             R"(</a:prstGeom></xdr:spPr></xdr:pic><xdr:clientData/></xdr:oneCellAnchor></xdr:wsDr>)")});
+    entries.append(
+        {QStringLiteral("xl/drawings/_rels/drawing1.xml.rels"),
+         relationships(relationship(QStringLiteral("rId1"), QStringLiteral("officeDocument/2006/relationships/image"),
+                                    QStringLiteral("../media/pellorin-logo.png")))
+             .toUtf8()});
+    entries.append({QStringLiteral("xl/media/pellorin-logo.png"), logoPng});
+    return archive::writeZip(entries);
+}
+
+} // namespace pellorin
