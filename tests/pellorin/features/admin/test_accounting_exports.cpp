@@ -2,12 +2,16 @@
 // workbook read back through the archive and an XML reader (its parts, title block, merges,
 // filters, cell kinds, escaping and row heights).
 
+#include "pdf_readback.h"
+
 #include "features/admin/data/admin_accounting_exports.h"
 #include "features/admin/domain/accounting_report.h"
 #include "features/admin/domain/accounting_sheets.h"
 
 #include "archive/zip_archive.h"
+#include "async/wait_for.h"
 #include "core/errors/app_error.h"
+#include "shared/kit/kit_views.h"
 #include "shared/workbook/xlsx_part_writer.h"
 
 #include "test_registry.h"
@@ -17,6 +21,9 @@
 #include <QtTest>
 
 using namespace pellorin;
+using namespace pellorin::testing;
+
+Q_DECLARE_METATYPE(QList<QStringList>)
 
 namespace {
 
@@ -313,6 +320,101 @@ private Q_SLOTS:
         QCOMPARE(activity.cell("G6").text, QStringLiteral("0.01"));
         QCOMPARE(activity.cell("A6").style, 6);
         QVERIFY(partOf(workbook, "xl/worksheets/sheet7.xml").contains(R"(<col min="11" max="11" width="45.0")"));
+    }
+
+    // Texts over 500 code points go on in rows of their own; the first two columns' short texts
+    // repeat marked " (continued)" and the rest stay empty. A pair of surrogates is never cut.
+    void longTexts_data() {
+        QTest::addColumn<QStringList>("row");
+        QTest::addColumn<QList<QStringList>>("rows");
+        const QString note = QString(500, 'a') + QString(500, 'b') + QString(200, 'c');
+        QTest::newRow("a 1,200-character note") << QStringList{"Report note 1", note}
+                                                << QList<QStringList>{{"Report note 1", QString(500, 'a')},
+                                                                      {"Report note 1 (continued)", QString(500, 'b')},
+                                                                      {"Report note 1 (continued)", QString(200, 'c')}};
+        const QString description = QString(600, 'd');
+        QTest::newRow("a 600-character description")
+            << QStringList{"Screwfix", "INV-9", description, "short note", "r.pdf"}
+            << QList<QStringList>{{"Screwfix", "INV-9", QString(500, 'd'), "short note", "r.pdf"},
+                                  {"Screwfix (continued)", "INV-9 (continued)", QString(100, 'd'), "", ""}};
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("a pair at the cut")
+            << QStringList{"x", QString(499, 'e') + emoji + "ff"}
+            << QList<QStringList>{{"x", QString(499, 'e') + emoji}, {"x (continued)", "ff"}};
+        QTest::newRow("short texts") << QStringList{"a", "b"} << QList<QStringList>{{"a", "b"}};
+    }
+    void longTexts() {
+        QFETCH(QStringList, row);
+        QFETCH(QList<QStringList>, rows);
+        QList<AccountingCell> cells;
+        for (const QString &text : row) {
+            cells << AccountingCell::ofText(text);
+        }
+        QList<QStringList> split;
+        for (const QList<AccountingCell> &out : splitLongAccountingTexts({cells})) {
+            QStringList texts;
+            for (const AccountingCell &cell : out) {
+                texts << cell.text;
+            }
+            split << texts;
+        }
+        QCOMPARE(split, rows);
+    }
+
+    // Twelve sections, each from a new page, under the header and a footer that counts every page;
+    // the two wide sheets narrowed; amounts grouped with two decimals, counts plain.
+    void pdf() {
+        QJsonObject overdue = invoice("INV-7", "Red", true, true);
+        overdue.insert("outstanding", 123450);
+        overdue.insert("daysOverdue", 12);
+        overdue.insert("status", "open");
+        overdue.insert("customerEmail", "ap@harbour.test");
+        const QJsonObject expense{{"rag", "Amber"}, {"supplier", "Screwfix"}, {"category", "Tools"}, {"net", 100},
+                                  {"vat", 20},      {"gross", 120},           {"is_paid", false}};
+        const AdminAccountingReport report =
+            sheetReport({{"qaFixture", true}, {"invoices", QJsonArray{overdue}}, {"expenses", QJsonArray{expense}}});
+        const QByteArray bytes = async::waitForTask(buildAccountingPdf(report, 4, PellorinLogo::reportPng()));
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QVERIFY(qpdfAccepts(bytes));
+        const QStringList pages = pdfPageTexts(bytes);
+        const QStringList names{"Summary", "Payment actions", "Invoices",        "Payments",
+                                "Credits", "Refunds",         "Stripe activity", "Payouts",
+                                "VAT",     "Expenses",        "Expense details", "Reserve pots"};
+        const QString head = QStringLiteral("QA ONLY - FICTIONAL FIGURES 06 Apr 2025 to 05 Apr 2026 ");
+        QStringList starts;
+        QHash<QString, QString> firstPage;
+        for (int i = 0; i < pages.size(); ++i) {
+            const QString &page = pages.at(i);
+            QVERIFY2(page.startsWith(head), qPrintable(page));
+            QVERIFY(page.contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())));
+            QVERIFY(page.contains("CONFIDENTIAL - Pellorin | Generated "));
+            const QString body = page.mid(head.size());
+            for (const QString &name : names) {
+                if (body.startsWith(name + " ")) {
+                    starts << name;
+                    firstPage.insert(name, body);
+                }
+            }
+            if (starts.isEmpty() || !body.startsWith(starts.last() + " ")) {
+                // A page a table runs onto opens with its heading row again.
+                QVERIFY2(body.startsWith("Measure GBP / detail"), qPrintable(body));
+            }
+        }
+        QCOMPARE(starts, names);
+        QVERIFY(pages.size() > 12);
+        const auto sheetPage = [&firstPage](int index, const QStringList &names) {
+            return firstPage.value(names.at(index));
+        };
+        QVERIFY(sheetPage(1, names).contains("Current invoice status at generation: Red = overdue"));
+        QVERIFY(sheetPage(1, names).contains("1,234.50"));
+        QVERIFY(sheetPage(1, names).contains(" 12 "));
+        QVERIFY(sheetPage(2, names).contains("Customer Invoice Issued Status Currency Net VAT / tax Gross"));
+        QVERIFY(!sheetPage(2, names).contains("Email"));
+        QVERIFY(!sheetPage(2, names).contains("ap@harbour.test"));
+        QVERIFY(sheetPage(9, names).contains("Paid / settled Payment date Due date"));
+        QVERIFY(!sheetPage(9, names).contains("Tools"));
+        QVERIFY(sheetPage(5, names).contains("No matching live records in this period."));
+        QVERIFY(sheetPage(0, names).contains("Pellorin is not currently VAT registered."));
     }
 
     void exportNames() {

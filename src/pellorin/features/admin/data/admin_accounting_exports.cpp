@@ -3,9 +3,15 @@
 #include "features/admin/domain/accounting_sheets.h"
 
 #include "archive/zip_archive.h"
+#include "core/errors/app_error.h"
+#include "core/pdf/pdf_output.h"
+#include "core/values/en_gb_format.h"
+#include "pdfkit/table.h"
 #include "shared/workbook/xlsx_part_writer.h"
 
 #include <QDate>
+#include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
@@ -246,7 +252,251 @@ QString relationships(const QString &inner) {
            QLatin1String("</Relationships>");
 }
 
+const QColor pdfInk(0x11, 0x16, 0x2E);
+const QColor pdfViolet(0x62, 0x55, 0xFF);
+const QColor pdfGrid(0xD9, 0xDD, 0xEA);
+const QColor pdfShade(0xF1, 0xF3, 0xFA);
+
+// Cuts `text` into pieces of at most `limit` code points, keeping each surrogate pair whole.
+QStringList codePointPieces(const QString &text, int limit) {
+    QStringList pieces;
+    QString piece;
+    int count = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        if (count == limit) {
+            pieces.append(piece);
+            piece.clear();
+            count = 0;
+        }
+        piece += QStringView(text).mid(i, width);
+        ++count;
+        i += width;
+    }
+    pieces.append(piece);
+    return pieces;
+}
+
+qsizetype codePoints(const QString &text) { return text.toUcs4().size(); }
+
+double pdfWeight(const QString &sheet, const QString &header, int index) {
+    if (sheet == QLatin1String("Summary")) {
+        return index == 0 ? 3 : 7;
+    }
+    static const QHash<QString, double> weights{{QStringLiteral("RAG"), 0.8},
+                                                {QStringLiteral("Customer"), 3.8},
+                                                {QStringLiteral("Supplier"), 2.5},
+                                                {QStringLiteral("Invoice"), 1.5},
+                                                {QStringLiteral("Reference"), 1.6},
+                                                {QStringLiteral("Currency"), 1.0},
+                                                {QStringLiteral("Due date"), 1.6},
+                                                {QStringLiteral("Invoice date"), 1.6},
+                                                {QStringLiteral("Payment date"), 1.6},
+                                                {QStringLiteral("Date"), 1.6},
+                                                {QStringLiteral("Issued"), 1.6},
+                                                {QStringLiteral("Description"), 3.0},
+                                                {QStringLiteral("Notes"), 4.0},
+                                                {QStringLiteral("Reason"), 3.0},
+                                                {QStringLiteral("Basis / assumptions"), 4.0},
+                                                {QStringLiteral("Receipt filename"), 2.2},
+                                                {QStringLiteral("Pot"), 2.2},
+                                                {QStringLiteral("Scope"), 1.2}};
+    return weights.value(header, 1.5);
+}
+
+// The columns a sheet keeps on paper, by index.
+QList<int> pdfColumns(const AccountingSheet &sheet) {
+    if (sheet.name == QLatin1String("Invoices")) {
+        return {0, 2, 3, 5, 6, 7, 8, 9};
+    }
+    if (sheet.name == QLatin1String("Expenses")) {
+        return {0, 1, 2, 4, 6, 7, 8, 10, 11, 12};
+    }
+    QList<int> all;
+    for (int i = 0; i < sheet.headers.size(); ++i) {
+        all.append(i);
+    }
+    return all;
+}
+
+QString pdfCellText(const AccountingCell &cell) {
+    if (cell.kind == AccountingCell::Kind::amount) {
+        static const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+        return english.toString(cell.amount, 'f', 2);
+    }
+    return plainDashes(cell.displayText());
+}
+
+QDate pdfPeriodDay(const QString &text) {
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid()) {
+        throw AppError(QStringLiteral("The accounting report's period is not a pair of dates."));
+    }
+    return day;
+}
+
+pdfkit::Block accountingSheetTable(const AccountingSheet &sheet) {
+    const QList<int> chosen = pdfColumns(sheet);
+    QList<QList<AccountingCell>> narrowed;
+    narrowed.reserve(sheet.rows.size());
+    for (const QList<AccountingCell> &row : sheet.rows) {
+        QList<AccountingCell> cells;
+        for (int index : chosen) {
+            cells.append(index < row.size() ? row.at(index) : AccountingCell::ofText(QString()));
+        }
+        narrowed.append(std::move(cells));
+    }
+    const QList<QList<AccountingCell>> rows = splitLongAccountingTexts(narrowed);
+    pdfkit::Table table;
+    QList<pdfkit::TableCell> heading;
+    for (int c = 0; c < chosen.size(); ++c) {
+        bool numeric = false;
+        for (const QList<AccountingCell> &row : rows) {
+            numeric = numeric || row.at(c).isNumber();
+        }
+        const QString &header = sheet.headers.at(chosen.at(c));
+        table.columns.append(pdfkit::TableColumn::flex(pdfWeight(sheet.name, header, chosen.at(c)),
+                                                       numeric ? pdfkit::TextAlign::Right : pdfkit::TextAlign::Left));
+        heading.append(pdfkit::TableCell(
+            plainDashes(header),
+            pdfkit::TextStyle{8, true, Qt::white, numeric ? pdfkit::TextAlign::Right : pdfkit::TextAlign::Left}));
+    }
+    table.headerRows.append(pdfkit::TableRow(heading));
+    for (const QList<AccountingCell> &row : rows) {
+        QList<pdfkit::TableCell> cells;
+        for (const AccountingCell &cell : row) {
+            pdfkit::TableCell out(pdfCellText(cell));
+            if (cell.text == QLatin1String("Red")) {
+                out = out.withBackground(QColor(0xFF, 0xDA, 0xDD));
+            } else if (cell.text == QLatin1String("Amber")) {
+                out = out.withBackground(QColor(0xFF, 0xF0, 0xBE));
+            } else if (cell.text == QLatin1String("Green")) {
+                out = out.withBackground(QColor(0xD5, 0xF6, 0xE3));
+            }
+            cells.append(out);
+        }
+        table.rows.append(pdfkit::TableRow(cells));
+    }
+    table.style = pdfkit::TableStyle::ruled(0.4, pdfGrid);
+    table.style.text = pdfkit::TextStyle{8, false, pdfInk};
+    table.style.headerText = pdfkit::TextStyle{8, true, Qt::white};
+    table.style.headerBackground = pdfInk;
+    table.style.cellPadding = QMarginsF(5, 5, 5, 5);
+    table.style.verticalAlign = pdfkit::VerticalAlign::Middle;
+    table.style.zebra = {Qt::white, pdfShade};
+    return pdfkit::table(std::move(table));
+}
+
 } // namespace
+
+QList<QList<AccountingCell>> splitLongAccountingTexts(const QList<QList<AccountingCell>> &rows, int limit) {
+    QList<QList<AccountingCell>> out;
+    out.reserve(rows.size());
+    for (const QList<AccountingCell> &row : rows) {
+        qsizetype pieces = 1;
+        for (const AccountingCell &cell : row) {
+            if (!cell.isNumber()) {
+                pieces = std::max(pieces, (codePoints(cell.text) + limit - 1) / limit);
+            }
+        }
+        if (pieces == 1) {
+            out.append(row);
+            continue;
+        }
+        for (qsizetype k = 0; k < pieces; ++k) {
+            QList<AccountingCell> cells;
+            cells.reserve(row.size());
+            for (qsizetype c = 0; c < row.size(); ++c) {
+                const AccountingCell &cell = row.at(c);
+                if (!cell.isNumber() && codePoints(cell.text) > limit) {
+                    const QStringList parts = codePointPieces(cell.text, limit);
+                    cells.append(AccountingCell::ofText(k < parts.size() ? parts.at(k) : QString()));
+                } else if (k == 0) {
+                    cells.append(cell);
+                } else if (c < 2 && !cell.isNumber()) {
+                    cells.append(AccountingCell::ofText(cell.text + QStringLiteral(" (continued)")));
+                } else {
+                    cells.append(AccountingCell::ofText(QString()));
+                }
+            }
+            out.append(std::move(cells));
+        }
+    }
+    return out;
+}
+
+pdfkit::Document accountingPdfDocument(const AdminAccountingReport &report, int totalWorkspaces,
+                                       const QByteArray &logoPng) {
+    const QList<AccountingSheet> sheets = accountingSheets(report, totalWorkspaces);
+    const QString period = formatDatePattern(pdfPeriodDay(report.from), u"dd MMM yyyy") + QStringLiteral(" to ") +
+                           formatDatePattern(pdfPeriodDay(report.to), u"dd MMM yyyy");
+    const QString heading =
+        report.qaFixture ? QStringLiteral("QA ONLY - FICTIONAL FIGURES") : QStringLiteral("ACCOUNTANT REPORT");
+    const QString generated = formatDateTimePattern(report.generatedAt.toLocalTime(), u"dd MMM yyyy HH:mm");
+    pdfkit::PageDecoration header = [logoPng, heading, period](const pdfkit::PageInfo &) {
+        pdfkit::ImageOptions fit;
+        fit.width = 150;
+        fit.height = 20;
+        const pdfkit::Block logo =
+            pdfkit::box(pdfkit::image(logoPng, fit),
+                        pdfkit::BoxStyle{}.withBackground(pdfInk).withPadding(10).withWidth(170).withHeight(40));
+        const pdfkit::Block titles =
+            pdfkit::column({pdfkit::text(heading, pdfkit::TextStyle{15, true, pdfInk, pdfkit::TextAlign::Right}),
+                            pdfkit::text(period, pdfkit::TextStyle{10, false, pdfInk, pdfkit::TextAlign::Right})},
+                           pdfkit::FlexOptions{pdfkit::MainAlign::Start, pdfkit::CrossAlign::End, 0});
+        return pdfkit::column({pdfkit::row({logo, titles}, pdfkit::FlexOptions{pdfkit::MainAlign::SpaceBetween,
+                                                                               pdfkit::CrossAlign::Center, 0}),
+                               pdfkit::vspace(10), pdfkit::divider(2, pdfViolet)});
+    };
+    pdfkit::PageDecoration footer = [generated](const pdfkit::PageInfo &page) {
+        const pdfkit::TextStyle small{7, false, pdfInk};
+        return pdfkit::row(
+            {pdfkit::text(QStringLiteral("CONFIDENTIAL - Pellorin | Generated ") + generated, small),
+             pdfkit::text(QStringLiteral("Page %1 of %2").arg(page.pageNumber).arg(page.pageCount), small)},
+            pdfkit::FlexOptions{pdfkit::MainAlign::SpaceBetween, pdfkit::CrossAlign::Center, 0});
+    };
+
+    pdfkit::Document document;
+    document.title = QStringLiteral("Pellorin accountant report");
+    document.author = QStringLiteral("Pellorin");
+    document.format = pdfkit::PageFormat::a4(pdfkit::Orientation::Landscape, 28);
+    for (const AccountingSheet &sheet : sheets) {
+        pdfkit::DocumentSection section;
+        section.format = document.format;
+        section.header = header;
+        section.footer = footer;
+        section.body.append(pdfkit::vspace(12));
+        section.body.append(pdfkit::text(sheet.name, pdfkit::TextStyle{18, true, pdfInk}));
+        section.body.append(pdfkit::vspace(8));
+        if (sheet.name == QLatin1String("Summary")) {
+            section.body.append(
+                pdfkit::text(plainDashes(report.registrationDescription()), pdfkit::TextStyle{9, false, pdfInk}));
+            section.body.append(pdfkit::vspace(8));
+        }
+        if (sheet.name == QLatin1String("Payment actions")) {
+            section.body.append(pdfkit::text(
+                QStringLiteral("Current invoice status at generation: Red = overdue, failed collection or "
+                               "uncollectible; Amber = outstanding but not established overdue; Green = settled."),
+                pdfkit::TextStyle{9, false, pdfInk}));
+            section.body.append(pdfkit::vspace(8));
+        }
+        if (sheet.rows.isEmpty()) {
+            section.body.append(pdfkit::text(QStringLiteral("No matching live records in this period."),
+                                             pdfkit::TextStyle{10, false, pdfInk}));
+        } else {
+            section.body.append(accountingSheetTable(sheet));
+        }
+        document.sections.append(std::move(section));
+    }
+    return document;
+}
+
+QCoro::Task<QByteArray> buildAccountingPdf(AdminAccountingReport report, int totalWorkspaces, QByteArray logoPng) {
+    co_await pellorinPdfTheme();
+    pdfkit::Document document = accountingPdfDocument(report, totalWorkspaces, logoPng);
+    co_return co_await pdfkit::buildPdf(std::move(document));
+}
 
 QString accountingExportName(const AdminAccountingReport &report, const QString &extension) {
     return QStringLiteral("Pellorin-Accountant-") + report.from + QStringLiteral("-to-") + report.to +
