@@ -7,13 +7,24 @@
 #include "backend_http.h"
 #include "live_backend.h"
 
+#include "app/pellorin_app.h"
+#include "app_entry.h"
 #include "features/admin/data/admin_accounting_report.h"
 #include "features/admin/data/admin_dashboard_remote.h"
+#include "features/admin/presentation/admin_accounting_panel.h"
+#include "features/admin/presentation/admin_dashboard_page.h"
+#include "features/admin/presentation/admin_filing_deadlines_panel.h"
+#include "features/auth/data/auth_repository.h"
 
 #include "async/wait_for.h"
 #include "cluster.h"
+#include "core/backend/client_accounts_backend.h"
 #include "core/errors/app_error.h"
+#include "core/platform/app_settings.h"
 #include "gateway.h"
+#include "routing/router.h"
+#include "routing/router_view.h"
+#include "shared/kit/buttons.h"
 
 #include "test_registry.h"
 
@@ -47,7 +58,9 @@ QString reportLoadFailure(backend::BackendClient &client, const QString &from, c
 class TestAccountingReportLive : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_dir;
     BackendHttp b;
+    std::unique_ptr<PellorinApp> m_app;
     QString adminEmail, companyEmail;
     QByteArray adminToken, companyToken;
 
@@ -74,6 +87,7 @@ class TestAccountingReportLive : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        prepareApplication();
         PELLORIN_NEED_TEST_BACKEND();
         adminEmail = uniqueEmail("report.admin");
         companyEmail = uniqueEmail("report.company");
@@ -83,6 +97,43 @@ private Q_SLOTS:
             b.signUp(companyEmail, {{"full_name", "Cal Company"}, {"business_name", "Report Co"}});
         QCOMPARE(b.send("POST", "/rest/v1/platform_admins", QJsonObject{{"user_id", adminId}}, b.serviceKey).status,
                  201);
+    }
+
+    void cleanup() {
+        m_app.reset();
+        if (backend::BackendClient::hasInstance()) {
+            backend::BackendClient::resetInstance();
+        }
+    }
+    void cleanupTestCase() { detail::resetAppPlatform({}); }
+
+    // In the running app the accounting panel stands directly under the portal's header, the filing
+    // deadlines after it, and its load reaches the function, whose answer it shows.
+    void thePortalLoadsTheAccountingPeriod() {
+        backend::BackendClient *client = liveProcessClient();
+        AuthRepository auth(std::make_shared<ClientAccountsBackend>(*client),
+                            {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
+                            "http://localhost:3000");
+        async::waitForTask(auth.signIn(adminEmail, testPassword));
+        detail::resetAppPlatform(m_dir.filePath("report"));
+        async::waitForTask(initialiseAppPlatform());
+        m_app = std::make_unique<PellorinApp>(QString());
+        m_app->resize(1280, 900);
+        m_app->show();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/admin"), 15000);
+        AdminDashboardContent *content = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((content = m_app->routerView()->currentPage()->findChild<AdminDashboardContent *>()),
+                                 20000);
+        QLayout *order = content->layout();
+        QVERIFY(qobject_cast<AdminAccountingPanel *>(order->itemAt(1)->widget()));
+        QVERIFY(qobject_cast<AdminFilingDeadlinesPanel *>(order->itemAt(2)->widget()));
+        auto *panel = qobject_cast<AdminAccountingPanel *>(order->itemAt(1)->widget());
+        panel->loadButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(panel->errorText(),
+                                  QStringLiteral("Accounting records could not be verified. Live payment records are "
+                                                 "not connected on this server."),
+                                  15000);
+        QVERIFY(!panel->excelButton()->isEnabled());
     }
 
     // Who is refused and with what, through the app's own load.
