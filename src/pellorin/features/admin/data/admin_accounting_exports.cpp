@@ -12,10 +12,10 @@
 #include <QDate>
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pellorin {
@@ -37,14 +37,20 @@ enum WorkbookStyle {
     wholeStyle = 7
 };
 
-// Hyphens and dashes from U+2010 to U+2015 read as "-".
-QString plainDashes(QString text) {
-    for (QChar &c : text) {
-        if (c.unicode() >= 0x2010 && c.unicode() <= 0x2015) {
+// Hyphens and dashes from U+2010 to U+2015 read as "-". Most texts have none and are handed back
+// as they are.
+QString plainDashes(const QString &text) {
+    const auto isDash = [](QChar c) { return c.unicode() >= 0x2010 && c.unicode() <= 0x2015; };
+    if (std::none_of(text.cbegin(), text.cend(), isDash)) {
+        return text;
+    }
+    QString out = text;
+    for (QChar &c : out) {
+        if (isDash(c)) {
             c = QLatin1Char('-');
         }
     }
-    return text;
+    return out;
 }
 
 QString oneDecimal(double value) { return QString::number(value, 'f', 1); }
@@ -59,10 +65,15 @@ bool isDateHeader(const QString &header) {
     return headers.contains(header);
 }
 
+// A "yyyy-MM-dd" text of a real calendar day.
 std::optional<QDate> workbookDay(const QString &text) {
-    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    if (!shape.match(text).hasMatch()) {
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-')) {
         return std::nullopt;
+    }
+    for (qsizetype i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (!text.at(i).isDigit() || text.at(i).unicode() > '9') {
+            return std::nullopt;
+        }
     }
     const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
@@ -155,19 +166,27 @@ QString worksheetXml(const AccountingSheet &sheet, int number, const AdminAccoun
     xml += workbookRow(5, 32, cells);
 
     const bool summary = sheet.name == QLatin1String("Summary");
+    QStringList letters;
+    QList<bool> dateColumns;
+    for (int i = 0; i < columns; ++i) {
+        letters.append(XlsxPartWriter::column(i + 1));
+        dateColumns.append(isDateHeader(sheet.headers.at(i)));
+    }
+    xml.reserve(xml.size() + qsizetype(rows) * columns * 64);
     for (int r = 0; r < rows; ++r) {
         const int rowNumber = r + 6;
         const QList<AccountingCell> &values = sheet.rows.at(r);
         qsizetype lines = 1;
         cells.clear();
         for (int i = 0; i < columns; ++i) {
-            const AccountingCell cell = i < values.size() ? values.at(i) : AccountingCell::ofText(QString());
+            static const AccountingCell blank;
+            const AccountingCell &cell = i < values.size() ? values.at(i) : blank;
             const int perLine = i == 0 ? 36 : (summary ? 95 : 21);
             const qsizetype length = cellSizingText(cell).size();
             lines = std::max(lines, (length + perLine - 1) / perLine);
-            const QString column = XlsxPartWriter::column(i + 1);
+            const QString &column = letters.at(i);
             const bool textual = !cell.isNumber();
-            if (textual && isDateHeader(sheet.headers.at(i))) {
+            if (textual && dateColumns.at(i)) {
                 if (const std::optional<QDate> day = workbookDay(cell.text)) {
                     cells += XlsxPartWriter::numberCell(column, rowNumber, XlsxNumber(XlsxPartWriter::dateSerial(*day)),
                                                         dateStyle);
