@@ -17,6 +17,7 @@
 #include "core/values/en_gb_format.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_panel.h"
@@ -88,13 +89,14 @@ AdminAccountingPanel::AdminAccountingPanel(const AdminDashboardSummary &summary,
     connect(m_loadButton, &QPushButton::clicked, this, [this] { async::detach(load(), this, lcAdmin); });
     connect(m_pdfButton, &QPushButton::clicked, this, [this] { async::detach(exportPdf(), this, lcAdmin); });
     connect(m_excelButton, &QPushButton::clicked, this, [this] { async::detach(exportWorkbook(), this, lcAdmin); });
-    auto *buttons = new QGridLayout;
-    buttons->setSpacing(space::related);
-    buttons->addWidget(m_periodButton, 0, 0);
-    buttons->addWidget(m_loadButton, 0, 1);
-    buttons->addWidget(m_pdfButton, 1, 0);
-    buttons->addWidget(m_excelButton, 1, 1);
-    column->addLayout(buttons);
+    // One row that wraps when the panel is narrow.
+    auto *buttons = new QWidget;
+    auto *flow = new FlowLayout(buttons, space::related);
+    flow->setContentsMargins(insets::flush);
+    for (PellorinButton *button : {m_periodButton, m_loadButton, m_pdfButton, m_excelButton}) {
+        flow->addWidget(button);
+    }
+    column->addWidget(buttons);
 
     m_records = new AdminBusinessRecordsPanel([this] { dropReport(); });
     column->addWidget(m_records);
