@@ -1,12 +1,16 @@
 #include "gateway.h"
 
+#include "auth.h"
 #include "catalog.h"
 #include "functions.h"
 #include "jwt.h"
 
 #include <QByteArrayView>
+#include <QDate>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QLoggingCategory>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUuid>
 
@@ -565,14 +569,55 @@ HttpResponse Gateway::handle(const HttpRequest &req) {
     }
 }
 
+bool isReminderDaytime(const QDateTime &now) {
+    static const QTimeZone uk(QByteArrayLiteral("Europe/London"));
+    const QTime local = now.toTimeZone(uk.isValid() ? uk : QTimeZone::utc()).time();
+    return local >= QTime(8, 0) && local < QTime(18, 0);
+}
+
+int sendFilingDeadlineReminders(Gateway &gw, const QDateTime &now, const QString &ownerEmail) {
+    if (!isReminderDaytime(now)) {
+        return 0;
+    }
+    const PgResult reminded = gw.adminConnection().exec(
+        "select title, due_on::text from public.app_send_filing_deadline_reminders($1::timestamptz)",
+        {now.toUTC().toString(Qt::ISODateWithMs).toUtf8()});
+    const QString to = ownerEmail.trimmed();
+    // The address goes into a mail header: one with a line break in it is no address.
+    const bool mailable = !to.isEmpty() && !to.contains(QLatin1Char('\n')) && !to.contains(QLatin1Char('\r'));
+    if (!mailable && reminded.rows() > 0) {
+        qCWarning(lcGateway) << "filing deadline reminders not mailed: no owner address is set";
+    }
+    const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+    for (int row = 0; mailable && row < reminded.rows(); ++row) {
+        QString title = reminded.text(row, 0);
+        title.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString due =
+            english.toString(QDate::fromString(reminded.text(row, 1), Qt::ISODate), QStringLiteral("d MMM yyyy"));
+        writeOutboxMail(gw, to, QStringLiteral("Filing deadline due %1: %2").arg(due, title),
+                        QStringLiteral("%1 is due on %2.\n\nMark it complete in Pellorin Admin once it has been "
+                                       "dealt with.")
+                            .arg(title, due));
+    }
+    return reminded.rows();
+}
+
 bool runHousekeeping(Gateway &gw) {
+    bool fine = true;
     try {
         gw.adminConnection().exec("select app_private.take_platform_storage_reading()");
-        return true;
     } catch (const PgError &e) {
         qCWarning(lcGateway).noquote() << "housekeeping failed:" << e.sqlState << e.message;
-        return false;
+        fine = false;
     }
+    try {
+        sendFilingDeadlineReminders(gw, QDateTime::currentDateTimeUtc(),
+                                    qEnvironmentVariable("LOCALBASE_PLATFORM_OWNER_EMAIL"));
+    } catch (const PgError &e) {
+        qCWarning(lcGateway).noquote() << "filing deadline reminders failed:" << e.sqlState << e.message;
+        fine = false;
+    }
+    return fine;
 }
 
 void startHousekeeping(Gateway &gw, QObject *owner) {

@@ -6,6 +6,7 @@
 #include "pg.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QJsonObject>
 #include <QMutex>
@@ -238,12 +239,19 @@ HttpResponse handleFunctions(Gateway &gw, const HttpRequest &req);
 // A stored object's bytes with its content type, read without any access check (the caller has
 // made its own); none when the object is not stored.
 std::optional<HttpResponse> storedObjectResponse(Gateway &gw, const QString &bucket, const QString &name);
-// The gateway's periodic housekeeping, on the calling thread's event loop until `owner` goes: the
-// day's storage reading for the owner portal, asked at once and then every hour (the database takes
-// one a day, so the other calls of a day leave it be). A failed run is logged and tried next time.
+// The gateway's periodic housekeeping, on the calling thread's event loop until `owner` goes, run at
+// once and then every hour: the day's storage reading for the owner portal (the database takes one a
+// day, so the other calls of a day leave it be) and, in UK daytime, the filing deadline reminders
+// mailed to the address in LOCALBASE_PLATFORM_OWNER_EMAIL. A failed step is logged and tried next time.
 void startHousekeeping(Gateway &gw, QObject *owner);
-// One run of the housekeeping; false when the database refused it.
+// One run of the housekeeping; false when the database refused a step.
 bool runHousekeeping(Gateway &gw);
+// Whether `now` is in the reminders' daytime: from 08:00 up to 18:00 UK time.
+bool isReminderDaytime(const QDateTime &now);
+// In daytime, has the database remind every filing deadline that is due a reminder (each platform
+// administrator gets a notification) and writes one outbox mail for each to `ownerEmail` (none when
+// it is blank). Answers how many deadlines were reminded; none outside daytime. Throws PgError.
+int sendFilingDeadlineReminders(Gateway &gw, const QDateTime &now, const QString &ownerEmail);
 // Removes the files of deleted object rows (queued by the database as they are deleted), unless the
 // name was stored again; answers how many files went. Throws PgError when the database fails.
 int removeDeletedObjectFiles(Gateway &gw);

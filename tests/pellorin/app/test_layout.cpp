@@ -27,8 +27,10 @@
 #include "core/values/canonical_json.h"
 #include "core/values/en_gb_format.h"
 #include "features/admin/presentation/admin_business_record_dialog.h"
+#include "features/admin/presentation/admin_filing_deadlines_panel.h"
 #include "features/admin/presentation/admin_company_forms.h"
 #include "features/procurement/presentation/procurement_dialogs.h"
+#include "features/admin/data/admin_filing_deadlines.h"
 #include "features/admin/data/admin_providers.h"
 #include "features/admin/data/platform_accounting_providers.h"
 #include "features/admin/domain/platform_accounting.h"
@@ -1081,6 +1083,15 @@ void installOwnerPortalSample(state::ProviderContainer &container) {
                                                      {"recorded_balance_pence", 480000000},
                                                      {"basis_note", "Quarterly return, flat rate scheme."}}};
         }));
+    container.overrideProvider(
+        adminFilingDeadlinesProvider,
+        state::FutureProvider<QList<FilingDeadline>>([](state::Ref &) -> QCoro::Task<QList<FilingDeadline>> {
+            co_return QList<FilingDeadline>{
+                FilingDeadline{"d1", "confirmation_statement",
+                               "Confirmation statement for Harbourside Medical Construction Partners Ltd",
+                               QDate(2026, 12, 31), false},
+                FilingDeadline{"d2", "vat_return", "VAT return", QDate(2026, 11, 7), true}};
+        }));
     container.overrideFamily(adminSubscriberUsageProvider,
                              state::FutureProviderFamily<QList<SubscriberUsageGroup>, int>(
                                  [](state::Ref &, int days) -> QCoro::Task<QList<SubscriberUsageGroup>> {
@@ -1981,6 +1992,14 @@ QMap<QString, DialogCase> dialogCases() {
     cases.insert("Reserve pot", {[](QWidget *window, Sample &) -> QDialog * {
                      return new BusinessRecordDialog(nullptr, true, defaultReservePotRow(standardReservePots().last()),
                                                      window);
+                 }});
+    cases.insert("Filing deadline", {[](QWidget *window, Sample &) -> QDialog * {
+                     return new FilingDeadlineEditor(
+                         nullptr,
+                         FilingDeadline{"d1", "other",
+                                        "Confirmation statement and annual accounts for Harbourside Medical Ltd",
+                                        QDate(2026, 12, 31), false},
+                         window);
                  }});
     cases.insert("Archive project", {[](QWidget *window, Sample &) {
                      return started(window,

@@ -143,6 +143,7 @@ constexpr Symbol kSymbols[] = {
     {u"description", 0xe873},
     {u"settings", 0xe8b8},
     {u"expand_more", 0xe5cf},
+    {u"more_vert", 0xe5d4},
     {u"chevron_right", 0xe5cc},
     {u"flag", 0xe153},
     {u"shield", 0xe9e0},

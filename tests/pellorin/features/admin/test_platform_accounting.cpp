@@ -13,6 +13,7 @@
 #include "backend/session.h"
 #include "core/errors/app_error.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/dialog_frame.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/text_labels.h"
 
@@ -437,6 +438,61 @@ private Q_SLOTS:
         records.host.container().invalidate(platformExpensesProvider);
         QTRY_VERIFY(!shownTexts(records.panel)
                          .contains("Showing the latest 200 entries. Accounting exports include all matching entries."));
+    }
+
+    // A receipt that cannot be fetched and an archive that does not go through each say so in the
+    // dialog, which stays open; an archive declined at its question sends nothing.
+    void dialogDownloadAndArchiveFailures_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("download") << "download"
+                                  << "The receipt could not be downloaded.";
+        QTest::newRow("archive declined") << "decline"
+                                          << "";
+        QTest::newRow("archive") << "archive"
+                                 << "The expense could not be archived.";
+    }
+    void dialogDownloadAndArchiveFailures() {
+        QFETCH(QString, action);
+        QFETCH(QString, error);
+        ComposedHost host;
+        // Nothing listens there: every call fails at once.
+        backend::BackendClientOptions options;
+        options.sessionStorage = std::make_shared<backend::MemorySessionStorage>();
+        backend::BackendClient client(QUrl(QStringLiteral("http://127.0.0.1:1")), QStringLiteral("key"), options);
+        const QJsonObject expense{{"id", "e1"},
+                                  {"supplier", "Screwfix"},
+                                  {"net_pence", 100},
+                                  {"vat_pence", 0},
+                                  {"invoice_date", "2025-03-01"},
+                                  {"receipt_path", "e1/r.pdf"},
+                                  {"receipt_filename", "r.pdf"}};
+        auto *dialog = new BusinessRecordDialog(std::make_shared<PlatformAccountingRepository>(client), false, expense,
+                                                host.window());
+        host.window()->show();
+        dialog->open();
+        if (action == QLatin1String("download")) {
+            dialog->downloadButton()->click();
+        } else {
+            dialog->archiveButton()->click();
+            DialogFrame *confirm = nullptr;
+            QTRY_VERIFY((confirm = host.window()->findChild<DialogFrame *>("confirmActionDialog")));
+            QCOMPARE(confirm->windowTitle(), QStringLiteral("Archive this expense?"));
+            if (action == QLatin1String("decline")) {
+                confirm->reject();
+                QTest::qWait(100);
+            } else {
+                for (PellorinButton *button : confirm->findChildren<PellorinButton *>()) {
+                    if (writtenText(button) == QLatin1String("Archive")) {
+                        button->click();
+                    }
+                }
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->errorText(), error, 10000);
+        QVERIFY(!dialog->saving());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
     }
 
     // A dialog closed without saving still reloads both lists and tells the host.

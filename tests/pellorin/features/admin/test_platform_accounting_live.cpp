@@ -4,10 +4,12 @@
 // saves what its dialog was given.
 
 #include "backend_http.h"
+#include "composed_app.h"
 #include "live_backend.h"
 
 #include "app/pellorin_app.h"
 #include "app_entry.h"
+#include "features/admin/data/platform_accounting_providers.h"
 #include "features/admin/data/platform_accounting_repository.h"
 #include "features/admin/domain/platform_accounting.h"
 #include "features/admin/presentation/admin_business_record_dialog.h"
@@ -21,16 +23,20 @@
 #include "core/backend/client_accounts_backend.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
+#include "core/platform/file_download.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/dialog_frame.h"
 #include "shared/kit/form_fields.h"
+#include "shared/kit/text_labels.h"
 
 #include "test_registry.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QUuid>
 #include <QtTest>
 
@@ -64,6 +70,12 @@ QString failureOf(Task &&task) {
         return QString::fromUtf8(error.what()).isEmpty() ? QStringLiteral("failed") : QString::fromUtf8(error.what());
     }
     return {};
+}
+
+// The save panel, answered with `target`; the name it offered kept in `offered`.
+QCoro::Task<std::optional<QString>> answerSavePlace(QString *offered, QString target, QString fileName) {
+    *offered = fileName;
+    co_return std::optional<QString>(target);
 }
 
 // Whether a list read answered no rows or was refused.
@@ -287,6 +299,63 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->findChild<BusinessRecordDialog *>(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(panel->findChild<QWidget *>("pot:" + potKey), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(shows(label + QStringLiteral(" \u00B7 company")), 5000);
+    }
+
+    // On the records panel, an expense's dialog saves its stored receipt where the user chose, then
+    // archives the expense once asked; the list loses it and the row stays.
+    void theRecordDialogDownloadsAndArchives() {
+        auto owner = liveClient(ownerEmail);
+        auto store = std::make_shared<PlatformAccountingRepository>(*owner);
+        const QString id = newId();
+        const QString supplier = "Download Ltd " + id.left(8);
+        async::waitForTask(
+            store->saveExpense(expenseRow(id, supplier, "2100-06-01"), QByteArray("%PDF-1.4 receipt"), "bill.pdf"));
+
+        ComposedHost host;
+        host.container().overrideProvider(
+            platformAccountingRepositoryProvider,
+            state::Provider<std::shared_ptr<PlatformAccountingRepository>>([&store](state::Ref &) { return store; }));
+        const QString target = m_dir.filePath("saved-" + id.left(8) + ".pdf");
+        QString offeredName;
+        host.bind(downloadSaveLocationPort, SaveLocationChooser([&offeredName, target](QString, QString fileName) {
+                      return answerSavePlace(&offeredName, target, std::move(fileName));
+                  }));
+        auto *panel = new AdminBusinessRecordsPanel({}, host.window());
+        host.window()->resize(900, 1400);
+        panel->resize(900, 1400);
+        host.window()->show();
+        panel->expensesSection()->setExpanded(true);
+        const auto editButtonOf = [panel, &supplier]() -> QToolButton * {
+            for (QLabel *label : panel->findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text().startsWith(supplier)) {
+                    return label->parentWidget()->findChild<QToolButton *>("Edit expense");
+                }
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(editButtonOf(), 15000);
+        editButtonOf()->click();
+        BusinessRecordDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = host.window()->findChild<BusinessRecordDialog *>()), 5000);
+        dialog->downloadButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target), 15000);
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("%PDF-1.4 receipt"));
+        QCOMPARE(offeredName, QStringLiteral("bill.pdf"));
+        QCOMPARE(dialog->errorText(), QString());
+
+        dialog->archiveButton()->click();
+        DialogFrame *confirm = nullptr;
+        QTRY_VERIFY((confirm = dialog->findChild<DialogFrame *>("confirmActionDialog")));
+        for (PellorinButton *button : confirm->findChildren<PellorinButton *>()) {
+            if (writtenText(button) == QLatin1String("Archive")) {
+                button->click();
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!host.window()->findChild<BusinessRecordDialog *>(), 15000);
+        QVERIFY(!storedExpense(id).value("archived_at").isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!editButtonOf(), 15000);
     }
 
     // Only the 200 latest are listed.

@@ -2,9 +2,10 @@
 
 #include "features/admin/data/admin_logging.h"
 #include "features/admin/data/admin_providers.h"
+#include "features/admin/presentation/admin_accounting_panel.h"
 #include "features/admin/presentation/admin_company_forms.h"
-#include "features/admin/presentation/admin_business_records_panel.h"
 #include "features/admin/presentation/admin_deletion_requests_panel.h"
+#include "features/admin/presentation/admin_filing_deadlines_panel.h"
 #include "features/admin/presentation/admin_panel_kit.h"
 #include "features/admin/presentation/admin_storage_usage_panel.h"
 #include "features/admin/presentation/admin_subscriber_panel.h"
@@ -247,8 +248,6 @@ void AdminCompanyArea::arrange(bool sideBySide) {
     column->addWidget(m_control);
 }
 
-// The panels of the later portal work take their places in this order as they come: accounting and
-// filing deadlines after the header.
 AdminDashboardContent::AdminDashboardContent(const AdminDashboardSummary &summary,
                                              std::shared_ptr<AdminSubscriberListState> subscriberList,
                                              AppNavigation *navigation, QWidget *parent)
@@ -258,8 +257,8 @@ AdminDashboardContent::AdminDashboardContent(const AdminDashboardSummary &summar
     column->setSpacing(contentGap);
     m_header = new AdminDashboardHeader(summary);
     column->addWidget(new PortalPanel(m_header, insets::flush));
-    // The business records sit where the accounting panel will host them.
-    column->addWidget(new AdminBusinessRecordsPanel);
+    column->addWidget(new AdminAccountingPanel(summary));
+    column->addWidget(new AdminFilingDeadlinesPanel);
     column->addWidget(new WebsiteAnalyticsPanel(summary.websiteAnalytics));
     column->addWidget(new AdminStorageUsagePanel);
     column->addWidget(new AdminSubscriberUsagePanel(summary.subscribers));
