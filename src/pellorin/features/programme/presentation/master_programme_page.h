@@ -3,6 +3,7 @@
 #include "core/ports/port.h"
 #include "core/session/access_records.h"
 #include "features/programme/data/master_programme_resource_repository.h"
+#include "features/programme/domain/master_programme_people.h"
 #include "features/programme/domain/master_programme_row.h"
 #include "features/programme/domain/master_programme_view.h"
 #include "features/programme/domain/resource_cover_periods.h"
@@ -87,6 +88,10 @@ public:
     QCoro::Task<> removeResourceColumn(MasterProgrammeResourceColumn column);
     QCoro::Task<> saveResourceValue(MasterProgrammeResourceColumn column, MasterProgrammeProjectRow row, QString value);
     QCoro::Task<> openSiteResources(QString projectId);
+    // The delivery-team chips: the allocated manager, and the project manager, quantity surveyor or
+    // (through the cover plan) site manager, each with the project access that follows.
+    QCoro::Task<> editAllocatedManager(QString projectId);
+    QCoro::Task<> editStaff(QString projectId, ProjectStaffRole role);
     // The top bar's column menu; none for a reader.
     QWidget *columnMenu() const;
     // The summary tiles' values, left to right.
@@ -115,6 +120,7 @@ private:
     void go(const QString &location);
     std::optional<MasterProgrammeProjectRow> shownRow(const QString &projectId) const;
     void refreshProject(const QString &projectId);
+    QCoro::Task<> editSiteManagerCover(QList<StaffCandidate> candidates, MasterProgrammeProjectRow row);
 
     ViewState m_view;
     state::AsyncValue<QList<MasterProgrammeProjectRow>> m_rows =
