@@ -1,8 +1,11 @@
-// The delivery-team chips of the master programme as a programme editor uses them: each opens its
-// dialog, and the answer becomes one team write (the project's person and the access that follows),
-// the tentative manager and the cover, reported by a message; a failure says what failed.
+// The delivery-team chips and the purchase-order pill of the master programme as a programme editor
+// uses them: each opens its dialog, and the answer becomes one team write (the project's person and
+// the access that follows), the tentative manager and the cover, or a financial statement and the
+// project's authorisation values, reported by a message; a failure says what failed.
 
+#include "async/detach.h"
 #include "core/errors/app_error.h"
+#include "features/programme/data/programme_logging.h"
 #include "core/session/active_workspace.h"
 #include "core/session/backend_client_provider.h"
 #include "core/session/current_member.h"
@@ -13,7 +16,9 @@
 #include "features/programme/presentation/master_programme_cells.h"
 #include "features/programme/presentation/master_programme_page.h"
 #include "features/programme/presentation/master_programme_table.h"
+#include "features/programme/presentation/authorisation_dialogs.h"
 #include "features/programme/presentation/team_allocation_dialogs.h"
+#include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 
@@ -64,6 +69,10 @@ public:
     }
 };
 
+class TeamEditsFixture;
+QCoro::Task<> recordFakeStatement(TeamEditsFixture *fixture, QString projectId, AuthorisationKind kind, double value);
+QCoro::Task<> removeFakeStatement(TeamEditsFixture *fixture, QString projectId, AuthorisationKind kind);
+
 class TeamEditsFixture {
 public:
     testing::AppContainer container;
@@ -82,6 +91,9 @@ public:
     std::optional<QString> teamWriteFails;
     std::shared_ptr<FakeAccountsBackend> backend = std::make_shared<FakeAccountsBackend>();
     std::shared_ptr<TeamCoverRemote> cover = std::make_shared<TeamCoverRemote>();
+    // The commercial document's statement writes, each with the project writes made before it.
+    QStringList statements;
+    std::optional<QString> statementFails;
 
     TeamEditsFixture() {
         row.project.id = QStringLiteral("p2");
@@ -131,8 +143,19 @@ public:
             if (call.kind == QLatin1String("select") && call.target == QLatin1String("project_assignments")) {
                 return assignments;
             }
+            if (call.kind == QLatin1String("update") && call.target == QLatin1String("projects")) {
+                return QJsonArray{QJsonObject{{"id", "p2"}}};
+            }
             return QJsonObject{{"project_id", "p2"}};
         };
+        MasterProgrammePagePorts ports;
+        ports.recordAuthorisation = [this](QString projectId, AuthorisationKind kind, double value) {
+            return recordFakeStatement(this, std::move(projectId), kind, value);
+        };
+        ports.removeAuthorisation = [this](QString projectId, AuthorisationKind kind) {
+            return removeFakeStatement(this, std::move(projectId), kind);
+        };
+        bindPort(container, masterProgrammePagePort, ports);
         state::attachProviderContainer(&host, &container);
         AppNavigation::setCurrent(&navigation);
         host.resize(1400, 900);
@@ -191,6 +214,58 @@ public:
                contact.value("phone").toString() + " " + contact.value("email").toString();
     }
 };
+
+int projectWrites(const FakeAccountsBackend &backend) {
+    return int(backend.log().count(QStringLiteral("update projects")));
+}
+
+QCoro::Task<> recordFakeStatement(TeamEditsFixture *fixture, QString projectId, AuthorisationKind kind, double value) {
+    fixture->statements << "record " + projectId + " " + authorisationStatementId(kind) + " " + QString::number(value) +
+                               " after " + QString::number(projectWrites(*fixture->backend));
+    if (fixture->statementFails) {
+        throw AppError(*fixture->statementFails);
+    }
+    co_return;
+}
+
+QCoro::Task<> removeFakeStatement(TeamEditsFixture *fixture, QString projectId, AuthorisationKind kind) {
+    fixture->statements << "remove " + projectId + " " + authorisationStatementId(kind) + " after " +
+                               QString::number(projectWrites(*fixture->backend));
+    if (fixture->statementFails) {
+        throw AppError(*fixture->statementFails);
+    }
+    co_return;
+}
+
+// The purchase-order columns of the last project write.
+QString writtenAuthorisation(const FakeAccountsBackend &backend) {
+    const BackendCall *call = backend.last(QStringLiteral("update projects"));
+    if (!call) {
+        return QStringLiteral("none");
+    }
+    const auto money = [&](const char *column) {
+        const QJsonValue value = call->values.value(QLatin1String(column));
+        return value.isNull() ? QStringLiteral("-") : QString::number(value.toDouble());
+    };
+    return call->values.value("purchase_order_reference").toString() + " job " +
+           call->values.value("job_number").toString() + " loi " + money("letter_of_intent_value") + " po " +
+           money("purchase_order_value") + " contract " + money("contract_value");
+}
+
+QDialog *openedTeamDialog(QWidget *page, const QString &name) {
+    QDialog *shown = nullptr;
+    [&] { QTRY_VERIFY((shown = page->findChild<QDialog *>(name))); }();
+    return shown;
+}
+
+QPushButton *entryNamed(QWidget *dialog, const QString &text) {
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (writtenText(button) == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
 
 QJsonObject teamAssignmentRow(const QString &id, const QString &memberId, const QString &role, const QString &scope) {
     return {{"id", id},
@@ -356,6 +431,140 @@ private Q_SLOTS:
         QCOMPARE(f.writtenContact(), contact);
         // Nia has a login and no access yet; Sam keeps his while he is named in the plan.
         QCOMPARE(f.writtenChanges(), storedPeriods == 3 ? QStringList{"save new nia created"} : QStringList{});
+    }
+
+    // An LOI on a project without values, then the PO beside it: each statement is written before
+    // the project, and the PO dialog names the LOI it adds to.
+    void thePurchaseOrderPillRecordsAnLoiThenAPo() {
+        TeamEditsFixture f;
+        f.open();
+        const auto pressPill = [&] {
+            const QRect pill = f.page->table()->targetRect(QStringLiteral("p2"), MasterProgrammeColumn::purchaseOrder,
+                                                           MasterProgrammeTarget::purchaseOrder);
+            QTest::mouseClick(f.page->table()->viewport(), Qt::LeftButton, {}, pill.center());
+        };
+        pressPill();
+        QDialog *status = openedTeamDialog(f.page, QStringLiteral("purchaseOrderStatusDialog"));
+        QCOMPARE(status->windowTitle(), QStringLiteral("Update PO status"));
+        QCOMPARE(writtenText(status->findChild<QPushButton *>(QStringLiteral("currentPurchaseOrderStatus"))),
+                 QStringLiteral("Awaiting PO"));
+        QVERIFY(!status->findChild<QPushButton *>(QStringLiteral("removeAuthorisation")));
+        entryNamed(status, QStringLiteral("LOI Received"))->click();
+        auto *loi = f.dialog<AuthorisationValueDialog>();
+        QCOMPARE(loi->windowTitle(), QStringLiteral("Enter LOI value"));
+        loi->jobNumberField()->setText(QStringLiteral("3523"));
+        loi->valueField()->setText(QStringLiteral("12,500"));
+        loi->saveButton()->click();
+        QTRY_COMPARE(f.message(), QStringLiteral("Mill Lane is now LOI Received. Project status will move to Active on "
+                                                 "its start-on-site date."));
+        QCOMPARE(f.statements, QStringList({"record p2 loi-works 12500 after 0"}));
+        QCOMPARE(writtenAuthorisation(*f.backend),
+                 QStringLiteral("LOI Received job 3523 loi 12500 po - contract 12500"));
+
+        f.row.project.purchaseOrderReference = QStringLiteral("LOI Received");
+        f.row.project.jobNumber = QStringLiteral("3523");
+        f.row.project.letterOfIntentValue = 12500;
+        f.row.project.contractValue = 12500;
+        f.container.invalidate(companyMasterProgrammeProvider);
+        QTRY_VERIFY(f.page->table()->lines()->lines().first().row.project.letterOfIntentValue.has_value());
+        pressPill();
+        status = openedTeamDialog(f.page, QStringLiteral("purchaseOrderStatusDialog"));
+        QVERIFY(entryNamed(status, QStringLiteral("Remove LOI and its financial statement")));
+        QVERIFY(!entryNamed(status, QStringLiteral("Remove PO and its financial statement")));
+        entryNamed(status, QStringLiteral("PO Received"))->click();
+        auto *po = f.dialog<AuthorisationValueDialog>();
+        QCOMPARE(po->windowTitle(), QStringLiteral("Enter PO value"));
+        QStringList texts;
+        for (QLabel *label : po->findChildren<QLabel *>()) {
+            texts << label->text();
+        }
+        QVERIFY2(texts.contains(QStringLiteral("Enter the net PO value excluding the existing LOI of GBP 12,500.00. "
+                                               "Pellorin will add both authorisations together.")),
+                 qPrintable(texts.join('|')));
+        QVERIFY(texts.contains(QStringLiteral("PO value excl. VAT and LOI")));
+        QCOMPARE(po->jobNumberField()->text(), QStringLiteral("3523"));
+        po->valueField()->setText(QStringLiteral("0"));
+        po->saveButton()->click();
+        QCOMPARE(po->valueError(), QStringLiteral("Enter a valid value above GBP 0."));
+        po->valueField()->setText(QStringLiteral("GBP 40,000"));
+        po->saveButton()->click();
+        QTRY_COMPARE(f.message(), QStringLiteral("Mill Lane is now PO Received. Project status will move to Active on "
+                                                 "its start-on-site date."));
+        QCOMPARE(f.statements.last(), QStringLiteral("record p2 main-works 40000 after 1"));
+        QCOMPARE(writtenAuthorisation(*f.backend),
+                 QStringLiteral("PO Received job 3523 loi 12500 po 40000 contract 52500"));
+    }
+
+    // A statement the commercial document refuses leaves the project as it was (no project write),
+    // so that choosing the status again records both.
+    void aRefusedStatementLeavesTheProjectAsItWas() {
+        TeamEditsFixture f;
+        f.statementFails = QStringLiteral("You do not have permission to change this Financial Statement.");
+        f.open();
+        async::detach(f.page->editPoStatus(QStringLiteral("p2")), f.page, lcProgramme);
+        QDialog *status = openedTeamDialog(f.page, QStringLiteral("purchaseOrderStatusDialog"));
+        entryNamed(status, QStringLiteral("LOI Received"))->click();
+        auto *loi = f.dialog<AuthorisationValueDialog>();
+        loi->jobNumberField()->setText(QStringLiteral("TBC"));
+        loi->valueField()->setText(QStringLiteral("9000"));
+        loi->saveButton()->click();
+        QTRY_COMPARE(f.message(), QStringLiteral("PO status could not be updated. You do not have permission to "
+                                                 "change this Financial Statement."));
+        QCOMPARE(writtenAuthorisation(*f.backend), QStringLiteral("none"));
+    }
+
+    void removingThePo_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("with an LOI left") << false << "LOI Received job 3523 loi 12500 po - contract 12500"
+                                          << "PO and its dashboard row were removed.";
+        QTest::newRow("a refused removal")
+            << true << "none"
+            << "PO status could not be updated. This Financial Statement has changed since it was "
+               "opened.";
+    }
+    void removingThePo() {
+        QFETCH(bool, fails);
+        QFETCH(QString, written);
+        QFETCH(QString, message);
+        TeamEditsFixture f;
+        f.row.project.purchaseOrderReference = QStringLiteral("yes");
+        f.row.project.jobNumber = QStringLiteral("3523");
+        f.row.project.letterOfIntentValue = 12500;
+        f.row.project.purchaseOrderValue = 40000;
+        f.row.project.contractValue = 52500;
+        if (fails) {
+            f.statementFails = QStringLiteral("This Financial Statement has changed since it was opened.");
+        }
+        f.open();
+        async::detach(f.page->editPoStatus(QStringLiteral("p2")), f.page, lcProgramme);
+        QDialog *status = openedTeamDialog(f.page, QStringLiteral("purchaseOrderStatusDialog"));
+        // A stored "yes" is PO received.
+        QCOMPARE(writtenText(status->findChild<QPushButton *>(QStringLiteral("currentPurchaseOrderStatus"))),
+                 QStringLiteral("PO Received"));
+        entryNamed(status, QStringLiteral("Remove PO and its financial statement"))->click();
+        QDialog *confirm = openedTeamDialog(f.page, QStringLiteral("masterProgrammeConfirm"));
+        QCOMPARE(confirm->windowTitle(), QStringLiteral("Remove PO?"));
+        QVERIFY(entryNamed(confirm, QStringLiteral("Remove PO")));
+        confirm->accept();
+        QTRY_COMPARE(f.message(), message);
+        QCOMPARE(f.statements, QStringList({"remove p2 main-works after 0"}));
+        QCOMPARE(writtenAuthorisation(*f.backend), written);
+    }
+
+    // Choosing the state the project is in changes nothing.
+    void theCurrentStatusChangesNothing() {
+        TeamEditsFixture f;
+        f.row.project.purchaseOrderReference = QStringLiteral(" Yes ");
+        f.open();
+        async::detach(f.page->editPoStatus(QStringLiteral("p2")), f.page, lcProgramme);
+        QDialog *status = openedTeamDialog(f.page, QStringLiteral("purchaseOrderStatusDialog"));
+        status->findChild<QPushButton *>(QStringLiteral("currentPurchaseOrderStatus"))->click();
+        testing::runQueuedWork();
+        QVERIFY(!f.page->findChild<AuthorisationValueDialog *>());
+        QCOMPARE(f.statements, QStringList());
+        QCOMPARE(writtenAuthorisation(*f.backend), QStringLiteral("none"));
     }
 
     // A reader's chips are the line: they open the programme, never an editor.

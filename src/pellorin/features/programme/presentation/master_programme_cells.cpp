@@ -364,6 +364,8 @@ QColor projectProgressColor(ProjectProgressPerformance performance) {
     return QColor::fromRgba(mpp::noReport);
 }
 
+QColor masterProgrammePurchaseOrderColor(PurchaseOrderStatus status) { return purchaseOrderColor(status); }
+
 QString masterProgrammeChipName(MasterProgrammeTarget chip, const MasterProgrammeLine &line) {
     const auto named = [](const std::optional<QString> &name) {
         const QString text = name.value_or(QString()).trimmed();

@@ -546,8 +546,12 @@ void MasterProgrammePage::onTargetPressed(const QString &projectId, MasterProgra
     case MasterProgrammeTarget::siteManager:
         async::detach(editStaff(projectId, ProjectStaffRole::siteManager), this, lcProgramme);
         return;
-    // The purchase-order pill takes its press; its edit belongs to the purchase-order screens.
-    case MasterProgrammeTarget::purchaseOrder: return;
+    // The purchase-order pill takes its press; only an editor may change it.
+    case MasterProgrammeTarget::purchaseOrder:
+        if (isEditor()) {
+            async::detach(editPoStatus(projectId), this, lcProgramme);
+        }
+        return;
     default: openProgramme(projectId); return;
     }
 }
