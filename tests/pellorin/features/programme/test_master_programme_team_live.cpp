@@ -1,7 +1,7 @@
 // The master programme's delivery-team writes against the test backend: a programme editor names a
 // project's person and gives and takes project access in one call, with the audit trail written by
 // the database under the editor's own membership; nobody grants themselves; a change refused part-way
-// writes nothing.
+// writes nothing. An editor without commercial access may not write an authorisation's statement.
 
 #include "backend_http.h"
 #include "live_backend.h"
@@ -10,11 +10,14 @@
 #include "backend/errors.h"
 #include "core/backend/client_accounts_backend.h"
 #include "core/errors/app_error.h"
+#include "features/commercial/data/commercial_statement_storage.h"
+#include "features/commercial/data/financial_statement_writers.h"
 #include "features/permissions/data/permissions_repository.h"
 #include "features/programme/data/master_programme_team_repository.h"
 
 #include <QTest>
 
+#include "fake_commercial_remote.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -229,6 +232,33 @@ private Q_SLOTS:
                                         QStringLiteral("0300"), std::nullopt};
         QTEST(teamOutcome(teamFor(*client)->saveTeam(project.id, contact, changes)), "outcome");
         QCOMPARE(stored(project.id), expected);
+    }
+
+    // The purchase-order pill writes the statement before the project: for an editor without
+    // commercial access the commercial document refuses it, and nothing is written.
+    void anEditorWithoutCommercialAccessIsRefusedTheStatement() {
+        const Project project = newProject("Dock Road");
+        QVERIFY(!project.id.isEmpty());
+        auto client = liveClient(editorEmail);
+        CommercialMemoryStore memory;
+        const auto storage = std::make_shared<CommercialStatementStorage>(
+            std::make_shared<ClientCommercialStatementsRemote>(*client), memory.store());
+        ProjectFinancialStatement statement;
+        statement.id = QStringLiteral("main-works");
+        statement.name = QStringLiteral("Main works");
+        statement.authorisedValue = 40000;
+        statement.source = QStringLiteral("po");
+        bool refused = false;
+        try {
+            waitForTask(upsertMasterProgrammeFinancialStatement(storage, project.id, statement));
+        } catch (const std::exception &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(b.get("/rest/v1/commercial_statements?select=project_id&project_id=eq." + project.id, b.serviceKey)
+                     .rows()
+                     .size(),
+                 0);
     }
 
     // A member who does not edit the master programme writes nothing, even their own project's team.
