@@ -23,6 +23,7 @@
 #include "features/admin/presentation/admin_dashboard_page.h"
 #include "features/auth/data/account_providers.h"
 #include "features/commercial/data/commercial_providers.h"
+#include "features/commercial/data/financial_statement_writers.h"
 #include "features/cvr/data/cvr_labour_sync_storage.h"
 #include "features/commercial/domain/financial_statements.h"
 #include "features/labour/data/labour_cvr_sync_storage.h"
@@ -411,6 +412,50 @@ DashboardPagePorts dashboardPagePorts() {
     return ports;
 }
 
+// The master programme's authorisations as financial statements of the commercial document.
+QCoro::Task<> recordMasterProgrammeAuthorisation(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
+                                                 AuthorisationKind kind, double value) {
+    if (!storage) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    ProjectFinancialStatement statement;
+    const bool letter = kind == AuthorisationKind::letterOfIntent;
+    statement.id = letter ? financial_statement_ids::loiWorks : financial_statement_ids::mainWorks;
+    statement.name = letter ? QStringLiteral("LOI works") : QStringLiteral("Main works");
+    statement.authorisedValue = value;
+    statement.source = letter ? QStringLiteral("loi") : QStringLiteral("po");
+    co_await upsertMasterProgrammeFinancialStatement(storage, projectId, statement);
+}
+
+QCoro::Task<> removeMasterProgrammeAuthorisation(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
+                                                 AuthorisationKind kind) {
+    if (!storage) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    const QString id = kind == AuthorisationKind::letterOfIntent ? financial_statement_ids::loiWorks
+                                                                 : financial_statement_ids::mainWorks;
+    co_await removeFinancialStatementFromProjectJson(storage, projectId, id);
+}
+
+void bindMasterProgrammePage(state::ProviderContainer &container) {
+    bindPortWith(container, masterProgrammePagePort, [](state::Ref &ref) {
+        const std::shared_ptr<CommercialStatementStorage> storage = ref.watch(commercialStatementStorageProvider);
+        MasterProgrammePagePorts ports;
+        ports.openProjectForm = [](QWidget *context, std::optional<QString> workspaceId) {
+            ProjectFormOptions options;
+            options.workspaceId = workspaceId;
+            return showProjectFormSheet(context, options);
+        };
+        ports.recordAuthorisation = [storage](QString projectId, AuthorisationKind kind, double value) {
+            return recordMasterProgrammeAuthorisation(storage, std::move(projectId), kind, value);
+        };
+        ports.removeAuthorisation = [storage](QString projectId, AuthorisationKind kind) {
+            return removeMasterProgrammeAuthorisation(storage, std::move(projectId), kind);
+        };
+        return ports;
+    });
+}
+
 void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, dashboardPagePort, dashboardPagePorts());
     IntelligencePagePorts pipeline;
@@ -421,12 +466,7 @@ void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, intelligencePagePort, pipeline);
     bindPort(container, adminDashboardPagePort,
              AdminDashboardPagePorts{[]() -> QWidget * { return new AppNotificationsButton; }});
-    bindPort(container, masterProgrammePagePort,
-             MasterProgrammePagePorts{[](QWidget *context, std::optional<QString> workspaceId) {
-                 ProjectFormOptions options;
-                 options.workspaceId = workspaceId;
-                 return showProjectFormSheet(context, options);
-             }});
+    bindMasterProgrammePage(container);
     bindPortWith(container, financialPeriodExportSourcesPort,
                  [](state::Ref &ref) { return FinancialPeriodExportSources::of(ref.container()); });
     bindPort(container, siteNotificationsButtonPort,

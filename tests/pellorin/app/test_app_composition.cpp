@@ -21,6 +21,7 @@
 #include "core/ports/port_registry.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/commercial/data/commercial_providers.h"
+#include "features/programme/data/company_programme_providers.h"
 #include "features/commercial/presentation/commercial_page.h"
 #include "features/commercial/presentation/commercial_pending_variations.h"
 #include "features/commercial/presentation/commercial_statement_grid.h"
@@ -49,6 +50,8 @@
 #include "features/programme/presentation/team_sheet_to_place.h"
 #include "features/programme/presentation/team_sheet_week_header.h"
 #include "features/programme/presentation/team_sheet_week_dialogs.h"
+#include "features/programme/presentation/authorisation_dialogs.h"
+#include "features/programme/presentation/team_allocation_dialogs.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
@@ -1980,6 +1983,142 @@ private Q_SLOTS:
         QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, QPoint(200, line.center().y()));
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(),
                                   QStringLiteral("/projects/") + m_projectId + QStringLiteral("/programme"), 10000);
+    }
+
+    // The delivery-team chips of a line open their editors; a quantity surveyor chosen there is
+    // written through the team procedure and reported.
+    void theDeliveryTeamChipsOpenTheirEditors() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        m_app->router()->go(QStringLiteral("/master-programme"));
+        MasterProgrammePage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<MasterProgrammePage *>(m_app->routerView()->currentPage())) &&
+                                     !page->lineRect(m_projectId).isEmpty() && page->isEditor(),
+                                 10000);
+        const auto pressChip = [&](MasterProgrammeTarget chip) {
+            const QRect rect = page->table()->targetRect(m_projectId, MasterProgrammeColumn::deliveryTeam, chip);
+            QVERIFY(!rect.isEmpty());
+            QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, rect.center());
+        };
+        pressChip(MasterProgrammeTarget::accountManager);
+        AllocatedManagerEditorDialog *manager = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((manager = page->findChild<AllocatedManagerEditorDialog *>()), 10000);
+        manager->reject();
+        QTRY_VERIFY(!page->findChild<AllocatedManagerEditorDialog *>());
+
+        pressChip(MasterProgrammeTarget::siteManager);
+        SiteManagerCoverDialog *cover = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cover = page->findChild<SiteManagerCoverDialog *>()), 10000);
+        cover->addButton()->click();
+        QTRY_VERIFY(cover->findChild<SiteManagerCoverPeriodDialog *>());
+        cover->findChild<SiteManagerCoverPeriodDialog *>()->reject();
+        cover->reject();
+        QTRY_VERIFY(!page->findChild<SiteManagerCoverDialog *>());
+
+        pressChip(MasterProgrammeTarget::quantitySurveyor);
+        StaffEditorDialog *staff = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((staff = page->findChild<StaffEditorDialog *>()), 10000);
+        QCOMPARE(staff->windowTitle(), QStringLiteral("Change Quantity Surveyor"));
+        staff->choose(0);
+        QCOMPARE(staff->selected()->name, QStringLiteral("TBC"));
+        staff->saveButton()->click();
+        const auto message = [page] {
+            const TransientMessage *shown = TransientMessage::current(page);
+            return shown ? shown->text() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(message(),
+                                  QStringLiteral("TBC is now the Quantity Surveyor for Composition Court. Project "
+                                                 "details and future PDFs will use this allocation."),
+                                  10000);
+        // The line reads the project again and shows its new quantity surveyor.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                page = qobject_cast<MasterProgrammePage *>(m_app->routerView()->currentPage());
+                if (!page) {
+                    return false;
+                }
+                for (const MasterProgrammeLine &line : page->table()->lines()->lines()) {
+                    if (line.row.project.id == m_projectId) {
+                        return line.row.project.quantitySurveyorName == std::optional<QString>(QStringLiteral("TBC"));
+                    }
+                }
+                return false;
+            }(),
+            10000);
+    }
+
+    // The purchase-order pill records an LOI: its statement in the commercial document and its
+    // value on the project.
+    void thePurchaseOrderPillRecordsAnLoi() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const auto projects = std::make_shared<ProjectsRepository>(m_app->container().read(accountsBackendProvider));
+        const std::optional<Workspace> workspace =
+            async::waitForTask(m_app->container().future(activeWorkspaceProvider));
+        QVERIFY(workspace);
+        ProjectDraft draft;
+        draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        draft.values.workspaceId = workspace->id;
+        draft.values.projectName = QStringLiteral("Authorisation Yard");
+        draft.values.status = ProjectStatus::active;
+        QString projectId;
+        try {
+            projectId = async::waitForTask(projects->createProject(draft)).id;
+        } catch (const std::exception &error) {
+            QFAIL(error.what());
+        }
+        m_app->container().invalidate(companyMasterProgrammeProvider);
+        m_app->router()->go(QStringLiteral("/master-programme"));
+        MasterProgrammePage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<MasterProgrammePage *>(m_app->routerView()->currentPage())) &&
+                                     !page->lineRect(projectId).isEmpty() && page->isEditor(),
+                                 10000);
+        const QRect pill = page->table()->targetRect(projectId, MasterProgrammeColumn::purchaseOrder,
+                                                     MasterProgrammeTarget::purchaseOrder);
+        QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, pill.center());
+        QDialog *status = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((status = page->findChild<QDialog *>(QStringLiteral("purchaseOrderStatusDialog"))),
+                                 10000);
+        for (QPushButton *entry : status->findChildren<QPushButton *>()) {
+            if (writtenText(entry) == QStringLiteral("LOI Received")) {
+                entry->click();
+            }
+        }
+        AuthorisationValueDialog *value = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((value = page->findChild<AuthorisationValueDialog *>()), 10000);
+        value->jobNumberField()->setText(QStringLiteral("3523"));
+        value->valueField()->setText(QStringLiteral("12,500"));
+        value->saveButton()->click();
+        const auto message = [page] {
+            const TransientMessage *shown = TransientMessage::current(page);
+            return shown ? shown->text() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(message(),
+                                  QStringLiteral("Authorisation Yard is now LOI Received. Project status will move to "
+                                                 "Active on its start-on-site date."),
+                                  15000);
+        Project stored;
+        try {
+            stored = async::waitForTask(projects->getProject(projectId));
+        } catch (const std::exception &error) {
+            QFAIL(error.what());
+        }
+        QCOMPARE(stored.purchaseOrderReference, std::optional<QString>(QStringLiteral("LOI Received")));
+        QCOMPARE(stored.letterOfIntentValue, std::optional<double>(12500));
+        const std::optional<QString> document = async::waitForTask(
+            m_app->container().read(commercialStatementStorageProvider)->loadCommercialStatementJson(projectId));
+        QVERIFY(document);
+        QVERIFY2(document->contains(QStringLiteral("loi-works")), qPrintable(*document));
     }
 
     // The dashboard's portfolio summary leads to the review, which loads the company's figures for

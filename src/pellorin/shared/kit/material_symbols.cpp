@@ -214,6 +214,7 @@ constexpr Symbol kSymbols[] = {
     {u"edit_calendar", 0xe742},
     {u"event_available", 0xe614},
     {u"event_busy", 0xe615},
+    {u"radio_button_checked", 0xe837},
     {u"radio_button_unchecked", 0xe836},
     {u"remove", 0xe15b},
     {u"restart_alt", 0xf053},

@@ -4,6 +4,7 @@
 #include "core/errors/app_error.h"
 #include "core/session/backend_client_provider.h"
 #include "features/programme/data/master_programme_resource_repository.h"
+#include "features/programme/data/master_programme_team_repository.h"
 #include "features/programme/data/resource_leave_storage_shared.h"
 #include "features/programme/data/resource_plan_remote.h"
 #include "features/programme/data/site_manager_cover_storage_shared.h"
@@ -47,6 +48,11 @@ inline const state::Provider<std::shared_ptr<MasterProgrammeResourceRepository>>
                 std::make_shared<ClientMasterProgrammeResourceRemote>(*client));
         },
         state::Lifetime::KeepAlive, QStringLiteral("masterProgrammeResourceRepositoryProvider")};
+
+// The delivery-team writes over the accounts backend; it fails clearly without one.
+inline const state::Provider<std::shared_ptr<MasterProgrammeTeamRepository>> masterProgrammeTeamRepositoryProvider{
+    [](state::Ref &ref) { return std::make_shared<MasterProgrammeTeamRepository>(ref.watch(accountsBackendProvider)); },
+    state::Lifetime::KeepAlive, QStringLiteral("masterProgrammeTeamRepositoryProvider")};
 
 // The active workspace's annual leave; none without a workspace. Screens invalidate it after a save
 // or a manual refresh.

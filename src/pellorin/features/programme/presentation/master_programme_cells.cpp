@@ -364,6 +364,8 @@ QColor projectProgressColor(ProjectProgressPerformance performance) {
     return QColor::fromRgba(mpp::noReport);
 }
 
+QColor masterProgrammePurchaseOrderColor(PurchaseOrderStatus status) { return purchaseOrderColor(status); }
+
 QString masterProgrammeChipName(MasterProgrammeTarget chip, const MasterProgrammeLine &line) {
     const auto named = [](const std::optional<QString> &name) {
         const QString text = name.value_or(QString()).trimmed();
@@ -396,6 +398,16 @@ MasterProgrammeTarget masterProgrammeTargetAt(MasterProgrammeColumn column, cons
         return startClickable(context) ? MasterProgrammeTarget::startDate : MasterProgrammeTarget::line;
     case MasterProgrammeColumn::finish:
         return finishClickable(line, context) ? MasterProgrammeTarget::finishDate : MasterProgrammeTarget::line;
+    case MasterProgrammeColumn::deliveryTeam:
+        // A chip opens its editor for programme editors; for a reader it is the line.
+        if (context.canEdit) {
+            for (size_t index = 0; index < chips.size(); ++index) {
+                if (chipRects.at(index).contains(point)) {
+                    return chips.at(index);
+                }
+            }
+        }
+        return MasterProgrammeTarget::line;
     case MasterProgrammeColumn::siteResources:
         // Without columns there is nothing to open: the press is the line's.
         return context.resources.columns.isEmpty() ? MasterProgrammeTarget::line : MasterProgrammeTarget::siteResources;
@@ -456,7 +468,6 @@ QString masterProgrammeHoverText(MasterProgrammeColumn column, const QPoint &poi
     case MasterProgrammeColumn::deliveryTeam:
         for (size_t index = 0; index < chips.size(); ++index) {
             if (chipRects.at(index).contains(point)) {
-                // The chips open nothing yet, so none offers a change.
                 return chipCode(chips.at(index)) + QStringLiteral(" • ") +
                        masterProgrammeChipName(chips.at(index), line);
             }

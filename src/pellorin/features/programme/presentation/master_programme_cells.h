@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/programme/data/master_programme_resource_repository.h"
+#include "features/programme/domain/master_programme_people.h"
 #include "features/programme/domain/master_programme_timeline.h"
 
 #include <QColor>
@@ -57,6 +58,7 @@ struct MasterProgrammeCellContext {
 
 QColor masterProgrammeStatusColor(ProjectStatus status);
 QColor projectProgressColor(ProjectProgressPerformance performance);
+QColor masterProgrammePurchaseOrderColor(PurchaseOrderStatus status);
 
 // The part of the cell (in the cell's own coordinates, from 0,0) under the point; what cannot act
 // for this reader is the line.

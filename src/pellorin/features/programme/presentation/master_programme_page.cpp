@@ -534,8 +534,24 @@ void MasterProgrammePage::onTargetPressed(const QString &projectId, MasterProgra
     case MasterProgrammeTarget::startDate: async::detach(editStartDate(projectId), this, lcProgramme); return;
     case MasterProgrammeTarget::siteResources: async::detach(openSiteResources(projectId), this, lcProgramme); return;
     case MasterProgrammeTarget::finishDate: async::detach(editCompletionDate(projectId), this, lcProgramme); return;
-    // The purchase-order pill takes its press; its edit belongs to the purchase-order screens.
-    case MasterProgrammeTarget::purchaseOrder: return;
+    case MasterProgrammeTarget::accountManager:
+        async::detach(editAllocatedManager(projectId), this, lcProgramme);
+        return;
+    case MasterProgrammeTarget::projectManager:
+        async::detach(editStaff(projectId, ProjectStaffRole::projectManager), this, lcProgramme);
+        return;
+    case MasterProgrammeTarget::quantitySurveyor:
+        async::detach(editStaff(projectId, ProjectStaffRole::quantitySurveyor), this, lcProgramme);
+        return;
+    case MasterProgrammeTarget::siteManager:
+        async::detach(editStaff(projectId, ProjectStaffRole::siteManager), this, lcProgramme);
+        return;
+    // The purchase-order pill takes its press; only an editor may change it.
+    case MasterProgrammeTarget::purchaseOrder:
+        if (isEditor()) {
+            async::detach(editPoStatus(projectId), this, lcProgramme);
+        }
+        return;
     default: openProgramme(projectId); return;
     }
 }

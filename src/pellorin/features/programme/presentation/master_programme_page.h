@@ -3,6 +3,8 @@
 #include "core/ports/port.h"
 #include "core/session/access_records.h"
 #include "features/programme/data/master_programme_resource_repository.h"
+#include "features/programme/domain/master_programme_authorisations.h"
+#include "features/programme/domain/master_programme_people.h"
 #include "features/programme/domain/master_programme_row.h"
 #include "features/programme/domain/master_programme_view.h"
 #include "features/programme/domain/resource_cover_periods.h"
@@ -33,6 +35,11 @@ class ProviderContainer;
 struct MasterProgrammePagePorts {
     // The project form for a new project of the workspace (none when unknown); completes when it closes.
     std::function<QCoro::Task<>(QWidget *context, std::optional<QString> workspaceId)> openProjectForm;
+    // Writes the authorisation's financial statement into the project's commercial document (over
+    // one with its id, keeping a name the user gave it), or takes it out; a refusal or a conflict
+    // with another save is thrown.
+    std::function<QCoro::Task<>(QString projectId, AuthorisationKind kind, double value)> recordAuthorisation;
+    std::function<QCoro::Task<>(QString projectId, AuthorisationKind kind)> removeAuthorisation;
 };
 inline const Port<MasterProgrammePagePorts> masterProgrammePagePort =
     declarePort<MasterProgrammePagePorts>("masterProgrammePagePort");
@@ -87,6 +94,12 @@ public:
     QCoro::Task<> removeResourceColumn(MasterProgrammeResourceColumn column);
     QCoro::Task<> saveResourceValue(MasterProgrammeResourceColumn column, MasterProgrammeProjectRow row, QString value);
     QCoro::Task<> openSiteResources(QString projectId);
+    // The delivery-team chips: the allocated manager, and the project manager, quantity surveyor or
+    // (through the cover plan) site manager, each with the project access that follows.
+    QCoro::Task<> editAllocatedManager(QString projectId);
+    QCoro::Task<> editStaff(QString projectId, ProjectStaffRole role);
+    // The purchase-order pill: the authorisation status with its LOI or PO value, or a removal.
+    QCoro::Task<> editPoStatus(QString projectId);
     // The top bar's column menu; none for a reader.
     QWidget *columnMenu() const;
     // The summary tiles' values, left to right.
@@ -115,6 +128,8 @@ private:
     void go(const QString &location);
     std::optional<MasterProgrammeProjectRow> shownRow(const QString &projectId) const;
     void refreshProject(const QString &projectId);
+    QCoro::Task<> editSiteManagerCover(QList<StaffCandidate> candidates, MasterProgrammeProjectRow row);
+    QCoro::Task<> removeAuthorisation(Project project, AuthorisationKind kind);
 
     ViewState m_view;
     state::AsyncValue<QList<MasterProgrammeProjectRow>> m_rows =
