@@ -40,6 +40,7 @@ public:
     int reads = 0;
     QStringList ensured;
     QList<QJsonObject> updates;
+    QStringList events; // "event type|summary" of each stored update
     QList<std::optional<TenderWorkflowPatch>> patches;
 
     QCoro::Task<std::optional<QString>> activeWorkspaceId() override {
@@ -67,11 +68,12 @@ public:
             throw AppError(QStringLiteral("planning project refused"));
         co_return QStringLiteral("planning-") + tenderId.right(1);
     }
-    QCoro::Task<> updateTender(QString, QJsonObject fields, QString, QString,
+    QCoro::Task<> updateTender(QString, QJsonObject fields, QString eventType, QString summary,
                                std::optional<TenderWorkflowPatch> workflow) override {
         if (failUpdate)
             throw AppError(QStringLiteral("refused"));
         updates << fields;
+        events << eventType + QLatin1Char('|') + summary;
         patches << workflow;
         co_return;
     }

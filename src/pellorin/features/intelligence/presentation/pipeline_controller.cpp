@@ -391,6 +391,11 @@ void PipelineController::setHeldLeadStage(const QString &leadId, OpportunityStag
     }
 }
 
+void PipelineController::moveHeldLead(const QString &leadId, OpportunityStage stage) {
+    setHeldLeadStage(leadId, stage);
+    Q_EMIT changed();
+}
+
 void PipelineController::recordLeadDecision(const QString &leadId, OpportunityDecision decision) {
     m_state.leadDecisions.insert(leadId, decision);
     if (decision == OpportunityDecision::pursue)
