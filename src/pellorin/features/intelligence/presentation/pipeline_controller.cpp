@@ -391,6 +391,11 @@ void PipelineController::setHeldLeadStage(const QString &leadId, OpportunityStag
     }
 }
 
+void PipelineController::holdStoredTender(const TenderRecord &tender) {
+    m_state.liveTenders = replaceTender(m_state.liveTenders, tender);
+    Q_EMIT changed();
+}
+
 void PipelineController::moveHeldLead(const QString &leadId, OpportunityStage stage) {
     setHeldLeadStage(leadId, stage);
     Q_EMIT changed();

@@ -42,6 +42,11 @@ public:
 private:
     bool shown() const;
     QCoro::Task<> submitTender(TenderRecord tender);
+    // The decision pack issued to an approver with copies; live, the pack, the gate and every
+    // notification are stored in one step, so a refusal leaves all of them as they were.
+    QCoro::Task<> requestBidApproval(TenderRecord tender);
+    // The director's response; live, recorded only for the pack's approver or a company administrator.
+    QCoro::Task<> showDirectorBidReview(TenderRecord tender);
 
     QPointer<QWidget> m_page;
     PipelineController *m_controller;
