@@ -365,4 +365,4 @@ private Q_SLOTS:
 };
 
 PELLORIN_TEST_MAIN(TestTenderWorkflow)
-#include "test_tender_workflow.moc"
+#include "test_tender_workflow_steps.moc"
