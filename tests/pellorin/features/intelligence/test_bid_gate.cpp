@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <ctime>
 
@@ -141,8 +142,11 @@ private Q_SLOTS:
         f.dialog->questionBoxes().at(0)->setChecked(true);
         QCOMPARE(writtenText(f.dialog->supportButton()), QStringLiteral("Support bid · 1/5 checks"));
 
-        BidQuestionDialog *editor = f.openEditor(defaults.at(0));
+        // The row's own edit button opens the editor on its question.
+        f.dialog->findChildren<QToolButton *>(QStringLiteral("editBidQuestion")).first()->click();
+        BidQuestionDialog *editor = awaitDialog<BidQuestionDialog>(QStringLiteral("bidQuestionDialog"));
         QVERIFY(editor);
+        QCOMPARE(editor->textField()->text(), defaults.at(0));
         QCOMPARE(editor->windowTitle(), QStringLiteral("Edit company question"));
         editor->textField()->setText(QStringLiteral(" Scope reviewed "));
         editor->saveButton()->click();

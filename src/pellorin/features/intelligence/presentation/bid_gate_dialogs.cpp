@@ -207,10 +207,8 @@ void BidGateDialog::rebuildQuestions() {
             }
             showSupport();
         });
-        auto *edit = new QToolButton;
+        QToolButton *edit = symbolButton(QStringLiteral("edit"), QStringLiteral("Edit question"));
         edit->setObjectName(QStringLiteral("editBidQuestion"));
-        edit->setText(QStringLiteral("Edit"));
-        edit->setToolTip(QStringLiteral("Edit question"));
         connect(edit, &QToolButton::clicked, this,
                 [this, question] { async::detach(editQuestion(question), this, lcIntelligence); });
         line->addWidget(box, 1);
