@@ -113,6 +113,17 @@ public:
         co_return QString();
     }
     void tendersChanged(bool) override { }
+    // Nor does it issue or answer a bid decision pack.
+    QCoro::Task<QList<WorkspaceMember>> workspaceMembers(QString) override { co_return QList<WorkspaceMember>(); }
+    QCoro::Task<QMap<QString, QString>> issueBidDecisionPack(BidApprovalIssue, QString) override {
+        throw std::logic_error("the bench issues no decision pack");
+        co_return QMap<QString, QString>();
+    }
+    QCoro::Task<BidDirectorResponse> recordBidDirectorResponse(QString, QString, QString) override {
+        throw std::logic_error("the bench records no response");
+        co_return BidDirectorResponse();
+    }
+    void bidApprovalsChanged(QString) override { }
     // The bench measures reading and showing; it writes no lead.
     QCoro::Task<ManualLeadRow> createLead(ManualLeadInput) override {
         throw std::logic_error("the bench writes no lead");

@@ -463,6 +463,20 @@ void bindHomeScreens(state::ProviderContainer &container) {
         return new PreconstructionDesignCard(PreconstructionDesignCard::Options{leadId, true, false, false});
     };
     pipeline.openHealthCheck = pushProjectHealthCheck;
+    pipeline.bidChecklistTemplates = [](QString workspaceId,
+                                        std::function<QCoro::Task<>(QList<QJsonObject>)> apply) -> QWidget * {
+        CompanyChecklistTemplates::Options options;
+        options.workspaceId = workspaceId;
+        options.sheetKey = QStringLiteral("tender:bid-no-bid");
+        options.onApply = std::move(apply);
+        options.replacesResponse = true;
+        return new CompanyChecklistTemplates(std::move(options));
+    };
+    pipeline.setBidChecklistEntries = [](QWidget *bar, QList<QJsonObject> entries) {
+        if (auto *templates = qobject_cast<CompanyChecklistTemplates *>(bar)) {
+            templates->setEntries(std::move(entries));
+        }
+    };
     bindPort(container, intelligencePagePort, pipeline);
     bindPort(container, adminDashboardPagePort,
              AdminDashboardPagePorts{[]() -> QWidget * { return new AppNotificationsButton; }});

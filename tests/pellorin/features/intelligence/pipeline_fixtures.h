@@ -40,6 +40,7 @@ public:
     int reads = 0;
     QStringList ensured;
     QList<QJsonObject> updates;
+    QStringList events; // "event type|summary" of each stored update
     QList<std::optional<TenderWorkflowPatch>> patches;
 
     QCoro::Task<std::optional<QString>> activeWorkspaceId() override {
@@ -67,11 +68,12 @@ public:
             throw AppError(QStringLiteral("planning project refused"));
         co_return QStringLiteral("planning-") + tenderId.right(1);
     }
-    QCoro::Task<> updateTender(QString, QJsonObject fields, QString, QString,
+    QCoro::Task<> updateTender(QString, QJsonObject fields, QString eventType, QString summary,
                                std::optional<TenderWorkflowPatch> workflow) override {
         if (failUpdate)
             throw AppError(QStringLiteral("refused"));
         updates << fields;
+        events << eventType + QLatin1Char('|') + summary;
         patches << workflow;
         co_return;
     }
@@ -217,6 +219,40 @@ public:
         const QString project = awardedProject;
         co_return project;
     }
+    // The bid gate: what was sent, and what a test makes fail.
+    QList<std::pair<BidApprovalIssue, QString>> issuedPacks;
+    QStringList responses; // "tender id|decision|notes"
+    std::optional<QString> failMembersWith;
+    std::optional<QString> failIssueWithCode;
+    std::optional<QString> refuseResponseWith; // the refusal's message, code 42501
+    QStringList approvalsChanged;
+    QCoro::Task<QList<WorkspaceMember>> workspaceMembers(QString) override {
+        if (failMembersWith)
+            throw AppError(*failMembersWith);
+        const QList<WorkspaceMember> copy = registers.members;
+        co_return copy;
+    }
+    QCoro::Task<QMap<QString, QString>> issueBidDecisionPack(BidApprovalIssue issue, QString summary) override {
+        issuedPacks << std::pair(issue, summary);
+        if (failIssueWithCode)
+            throw backend::PostgrestError(*failIssueWithCode, QStringLiteral("refused"), {}, {}, 400);
+        QMap<QString, QString> stored{{QStringLiteral("bid_decision_pack"), QStringLiteral("{\"stored\":true}")}};
+        co_return stored;
+    }
+    QCoro::Task<BidDirectorResponse> recordBidDirectorResponse(QString tenderId, QString decision,
+                                                               QString notes) override {
+        responses << tenderId + QLatin1Char('|') + decision + QLatin1Char('|') + notes;
+        if (refuseResponseWith)
+            throw backend::PostgrestError(QStringLiteral("42501"), *refuseResponseWith, {}, {}, 403);
+        BidDirectorResponse recorded;
+        recorded.status =
+            decision == QLatin1String("bid") ? QStringLiteral("estimating") : QStringLiteral("approved_to_contact");
+        recorded.progress = decision == QLatin1String("bid") ? 0.25 : 0;
+        recorded.workflow.insert(QStringLiteral("bid_director_response"), QStringLiteral("stored"));
+        co_return recorded;
+    }
+    void bidApprovalsChanged(QString workspaceId) override { approvalsChanged << workspaceId; }
+
     void tendersChanged(bool projectsToo) override {
         ++tendersChangedCount;
         projectsChangedCount += projectsToo ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "features/design/data/design_providers.h"
 #include "features/design/data/design_repository.h"
 #include "features/permissions/data/permissions_providers.h"
+#include "features/preconstruction/data/bid_approval_providers.h"
 #include "features/preconstruction/data/preconstruction_providers.h"
 #include "features/projects/data/projects_providers.h"
 #include "state/container.h"
@@ -99,6 +100,29 @@ public:
     QCoro::Task<QString> promoteToPlanned(QString tenderId, TenderAward award) override {
         const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
         co_return co_await repository->promoteToPlanned(tenderId, award);
+    }
+
+    QCoro::Task<QList<WorkspaceMember>> workspaceMembers(QString workspaceId) override {
+        state::ProviderContainer &container = held();
+        container.invalidate(workspaceMembersProvider(workspaceId));
+        co_return co_await container.future(workspaceMembersProvider(workspaceId));
+    }
+
+    QCoro::Task<QMap<QString, QString>> issueBidDecisionPack(BidApprovalIssue issue, QString summary) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_return co_await repository->issueBidDecisionPack(issue, summary);
+    }
+
+    QCoro::Task<BidDirectorResponse> recordBidDirectorResponse(QString tenderId, QString decision,
+                                                               QString notes) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_return co_await repository->recordBidDirectorResponse(tenderId, decision, notes);
+    }
+
+    void bidApprovalsChanged(QString workspaceId) override {
+        if (m_container) {
+            m_container->invalidate(myBidApprovalNotificationsProvider(workspaceId));
+        }
     }
 
     void tendersChanged(bool projectsToo) override {

@@ -2,6 +2,7 @@
 
 #include "core/session/access_records.h"
 #include "features/intelligence/domain/lead_register.h"
+#include "features/preconstruction/domain/bid_approval_notification.h"
 #include "features/preconstruction/domain/lead_records.h"
 #include "features/preconstruction/domain/manual_lead_row.h"
 #include "features/preconstruction/domain/tender_inputs.h"
@@ -51,6 +52,16 @@ public:
 
     // The tender stored as "lost" or "withdrawn" with the note (its lead lost too) and its journal entry.
     virtual QCoro::Task<> archiveTender(QString status, QString note, QString tenderId) = 0;
+
+    // The bid gate. The workspace's members read afresh (the pack's recipients); the pack issued with
+    // its notifications in one step (the stored workflow map answered); the director's response,
+    // which only the pack's approver or a company administrator may record; the signed-in user's
+    // approval notifications read again.
+    virtual QCoro::Task<QList<WorkspaceMember>> workspaceMembers(QString workspaceId) = 0;
+    virtual QCoro::Task<QMap<QString, QString>> issueBidDecisionPack(BidApprovalIssue issue, QString summary) = 0;
+    virtual QCoro::Task<BidDirectorResponse> recordBidDirectorResponse(QString tenderId, QString decision,
+                                                                       QString notes) = 0;
+    virtual void bidApprovalsChanged(QString workspaceId) = 0;
 
     // Tender intake: the stored tender as the register reads it. A received tender moves its lead to
     // tendering; both make the tender's planning project.

@@ -10,6 +10,7 @@
 #include "features/intelligence/presentation/lead_operations.h"
 #include "features/intelligence/presentation/pipeline_views.h"
 #include "features/intelligence/presentation/tender_operations.h"
+#include "features/intelligence/presentation/tender_workflow_operations.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/panel_header.h"
 #include "shared/kit/provider_attachment.h"
@@ -77,6 +78,7 @@ IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery qu
         live, persistence, std::move(query), [this] { return isVisible(); }, this);
     m_leads = new LeadOperations(this, m_controller);
     m_tenders = new TenderOperations(this, m_controller);
+    m_tenderWorkflow = new TenderWorkflowOperations(this, m_controller);
     m_leads->setReceiveTender([tenders = QPointer<TenderOperations>(m_tenders)](IntelligenceOpportunity lead) {
         if (tenders)
             async::detach(tenders->receiveTenderFromOpportunity(std::move(lead)), tenders, lcIntelligence);

@@ -23,6 +23,7 @@ class PellorinButton;
 namespace intelligence {
 class LeadOperations;
 class TenderOperations;
+class TenderWorkflowOperations;
 class LeadRegisterView;
 class SectionSelector;
 class LazyRows;
@@ -43,6 +44,7 @@ public:
     intelligence::PipelineController *controller() const { return m_controller; }
     intelligence::LeadOperations *leadOperations() const { return m_leads; }
     intelligence::TenderOperations *tenderOperations() const { return m_tenders; }
+    intelligence::TenderWorkflowOperations *tenderWorkflow() const { return m_tenderWorkflow; }
 
     // What the page shows (tests).
     DesktopPortalShell *shell() const { return m_shell; }
@@ -73,6 +75,7 @@ private:
     intelligence::PipelineController *m_controller = nullptr;
     intelligence::LeadOperations *m_leads = nullptr;
     intelligence::TenderOperations *m_tenders = nullptr;
+    intelligence::TenderWorkflowOperations *m_tenderWorkflow = nullptr;
     state::ProviderContainer *m_container = nullptr;
     state::AsyncValue<std::optional<WorkspaceMember>> m_member;
     state::Subscription m_memberSubscription;

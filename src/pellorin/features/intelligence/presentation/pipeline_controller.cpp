@@ -391,6 +391,16 @@ void PipelineController::setHeldLeadStage(const QString &leadId, OpportunityStag
     }
 }
 
+void PipelineController::holdStoredTender(const TenderRecord &tender) {
+    m_state.liveTenders = replaceTender(m_state.liveTenders, tender);
+    Q_EMIT changed();
+}
+
+void PipelineController::moveHeldLead(const QString &leadId, OpportunityStage stage) {
+    setHeldLeadStage(leadId, stage);
+    Q_EMIT changed();
+}
+
 void PipelineController::recordLeadDecision(const QString &leadId, OpportunityDecision decision) {
     m_state.leadDecisions.insert(leadId, decision);
     if (decision == OpportunityDecision::pursue)

@@ -83,6 +83,10 @@ public:
     // A tender handed over: the won copy held, and its lead, when the page holds it, won on the page
     // alone (the stored lead keeps its stage).
     void holdWonTender(const TenderRecord &won);
+    // A tender the records layer already stored, held in place of the one of its id.
+    void holdStoredTender(const TenderRecord &tender);
+    // The held lead of that id at `stage`, on the page alone (the records layer keeps the stored one).
+    void moveHeldLead(const QString &leadId, OpportunityStage stage);
     // A tender no longer live: dropped, and the page back at its section view.
     void dropTender(const QString &tenderId);
     void showMessage(const QString &text) { Q_EMIT message(text); }

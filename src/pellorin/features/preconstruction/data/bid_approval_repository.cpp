@@ -51,6 +51,35 @@ QCoro::Task<> PreconstructionRepository::issueBidApproval(BidApprovalIssue issue
     co_await insert.execute();
 }
 
+QCoro::Task<QMap<QString, QString>> PreconstructionRepository::issueBidDecisionPack(BidApprovalIssue issue,
+                                                                                    QString summary) {
+    QJsonArray copies;
+    for (const auto &[userId, name] : issue.copiedRecipients) {
+        copies.append(QJsonObject{{"user_id", userId}, {"name", name}});
+    }
+    const QJsonObject params{{"p_tender_id", issue.tenderId},
+                             {"p_pack", issue.decisionSnapshot},
+                             {"p_approver_user_id", issue.approverUserId},
+                             {"p_approver_name", issue.approverName},
+                             {"p_cc", copies},
+                             {"p_recommendation", issue.recommendation},
+                             {"p_summary", summary}};
+    const QJsonValue stored = co_await call(QStringLiteral("issue_bid_decision_pack"), params);
+    co_return tenderWorkflowEntries(stored);
+}
+
+QCoro::Task<BidDirectorResponse> PreconstructionRepository::recordBidDirectorResponse(QString tenderId,
+                                                                                      QString decision, QString notes) {
+    const QJsonObject params{{"p_tender_id", tenderId}, {"p_decision", decision}, {"p_notes", notes}};
+    const QJsonValue reply = co_await call(QStringLiteral("record_bid_director_response"), params);
+    const QJsonObject answered = reply.toObject();
+    BidDirectorResponse response;
+    response.status = answered.value(QLatin1String("status")).toString();
+    response.progress = answered.value(QLatin1String("progress")).toDouble();
+    response.workflow = tenderWorkflowEntries(answered.value(QLatin1String("workflow_exceptions")));
+    co_return response;
+}
+
 QCoro::Task<> PreconstructionRepository::respondToBidApproval(QString decision, QString notes,
                                                               BidApprovalNotification notification) {
     const QJsonObject params{{"p_notification_id", notification.id}, {"p_decision", decision}, {"p_notes", notes}};

@@ -110,6 +110,14 @@ public:
     // the caller's own rows, whatever the id.
     QCoro::Task<QList<BidApprovalNotification>> listMyBidApprovalNotifications(QString workspaceId);
     QCoro::Task<> issueBidApproval(BidApprovalIssue issue);
+    // The tender's decision pack issued in one procedure: the pack stored on the tender (its copy
+    // there without the margin), the gate awaiting the approver, the journal entry `summary` and
+    // every notification (each with the whole pack); refused whole for a gate already asked or a recipient who is
+    // not an active member. Answers the stored workflow map.
+    QCoro::Task<QMap<QString, QString>> issueBidDecisionPack(BidApprovalIssue issue, QString summary);
+    // The director's "bid" or "no_bid" recorded in one procedure, which only the pack's named
+    // approver or a company administrator may call.
+    QCoro::Task<BidDirectorResponse> recordBidDirectorResponse(QString tenderId, QString decision, QString notes);
     QCoro::Task<> respondToBidApproval(QString decision, QString notes, BidApprovalNotification notification);
     QCoro::Task<> markBidApprovalNotificationRead(QString id);
     QCoro::Task<> markAllBidApprovalNotificationsRead(QString workspaceId);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 
@@ -47,6 +48,13 @@ struct BidApprovalIssue {
     QList<QPair<QString, QString>> copiedRecipients;
     QString recommendation; // "bid", "conditionalBid" or "noBid"
     QJsonObject decisionSnapshot;
+};
+
+// A tender's director response as recorded: its status as stored, its progress and its workflow map.
+struct BidDirectorResponse {
+    QString status;
+    double progress = 0;
+    QMap<QString, QString> workflow;
 };
 
 namespace bidapproval {

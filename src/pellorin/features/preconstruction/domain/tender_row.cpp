@@ -151,4 +151,6 @@ QList<TenderRegisterRow> TenderRegisterRow::fromRows(const QJsonArray &rows) {
     return tenders;
 }
 
+QMap<QString, QString> tenderWorkflowEntries(const QJsonValue &stored) { return tenderrow::storedWorkflow(stored); }
+
 } // namespace pellorin

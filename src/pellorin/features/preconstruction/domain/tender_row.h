@@ -89,4 +89,7 @@ struct TenderRegisterRow {
     bool operator==(const TenderRegisterRow &) const = default;
 };
 
+// A stored workflow map (an object, or the JSON text of one) as the register reads it.
+QMap<QString, QString> tenderWorkflowEntries(const QJsonValue &stored);
+
 } // namespace pellorin
