@@ -575,6 +575,9 @@ private Q_SLOTS:
                    "is_own_assignee(p_member_id uuid, p_user_id uuid)",
                    "is_platform_admin()",
                    "is_project_creator_with_access(p_project_id uuid, p_created_by uuid)",
+                   "issue_bid_decision_pack(p_tender_id uuid, p_pack jsonb, p_approver_user_id uuid, p_approver_name "
+                   "text, "
+                   "p_cc jsonb, p_recommendation text, p_summary text)",
                    "merge_commercial_statement_variations(p_project_id uuid, p_read_revision text, p_variations jsonb, "
                    "p_provisional_sums jsonb, p_removed_variations jsonb)",
                    "merge_tender_workflow_exceptions(p_tender_id uuid, p_set jsonb, p_remove text[])",
@@ -587,6 +590,7 @@ private Q_SLOTS:
                    "p_value numeric, p_return_at timestamp with time zone, p_contact_name text, p_contact_phone text, "
                    "p_contact_email text, p_site_address text, p_workstream text, p_region text, p_project_type text, "
                    "p_notes text, p_proposed_start date, p_proposed_handover date)",
+                   "record_bid_director_response(p_tender_id uuid, p_decision text, p_notes text)",
                    "record_subscriber_usage_day(p_workspace_id uuid, p_device_group text)",
                    "replace_company_checklist_template(p_workspace_id uuid, p_sheet_key text, p_entries jsonb, "
                    "p_expected_version integer)",
@@ -597,6 +601,7 @@ private Q_SLOTS:
                    "save_lead_follow_up(p_opportunity_id uuid, p_workspace_id uuid, p_expected_entry_id uuid, "
                    "p_activity_type text, p_summary text, p_due_at timestamp with time zone, "
                    "p_completed_at timestamp with time zone, p_set_owner boolean, p_owner_member_id uuid)",
+                   "save_master_programme_team(p_project_id uuid, p_contact jsonb, p_changes jsonb)",
                    "save_project_labour_model(p_project_id uuid, p_model_json jsonb)",
                    "save_team_sheet_week(p_workspace_id uuid, p_week_start text, p_assignments jsonb)",
                    "set_project_current_valuation(p_project_id uuid, p_value numeric)",
