@@ -70,6 +70,16 @@ inline constexpr QRgb diaryAccent = 0xFF34D399;
 inline constexpr QRgb markupAccent = 0xFF8B5CF6;
 inline constexpr QRgb notesAction = 0xFF66AFC4;
 
+// ---- programme progress: a row's band against its plan, and its darker ink ----
+inline constexpr QRgb progressOnPlan = success;
+inline constexpr QRgb progressSlightlyBehind = 0xFFF59E0B;
+inline constexpr QRgb progressBehind = alert;
+inline constexpr QRgb progressOnPlanInk = 0xFF047857;
+inline constexpr QRgb progressSlightlyBehindInk = 0xFF9A6700;
+inline constexpr QRgb progressBehindInk = 0xFFB42318;
+inline constexpr QRgb labourArea = 0xFF9A8CFF;
+inline constexpr QRgb procurementArea = 0xFF2DD4BF;
+
 // ---- project filters and tiles of the project picker ----
 inline constexpr QRgb allProjects = 0xFFB9C6FF;
 inline constexpr QRgb plannedProjects = 0xFF8278FF;
