@@ -58,6 +58,9 @@ struct ScreenHost {
     bool typing = false;
     std::optional<MobileProgrammeDateAdjustment> nextAdjustment;
     QStringList nextPhotos;
+    QList<QMap<QString, int>> printed;
+    QStringList statesAtPrint;
+    bool failPrint = false;
 
     ScreenHost() {
         auto *layout = new QVBoxLayout(&window);
@@ -75,6 +78,9 @@ struct ScreenHost {
         services.adjustDates = [this](QWidget *, std::optional<MobileProgrammeDateAdjustment>,
                                       QList<site::MobileProgrammeTask>,
                                       site::MobileProgrammeTask) { return answerAdjustment(nextAdjustment); };
+        services.printProgramme = [this](QWidget *, Project, QMap<QString, int> actuals) {
+            return recordPrint(this, std::move(actuals));
+        };
         if (areas) {
             services.workforceArea = [](QWidget *parent) {
                 auto *view = new QLabel(QStringLiteral("Workforce"), parent);
@@ -100,6 +106,14 @@ struct ScreenHost {
         return screen;
     }
     static QCoro::Task<QStringList> answerPhotos(QStringList photos) { co_return photos; }
+    static QCoro::Task<> recordPrint(ScreenHost *host, QMap<QString, int> actuals) {
+        host->printed << actuals;
+        host->statesAtPrint << host->backend->state.value_or(QString());
+        if (host->failPrint) {
+            throw AppError(QStringLiteral("no printer"));
+        }
+        co_return;
+    }
     static QCoro::Task<std::optional<MobileProgrammeDateAdjustment>>
     answerAdjustment(std::optional<MobileProgrammeDateAdjustment> change) {
         co_return change;
@@ -399,6 +413,37 @@ private Q_SLOTS:
         QCOMPARE(screen->tasks().first().name, QStringLiteral("Dig"));
         async::waitForTask(screen->refreshSilently());
         QCOMPARE(screen->tasks().first().name, QStringLiteral("Dig"));
+    }
+
+    // The PDF action writes the touched percentages (not the visit's date changes) before it prints
+    // with them; a failure says so and keeps the entries.
+    void theExportWritesThePercentagesThenPrints() {
+        ScreenHost host;
+        MobileProgrammeScreen *screen = host.open();
+        screen->card(QStringLiteral("1"))->slider()->setValue(70);
+        host.nextAdjustment = moveOf(QStringLiteral("2"), QDate(2026, 3, 9), QDate(2026, 3, 13), 2, false);
+        screen->card(QStringLiteral("2"))->adjustButton()->click();
+        QTRY_COMPARE(screen->adjustments().list().size(), 1);
+        QVERIFY(screen->topBar()->actionButton());
+        screen->topBar()->actionButton()->click();
+        QTRY_COMPARE(host.printed.size(), 1);
+        QCOMPARE(host.printed.first(), (QMap<QString, int>{{QStringLiteral("1"), 70}}));
+        QVERIFY(!host.timer->pending);
+        const QJsonObject written = QJsonDocument::fromJson(host.statesAtPrint.first().toUtf8()).object();
+        const QJsonArray rows = written.value(QStringLiteral("tasks")).toArray();
+        QCOMPARE(rows.at(2).toObject().value(QStringLiteral("actual")).toInt(), 70);
+        QCOMPARE(rows.at(3).toObject().value(QStringLiteral("startDate")).toString(), QStringLiteral("2026-03-09"));
+        QVERIFY(!written.contains(QStringLiteral("programmeMovements")));
+        QTRY_VERIFY(!screen->exporting());
+
+        host.failPrint = true;
+        screen->topBar()->actionButton()->click();
+        QTRY_VERIFY(TransientMessage::current(screen));
+        QCOMPARE(TransientMessage::current(screen)->text(),
+                 QStringLiteral("The programme PDF could not be created. Your progress updates are still on screen. "
+                                "Please try again."));
+        QCOMPARE(screen->progress().value(QStringLiteral("1")), 70.0);
+        QCOMPARE(screen->touchedTaskIds(), QStringList{QStringLiteral("1")});
     }
 
     // Each choice of Labour & Team raises its counter; back on Programme the list keeps its scroll

@@ -6,6 +6,8 @@
 #include "core/theme/site_palette.h"
 #include "core/widgets/clear_layout.h"
 #include "features/site/data/site_logging.h"
+#include "features/site/data/site_notes_port.h"
+#include "features/site/data/site_programme_pdf.h"
 #include "features/site/domain/programme_update_view.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/presentation/programme_date_sheet.h"
@@ -14,6 +16,7 @@
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_items_views.h"
 #include "features/site/presentation/site_layout_views.h"
+#include "features/site/presentation/site_notes_screens.h"
 #include "features/site/presentation/site_status_views.h"
 #include "shared/input/site_photo_picker.h"
 #include "shared/input/training_lessons.h"
@@ -74,6 +77,16 @@ QCoro::Task<> mpsAddPhotos(QPointer<MobileProgrammeScreen> screen, QString taskI
     if (screen) {
         co_await screen->pickPhotos(std::move(taskId));
     }
+}
+
+QCoro::Task<> mpsPreview(std::shared_ptr<SiteNotesPort> port, QByteArray bytes, QString name, Project project,
+                         pdfkit::PageFormat format) {
+    co_await previewSitePdf(port, bytes, name, project, QStringLiteral("Adjusted Programme"), std::nullopt, format);
+}
+
+QCoro::Task<> mpsPrint(SiteProgrammePrintServices print, QPointer<QWidget> context, Project project,
+                       QMap<QString, int> actuals) {
+    co_await printMobileProgrammeReport(print, context, project, actuals, true);
 }
 
 QCoro::Task<> mpsRefresh(QPointer<MobileProgrammeScreen> screen) {
@@ -174,6 +187,16 @@ MobileProgrammeScreen::MobileProgrammeScreen(SiteScreenContext context, MobilePr
         }
         if (!store.programmeFiled) {
             store.programmeFiled = app.programmeFiled;
+        }
+        if (!self->m_services.printProgramme) {
+            const std::shared_ptr<SiteNotesPort> port = containerSiteNotesPort(container);
+            SiteProgrammePrintServices print = containerSiteProgrammePrintServices(container, port);
+            print.preview = [port](QByteArray bytes, QString name, Project project, pdfkit::PageFormat format) {
+                return mpsPreview(port, std::move(bytes), std::move(name), std::move(project), format);
+            };
+            self->m_services.printProgramme = [print](QWidget *context, Project project, QMap<QString, int> actuals) {
+                return mpsPrint(print, QPointer<QWidget>(context), std::move(project), std::move(actuals));
+            };
         }
         self->startFirstLoad();
     });
