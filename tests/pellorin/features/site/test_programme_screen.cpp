@@ -3,6 +3,7 @@
 // and the refresh guards.
 
 #include "features/site/presentation/mobile_programme_screen.h"
+#include "features/site/presentation/programme_date_sheet.h"
 #include "features/site/presentation/programme_row_views.h"
 #include "features/site/presentation/site_items_views.h"
 #include "shared/kit/buttons.h"
@@ -444,6 +445,53 @@ private Q_SLOTS:
                                 "Please try again."));
         QCOMPARE(screen->progress().value(QStringLiteral("1")), 70.0);
         QCOMPARE(screen->touchedTaskIds(), QStringList{QStringLiteral("1")});
+    }
+
+    // The "Adjust dates" sheet: an undated row starts from today; the revised finish never falls
+    // before the revised start; the switch counts the shift; without both texts it stays open.
+    void theDateSheetKeepsItsDatesInOrder() {
+        QWidget window;
+        window.resize(390, 844);
+        window.show();
+        site::MobileProgrammeTask row;
+        row.id = QStringLiteral("1");
+        row.name = QStringLiteral("Dig");
+        row.critical = true;
+        site::MobileProgrammeTask follower = row;
+        follower.id = QStringLiteral("2");
+        QCoro::Task<std::optional<MobileProgrammeDateAdjustment>> asking =
+            showMobileProgrammeDateAdjustmentSheet(&window, std::nullopt, {follower}, row);
+        MobileProgrammeDateSheetContent *sheet = nullptr;
+        QTRY_VERIFY((sheet = window.findChild<MobileProgrammeDateSheetContent *>()) && sheet->isVisible());
+        QCOMPARE(sheet->values().currentStart, QDate::currentDate());
+        QCOMPARE(sheet->noticeText(),
+                 QStringLiteral("This row is marked as critical path. 1 linked follow-on row found."));
+        QCOMPARE(sheet->switchText(), QStringLiteral("Also review linked follow-on trades"));
+        const QDate today = QDate::currentDate();
+        sheet->pickRevisedEnd(today.addDays(-2));
+        QCOMPARE(sheet->values().revisedStart, today.addDays(-2));
+        sheet->pickRevisedStart(today.addDays(1));
+        QCOMPARE(sheet->values().revisedEnd, today.addDays(1));
+        QCOMPARE(sheet->switchText(), QStringLiteral("Move linked follow-on trades by 1 day"));
+        auto *apply = sheet->window()->findChild<QAbstractButton *>(QStringLiteral("programmeApplyDateChange"));
+        QVERIFY(apply);
+        sheet->responsibilityField()->setText(QStringLiteral("Client"));
+        apply->click();
+        QTRY_VERIFY(TransientMessage::current(sheet));
+        QCOMPARE(TransientMessage::current(sheet)->text(),
+                 QStringLiteral("Add the reason and responsibility before saving."));
+        QVERIFY(sheet->isVisible());
+        sheet->toggleFollowOn();
+        sheet->reasonField()->setText(QStringLiteral(" Late design "));
+        apply->click();
+        const std::optional<MobileProgrammeDateAdjustment> change = async::waitForTask(std::move(asking));
+        QVERIFY(change);
+        QCOMPARE(change->reason, QStringLiteral("Late design"));
+        QCOMPARE(change->trade, QStringLiteral("Client"));
+        QCOMPARE(change->oldStart, today);
+        QCOMPARE(change->revisedStart, today.addDays(1));
+        QVERIFY(change->moveLinkedRows);
+        QCOMPARE(change->linkedRowIds, QStringList{QStringLiteral("2")});
     }
 
     // Each choice of Labour & Team raises its counter; back on Programme the list keeps its scroll
