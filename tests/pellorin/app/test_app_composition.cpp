@@ -61,6 +61,7 @@
 #include "features/reports/presentation/progress_report_options_sheet.h"
 #include "features/reports/presentation/weather_report_sheet.h"
 #include "features/programme/data/programme_providers.h"
+#include "features/site/domain/programme_snapshots.h"
 #include "features/site/presentation/mobile_programme_screen.h"
 #include "features/site/presentation/mobile_site_app_page.h"
 #include "features/site/presentation/programme_date_sheet.h"
@@ -887,7 +888,8 @@ private Q_SLOTS:
             R"({"tasks":[{"id":"s1","type":"section","name":"Groundworks"},)"
             R"({"id":"1","name":"Dig footings","sectionId":"s1","startDate":"2026-03-02","endDate":"2026-03-06","actual":20},)"
             R"({"id":"2","name":"Pour slab","sectionId":"s1","startDate":"2026-03-09","endDate":"2026-03-13","actual":0,)"
-            R"("dependencies":[{"predecessorId":"1"}]}]})");
+            R"("dependencies":[{"predecessorId":"1"}]},)"
+            R"({"id":"3","name":"Scaffold","sectionId":"s1","actual":0}]})");
         async::waitForTask(storage->saveProgrammeStateJson(m_projectId, state));
 
         async::waitForTask(m_app->openLaunchAddress(QStringLiteral("pellorin://open/mobile/projects/") + m_projectId));
@@ -913,7 +915,19 @@ private Q_SLOTS:
                                      screen->card(QStringLiteral("1")),
                                  15000);
         QCOMPARE(missingPartShown(m_app.get()), QString());
-        QCOMPARE(screen->tasks().size(), 2);
+        QCOMPARE(screen->tasks().size(), 3);
+
+        // Meanwhile a second device records progress on another row.
+        QJsonObject elsewhere = QJsonDocument::fromJson(state.toUtf8()).object();
+        QJsonArray elsewhereRows = elsewhere.value(QStringLiteral("tasks")).toArray();
+        QJsonObject scaffold = elsewhereRows.at(3).toObject();
+        scaffold.insert(QStringLiteral("actual"), 35);
+        elsewhereRows[3] = scaffold;
+        elsewhere.insert(QStringLiteral("tasks"), elsewhereRows);
+        pellorin::testing::BackendHttp http;
+        const auto other = http.send("PATCH", "/rest/v1/programme_states?project_id=eq." + m_projectId,
+                                     QJsonObject{{"state_json", elsewhere}}, http.serviceKey);
+        QVERIFY2(other.status == 200 || other.status == 204, other.body.constData());
 
         screen->card(QStringLiteral("1"))->slider()->setValue(60);
         QCOMPARE(screen->progress().value(QStringLiteral("1")), 60.0);
@@ -949,6 +963,7 @@ private Q_SLOTS:
                     .toString()
                     .startsWith(QStringLiteral("2026-03-12")));
         QCOMPARE(document.value(QStringLiteral("programmeMovements")).toArray().size(), 2);
+        QCOMPARE(rows.at(3).toObject().value(QStringLiteral("actual")).toInt(), 35);
 
         const std::shared_ptr<ProjectActionItemsRepository> records =
             m_app->container().read(projectActionItemsRepositoryProvider);
@@ -967,6 +982,16 @@ private Q_SLOTS:
         QCOMPARE(updates.first().status, QStringLiteral("Closed"));
         QCOMPARE(updates.first().clientJournal.size(), 1);
         QVERIFY(updates.first().details.value_or(QString()).contains(QStringLiteral("Dig footings: 20% to 60%")));
+        QVERIFY(updates.first().tags.contains(QStringLiteral("mobile")));
+        // The snapshot's rows read back as the report pack reads them, at the saved progress.
+        Project project;
+        project.id = m_projectId;
+        const QList<ProgrammeTask> snapshot = site::programmeTasksFromSnapshot(project, updates.first());
+        QCOMPARE(snapshot.size(), 4);
+        const auto dig = std::find_if(snapshot.cbegin(), snapshot.cend(),
+                                      [](const ProgrammeTask &row) { return row.id == QLatin1String("1"); });
+        QVERIFY(dig != snapshot.cend());
+        QCOMPARE(dig->progressPercentage, 60);
     }
 
     // A user reaches a project's health check from the project's workspace and from its design
