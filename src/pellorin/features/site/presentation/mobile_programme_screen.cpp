@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -220,7 +221,7 @@ void MobileProgrammeScreen::startFirstLoad() {
 MobileProgrammeScreen::~MobileProgrammeScreen() {
     BackgroundSync::remove(this);
     m_timer->cancel();
-    if (m_closed || m_saving || !m_services.store.loadState) {
+    if (m_closed || m_saving || !m_services.store.loadState || !m_services.store.saveState) {
         return;
     }
     const site::ProgrammeUpdateInputs visit = inputs();
@@ -674,6 +675,13 @@ void MobileProgrammeScreen::refreshTotals() {
 void MobileProgrammeScreen::render() {
     clearLayout(m_summarySlot);
     clearLayout(m_body);
+    // Built apart and placed once: six hundred cards shown one by one cost a layout pass each.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("programmeList"));
+    auto *list = new QVBoxLayout(content);
+    list->setContentsMargins(insets::flush);
+    list->setSpacing(space::related);
+    const auto place = qScopeGuard([this, content] { m_body->addWidget(content); });
     m_cards.clear();
     m_toggles.clear();
     QPointer<MobileProgrammeScreen> self(this);
@@ -687,20 +695,20 @@ void MobileProgrammeScreen::render() {
         busy->setObjectName(QStringLiteral("programmeLoading"));
         busy->setRange(0, 0);
         busy->setTextVisible(false);
-        m_body->addWidget(busy);
+        list->addWidget(busy);
         return;
     }
     if (m_loadError) {
         auto *message = tintedLabel(*m_loadError, 13, QFont::DemiBold, siteColour(siteRole::alert));
         message->setObjectName(QStringLiteral("programmeLoadError"));
-        m_body->addWidget(message);
+        list->addWidget(message);
         auto *retry = siteActionButton(QStringLiteral("Try loading again"), QStringLiteral("refresh"), [self] {
             if (self) {
                 async::detach(self->load(), self, lcSite);
             }
         });
         retry->setObjectName(QStringLiteral("programmeRetry"));
-        m_body->addWidget(retry);
+        list->addWidget(retry);
         return;
     }
     if (m_tasks.isEmpty()) {
@@ -708,10 +716,10 @@ void MobileProgrammeScreen::render() {
             QStringLiteral("view_timeline"), QStringLiteral("Programme not set up yet"),
             QStringLiteral("Programme rows created on desktop will appear here for quick site progress updates."));
         empty->setObjectName(QStringLiteral("programmeEmpty"));
-        m_body->addWidget(empty);
+        list->addWidget(empty);
         return;
     }
-    m_body->addWidget(mobileSectionLabel(QStringLiteral("Progress by phase")));
+    list->addWidget(mobileSectionLabel(QStringLiteral("Progress by phase")));
     for (const site::MobileProgrammeSection &section : site::mobileProgrammeSections(m_tasks)) {
         const bool expanded = !m_collapsed.contains(section.key);
         auto *toggle = new MobileProgrammeSummaryToggle(
@@ -724,7 +732,7 @@ void MobileProgrammeScreen::render() {
             m_turningSection == section.key);
         toggle->setObjectName(QStringLiteral("programmeSection-") + section.key);
         m_toggles.insert(section.key, toggle);
-        m_body->addWidget(toggle);
+        list->addWidget(toggle);
         if (!expanded) {
             continue;
         }
@@ -760,7 +768,7 @@ void MobileProgrammeScreen::render() {
             auto *card = new MobileProgrammeRowCard(row, m_progress.value(row.id, 0),
                                                     int(m_photos.value(row.id).size()), adjustment, actions);
             m_cards.insert(row.id, card);
-            m_body->addWidget(card);
+            list->addWidget(card);
         }
     }
     auto *top = siteActionButton(
@@ -772,7 +780,7 @@ void MobileProgrammeScreen::render() {
         },
         true, siteColour(siteRole::programmeTile), true);
     top->setObjectName(QStringLiteral("programmeBackToTop"));
-    m_body->addWidget(top);
+    list->addWidget(top);
 }
 
 void registerMobileProgrammeScreen() {
