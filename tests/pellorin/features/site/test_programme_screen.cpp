@@ -16,6 +16,8 @@
 #include "event_turns.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
 #include <QDialog>
 #include <QJsonArray>
 #include <QLabel>
@@ -445,6 +447,43 @@ private Q_SLOTS:
                                 "Please try again."));
         QCOMPARE(screen->progress().value(QStringLiteral("1")), 70.0);
         QCOMPARE(screen->touchedTaskIds(), QStringList{QStringLiteral("1")});
+    }
+
+    // The photo review of a row: each photo as an 82 × 82 thumbnail (the broken-image symbol when
+    // it does not decode); deleting one removes it from the row, "Add more photos" adds to it.
+    void thePhotoReviewShowsAndRemovesARowsPhotos() {
+        ScreenHost host;
+        MobileProgrammeScreen *screen = host.open();
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG");
+        const QString good = QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpeg.toBase64());
+        const QString broken = QStringLiteral("data:image/jpeg;base64,bm90IGEgcGljdHVyZQ==");
+        host.nextPhotos = {good, broken};
+        screen->card(QStringLiteral("1"))->photoButton()->click();
+        QTRY_COMPARE(screen->photos().value(QStringLiteral("1")).size(), 2);
+        QTRY_VERIFY(screen->card(QStringLiteral("1")));
+        QCOMPARE(screen->card(QStringLiteral("1"))->photoButton()->text(), QStringLiteral("2 Photos"));
+        screen->card(QStringLiteral("1"))->photoButton()->click();
+        QDialog *sheet = nullptr;
+        QTRY_VERIFY((sheet = host.window.findChild<QDialog *>(QStringLiteral("programmePhotoSheet"))) &&
+                    sheet->isVisible());
+        auto *thumb = sheet->findChild<QLabel *>(QStringLiteral("programmePhotoThumb"));
+        QVERIFY(thumb);
+        QCOMPARE(thumb->pixmap().size(), QSize(82, 82));
+        QVERIFY(sheet->findChild<QLabel *>(QStringLiteral("programmePhotoBroken")));
+        sheet->findChildren<QToolButton *>(QStringLiteral("programmePhotoDelete")).last()->click();
+        QCOMPARE(screen->photos().value(QStringLiteral("1")), QStringList{good});
+        QTRY_VERIFY(!sheet->findChild<QLabel *>(QStringLiteral("programmePhotoBroken")));
+        host.nextPhotos = {broken};
+        sheet->findChild<QAbstractButton *>(QStringLiteral("programmeAddMorePhotos"))->click();
+        QTRY_COMPARE(screen->photos().value(QStringLiteral("1")), (QStringList{good, broken}));
+        QTRY_VERIFY(sheet->findChild<QLabel *>(QStringLiteral("programmePhotoBroken")));
+        sheet->reject();
+        QVERIFY(screen->hasChanges());
     }
 
     // The "Adjust dates" sheet: an undated row starts from today; the revised finish never falls
