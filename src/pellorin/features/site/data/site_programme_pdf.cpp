@@ -53,7 +53,9 @@ SiteProgrammePrintServices containerSiteProgrammePrintServices(state::ProviderCo
     services.cachedState = [](QString projectId) {
         return ProgrammeStateStorage::readCachedProgrammeStateJson(projectId);
     };
-    services.reportDefaults = notes->reportDefaults;
+    if (notes) {
+        services.reportDefaults = notes->reportDefaults;
+    }
     services.build = sppBuild;
     services.today = [] { return QDate::currentDate(); };
     return services;
@@ -80,8 +82,11 @@ QCoro::Task<std::optional<QByteArray>> printMobileProgrammeReport(SiteProgrammeP
         }
         co_return std::nullopt;
     }
-    auto loadingDefaults = services.reportDefaults(project.workspaceId);
-    const ProgrammeTitleDefaults defaults = co_await std::move(loadingDefaults);
+    ProgrammeTitleDefaults defaults; // the built-in ones without a store of defaults
+    if (services.reportDefaults) {
+        auto loadingDefaults = services.reportDefaults(project.workspaceId);
+        defaults = co_await std::move(loadingDefaults);
+    }
     const ProgrammeWorkingCalendar calendar = co_await sppCalendar(services, project.id);
     const ProgrammePageSize size = programmePageSizeFromText(defaults.pageSize);
     const ProgrammePageOrientation orientation = programmePageOrientationFromText(defaults.orientation);
