@@ -882,6 +882,19 @@ private Q_SLOTS:
             openAsCompanyAdministrator();
         }
         QVERIFY(m_app);
+        // A project of its own: a programme on the shared project would change what later cases see.
+        const std::shared_ptr<ProjectsRepository> projects = m_app->container().read(projectsRepositoryProvider);
+        const std::optional<Workspace> workspace =
+            async::waitForTask(m_app->container().future(activeWorkspaceProvider));
+        QVERIFY(projects && workspace);
+        ProjectDraft draft;
+        draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        draft.values.workspaceId = workspace->id;
+        draft.values.projectName = QStringLiteral("Programme Yard");
+        draft.values.status = ProjectStatus::active;
+        const QString projectId = async::waitForTask(projects->createProject(draft)).id;
+        QVERIFY(!projectId.isEmpty());
+        m_app->container().invalidate(projectsProvider);
         const std::shared_ptr<ProgrammeStateStorage> storage = m_app->container().read(programmeStateStorageProvider);
         QVERIFY(storage);
         const QString state = QStringLiteral(
@@ -890,13 +903,16 @@ private Q_SLOTS:
             R"({"id":"2","name":"Pour slab","sectionId":"s1","startDate":"2026-03-09","endDate":"2026-03-13","actual":0,)"
             R"("dependencies":[{"predecessorId":"1"}]},)"
             R"({"id":"3","name":"Scaffold","sectionId":"s1","actual":0}]})");
-        async::waitForTask(storage->saveProgrammeStateJson(m_projectId, state));
+        async::waitForTask(storage->saveProgrammeStateJson(projectId, state));
 
-        async::waitForTask(m_app->openLaunchAddress(QStringLiteral("pellorin://open/mobile/projects/") + m_projectId));
+        async::waitForTask(m_app->openLaunchAddress(QStringLiteral("pellorin://open/mobile/projects/") + projectId));
         MobileSiteAppPage *site = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((site = qobject_cast<MobileSiteAppPage *>(m_app->routerView()->currentPage())) &&
-                                     site->selectedProjectId() == std::optional<QString>(m_projectId),
+                                     site->selectedProjectId() == std::optional<QString>(projectId),
                                  10000);
+        if (site->currentScreen() != site::SiteScreen::projectHub) {
+            site->openScreen(site::SiteScreen::projectHub); // an earlier case left another screen open
+        }
         // The hub's card in the form the window gives it (tablet or phone).
         const auto programmeCard = [site]() -> QAbstractButton * {
             for (QAbstractButton *button : site->findChildren<QAbstractButton *>()) {
@@ -925,7 +941,7 @@ private Q_SLOTS:
         elsewhereRows[3] = scaffold;
         elsewhere.insert(QStringLiteral("tasks"), elsewhereRows);
         pellorin::testing::BackendHttp http;
-        const auto other = http.send("PATCH", "/rest/v1/programme_states?project_id=eq." + m_projectId,
+        const auto other = http.send("PATCH", "/rest/v1/programme_states?project_id=eq." + projectId,
                                      QJsonObject{{"state_json", elsewhere}}, http.serviceKey);
         QVERIFY2(other.status == 200 || other.status == 204, other.body.constData());
 
@@ -950,7 +966,7 @@ private Q_SLOTS:
         screen->topBar()->backButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!site->findChild<MobileProgrammeScreen *>(), 20000);
 
-        const std::optional<QString> stored = async::waitForTask(storage->loadProgrammeStateJson(m_projectId));
+        const std::optional<QString> stored = async::waitForTask(storage->loadProgrammeStateJson(projectId));
         QVERIFY(stored);
         const QJsonObject document = QJsonDocument::fromJson(stored->toUtf8()).object();
         const QJsonArray rows = document.value(QStringLiteral("tasks")).toArray();
@@ -971,7 +987,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 updates.clear();
-                for (const ProjectActionItem &record : async::waitForTask(records->listForProject(m_projectId))) {
+                for (const ProjectActionItem &record : async::waitForTask(records->listForProject(projectId))) {
                     if (record.tags.contains(QStringLiteral("programme-update"))) {
                         updates << record;
                     }
@@ -985,7 +1001,7 @@ private Q_SLOTS:
         QVERIFY(updates.first().tags.contains(QStringLiteral("mobile")));
         // The snapshot's rows read back as the report pack reads them, at the saved progress.
         Project project;
-        project.id = m_projectId;
+        project.id = projectId;
         const QList<ProgrammeTask> snapshot = site::programmeTasksFromSnapshot(project, updates.first());
         QCOMPARE(snapshot.size(), 4);
         const auto dig = std::find_if(snapshot.cbegin(), snapshot.cend(),
