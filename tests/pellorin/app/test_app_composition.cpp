@@ -63,7 +63,13 @@
 #include "features/reports/presentation/project_reports_page.h"
 #include "features/reports/presentation/progress_report_options_sheet.h"
 #include "features/reports/presentation/weather_report_sheet.h"
+#include "features/programme/data/programme_providers.h"
+#include "features/site/domain/programme_snapshots.h"
+#include "features/site/presentation/mobile_programme_screen.h"
 #include "features/site/presentation/mobile_site_app_page.h"
+#include "features/site/presentation/programme_date_sheet.h"
+#include "features/site/presentation/programme_row_views.h"
+#include "features/site/presentation/site_items_views.h"
 #include "features/site/presentation/progress_report_questionnaire.h"
 #include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_retained_records.h"
@@ -86,6 +92,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -861,6 +870,145 @@ private Q_SLOTS:
         if (auto *dialog = qobject_cast<QDialog *>(pack->window())) {
             dialog->reject();
         }
+    }
+
+    // On site, the project hub's "Programme & Resources" card opens the programme rows: a slider moved
+    // and a row's finish moved with its follow-on row, then back writes both into the programme state
+    // with their movements and files the programme update record.
+    void theSiteProgrammeIsUpdatedFromTheHubCard() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        // A project of its own: a programme on the shared project would change what later cases see.
+        const std::shared_ptr<ProjectsRepository> projects = m_app->container().read(projectsRepositoryProvider);
+        const std::optional<Workspace> workspace =
+            async::waitForTask(m_app->container().future(activeWorkspaceProvider));
+        QVERIFY(projects && workspace);
+        ProjectDraft draft;
+        draft.requestId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        draft.values.workspaceId = workspace->id;
+        draft.values.projectName = QStringLiteral("Programme Yard");
+        draft.values.status = ProjectStatus::active;
+        const QString projectId = async::waitForTask(projects->createProject(draft)).id;
+        QVERIFY(!projectId.isEmpty());
+        m_app->container().invalidate(projectsProvider);
+        const std::shared_ptr<ProgrammeStateStorage> storage = m_app->container().read(programmeStateStorageProvider);
+        QVERIFY(storage);
+        const QString state = QStringLiteral(
+            R"({"tasks":[{"id":"s1","type":"section","name":"Groundworks"},)"
+            R"({"id":"1","name":"Dig footings","sectionId":"s1","startDate":"2026-03-02","endDate":"2026-03-06","actual":20},)"
+            R"({"id":"2","name":"Pour slab","sectionId":"s1","startDate":"2026-03-09","endDate":"2026-03-13","actual":0,)"
+            R"("dependencies":[{"predecessorId":"1"}]},)"
+            R"({"id":"3","name":"Scaffold","sectionId":"s1","actual":0}]})");
+        async::waitForTask(storage->saveProgrammeStateJson(projectId, state));
+
+        async::waitForTask(m_app->openLaunchAddress(QStringLiteral("pellorin://open/mobile/projects/") + projectId));
+        MobileSiteAppPage *site = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((site = qobject_cast<MobileSiteAppPage *>(m_app->routerView()->currentPage())) &&
+                                     site->selectedProjectId() == std::optional<QString>(projectId),
+                                 10000);
+        if (site->currentScreen() != site::SiteScreen::projectHub) {
+            site->openScreen(site::SiteScreen::projectHub); // an earlier case left another screen open
+        }
+        // The hub's card in the form the window gives it (tablet or phone).
+        const auto programmeCard = [site]() -> QAbstractButton * {
+            for (QAbstractButton *button : site->findChildren<QAbstractButton *>()) {
+                if (button->objectName().endsWith(QStringLiteral("-workflow-Programme & Resources")) &&
+                    button->isVisible()) {
+                    return button;
+                }
+            }
+            return nullptr;
+        };
+        QAbstractButton *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = programmeCard()), 15000);
+        card->click();
+        MobileProgrammeScreen *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = site->findChild<MobileProgrammeScreen *>()) && !screen->loading() &&
+                                     screen->card(QStringLiteral("1")),
+                                 15000);
+        QCOMPARE(missingPartShown(m_app.get()), QString());
+        QCOMPARE(screen->tasks().size(), 3);
+
+        // Meanwhile a second device records progress on another row.
+        QJsonObject elsewhere = QJsonDocument::fromJson(state.toUtf8()).object();
+        QJsonArray elsewhereRows = elsewhere.value(QStringLiteral("tasks")).toArray();
+        QJsonObject scaffold = elsewhereRows.at(3).toObject();
+        scaffold.insert(QStringLiteral("actual"), 35);
+        elsewhereRows[3] = scaffold;
+        elsewhere.insert(QStringLiteral("tasks"), elsewhereRows);
+        pellorin::testing::BackendHttp http;
+        const auto other = http.send("PATCH", "/rest/v1/programme_states?project_id=eq." + projectId,
+                                     QJsonObject{{"state_json", elsewhere}}, http.serviceKey);
+        QVERIFY2(other.status == 200 || other.status == 204, other.body.constData());
+
+        screen->card(QStringLiteral("1"))->slider()->setValue(60);
+        QCOMPARE(screen->progress().value(QStringLiteral("1")), 60.0);
+        screen->card(QStringLiteral("1"))->adjustButton()->click();
+        MobileProgrammeDateSheetContent *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = m_app->findChild<MobileProgrammeDateSheetContent *>()) && sheet->isVisible(),
+                                 10000);
+        QCOMPARE(sheet->noticeText(), QStringLiteral("1 linked follow-on row found."));
+        sheet->pickRevisedEnd(QDate(2026, 3, 9));
+        sheet->toggleFollowOn();
+        QCOMPARE(sheet->switchText(), QStringLiteral("Move linked follow-on trades by 3 days"));
+        sheet->responsibilityField()->setText(QStringLiteral("Groundworker"));
+        sheet->reasonField()->setText(QStringLiteral("Rain"));
+        auto *apply = sheet->window()->findChild<QAbstractButton *>(QStringLiteral("programmeApplyDateChange"));
+        QVERIFY(apply);
+        apply->click();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->adjustments().list().size(), 1, 10000);
+        QCOMPARE(screen->tasks().at(1).startDate, std::optional<QDate>(QDate(2026, 3, 12)));
+
+        screen->topBar()->backButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!site->findChild<MobileProgrammeScreen *>(), 20000);
+
+        const std::optional<QString> stored = async::waitForTask(storage->loadProgrammeStateJson(projectId));
+        QVERIFY(stored);
+        const QJsonObject document = QJsonDocument::fromJson(stored->toUtf8()).object();
+        const QJsonArray rows = document.value(QStringLiteral("tasks")).toArray();
+        QCOMPARE(rows.at(1).toObject().value(QStringLiteral("actual")).toInt(), 60);
+        QVERIFY(
+            rows.at(1).toObject().value(QStringLiteral("endDate")).toString().startsWith(QStringLiteral("2026-03-09")));
+        QVERIFY(rows.at(2)
+                    .toObject()
+                    .value(QStringLiteral("startDate"))
+                    .toString()
+                    .startsWith(QStringLiteral("2026-03-12")));
+        QCOMPARE(document.value(QStringLiteral("programmeMovements")).toArray().size(), 2);
+        QCOMPARE(rows.at(3).toObject().value(QStringLiteral("actual")).toInt(), 35);
+
+        const std::shared_ptr<ProjectActionItemsRepository> records =
+            m_app->container().read(projectActionItemsRepositoryProvider);
+        QList<ProjectActionItem> updates;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                updates.clear();
+                for (const ProjectActionItem &record : async::waitForTask(records->listForProject(projectId))) {
+                    if (record.tags.contains(QStringLiteral("programme-update"))) {
+                        updates << record;
+                    }
+                }
+                return updates.size() == 1;
+            }(),
+            20000);
+        QCOMPARE(updates.first().status, QStringLiteral("Closed"));
+        QCOMPARE(updates.first().clientJournal.size(), 1);
+        QVERIFY(updates.first().details.value_or(QString()).contains(QStringLiteral("Dig footings: 20% to 60%")));
+        QVERIFY(updates.first().tags.contains(QStringLiteral("mobile")));
+        // The snapshot's rows read back as the report pack reads them, at the saved progress.
+        Project project;
+        project.id = projectId;
+        const QList<ProgrammeTask> snapshot = site::programmeTasksFromSnapshot(project, updates.first());
+        QCOMPARE(snapshot.size(), 4);
+        const auto dig = std::find_if(snapshot.cbegin(), snapshot.cend(),
+                                      [](const ProgrammeTask &row) { return row.id == QLatin1String("1"); });
+        QVERIFY(dig != snapshot.cend());
+        QCOMPARE(dig->progressPercentage, 60);
     }
 
     // A user reaches a project's health check from the project's workspace and from its design

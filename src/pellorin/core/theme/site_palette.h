@@ -77,6 +77,17 @@ inline constexpr QRgb overAllowance = 0xFFF472B6;    // a balance above the labo
 inline constexpr QRgb orderPlaced = 0xFF4ADE80;      // a package whose order is placed
 inline constexpr QRgb orderOutstanding = 0xFFFBBF24; // a package still to order; the offline line
 inline constexpr QRgb siteDate = 0xFF2DD4BF;         // a package's date on site
+
+// ---- programme progress: a row's band against its plan, and its darker ink ----
+inline constexpr QRgb progressOnPlan = success;
+inline constexpr QRgb progressSlightlyBehind = 0xFFF59E0B;
+inline constexpr QRgb progressBehind = alert;
+inline constexpr QRgb progressOnPlanInk = 0xFF047857;
+inline constexpr QRgb progressSlightlyBehindInk = 0xFF9A6700;
+inline constexpr QRgb progressBehindInk = 0xFFB42318;
+inline constexpr QRgb labourArea = 0xFF9A8CFF;
+inline constexpr QRgb procurementArea = 0xFF2DD4BF;
+
 // ---- project filters and tiles of the project picker ----
 inline constexpr QRgb allProjects = 0xFFB9C6FF;
 inline constexpr QRgb plannedProjects = 0xFF8278FF;

@@ -213,6 +213,8 @@ constexpr Symbol kSymbols[] = {
     {u"drag_indicator", 0xe945},
     {u"edit_calendar", 0xe742},
     {u"event_available", 0xe614},
+    {u"event_repeat", 0xeb7b},
+    {u"arrow_upward", 0xe5d8},
     {u"event_busy", 0xe615},
     {u"radio_button_checked", 0xe837},
     {u"radio_button_unchecked", 0xe836},

@@ -6,7 +6,8 @@
 #include "core/platform/file_download.h"
 #include "core/session/auth_state.h"
 #include "core/session/backend_client_provider.h"
-#include "features/programme/data/print/programme_pdf_service.h"
+#include "features/site/data/site_programme_pdf.h"
+#include "features/site/domain/programme_snapshots.h"
 #include "features/programme/data/programme_providers.h"
 #include "features/programme/domain/programme_progress.h"
 #include "features/records/domain/record_kinds.h"
@@ -103,30 +104,15 @@ const ReportPackOption *optionOf(const QList<ReportPackOption> &options, const Q
     return nullptr;
 }
 
-// ---- stand-ins for what other screens own --------------------------------------------------------
+// ---- the visit's programme --------------------------------------------------------------------
 
-// The visit's saved rows printed by the programme print on A3 landscape with the workspace's title
-// block; none without rows.
-QCoro::Task<std::optional<QByteArray>> printVisitProgramme(std::shared_ptr<SiteNotesPort> notes, Project project,
-                                                           ProjectActionItem visit, QList<ProjectActionItem> records) {
-    const QList<ProgrammeTask> rows = site::savedProgrammeRowsOfVisit(project, visit, records);
-    if (rows.isEmpty()) {
-        co_return std::nullopt;
-    }
-    auto loading = notes->reportDefaults(project.workspaceId);
-    const ProgrammeTitleDefaults defaults = co_await std::move(loading);
-    ProgrammeReportOptions options;
-    options.projectManagerTitle = defaults.projectManagerTitle;
-    options.siteManagerTitle = defaults.siteManagerTitle;
-    options.projectManagerName = project.projectManagerName;
-    options.siteManagerName = project.siteManagerName;
-    options.companyLogoBytes = defaults.companyLogoBytes();
-    if (const std::optional<qint64> week = site::siteReportWeekNumber(visit)) {
-        options.weekNumber = QString::number(*week);
-    }
-    const ProgrammePdfService printer;
-    auto building = printer.build(options, ProgrammePageOrientation::landscape, ProgrammePageSize::a3, project, rows);
-    co_return co_await std::move(building);
+// The visit's snapshot (its own, else the programme update filed for it) printed as the site app
+// prints the programme; none without one.
+QCoro::Task<std::optional<QByteArray>> printVisitProgramme(SiteProgrammePrintServices print, QPointer<QWidget> context,
+                                                           Project project, ProjectActionItem visit,
+                                                           QList<ProjectActionItem> records) {
+    const std::optional<ProjectActionItem> source = site::programmeSnapshotSourceForReport(visit, records);
+    co_return co_await printMobileProgrammeReport(print, context, project, QMap<QString, int>(), false, visit, source);
 }
 
 // Without the client report pack store there are no packs, so the link button stays hidden.
@@ -235,11 +221,13 @@ std::shared_ptr<ReportPackServices> containerReportPackServices(state::ProviderC
     PackContainer at(&container);
     auto services = std::make_shared<ReportPackServices>();
     services->notes = notes;
-    // Stand-ins until the site programme screens land: the visit's saved rows read and printed here.
+    // The visit's programme: its snapshot's rows, printed as the site app prints the programme.
     services->visitProgrammeRows = site::savedProgrammeRowsOfVisit;
-    services->programmePdf = [notes](QWidget *, Project project, ProjectActionItem visit,
+    const SiteProgrammePrintServices print = containerSiteProgrammePrintServices(container, notes);
+    services->programmePdf = [print](QWidget *context, Project project, ProjectActionItem visit,
                                      QList<ProjectActionItem> records) {
-        return printVisitProgramme(notes, std::move(project), std::move(visit), std::move(records));
+        return printVisitProgramme(print, QPointer<QWidget>(context), std::move(project), std::move(visit),
+                                   std::move(records));
     };
     services->programmeStateJson = [at](QString projectId) { return programmeStateOf(at, std::move(projectId)); };
     // The diary and survey reports as their screens group them.

@@ -1,6 +1,7 @@
 #include "features/site/presentation/site_pages.h"
 
 #include "core/navigation/page_registry.h"
+#include "features/site/presentation/mobile_programme_screen.h"
 #include "features/site/presentation/mobile_site_app_page.h"
 #include "features/site/presentation/change_control_screen.h"
 #include "features/site/presentation/defects_workflow_sheet.h"
@@ -32,6 +33,7 @@ void registerSitePages() {
     registerSiteSurveyScreen();
     registerSiteSnagListScreen();
     registerChangeControlScreen();
+    registerMobileProgrammeScreen();
 }
 
 } // namespace pellorin

@@ -1,0 +1,308 @@
+#include "features/site/domain/programme_actuals.h"
+
+#include "core/errors/app_error.h"
+#include "core/values/json_value_text.h"
+#include "features/programme/domain/programme_calendar_days.h"
+#include "features/programme/domain/programme_progress.h"
+#include "features/programme/domain/programme_state_values.h"
+#include "features/records/domain/record_kinds.h"
+#include "features/site/domain/programme_snapshots.h"
+#include "features/site/domain/programme_update_view.h"
+#include "features/site/domain/site_reports.h"
+#include "features/site/domain/site_values.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+
+namespace pellorin::site {
+
+namespace {
+
+QString pacId(const QJsonValue &value) {
+    return value.isUndefined() || value.isNull() ? QString() : jsonValueText(value);
+}
+
+std::optional<QString> pacTrimmed(const QJsonValue &value) {
+    const QString text = value.isString() ? value.toString().trimmed() : QString();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+} // namespace
+
+std::optional<QString> programmeStateWithActuals(const std::optional<QString> &stateJson,
+                                                 const QMap<QString, int> &percentages,
+                                                 const QList<MobileProgrammeDateAdjustment> &adjustments) {
+    if (!stateJson || stateJson->trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(stateJson->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        throw AppError(QStringLiteral("The programme could not be read: ") + error.errorString());
+    }
+    if (!document.isObject() || !document.object().value(QStringLiteral("tasks")).isArray()) {
+        return std::nullopt;
+    }
+    QJsonObject state = document.object();
+    QJsonArray tasks = state.value(QStringLiteral("tasks")).toArray();
+    QHash<QString, qsizetype> index;
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        const QJsonObject row = tasks.at(i).toObject();
+        if (tasks.at(i).isObject() && row.contains(QStringLiteral("id"))) {
+            index.insert(pacId(row.value(QStringLiteral("id"))), i);
+        }
+    }
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (!tasks.at(i).isObject()) {
+            continue;
+        }
+        QJsonObject row = tasks.at(i).toObject();
+        const auto found = percentages.constFind(pacId(row.value(QStringLiteral("id"))));
+        if (row.contains(QStringLiteral("id")) && found != percentages.cend()) {
+            row.insert(QStringLiteral("actual"), std::clamp(*found, 0, 100));
+            tasks[i] = row;
+        }
+    }
+    if (!adjustments.isEmpty()) {
+        QJsonArray movements;
+        QSet<QString> stored;
+        for (const QJsonValue &entry : state.value(QStringLiteral("programmeMovements")).toArray()) {
+            if (entry.isObject()) {
+                movements.append(entry);
+                stored.insert(pacId(entry.toObject().value(QStringLiteral("id"))));
+            }
+        }
+        QSet<QString> directIds;
+        for (const MobileProgrammeDateAdjustment &adjustment : adjustments) {
+            directIds.insert(adjustment.taskId);
+        }
+        for (const MobileProgrammeDateAdjustment &adjustment : adjustments) {
+            const auto at = index.constFind(adjustment.taskId);
+            if (at == index.cend()) {
+                continue;
+            }
+            const ProgrammeMovement movement = adjustment.toMovement();
+            if (!stored.contains(movement.id)) {
+                QJsonObject row = tasks.at(*at).toObject();
+                moveProgrammeStateRowDates(row, adjustment.revisedStart, adjustment.revisedEnd);
+                tasks[*at] = row;
+                movements.append(movement.toJson());
+                stored.insert(movement.id);
+            }
+            if (!adjustment.moveLinkedRows) {
+                continue;
+            }
+            const qint64 shift = adjustment.shiftDays();
+            if (shift == 0) {
+                continue;
+            }
+            for (const QString &linkedId : adjustment.linkedRowIds) {
+                const auto linkedAt = index.constFind(linkedId);
+                if (linkedAt == index.cend() || directIds.contains(linkedId)) {
+                    continue;
+                }
+                QJsonObject row = tasks.at(*linkedAt).toObject();
+                const std::optional<QDate> start = programmestate::stateDate(row.value(QStringLiteral("startDate")));
+                const std::optional<QDate> end = programmestate::stateDate(row.value(QStringLiteral("endDate")));
+                if (!start || !end) {
+                    continue;
+                }
+                MobileProgrammeDateAdjustment follower;
+                follower.taskId = linkedId;
+                follower.taskName =
+                    pacTrimmed(row.value(QStringLiteral("name"))).value_or(QStringLiteral("Linked programme row"));
+                follower.trade = pacTrimmed(row.value(QStringLiteral("trade"))).value_or(adjustment.trade);
+                follower.oldStart = *start;
+                follower.oldEnd = *end;
+                follower.revisedStart = addProgrammeCalendarDays(*start, shift);
+                follower.revisedEnd = addProgrammeCalendarDays(*end, shift);
+                follower.reason = QStringLiteral("Linked follow-on adjustment from ") + adjustment.taskName +
+                                  QStringLiteral(". ") + adjustment.reason;
+                follower.responsibility = adjustment.responsibility;
+                follower.changedAt = adjustment.changedAt;
+                follower.sourceTaskId = adjustment.taskId;
+                const ProgrammeMovement followerMovement = follower.toMovement();
+                if (stored.contains(followerMovement.id)) {
+                    continue;
+                }
+                moveProgrammeStateRowDates(row, follower.revisedStart, follower.revisedEnd);
+                tasks[*linkedAt] = row;
+                movements.append(followerMovement.toJson());
+                stored.insert(followerMovement.id);
+            }
+        }
+        state.insert(QStringLiteral("programmeMovements"), movements);
+    }
+    state.insert(QStringLiteral("tasks"), tasks);
+    return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+}
+
+int currentProgrammeValue(const MobileProgrammeTask &row, const QHash<QString, double> &progress) {
+    return roundHalfAway(currentProgrammeProgress(row, progress));
+}
+
+QMap<QString, int> touchedProgrammeValues(const ProgrammeUpdateInputs &inputs) {
+    QMap<QString, int> values;
+    for (const QString &id : inputs.touched) {
+        for (const MobileProgrammeTask &row : inputs.tasks) {
+            if (row.id == id) {
+                values.insert(id, currentProgrammeValue(row, inputs.progress));
+                break;
+            }
+        }
+    }
+    return values;
+}
+
+QList<MobileProgrammeTask> changedProgrammeRows(const ProgrammeUpdateInputs &inputs) {
+    QList<MobileProgrammeTask> changed;
+    for (const MobileProgrammeTask &row : inputs.tasks) {
+        if (currentProgrammeValue(row, inputs.progress) != row.actual) {
+            changed.append(row);
+        }
+    }
+    return changed;
+}
+
+QStringList programmeUpdatePhotos(const ProgrammeUpdateInputs &inputs) {
+    QStringList photos;
+    for (const MobileProgrammeTask &row : inputs.tasks) {
+        photos += inputs.photos.value(row.id);
+    }
+    return photos;
+}
+
+bool programmeUpdateFilesRecord(const ProgrammeUpdateInputs &inputs) {
+    return !changedProgrammeRows(inputs).isEmpty() || !inputs.direct.isEmpty() ||
+           !programmeUpdatePhotos(inputs).isEmpty();
+}
+
+QStringList programmeUpdateSummaryLines(const ProgrammeUpdateInputs &inputs) {
+    QStringList lines;
+    const QList<MobileProgrammeTask> changed = changedProgrammeRows(inputs);
+    for (const MobileProgrammeTask &row : changed) {
+        lines << row.name + QStringLiteral(": ") + QString::number(row.actual) + QStringLiteral("% to ") +
+                     QString::number(currentProgrammeValue(row, inputs.progress)) +
+                     QStringLiteral("% actual against ") + QString::number(row.plannedProgress) +
+                     QStringLiteral("% planned");
+    }
+    if (changed.isEmpty()) {
+        lines << (inputs.direct.isEmpty()
+                      ? QStringLiteral("Programme photo evidence attached without percentage changes.")
+                      : QStringLiteral("Programme dates adjusted without percentage changes."));
+    }
+    for (const ProgrammeAdjustments *group : {&inputs.direct, &inputs.linked}) {
+        for (const MobileProgrammeDateAdjustment &adjustment : group->list()) {
+            lines << adjustment.taskName + QStringLiteral(": ") + programmeDateMovementSummary(adjustment) +
+                         QStringLiteral(". Dates adjusted from ") + mobileShortDate(adjustment.oldStart) +
+                         QStringLiteral(" - ") + mobileShortDate(adjustment.oldEnd) + QStringLiteral(" to ") +
+                         mobileShortDate(adjustment.revisedStart) + QStringLiteral(" - ") +
+                         mobileShortDate(adjustment.revisedEnd) + QStringLiteral(". Responsibility: ") +
+                         adjustment.responsibility + QStringLiteral(". Reason: ") + adjustment.reason;
+        }
+    }
+    for (const MobileProgrammeTask &row : inputs.tasks) {
+        const qsizetype count = inputs.photos.value(row.id).size();
+        if (count > 0) {
+            lines << row.name + QStringLiteral(": ") + QString::number(count) +
+                         (count == 1 ? QStringLiteral(" photo attached") : QStringLiteral(" photos attached"));
+        }
+    }
+    return lines;
+}
+
+QStringList programmeUpdatePhotoLines(const ProgrammeUpdateInputs &inputs) {
+    QStringList lines;
+    for (const MobileProgrammeTask &row : inputs.tasks) {
+        for (qsizetype i = 0; i < inputs.photos.value(row.id).size(); ++i) {
+            lines << QStringLiteral("Photo ") + QString::number(lines.size() + 1) +
+                         QStringLiteral(": Programme update - ") + row.name;
+        }
+    }
+    return lines;
+}
+
+std::optional<ProjectActionItem> programmeReportForProgrammeUpdate(const QDateTime &savedAt,
+                                                                   const QList<ProjectActionItem> &records) {
+    const QList<ProjectActionItem> reports = orderedSiteReports(records);
+    if (reports.isEmpty()) {
+        return std::nullopt;
+    }
+    const ProjectActionItem *createdLast = nullptr;
+    for (const ProjectActionItem &report : reports) {
+        if (report.raisedAt.calendarDate() == savedAt.date() &&
+            (!createdLast || report.createdAt > createdLast->createdAt)) {
+            createdLast = &report;
+        }
+    }
+    if (createdLast) {
+        return *createdLast;
+    }
+    const Instant saved = Instant::fromDateTime(savedAt);
+    const ProjectActionItem *latest = nullptr;
+    for (const ProjectActionItem &report : reports) {
+        if (report.raisedAt <= saved && (!latest || latest->raisedAt < report.raisedAt)) {
+            latest = &report;
+        }
+    }
+    return latest ? *latest : reports.first();
+}
+
+ProjectActionItem programmeUpdateRecord(const ProgrammeUpdateInputs &inputs, const QDateTime &savedAt,
+                                        const std::optional<ProjectActionItem> &report,
+                                        const QList<ProgrammeTask> &snapshotRows) {
+    const Instant saved = Instant::fromDateTime(savedAt);
+    ProjectActionItem record;
+    record.id = QStringLiteral("mobile-programme-") + QString::number(saved.utcMicroseconds());
+    record.projectId = inputs.project.id;
+    record.workspaceId = inputs.project.workspaceId;
+    record.reference = QStringLiteral("PROG-") + savedAt.toString(QStringLiteral("ddMMyy-HHmm"));
+    record.title = QStringLiteral("Programme update");
+    record.category = QStringLiteral("Site note");
+    record.source = QStringLiteral("Mobile programme update");
+    record.status = QStringLiteral("Closed");
+    record.priority = QStringLiteral("Green");
+    record.riskAllocation = QStringLiteral("No programme risk");
+    record.ownerType = QStringLiteral("Contractor");
+    std::optional<QString> manager = text(inputs.project.siteManagerName);
+    if (!manager) {
+        manager = text(inputs.project.projectManagerName);
+    }
+    record.ownerName = manager;
+    record.ownerCompany = manager;
+    record.raisedBy = manager;
+    record.raisedAt = saved;
+    record.createdAt = saved;
+    record.updatedAt = saved;
+    record.details = programmeUpdateSummaryLines(inputs).join(QLatin1Char('\n'));
+    const QStringList photoLines = programmeUpdatePhotoLines(inputs);
+    if (!photoLines.isEmpty()) {
+        record.evidenceNote = photoLines.join(QLatin1Char('\n'));
+    }
+    record.photoUrls = programmeUpdatePhotos(inputs);
+    record.delayDaysClaimed = 0;
+    record.delayDaysAgreed = 0;
+    record.costImpact = QCborValue(qint64(0));
+    record.requiresClientResponse = false;
+    record.clientStatus = QStringLiteral("Pending");
+    std::optional<QString> reportId;
+    std::optional<QDateTime> visitDate;
+    std::optional<qint64> week;
+    if (report) {
+        reportId = report->id;
+        visitDate = report->raisedAt.toDateTime();
+        week = siteReportWeekNumber(*report);
+    }
+    record.clientJournal = {programmeSnapshotJournalEntry(savedAt, reportId, snapshotRows, visitDate, week)};
+    record.tags = {QStringLiteral("mobile"), QStringLiteral("programme-update")};
+    if (report) {
+        record.tags << siteReportTag(report->id);
+    }
+    return record;
+}
+
+} // namespace pellorin::site
