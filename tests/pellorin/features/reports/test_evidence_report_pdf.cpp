@@ -11,6 +11,8 @@
 #include "test_registry.h"
 
 #include <QBuffer>
+#include <QCborArray>
+#include <QCborMap>
 #include <QImage>
 #include <QPainter>
 
@@ -244,6 +246,72 @@ private Q_SLOTS:
                                    "Weather Record", "Delay Attribution Summary"}) {
             QVERIFY2(!text.contains(QString::fromUtf8(absent)), absent);
         }
+    }
+
+    // Rows of the record, commercial and document sections as a user reads them.
+    void recordCommercialAndDocumentRows() {
+        EvidenceReportInputs inputs = emptyInputs({QString::fromLatin1(evidencesection::projectParticulars),
+                                                   QString::fromLatin1(evidencesection::siteEvidence),
+                                                   QString::fromLatin1(evidencesection::variations),
+                                                   QString::fromLatin1(evidencesection::issuedPdfs)});
+        inputs.project.projectManagerName = QStringLiteral("TBC");
+        inputs.project.quantitySurveyorName = QStringLiteral("Ann Lee");
+        SiteVisit withPhotos;
+        withPhotos.visitDate = QDateTime(QDate(2026, 2, 10), QTime(10, 0));
+        withPhotos.notes = QStringLiteral("Walked the roof");
+        withPhotos.photos = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        SiteVisit without;
+        without.createdAt = QDateTime(QDate(2026, 2, 11), QTime(10, 0));
+        without.notes = QStringLiteral("Checked the drainage");
+        inputs.siteVisits = {without, withPhotos};
+        ProjectActionItem photographed =
+            evidenceRecord(QStringLiteral("n-1"), QStringLiteral("Site note"), QDate(2026, 2, 3));
+        photographed.title = QStringLiteral("Cracked kerb");
+        photographed.photoUrls = {QStringLiteral("kerb.jpg"), QStringLiteral("kerb2.jpg")};
+        ProjectActionItem completionOnly =
+            evidenceRecord(QStringLiteral("n-2"), QStringLiteral("Site note"), QDate(2026, 2, 4));
+        completionOnly.title = QStringLiteral("Painted railing");
+        QCborMap meta;
+        meta.insert(QStringLiteral("type"), QStringLiteral("snag-meta"));
+        meta.insert(QStringLiteral("completion_photos"), QCborArray{QStringLiteral("done.jpg")});
+        completionOnly.clientJournal = {meta};
+        inputs.records = {photographed, completionOnly};
+        VariationLog log;
+        log.title = QStringLiteral("Extra lintel");
+        inputs.variationLogs = {log};
+        ProjectCompletionEvidence certificate;
+        certificate.type = CompletionEvidenceType::practicalCompletion;
+        certificate.fileName = QStringLiteral("pc.pdf");
+        certificate.uploadedAt = QDateTime(QDate(2026, 6, 30), QTime(12, 0), Qt::UTC);
+        certificate.certificateDate = QDate(2026, 6, 30);
+        ProjectCompletionEvidence letter = certificate;
+        letter.type = CompletionEvidenceType::letterOfIntent;
+        letter.fileName = QStringLiteral("loi.pdf");
+        letter.certificateDate = QDate(2025, 12, 1);
+        inputs.handoverDocuments = {certificate, letter};
+
+        QString text = allText(built(inputs));
+        QVERIFY(text.contains(QStringLiteral("Project manager Quantity surveyor Ann Lee")));
+        QVERIFY(text.contains(QStringLiteral("10.02.2026 - - - - Walked the roof 3 photo(s) logged")));
+        QVERIFY(text.contains(QStringLiteral("11.02.2026 - - - - Checked the drainage -")));
+        QVERIFY(text.indexOf(QStringLiteral("Walked the roof")) < text.indexOf(QStringLiteral("Checked the drainage")));
+        QVERIFY(text.contains(QStringLiteral("Cracked kerb 2")));
+        QVERIFY(!text.contains(QStringLiteral("Painted railing")));
+        // Without a summary the variation table follows the heading.
+        QVERIFY(text.contains(QStringLiteral("Variations And Commercial Position Submitted Reference Title")));
+        QVERIFY(text.indexOf(QStringLiteral("Letter of Intent (LOI)")) <
+                text.indexOf(QStringLiteral("Practical Completion Certificate")));
+        QVERIFY(text.contains(QStringLiteral("01.12.2025 Letter of Intent (LOI) - 30.06.2026")));
+
+        VariationFinancialSummary summary;
+        summary.startingContractSum = 250000;
+        summary.submittedAddTotal = 1234.5;
+        summary.eotClaimedTotal = 12;
+        inputs.variationSummary = summary;
+        text = allText(built(inputs));
+        QVERIFY(text.contains(QStringLiteral("Variations And Commercial Position Starting contract sum GBP 250,000.00 "
+                                             "Submitted net total GBP 1,234.50")));
+        QVERIFY(text.contains(QStringLiteral("Time adjustment claimed 12 days")));
     }
 
     void theTitleBlock_data() {
