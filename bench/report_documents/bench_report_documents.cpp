@@ -1,12 +1,15 @@
 // The close-out review of a large project (3,000 records, 500 variations, 1,500 programme rows and
 // 400 site visits; target at least 40 pages a second) and a two-year weather report (730 days;
-// target at least 60 pages a second), each laid out and written whole. Run with
-// QT_QPA_PLATFORM=offscreen (the default here).
+// target at least 60 pages a second), each laid out and written whole; and the Project Evidence
+// Report of a multi-year project (3,000 records, 2,000 programme tasks, 1,500 weather days and 400
+// log entries, every section; targets: built in under 8 s on the worker, no UI event loop stall over
+// 50 ms meanwhile). Run with QT_QPA_PLATFORM=offscreen (the default here).
 
 #include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"
 #include "features/programme/domain/programme_title_defaults.h"
 #include "features/projects/domain/project.h"
+#include "features/reports/data/evidence_report_pdf_service.h"
 #include "features/reports/data/lessons_learned_pdf_service.h"
 #include "features/reports/data/weather_report_pdf_service.h"
 #include "pdfkit/pdfkit.h"
@@ -14,6 +17,9 @@
 #include "support/pdf_benchmarks.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 using namespace pellorin;
 
@@ -148,9 +154,106 @@ void twoYearWeatherReportPdf(benchmark::State &state) {
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+EvidenceReportInputs largeEvidenceReport() {
+    EvidenceReportInputs in;
+    in.project = benchProject();
+    in.project.projectStartDate = QDate(2022, 3, 1);
+    in.project.proposedHandoverDate = QDate(2026, 5, 29);
+    in.titleDefaults.companyName = QStringLiteral("Northshire Build Ltd");
+    in.options.sections = evidencesection::allKeys();
+    const QStringList kinds{"RFI", "Action", "Snag", "Daily site diary", "Variation", "Early warning"};
+    const QDateTime start(QDate(2022, 3, 1), QTime(9, 0), Qt::UTC);
+    for (int i = 0; i < 3000; ++i) {
+        ProjectActionItem r;
+        r.id = QString::number(i);
+        r.projectId = "p1";
+        r.reference = QStringLiteral("R-%1").arg(i, 4, 10, QChar('0'));
+        r.category = kinds.at(i % kinds.size());
+        r.title = QStringLiteral("Record %1 about the east stair core and its finishes").arg(i);
+        r.details = QStringLiteral("Checked on site with the site manager; the detail is to be confirmed by the "
+                                   "design team before the next pour.");
+        r.ownerName = QStringLiteral("Owner %1").arg(i % 20);
+        r.raisedAt = Instant::fromDateTime(start.addDays(i % 1400));
+        r.dueAt = Instant::fromDateTime(start.addDays(i % 1400 + 7));
+        if (i % 3 == 0) {
+            r.closedAt = Instant::fromDateTime(start.addDays(i % 1400 + 9));
+            r.status = "Closed";
+        }
+        if (i % 4 == 0) {
+            r.photoUrls = {QStringLiteral("a.jpg")};
+        }
+        in.records << r;
+    }
+    for (int i = 0; i < 2000; ++i) {
+        ProgrammeTask t;
+        t.id = QString::number(i);
+        t.projectId = "p1";
+        t.taskName = QStringLiteral("Activity %1").arg(i);
+        t.summarySection = QStringLiteral("Block %1").arg(i / 100);
+        t.sectionOrder = i / 100;
+        const QDate begins = QDate(2022, 3, 1).addDays(i % 1400);
+        t.startDate = begins;
+        t.endDate = begins.addDays(20 + i % 5);
+        t.baselineStartDate = begins;
+        t.baselineEndDate = begins.addDays(20);
+        t.progressPercentage = (i * 7) % 100;
+        in.programmeTasks << t;
+    }
+    for (int i = 0; i < 1500; ++i) {
+        ProjectWeatherDay w;
+        w.id = QString::number(i);
+        w.projectId = "p1";
+        const QDate d = QDate(2022, 3, 1).addDays(i);
+        w.weatherDate = QDateTime(d, QTime(0, 0));
+        w.rainfallMm = (d.day() * 37 % 120) / 10.0;
+        w.temperatureMinC = d.month() < 4 || d.month() > 10 ? -2 + d.day() % 6 : 8 + d.day() % 5;
+        w.temperatureMaxC = *w.temperatureMinC + 7;
+        w.windSpeedMph = 5 + d.day() % 15;
+        w.conditions = d.day() % 9 == 0 ? QStringLiteral("Rain, Overcast") : QStringLiteral("Partially cloudy");
+        in.weatherDays << w;
+    }
+    for (int i = 0; i < 400; ++i) {
+        ReportExportLogEntry e;
+        e.id = QStringLiteral("pdf-%1").arg(i);
+        e.projectId = "p1";
+        e.reportType = i % 2 ? QStringLiteral("Progress Report") : QStringLiteral("Weather Report");
+        e.title = e.reportType;
+        e.reference = QStringLiteral("REF-%1").arg(i % 40);
+        e.fileName = QStringLiteral("report-%1.pdf").arg(i);
+        e.fileSizeBytes = 200000 + i;
+        e.generatedAt = Instant::fromDateTime(start.addDays(i * 3));
+        in.reportExportLog << e;
+    }
+    return in;
+}
+
+// Built as the app builds it, on the worker, while a UI timer measures the longest gap between its
+// ticks.
+void evidenceReportPdf(benchmark::State &state) {
+    async::waitForTask(pellorinPdfTheme());
+    const EvidenceReportInputs inputs = largeEvidenceReport();
+    int pages = 0;
+    qint64 longestStall = 0;
+    for (auto _ : state) {
+        QElapsedTimer sinceTick;
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout,
+                         [&sinceTick, &longestStall] { longestStall = std::max(longestStall, sinceTick.restart()); });
+        sinceTick.start();
+        ticks.start();
+        const QByteArray pdf = async::waitForTask(EvidenceReportPdfService::build(inputs, benchReportTime));
+        ticks.stop();
+        pages = bench::pdfPageCount(pdf);
+    }
+    state.counters["pages"] = pages;
+    state.counters["longest_ui_stall_ms"] = double(longestStall);
+}
+
 } // namespace
 
 BENCHMARK(closeOutReviewPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(twoYearWeatherReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(evidenceReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }

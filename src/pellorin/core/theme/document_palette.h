@@ -297,5 +297,26 @@ inline constexpr QRgb border = 0xFFCFD8DC;
 inline constexpr QRgb reference = 0xFF546E7A; // the action block's small grey-blue reference
 } // namespace visitNotes
 
+// The Project Evidence Report.
+namespace evidence {
+inline constexpr QRgb ink = 0xFF263238;   // headings, strong text, highlighted rows' text
+inline constexpr QRgb body = 0xFF455A64;  // body text
+inline constexpr QRgb label = 0xFF607D8B; // labels and the footer's left side
+inline constexpr QRgb pageCount = 0xFF546E7A;
+inline constexpr QRgb rule = 0xFFCFD8DC;  // table rules, box borders
+inline constexpr QRgb frame = 0xFFB0BEC5; // the title block's border
+inline constexpr QRgb panel = 0xFFF5F5F5; // tiles and the generated panel
+inline constexpr QRgb purposeFill = 0xFFF6F8FB;
+inline constexpr QRgb header = 0xFF263238;  // table header rows
+inline constexpr QRgb greyRow = 0xFFB0BEC5; // a non-working weather day
+inline constexpr QRgb redRow = 0xFFFFE4E6;  // a weather day that reached a threshold
+inline constexpr QRgb oddRow = 0xFFECEFF1;
+inline constexpr QRgb redInk = 0xFFC62828;
+inline constexpr QRgb exceptionFill = 0xFFFFF7ED;
+inline constexpr QRgb exceptionBorder = 0xFFFED7AA;
+inline constexpr QRgb clearFill = 0xFFECFDF5;
+inline constexpr QRgb clearBorder = 0xFFA7F3D0;
+} // namespace evidence
+
 } // namespace docpalette
 } // namespace pellorin

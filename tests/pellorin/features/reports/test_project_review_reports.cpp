@@ -17,6 +17,7 @@
 #include "shared/kit/transient_message.h"
 
 #include "optional_text_metatype.h"
+#include "pdf_readback.h"
 #include "reports_test_types.h"
 #include "test_registry.h"
 
@@ -106,6 +107,8 @@ struct ReviewCalls {
     QList<ReportExportLogEntry> logEntries;
     std::optional<QString> workflow;
     bool evidenceBuilder = true;
+    bool realEvidenceBuilder = false; // the app's own PDF builder
+    QList<QByteArray> previewed;
 };
 
 QCoro::Task<std::optional<QString>> gatedProgramme(std::shared_ptr<ReviewCalls> calls) {
@@ -124,8 +127,9 @@ QCoro::Task<QByteArray> closeOutBuilt(std::shared_ptr<ReviewCalls> calls, Lesson
     co_return QByteArray("%PDF-close-out");
 }
 
-QCoro::Task<> reviewPreviewed(std::shared_ptr<ReviewCalls> calls) {
+QCoro::Task<> reviewPreviewed(std::shared_ptr<ReviewCalls> calls, QByteArray bytes) {
     calls->steps << QStringLiteral("preview");
+    calls->previewed << bytes;
     co_await throughGate(calls->previewGate);
 }
 
@@ -215,7 +219,7 @@ ProjectReportSources reviewSources(std::shared_ptr<ReviewCalls> calls) {
             return evidenceBuilt(calls, std::move(inputs));
         };
     }
-    sources.previewPdf = [calls](QByteArray) { return reviewPreviewed(calls); };
+    sources.previewPdf = [calls](QByteArray bytes) { return reviewPreviewed(calls, std::move(bytes)); };
     sources.recordPdfReportExport = [calls](PdfReportExport pdf) { return reviewRecorded(calls, std::move(pdf)); };
     return sources;
 }
@@ -229,6 +233,9 @@ struct ReviewHost {
         ProjectReportSources sources = reviewSources(calls);
         if (calls->realSheet) {
             sources.reviewEvidenceReport = ProjectReportSources::of(host.container()).reviewEvidenceReport;
+        }
+        if (calls->realEvidenceBuilder) {
+            sources.buildEvidenceReport = ProjectReportSources::of(host.container()).buildEvidenceReport;
         }
         host.bind(projectReportSourcesPort, sources);
         host.container().overrideFamily(
@@ -621,6 +628,65 @@ private Q_SLOTS:
         expected.removeAll(QStringLiteral("weatherRecord"));
         QCOMPARE(reviews.calls->evidenceBuilds.first().options.sections, expected);
         QTRY_VERIFY(!sheet);
+    }
+
+    // The app's own builder makes the PDF the preview shows and the log keeps: the front matter with
+    // the project's counts, the chosen sections and nothing else, and a footer on every page.
+    void theAppsBuilderMakesTheReportThatIsPreviewedAndLogged() {
+        ReviewHost reviews;
+        reviews.calls->realSheet = true;
+        reviews.calls->realEvidenceBuilder = true;
+        ProjectActionItem rfi;
+        rfi.id = QStringLiteral("r-1");
+        rfi.projectId = QStringLiteral("p-1");
+        rfi.category = QStringLiteral("RFI");
+        rfi.title = QStringLiteral("Lintel bearing detail");
+        rfi.raisedAt = Instant::fromDateTime(QDateTime(QDate(2026, 2, 3), QTime(9, 30)));
+        reviews.calls->records = {rfi};
+        ProjectWeatherDay day;
+        day.id = QStringLiteral("w-1");
+        day.weatherDate = QDateTime(QDate(2026, 2, 2), QTime(0, 0));
+        day.rainfallMm = 14.0;
+        day.conditions = QStringLiteral("Heavy rain");
+        reviews.calls->weatherDays = {day};
+        ProjectReportsPage *page = reviews.open(QStringLiteral("commercial"));
+        QTRY_VERIFY(reviewPageShown(page));
+        reviewCardButton(page, QStringLiteral("evidenceReportCard"))->click();
+        QPointer<QWidget> sheet;
+        QTRY_VERIFY((sheet = reviews.host.window()->findChild<QWidget *>(QStringLiteral("evidenceReportReviewSheet"))));
+        // Only the RFI schedule and the weather record stay on.
+        for (QCheckBox *each : sheet->findChildren<QCheckBox *>(QStringLiteral("evidenceSectionSwitch"))) {
+            const bool keep = each->accessibleName() == QStringLiteral("Weather record") ||
+                              each->accessibleName() == QStringLiteral("RFI schedule");
+            if (each->isChecked() != keep) {
+                each->click();
+            }
+        }
+        sheet->findChild<PellorinButton *>(QStringLiteral("evidenceSheetCreate"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(reviews.calls->recorded.size(), 1, 20000);
+        QCOMPARE(reviews.calls->previewed.size(), 1);
+        const QByteArray bytes = reviews.calls->previewed.first();
+        QCOMPARE(reviews.calls->recorded.first().bytes, bytes);
+
+        const QStringList pages = testing::pdfPageTexts(bytes);
+        QVERIFY(!pages.isEmpty());
+        const QString all = pages.join(QLatin1Char(' '));
+        QVERIFY(all.contains(QStringLiteral("Project Evidence Report")));
+        QVERIFY(all.contains(QStringLiteral("Client: Harbour Homes")));
+        QVERIFY(all.contains(QStringLiteral("Brick & Beam Ltd")));
+        QVERIFY(
+            all.contains(QStringLiteral("1 open RFI(s) | 1 variation(s) requiring review | 1 open delay record(s)")));
+        QVERIFY(all.contains(QStringLiteral("RFI Schedule")));
+        QVERIFY(all.contains(QStringLiteral("Lintel bearing detail")));
+        QVERIFY(all.contains(QStringLiteral("Weather Record")));
+        QVERIFY(all.contains(QStringLiteral("Heavy rain 14.0mm")));
+        QVERIFY(!all.contains(QStringLiteral("Project Particulars")));
+        QVERIFY(!all.contains(QStringLiteral("Action Tracker")));
+        for (int i = 0; i < pages.size(); ++i) {
+            QVERIFY2(pages[i].contains(QStringLiteral("Harbour View Flats | Project Evidence Report")),
+                     qPrintable(pages[i]));
+            QVERIFY(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())));
+        }
     }
 
     // Without the report's PDF builder the card says so and reads nothing.

@@ -12,6 +12,7 @@
 #include "features/records/data/pdf/record_pdf_builders.h"
 #include "features/records/data/project_action_items_providers.h"
 #include "features/report_log/data/report_log_providers.h"
+#include "features/reports/data/evidence_report_pdf_service.h"
 #include "features/reports/data/lessons_learned_pdf_service.h"
 #include "features/reports/data/project_event_record_pdf_service.h"
 #include "features/reports/data/project_weather_providers.h"
@@ -164,6 +165,9 @@ ProjectReportSources ProjectReportSources::of(state::ProviderContainer &containe
     };
     sources.reviewEvidenceReport = [](QWidget *context, EvidenceReviewInputs inputs) {
         return showAdjudicationReportReviewSheet(context, std::move(inputs));
+    };
+    sources.buildEvidenceReport = [](EvidenceReportInputs inputs) {
+        return EvidenceReportPdfService::build(std::move(inputs));
     };
     sources.previewPdf = [](QByteArray bytes) { return previewOf(std::move(bytes)); };
     sources.previewProgramme = previewProgrammeOf;
