@@ -2,12 +2,14 @@
 #include "fake_navigation.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "shared/portal/portal_panel.h"
+#include "shared/portal/portal_panel_frame.h"
 #include "shared/portal/portal_theme.h"
 #include "state/container.h"
 #include "state/provider_scope.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -278,6 +280,64 @@ private Q_SLOTS:
         for (const QPoint at : {QPoint(150, 392), QPoint(7, 200), QPoint(292, 200)}) {
             QVERIFY2(image.pixelColor(at).alpha() > 0,
                      qPrintable(QStringLiteral("no shadow at %1,%2").arg(at.x()).arg(at.y())));
+        }
+    }
+
+    // A panel's frame put together from its pieces looks as the frame painted in one pass, at
+    // sizes around the pieces' own, tall and wide, light and dark, wholly and partly exposed. The
+    // shadow's blend differs by rounding alone.
+    void panelFrameFromPiecesLooksAsPaintedWhole_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QRect>("exposed"); // empty: the whole panel
+        QTest::newRow("smaller than its corners") << QSize(60, 70) << false << QRect();
+        QTest::newRow("just its corners") << QSize(64, 72) << false << QRect();
+        QTest::newRow("one pixel between its corners") << QSize(65, 73) << true << QRect();
+        QTest::newRow("a part tile at both ends") << QSize(301, 419) << false << QRect();
+        QTest::newRow("tall, dark") << QSize(640, 3000) << true << QRect();
+        QTest::newRow("tall, a strip in the middle") << QSize(640, 3000) << false << QRect(0, 1210, 640, 333);
+        QTest::newRow("wide, a corner exposed") << QSize(2500, 300) << false << QRect(2390, 200, 110, 100);
+        QTest::newRow("an inner area only") << QSize(800, 800) << true << QRect(100, 100, 300, 300);
+    }
+    void panelFrameFromPiecesLooksAsPaintedWhole() {
+        QFETCH(QSize, size);
+        QFETCH(bool, dark);
+        QFETCH(QRect, exposed);
+        const QRect bounds(QPoint(3, 5), size); // not at the device's origin
+        if (exposed.isEmpty()) {
+            exposed = QRect(QPoint(), size);
+        }
+        exposed.translate(bounds.topLeft());
+        const PortalPanelLook look{dark ? QColor::fromRgba(0x33000000) : QColor::fromRgba(0x0F101828), dark ? 14 : 20,
+                                   dark ? QColor(30, 34, 44) : QColor(Qt::white),
+                                   dark ? QColor(70, 76, 90) : QColor(226, 232, 240)};
+        const auto painted = [&](bool fromPieces) {
+            QImage image(bounds.size() + QSize(8, 8), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(200, 120, 40)); // what the panel sits on shows through its shadow
+            QPainter painter(&image);
+            painter.setClipRect(exposed);
+            if (fromPieces) {
+                paintPortalPanelFrameFromPieces(painter, bounds, look, exposed, 1.0);
+            } else {
+                paintPortalPanelFrame(painter, bounds, look);
+            }
+            return image;
+        };
+        const QImage whole = painted(false);
+        const QImage pieces = painted(true);
+        for (int y = exposed.top(); y <= exposed.bottom(); ++y) {
+            for (int x = exposed.left(); x <= exposed.right(); ++x) {
+                const QRgb a = whole.pixel(x, y);
+                const QRgb b = pieces.pixel(x, y);
+                const int apart = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                            std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                if (apart > 2) {
+                    QFAIL(qPrintable(QStringLiteral("at %1,%2: %3 painted whole, %4 from pieces")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(QColor(a).name(QColor::HexArgb), QColor(b).name(QColor::HexArgb))));
+                }
+            }
         }
     }
 };

@@ -22,6 +22,7 @@
 #include "shared/kit/form_fields.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
+#include "shared/portal/portal_theme.h"
 
 #include "test_registry.h"
 
@@ -224,6 +225,51 @@ private Q_SLOTS:
         type(panel->searchField(), "nobody");
         QVERIFY(panel->tiles().isEmpty());
         QVERIFY(panel->findChildren<NoticeBox *>().size() == 1);
+    }
+
+    // Each row's box is drawn to that row's own size: a row with a billing contact is taller than
+    // one without, and a tile given the other kind of row by a search draws its border on its new
+    // bottom edge.
+    void rowBoxFollowsItsRowsHeight() {
+        AdminSubscriberRow withContact;
+        withContact.workspaceId = "w1";
+        withContact.companyName = "Alpha Build";
+        withContact.billingContactName = "Accounts";
+        withContact.billingContactEmail = "accounts@alpha.test";
+        AdminSubscriberRow withoutContact;
+        withoutContact.workspaceId = "w2";
+        withoutContact.companyName = "Beta Build";
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *panel = new AdminSubscriberPanel({withContact, withoutContact}, nullptr);
+        layout->addWidget(panel);
+        layout->addStretch(1);
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto checkBottomEdges = [&](const QString &when) {
+            for (AdminSubscriberRowTile *tile : panel->tiles()) {
+                const QImage image = tile->grab().toImage();
+                const int middle = image.width() / 2;
+                const auto near = [](QColor a, QColor b) {
+                    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+                           std::abs(a.blue() - b.blue()) <= 2;
+                };
+                const QString where = when + QStringLiteral(", ") + tile->workspaceId();
+                QVERIFY2(near(image.pixelColor(middle, image.height() - 1), PortalTheme::divider(tile)),
+                         qPrintable(where + QStringLiteral(": no border on the bottom edge")));
+                QVERIFY2(near(image.pixelColor(middle, image.height() - 2), PortalTheme::softSurface(tile)),
+                         qPrintable(where + QStringLiteral(": no face above the bottom edge")));
+            }
+        };
+        QCOMPARE(panel->tiles().size(), 2);
+        QVERIFY(panel->tiles()[0]->height() > panel->tiles()[1]->height());
+        checkBottomEdges(QStringLiteral("both rows"));
+        const int shortHeight = panel->tiles()[1]->height();
+        type(panel->searchField(), "beta");
+        QCOMPARE(panel->tiles().size(), 1);
+        QTRY_COMPARE(panel->tiles()[0]->height(), shortHeight);
+        checkBottomEdges(QStringLiteral("the short row in the tall row's tile"));
     }
 
     // Disabled without an address; sent, it says so and reloads; refused, it shows why and does not.

@@ -20,12 +20,15 @@
 #include "state/provider_scope.h"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace pellorin {
 
@@ -44,6 +47,8 @@ void reloadSummary(QWidget *panel) {
     }
 }
 
+// The rounded box behind a row. The list's rows share a size or two, so the box of each size is
+// painted once into an image the rows blit on every repaint.
 class RowFrame : public QWidget {
 public:
     RowFrame() { setAttribute(Qt::WA_StyledBackground, true); }
@@ -51,10 +56,41 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(PortalTheme::divider(this), 1));
-        painter.setBrush(PortalTheme::softSurface(this));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius::card, radius::card);
+        painter.drawImage(QPoint(),
+                          box(size(), devicePixelRatioF(), PortalTheme::divider(this), PortalTheme::softSurface(this)));
+    }
+
+private:
+    static QImage box(QSize size, qreal scale, const QColor &border, const QColor &fill) {
+        struct Kept {
+            QSize size;
+            qreal scale;
+            QColor border;
+            QColor fill;
+            QImage image;
+        };
+        static std::vector<Kept> kept;
+        for (const Kept &entry : kept) {
+            if (entry.size == size && entry.scale == scale && entry.border == border && entry.fill == fill) {
+                return entry.image;
+            }
+        }
+        if (kept.size() == 4) {
+            kept.erase(kept.begin());
+        }
+        QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(border, 1));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(QRectF(QPointF(), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), radius::card,
+                                    radius::card);
+        }
+        kept.push_back(Kept{size, scale, border, fill, image});
+        return image;
     }
 };
 
