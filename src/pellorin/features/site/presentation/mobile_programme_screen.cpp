@@ -1,5 +1,8 @@
 #include "features/site/presentation/mobile_programme_screen.h"
 
+#include "features/site/presentation/mobile_programme_procurement.h"
+#include "features/site/presentation/mobile_programme_workforce.h"
+
 #include "async/detach.h"
 #include "core/ports/port.h"
 #include "core/theme/metrics.h"
@@ -784,8 +787,28 @@ void MobileProgrammeScreen::render() {
 }
 
 void registerMobileProgrammeScreen() {
-    registerSiteScreen(site::SiteScreen::programme,
-                       [](const SiteScreenContext &context) { return new MobileProgrammeScreen(context); });
+    registerSiteScreen(site::SiteScreen::programme, [](const SiteScreenContext &context) {
+        // The labour and procurement areas are the project's own views, refreshed each time their
+        // area is opened.
+        MobileProgrammeServices services;
+        const Project project = context.project;
+        services.workforceArea = [project](QWidget *parent) -> QWidget * {
+            return new MobileProgrammeWorkforce({project.id, project.workspaceId, std::nullopt, 0, true}, {}, parent);
+        };
+        services.procurementArea = [project](QWidget *parent) -> QWidget * {
+            return new MobileProcurementSchedule({project.id, 0}, {}, parent);
+        };
+        auto *screen = new MobileProgrammeScreen(context, std::move(services));
+        if (auto *workforce = screen->findChild<MobileProgrammeWorkforce *>()) {
+            QObject::connect(screen, &MobileProgrammeScreen::workforceRefreshTokenChanged, workforce,
+                             &MobileProgrammeWorkforce::setRefreshToken);
+        }
+        if (auto *procurement = screen->findChild<MobileProcurementSchedule *>()) {
+            QObject::connect(screen, &MobileProgrammeScreen::procurementRefreshTokenChanged, procurement,
+                             &MobileProcurementSchedule::setRefreshToken);
+        }
+        return screen;
+    });
 }
 
 } // namespace pellorin

@@ -1,6 +1,7 @@
 #include "features/site/presentation/variation_status_editor.h"
 
 #include "async/detach.h"
+#include "core/errors/app_error.h"
 #include "core/theme/metrics.h"
 #include "core/theme/site_palette.h"
 #include "features/site/data/site_logging.h"
