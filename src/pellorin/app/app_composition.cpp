@@ -418,6 +418,14 @@ void bindHomeScreens(state::ProviderContainer &container) {
         return new PreconstructionDesignCard(PreconstructionDesignCard::Options{leadId, true, false, false});
     };
     pipeline.openHealthCheck = pushProjectHealthCheck;
+    pipeline.tenderDesignCard = [](QString tenderId) -> QWidget * {
+        return new PreconstructionDesignCard(PreconstructionDesignCard::Options{tenderId, false, false, true});
+    };
+    pipeline.tenderDesignSteps = [](QString tenderId, std::optional<QString> planningProjectId, ProcurementRoute route,
+                                    int firstNumber) -> QWidget * {
+        return new TenderDesignSteps(TenderDesignSteps::Options{tenderId, planningProjectId, route, true, firstNumber});
+    };
+    pipeline.openTenderDesignRegister = openTenderDesignRegister;
     bindPort(container, intelligencePagePort, pipeline);
     bindPort(container, adminDashboardPagePort,
              AdminDashboardPagePorts{[]() -> QWidget * { return new AppNotificationsButton; }});

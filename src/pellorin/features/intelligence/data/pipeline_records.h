@@ -2,6 +2,7 @@
 
 #include "core/session/access_records.h"
 #include "features/intelligence/domain/lead_register.h"
+#include "features/intelligence/domain/tender_planning_steps.h"
 #include "features/preconstruction/domain/lead_records.h"
 #include "features/preconstruction/domain/manual_lead_row.h"
 #include "features/preconstruction/domain/tender_inputs.h"
@@ -48,6 +49,14 @@ public:
     virtual QCoro::Task<> updateTender(QString tenderId, QJsonObject fields, QString eventType, QString summary,
                                        std::optional<TenderWorkflowPatch> workflow) = 0;
     virtual SignedInUser signedInUser() const = 0;
+
+    // What a tender's planning project already holds (existence tests) and its start and hand-over.
+    virtual QCoro::Task<bool> hasInitialSiteVisit(QString projectId) = 0;
+    virtual QCoro::Task<bool> hasLabourModel(QString projectId) = 0;
+    virtual QCoro::Task<bool> hasProgramme(QString projectId) = 0;
+    virtual QCoro::Task<PlanningDates> planningProjectDates(QString projectId) = 0;
+    // Readers of the project read it afresh (a page about to open it).
+    virtual void projectChanged(QString projectId) = 0;
 
     // The tender stored as "lost" or "withdrawn" with the note (its lead lost too) and its journal entry.
     virtual QCoro::Task<> archiveTender(QString status, QString note, QString tenderId) = 0;

@@ -10,6 +10,8 @@
 #include "features/intelligence/presentation/lead_operations.h"
 #include "features/intelligence/presentation/pipeline_views.h"
 #include "features/intelligence/presentation/tender_operations.h"
+#include "features/intelligence/presentation/tender_planning_dashboard.h"
+#include "features/intelligence/presentation/tender_planning_operations.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/panel_header.h"
 #include "shared/kit/provider_attachment.h"
@@ -86,6 +88,19 @@ IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery qu
             if (leads)
                 async::detach(leads->recordDecision(std::move(lead), decision), leads, lcIntelligence);
         });
+    m_planning = new TenderPlanningOperations(this, m_controller);
+    // Each control runs its operation detached, for as long as the page's operations are there.
+    const auto detached = [](QPointer<TenderOperations> tenders, QCoro::Task<> (TenderOperations::*run)(TenderRecord)) {
+        return [tenders, run](const TenderRecord &tender) {
+            if (tenders)
+                async::detach((tenders->*run)(tender), tenders, lcIntelligence);
+        };
+    };
+    m_dashboardActions.editTender = detached(m_tenders, &TenderOperations::editTender);
+    m_dashboardActions.editPreconstructionInformation =
+        detached(m_tenders, &TenderOperations::editPreconstructionInformation);
+    m_dashboardActions.archiveTender = detached(m_tenders, &TenderOperations::archiveTender);
+    m_dashboardActions.convertWonTender = detached(m_tenders, &TenderOperations::convertWonTender);
     m_leads->setRecordOutcome([leads = QPointer<LeadOperations>(m_leads)](IntelligenceOpportunity lead) {
         return recordOutcomeWith(leads, std::move(lead));
     });
@@ -216,6 +231,34 @@ void IntelligencePage::attach(state::ProviderContainer &container) {
 
 void IntelligencePage::addExternalTender() {
     async::detach(m_tenders->addIndependentTender(), m_tenders, lcIntelligence);
+}
+
+TenderPlanningDashboard *IntelligencePage::planningDashboard() const { return m_planningDashboard; }
+
+void IntelligencePage::setDashboardActions(TenderDashboardActions actions) {
+    m_dashboardActions = std::move(actions);
+    render();
+}
+
+void IntelligencePage::runPlanningStep(PlanningStepAction action, const TenderRecord &tender) {
+    TenderPlanningOperations *planning = m_planning;
+    const auto run = [planning](QCoro::Task<> task) { async::detach(std::move(task), planning, lcIntelligence); };
+    switch (action) {
+    case PlanningStepAction::healthCheck: run(planning->openHealthCheck(tender)); return;
+    case PlanningStepAction::tenderDocuments: run(planning->openTenderReports(tender)); return;
+    case PlanningStepAction::initialSiteVisit: run(planning->openInitialSiteVisit(tender)); return;
+    case PlanningStepAction::procurement: run(planning->openTenderProcurement(tender)); return;
+    case PlanningStepAction::programme: run(planning->prepareTenderProgramme(tender)); return;
+    case PlanningStepAction::labourModel: run(planning->prepareTenderLabourModel(tender)); return;
+    case PlanningStepAction::masterProgramme: planning->openMasterProgramme(); return;
+    case PlanningStepAction::designRegister: run(planning->openDesignRegister(tender)); return;
+    case PlanningStepAction::team:
+    case PlanningStepAction::estimating:
+    case PlanningStepAction::projectInformation:
+    case PlanningStepAction::bidApproval:
+    case PlanningStepAction::submission:
+    case PlanningStepAction::award: return; // the dashboard's own actions
+    }
 }
 
 void IntelligencePage::go(const QString &route) {
@@ -400,7 +443,15 @@ void IntelligencePage::renderSections() {
 
 void IntelligencePage::renderTender(const TenderRecord &tender) {
     clearLayout(m_tenderLayout);
-    m_tenderLayout->addWidget(pipelineSurface(new TenderListRow(tender, QDate::currentDate(), m_container)));
+    m_planningDashboard = nullptr;
+    if (isSubmittedRecord(tender)) {
+        m_tenderLayout->addWidget(pipelineSurface(new TenderListRow(tender, QDate::currentDate(), m_container)));
+        return;
+    }
+    m_planningDashboard = new TenderPlanningDashboard(
+        tender, m_dashboardActions,
+        [this](PlanningStepAction action, const TenderRecord &held) { runPlanningStep(action, held); }, m_tender);
+    m_tenderLayout->addWidget(m_planningDashboard);
 }
 
 } // namespace pellorin

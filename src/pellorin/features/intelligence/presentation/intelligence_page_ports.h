@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/ports/port.h"
+#include "features/projects/domain/procurement_route.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -17,6 +19,14 @@ struct IntelligencePagePorts {
     std::function<QWidget *(QString leadId)> leadDesignCard;
     // Opens a project's health check page over `context` at a stage (1 to 4); finishes when closed.
     std::function<QCoro::Task<>(QWidget *context, QString projectId, int stage)> openHealthCheck;
+    // A tender's design card (its procurement route), as its planning dashboard shows it.
+    std::function<QWidget *(QString tenderId)> tenderDesignCard;
+    // A tender's numbered design steps, the first numbered `firstNumber`.
+    std::function<QWidget *(QString tenderId, std::optional<QString> planningProjectId, ProcurementRoute route,
+                            int firstNumber)>
+        tenderDesignSteps;
+    // Opens a tender's design register over `context`; finishes when it is closed (a failure is said there).
+    std::function<QCoro::Task<>(QWidget *context, QString tenderId)> openTenderDesignRegister;
 };
 
 inline const Port<IntelligencePagePorts> intelligencePagePort =

@@ -83,6 +83,8 @@ public:
     // A tender handed over: the won copy held, and its lead, when the page holds it, won on the page
     // alone (the stored lead keeps its stage).
     void holdWonTender(const TenderRecord &won);
+    // The held copy of a tender replaced (one the backend has given a planning project, say).
+    void replaceTender(const TenderRecord &tender);
     // A tender no longer live: dropped, and the page back at its section view.
     void dropTender(const QString &tenderId);
     void showMessage(const QString &text) { Q_EMIT message(text); }
