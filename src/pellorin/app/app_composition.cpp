@@ -418,8 +418,9 @@ void bindHomeScreens(state::ProviderContainer &container) {
         return new PreconstructionDesignCard(PreconstructionDesignCard::Options{leadId, true, false, false});
     };
     pipeline.openHealthCheck = pushProjectHealthCheck;
-    pipeline.tenderDesignCard = [](QString tenderId) -> QWidget * {
-        return new PreconstructionDesignCard(PreconstructionDesignCard::Options{tenderId, false, false, true});
+    pipeline.tenderDesignCard = [](QString tenderId, bool withDesignSteps) -> QWidget * {
+        return new PreconstructionDesignCard(
+            PreconstructionDesignCard::Options{tenderId, false, withDesignSteps, !withDesignSteps});
     };
     pipeline.tenderDesignSteps = [](QString tenderId, std::optional<QString> planningProjectId, ProcurementRoute route,
                                     int firstNumber) -> QWidget * {

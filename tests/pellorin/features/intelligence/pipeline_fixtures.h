@@ -102,6 +102,18 @@ public:
         co_return copy;
     }
     void projectChanged(QString projectId) override { changedProjects << projectId; }
+
+    // The tender journal: what it answers, how often it was read, and a failure.
+    QList<PreconstructionTenderEvent> events;
+    bool failEvents = false;
+    int eventReads = 0;
+    QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString) override {
+        ++eventReads;
+        if (failEvents)
+            throw AppError(QStringLiteral("journal refused"));
+        const QList<PreconstructionTenderEvent> copy = events;
+        co_return copy;
+    }
     bool check(const QString &asked, bool answer) {
         checks << asked;
         if (failChecks)

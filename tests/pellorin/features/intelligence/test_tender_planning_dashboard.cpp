@@ -76,8 +76,8 @@ struct PlanningPage : LivePage {
             healthChecks << projectId + QLatin1Char(' ') + QString::number(stage);
             co_return;
         };
-        ports.tenderDesignCard = [](QString tenderId) -> QWidget * {
-            auto *card = new QLabel(QStringLiteral("route of ") + tenderId);
+        ports.tenderDesignCard = [](QString tenderId, bool withSteps) -> QWidget * {
+            auto *card = new QLabel(QStringLiteral("route of ") + tenderId + (withSteps ? " with steps" : ""));
             card->setObjectName(QStringLiteral("fakeRouteCard"));
             return card;
         };

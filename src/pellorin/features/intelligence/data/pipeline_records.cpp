@@ -122,6 +122,10 @@ public:
         const PlanningProjectDates dates = co_await repository->planningProjectDates(projectId);
         co_return PlanningDates{dates.start, dates.handover};
     }
+    QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString tenderId) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_return co_await repository->listTenderEvents(tenderId);
+    }
     void projectChanged(QString projectId) override {
         if (m_container) {
             m_container->invalidate(projectProvider(projectId));

@@ -6,6 +6,7 @@
 #include "features/preconstruction/domain/lead_records.h"
 #include "features/preconstruction/domain/manual_lead_row.h"
 #include "features/preconstruction/domain/tender_inputs.h"
+#include "features/preconstruction/domain/tender_records.h"
 #include "features/preconstruction/domain/tender_row.h"
 #include "features/preconstruction/domain/tender_workflow_patch.h"
 #include "features/projects/domain/pipeline_entry.h"
@@ -55,6 +56,8 @@ public:
     virtual QCoro::Task<bool> hasLabourModel(QString projectId) = 0;
     virtual QCoro::Task<bool> hasProgramme(QString projectId) = 0;
     virtual QCoro::Task<PlanningDates> planningProjectDates(QString projectId) = 0;
+    // The tender's journal, newest first.
+    virtual QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString tenderId) = 0;
     // Readers of the project read it afresh (a page about to open it).
     virtual void projectChanged(QString projectId) = 0;
 

@@ -32,6 +32,7 @@ enum class PlanningStepAction {
     submission,
     designRegister,
     award,
+    tenderControls, // "Update tender controls" (the submitted tender's own row)
 };
 
 struct PlanningStep {

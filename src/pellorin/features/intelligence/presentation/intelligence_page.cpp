@@ -9,6 +9,7 @@
 #include "features/intelligence/domain/pipeline_sections.h"
 #include "features/intelligence/presentation/lead_operations.h"
 #include "features/intelligence/presentation/pipeline_views.h"
+#include "features/intelligence/presentation/submitted_tender_dashboard.h"
 #include "features/intelligence/presentation/tender_operations.h"
 #include "features/intelligence/presentation/tender_planning_dashboard.h"
 #include "features/intelligence/presentation/tender_planning_operations.h"
@@ -235,8 +236,14 @@ void IntelligencePage::addExternalTender() {
 
 TenderPlanningDashboard *IntelligencePage::planningDashboard() const { return m_planningDashboard; }
 
+SubmittedTenderDashboard *IntelligencePage::submittedDashboard() const { return m_submittedDashboard; }
+
 void IntelligencePage::setDashboardActions(TenderDashboardActions actions) {
     m_dashboardActions = std::move(actions);
+    // The dashboards are made again with the new actions.
+    clearLayout(m_tenderLayout);
+    m_planningDashboard = nullptr;
+    m_submittedDashboard = nullptr;
     render();
 }
 
@@ -257,7 +264,8 @@ void IntelligencePage::runPlanningStep(PlanningStepAction action, const TenderRe
     case PlanningStepAction::projectInformation:
     case PlanningStepAction::bidApproval:
     case PlanningStepAction::submission:
-    case PlanningStepAction::award: return; // the dashboard's own actions
+    case PlanningStepAction::award:
+    case PlanningStepAction::tenderControls: return; // the dashboard's own actions
     }
 }
 
@@ -442,15 +450,23 @@ void IntelligencePage::renderSections() {
 }
 
 void IntelligencePage::renderTender(const TenderRecord &tender) {
-    clearLayout(m_tenderLayout);
-    m_planningDashboard = nullptr;
+    const auto runStep = [this](PlanningStepAction action, const TenderRecord &held) { runPlanningStep(action, held); };
     if (isSubmittedRecord(tender)) {
-        m_tenderLayout->addWidget(pipelineSurface(new TenderListRow(tender, QDate::currentDate(), m_container)));
+        // The submitted dashboard keeps its journal from one tender to the next.
+        if (m_submittedDashboard) {
+            m_submittedDashboard->setTender(tender);
+            return;
+        }
+        clearLayout(m_tenderLayout);
+        m_planningDashboard = nullptr;
+        m_submittedDashboard =
+            new SubmittedTenderDashboard(tender, m_controller->records(), m_dashboardActions, runStep, m_tender);
+        m_tenderLayout->addWidget(m_submittedDashboard);
         return;
     }
-    m_planningDashboard = new TenderPlanningDashboard(
-        tender, m_dashboardActions,
-        [this](PlanningStepAction action, const TenderRecord &held) { runPlanningStep(action, held); }, m_tender);
+    clearLayout(m_tenderLayout);
+    m_submittedDashboard = nullptr;
+    m_planningDashboard = new TenderPlanningDashboard(tender, m_dashboardActions, runStep, m_tender);
     m_tenderLayout->addWidget(m_planningDashboard);
 }
 

@@ -28,6 +28,7 @@ class LeadOperations;
 class TenderOperations;
 class TenderPlanningOperations;
 class TenderPlanningDashboard;
+class SubmittedTenderDashboard;
 class LeadRegisterView;
 class SectionSelector;
 class LazyRows;
@@ -71,6 +72,7 @@ public:
     PellorinButton *returnToDashboardButton() const { return m_returnToDashboard; }
     // The open tender's planning dashboard; null while none is shown.
     intelligence::TenderPlanningDashboard *planningDashboard() const;
+    intelligence::SubmittedTenderDashboard *submittedDashboard() const;
 
 private:
     void attach(state::ProviderContainer &container);
@@ -114,6 +116,7 @@ private:
     QWidget *m_tender = nullptr;
     QVBoxLayout *m_tenderLayout = nullptr;
     QPointer<intelligence::TenderPlanningDashboard> m_planningDashboard;
+    QPointer<intelligence::SubmittedTenderDashboard> m_submittedDashboard;
 };
 
 } // namespace pellorin

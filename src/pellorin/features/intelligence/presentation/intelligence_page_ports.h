@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -19,8 +20,9 @@ struct IntelligencePagePorts {
     std::function<QWidget *(QString leadId)> leadDesignCard;
     // Opens a project's health check page over `context` at a stage (1 to 4); finishes when closed.
     std::function<QCoro::Task<>(QWidget *context, QString projectId, int stage)> openHealthCheck;
-    // A tender's design card (its procurement route), as its planning dashboard shows it.
-    std::function<QWidget *(QString tenderId)> tenderDesignCard;
+    // A tender's design card (its procurement route): on the planning dashboard alone, on the
+    // submitted one with its design steps.
+    std::function<QWidget *(QString tenderId, bool withDesignSteps)> tenderDesignCard;
     // A tender's numbered design steps, the first numbered `firstNumber`.
     std::function<QWidget *(QString tenderId, std::optional<QString> planningProjectId, ProcurementRoute route,
                             int firstNumber)>
@@ -31,5 +33,14 @@ struct IntelligencePagePorts {
 
 inline const Port<IntelligencePagePorts> intelligencePagePort =
     declarePort<IntelligencePagePorts>("intelligencePagePort");
+
+// The binding above `context`, or nothing offered where there is none.
+inline IntelligencePagePorts offeredPagePorts(const QObject *context) {
+    try {
+        return portOf(context, intelligencePagePort);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
 
 } // namespace pellorin

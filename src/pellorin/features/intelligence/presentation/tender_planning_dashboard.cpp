@@ -40,14 +40,6 @@ QFrame *stepDivider() {
     return line;
 }
 
-IntelligencePagePorts pagePorts(const QWidget *context) {
-    try {
-        return portOf(context, intelligencePagePort);
-    } catch (const std::exception &) {
-        return {};
-    }
-}
-
 } // namespace planningdashboard
 } // namespace
 
@@ -94,9 +86,9 @@ TenderPlanningDashboard::TenderPlanningDashboard(TenderRecord tender, TenderDash
     m_layout->addWidget(pipelineSurface(head));
 
     // The procurement route card.
-    const IntelligencePagePorts ports = pagePorts(parent);
+    const IntelligencePagePorts ports = offeredPagePorts(parent);
     if (ports.tenderDesignCard) {
-        m_routeCard = ports.tenderDesignCard(m_tender.id);
+        m_routeCard = ports.tenderDesignCard(m_tender.id, false);
         if (m_routeCard)
             m_layout->addWidget(pipelineSurface(m_routeCard));
     }
@@ -162,6 +154,7 @@ void TenderPlanningDashboard::runStep(const PlanningStep &step) {
     case PlanningStepAction::bidApproval: run(m_actions.handleBidApproval); return;
     case PlanningStepAction::submission: run(m_actions.openTenderSubmission); return;
     case PlanningStepAction::award: run(m_actions.convertWonTender); return;
+    case PlanningStepAction::tenderControls: run(m_actions.editTender); return;
     default: break;
     }
     if (m_runStep)
@@ -177,7 +170,7 @@ void TenderPlanningDashboard::present() {
         delete item;
     }
     m_rows.clear();
-    const IntelligencePagePorts ports = pagePorts(this);
+    const IntelligencePagePorts ports = offeredPagePorts(this);
     for (qsizetype index = 0; index < m_checklist.steps.size(); ++index) {
         if (index > 0)
             m_steps->addWidget(stepDivider());
