@@ -13,7 +13,6 @@
 
 #include <ctime>
 
-Q_DECLARE_METATYPE(pellorin::intelligence::BidGateDecision)
 Q_DECLARE_METATYPE(pellorin::intelligence::AdvanceRoute)
 
 using namespace pellorin;

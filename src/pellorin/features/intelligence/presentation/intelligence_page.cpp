@@ -259,8 +259,8 @@ void IntelligencePage::runPlanningStep(PlanningStepAction action, const TenderRe
     case PlanningStepAction::labourModel: run(planning->prepareTenderLabourModel(tender)); return;
     case PlanningStepAction::masterProgramme: planning->openMasterProgramme(); return;
     case PlanningStepAction::designRegister: run(planning->openDesignRegister(tender)); return;
+    case PlanningStepAction::estimating: run(planning->allocateEstimator(tender)); return;
     case PlanningStepAction::team:
-    case PlanningStepAction::estimating:
     case PlanningStepAction::projectInformation:
     case PlanningStepAction::bidApproval:
     case PlanningStepAction::submission:

@@ -3,10 +3,12 @@
 #include "core/navigation/app_navigation.h"
 #include "core/ports/port.h"
 #include "features/intelligence/data/intelligence_logging.h"
+#include "features/intelligence/domain/tender_estimator.h"
 #include "features/intelligence/domain/tender_planning_project.h"
 #include "features/intelligence/domain/tender_planning_steps.h"
 #include "features/intelligence/presentation/intelligence_page_ports.h"
 #include "features/intelligence/presentation/pipeline_controller.h"
+#include "features/intelligence/presentation/estimator_dialogs.h"
 #include "features/intelligence/presentation/planning_step_dialogs.h"
 #include "shared/kit/transient_message.h"
 
@@ -286,6 +288,42 @@ QCoro::Task<> TenderPlanningOperations::openDesignRegister(TenderRecord tender) 
     }
     if (ports.openTenderDesignRegister)
         co_await ports.openTenderDesignRegister(m_page, tender.id);
+}
+
+QCoro::Task<> TenderPlanningOperations::allocateEstimator(TenderRecord tender) {
+    QPointer<TenderPlanningOperations> self(this);
+    const QList<WorkspaceMember> estimators = m_controller->activeEstimatorMembers();
+    if (estimators.isEmpty()) {
+        co_await manageEstimators();
+        co_return;
+    }
+    const EstimatorChoice choice =
+        co_await showAssignEstimatorDialog(m_page, tender.name, estimators, preselectedEstimator(tender, estimators));
+    if (!self || !shown())
+        co_return;
+    if (choice.openTeamAccess) {
+        if (AppNavigation *navigation = AppNavigation::current())
+            navigation->go(QStringLiteral("/team-access"));
+        co_return;
+    }
+    if (!choice.chosen)
+        co_return;
+    const WorkspaceMember estimator = estimators.at(*choice.chosen);
+    const TenderUpdate update = estimatorAllocation(tender, estimator);
+    const bool saved =
+        co_await m_controller->saveTenderUpdate(update.tender, update.columns, update.eventType, update.summary);
+    if (!self || !saved)
+        co_return;
+    m_controller->showMessage(estimatorAllocatedMessage(tender, estimator));
+}
+
+QCoro::Task<> TenderPlanningOperations::manageEstimators() {
+    QPointer<TenderPlanningOperations> self(this);
+    const bool open = co_await showNoEstimatorDialog(m_page);
+    if (!self || !open || !shown())
+        co_return;
+    if (AppNavigation *navigation = AppNavigation::current())
+        navigation->go(QStringLiteral("/team-access"));
 }
 
 void TenderPlanningOperations::openMasterProgramme() {

@@ -33,6 +33,10 @@ public:
     QCoro::Task<> openDesignRegister(TenderRecord tender);
     void openMasterProgramme();
 
+    // "Assign lead estimator" (or, with no active estimator, the way to Team Access).
+    QCoro::Task<> allocateEstimator(TenderRecord tender);
+    QCoro::Task<> manageEstimators();
+
 private:
     bool shown() const;
     // The address of one of the planning project's pages, opened from this tender.
