@@ -181,6 +181,13 @@ private Q_SLOTS:
         QVERIFY(!dashboard->advanceButton());
         QVERIFY(dashboard->archiveButton());
 
+        // A change of the held tender is followed in place: the same dashboard, its marks updated.
+        TenderChanges changes;
+        changes.siteAddress = QStringLiteral("1 Quay Street");
+        live.page->controller()->replaceTender(copyWith(live.tender(tenderA), changes));
+        QCOMPARE(live.page->planningDashboard(), dashboard);
+        QTRY_COMPARE(dashboard->stepRows().first()->state().description, QStringLiteral("1 Quay Street"));
+
         live.page->controller()->openTender(tenderB);
         QTRY_VERIFY(!live.page->planningDashboard());
         QCOMPARE(live.page->shownBody(), QStringLiteral("tender"));

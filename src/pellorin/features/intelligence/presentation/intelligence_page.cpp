@@ -464,6 +464,11 @@ void IntelligencePage::renderTender(const TenderRecord &tender) {
         m_tenderLayout->addWidget(m_submittedDashboard);
         return;
     }
+    // The planning dashboard of the same tender follows it in place (its rows and the scroll stay).
+    if (m_planningDashboard && m_planningDashboard->tender().id == tender.id) {
+        m_planningDashboard->setTender(tender);
+        return;
+    }
     clearLayout(m_tenderLayout);
     m_submittedDashboard = nullptr;
     m_planningDashboard = new TenderPlanningDashboard(tender, m_dashboardActions, runStep, m_tender);

@@ -55,13 +55,12 @@ TenderPlanningDashboard::TenderPlanningDashboard(TenderRecord tender, TenderDash
     m_layout->setSpacing(space::groups);
 
     // The header and its stage actions.
-    auto *name = sizedLabel(m_tender.name, 22, QFont::Black, QStringLiteral("primary"));
+    auto *name = sizedLabel(QString(), 22, QFont::Black, QStringLiteral("primary"));
     name->setObjectName(QStringLiteral("dashboardTenderName"));
-    auto *line = roleLabel(m_tender.client + QStringLiteral(" · ") + pipelineMoney(m_tender.tenderValue) +
-                               QStringLiteral(" · Return ") +
-                               m_tender.returnDate.toLocalTime().toString(QStringLiteral("d MMM yyyy · HH:mm")),
-                           QStringLiteral("muted"));
+    auto *line = roleLabel(QString(), QStringLiteral("muted"));
     line->setObjectName(QStringLiteral("dashboardTenderLine"));
+    m_name = name;
+    m_line = line;
     auto *head = new QWidget;
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(insets::flush);
@@ -161,7 +160,18 @@ void TenderPlanningDashboard::runStep(const PlanningStep &step) {
         m_runStep(step.action, m_tender);
 }
 
+void TenderPlanningDashboard::setTender(TenderRecord tender) {
+    m_tender = std::move(tender);
+    present();
+}
+
 void TenderPlanningDashboard::present() {
+    m_name->setText(m_tender.name);
+    m_line->setText(m_tender.client + QStringLiteral(" · ") + pipelineMoney(m_tender.tenderValue) +
+                    QStringLiteral(" · Return ") +
+                    m_tender.returnDate.toLocalTime().toString(QStringLiteral("d MMM yyyy · HH:mm")));
+    if (m_advance)
+        m_advance->setText(advanceButtonLabel(m_tender.status));
     const PlanningRoute route = planningRoute(m_route);
     m_checklist = planningChecklist(m_tender, route, m_records);
     while (QLayoutItem *item = m_steps->takeAt(0)) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace pellorin {
@@ -37,6 +38,8 @@ public:
                             std::function<void(PlanningStepAction, const TenderRecord &)> runStep,
                             QWidget *parent = nullptr);
 
+    // The tender as the page now holds it (the same tender): its marks and header follow.
+    void setTender(TenderRecord tender);
     const TenderRecord &tender() const { return m_tender; }
     const PlanningChecklist &checklist() const { return m_checklist; }
     // The shown step rows, in order (tests).
@@ -62,6 +65,8 @@ private:
     state::Subscription m_recordsSubscription;
     PlanningChecklist m_checklist;
     QList<TenderWorkflowRow *> m_rows;
+    QLabel *m_name = nullptr;
+    QLabel *m_line = nullptr;
     PellorinButton *m_archive = nullptr;
     PellorinButton *m_advance = nullptr;
     QWidget *m_routeCard = nullptr;
