@@ -140,6 +140,14 @@ public:
     QCoro::Task<bool> deleteLead(QString, QString) override { co_return false; }
     QCoro::Task<QString> ensureLeadHealthWorkspace(QString leadId) override { co_return leadId; }
     void leadsChanged() override { }
+    QCoro::Task<bool> hasInitialSiteVisit(QString) override { co_return false; }
+    QCoro::Task<bool> hasLabourModel(QString) override { co_return false; }
+    QCoro::Task<bool> hasProgramme(QString) override { co_return false; }
+    QCoro::Task<PlanningDates> planningProjectDates(QString) override { co_return PlanningDates{}; }
+    QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString) override {
+        co_return QList<PreconstructionTenderEvent>{};
+    }
+    void projectChanged(QString) override { }
 
     PipelineRegisters registers;
     QMap<QString, QList<LeadActionJournalEntry>> journals;

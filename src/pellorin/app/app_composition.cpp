@@ -477,6 +477,15 @@ void bindHomeScreens(state::ProviderContainer &container) {
             templates->setEntries(std::move(entries));
         }
     };
+    pipeline.tenderDesignCard = [](QString tenderId, bool withDesignSteps) -> QWidget * {
+        return new PreconstructionDesignCard(
+            PreconstructionDesignCard::Options{tenderId, false, withDesignSteps, !withDesignSteps});
+    };
+    pipeline.tenderDesignSteps = [](QString tenderId, std::optional<QString> planningProjectId, ProcurementRoute route,
+                                    int firstNumber) -> QWidget * {
+        return new TenderDesignSteps(TenderDesignSteps::Options{tenderId, planningProjectId, route, true, firstNumber});
+    };
+    pipeline.openTenderDesignRegister = openTenderDesignRegister;
     bindPort(container, intelligencePagePort, pipeline);
     bindPort(container, adminDashboardPagePort,
              AdminDashboardPagePorts{[]() -> QWidget * { return new AppNotificationsButton; }});

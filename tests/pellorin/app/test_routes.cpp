@@ -67,6 +67,35 @@ private Q_SLOTS:
                                                         << "/projects/p1/snag-list?from=notifications"
                                                         << "ProjectActionsPage"
                                                         << "hasBackAction" << QVariant(true);
+        QTest::newRow("site survey from a tender: back to it")
+            << "/projects/p1/site-survey?tender=t%201"
+            << "/projects/p1/site-survey?tender=t+1"
+            << "ProjectActionsPage"
+            << "returnPath" << QVariant("/pre-construction?tender=t+1");
+        QTest::newRow("site survey from a tender: back pops") << "/projects/p1/site-survey?tender=t1"
+                                                              << "/projects/p1/site-survey?tender=t1"
+                                                              << "ProjectActionsPage"
+                                                              << "hasBackAction" << QVariant(true);
+        QTest::newRow("site survey, no back action") << "/projects/p1/site-survey"
+                                                     << "/projects/p1/site-survey"
+                                                     << "ProjectActionsPage"
+                                                     << "hasBackAction" << QVariant(false);
+        QTest::newRow("programme from a tender") << "/projects/p1/programme?tender=t1"
+                                                 << "/projects/p1/programme?tender=t1"
+                                                 << "ProjectModuleSetupPage"
+                                                 << "openedFromTender" << QVariant(true);
+        QTest::newRow("programme, not from a tender") << "/projects/p1/programme"
+                                                      << "/projects/p1/programme"
+                                                      << "ProjectModuleSetupPage"
+                                                      << "openedFromTender" << QVariant(false);
+        QTest::newRow("labour model from a tender") << "/projects/p1/labour-model?tender=t1"
+                                                    << "/projects/p1/labour-model?tender=t1"
+                                                    << "ProjectLabourModelPage"
+                                                    << "backClosesPage" << QVariant(true);
+        QTest::newRow("reports from a tender") << "/projects/p1/reports?tender=t1"
+                                               << "/projects/p1/reports?tender=t1"
+                                               << "ProjectReportsPage"
+                                               << "returnPath" << QVariant("/pre-construction?tender=t1");
         QTest::newRow("breakdown return with type") << "/projects/p1/commercial?from=dashboard-breakdown&type=cost"
                                                     << "/projects/p1/commercial?from=dashboard-breakdown&type=cost"
                                                     << "CommercialPage"

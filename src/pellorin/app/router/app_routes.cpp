@@ -22,6 +22,23 @@ QVariant returnPathOf(const RouteState &s) {
     return optionalVariant(dashboardBreakdownReturn(s.query(QStringLiteral("from")), s.query(QStringLiteral("type"))));
 }
 
+// Opened from a tender's planning dashboard ("tender" names it): back leads to that tender.
+std::optional<QString> tenderReturnPath(const RouteState &s) {
+    const std::optional<QString> tender = s.query(QStringLiteral("tender"));
+    if (!tender || tender->isEmpty()) {
+        return std::nullopt;
+    }
+    return QStringLiteral("/pre-construction?tender=") + routing::encodeQueryComponent(*tender);
+}
+
+// The tender's way back when it opened the page, else the dashboard breakdown's.
+QVariant returnPathOrTender(const RouteState &s) {
+    if (const std::optional<QString> tender = tenderReturnPath(s)) {
+        return *tender;
+    }
+    return returnPathOf(s);
+}
+
 // The project a navigating screen passed along, when it passed one.
 QVariant passedProject(const RouteState &s) { return s.extra; }
 
@@ -47,10 +64,10 @@ QVariantMap actionsArgs(const RouteState &s, const std::optional<QString> &secti
     }
     return {{"id", s.param("id")},
             {"project", passedProject(s)},
-            {"returnPath", returnPathOf(s)},
+            {"returnPath", returnPathOrTender(s)},
             {"initialSection", optionalVariant(first)},
-            // Opened from a notification: the page gets a way back to where it was opened.
-            {"hasBackAction", s.query("from") == QLatin1String("notifications")}};
+            // Opened from a notification or a tender: the page gets a way back to where it was opened.
+            {"hasBackAction", s.query("from") == QLatin1String("notifications") || tenderReturnPath(s).has_value()}};
 }
 
 std::vector<AppRouteEntry> buildTable() {
@@ -141,8 +158,9 @@ std::vector<AppRouteEntry> buildTable() {
     t.push_back(page("/projects/:id/programme", "ProjectModuleSetupPage", [](const RouteState &s) {
         return QVariantMap{{"id", s.param("id")},
                            {"module", "programme"},
-                           {"returnPath", returnPathOf(s)},
-                           {"openedFromTender", false}};
+                           {"returnPath", returnPathOrTender(s)},
+                           {"project", passedProject(s)},
+                           {"openedFromTender", tenderReturnPath(s).has_value()}};
     }));
     t.push_back(page("/projects/:id/commercial", "CommercialPage", [](const RouteState &s) {
         return QVariantMap{{"id", s.param("id")}, {"returnPath", returnPathOf(s)}};
@@ -161,7 +179,13 @@ std::vector<AppRouteEntry> buildTable() {
         return QVariantMap{{"id", s.param("id")}};
     }));
     t.push_back(page("/projects/:id/labour-model", "ProjectLabourModelPage", [](const RouteState &s) {
-        return QVariantMap{{"id", s.param("id")}, {"view", "siteTeamAllowance"}};
+        QVariantMap args{{"id", s.param("id")}, {"view", "siteTeamAllowance"}};
+        if (const std::optional<QString> tender = tenderReturnPath(s)) {
+            args.insert(QStringLiteral("returnPath"), *tender);
+            args.insert(QStringLiteral("backLabel"), QStringLiteral("Pre-construction tender"));
+            args.insert(QStringLiteral("backClosesPage"), true);
+        }
+        return args;
     }));
     t.push_back(page("/projects/:id/labour-model/commercial", "ProjectLabourModelPage", [](const RouteState &s) {
         return QVariantMap{{"id", s.param("id")}, {"view", "commercialPricing"}};
@@ -192,7 +216,8 @@ std::vector<AppRouteEntry> buildTable() {
         return QVariantMap{{"id", s.param("id")}, {"project", passedProject(s)}, {"returnPath", returnPathOf(s)}};
     }));
     t.push_back(page("/projects/:id/reports", "ProjectReportsPage", [](const RouteState &s) {
-        return QVariantMap{{"id", s.param("id")}, {"section", queryArg(s, "section")}, {"returnPath", returnPathOf(s)}};
+        return QVariantMap{
+            {"id", s.param("id")}, {"section", queryArg(s, "section")}, {"returnPath", returnPathOrTender(s)}};
     }));
     return t;
 }

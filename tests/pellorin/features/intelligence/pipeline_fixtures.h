@@ -79,6 +79,50 @@ public:
     }
     intelligence::SignedInUser signedInUser() const override { return {}; }
 
+    // The planning project's read-backs: what each answers, what was asked ("isv <project>",
+    // "labour <project>", "programme <project>", "dates <project>") and a failure of them all.
+    bool siteVisitFound = false;
+    bool labourModelFound = false;
+    bool programmeFound = false;
+    PlanningDates projectDates;
+    bool failChecks = false;
+    QStringList checks;
+    QStringList changedProjects;
+
+    QCoro::Task<bool> hasInitialSiteVisit(QString projectId) override {
+        co_return check(QStringLiteral("isv ") + projectId, siteVisitFound);
+    }
+    QCoro::Task<bool> hasLabourModel(QString projectId) override {
+        co_return check(QStringLiteral("labour ") + projectId, labourModelFound);
+    }
+    QCoro::Task<bool> hasProgramme(QString projectId) override {
+        co_return check(QStringLiteral("programme ") + projectId, programmeFound);
+    }
+    QCoro::Task<PlanningDates> planningProjectDates(QString projectId) override {
+        check(QStringLiteral("dates ") + projectId, true);
+        const PlanningDates copy = projectDates;
+        co_return copy;
+    }
+    void projectChanged(QString projectId) override { changedProjects << projectId; }
+
+    // The tender journal: what it answers, how often it was read, and a failure.
+    QList<PreconstructionTenderEvent> journal;
+    bool failEvents = false;
+    int eventReads = 0;
+    QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString) override {
+        ++eventReads;
+        if (failEvents)
+            throw AppError(QStringLiteral("journal refused"));
+        const QList<PreconstructionTenderEvent> copy = journal;
+        co_return copy;
+    }
+    bool check(const QString &asked, bool answer) {
+        checks << asked;
+        if (failChecks)
+            throw AppError(QStringLiteral("read refused"));
+        return answer;
+    }
+
     // Lead writes: what was sent, in order ("create", "journal <lead>", "owner <lead> <member>",
     // "delete <lead>"), and what a test makes fail, wait or match nothing.
     QStringList leadWrites;

@@ -8,6 +8,7 @@
 #include "core/platform/app_settings.h"
 #include "core/session/active_workspace.h"
 #include "core/session/backend_client_provider.h"
+#include "features/intelligence/domain/tender_planning_steps.h"
 #include "features/intelligence/presentation/pipeline_controller.h"
 #include "features/preconstruction/data/preconstruction_repository.h"
 #include "live_backend.h"
@@ -205,6 +206,30 @@ private Q_SLOTS:
         QCOMPARE(stored["lead_estimator_name"].toString(), QStringLiteral("Eve Estimator"));
         QCOMPARE(stored["tender_margin"].toDouble(), 11.5);
         QCOMPARE(live.held(tenderId)->estimator, std::optional<QString>(QStringLiteral("Eve Estimator")));
+    }
+
+    // A read-back that found nothing saves its column and no journal entry at all.
+    void aSaveWithoutAnEventRecordsNone() {
+        LivePipeline live(adminClient.get(), workspaceId);
+        QTRY_VERIFY_WITH_TIMEOUT(!live.controller->state().loading, 10000);
+        const TenderRecord *held = live.held(tenderId);
+        QVERIFY(held);
+        const auto events = [this] {
+            return b.get("/rest/v1/intelligence_tender_events?select=event_type&tender_id=eq." + tenderId, b.serviceKey)
+                .rows()
+                .size();
+        };
+        const qsizetype before = events();
+        const TenderUpdate update = initialSiteVisitUpdate(*held, false);
+        QVERIFY(update.eventType.isEmpty());
+        QVERIFY(waitForTask(
+            live.controller->saveTenderUpdate(update.tender, update.columns, update.eventType, update.summary)));
+        QCOMPARE(b.get("/rest/v1/intelligence_tenders?select=initial_site_visit_status&id=eq." + tenderId, b.serviceKey)
+                     .rows()
+                     .first()["initial_site_visit_status"]
+                     .toString(),
+                 QStringLiteral("not_started"));
+        QCOMPARE(events(), before);
     }
 
     void aSubmissionsJournalEntryCarriesNoMargin() {

@@ -294,6 +294,33 @@ private Q_SLOTS:
         QVERIFY(qAbs(double(a0.width()) / a0.height() - 2384.0 / 3370.0) < 0.01);
     }
 
+    // Any page by its index, each at 144 dpi; a page the PDF does not have gives none.
+    void pdfPagesByIndex_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("rendered");
+        QTest::addColumn<bool>("blackTop"); // only page 1 is black across its top half
+        QTest::newRow("first") << 0 << true << true;
+        QTest::newRow("second") << 1 << true << false;
+        QTest::newRow("third") << 2 << true << false;
+        QTest::newRow("past the end") << 3 << false << false;
+        QTest::newRow("negative") << -1 << false << false;
+    }
+    void pdfPagesByIndex() {
+        QFETCH(int, index);
+        QFETCH(bool, rendered);
+        QFETCH(bool, blackTop);
+        const QByteArray pdf = threePagePdf();
+        QCOMPARE(pdfPageCount(pdf), std::optional<int>(3));
+        QVERIFY(!pdfPageCount(QByteArrayLiteral("not a pdf")));
+        const std::optional<QByteArray> png = renderPdfPagePng(pdf, index);
+        QCOMPARE(png.has_value(), rendered);
+        if (!png)
+            return;
+        const QImage page = QImage::fromData(*png, "PNG");
+        QCOMPARE(page.size(), QSize(1190, 1684));
+        QCOMPARE(QColor(page.pixel(600, 200)) == QColor(Qt::black), blackTop);
+    }
+
     void addingDrawings_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");

@@ -82,7 +82,11 @@ public:
     QCoro::Task<> updateTender(QString tenderId, QJsonObject fields, QString eventType, QString summary,
                                std::optional<TenderWorkflowPatch> workflow) override {
         const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
-        co_await repository->updateTender(tenderId, fields, eventType, summary, workflow);
+        // A save without a journal entry names none: an empty type would be recorded as an event.
+        const auto named = [](const QString &text) {
+            return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+        };
+        co_await repository->updateTender(tenderId, fields, named(eventType), named(summary), workflow);
     }
 
     QCoro::Task<TenderRegisterRow> receiveTender(LeadTenderInput tender) override {
@@ -122,6 +126,33 @@ public:
     void bidApprovalsChanged(QString workspaceId) override {
         if (m_container) {
             m_container->invalidate(myBidApprovalNotificationsProvider(workspaceId));
+        }
+    }
+
+    QCoro::Task<bool> hasInitialSiteVisit(QString projectId) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_return co_await repository->hasInitialSiteVisit(projectId);
+    }
+    QCoro::Task<bool> hasLabourModel(QString projectId) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_return co_await repository->hasLabourModel(projectId);
+    }
+    QCoro::Task<bool> hasProgramme(QString projectId) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_return co_await repository->hasProgramme(projectId);
+    }
+    QCoro::Task<PlanningDates> planningProjectDates(QString projectId) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        const PlanningProjectDates dates = co_await repository->planningProjectDates(projectId);
+        co_return PlanningDates{dates.start, dates.handover};
+    }
+    QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString tenderId) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_return co_await repository->listTenderEvents(tenderId);
+    }
+    void projectChanged(QString projectId) override {
+        if (m_container) {
+            m_container->invalidate(projectProvider(projectId));
         }
     }
 

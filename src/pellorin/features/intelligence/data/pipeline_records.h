@@ -3,9 +3,11 @@
 #include "core/session/access_records.h"
 #include "features/intelligence/domain/lead_register.h"
 #include "features/preconstruction/domain/bid_approval_notification.h"
+#include "features/intelligence/domain/tender_planning_steps.h"
 #include "features/preconstruction/domain/lead_records.h"
 #include "features/preconstruction/domain/manual_lead_row.h"
 #include "features/preconstruction/domain/tender_inputs.h"
+#include "features/preconstruction/domain/tender_records.h"
 #include "features/preconstruction/domain/tender_row.h"
 #include "features/preconstruction/domain/tender_workflow_patch.h"
 #include "features/projects/domain/pipeline_entry.h"
@@ -49,6 +51,16 @@ public:
     virtual QCoro::Task<> updateTender(QString tenderId, QJsonObject fields, QString eventType, QString summary,
                                        std::optional<TenderWorkflowPatch> workflow) = 0;
     virtual SignedInUser signedInUser() const = 0;
+
+    // What a tender's planning project already holds (existence tests) and its start and hand-over.
+    virtual QCoro::Task<bool> hasInitialSiteVisit(QString projectId) = 0;
+    virtual QCoro::Task<bool> hasLabourModel(QString projectId) = 0;
+    virtual QCoro::Task<bool> hasProgramme(QString projectId) = 0;
+    virtual QCoro::Task<PlanningDates> planningProjectDates(QString projectId) = 0;
+    // The tender's journal, newest first.
+    virtual QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString tenderId) = 0;
+    // Readers of the project read it afresh (a page about to open it).
+    virtual void projectChanged(QString projectId) = 0;
 
     // The tender stored as "lost" or "withdrawn" with the note (its lead lost too) and its journal entry.
     virtual QCoro::Task<> archiveTender(QString status, QString note, QString tenderId) = 0;

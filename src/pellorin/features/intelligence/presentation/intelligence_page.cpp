@@ -9,7 +9,10 @@
 #include "features/intelligence/domain/pipeline_sections.h"
 #include "features/intelligence/presentation/lead_operations.h"
 #include "features/intelligence/presentation/pipeline_views.h"
+#include "features/intelligence/presentation/submitted_tender_dashboard.h"
 #include "features/intelligence/presentation/tender_operations.h"
+#include "features/intelligence/presentation/tender_planning_dashboard.h"
+#include "features/intelligence/presentation/tender_planning_operations.h"
 #include "features/intelligence/presentation/tender_workflow_operations.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/panel_header.h"
@@ -88,6 +91,25 @@ IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery qu
             if (leads)
                 async::detach(leads->recordDecision(std::move(lead), decision), leads, lcIntelligence);
         });
+    m_planning = new TenderPlanningOperations(this, m_controller);
+    // Each control runs its operation detached, for as long as the page's operations are there.
+    const auto detached = []<typename Operations>(Operations *owner, QCoro::Task<> (Operations::*run)(TenderRecord)) {
+        return [operations = QPointer<Operations>(owner), run](const TenderRecord &tender) {
+            if (operations)
+                async::detach((operations->*run)(tender), operations, lcIntelligence);
+        };
+    };
+    m_dashboardActions.editTender = detached(m_tenders, &TenderOperations::editTender);
+    m_dashboardActions.editPreconstructionInformation =
+        detached(m_tenders, &TenderOperations::editPreconstructionInformation);
+    m_dashboardActions.archiveTender = detached(m_tenders, &TenderOperations::archiveTender);
+    m_dashboardActions.convertWonTender = detached(m_tenders, &TenderOperations::convertWonTender);
+    TenderWorkflowOperations *workflow = m_tenderWorkflow;
+    m_dashboardActions.advanceTender = detached(workflow, &TenderWorkflowOperations::advanceTender);
+    m_dashboardActions.openTenderSubmission = detached(workflow, &TenderWorkflowOperations::openTenderSubmission);
+    m_dashboardActions.handleBidApproval = detached(workflow, &TenderWorkflowOperations::handleBidApproval);
+    m_dashboardActions.returnToTendering = detached(workflow, &TenderWorkflowOperations::returnToTendering);
+    m_dashboardActions.updateFollowUp = detached(workflow, &TenderWorkflowOperations::updateFollowUp);
     m_leads->setRecordOutcome([leads = QPointer<LeadOperations>(m_leads)](IntelligenceOpportunity lead) {
         return recordOutcomeWith(leads, std::move(lead));
     });
@@ -218,6 +240,41 @@ void IntelligencePage::attach(state::ProviderContainer &container) {
 
 void IntelligencePage::addExternalTender() {
     async::detach(m_tenders->addIndependentTender(), m_tenders, lcIntelligence);
+}
+
+TenderPlanningDashboard *IntelligencePage::planningDashboard() const { return m_planningDashboard; }
+
+SubmittedTenderDashboard *IntelligencePage::submittedDashboard() const { return m_submittedDashboard; }
+
+void IntelligencePage::setDashboardActions(TenderDashboardActions actions) {
+    m_dashboardActions = std::move(actions);
+    // The dashboards are made again with the new actions.
+    clearLayout(m_tenderLayout);
+    m_planningDashboard = nullptr;
+    m_submittedDashboard = nullptr;
+    render();
+}
+
+void IntelligencePage::runPlanningStep(PlanningStepAction action, const TenderRecord &tender) {
+    TenderPlanningOperations *planning = m_planning;
+    const auto run = [planning](QCoro::Task<> task) { async::detach(std::move(task), planning, lcIntelligence); };
+    switch (action) {
+    case PlanningStepAction::healthCheck: run(planning->openHealthCheck(tender)); return;
+    case PlanningStepAction::tenderDocuments: run(planning->openTenderReports(tender)); return;
+    case PlanningStepAction::initialSiteVisit: run(planning->openInitialSiteVisit(tender)); return;
+    case PlanningStepAction::procurement: run(planning->openTenderProcurement(tender)); return;
+    case PlanningStepAction::programme: run(planning->prepareTenderProgramme(tender)); return;
+    case PlanningStepAction::labourModel: run(planning->prepareTenderLabourModel(tender)); return;
+    case PlanningStepAction::masterProgramme: planning->openMasterProgramme(); return;
+    case PlanningStepAction::designRegister: run(planning->openDesignRegister(tender)); return;
+    case PlanningStepAction::estimating: run(planning->allocateEstimator(tender)); return;
+    case PlanningStepAction::team:
+    case PlanningStepAction::projectInformation:
+    case PlanningStepAction::bidApproval:
+    case PlanningStepAction::submission:
+    case PlanningStepAction::award:
+    case PlanningStepAction::tenderControls: return; // the dashboard's own actions
+    }
 }
 
 void IntelligencePage::go(const QString &route) {
@@ -401,8 +458,29 @@ void IntelligencePage::renderSections() {
 }
 
 void IntelligencePage::renderTender(const TenderRecord &tender) {
+    const auto runStep = [this](PlanningStepAction action, const TenderRecord &held) { runPlanningStep(action, held); };
+    if (isSubmittedRecord(tender)) {
+        // The submitted dashboard keeps its journal from one tender to the next.
+        if (m_submittedDashboard) {
+            m_submittedDashboard->setTender(tender);
+            return;
+        }
+        clearLayout(m_tenderLayout);
+        m_planningDashboard = nullptr;
+        m_submittedDashboard =
+            new SubmittedTenderDashboard(tender, m_controller->records(), m_dashboardActions, runStep, m_tender);
+        m_tenderLayout->addWidget(m_submittedDashboard);
+        return;
+    }
+    // The planning dashboard of the same tender follows it in place (its rows and the scroll stay).
+    if (m_planningDashboard && m_planningDashboard->tender().id == tender.id) {
+        m_planningDashboard->setTender(tender);
+        return;
+    }
     clearLayout(m_tenderLayout);
-    m_tenderLayout->addWidget(pipelineSurface(new TenderListRow(tender, QDate::currentDate(), m_container)));
+    m_submittedDashboard = nullptr;
+    m_planningDashboard = new TenderPlanningDashboard(tender, m_dashboardActions, runStep, m_tender);
+    m_tenderLayout->addWidget(m_planningDashboard);
 }
 
 } // namespace pellorin

@@ -2,10 +2,13 @@
 
 #include "core/session/access_records.h"
 #include "features/intelligence/presentation/intelligence_page_ports.h"
+#include "features/intelligence/domain/tender_planning_steps.h"
 #include "features/intelligence/presentation/pipeline_controller.h"
+#include "features/intelligence/presentation/tender_dashboard_actions.h"
 #include "state/async_value.h"
 #include "state/subscription.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +27,9 @@ namespace intelligence {
 class LeadOperations;
 class TenderOperations;
 class TenderWorkflowOperations;
+class TenderPlanningOperations;
+class TenderPlanningDashboard;
+class SubmittedTenderDashboard;
 class LeadRegisterView;
 class SectionSelector;
 class LazyRows;
@@ -45,6 +51,11 @@ public:
     intelligence::LeadOperations *leadOperations() const { return m_leads; }
     intelligence::TenderOperations *tenderOperations() const { return m_tenders; }
     intelligence::TenderWorkflowOperations *tenderWorkflow() const { return m_tenderWorkflow; }
+    intelligence::TenderPlanningOperations *planningOperations() const { return m_planning; }
+
+    // What the tender dashboards' controls do; the workflow's controls are bound by whoever owns them.
+    const intelligence::TenderDashboardActions &dashboardActions() const { return m_dashboardActions; }
+    void setDashboardActions(intelligence::TenderDashboardActions actions);
 
     // What the page shows (tests).
     DesktopPortalShell *shell() const { return m_shell; }
@@ -61,6 +72,9 @@ public:
     QLabel *errorText() const { return m_errorText; }
     PellorinButton *retryButton() const { return m_retry; }
     PellorinButton *returnToDashboardButton() const { return m_returnToDashboard; }
+    // The open tender's planning dashboard; null while none is shown.
+    intelligence::TenderPlanningDashboard *planningDashboard() const;
+    intelligence::SubmittedTenderDashboard *submittedDashboard() const;
 
 private:
     void attach(state::ProviderContainer &container);
@@ -70,12 +84,15 @@ private:
     void showRefusal();
     void go(const QString &route);
     void addExternalTender();
+    void runPlanningStep(intelligence::PlanningStepAction action, const intelligence::TenderRecord &tender);
 
     bool m_live = false;
     intelligence::PipelineController *m_controller = nullptr;
     intelligence::LeadOperations *m_leads = nullptr;
     intelligence::TenderOperations *m_tenders = nullptr;
     intelligence::TenderWorkflowOperations *m_tenderWorkflow = nullptr;
+    intelligence::TenderPlanningOperations *m_planning = nullptr;
+    intelligence::TenderDashboardActions m_dashboardActions;
     state::ProviderContainer *m_container = nullptr;
     state::AsyncValue<std::optional<WorkspaceMember>> m_member;
     state::Subscription m_memberSubscription;
@@ -101,6 +118,8 @@ private:
     intelligence::LazyRows *m_tenderRows = nullptr;
     QWidget *m_tender = nullptr;
     QVBoxLayout *m_tenderLayout = nullptr;
+    QPointer<intelligence::TenderPlanningDashboard> m_planningDashboard;
+    QPointer<intelligence::SubmittedTenderDashboard> m_submittedDashboard;
 };
 
 } // namespace pellorin

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "core/ports/port.h"
+#include "features/projects/domain/procurement_route.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -24,9 +27,27 @@ struct IntelligencePagePorts {
     std::function<QWidget *(QString workspaceId, std::function<QCoro::Task<>(QList<QJsonObject>)> apply)>
         bidChecklistTemplates;
     std::function<void(QWidget *bar, QList<QJsonObject> entries)> setBidChecklistEntries;
+    // A tender's design card (its procurement route): on the planning dashboard alone, on the
+    // submitted one with its design steps.
+    std::function<QWidget *(QString tenderId, bool withDesignSteps)> tenderDesignCard;
+    // A tender's numbered design steps, the first numbered `firstNumber`.
+    std::function<QWidget *(QString tenderId, std::optional<QString> planningProjectId, ProcurementRoute route,
+                            int firstNumber)>
+        tenderDesignSteps;
+    // Opens a tender's design register over `context`; finishes when it is closed (a failure is said there).
+    std::function<QCoro::Task<>(QWidget *context, QString tenderId)> openTenderDesignRegister;
 };
 
 inline const Port<IntelligencePagePorts> intelligencePagePort =
     declarePort<IntelligencePagePorts>("intelligencePagePort");
+
+// The binding above `context`, or nothing offered where there is none.
+inline IntelligencePagePorts offeredPagePorts(const QObject *context) {
+    try {
+        return portOf(context, intelligencePagePort);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
 
 } // namespace pellorin

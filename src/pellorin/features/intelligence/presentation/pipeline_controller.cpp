@@ -330,7 +330,7 @@ QCoro::Task<bool> PipelineController::saveTenderUpdate(TenderRecord changed, QJs
         if (!self)
             co_return true;
     }
-    m_state.liveTenders = replaceTender(m_state.liveTenders, changed);
+    m_state.liveTenders = intelligence::replaceTender(m_state.liveTenders, changed);
     Q_EMIT this->changed();
     co_return true;
 }
@@ -365,7 +365,7 @@ void PipelineController::addExternalTender(const TenderRecord &tender) {
 }
 
 void PipelineController::holdWonTender(const TenderRecord &won) {
-    m_state.liveTenders = replaceTender(m_state.liveTenders, won);
+    m_state.liveTenders = intelligence::replaceTender(m_state.liveTenders, won);
     for (IntelligenceOpportunity &lead : m_state.opportunities) {
         if (lead.id == won.opportunityId)
             lead.stage = OpportunityStage::won;
@@ -392,7 +392,7 @@ void PipelineController::setHeldLeadStage(const QString &leadId, OpportunityStag
 }
 
 void PipelineController::holdStoredTender(const TenderRecord &tender) {
-    m_state.liveTenders = replaceTender(m_state.liveTenders, tender);
+    m_state.liveTenders = intelligence::replaceTender(m_state.liveTenders, tender);
     Q_EMIT changed();
 }
 

@@ -83,7 +83,8 @@ public:
     // A tender handed over: the won copy held, and its lead, when the page holds it, won on the page
     // alone (the stored lead keeps its stage).
     void holdWonTender(const TenderRecord &won);
-    // A tender the records layer already stored, held in place of the one of its id.
+    // A tender the records layer already stored (one the backend has given a planning project, say),
+    // held in place of the one of its id.
     void holdStoredTender(const TenderRecord &tender);
     // The held lead of that id at `stage`, on the page alone (the records layer keeps the stored one).
     void moveHeldLead(const QString &leadId, OpportunityStage stage);

@@ -25,6 +25,10 @@ void registerProgrammePages() {
             options.returnLocation = returnPath.toString();
         }
         options.openedFromTender = request.args.value(QStringLiteral("openedFromTender")).toBool();
+        const QVariant project = request.args.value(QStringLiteral("project"));
+        if (project.metaType() == QMetaType::fromType<Project>()) {
+            options.project = project.value<Project>();
+        }
         return new ProjectModuleSetupPage(options);
     });
     registerAppPage(QStringLiteral("ProjectProgrammeBuilderPage"), [](const AppPageRequest &request) -> QWidget * {

@@ -16,15 +16,25 @@
 
 namespace pellorin {
 
-std::optional<QByteArray> renderPdfFirstPagePng(const QByteArray &pdf) {
+std::optional<QByteArray> renderPdfFirstPagePng(const QByteArray &pdf) { return renderPdfPagePng(pdf, 0); }
+
+std::optional<int> pdfPageCount(const QByteArray &pdf) {
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
-    if (!document || document->isLocked() || document->numPages() <= 0) {
+    if (!document || document->isLocked()) {
+        return std::nullopt;
+    }
+    return document->numPages();
+}
+
+std::optional<QByteArray> renderPdfPagePng(const QByteArray &pdf, int pageIndex) {
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+    if (!document || document->isLocked() || pageIndex < 0 || pageIndex >= document->numPages()) {
         return std::nullopt;
     }
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
     document->setPaperColor(QColor(docpalette::paper));
-    const std::unique_ptr<Poppler::Page> page(document->page(0));
+    const std::unique_ptr<Poppler::Page> page(document->page(pageIndex));
     if (!page) {
         return std::nullopt;
     }

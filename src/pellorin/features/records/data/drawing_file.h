@@ -18,6 +18,10 @@ struct PickedActionDrawing {
 // when the PDF cannot be opened, is locked, has no pages or does not render. Opens its own
 // document, so it is safe on a worker thread.
 std::optional<QByteArray> renderPdfFirstPagePng(const QByteArray &pdf);
+// The same for the page at `pageIndex` (from 0); none for a page the PDF does not have.
+std::optional<QByteArray> renderPdfPagePng(const QByteArray &pdf, int pageIndex);
+// How many pages the PDF has; none when it cannot be opened or is locked. Safe on a worker thread.
+std::optional<int> pdfPageCount(const QByteArray &pdf);
 
 // A chosen file as a drawing: a PDF's first page as a PNG data URL (rendered on a worker), any other
 // file as a data URL of its bytes unchanged. Throws an AppError when a PDF cannot be rendered.
