@@ -627,6 +627,67 @@ QList<records::SiteSurveyReportGroup> surveyReports(const QList<ProjectActionIte
     return records::siteSurveyReportGroups(raised);
 }
 
+SurveyPlanKey surveyPlanKey(const QList<ProjectActionItem> &records, const QHash<QString, int> &numbers) {
+    constexpr qsizetype shown = 10;
+    SurveyPlanKey key;
+    for (qsizetype i = 0; i < records.size() && i < shown; ++i) {
+        const ProjectActionItem &record = records[i];
+        const records::SiteSurveyMeta meta = records::siteSurveyMetaForAction(record);
+        QString where = QStringLiteral("Location not marked");
+        if (meta.location) {
+            where = pdfTrimmedOr(record.linkedProgrammeActivity);
+            if (where.isEmpty()) {
+                where = QStringLiteral("Location marked");
+            }
+        }
+        key.entries << SurveyPlanKeyEntry{reportNumber(record, numbers), meta.location.has_value(), record.title, where,
+                                          meta.dimensions};
+    }
+    if (records.size() > shown) {
+        const qsizetype further = records.size() - shown;
+        key.overflow = QStringLiteral("+ %1 further survey record%2 shown in full below")
+                           .arg(further)
+                           .arg(further == 1 ? QString() : QStringLiteral("s"));
+    }
+    return key;
+}
+
+QList<SurveyEvidenceItem> surveyEvidence(const ProjectActionItem &record) {
+    QList<SurveyEvidenceItem> items;
+    for (const QString &photo : trimmedPhotoValues(record.photoUrls)) {
+        if (auto bytes = records::pdfReadyInlineImageBytes(photo, 1100, 900, 82)) {
+            items.append({std::move(*bytes), QStringLiteral("Survey photo")});
+        }
+    }
+    const QString sketch = pdfTrimmedOr(records::siteSurveyMetaForAction(record).sketchImage);
+    if (!sketch.isEmpty()) {
+        if (auto bytes = records::pdfReadyInlineImageBytes(sketch, 1100, 900, 82)) {
+            items.append({std::move(*bytes), QStringLiteral("Survey sketch")});
+        }
+    }
+    return items;
+}
+
+SurveyEvidenceLayout surveyEvidenceLayout(qsizetype items) {
+    SurveyEvidenceLayout layout;
+    layout.width = items <= 1 ? 176 : 356;
+    layout.shown = std::min<qsizetype>(items, 2);
+    if (items > 2) {
+        layout.more = QStringLiteral("+ %1 more attached").arg(items - 2);
+    }
+    return layout;
+}
+
+QString surveyCardLine(const ProjectActionItem &record, const QHash<QString, int> &numbers) {
+    QStringList parts{reportReference(record, numbers),
+                      pdfLocalTime(record.raisedAt).toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
+    const QString area = pdfTrimmedOr(record.linkedProgrammeActivity);
+    if (!area.isEmpty()) {
+        parts << area;
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
 const QList<DiaryQuestion> &diaryQuestions() {
     static const QList<DiaryQuestion> questions{
         {QStringLiteral("work_carried_out"), QStringLiteral("Work carried out today")},

@@ -217,6 +217,44 @@ std::optional<QString> drawingPlanImage(const ProjectActionItem &drawing);
 // its latest-raised record and listing its records oldest raised first.
 QList<records::SiteSurveyReportGroup> surveyReports(const QList<ProjectActionItem> &surveys);
 
+// A drawing's survey plan key: the first ten of its records in report order, each with its report
+// number, whether it is marked on the plan, its title, where it is ("Location not marked" without a
+// location, else its area, else "Location marked") and its dimensions; the rest are only counted
+// ("+ 2 further survey records shown in full below").
+struct SurveyPlanKeyEntry {
+    int number = 1;
+    bool located = false;
+    QString title;
+    QString where;
+    std::optional<QString> dimensions;
+    bool operator==(const SurveyPlanKeyEntry &) const = default;
+};
+struct SurveyPlanKey {
+    QList<SurveyPlanKeyEntry> entries;
+    std::optional<QString> overflow;
+};
+SurveyPlanKey surveyPlanKey(const QList<ProjectActionItem> &records, const QHash<QString, int> &numbers);
+
+// A survey card's evidence: its photos that prepare as pictures ("Survey photo"), then its sketch
+// ("Survey sketch"); web addresses and pictures that do not decode are left out.
+struct SurveyEvidenceItem {
+    QByteArray image;
+    QString label;
+};
+QList<SurveyEvidenceItem> surveyEvidence(const ProjectActionItem &record);
+// How the evidence panel shows that many items: one item or none in a narrow panel, more in a wide
+// one with the first two side by side and the rest counted ("+ 3 more attached").
+struct SurveyEvidenceLayout {
+    qreal width = 176;
+    qsizetype shown = 0;
+    std::optional<QString> more;
+    bool operator==(const SurveyEvidenceLayout &) const = default;
+};
+SurveyEvidenceLayout surveyEvidenceLayout(qsizetype items);
+// The line under a survey card's title: its report reference, its raised time in local time and
+// its area when it has one ("SS-003 | 03.05.2026 09:00 | Loft").
+QString surveyCardLine(const ProjectActionItem &record, const QHash<QString, int> &numbers);
+
 // The daily diary: days of answers and photos, and the pages they share.
 struct DiaryQuestion {
     QString key;

@@ -674,6 +674,24 @@ private Q_SLOTS:
         QVERIFY(recordpdfkit::decodePrintPicture("not a picture", QSizeF(132, 78), PictureFit::Cover).isNull());
     }
 
+    // A picture printed again at the same size is the one decoded before; another size or fit is
+    // decoded for its own box.
+    void printPicturesAreReusedPerBox() {
+        using recordpdfkit::PictureFit;
+        const QByteArray photo = sidewaysJpeg(QSize(1600, 900));
+        const QImage first = recordpdfkit::decodePrintPicture(photo, QSizeF(112, 72), PictureFit::Cover);
+        const QImage again = recordpdfkit::decodePrintPicture(QByteArray(photo.constData(), photo.size()),
+                                                              QSizeF(112, 72), PictureFit::Cover);
+        QVERIFY(!first.isNull());
+        QCOMPARE(again.cacheKey(), first.cacheKey());
+        const QImage contained = recordpdfkit::decodePrintPicture(photo, QSizeF(112, 72), PictureFit::Contain);
+        QVERIFY(contained.cacheKey() != first.cacheKey());
+        QVERIFY(contained.height() < first.height()); // fitted inside, not covering
+        const QImage larger = recordpdfkit::decodePrintPicture(photo, QSizeF(224, 144), PictureFit::Cover);
+        QVERIFY(larger.width() > first.width());
+        QVERIFY(qRed(again.pixel(again.width() / 2, 20)) > 200); // still upright
+    }
+
     void largeRegisterIsSound() {
         QList<ProjectActionItem> records;
         const QString photo = pictureUrl(640, 480);

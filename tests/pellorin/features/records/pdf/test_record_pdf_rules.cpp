@@ -727,6 +727,162 @@ private Q_SLOTS:
         QCOMPARE(records::siteSurveyReportDisplayLabel(groups[2]), QStringLiteral("Basement - 01.04.2026"));
     }
 
+    // A drawing's survey key: its first ten records in report order, and one line counting the rest.
+    void surveyPlanKeyTakesTheFirstTen_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("overflow");
+        QTest::newRow("one") << 1 << "-";
+        QTest::newRow("ten, no line") << 10 << "-";
+        QTest::newRow("eleven, singular") << 11 << "+ 1 further survey record shown in full below";
+        QTest::newRow("twelve, plural") << 12 << "+ 2 further survey records shown in full below";
+    }
+    void surveyPlanKeyTakesTheFirstTen() {
+        QFETCH(int, records);
+        QFETCH(QString, overflow);
+        QList<ProjectActionItem> reportOrder;
+        for (int n = 1; n <= records; ++n) {
+            // References run against the report order: the printed numbers must not follow them.
+            reportOrder << surveyNamed(QStringLiteral("v%1").arg(n), QStringLiteral("SS-%1").arg(50 - n),
+                                       QStringLiteral("Point %1").arg(n));
+        }
+        const SurveyPlanKey key = surveyPlanKey(reportOrder, reportNumberMap(reportOrder));
+        QList<int> numbers;
+        QStringList titles;
+        for (const SurveyPlanKeyEntry &entry : key.entries) {
+            numbers << entry.number;
+            titles << entry.title;
+        }
+        const int rows = std::min(records, 10);
+        QCOMPARE(numbers.size(), rows);
+        for (int n = 1; n <= rows; ++n) {
+            QCOMPARE(numbers[n - 1], n);
+            QCOMPARE(titles[n - 1], QStringLiteral("Point %1").arg(n));
+        }
+        QCOMPARE(key.overflow.value_or(QStringLiteral("-")), overflow);
+    }
+
+    // Where a key row says its record is, and the dimensions it carries.
+    void surveyPlanKeyRowWords_data() {
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("dimensions");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("keptDimensions");
+        QTest::newRow("not marked: the area is not a location") << false << "Loft"
+                                                                << ""
+                                                                << "Location not marked"
+                                                                << "-";
+        QTest::newRow("marked with an area") << true << "  Loft  "
+                                             << ""
+                                             << "Loft"
+                                             << "-";
+        QTest::newRow("marked, blank area") << true << " "
+                                            << ""
+                                            << "Location marked"
+                                            << "-";
+        QTest::newRow("dimensions kept, trimmed") << true << ""
+                                                  << "  2.4 m x 3.1 m "
+                                                  << "Location marked"
+                                                  << "2.4 m x 3.1 m";
+        QTest::newRow("blank dimensions are none") << false << ""
+                                                   << "   "
+                                                   << "Location not marked"
+                                                   << "-";
+    }
+    void surveyPlanKeyRowWords() {
+        QFETCH(bool, marked);
+        QFETCH(QString, area);
+        QFETCH(QString, dimensions);
+        QFETCH(QString, where);
+        QFETCH(QString, keptDimensions);
+        ProjectActionItem record = surveyNamed("v", "SS-1", "Boiler flue");
+        record.linkedProgrammeActivity = area;
+        QCborMap meta{{QStringLiteral("dimensions"), dimensions}};
+        if (marked) {
+            meta.insert(QStringLiteral("location_x"), 0.25);
+            meta.insert(QStringLiteral("location_y"), 0.75);
+        }
+        record.clientJournal = {metaEntry(QStringLiteral("site-survey-meta"), meta)};
+        const SurveyPlanKey key = surveyPlanKey({record}, reportNumberMap({record}));
+        QCOMPARE(key.entries.size(), 1);
+        const SurveyPlanKeyEntry &entry = key.entries.first();
+        QCOMPARE(entry.located, marked);
+        QCOMPARE(entry.where, where);
+        QCOMPARE(entry.dimensions.value_or(QStringLiteral("-")), keptDimensions);
+    }
+
+    // A survey card's evidence items and how its panel shows them.
+    void surveyEvidence_data() {
+        QTest::addColumn<QStringList>("photos");
+        QTest::addColumn<QString>("sketch");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("more");
+        const QString picture = pictureUrl(120, 90);
+        const QString broken = QStringLiteral("data:image/png;base64,AAAA");
+        QTest::newRow("none") << QStringList() << "" << QStringList() << 176.0 << 0 << "-";
+        QTest::newRow("one photo") << QStringList{picture} << "" << QStringList{"Survey photo"} << 176.0 << 1 << "-";
+        QTest::newRow("a sketch alone") << QStringList() << picture << QStringList{"Survey sketch"} << 176.0 << 1
+                                        << "-";
+        QTest::newRow("photo and sketch side by side")
+            << QStringList{picture} << picture << QStringList{"Survey photo", "Survey sketch"} << 356.0 << 2 << "-";
+        QTest::newRow("four photos and a sketch")
+            << QStringList{picture, picture, picture, picture} << picture
+            << QStringList{"Survey photo", "Survey photo", "Survey photo", "Survey photo", "Survey sketch"} << 356.0
+            << 2 << "+ 3 more attached";
+        QTest::newRow("web address, blank and broken pictures left out")
+            << QStringList{"https://example.com/boiler.jpg", "  ", broken, " " + picture + " "} << broken
+            << QStringList{"Survey photo"} << 176.0 << 1 << "-";
+    }
+    void surveyEvidence() {
+        QFETCH(QStringList, photos);
+        QFETCH(QString, sketch);
+        QFETCH(QStringList, labels);
+        QFETCH(qreal, width);
+        QFETCH(int, shown);
+        QFETCH(QString, more);
+        ProjectActionItem record = surveyNamed("v", "SS-1", "Boiler flue");
+        record.photoUrls = photos;
+        record.clientJournal = {
+            metaEntry(QStringLiteral("site-survey-meta"), QCborMap{{QStringLiteral("sketch_image"), sketch}})};
+        const QList<SurveyEvidenceItem> items = recordpdf::surveyEvidence(record);
+        QStringList seen;
+        for (const SurveyEvidenceItem &item : items) {
+            seen << item.label;
+            QVERIFY(!QImage::fromData(item.image).isNull());
+        }
+        QCOMPARE(seen, labels);
+        const SurveyEvidenceLayout layout = surveyEvidenceLayout(items.size());
+        QCOMPARE(layout.width, width);
+        QCOMPARE(int(layout.shown), shown);
+        QCOMPARE(layout.more.value_or(QStringLiteral("-")), more);
+    }
+
+    // The line under a card's title: report reference, local raised time, area when there is one.
+    void surveyCardLines_data() {
+        QTest::addColumn<QString>("raised");
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a summer night is the next local day") << "2026-07-14T23:30:00Z"
+                                                              << "  Loft "
+                                                              << "SS-002 | 15.07.2026 00:30 | Loft";
+        QTest::newRow("winter, no area") << "2026-01-14T09:05:00Z"
+                                         << " "
+                                         << "SS-002 | 14.01.2026 09:05";
+    }
+    void surveyCardLines() {
+        QFETCH(QString, raised);
+        QFETCH(QString, area);
+        QFETCH(QString, expected);
+        const LondonTime london;
+        ProjectActionItem first = surveyNamed("a", "SS-7", "First");
+        ProjectActionItem second = surveyNamed("b", "SS-3", "Second");
+        second.raisedAt = *Instant::parse(raised);
+        second.linkedProgrammeActivity = area;
+        QCOMPARE(surveyCardLine(second, reportNumberMap({first, second})), expected);
+    }
+
     void healthSafetyScores_data() {
         QTest::addColumn<QCborValue>("score");
         QTest::addColumn<QString>("expected");

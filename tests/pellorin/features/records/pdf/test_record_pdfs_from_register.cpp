@@ -412,6 +412,67 @@ private Q_SLOTS:
         QVERIFY2(planFound, "no plan was drawn");
     }
 
+    // A survey report's "PDF" prints that report only: its records grouped by drawing in the order
+    // they were raised, numbered 1, 2, 3 across the report, the drawing's plan with its key, then a
+    // card per record with its evidence, reference line, dimensions and notes.
+    void siteSurveyReportPdfGroupsAndNumbersItsRecords() {
+        const LondonTime london;
+        ProjectActionItem drawing = recordNamed(QStringLiteral("dr-r"), QStringLiteral("DR-07"), "Roof plan");
+        drawing.category = QStringLiteral("Project drawing");
+        drawing.tags = {QStringLiteral("project-drawing")};
+        drawing.photoUrls = {pictureUrl(400, 300, Qt::white)};
+        // The register keeps the day a record was raised; the report date is the survey's own.
+        auto survey = [](const QString &id, const QString &title, int day, const QString &reportTitle,
+                         const QString &reportDate) {
+            ProjectActionItem record = surveyNamed(id, QStringLiteral("SS-9%1").arg(day), title);
+            record.raisedAt = recordDay(QDate(2026, 5, day));
+            record.clientJournal = {
+                metaEntry(QStringLiteral("site-survey-meta"), QCborMap{{QStringLiteral("report_title"), reportTitle},
+                                                                       {QStringLiteral("report_date"), reportDate}})};
+            return record;
+        };
+        ProjectActionItem flue = survey("v1", "Flue terminal", 1, "roof survey", "2026-05-03");
+        flue.linkedCommercialReference = QStringLiteral("dr-r");
+        flue.linkedProgrammeActivity = QStringLiteral("Loft");
+        flue.details = QStringLiteral("Check clearance to the bedroom window.");
+        flue.evidenceNote = QStringLiteral("Taken from the scaffold lift.");
+        flue.photoUrls = {pictureUrl(120, 90)};
+        flue.clientJournal = {
+            metaEntry(QStringLiteral("site-survey-meta"), QCborMap{{QStringLiteral("report_title"), "roof survey"},
+                                                                   {QStringLiteral("report_date"), "2026-05-03"},
+                                                                   {QStringLiteral("dimensions"), "600 x 600 mm"},
+                                                                   {QStringLiteral("location_x"), 0.3},
+                                                                   {QStringLiteral("location_y"), 0.4}})};
+        ProjectActionItem gutter = survey("v2", "Gutter run", 2, "Roof survey", "2026-05-03");
+        ProjectActionItem ridge = survey("v3", "Ridge tiles", 3, "Roof: Survey!", "2026-05-03");
+        ridge.linkedCommercialReference = QStringLiteral("DR-07"); // found by the drawing's reference
+        ProjectActionItem basement = survey("v4", "Basement damp", 4, "Basement", "2026-04-01");
+
+        RegisterPdfs app({drawing, ridge, basement, gutter, flue});
+        app.harness->open(QStringLiteral("Site Survey"));
+        QVERIFY(app.press(QStringLiteral("survey-report-pdf"))); // the latest report's card comes first
+        const QString text = allPages(app.shownPages());
+        QVERIFY2(!text.isEmpty(), "no PDF was shown");
+        for (const QString &part :
+             {QStringLiteral("Survey records Dimensions / quantities Plan locations Photos & sketches 3 1 1 1"),
+              QStringLiteral("Roof: Survey! - 03.05.2026"), QStringLiteral("Roof plan 2 survey items"),
+              QStringLiteral("Plan key"), QStringLiteral("Location not marked"),
+              QStringLiteral("No drawing selected 1 survey item"), QStringLiteral("SS-001 | 01.05.2026 00:00 | Loft"),
+              QStringLiteral("Dimensions / quantities 600 x 600 mm"),
+              QStringLiteral("Survey notes Check clearance to the bedroom window."),
+              QStringLiteral("Evidence note Taken from the scaffold lift."), QStringLiteral("Survey photo"),
+              QStringLiteral("No photo or sketch attached")}) {
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing from: ") + text.left(1200)));
+        }
+        QVERIFY(!text.contains(QStringLiteral("Basement damp")));
+        // The drawing's cards (1 and 3) come before the one without a drawing (2).
+        const qsizetype first = text.indexOf(QStringLiteral("SS-001 | 01.05.2026"));
+        const qsizetype third = text.indexOf(QStringLiteral("SS-003 | 03.05.2026"));
+        const qsizetype second = text.indexOf(QStringLiteral("SS-002 | 02.05.2026"));
+        QVERIFY2(first >= 0 && third > first && second > third, qPrintable(text.left(1200)));
+        QVERIFY(qpdfAccepts(app.shown->bytes));
+    }
+
     // A long register: the header stands on page 1 only, the footer on every page; a card of 40
     // photos and 6,000 characters of notes is placed, split where it must be, with every word kept.
     void aLongRegisterKeepsItsHeaderFooterAndEveryNoteWord() {

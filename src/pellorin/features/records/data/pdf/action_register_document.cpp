@@ -619,40 +619,21 @@ QList<Block> snagSections(const QList<ProjectActionItem> &snags, const QList<Pro
 const QColor surveyColour(colour::teal);
 
 Block surveySummary(const QList<ProjectActionItem> &surveys) {
-    int dimensions = 0;
-    int located = 0;
-    int pictures = 0;
-    for (const ProjectActionItem &record : surveys) {
-        const records::SiteSurveyMeta meta = records::siteSurveyMetaForAction(record);
-        dimensions += meta.dimensions ? 1 : 0;
-        located += meta.location ? 1 : 0;
-        for (const QString &photo : record.photoUrls) {
-            pictures += photo.startsWith(QLatin1String("data:image/")) ? 1 : 0;
-        }
-        pictures += meta.sketchImage && !meta.sketchImage->trimmed().isEmpty() ? 1 : 0;
-    }
+    const records::SiteSurveyCounts counts = records::siteSurveyCounts(surveys);
     return metricRow(
-        {metric(QStringLiteral("Survey records"), QString::number(surveys.size()), surveyColour),
-         metric(QStringLiteral("Dimensions / quantities"), QString::number(dimensions), QColor(colour::indigo)),
-         metric(QStringLiteral("Plan locations"), QString::number(located), QColor(colour::amber)),
-         metric(QStringLiteral("Photos & sketches"), QString::number(pictures), QColor(colour::green))});
+        {metric(QStringLiteral("Survey records"), QString::number(counts.records), surveyColour),
+         metric(QStringLiteral("Dimensions / quantities"), QString::number(counts.dimensions), QColor(colour::indigo)),
+         metric(QStringLiteral("Plan locations"), QString::number(counts.locations), QColor(colour::amber)),
+         metric(QStringLiteral("Photos & sketches"), QString::number(counts.pictures), QColor(colour::green))});
 }
 
-Block surveyKeyRow(const ProjectActionItem &record, int number) {
-    const records::SiteSurveyMeta meta = records::siteSurveyMetaForAction(record);
-    const Block marker = meta.location ? planMarker(number, surveyColour)
-                                       : planMarker(number, QColor(colour::unplacedMarker), 18, 7,
+Block surveyKeyRow(const SurveyPlanKeyEntry &entry) {
+    const Block marker = entry.located ? planMarker(entry.number, surveyColour)
+                                       : planMarker(entry.number, QColor(colour::unplacedMarker), 18, 7,
                                                     QColor(colour::unplacedMarker), QColor(colour::navy));
-    QString where = QStringLiteral("Location not marked");
-    if (meta.location) {
-        where = trimmed(record.linkedProgrammeActivity);
-        if (where.isEmpty()) {
-            where = QStringLiteral("Location marked");
-        }
-    }
-    QList<Block> lines{pdfkit::text(record.title, bold(7.6)), pdfkit::text(where, plain(7).withMaxLines(1))};
-    if (meta.dimensions) {
-        lines << pdfkit::text(*meta.dimensions, plain(7).withMaxLines(2));
+    QList<Block> lines{pdfkit::text(entry.title, bold(7.6)), pdfkit::text(entry.where, plain(7).withMaxLines(1))};
+    if (entry.dimensions) {
+        lines << pdfkit::text(*entry.dimensions, plain(7).withMaxLines(2));
     }
     return pdfkit::row({marker, pdfkit::hspace(6), pdfkit::expanded(pdfkit::column(lines))});
 }
@@ -672,15 +653,12 @@ Block fullSurveyPlan(const ProjectActionItem &drawing, const QHash<QString, int>
     }
     QList<Block> key{pdfkit::text(QStringLiteral("Plan key"), bold(10.5)), pdfkit::text(drawing.title, plain(7.2)),
                      pdfkit::vspace(6)};
-    for (qsizetype i = 0; i < records.size() && i < 10; ++i) {
-        key << surveyKeyRow(records[i], reportNumber(records[i], numbers)) << pdfkit::vspace(4);
+    const SurveyPlanKey planKey = surveyPlanKey(records, numbers);
+    for (const SurveyPlanKeyEntry &entry : planKey.entries) {
+        key << surveyKeyRow(entry) << pdfkit::vspace(4);
     }
-    if (records.size() > 10) {
-        key << pdfkit::text(
-            QStringLiteral("+ ") + QString::number(records.size() - 10) + QStringLiteral(" further ") +
-                countText(records.size() - 10, QStringLiteral("survey record")).section(QLatin1Char(' '), 1) +
-                QStringLiteral(" shown in full below"),
-            plain(7.5));
+    if (planKey.overflow) {
+        key << pdfkit::text(*planKey.overflow, plain(7.5));
     }
     return pdfkit::keepTogether(
         pdfkit::box(pdfkit::row({markedImage(*bytes, size, points, 18, 7), pdfkit::hspace(10),
@@ -688,40 +666,35 @@ Block fullSurveyPlan(const ProjectActionItem &drawing, const QHash<QString, int>
                     fullPlanFrame()));
 }
 
-Block surveyEvidenceImage(const QByteArray &bytes, const QString &caption) {
-    pdfkit::ImageOptions fit;
-    fit.height = 148;
-    fit.width = 10000;
+// A labelled tile; the picture is contained and centred, and decoded only when its page is drawn.
+Block surveyEvidenceImage(const SurveyEvidenceItem &item) {
     pdfkit::BoxStyle strip = pdfkit::BoxStyle{}.withBackground(QColor(colour::panelFill));
     strip.padding = QMarginsF(4, 2, 4, 2);
     pdfkit::BoxStyle tile = pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.5, QColor(colour::outline)}).withHeight(168);
-    return pdfkit::box(pdfkit::column({pdfkit::box(pdfkit::text(caption, bold(6.8).withMaxLines(1)), strip),
-                                       pdfkit::padding(pdfkit::image(bytes, fit), 2)}),
+    return pdfkit::box(pdfkit::column({pdfkit::box(pdfkit::text(item.label, bold(6.8).withMaxLines(1)), strip),
+                                       pdfkit::padding(fittedPicture(item.image, 148), 2)}),
                        tile);
 }
 
-Block surveyEvidencePanel(const QList<std::pair<QByteArray, QString>> &items, qreal width) {
+Block surveyEvidencePanel(const QList<SurveyEvidenceItem> &items) {
+    const SurveyEvidenceLayout layout = surveyEvidenceLayout(items.size());
     Block content;
-    if (items.isEmpty()) {
+    if (layout.shown == 0) {
         content = pdfkit::column({pdfkit::text(QStringLiteral("No photo or sketch attached"),
                                                plain(8).withAlign(pdfkit::TextAlign::Center))},
                                  FlexOptions{MainAlign::Center, {}, 0});
-    } else if (items.size() == 1) {
-        content = surveyEvidenceImage(items[0].first, items[0].second);
+    } else if (layout.shown == 1) {
+        content = surveyEvidenceImage(items[0]);
     } else {
-        QList<Block> column{
-            pdfkit::row({pdfkit::expanded(surveyEvidenceImage(items[0].first, items[0].second)), pdfkit::hspace(4),
-                         pdfkit::expanded(surveyEvidenceImage(items[1].first, items[1].second))})};
-        if (items.size() > 2) {
-            column << pdfkit::vspace(3)
-                   << pdfkit::text(QStringLiteral("+ ") + QString::number(items.size() - 2) +
-                                       QStringLiteral(" more attached"),
-                                   plain(7));
+        QList<Block> column{pdfkit::row({pdfkit::expanded(surveyEvidenceImage(items[0])), pdfkit::hspace(4),
+                                         pdfkit::expanded(surveyEvidenceImage(items[1]))})};
+        if (layout.more) {
+            column << pdfkit::vspace(3) << pdfkit::text(*layout.more, plain(7));
         }
         content = pdfkit::column(column);
     }
     pdfkit::BoxStyle style =
-        pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.6, QColor(colour::outline)}).withWidth(width);
+        pdfkit::BoxStyle{}.withBorder(pdfkit::Border{0.6, QColor(colour::outline)}).withWidth(layout.width);
     style.height = 178;
     style.radius = 4;
     style.padding = QMarginsF(3, 3, 3, 3);
@@ -758,29 +731,14 @@ Block surveyPlanPanel(const QByteArray &image, const records::SiteSurveyMeta &me
 Block surveyCard(const ProjectActionItem &record, const QHash<QString, int> &numbers) {
     const records::SiteSurveyMeta meta = records::siteSurveyMetaForAction(record);
     const int number = reportNumber(record, numbers);
-    QList<std::pair<QByteArray, QString>> evidence;
-    for (const QString &photo : trimmedPhotoValues(record.photoUrls)) {
-        if (auto bytes = records::pdfReadyInlineImageBytes(photo, 1100, 900, 82)) {
-            evidence.append({*bytes, QStringLiteral("Survey photo")});
-        }
-    }
-    if (meta.sketchImage && !meta.sketchImage->trimmed().isEmpty()) {
-        if (auto bytes = records::pdfReadyInlineImageBytes(meta.sketchImage->trimmed(), 1100, 900, 82)) {
-            evidence.append({*bytes, QStringLiteral("Survey sketch")});
-        }
-    }
+    const QList<SurveyEvidenceItem> evidence = surveyEvidence(record);
     const std::optional<QByteArray> planImage =
         meta.planImage ? records::pdfReadyInlineImageBytes(*meta.planImage, 950, 950, 80) : std::nullopt;
 
-    QStringList line{reportReference(record, numbers),
-                     registerLocalTime(record.raisedAt).toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
-    if (!trimmed(record.linkedProgrammeActivity).isEmpty()) {
-        line << record.linkedProgrammeActivity->trimmed();
-    }
     QList<Block> body{
         pdfkit::row({planMarker(number, surveyColour), pdfkit::hspace(8),
                      pdfkit::expanded(pdfkit::column({pdfkit::text(record.title, bold(11)),
-                                                      pdfkit::text(line.join(QStringLiteral(" | ")), plain(7.6))}))})};
+                                                      pdfkit::text(surveyCardLine(record, numbers), plain(7.6))}))})};
     if (meta.dimensions) {
         body << pdfkit::vspace(6) << longText(QStringLiteral("Dimensions / quantities"), *meta.dimensions);
     }
@@ -790,7 +748,7 @@ Block surveyCard(const ProjectActionItem &record, const QHash<QString, int> &num
     if (!trimmed(record.evidenceNote).isEmpty()) {
         body << pdfkit::vspace(4) << longText(QStringLiteral("Evidence note"), *record.evidenceNote);
     }
-    QList<Block> cells{surveyEvidencePanel(evidence, evidence.size() <= 1 ? 176 : 356), pdfkit::hspace(10)};
+    QList<Block> cells{surveyEvidencePanel(evidence), pdfkit::hspace(10)};
     if (planImage) {
         cells << surveyPlanPanel(*planImage, meta, number) << pdfkit::hspace(10);
     }

@@ -1,5 +1,6 @@
 #include "features/records/data/pdf/record_pdf_kit.h"
 
+#include "features/records/domain/bounded_memo.h"
 #include "features/records/domain/inline_images.h"
 
 #include <QBuffer>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pellorin::recordpdfkit {
 
@@ -173,9 +175,20 @@ namespace {
 // fraction of its size far faster than whole.
 constexpr qreal printDotsPerInch = 200;
 
-} // namespace
+// Pictures decoded for print, kept so that a document built again (the same register printed twice,
+// a report re-issued) draws its photos without decoding them again. Opaque pictures are kept as
+// 24-bit pixels; the budget holds the photos of a register of about a thousand photo tiles.
+constexpr qint64 printPictureBudgetBytes = 224LL * 1024 * 1024;
 
-QImage decodePrintPicture(const QByteArray &bytes, QSizeF box, PictureFit fit) {
+// The picture's bytes and the box it is decoded for ("width x height fit", in hundredths of a point).
+using PrintPictureKey = std::pair<QByteArray, QString>;
+
+BoundedMemo<PrintPictureKey, QImage> &printPictures() {
+    static BoundedMemo<PrintPictureKey, QImage> memo(printPictureBudgetBytes);
+    return memo;
+}
+
+QImage decodeForPrint(const QByteArray &bytes, QSizeF box, PictureFit fit) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -195,6 +208,24 @@ QImage decodePrintPicture(const QByteArray &bytes, QSizeF box, PictureFit fit) {
         }
     }
     return reader.read();
+}
+
+} // namespace
+
+QImage decodePrintPicture(const QByteArray &bytes, QSizeF box, PictureFit fit) {
+    const PrintPictureKey key{bytes, QStringLiteral("%1x%2 %3")
+                                         .arg(qRound(box.width() * 100))
+                                         .arg(qRound(box.height() * 100))
+                                         .arg(fit == PictureFit::Cover ? 1 : 0)};
+    if (std::optional<QImage> known = printPictures().find(key)) {
+        return *known;
+    }
+    QImage image = decodeForPrint(bytes, box, fit);
+    if (!image.isNull() && !image.hasAlphaChannel() && image.depth() == 32) {
+        image = image.convertToFormat(QImage::Format_RGB888);
+    }
+    printPictures().insert(key, image, image.sizeInBytes() + 64);
+    return image;
 }
 
 pdfkit::Block fittedPicture(const QByteArray &bytes, qreal height) {
