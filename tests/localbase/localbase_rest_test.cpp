@@ -522,6 +522,7 @@ private Q_SLOTS:
                    "app_is_client_write()",
                    "app_is_manager_role(p_company_role text, p_role text)",
                    "app_is_removed_status(p_status text)",
+                   "app_is_tender_workspace_project(p_project_id uuid, p_workspace_id uuid)",
                    "app_normalise_role(p_text text)",
                    "app_other_active_admins(p_workspace_id uuid, p_member_id uuid)",
                    "app_proven_email()",

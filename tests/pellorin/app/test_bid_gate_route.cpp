@@ -10,13 +10,16 @@
 #include "core/platform/app_settings.h"
 #include "core/session/active_workspace.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/design/data/tender_workflow_row.h"
 #include "features/intelligence/data/intelligence_logging.h"
 #include "features/intelligence/presentation/bid_gate_dialogs.h"
 #include "features/intelligence/presentation/intelligence_page.h"
+#include "features/intelligence/presentation/tender_planning_dashboard.h"
 #include "features/intelligence/presentation/tender_workflow_operations.h"
 #include "features/notifications/presentation/bid_approval_inbox.h"
 #include "features/preconstruction/data/preconstruction_repository.h"
 #include "shared/kit/form_fields.h"
+#include "shared/kit/kit_views.h"
 #include "shared/kit/transient_message.h"
 #include "async/detach.h"
 #include "backend_http.h"
@@ -57,6 +60,24 @@ QString messageOn(QWidget *page) {
 } // namespace
 
 using namespace bidgateroute;
+
+// The planning dashboard's "Bid / no-bid" step, tapped as a user does (away from its status control).
+bool pressBidStep(IntelligencePage *page) {
+    TenderWorkflowRow *row = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            intelligence::TenderPlanningDashboard *dashboard = page->planningDashboard();
+            row = dashboard ? dashboard->findChild<TenderWorkflowRow *>(QStringLiteral("planningStep:bid_no_bid"))
+                            : nullptr;
+            return row && row->row() && row->row()->isVisible() && row->row()->width() > 10;
+        },
+        10000);
+    if (!row) {
+        return false;
+    }
+    QTest::mouseClick(row->row(), Qt::LeftButton, {}, QPoint(24, row->row()->height() / 2));
+    return true;
+}
 
 class TestBidGateRoute : public QObject {
     Q_OBJECT
@@ -131,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(page);
         const TenderRecord tender = *page->controller()->state().selectedTender();
         QCOMPARE(tender.bidDecision, BidGateDecision::notRequested);
-        async::detach(page->tenderWorkflow()->handleBidApproval(tender), page, lcIntelligence);
+        QVERIFY(pressBidStep(page));
         BidDecisionPackDialog *pack = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((pack = visibleDialog<BidDecisionPackDialog>(QStringLiteral("bidDecisionPackDialog"))),
                                  10000);
@@ -180,8 +201,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(page->controller()->state().selectedTender()->bidDecision,
                                   BidGateDecision::awaitingApproval, 10000);
-        async::detach(page->tenderWorkflow()->handleBidApproval(*page->controller()->state().selectedTender()), page,
-                      lcIntelligence);
+        QVERIFY(pressBidStep(page));
         BidGateDialog *response = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((response = visibleDialog<BidGateDialog>(QStringLiteral("bidGateDialog"))), 10000);
         QVERIFY(response->packSummary());

@@ -218,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(live.records->updates.isEmpty());
     }
 
-    // The workflow's controls, absent until bound, call the page's actions with the tender.
+    // The workflow's controls, which the page binds, call the page's actions with the tender.
     void workflowControlsCallTheirActions_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("action");
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QString, action);
         SubmittedPage live;
-        QVERIFY(!child<PellorinButton>(live.open(), control));
+        QVERIFY(child<PellorinButton>(live.open(), control));
         QStringList called;
         TenderDashboardActions actions = live.page->dashboardActions();
         actions.returnToTendering = [&called](const TenderRecord &tender) { called << "return " + tender.id; };

@@ -177,8 +177,8 @@ private Q_SLOTS:
         QVERIFY(!dashboard->findChild<QWidget *>(QStringLiteral("fakeDesignSteps")));
         QCOMPARE(dashboard->stepRows().first()->state().description,
                  QStringLiteral("Complete client, address, proposed delivery manager and dates"));
-        // The stage button is the workflow's: absent until the page is given its action.
-        QVERIFY(!dashboard->advanceButton());
+        // The stage button is the workflow's, which the page gives it.
+        QVERIFY(dashboard->advanceButton());
         QVERIFY(dashboard->archiveButton());
 
         // A change of the held tender is followed in place: the same dashboard, its marks updated.
