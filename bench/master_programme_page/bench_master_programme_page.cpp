@@ -172,6 +172,10 @@ void masterProgrammePageGanttRepaint(benchmark::State &state) {
     for (auto _ : state) {
         table->viewport()->render(&canvas, QPoint(), QRegion(gantt));
     }
+    // The frame itself, to compare what a change to the painting draws before and after it.
+    if (const QString frame = qEnvironmentVariable("PELLORIN_BENCH_GANTT_FRAME"); !frame.isEmpty()) {
+        canvas.save(frame);
+    }
     state.counters["lines"] = double(gantt.height()) / masterProgrammeLineHeight;
     state.SetLabel("target: under 8 ms");
     delete page;

@@ -883,6 +883,52 @@ AnnualLeaveInputs resourcePlanLeaveInputs() {
     return inputs;
 }
 
+// The company master programme of the resource plan's projects with more on them: progress
+// ahead and behind, covers splitting two bars, a project on hold and three custom columns.
+void installMasterProgrammeSample(state::ProviderContainer &container) {
+    QList<MasterProgrammeProjectRow> rows = resourcePlanSample().rows;
+    const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+    rows[0].project.status = ProjectStatus::active;
+    rows[0].project.quantitySurveyorName = QStringLiteral("Priya Chandrasekaran");
+    rows[0].allocatedManager = QStringLiteral("Jordan Hale");
+    rows[0].plannedProgress = 45;
+    rows[0].actualProgress = 38;
+    rows[0].lastReportDate = QDateTime(monday.addDays(-3), QTime(9, 0));
+    rows[0].siteManagerCoverPeriods = {
+        {QStringLiteral("Sam Lee"), rows[0].start.addDays(10), rows[0].start.addDays(24)}};
+    rows[1].project.status = ProjectStatus::onHold;
+    rows[1].project.purchaseOrderReference = QStringLiteral("LOI received");
+    rows[1].plannedProgress = 20;
+    rows[1].actualProgress = 26;
+    rows[1].lastReportDate = QDateTime(monday.addDays(-1), QTime(16, 30));
+    rows[2].project.status = ProjectStatus::active;
+    rows[2].siteManagerCoverPeriods = {
+        {QStringLiteral("Alexandra Montgomery-Whitfield"), rows[2].start, rows[2].start.addDays(20)},
+        {QStringLiteral("Priya Chandrasekaran"), rows[2].start.addDays(21), rows[2].finish}};
+    rows[3].project.status = ProjectStatus::planned;
+    MasterProgrammeResourceData resources;
+    resources.columns = {{QStringLiteral("c1"), QStringLiteral("Scaffold & hoist")},
+                         {QStringLiteral("c2"), QStringLiteral("Welfare")},
+                         {QStringLiteral("c3"), QStringLiteral("Crane")}};
+    resources.values[QStringLiteral("c1")] = {
+        {QStringLiteral("p1"), QStringLiteral("Tube & fitting, east & south elevations")},
+        {QStringLiteral("p3"), QStringLiteral("System scaffold")}};
+    resources.values[QStringLiteral("c2")] = {{QStringLiteral("p1"), QStringLiteral("Cabins for 40")}};
+    resources.values[QStringLiteral("c3")] = {{QStringLiteral("p2"), QStringLiteral("Mobile, weeks 3 & 4")}};
+    container.overrideProvider(
+        companyMasterProgrammeProvider,
+        state::FutureProvider<QList<MasterProgrammeProjectRow>>(
+            [rows](state::Ref &) -> QCoro::Task<QList<MasterProgrammeProjectRow>> { co_return rows; }));
+    container.overrideProvider(
+        companyResourceLeaveProvider,
+        state::FutureProvider<QList<ResourceLeavePeriod>>(
+            [](state::Ref &) -> QCoro::Task<QList<ResourceLeavePeriod>> { co_return resourcePlanSample().leave; }));
+    container.overrideProvider(
+        masterProgrammeResourceDataProvider,
+        state::FutureProvider<MasterProgrammeResourceData>(
+            [resources](state::Ref &) -> QCoro::Task<MasterProgrammeResourceData> { co_return resources; }));
+}
+
 // The CVR page once its record is on screen; `closed` shows the closed period instead.
 bool cvrPageShows(QWidget *view, bool closed) {
     auto *page = qobject_cast<CvrPage *>(view);
@@ -1205,6 +1251,9 @@ QMap<QString, PageState> extraStates() {
     states.insert(
         "MasterResourcePlanPage: site managers",
         {"MasterResourcePlanPage", {}, [](Sample &sample) { installResourcePlanSample(sample.container); }, {}});
+    states.insert(
+        "MasterProgrammePage: a company's projects",
+        {"MasterProgrammePage", {}, [](Sample &sample) { installMasterProgrammeSample(sample.container); }, {}});
     states.insert("ProjectDelayLogPage: potential events", {"ProjectDelayLogPage", {{"id", "p1"}}, {}, {}});
     states.insert("ProjectDelayLogPage: formal submissions",
                   {"ProjectDelayLogPage", {{"id", "p1"}}, {}, [](QWidget *page, Sample &) {

@@ -80,7 +80,7 @@ private Q_SLOTS:
     }
 
     void columnMenu() {
-        const QList<MasterProgrammeResourceColumn> columns{{"c-2", "Crane"}, {"c-1", "Scaffold"}};
+        const QList<MasterProgrammeResourceColumn> columns{{"c-2", "Crane"}, {"c-1", "Scaffold & hoist"}};
         QStringList removed;
         int added = 0;
         ResourceColumnMenu menu(
@@ -90,7 +90,8 @@ private Q_SLOTS:
         for (QAction *action : menu.menu()->actions()) {
             texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
         }
-        QCOMPARE(texts, (QStringList{"Add column", "--", "Remove Crane", "Remove Scaffold"}));
+        // The column's "&" is written as a menu shows it, not taken for a shortcut letter.
+        QCOMPARE(texts, (QStringList{"Add column", "--", "Remove Crane", "Remove Scaffold && hoist"}));
         menu.menu()->actions().at(3)->trigger();
         menu.menu()->actions().at(0)->trigger();
         QCOMPARE(removed, QStringList{"c-1"});

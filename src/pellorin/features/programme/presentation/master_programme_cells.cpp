@@ -4,14 +4,22 @@
 #include "core/theme/metrics.h"
 #include "features/programme/domain/master_programme_labels.h"
 #include "features/programme/domain/master_programme_people.h"
+#include "features/programme/presentation/gantt_bar_shape.h"
 #include "features/programme/presentation/master_programme_resource_cells.h"
 
+#include <QHash>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QStaticText>
 #include <QStyleOptionViewItem>
 #include <QTextLayout>
+
+#include <cmath>
+#include <optional>
 
 namespace pellorin {
 
@@ -255,9 +263,125 @@ void paintDateCell(QPainter &painter, const QStyleOptionViewItem &option, const 
     }
 }
 
-void paintGanttCell(QPainter &painter, const QStyleOptionViewItem &option, const MasterProgrammeLine &line,
-                    const MasterProgrammeCellContext &context, const GanttCellLayout &cell) {
-    const double width = columnWidth(MasterProgrammeColumn::gantt);
+// A fill inside the bar: a plain rectangle away from the ends, cut to the bar's shape near them.
+void fillInBar(QPainter &painter, const QRectF &bar, const QPainterPath &frame, const QRectF &part,
+               const QColor &color) {
+    constexpr double radius = 8;
+    if (part.left() >= bar.left() + radius && part.right() <= bar.right() - radius) {
+        painter.fillRect(part, color);
+    } else if (part.top() <= bar.top() && part.bottom() >= bar.bottom()) {
+        painter.fillPath(ganttBarStrip(bar, radius, part.left(), part.right()), color);
+    } else {
+        QPainterPath shape;
+        shape.addRect(part);
+        painter.fillPath(frame.intersected(shape), color);
+    }
+}
+
+// A bar's label, elided to its room once: the same few names are drawn on every repaint.
+struct BarLabel {
+    QFont font;
+    int width = 0;
+    QStaticText text;
+    QSizeF size;
+};
+
+// The label of the painter's font for `name` in `width` pixels.
+const BarLabel &barLabel(QPainter &painter, const QString &name, int width) {
+    static QHash<QString, BarLabel> kept;
+    auto found = kept.find(name);
+    if (found != kept.end() && found->width == width && found->font == painter.font()) {
+        return *found;
+    }
+    if (kept.size() > 4000) {
+        kept.clear();
+    }
+    BarLabel label{
+        painter.font(), width, QStaticText(painter.fontMetrics().elidedText(name, Qt::ElideRight, width)), {}};
+    label.text.setTextFormat(Qt::PlainText);
+    label.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    label.text.prepare(painter.transform(), painter.font());
+    label.size = label.text.size();
+    return *kept.insert(name, label);
+}
+
+// A bar with its cover, markers and label, in the cell's coordinates.
+void paintGanttBar(QPainter &painter, const QFont &font, const MasterProgrammeLine &line, const GanttCellLayout &cell) {
+    const QColor progress = projectProgressColor(cell.performance);
+    const QRectF bar(cell.barLeft, GanttCellLayout::barTop, cell.barWidth, GanttCellLayout::barHeight);
+    QPainterPath frame;
+    frame.addRoundedRect(bar, 8, 8);
+    painter.fillPath(frame, cell.coverInView
+                                ? QColor::fromRgba(mpp::coveredBar)
+                                : cellOpacity(siteManagerGanttColor(line.row.project.siteManagerName), 0.76));
+    for (const GanttCoverSegment &segment : cell.coverSegments) {
+        fillInBar(painter, bar, frame, QRectF(bar.left() + segment.left, bar.top(), segment.width, bar.height()),
+                  cellOpacity(siteManagerGanttColor(segment.managerName), 0.78));
+    }
+    if (cell.hasMarkers) {
+        fillInBar(painter, bar, frame, QRectF(bar.left() + cell.gapLeft, bar.top(), cell.gapWidth, bar.height()),
+                  cellOpacity(progress, 0.9));
+        fillInBar(painter, bar, frame, QRectF(bar.left() + cell.todayMarker - 1, bar.top() + 3, 2, bar.height() - 6),
+                  QColor::fromRgba(mpp::onBar));
+        fillInBar(painter, bar, frame,
+                  QRectF(bar.left() + cell.progressMarker - 1.5, bar.top() + 1, 3, bar.height() - 2), progress);
+    }
+    fillInBar(painter, bar, frame, QRectF(bar.left(), bar.top(), 5, bar.height()), progress);
+    const QRectF room = bar.adjusted(space::related + 5, 0, -space::related, 0);
+    painter.setFont(font);
+    const BarLabel &label = barLabel(painter, line.row.project.projectName, int(room.width()));
+    // Centred in the label's room as a centred text line is; a name too long even once elided
+    // (a bar of a day or two) is cut at the bar's ends.
+    const QPointF at(room.left() + (room.width() - label.size.width()) / 2,
+                     room.top() + (room.height() - label.size.height()) / 2);
+    const bool fits = label.size.width() <= room.width();
+    if (!fits) {
+        painter.save();
+        painter.setClipPath(frame);
+    }
+    painter.setPen(cellOpacity(QColor::fromRgba(mpp::barShadow), 0.6));
+    painter.drawStaticText(at + QPointF(0, 1), label.text);
+    painter.setPen(QColor::fromRgba(mpp::onBar));
+    painter.drawStaticText(at, label.text);
+    if (!fits) {
+        painter.restore();
+    }
+    painter.setPen(QPen(progress, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(bar.adjusted(1, 1, -1, -1), 7, 7);
+}
+
+// Everything a bar's picture depends on, so that a kept picture is drawn only for the same bar.
+QString barKey(const MasterProgrammeLine &line, const GanttCellLayout &cell, const QFont &font, double offset,
+               qreal ratio) {
+    QString key = QStringLiteral("master-programme-bar|") + line.row.project.projectName + QLatin1Char('|') +
+                  line.row.project.siteManagerName.value_or(QString()) + QLatin1Char('|') + font.key();
+    for (const double value :
+         {offset, cell.barWidth, double(ratio), double(cell.performance), double(cell.coverInView),
+          double(cell.hasMarkers), cell.gapLeft, cell.gapWidth, cell.todayMarker, cell.progressMarker}) {
+        key += QLatin1Char('|') + QString::number(value, 'g', 17);
+    }
+    for (const GanttCoverSegment &segment : cell.coverSegments) {
+        key += QLatin1Char('|') + QString::number(segment.left, 'g', 17) + QLatin1Char(',') +
+               QString::number(segment.width, 'g', 17) + QLatin1Char(',') + segment.managerName;
+    }
+    return key;
+}
+
+// The chart's background of one line: every other week shaded and a rule at each week's start.
+QPixmap weeksPicture(const MasterProgrammeCellContext &context, QPainter::RenderHints hints, qreal ratio) {
+    const int width = columnWidth(MasterProgrammeColumn::gantt);
+    const QString key = QStringLiteral("master-programme-weeks|") + context.window.start.toString(Qt::ISODate) +
+                        QLatin1Char('|') + QString::number(ratio) + QLatin1Char('|') + QString::number(int(hints));
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture)) {
+        return picture;
+    }
+    picture = QPixmap((QSizeF(width, masterProgrammeLineHeight) * ratio).toSize());
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHints(hints);
     for (int week = 0; week < TimelineWindow::weekCount; ++week) {
         const QRectF column(context.window.weekLeft(week, width), 0, context.window.weekWidth(week, width),
                             masterProgrammeLineHeight);
@@ -267,45 +391,58 @@ void paintGanttCell(QPainter &painter, const QStyleOptionViewItem &option, const
         painter.setPen(QPen(QColor::fromRgba(mpp::rule), 1));
         painter.drawLine(column.topLeft(), column.bottomLeft());
     }
+    painter.end();
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+void paintGanttCell(QPainter &painter, const QStyleOptionViewItem &option, const MasterProgrammeLine &line,
+                    const MasterProgrammeCellContext &context, const GanttCellLayout &cell) {
+    // The weeks' shading and rules and today's line are the same on every line: kept as pictures
+    // and copied, instead of filling their antialiased lines again for each line (Qt hands each
+    // such fill to its thread pool, and waiting for it costs more than the fill).
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawPixmap(0, 0, weeksPicture(context, painter.renderHints(), ratio));
     if (cell.hasBar) {
-        const QColor progress = projectProgressColor(cell.performance);
+        // The bar is kept as a picture: its many antialiased shapes cost far more to fill on every
+        // repaint (hover, selection, scrolling) than copying the picture does.
+        const QFont font = sized(option.font, 0.85, true);
         const QRectF bar(cell.barLeft, GanttCellLayout::barTop, cell.barWidth, GanttCellLayout::barHeight);
-        QPainterPath frame;
-        frame.addRoundedRect(bar, 8, 8);
-        painter.save();
-        painter.setClipPath(frame);
-        painter.fillRect(bar, cell.coverInView
-                                  ? QColor::fromRgba(mpp::coveredBar)
-                                  : cellOpacity(siteManagerGanttColor(line.row.project.siteManagerName), 0.76));
-        for (const GanttCoverSegment &segment : cell.coverSegments) {
-            painter.fillRect(QRectF(bar.left() + segment.left, bar.top(), segment.width, bar.height()),
-                             cellOpacity(siteManagerGanttColor(segment.managerName), 0.78));
+        const QRect area = bar.toAlignedRect();
+        const QString key = barKey(line, cell, font, bar.left() - area.left(), ratio);
+        QPixmap picture;
+        if (!QPixmapCache::find(key, &picture)) {
+            picture = QPixmap((QSizeF(area.size()) * ratio).toSize());
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QPainter drawing(&picture);
+            drawing.setRenderHints(painter.renderHints());
+            drawing.translate(-area.topLeft());
+            paintGanttBar(drawing, font, line, cell);
+            drawing.end();
+            QPixmapCache::insert(key, picture);
         }
-        if (cell.hasMarkers) {
-            painter.fillRect(QRectF(bar.left() + cell.gapLeft, bar.top(), cell.gapWidth, bar.height()),
-                             cellOpacity(progress, 0.9));
-            painter.fillRect(QRectF(bar.left() + cell.todayMarker - 1, bar.top() + 3, 2, bar.height() - 6),
-                             QColor::fromRgba(mpp::onBar));
-            painter.fillRect(QRectF(bar.left() + cell.progressMarker - 1.5, bar.top() + 1, 3, bar.height() - 2),
-                             progress);
-        }
-        painter.fillRect(QRectF(bar.left(), bar.top(), 5, bar.height()), progress);
-        painter.setFont(sized(option.font, 0.85, true));
-        const QRectF label = bar.adjusted(space::related + 5, 0, -space::related, 0);
-        const QString name =
-            painter.fontMetrics().elidedText(line.row.project.projectName, Qt::ElideRight, int(label.width()));
-        painter.setPen(cellOpacity(QColor::fromRgba(mpp::barShadow), 0.6));
-        painter.drawText(label.translated(0, 1), Qt::AlignCenter, name);
-        painter.setPen(QColor::fromRgba(mpp::onBar));
-        painter.drawText(label, Qt::AlignCenter, name);
-        painter.restore();
-        painter.setPen(QPen(progress, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(bar.adjusted(1, 1, -1, -1), 7, 7);
+        painter.drawPixmap(area.topLeft(), picture);
     }
     if (cell.todayLine) {
-        painter.setPen(QPen(QColor::fromRgba(mpp::todayLine), 1.5));
-        painter.drawLine(QPointF(*cell.todayLine, 0), QPointF(*cell.todayLine, masterProgrammeLineHeight));
+        const int left = int(std::floor(*cell.todayLine)) - 2;
+        const QString key = QStringLiteral("master-programme-today|") +
+                            QString::number(*cell.todayLine - left, 'g', 17) + QLatin1Char('|') +
+                            QString::number(ratio) + QLatin1Char('|') + QString::number(int(painter.renderHints()));
+        QPixmap picture;
+        if (!QPixmapCache::find(key, &picture)) {
+            picture = QPixmap((QSizeF(5, masterProgrammeLineHeight) * ratio).toSize());
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QPainter drawing(&picture);
+            drawing.setRenderHints(painter.renderHints());
+            drawing.setPen(QPen(QColor::fromRgba(mpp::todayLine), 1.5));
+            const double x = *cell.todayLine - left;
+            drawing.drawLine(QPointF(x, 0), QPointF(x, masterProgrammeLineHeight));
+            drawing.end();
+            QPixmapCache::insert(key, picture);
+        }
+        painter.drawPixmap(left, 0, picture);
     }
 }
 

@@ -61,6 +61,11 @@ public:
         }
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
+        // The cells shade every other line themselves, over the base: the view's own alternate
+        // colour (dark in the dark look) would sit under texts written for the base.
+        if (index.row() % 2 == 1) {
+            cell.features |= QStyleOptionViewItem::Alternate;
+        }
         const MasterProgrammeColumn column = tableColumn(index.column());
         paintMasterProgrammeCell(*painter, cell, column, m_model->lines().at(index.row()), m_model->context(),
                                  column == MasterProgrammeColumn::gantt ? &m_model->ganttLayout(index.row()) : nullptr);
@@ -257,7 +262,6 @@ MasterProgrammeTableView::MasterProgrammeTableView(QWidget *parent)
         horizontalHeader()->resizeSection(column, masterProgrammeColumnWidths.at(size_t(column)));
     }
     setShowGrid(false);
-    setAlternatingRowColors(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);

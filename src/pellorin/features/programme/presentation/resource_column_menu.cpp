@@ -26,7 +26,9 @@ ResourceColumnMenu::ResourceColumnMenu(QList<MasterProgrammeResourceColumn> colu
         }
     }
     for (const MasterProgrammeResourceColumn &column : columns) {
-        QAction *remove = menu->addAction(QStringLiteral("Remove ") + column.name);
+        // A menu reads a single "&" as a shortcut letter; the column's own "&" is shown as written.
+        QAction *remove = menu->addAction(QStringLiteral("Remove ") +
+                                          QString(column.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
         remove->setData(column.id);
         connect(remove, &QAction::triggered, this, [onRemove, column] {
             if (onRemove) {
