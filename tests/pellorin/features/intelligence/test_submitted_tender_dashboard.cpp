@@ -36,8 +36,8 @@ struct SubmittedPage : LivePage {
 
     SubmittedPage() : LivePage({}, true) {
         records->journal = {submittedEvent("submitted_tender_follow_up", "Client asked for a call", 9),
-                           submittedEvent("workflow_stage_changed", "Moved to submitted", 8),
-                           submittedEvent("tender_submitted", "Tender submitted on time", 7)};
+                            submittedEvent("workflow_stage_changed", "Moved to submitted", 8),
+                            submittedEvent("tender_submitted", "Tender submitted on time", 7)};
         AppNavigation::setCurrent(&navigation);
         records->holdReads = false;
         settle();
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QFETCH(bool, side);
         SubmittedPage live;
         live.records->journal << submittedEvent("tender_won", "Secured", 11)
-                             << submittedEvent("tender_archived", "Noted", 12);
+                              << submittedEvent("tender_archived", "Noted", 12);
         auto *dashboard = new SubmittedTenderDashboard(live.held(), live.records, {}, {});
         dashboard->resize(width, 900);
         dashboard->show();
