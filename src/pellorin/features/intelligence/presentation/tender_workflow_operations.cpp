@@ -38,6 +38,27 @@ TenderWorkflowOperations::TenderWorkflowOperations(QWidget *page, PipelineContro
 
 bool TenderWorkflowOperations::shown() const { return m_page && m_page->isVisible(); }
 
+QCoro::Task<bool> TenderWorkflowOperations::store(std::variant<QString, TenderUpdate> checked) {
+    if (const QString *problem = std::get_if<QString>(&checked)) {
+        m_controller->showMessage(*problem);
+        co_return false;
+    }
+    QPointer<TenderWorkflowOperations> self(this);
+    const TenderUpdate update = std::get<TenderUpdate>(checked);
+    const bool saved =
+        co_await m_controller->saveTenderUpdate(update.tender, update.columns, update.eventType, update.summary);
+    co_return self &&saved &&shown();
+}
+
+void TenderWorkflowOperations::settle(const TenderRecord &tender, std::optional<OpportunityStage> leadStage,
+                                      const QString &message) {
+    if (leadStage && !tender.opportunityId.isEmpty())
+        m_controller->moveHeldLead(tender.opportunityId, *leadStage);
+    if (const std::shared_ptr<PipelineRecords> records = m_controller->records())
+        records->tendersChanged(false);
+    m_controller->showMessage(message);
+}
+
 QCoro::Task<> TenderWorkflowOperations::advanceTender(TenderRecord tender) {
     if (!shown())
         co_return;
@@ -75,21 +96,9 @@ QCoro::Task<> TenderWorkflowOperations::submitTender(TenderRecord tender) {
     const std::optional<SubmissionEntry> entry = co_await std::move(dialog);
     if (!self || !entry || !shown())
         co_return;
-    const std::variant<QString, TenderUpdate> checked = submissionUpdate(tender, *entry, QDateTime::currentDateTime());
-    if (const QString *problem = std::get_if<QString>(&checked)) {
-        m_controller->showMessage(*problem);
-        co_return;
-    }
-    const TenderUpdate update = std::get<TenderUpdate>(checked);
-    const bool saved =
-        co_await m_controller->saveTenderUpdate(update.tender, update.columns, update.eventType, update.summary);
-    if (!self || !saved || !shown())
-        co_return;
-    if (!tender.opportunityId.isEmpty())
-        m_controller->moveHeldLead(tender.opportunityId, OpportunityStage::submitted);
-    if (const std::shared_ptr<PipelineRecords> records = m_controller->records())
-        records->tendersChanged(false);
-    m_controller->showMessage(submittedMessage(tender));
+    const bool stored = co_await store(submissionUpdate(tender, *entry, QDateTime::currentDateTime()));
+    if (self && stored)
+        settle(tender, OpportunityStage::submitted, submittedMessage(tender));
 }
 
 QCoro::Task<> TenderWorkflowOperations::returnToTendering(TenderRecord tender) {
@@ -102,21 +111,9 @@ QCoro::Task<> TenderWorkflowOperations::returnToTendering(TenderRecord tender) {
     const std::optional<RevisionEntry> entry = co_await std::move(dialog);
     if (!self || !entry || !shown())
         co_return;
-    const std::variant<QString, TenderUpdate> checked = revisionUpdate(tender, *entry, QDateTime::currentDateTime());
-    if (const QString *problem = std::get_if<QString>(&checked)) {
-        m_controller->showMessage(*problem);
-        co_return;
-    }
-    const TenderUpdate update = std::get<TenderUpdate>(checked);
-    const bool saved =
-        co_await m_controller->saveTenderUpdate(update.tender, update.columns, update.eventType, update.summary);
-    if (!self || !saved || !shown())
-        co_return;
-    if (!tender.opportunityId.isEmpty())
-        m_controller->moveHeldLead(tender.opportunityId, OpportunityStage::tendering);
-    if (const std::shared_ptr<PipelineRecords> records = m_controller->records())
-        records->tendersChanged(false);
-    m_controller->showMessage(revisedMessage(tender));
+    const bool stored = co_await store(revisionUpdate(tender, *entry, QDateTime::currentDateTime()));
+    if (self && stored)
+        settle(tender, OpportunityStage::tendering, revisedMessage(tender));
 }
 
 QCoro::Task<> TenderWorkflowOperations::updateFollowUp(TenderRecord tender) {
@@ -131,18 +128,15 @@ QCoro::Task<> TenderWorkflowOperations::updateFollowUp(TenderRecord tender) {
     const std::variant<NoFollowUp, QString, TenderUpdate> checked = followUpUpdate(tender, *entry);
     if (std::holds_alternative<NoFollowUp>(checked))
         co_return;
-    if (const QString *problem = std::get_if<QString>(&checked)) {
-        m_controller->showMessage(*problem);
-        co_return;
-    }
-    const TenderUpdate update = std::get<TenderUpdate>(checked);
-    const bool saved =
-        co_await m_controller->saveTenderUpdate(update.tender, update.columns, update.eventType, update.summary);
-    if (!self || !saved || !shown())
-        co_return;
-    if (const std::shared_ptr<PipelineRecords> records = m_controller->records())
-        records->tendersChanged(false);
-    m_controller->showMessage(followUpMessage(tender));
+    // The entry's refusal or its update, as the other steps store theirs.
+    std::variant<QString, TenderUpdate> change;
+    if (const QString *problem = std::get_if<QString>(&checked))
+        change = *problem;
+    else
+        change = std::get<TenderUpdate>(checked);
+    const bool stored = co_await store(std::move(change));
+    if (self && stored)
+        settle(tender, std::nullopt, followUpMessage(tender));
 }
 
 QCoro::Task<> TenderWorkflowOperations::handleBidApproval(TenderRecord tender) {

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "features/intelligence/domain/tender_editing.h"
 #include "features/intelligence/domain/tender_record.h"
 #include "features/intelligence/presentation/lead_dialogs.h"
+#include "features/preconstruction/domain/preconstruction_reference.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
+#include <variant>
 
 namespace pellorin::intelligence {
 
@@ -41,6 +46,12 @@ public:
 
 private:
     bool shown() const;
+    // A checked entry stored: its refusal said, or the update saved; whether it was saved while the
+    // page is still shown.
+    QCoro::Task<bool> store(std::variant<QString, TenderUpdate> checked);
+    // After a saved step: the lead held at `leadStage` (when the tender has one), the tender lists
+    // read again and `message` said.
+    void settle(const TenderRecord &tender, std::optional<OpportunityStage> leadStage, const QString &message);
     QCoro::Task<> submitTender(TenderRecord tender);
     // The decision pack issued to an approver with copies; live, the pack, the gate and every
     // notification are stored in one step, so a refusal leaves all of them as they were.
