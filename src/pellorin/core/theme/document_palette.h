@@ -318,5 +318,17 @@ inline constexpr QRgb clearFill = 0xFFECFDF5;
 inline constexpr QRgb clearBorder = 0xFFA7F3D0;
 } // namespace evidence
 
+// The accountant's report, in its PDF and its workbook alike.
+namespace accounting {
+inline constexpr QRgb ink = 0xFF11162E;
+inline constexpr QRgb headingFill = 0xFF6255FF; // header rows, type in white
+inline constexpr QRgb grid = 0xFFD9DDEA;
+inline constexpr QRgb shade = 0xFFF1F3FA;
+// A RAG cell's fill: "Red", "Amber" and "Green".
+inline constexpr QRgb redFill = 0xFFFFDADD;
+inline constexpr QRgb amberFill = 0xFFFFF0BE;
+inline constexpr QRgb greenFill = 0xFFD5F6E3;
+} // namespace accounting
+
 } // namespace docpalette
 } // namespace pellorin

@@ -5,6 +5,7 @@
 #include "archive/zip_archive.h"
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
+#include "core/theme/document_palette.h"
 #include "core/values/en_gb_format.h"
 #include "pdfkit/table.h"
 #include "shared/workbook/xlsx_part_writer.h"
@@ -227,17 +228,23 @@ QString worksheetXml(const AccountingSheet &sheet, int number, const AdminAccoun
 QString accountingStylesXml() {
     const QString alignLeft =
         QStringLiteral(R"(<alignment vertical="center" horizontal="left" indent="1" wrapText="1"/>)");
+    namespace palette = docpalette::accounting;
+    // A colour as the workbook writes it: ARGB in hexadecimal capitals.
+    const auto rgb = [](QRgb colour) { return QStringLiteral("%1").arg(colour, 8, 16, QLatin1Char('0')).toUpper(); };
+    const auto solid = [&rgb](QRgb colour) {
+        return QStringLiteral(R"(<fill><patternFill patternType="solid"><fgColor rgb="%1"/></patternFill></fill>)")
+            .arg(rgb(colour));
+    };
     return QStringLiteral(R"(<styleSheet xmlns="%1">)").arg(QLatin1String(mainNs)) +
+           QLatin1String(R"(<numFmts count="1"><numFmt numFmtId="165" formatCode="dd mmm yyyy"/></numFmts>)") +
+           QStringLiteral(R"(<fonts count="2"><font><sz val="11"/><color rgb="%1"/><name val="Arial"/></font>)"
+                          R"(<font><b/><sz val="11"/><color rgb="%2"/><name val="Arial"/></font></fonts>)")
+               .arg(rgb(palette::ink), rgb(docpalette::reverseInk)) +
+           QLatin1String(R"(<fills count="6"><fill><patternFill patternType="none"/></fill>)"
+                         R"(<fill><patternFill patternType="gray125"/></fill>)") +
+           solid(palette::headingFill) + solid(palette::redFill) + solid(palette::amberFill) +
+           solid(palette::greenFill) + QLatin1String("</fills>") +
            QLatin1String(
-               R"(<numFmts count="1"><numFmt numFmtId="165" formatCode="dd mmm yyyy"/></numFmts>)"
-               R"(<fonts count="2"><font><sz val="11"/><color rgb="FF11162E"/><name val="Arial"/></font>)"
-               R"(<font><b/><sz val="11"/><color rgb="FFFFFFFF"/><name val="Arial"/></font></fonts>)"
-               R"(<fills count="6"><fill><patternFill patternType="none"/></fill>)"
-               R"(<fill><patternFill patternType="gray125"/></fill>)"
-               R"(<fill><patternFill patternType="solid"><fgColor rgb="FF6255FF"/></patternFill></fill>)"
-               R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFFDADD"/></patternFill></fill>)"
-               R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFFF0BE"/></patternFill></fill>)"
-               R"(<fill><patternFill patternType="solid"><fgColor rgb="FFD5F6E3"/></patternFill></fill></fills>)"
                R"(<borders count="1"><border/></borders>)"
                R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
                R"(<cellXfs count="8">)"
@@ -271,10 +278,10 @@ QString relationships(const QString &inner) {
            QLatin1String("</Relationships>");
 }
 
-const QColor pdfInk(0x11, 0x16, 0x2E);
-const QColor pdfViolet(0x62, 0x55, 0xFF);
-const QColor pdfGrid(0xD9, 0xDD, 0xEA);
-const QColor pdfShade(0xF1, 0xF3, 0xFA);
+const QColor pdfInk = QColor::fromRgba(docpalette::accounting::ink);
+const QColor pdfViolet = QColor::fromRgba(docpalette::accounting::headingFill);
+const QColor pdfGrid = QColor::fromRgba(docpalette::accounting::grid);
+const QColor pdfShade = QColor::fromRgba(docpalette::accounting::shade);
 
 // Cuts `text` into pieces of at most `limit` code points, keeping each surrogate pair whole.
 QStringList codePointPieces(const QString &text, int limit) {
@@ -387,11 +394,11 @@ pdfkit::Block accountingSheetTable(const AccountingSheet &sheet) {
         for (const AccountingCell &cell : row) {
             pdfkit::TableCell out(pdfCellText(cell));
             if (cell.text == QLatin1String("Red")) {
-                out = out.withBackground(QColor(0xFF, 0xDA, 0xDD));
+                out = out.withBackground(QColor::fromRgba(docpalette::accounting::redFill));
             } else if (cell.text == QLatin1String("Amber")) {
-                out = out.withBackground(QColor(0xFF, 0xF0, 0xBE));
+                out = out.withBackground(QColor::fromRgba(docpalette::accounting::amberFill));
             } else if (cell.text == QLatin1String("Green")) {
-                out = out.withBackground(QColor(0xD5, 0xF6, 0xE3));
+                out = out.withBackground(QColor::fromRgba(docpalette::accounting::greenFill));
             }
             cells.append(out);
         }
