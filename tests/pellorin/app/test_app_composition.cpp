@@ -185,6 +185,16 @@ QWidget *visibleWorkspaceCard(const QWidget *app, const QString &name) {
     return nullptr;
 }
 
+// The report pack sheet on show: an earlier case's closed sheet may not be gone yet.
+MobileReportPackSheet *shownReportPack(const QWidget *app) {
+    for (MobileReportPackSheet *sheet : app->findChildren<MobileReportPackSheet *>()) {
+        if (sheet->isVisible()) {
+            return sheet;
+        }
+    }
+    return nullptr;
+}
+
 // The labour model page the router shows, once it shows one.
 ProjectLabourModelPage *shownLabourModelPage(const PellorinApp &app) {
     QWidget *page = app.routerView()->currentPage();
@@ -758,7 +768,7 @@ private Q_SLOTS:
         QVERIFY(open);
         open->click();
         MobileReportPackSheet *pack = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((pack = m_app->findChild<MobileReportPackSheet *>()) && pack->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((pack = shownReportPack(m_app.get())), 15000);
         QVERIFY(pack->previewButton()->isVisible());
         pack->previewButton()->click();
 
@@ -832,7 +842,7 @@ private Q_SLOTS:
         QVERIFY(open);
         open->click();
         MobileReportPackSheet *pack = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((pack = m_app->findChild<MobileReportPackSheet *>()) && pack->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((pack = shownReportPack(m_app.get())), 15000);
         QWidget *snagRow = nullptr;
         for (QWidget *row : pack->findChildren<QWidget *>()) {
             if (row->objectName().startsWith(QStringLiteral("reportPackOption-snag-"))) {
