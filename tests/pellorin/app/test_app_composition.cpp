@@ -80,6 +80,8 @@
 #include "routing/router_view.h"
 #include "state/container.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QAbstractSpinBox>
@@ -813,9 +815,11 @@ private Q_SLOTS:
         visit.tags = {QStringLiteral("mobile"), QStringLiteral("site-report")};
         visit.raisedAt = Instant::fromDateTime(QDateTime(today, QTime(8, 0)));
         async::waitForTask(records->create(visit));
+        QStringList snagIds;
         for (const QString &title : {QStringLiteral("Cracked hearth tile"), QStringLiteral("Loose landing spindle")}) {
             ProjectActionItem snag;
             snag.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            snagIds << snag.id;
             snag.projectId = m_projectId;
             snag.category = QStringLiteral("Snag");
             snag.tags = {QStringLiteral("snag-list")};
@@ -834,6 +838,16 @@ private Q_SLOTS:
                                      site->selectedProjectId() == std::optional<QString>(m_projectId),
                                  10000);
         site->openScreen(site::SiteScreen::reports);
+        // The card offers the records it was built from: wait until the screen holds both snags.
+        const auto holdsTheSnags = [this, &snagIds] {
+            const auto state = m_app->container().read(projectActionItemsProvider(m_projectId));
+            const QList<ProjectActionItem> *held = state.valuePtr();
+            return held && std::ranges::all_of(snagIds, [held](const QString &id) {
+                       return std::ranges::any_of(*held,
+                                                  [&id](const ProjectActionItem &item) { return item.id == id; });
+                   });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(holdsTheSnags(), 15000);
         QWidget *card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((card = site->findChild<QWidget *>(QStringLiteral("siteReportCard-") + visit.id)) &&
                                      card->isVisible(),

@@ -42,6 +42,12 @@ QString packSheetMessage(const QWidget *at) {
 
 QCoro::Task<> packOpenedNothingMore() { co_return; }
 
+// The store's answer a moment late, as over the network: long enough for a refresh to land first.
+QCoro::Task<bool> packsAvailableLate() {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    co_return true;
+}
+
 struct PackSheetFixture {
     QWidget window;
     std::shared_ptr<ReportPackFakeState> state = std::make_shared<ReportPackFakeState>();
@@ -158,6 +164,27 @@ private Q_SLOTS:
         QTRY_VERIFY(!sheet->busy());
         QVERIFY(sheet->errorText().isEmpty());
         QVERIFY(openDialog(QStringLiteral("reportPackBuilder")));
+    }
+
+    // A refresh of the records rebuilds the screen that asked while the options load: the tap still
+    // opens the sheet, in the window the screen was in, and a link made is still shown.
+    void aScreenRebuiltWhileLoadingStillOpensTheSheet() {
+        PackSheetFixture fixture;
+        fixture.services->packsAvailable = packsAvailableLate;
+        auto *screen = new QWidget;
+        fixture.window.layout()->addWidget(screen);
+        showMobileClientReportPackBuilder(screen, fixture.services, sheetSubject(),
+                                          [&fixture] { fixture.ready = true; });
+        delete screen;
+        QDialog *shown = nullptr;
+        QTRY_VERIFY((shown = openDialog(QStringLiteral("reportPackBuilder"))));
+        QVERIFY(fixture.ready);
+        QCOMPARE(shown->parentWidget(), &fixture.window);
+        auto *sheet = shown->findChild<MobileReportPackSheet *>();
+        QVERIFY(sheet);
+        sheet->optionBox("progress")->click();
+        sheet->linkButton()->click();
+        QTRY_VERIFY(openDialog(QStringLiteral("clientReportLinkDialog")));
     }
 
     void clientLinkOpensItsDialog_data() {

@@ -349,14 +349,18 @@ QCoro::Task<> MobileReportPackSheet::createLink() {
 
 QCoro::Task<> showMobileClientReportPackBuilder(QWidget *context, std::shared_ptr<ReportPackServices> services,
                                                 ReportPackSubject subject, std::function<void()> onReady) {
-    const QPointer<QWidget> at(context);
+    // A refresh of the records may rebuild the screen that asked while the options load or the sheet
+    // is open; the window it was in still holds the sheet, so the tap and a link made are not lost.
+    const QPointer<QWidget> asking(context);
+    const QPointer<QWidget> window(context ? context->window() : nullptr);
+    const auto host = [asking, window]() -> QWidget * { return asking ? asking.data() : window.data(); };
     auto previewed = std::make_shared<std::optional<ProgressReportPack>>();
     const PreviewedPackGetter getter = [previewed] { return *previewed; };
-    auto asking = services->packsAvailable();
-    auto listing = reportPackOptions(services, context, subject, getter);
-    const bool linksAvailable = co_await std::move(asking);
+    auto probing = services->packsAvailable();
+    auto listing = reportPackOptions(services, window.data(), subject, getter);
+    const bool linksAvailable = co_await std::move(probing);
     const QList<ReportPackOption> options = co_await std::move(listing);
-    if (!at) {
+    if (!host()) {
         co_return;
     }
     QList<site::ReportPackOptionInfo> infos;
@@ -369,7 +373,7 @@ QCoro::Task<> showMobileClientReportPackBuilder(QWidget *context, std::shared_pt
     }
     auto *form = new MobileReportPackSheet(services, subject, options, selection, linksAvailable, previewed);
     auto *sheet =
-        new MobileBottomSheetShell(at, QStringLiteral("folder"), packAccent, QStringLiteral("Report Pack"), form);
+        new MobileBottomSheetShell(host(), QStringLiteral("folder"), packAccent, QStringLiteral("Report Pack"), form);
     sheet->setObjectName(QStringLiteral("reportPackBuilder"));
     auto created = std::make_shared<std::optional<std::pair<QString, QString>>>();
     QObject::connect(form, &MobileReportPackSheet::linkCreated, sheet, [sheet, created](QString link, QString later) {
@@ -377,15 +381,16 @@ QCoro::Task<> showMobileClientReportPackBuilder(QWidget *context, std::shared_pt
         sheet->accept();
     });
     co_await openMobileSheet(sheet);
-    if (!*created || !at) {
+    QWidget *const after = host();
+    if (!*created || !after) {
         co_return;
     }
     const auto [link, laterFailure] = **created;
     const bool copied = services->copyToClipboard && services->copyToClipboard(link);
     if (!laterFailure.isEmpty()) {
-        showTransientMessage(at, QString::fromUtf8(site::clientLinkLogFailedPrefix) + laterFailure);
+        showTransientMessage(after, QString::fromUtf8(site::clientLinkLogFailedPrefix) + laterFailure);
     }
-    co_await showClientReportLinkDialog(at, services, subject, link, copied);
+    co_await showClientReportLinkDialog(after, services, subject, link, copied);
 }
 
 QCoro::Task<> showClientReportLinkDialog(QWidget *context, std::shared_ptr<ReportPackServices> services,
