@@ -5,8 +5,10 @@
 #include "pdfkit/layout_internal.h"
 
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace pellorin::pdfkit {
@@ -113,19 +115,30 @@ struct Piece {
 
 enum class BreakKind { Space, Newline, End };
 
+// A word: the pieces from `first` on, and what follows it.
 struct Unit {
-    std::vector<Piece> pieces;
+    std::size_t first = 0;
+    std::size_t count = 0;
     BreakKind breakAfter = BreakKind::End;
 };
 
-std::vector<Unit> tokenise(const QList<Span> &spans) {
+// The words of a text and their pieces, all pieces in one list.
+struct Tokens {
+    std::vector<Piece> pieces;
     std::vector<Unit> units;
+
+    std::span<const Piece> piecesOf(const Unit &unit) const { return {pieces.data() + unit.first, unit.count}; }
+};
+
+Tokens tokenise(const QList<Span> &spans) {
+    Tokens tokens;
+    auto &units = tokens.units;
     Unit current;
     auto flush = [&](BreakKind kind) {
-        if (!current.pieces.empty() || kind == BreakKind::Newline) {
+        if (current.count > 0 || kind == BreakKind::Newline) {
             current.breakAfter = kind;
-            units.push_back(std::move(current));
-            current = Unit{};
+            units.push_back(current);
+            current = Unit{tokens.pieces.size()};
         } else if (kind == BreakKind::Space && !units.empty() && units.back().breakAfter == BreakKind::End) {
             units.back().breakAfter = BreakKind::Space;
         }
@@ -137,11 +150,12 @@ std::vector<Unit> tokenise(const QList<Span> &spans) {
         auto take = [&](qsizetype end) {
             if (end <= start)
                 return;
-            if (current.pieces.empty() || current.pieces.back().span != s) {
-                current.pieces.push_back(Piece{s, start, end, QString()});
+            if (current.count == 0 || tokens.pieces.back().span != s) {
+                tokens.pieces.push_back(Piece{s, start, end, QString()});
+                ++current.count;
                 return;
             }
-            Piece &piece = current.pieces.back(); // the same word goes on past a dropped character
+            Piece &piece = tokens.pieces.back(); // the same word goes on past a dropped character
             if (piece.isStretch()) {
                 piece.copied = text.mid(piece.begin, piece.end - piece.begin);
                 piece.begin = piece.end = -1;
@@ -165,7 +179,7 @@ std::vector<Unit> tokenise(const QList<Span> &spans) {
         take(text.size());
     }
     flush(BreakKind::End);
-    return units;
+    return tokens;
 }
 
 class TextBuilder {
@@ -181,16 +195,17 @@ public:
     }
 
     std::vector<TextLine> build() {
-        const auto units = tokenise(spans_);
-        std::vector<qreal> widths;
-        for (const auto &unit : units) {
-            if (unit.pieces.empty()) { // a line break on its own
+        const Tokens tokens = tokenise(spans_);
+        QVarLengthArray<qreal, 8> widths; // of the word's pieces
+        for (const auto &unit : tokens.units) {
+            const auto pieces = tokens.piecesOf(unit);
+            if (pieces.empty()) { // a line break on its own
                 finishLine(true);
                 continue;
             }
             widths.clear();
             qreal unitWidth = 0;
-            for (const auto &piece : unit.pieces) {
+            for (const auto &piece : pieces) {
                 widths.push_back(faces_[piece.span]->advance(piece.text(spans_)));
                 unitWidth += widths.back();
             }
@@ -198,12 +213,12 @@ public:
             if (!line_.runs.empty() && lineWidth_ + gap + unitWidth > maxWidth_ + epsilon)
                 finishLine(false);
             if (line_.runs.empty() && unitWidth > maxWidth_ + epsilon) {
-                breakInsideWord(unit);
+                breakInsideWord(pieces);
             } else {
-                for (std::size_t i = 0; i < unit.pieces.size(); ++i)
-                    addPiece(unit.pieces[i], widths[i], i == 0 && !line_.runs.empty() ? pendingSpace_ : 0);
+                for (std::size_t i = 0; i < pieces.size(); ++i)
+                    addPiece(pieces[i], widths[i], i == 0 && !line_.runs.empty() ? pendingSpace_ : 0);
             }
-            pendingSpace_ = unit.breakAfter == BreakKind::Space ? faces_[unit.pieces.back().span]->spaceWidth : 0;
+            pendingSpace_ = unit.breakAfter == BreakKind::Space ? faces_[pieces.back().span]->spaceWidth : 0;
             if (unit.breakAfter == BreakKind::Newline)
                 finishLine(true);
         }
@@ -277,8 +292,8 @@ private:
     }
 
     // A word wider than the line: cut it at the last character that still fits, as often as needed.
-    void breakInsideWord(const Unit &unit) {
-        for (const auto &piece : unit.pieces) {
+    void breakInsideWord(std::span<const Piece> pieces) {
+        for (const auto &piece : pieces) {
             QString rest = piece.text(spans_).toString();
             const auto *face = faces_[piece.span];
             while (!rest.isEmpty()) {
@@ -345,7 +360,7 @@ private:
     const TextStyle &paragraph_;
     qreal maxWidth_;
     bool exactLineWidths_;
-    std::vector<const LayoutContext::Face *> faces_;
+    QVarLengthArray<const LayoutContext::Face *, 4> faces_; // of each span
     std::vector<TextLine> lines_;
     TextLine line_;
     OpenRun open_;
