@@ -100,12 +100,14 @@ Block ganttPage(int page) {
 
 void tableDocumentPages(benchmark::State &state) {
     const Document document = tableDocument(int(state.range(0)));
-    int pages = 0;
+    QByteArray bytes;
     for (auto _ : state) {
-        const QByteArray bytes = renderPdf(document);
+        bytes.clear(); // the last document is not held while the next one is written
+        bytes = renderPdf(document);
         benchmark::DoNotOptimize(bytes.data());
-        pages = pellorin::bench::pdfPageCount(bytes);
     }
+    // Counted once, outside the timed loop: scanning the whole file is no part of writing it.
+    const int pages = pellorin::bench::pdfPageCount(bytes);
     state.counters["pages"] = pages;
     state.counters["pages_per_second"] =
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);

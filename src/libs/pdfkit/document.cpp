@@ -221,21 +221,25 @@ QByteArray renderPdf(const Document &document) {
     std::vector<Page> pages = paginator.run(0);
     writer.setPageLayout(layoutOf(paginator.format(pages.front())));
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int count = int(pages.size());
+        const std::size_t count = pages.size();
         bool stable = true;
-        std::vector<Page> rebuilt = pages;
-        for (int i = 0; i < count; ++i) {
-            const int run = pages[std::size_t(i)].run;
-            rebuilt[std::size_t(i)].header = paginator.decoration(run, i + 1, count, false);
-            rebuilt[std::size_t(i)].footer = paginator.decoration(run, i + 1, count, true);
-            stable = stable && sameHeight(rebuilt[std::size_t(i)].header, pages[std::size_t(i)].header) &&
-                     sameHeight(rebuilt[std::size_t(i)].footer, pages[std::size_t(i)].footer);
+        std::vector<std::pair<LaidPtr, LaidPtr>> decorations; // header and footer of each page
+        decorations.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Page &page = pages[i];
+            LaidPtr header = paginator.decoration(page.run, int(i) + 1, int(count), false);
+            LaidPtr footer = paginator.decoration(page.run, int(i) + 1, int(count), true);
+            stable = stable && sameHeight(header, page.header) && sameHeight(footer, page.footer);
+            decorations.emplace_back(std::move(header), std::move(footer));
         }
         if (stable) {
-            pages = std::move(rebuilt);
+            for (std::size_t i = 0; i < count; ++i) {
+                pages[i].header = std::move(decorations[i].first);
+                pages[i].footer = std::move(decorations[i].second);
+            }
             break;
         }
-        pages = paginator.run(count);
+        pages = paginator.run(int(count));
     }
 
     detail::FormFieldSink fields;

@@ -13,18 +13,36 @@ namespace pellorin::pdfkit {
 namespace detail {
 
 LayoutContext::Face::Face(const QFont &font, QPaintDevice *device)
-    : font(font), metrics(font, device), spaceWidth(metrics.horizontalAdvance(QLatin1Char(' '))),
+    : font(font), metrics(font, device), ascent(metrics.ascent()), descent(metrics.descent()),
+      leading(metrics.leading()), spaceWidth(metrics.horizontalAdvance(QLatin1Char(' '))),
       ellipsisWidth(metrics.horizontalAdvance(QString(QChar(0x2026)))), raw_(QRawFont::fromFont(QFont(font, device))) {
 }
 
 qreal LayoutContext::Face::advance(const QString &text) const {
     if (text.isEmpty())
         return 0;
+    if (const auto it = advances_.constFind(QStringView(text)); it != advances_.constEnd())
+        return it->width;
+    return measure(text);
+}
+
+qreal LayoutContext::Face::advance(QStringView text) const {
+    if (text.isEmpty())
+        return 0;
     if (const auto it = advances_.constFind(text); it != advances_.constEnd())
-        return *it;
+        return it->width;
+    return measure(text.toString());
+}
+
+qreal LayoutContext::Face::measure(const QString &text) const {
     const qreal width = metrics.horizontalAdvance(text);
-    if (advances_.size() < maxRemembered)
-        advances_.insert(text, width);
+    if (advances_.size() < maxRemembered) {
+        // The key views the entry's own copy, whose characters stay where they are when the table
+        // moves its entries.
+        Advance entry{text, width};
+        const QStringView key(entry.text);
+        advances_.emplace(key, std::move(entry));
+    }
     return width;
 }
 

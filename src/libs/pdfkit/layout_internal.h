@@ -42,11 +42,16 @@ public:
 
         QFont font;
         QFontMetricsF metrics;
+        // The metrics every line asks for, read once: each read looks the font engine up again.
+        qreal ascent;
+        qreal descent;
+        qreal leading;
         qreal spaceWidth;
         qreal ellipsisWidth;
 
         // Exactly metrics.horizontalAdvance(text).
         qreal advance(const QString &text) const;
+        qreal advance(QStringView text) const;
         // Draws the text on a PDF painter with the start of its baseline at `origin`, from glyphs
         // looked up once per text (the table cells of a long register repeat); false, having drawn
         // nothing, for text that must go through the painter's own shaping (characters outside the
@@ -60,8 +65,16 @@ public:
         // leave the heap full of holes.
         static constexpr qsizetype maxRemembered = 2048;
         static constexpr qsizetype maxGlyphRuns = 512;
+        // Looked up by views into the texts being laid out, so that a word needs no copy of its own;
+        // each key views the text its entry keeps.
+        struct Advance {
+            QString text;
+            qreal width = 0;
+        };
+        qreal measure(const QString &text) const;
+
         QRawFont raw_;
-        mutable QHash<QString, qreal> advances_;
+        mutable QHash<QStringView, Advance> advances_;
         mutable QHash<QString, QGlyphRun> glyphRuns_; // an empty run: drawn by the painter
     };
     const Face &face(qreal size, bool bold);

@@ -154,6 +154,7 @@ struct TableNode : Node {
         const VAlign align = style.verticalAlign == VerticalAlign::Middle   ? VAlign::Middle
                              : style.verticalAlign == VerticalAlign::Bottom ? VAlign::Bottom
                                                                             : VAlign::Top;
+        laid->children.reserve(widths.size());
         std::size_t column = 0;
         qreal x = 0;
         auto addCell = [&](const TableCell *cell, std::size_t span) {

@@ -5,8 +5,10 @@
 #include "pdfkit/layout_internal.h"
 
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace pellorin::pdfkit {
@@ -47,6 +49,7 @@ struct TextLaid : Laid {
     void paint(QPainter &painter, QPointF topLeft) const override {
         qreal y = topLeft.y();
         const QFont *currentFont = nullptr;
+        const QColor *currentColour = nullptr; // drawing text leaves the pen as it was
         for (const auto &line : lines) {
             qreal offset = 0;
             if (align == TextAlign::Center)
@@ -54,7 +57,10 @@ struct TextLaid : Laid {
             else if (align == TextAlign::Right)
                 offset = width - line.width;
             for (const auto &run : line.runs) {
-                painter.setPen(run.colour);
+                if (!currentColour || *currentColour != run.colour) {
+                    painter.setPen(run.colour);
+                    currentColour = &run.colour;
+                }
                 const QPointF origin(topLeft.x() + offset + run.x, y + line.baseline);
                 if (run.face->drawRemembered(painter, origin, run.text))
                     continue;
@@ -92,26 +98,47 @@ struct TextLaid : Laid {
     }
 };
 
+// A stretch of one span's text that is shaped as one: a word, or the part of a word in one span.
+// Most are one unbroken stretch of the span's text and point into it; only a word that a dropped
+// carriage return splits is copied.
 struct Piece {
     int span = 0;
-    QString text;
+    qsizetype begin = -1; // where the stretch starts in the span's text; -1 when the piece is copied
+    qsizetype end = -1;
+    QString copied;
+
+    bool isStretch() const { return begin >= 0; }
+    QStringView text(const QList<Span> &spans) const {
+        return isStretch() ? QStringView(spans[span].text).sliced(begin, end - begin) : QStringView(copied);
+    }
 };
 
 enum class BreakKind { Space, Newline, End };
 
+// A word: the pieces from `first` on, and what follows it.
 struct Unit {
-    std::vector<Piece> pieces;
+    std::size_t first = 0;
+    std::size_t count = 0;
     BreakKind breakAfter = BreakKind::End;
 };
 
-std::vector<Unit> tokenise(const QList<Span> &spans) {
+// The words of a text and their pieces, all pieces in one list.
+struct Tokens {
+    std::vector<Piece> pieces;
     std::vector<Unit> units;
+
+    std::span<const Piece> piecesOf(const Unit &unit) const { return {pieces.data() + unit.first, unit.count}; }
+};
+
+Tokens tokenise(const QList<Span> &spans) {
+    Tokens tokens;
+    auto &units = tokens.units;
     Unit current;
     auto flush = [&](BreakKind kind) {
-        if (!current.pieces.empty() || kind == BreakKind::Newline) {
+        if (current.count > 0 || kind == BreakKind::Newline) {
             current.breakAfter = kind;
-            units.push_back(std::move(current));
-            current = Unit{};
+            units.push_back(current);
+            current = Unit{tokens.pieces.size()};
         } else if (kind == BreakKind::Space && !units.empty() && units.back().breakAfter == BreakKind::End) {
             units.back().breakAfter = BreakKind::Space;
         }
@@ -123,13 +150,17 @@ std::vector<Unit> tokenise(const QList<Span> &spans) {
         auto take = [&](qsizetype end) {
             if (end <= start)
                 return;
-            if (current.pieces.empty() || current.pieces.back().span != s)
-                current.pieces.push_back(Piece{s, QString()});
-            QString &piece = current.pieces.back().text;
-            if (piece.isEmpty() && start == 0 && end == text.size())
-                piece = text; // the whole span is one word: share it
-            else
-                piece.append(QStringView(text).sliced(start, end - start));
+            if (current.count == 0 || tokens.pieces.back().span != s) {
+                tokens.pieces.push_back(Piece{s, start, end, QString()});
+                ++current.count;
+                return;
+            }
+            Piece &piece = tokens.pieces.back(); // the same word goes on past a dropped character
+            if (piece.isStretch()) {
+                piece.copied = text.mid(piece.begin, piece.end - piece.begin);
+                piece.begin = piece.end = -1;
+            }
+            piece.copied.append(QStringView(text).sliced(start, end - start));
         };
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text[i];
@@ -148,40 +179,46 @@ std::vector<Unit> tokenise(const QList<Span> &spans) {
         take(text.size());
     }
     flush(BreakKind::End);
-    return units;
+    return tokens;
 }
 
 class TextBuilder {
 public:
-    TextBuilder(LayoutContext &context, const QList<Span> &spans, const TextStyle &paragraph, qreal maxWidth)
-        : context_(context), spans_(spans), paragraph_(paragraph), maxWidth_(std::max<qreal>(maxWidth, 0)) {
+    // `exactLineWidths`: whether the lines' widths are read (alignment, a natural width); when they
+    // are not, the last run of a line is not measured again as a whole.
+    TextBuilder(LayoutContext &context, const QList<Span> &spans, const TextStyle &paragraph, qreal maxWidth,
+                bool exactLineWidths)
+        : context_(context), spans_(spans), paragraph_(paragraph), maxWidth_(std::max<qreal>(maxWidth, 0)),
+          exactLineWidths_(exactLineWidths) {
         for (const auto &span : spans)
             faces_.push_back(&context.face(span.size, span.bold));
     }
 
     std::vector<TextLine> build() {
-        const auto units = tokenise(spans_);
-        for (const auto &unit : units) {
-            if (unit.pieces.empty()) { // a line break on its own
+        const Tokens tokens = tokenise(spans_);
+        QVarLengthArray<qreal, 8> widths; // of the word's pieces
+        for (const auto &unit : tokens.units) {
+            const auto pieces = tokens.piecesOf(unit);
+            if (pieces.empty()) { // a line break on its own
                 finishLine(true);
                 continue;
             }
+            widths.clear();
             qreal unitWidth = 0;
-            for (const auto &piece : unit.pieces)
-                unitWidth += faces_[piece.span]->advance(piece.text);
+            for (const auto &piece : pieces) {
+                widths.push_back(faces_[piece.span]->advance(piece.text(spans_)));
+                unitWidth += widths.back();
+            }
             const qreal gap = line_.runs.empty() ? 0 : pendingSpace_;
             if (!line_.runs.empty() && lineWidth_ + gap + unitWidth > maxWidth_ + epsilon)
                 finishLine(false);
             if (line_.runs.empty() && unitWidth > maxWidth_ + epsilon) {
-                breakInsideWord(unit);
+                breakInsideWord(pieces);
             } else {
-                bool first = true;
-                for (const auto &piece : unit.pieces) {
-                    addPiece(piece, first ? (line_.runs.empty() ? 0 : pendingSpace_) : 0);
-                    first = false;
-                }
+                for (std::size_t i = 0; i < pieces.size(); ++i)
+                    addPiece(pieces[i], widths[i], i == 0 && !line_.runs.empty() ? pendingSpace_ : 0);
             }
-            pendingSpace_ = unit.breakAfter == BreakKind::Space ? faces_[unit.pieces.back().span]->spaceWidth : 0;
+            pendingSpace_ = unit.breakAfter == BreakKind::Space ? faces_[pieces.back().span]->spaceWidth : 0;
             if (unit.breakAfter == BreakKind::Newline)
                 finishLine(true);
         }
@@ -192,37 +229,79 @@ public:
     }
 
 private:
-    void addPiece(const Piece &piece, qreal spaceBefore) {
+    // The last run of the line being built, while pieces can still join it. Its text is written
+    // into the run when it closes: a run that is one stretch of its span's text (most table cells
+    // are one run of their whole text) is then a slice of it, or the span's text itself.
+    struct OpenRun {
+        int span = -1;
+        qsizetype begin = -1; // -1 once the text no longer is one stretch of the span's text
+        qsizetype end = -1;
+        int pieces = 0;
+        qreal width = 0; // the advance of its only piece
+    };
+
+    void addPiece(const Piece &piece, qreal width, qreal spaceBefore) {
         const auto *face = faces_[piece.span];
-        const qreal width = face->advance(piece.text);
-        if (!line_.runs.empty() && line_.runs.back().face == face &&
-            line_.runs.back().colour == spans_[piece.span].colour) {
+        const QColor &colour = spans_[piece.span].colour;
+        if (!line_.runs.empty() && line_.runs.back().face == face && line_.runs.back().colour == colour) {
             auto &run = line_.runs.back();
-            if (spaceBefore > 0)
-                run.text.append(QLatin1Char(' '));
-            run.text.append(piece.text);
+            const QString &source = spans_[piece.span].text;
+            const bool continuesStretch = open_.begin >= 0 && piece.isStretch() && open_.span == piece.span &&
+                                          spaceBefore > 0 && piece.begin == open_.end + 1 &&
+                                          source.at(open_.end) == QLatin1Char(' ');
+            if (continuesStretch) {
+                open_.end = piece.end;
+            } else {
+                writeOpenText(run);
+                if (spaceBefore > 0)
+                    run.text.append(QLatin1Char(' '));
+                run.text.append(piece.text(spans_));
+            }
+            ++open_.pieces;
         } else {
+            if (!line_.runs.empty())
+                closeRun(line_.runs.back(), true);
             TextRun run;
-            run.text = piece.text;
             run.face = face;
-            run.colour = spans_[piece.span].colour;
+            run.colour = colour;
             run.leadingSpace = spaceBefore;
+            open_ = OpenRun{piece.span, piece.begin, piece.end, 1, width};
+            if (!piece.isStretch())
+                run.text = piece.copied;
             line_.runs.push_back(std::move(run));
         }
         lineWidth_ += spaceBefore + width;
     }
 
+    // Writes the open run's text, if it still is a stretch of its span's, into the run.
+    void writeOpenText(TextRun &run) {
+        if (open_.begin < 0)
+            return;
+        const QString &source = spans_[open_.span].text;
+        run.text =
+            open_.begin == 0 && open_.end == source.size() ? source : source.mid(open_.begin, open_.end - open_.begin);
+        open_.begin = open_.end = -1;
+    }
+
+    // Writes the run's text and, when something reads it, its width.
+    void closeRun(TextRun &run, bool widthRead) {
+        writeOpenText(run);
+        if (widthRead)
+            run.width = open_.pieces == 1 ? open_.width : run.face->advance(run.text);
+        open_ = OpenRun{};
+    }
+
     // A word wider than the line: cut it at the last character that still fits, as often as needed.
-    void breakInsideWord(const Unit &unit) {
-        for (const auto &piece : unit.pieces) {
-            QString rest = piece.text;
-            const auto &metrics = faces_[piece.span]->metrics;
+    void breakInsideWord(std::span<const Piece> pieces) {
+        for (const auto &piece : pieces) {
+            QString rest = piece.text(spans_).toString();
+            const auto *face = faces_[piece.span];
             while (!rest.isEmpty()) {
                 const qreal room = maxWidth_ - lineWidth_;
                 qsizetype low = 0, high = rest.size();
                 while (low < high) { // largest prefix that fits
                     const qsizetype mid = (low + high + 1) / 2;
-                    if (metrics.horizontalAdvance(rest.left(mid)) <= room + epsilon)
+                    if (face->metrics.horizontalAdvance(rest.left(mid)) <= room + epsilon)
                         low = mid;
                     else
                         high = mid - 1;
@@ -236,7 +315,8 @@ private:
                     }
                     low = rest[0].isHighSurrogate() && rest.size() > 1 ? 2 : 1; // at least one character per line
                 }
-                addPiece(Piece{piece.span, rest.left(low)}, 0);
+                Piece part{piece.span, -1, -1, rest.left(low)};
+                addPiece(part, face->advance(part.copied), 0);
                 rest = rest.mid(low);
                 if (!rest.isEmpty())
                     finishLine(false);
@@ -245,26 +325,28 @@ private:
     }
 
     void finishLine(bool) {
+        if (!line_.runs.empty())
+            closeRun(line_.runs.back(), exactLineWidths_);
         TextLine line = std::move(line_);
         line_ = TextLine{};
         qreal x = 0;
         qreal ascent = 0, descent = 0, leading = 0;
         if (line.runs.empty()) {
             const auto *face = faces_.empty() ? &context_.face(paragraph_.size, paragraph_.bold) : faces_.front();
-            ascent = face->metrics.ascent();
-            descent = face->metrics.descent();
-            leading = face->metrics.leading();
+            ascent = face->ascent;
+            descent = face->descent;
+            leading = face->leading;
         }
         for (auto &run : line.runs) {
             x += run.leadingSpace;
             run.x = x;
-            run.width = run.face->advance(run.text);
             x += run.width;
-            ascent = std::max(ascent, run.face->metrics.ascent());
-            descent = std::max(descent, run.face->metrics.descent());
-            leading = std::max(leading, run.face->metrics.leading());
+            ascent = std::max(ascent, run.face->ascent);
+            descent = std::max(descent, run.face->descent);
+            leading = std::max(leading, run.face->leading);
         }
-        line.width = x;
+        // Unread, the width stays what line breaking counted: the runs' pieces and the spaces between.
+        line.width = exactLineWidths_ ? x : lineWidth_;
         const qreal natural = ascent + descent + std::max<qreal>(leading, 0);
         line.height = natural * paragraph_.lineHeight;
         line.baseline = (line.height - natural) / 2 + ascent;
@@ -277,9 +359,11 @@ private:
     const QList<Span> &spans_;
     const TextStyle &paragraph_;
     qreal maxWidth_;
-    std::vector<const LayoutContext::Face *> faces_;
+    bool exactLineWidths_;
+    QVarLengthArray<const LayoutContext::Face *, 4> faces_; // of each span
     std::vector<TextLine> lines_;
     TextLine line_;
+    OpenRun open_;
     qreal lineWidth_ = 0;
     qreal pendingSpace_ = 0;
 };
@@ -338,7 +422,7 @@ struct TextNode : Node {
 LaidPtr layoutText(LayoutContext &context, const QList<Span> &spans, const TextStyle &paragraph, qreal maxWidth,
                    bool tight) {
     auto laid = std::make_shared<TextLaid>();
-    TextBuilder builder(context, spans, paragraph, maxWidth);
+    TextBuilder builder(context, spans, paragraph, maxWidth, !tight || paragraph.align != TextAlign::Left);
     laid->lines = builder.build();
     if (paragraph.maxLines > 0 && laid->lines.size() > std::size_t(paragraph.maxLines)) {
         laid->lines.resize(std::size_t(paragraph.maxLines));

@@ -367,6 +367,55 @@ private Q_SLOTS:
         QVERIFY(std::abs(amount->center().y() - total->center().y()) < 3);
     }
 
+    // Words are drawn one space apart, whatever separated them and however the spans cut them; a
+    // line's own width (read when it is aligned right or centred) counts exactly what is drawn.
+    void wordsStandOneSpaceApart_data() {
+        QTest::addColumn<QStringList>("spans");
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<TextAlign>("align");
+        const QString words = QStringLiteral("Structural steel package 12, floor");
+        for (const auto &[name, align] : {std::pair{"left", TextAlign::Left}, std::pair{"right", TextAlign::Right},
+                                          std::pair{"centred", TextAlign::Center}}) {
+            QTest::addRow("doubled spaces, %s", name)
+                << QStringList{QStringLiteral("Structural steel  package 12,   floor")} << words << align;
+            QTest::addRow("tabs, %s", name)
+                << QStringList{QStringLiteral("Structural\tsteel package\t12, floor")} << words << align;
+            QTest::addRow("spaces around, %s", name)
+                << QStringList{QStringLiteral("  Structural steel package 12, floor  ")} << words << align;
+            QTest::addRow("carriage return in a word, %s", name)
+                << QStringList{QStringLiteral("Struc\rtural steel package 12, floor")} << words << align;
+            QTest::addRow("spans cutting words, %s", name)
+                << QStringList{QStringLiteral("Struct"), QStringLiteral("ural steel pack"), QStringLiteral("age 12,"),
+                               QStringLiteral(" floor")}
+                << words << align;
+        }
+    }
+    void wordsStandOneSpaceApart() {
+        QFETCH(QStringList, spans);
+        QFETCH(QString, reference);
+        QFETCH(TextAlign, align);
+        const TextStyle style = TextStyle{9}.withAlign(align);
+        QList<Span> variant;
+        for (const QString &part : spans)
+            variant.append(Span::of(part, style));
+        Document document;
+        document.body = {box(text(reference, style), BoxStyle{}.withWidth(300)),
+                         box(richText(variant, style), BoxStyle{}.withWidth(300))};
+        ReadBack pdf(renderPdf(document));
+        const auto words = pdf.words(0);
+        QCOMPARE(int(words.size()), 10);
+        for (std::size_t i = 0; i < 5; ++i) {
+            const auto &expected = *words[i];
+            const auto &drawn = *words[i + 5];
+            QCOMPARE(drawn.text(), expected.text());
+            QVERIFY2(std::abs(drawn.boundingBox().left() - expected.boundingBox().left()) < 0.01,
+                     qPrintable(QStringLiteral("%1 at %2, not %3")
+                                    .arg(drawn.text())
+                                    .arg(drawn.boundingBox().left())
+                                    .arg(expected.boundingBox().left())));
+        }
+    }
+
     void rowAlignmentPlacesChildren_data() {
         QTest::addColumn<int>("main");
         QTest::addColumn<qreal>("expectedLeft"); // of "B", relative to the content's left edge
