@@ -1,7 +1,7 @@
 // The Programme & Resources screen of the site app on a 600-row programme in 60 sections, every
 // section open, read from data already on the device. Measured: building the screen to its first
 // paint (target: under 400 ms), and one slider change with the repaint of its card and its group's
-// header (target: under 16 ms, one frame).
+// header (target: under 16 ms, one frame), on a card far down the list, scrolled to as a user would.
 
 #include "features/site/presentation/mobile_programme_screen.h"
 #include "features/site/presentation/programme_row_views.h"
@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -78,6 +80,11 @@ void programmeScreenFirstPaint(benchmark::State &state) {
     qsizetype rows = 0;
     for (auto _ : state) {
         MobileProgrammeScreen *screen = sample.open();
+        // The window lays out what the screen placed before it paints, as the event loop does; the
+        // page frames place their content a turn after their layout asks.
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::processEvents();
+        }
         const QPixmap frame = sample.host.grab();
         benchmark::DoNotOptimize(frame.cacheKey());
         state.PauseTiming();
@@ -93,7 +100,19 @@ void programmeScreenSliderChange(benchmark::State &state) {
     ScreenSample sample;
     MobileProgrammeScreen *screen = sample.open();
     const QString id = QStringLiteral("t30-4");
+    // The list makes its cards as they come into view: scrolled down until the row's card is made.
+    QScrollBar *bar = screen->programmeScroll()->verticalScrollBar();
+    for (int turn = 0; !screen->card(id) && turn < 10000; ++turn) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
     MobileProgrammeRowCard *card = screen->card(id);
+    if (!card) {
+        state.SkipWithError("the row's card was never made");
+        return;
+    }
+    screen->programmeScroll()->ensureWidgetVisible(card);
+    QCoreApplication::processEvents();
     auto *toggle = screen->findChild<MobileProgrammeSummaryToggle *>(QStringLiteral("programmeSection-section:s30"));
     int turn = 0;
     for (auto _ : state) {

@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QDialog>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -51,6 +53,25 @@ const char *threeGroups = R"({"tasks":[
   {"id":"5","name":"Tiles","sectionId":"r","actual":100},
   {"id":"6","name":"Ridge","sectionId":"r","actual":90},
   {"id":"7","name":"Skip hire","actual":0}]})";
+
+// Six sections of ten rows in progress: far more cards than a phone screen shows.
+QByteArray longProgramme() {
+    QJsonArray tasks;
+    for (int section = 0; section < 6; ++section) {
+        const QString sectionId = QStringLiteral("s%1").arg(section);
+        tasks.append(
+            QJsonObject{{"id", sectionId}, {"type", "section"}, {"name", QStringLiteral("Phase %1").arg(section)}});
+        for (int row = 0; row < 10; ++row) {
+            tasks.append(QJsonObject{{"id", QStringLiteral("t%1-%2").arg(section).arg(row)},
+                                     {"name", QStringLiteral("Activity %1").arg(row)},
+                                     {"sectionId", sectionId},
+                                     {"startDate", "2026-03-02"},
+                                     {"endDate", "2026-03-06"},
+                                     {"actual", 40}});
+        }
+    }
+    return QJsonDocument(QJsonObject{{"tasks", tasks}}).toJson(QJsonDocument::Compact);
+}
 
 struct ScreenHost {
     QWidget window;
@@ -531,6 +552,50 @@ private Q_SLOTS:
         QCOMPARE(change->revisedStart, today.addDays(1));
         QVERIFY(change->moveLinkedRows);
         QCOMPARE(change->linkedRowIds, QStringList{QStringLiteral("2")});
+    }
+
+    // A long list makes its cards as they come into view: a first screenful at once, the rest as
+    // the user scrolls down, through "Back to top". Made again after a date change or a folded
+    // section, it keeps the user's place and the cards there.
+    void aLongListMakesItsCardsAsTheyComeIntoView() {
+        ScreenHost host;
+        const QByteArray state = longProgramme();
+        MobileProgrammeScreen *screen = host.open(state.constData());
+        QVERIFY(screen->card(QStringLiteral("t0-0")));
+        QVERIFY(!screen->card(QStringLiteral("t5-9")));
+        QVERIFY(!host.shown(QStringLiteral("programmeBackToTop")));
+        QScrollBar *bar = screen->programmeScroll()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        for (int turn = 0; turn < 200 && !screen->card(QStringLiteral("t3-5")); ++turn) {
+            bar->setValue(bar->value() + 200);
+            runQueuedWork();
+        }
+        QVERIFY(screen->card(QStringLiteral("t3-5")));
+        QVERIFY(!screen->card(QStringLiteral("t5-9")));
+        screen->programmeScroll()->ensureWidgetVisible(screen->card(QStringLiteral("t3-5")));
+        runQueuedWork();
+        const int place = bar->value();
+
+        host.nextAdjustment = moveOf(QStringLiteral("t3-5"), QDate(2026, 3, 2), QDate(2026, 3, 6), 2, false);
+        screen->card(QStringLiteral("t3-5"))->adjustButton()->click();
+        QTRY_VERIFY(host.shown(QStringLiteral("programmeRowMovement")));
+        runQueuedWork();
+        QCOMPARE(bar->value(), place);
+        QVERIFY(!screen->card(QStringLiteral("t3-5"))->visibleRegion().isEmpty());
+        QVERIFY(screen->card(QStringLiteral("t3-5"))->findChild<QWidget *>(QStringLiteral("programmeRowMovement")));
+
+        // Folded above the place: the rows there are made again with the list.
+        screen->toggleSection(QStringLiteral("section:s2"));
+        runQueuedWork();
+        QVERIFY(!screen->card(QStringLiteral("t2-0")));
+        QVERIFY(screen->card(QStringLiteral("t3-5")));
+
+        for (int turn = 0; turn < 400 && !host.shown(QStringLiteral("programmeBackToTop")); ++turn) {
+            bar->setValue(bar->maximum());
+            runQueuedWork();
+        }
+        QVERIFY(host.shown(QStringLiteral("programmeBackToTop")));
+        QCOMPARE(screen->findChildren<MobileProgrammeRowCard *>().size(), 50); // all but the folded section's
     }
 
     // Each choice of Labour & Team raises its counter; back on Programme the list keeps its scroll

@@ -19,6 +19,7 @@
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_items_views.h"
 #include "features/site/presentation/site_layout_views.h"
+#include "features/site/presentation/site_lazy_column.h"
 #include "features/site/presentation/site_notes_screens.h"
 #include "features/site/presentation/site_status_views.h"
 #include "shared/input/site_photo_picker.h"
@@ -92,6 +93,13 @@ QCoro::Task<> mpsPrint(SiteProgrammePrintServices print, QPointer<QWidget> conte
                        QMap<QString, int> actuals) {
     co_await printMobileProgrammeReport(print, context, project, actuals, true);
 }
+
+// One entry of the programme list: a section's heading, one of its rows, or (neither) the closing
+// "Back to top".
+struct MpsListEntry {
+    qsizetype section = -1;
+    qsizetype row = -1;
+};
 
 QCoro::Task<> mpsRefresh(QPointer<MobileProgrammeScreen> screen) {
     if (screen) {
@@ -676,9 +684,12 @@ void MobileProgrammeScreen::refreshTotals() {
 }
 
 void MobileProgrammeScreen::render() {
+    const qsizetype built = m_list ? m_list->builtCount() : 0;
+    const qsizetype listed = m_list ? m_list->count() : 0;
+    m_list = nullptr;
     clearLayout(m_summarySlot);
     clearLayout(m_body);
-    // Built apart and placed once: six hundred cards shown one by one cost a layout pass each.
+    // Built apart and placed once: cards shown one by one cost a layout pass each.
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("programmeList"));
     auto *list = new QVBoxLayout(content);
@@ -723,57 +734,91 @@ void MobileProgrammeScreen::render() {
         return;
     }
     list->addWidget(mobileSectionLabel(QStringLiteral("Progress by phase")));
-    for (const site::MobileProgrammeSection &section : site::mobileProgrammeSections(m_tasks)) {
-        const bool expanded = !m_collapsed.contains(section.key);
-        auto *toggle = new MobileProgrammeSummaryToggle(
-            section.title, int(section.rows.size()), site::completeProgrammeRows(section.rows, m_progress), expanded,
-            [self, key = section.key] {
-                if (self) {
-                    self->toggleSection(key);
-                }
-            },
-            m_turningSection == section.key);
-        toggle->setObjectName(QStringLiteral("programmeSection-") + section.key);
-        m_toggles.insert(section.key, toggle);
-        list->addWidget(toggle);
-        if (!expanded) {
-            continue;
-        }
-        for (const site::MobileProgrammeTask &row : section.rows) {
-            std::optional<site::MobileProgrammeDateAdjustment> adjustment;
-            if (const auto *direct = m_direct.find(row.id)) {
-                adjustment = *direct;
-            } else if (const auto *linked = m_linked.find(row.id)) {
-                adjustment = *linked;
+    // Headings and cards are made as they scroll into view: a long programme's hundreds of cards,
+    // made and laid out at once, held the first paint back by half a second.
+    auto sections = std::make_shared<const QList<site::MobileProgrammeSection>>(site::mobileProgrammeSections(m_tasks));
+    QList<MpsListEntry> entries;
+    for (qsizetype at = 0; at < sections->size(); ++at) {
+        entries.append(MpsListEntry{at, -1});
+        if (!m_collapsed.contains(sections->at(at).key)) {
+            for (qsizetype row = 0; row < sections->at(at).rows.size(); ++row) {
+                entries.append(MpsListEntry{at, row});
             }
-            MobileProgrammeRowActions actions;
-            const QString id = row.id;
-            actions.onProgress = [self, id](double value) {
-                if (self) {
-                    self->setProgress(id, value);
-                }
-            };
-            actions.onAdjustDates = [self, id] {
-                if (self) {
-                    async::detach(self->adjustDates(id), self, lcSite);
-                }
-            };
-            actions.onAddPhoto = [self, id] {
-                if (self) {
-                    async::detach(self->pickPhotos(id), self, lcSite);
-                }
-            };
-            actions.onReviewPhotos = [self, id] {
-                if (self) {
-                    async::detach(self->reviewPhotos(id), self, lcSite);
-                }
-            };
-            auto *card = new MobileProgrammeRowCard(row, m_progress.value(row.id, 0),
-                                                    int(m_photos.value(row.id).size()), adjustment, actions);
-            m_cards.insert(row.id, card);
-            list->addWidget(card);
         }
     }
+    entries.append(MpsListEntry{});
+    // A list made again reaches as far as the one it replaces, and as many entries further as a
+    // folded section took away, so the scroll stays where it was.
+    const qsizetype reach = built + std::max<qsizetype>(0, listed - entries.size());
+    const std::optional<QString> turning = m_turningSection;
+    const auto make = [this, sections, entries, turning](qsizetype index) -> QWidget * {
+        const MpsListEntry entry = entries.at(index);
+        if (entry.section < 0) {
+            return makeBackToTop();
+        }
+        const site::MobileProgrammeSection &section = sections->at(entry.section);
+        return entry.row < 0 ? makeSectionToggle(section, turning == section.key)
+                             : makeRowCard(section.rows.at(entry.row));
+    };
+    m_list = new MobileLazyColumn(entries.size(), make, m_scroll, reach, space::related);
+    m_list->setObjectName(QStringLiteral("programmeRows"));
+    list->addWidget(m_list);
+}
+
+QWidget *MobileProgrammeScreen::makeSectionToggle(const site::MobileProgrammeSection &section, bool turning) {
+    QPointer<MobileProgrammeScreen> self(this);
+    auto *toggle = new MobileProgrammeSummaryToggle(
+        section.title, int(section.rows.size()), site::completeProgrammeRows(section.rows, m_progress),
+        !m_collapsed.contains(section.key),
+        [self, key = section.key] {
+            if (self) {
+                self->toggleSection(key);
+            }
+        },
+        turning);
+    toggle->setObjectName(QStringLiteral("programmeSection-") + section.key);
+    m_toggles.insert(section.key, toggle);
+    return toggle;
+}
+
+QWidget *MobileProgrammeScreen::makeRowCard(const site::MobileProgrammeTask &row) {
+    QPointer<MobileProgrammeScreen> self(this);
+    std::optional<site::MobileProgrammeDateAdjustment> adjustment;
+    if (const auto *direct = m_direct.find(row.id)) {
+        adjustment = *direct;
+    } else if (const auto *linked = m_linked.find(row.id)) {
+        adjustment = *linked;
+    }
+    MobileProgrammeRowActions actions;
+    const QString id = row.id;
+    actions.onProgress = [self, id](double value) {
+        if (self) {
+            self->setProgress(id, value);
+        }
+    };
+    actions.onAdjustDates = [self, id] {
+        if (self) {
+            async::detach(self->adjustDates(id), self, lcSite);
+        }
+    };
+    actions.onAddPhoto = [self, id] {
+        if (self) {
+            async::detach(self->pickPhotos(id), self, lcSite);
+        }
+    };
+    actions.onReviewPhotos = [self, id] {
+        if (self) {
+            async::detach(self->reviewPhotos(id), self, lcSite);
+        }
+    };
+    auto *card = new MobileProgrammeRowCard(row, m_progress.value(row.id, 0), int(m_photos.value(row.id).size()),
+                                            adjustment, actions);
+    m_cards.insert(row.id, card);
+    return card;
+}
+
+QWidget *MobileProgrammeScreen::makeBackToTop() {
+    QPointer<MobileProgrammeScreen> self(this);
     auto *top = siteActionButton(
         QStringLiteral("Back to top"), QStringLiteral("arrow_upward"),
         [self] {
@@ -783,7 +828,7 @@ void MobileProgrammeScreen::render() {
         },
         true, siteColour(siteRole::programmeTile), true);
     top->setObjectName(QStringLiteral("programmeBackToTop"));
-    list->addWidget(top);
+    return top;
 }
 
 void registerMobileProgrammeScreen() {

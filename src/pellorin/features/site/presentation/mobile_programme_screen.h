@@ -5,6 +5,7 @@
 #include "features/site/data/programme_update_save.h"
 #include "features/site/domain/programme_actuals.h"
 #include "features/site/domain/programme_date_adjustment.h"
+#include "features/site/domain/programme_update_view.h"
 #include "features/site/presentation/site_screens.h"
 
 #include <QCoroTask>
@@ -28,6 +29,7 @@ class QPushButton;
 namespace pellorin {
 
 class MobileItemsTopBar;
+class MobileLazyColumn;
 class MobileProgrammeRowCard;
 class MobileProgrammeSummaryToggle;
 
@@ -56,7 +58,8 @@ struct MobileProgrammeServices {
 // progress, set in 5 % steps (written 700 ms after the last change), dates moved with a recorded
 // reason and photos attached (written, with a programme update record, when the screen is left),
 // and the PDF of the current programme. Two more areas show the labour and team allocation and
-// the procurement schedule; the areas stay stacked, so the list keeps its scroll and edits.
+// the procurement schedule; the areas stay stacked, so the list keeps its scroll and edits. The
+// list makes its headings and cards as they come into view.
 class MobileProgrammeScreen : public QWidget {
     Q_OBJECT
 
@@ -87,6 +90,7 @@ public:
     QScrollArea *programmeScroll() const { return m_scroll; }
     MobileItemsTopBar *topBar() const { return m_topBar; }
     QWidget *areaView(Area area) const;
+    // A row's card once the list made it (cards are made as they scroll into view), else null.
     MobileProgrammeRowCard *card(const QString &taskId) const;
 
     QCoro::Task<> load(bool silent = false);
@@ -121,6 +125,9 @@ private:
     void rebuildTopBar();
     void rebuildAreaButtons();
     void render();
+    QWidget *makeSectionToggle(const site::MobileProgrammeSection &section, bool turning);
+    QWidget *makeRowCard(const site::MobileProgrammeTask &row);
+    QWidget *makeBackToTop();
     void refreshTotals();
     QDate today() const;
 
@@ -158,6 +165,7 @@ private:
     QVBoxLayout *m_body;
     QWidget *m_workforce = nullptr;
     QWidget *m_procurement = nullptr;
+    QPointer<MobileLazyColumn> m_list;
     QHash<QString, QPointer<MobileProgrammeRowCard>> m_cards;
     QHash<QString, QPointer<MobileProgrammeSummaryToggle>> m_toggles;
 };
