@@ -297,6 +297,31 @@ public:
     }
     void bidApprovalsChanged(QString workspaceId) override { approvalsChanged << workspaceId; }
 
+    // The tender team: the planning project's assignments, the saves sent ("tender id|summary" and
+    // the write), and a failure of the read or the save.
+    QList<ProjectAssignment> assignments;
+    bool failAssignments = false;
+    bool failTeamSave = false;
+    QStringList teamSaves;
+    QList<TenderTeamWrite> teamWrites;
+    QStringList assignmentReads;
+    QStringList assignmentsChangedFor;
+    QCoro::Task<QList<ProjectAssignment>> projectAssignments(QString projectId) override {
+        assignmentReads << projectId;
+        if (failAssignments)
+            throw AppError(QStringLiteral("assignments refused"));
+        const QList<ProjectAssignment> copy = assignments;
+        co_return copy;
+    }
+    QCoro::Task<> saveTenderTeam(QString tenderId, TenderTeamWrite write, QString summary) override {
+        teamSaves << tenderId + QLatin1Char('|') + summary;
+        teamWrites << write;
+        if (failTeamSave)
+            throw backend::PostgrestError(QStringLiteral("42501"), QStringLiteral("refused"), {}, {}, 403);
+        co_return;
+    }
+    void assignmentsChanged(QString projectId) override { assignmentsChangedFor << projectId; }
+
     void tendersChanged(bool projectsToo) override {
         ++tendersChangedCount;
         projectsChangedCount += projectsToo ? 1 : 0;

@@ -156,6 +156,24 @@ public:
         }
     }
 
+    QCoro::Task<QList<ProjectAssignment>> projectAssignments(QString projectId) override {
+        state::ProviderContainer &container = held();
+        const std::shared_ptr<PermissionsRepository> permissions = container.read(permissionsRepositoryProvider);
+        if (!permissions) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        co_return co_await permissions->listProjectAssignments(projectId);
+    }
+    QCoro::Task<> saveTenderTeam(QString tenderId, TenderTeamWrite write, QString summary) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_await repository->saveTenderTeam(tenderId, write.revokedIds, write.saved, write.memberCount, summary);
+    }
+    void assignmentsChanged(QString projectId) override {
+        if (m_container) {
+            m_container->invalidate(projectAssignmentsProvider(projectId));
+        }
+    }
+
     void tendersChanged(bool projectsToo) override {
         if (!m_container) {
             return;
