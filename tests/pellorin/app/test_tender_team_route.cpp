@@ -2,7 +2,8 @@
 // on "/pre-construction?tender=<id>" the "Pre-construction team & mobile access" step opens the team
 // dialog, where the administrator who made the planning project is listed as its primary manager and
 // cannot be taken off; a colleague added as quantity surveyor is stored with commercial access, the
-// manager's access stays as it was, and the tender counts both.
+// manager's access stays as it was, and the tender counts both; a plan added there is stored as a
+// drawing record of the planning project with its image moved into the project's media.
 
 #include "app/pellorin_app.h"
 #include "app_entry.h"
@@ -12,6 +13,10 @@
 #include "features/design/data/tender_workflow_row.h"
 #include "features/intelligence/presentation/intelligence_page.h"
 #include "features/intelligence/presentation/tender_planning_dashboard.h"
+#include "features/intelligence/presentation/tender_team_operations.h"
+#include "features/records/data/action_records_remote.h"
+#include "features/records/data/project_action_items_providers.h"
+#include "state/container.h"
 #include "live_backend.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
@@ -21,6 +26,8 @@
 #include "test_registry.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -62,6 +69,13 @@ bool pressTeamStep(IntelligencePage *page) {
     QTest::mouseClick(row->row(), Qt::LeftButton, {}, QPoint(24, row->row()->height() / 2));
     return true;
 }
+
+// The records remote of the app, with a network route whatever the test machine's network says.
+class RoutedRecordsRemote : public ClientActionRecordsRemote {
+public:
+    using ClientActionRecordsRemote::ClientActionRecordsRemote;
+    QCoro::Task<std::optional<bool>> networkRoute() override { co_return true; }
+};
 
 } // namespace tenderteamroute
 } // namespace
@@ -109,6 +123,11 @@ private Q_SLOTS:
         detail::resetAppPlatform(m_dir.filePath("route"));
         async::waitForTask(initialiseAppPlatform());
         m_app = std::make_unique<PellorinApp>(QString());
+        state::updateState(
+            m_app->container(), actionRecordsRemoteProvider,
+            [client](const std::shared_ptr<ActionRecordsRemote> &) -> std::shared_ptr<ActionRecordsRemote> {
+                return std::make_shared<RoutedRecordsRemote>(*client);
+            });
         m_app->resize(1280, 900);
         m_app->show();
     }
@@ -123,6 +142,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage())) &&
                                      page->shownBody() == QLatin1String("tender"),
                                  15000);
+        // The platform's file picker, played by a stand-in that picks one PNG plan.
+        page->teamOperations()->setPlanPicker([](QWidget *) -> QCoro::Task<QList<PendingGaDrawing>> {
+            QImage image(16, 12, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            const QList<PendingGaDrawing> plans{imageGaDrawing(QStringLiteral("Ground floor.png"), png)};
+            co_return plans;
+        });
         QVERIFY(pressTeamStep(page));
         QDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = shownTeamDialog(QStringLiteral("tenderTeamDialog"))), 15000);
@@ -132,6 +162,9 @@ private Q_SLOTS:
         QVERIFY(adminRow->findChild<QCheckBox *>(QStringLiteral("teamTick"))->isChecked());
         QVERIFY(!adminRow->findChild<QCheckBox *>(QStringLiteral("teamTick"))->isEnabled());
         QCOMPARE(adminRow->findChild<QLabel *>(QStringLiteral("teamScope"))->text(), QStringLiteral("Primary manager"));
+
+        dialog->findChild<QAbstractButton *>(QStringLiteral("addPlans"))->click();
+        QTRY_VERIFY(dialog->findChild<QWidget *>(QStringLiteral("pendingPlan")));
 
         QWidget *colleagueRow = dialog->findChild<QWidget *>(QStringLiteral("teamMember:") + m_colleagueRow);
         QVERIFY(colleagueRow);
@@ -143,8 +176,7 @@ private Q_SLOTS:
         role->box()->setCurrentIndex(qs);
         Q_EMIT role->box()->activated(qs);
         dialog->findChild<QAbstractButton *>(QStringLiteral("saveTeamAccess"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(teamMessageOn(page),
-                                  QStringLiteral("Pre-construction team and mobile ISV access updated."), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(teamMessageOn(page), QStringLiteral("Team access and 1 GA drawing updated."), 15000);
 
         QStringList rows;
         for (const QJsonValue &value :
@@ -172,6 +204,19 @@ private Q_SLOTS:
         QCOMPARE(tender["team_allocated"].toBool(), true);
         QCOMPARE(tender["team_member_count"].toInt(), 2);
         QCOMPARE(page->controller()->state().selectedTender()->teamMemberCount, 2);
+
+        const QJsonArray plans =
+            b.get("/rest/v1/project_action_items?select=reference,title,tags,photo_urls&project_id=eq." + m_projectId,
+                  b.serviceKey)
+                .rows();
+        QCOMPARE(plans.size(), 1);
+        const QJsonObject plan = plans.first().toObject();
+        QCOMPARE(plan["reference"].toString(), QStringLiteral("GA-001"));
+        QCOMPARE(plan["title"].toString(), QStringLiteral("Ground floor"));
+        QVERIFY(plan["tags"].toArray().contains(QJsonValue("ga-drawing")));
+        const QJsonArray photos = plan["photo_urls"].toArray();
+        QCOMPARE(photos.size(), 1);
+        QVERIFY2(!photos.first().toString().startsWith(QLatin1String("data:")), qPrintable(photos.first().toString()));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "features/intelligence/presentation/submitted_tender_dashboard.h"
 #include "features/intelligence/presentation/tender_planning_dashboard.h"
 #include "features/intelligence/presentation/tender_team_dialog.h"
+#include "features/intelligence/presentation/tender_team_operations.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/kit_views.h"
 
@@ -19,6 +20,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolButton>
 
 using namespace pellorin;
 using namespace pellorin::intelligence;
@@ -82,6 +86,48 @@ ProjectAssignment assignment(const QString &id, const QString &memberId, const Q
     if (!notes.isEmpty())
         a.notes = notes;
     return a;
+}
+
+ProjectActionItem storedPlan(const QString &title, const QString &tag = QStringLiteral("ga-drawing")) {
+    ProjectActionItem item;
+    item.id = QStringLiteral("record-") + title;
+    item.projectId = QStringLiteral("planning-a");
+    item.title = title;
+    item.tags = {tag};
+    return item;
+}
+
+// A plan picker that answers its plans, once `held` is cleared.
+struct FakePlanPicker {
+    QList<PendingGaDrawing> plans{{"Level 1.pdf", "Level 1", "data:image/png;base64,AAA1"},
+                                  {"Level 1.pdf", "Level 1 - page 2", "data:image/png;base64,AAA2"},
+                                  {"Roof.jpg", "Roof", "data:image/jpeg;base64,AAA3"}};
+    bool held = false;
+    int picks = 0;
+    GaDrawingPicker picker() {
+        return [this](QWidget *) -> QCoro::Task<QList<PendingGaDrawing>> {
+            ++picks;
+            while (held)
+                co_await async::delay(std::chrono::milliseconds(5));
+            const QList<PendingGaDrawing> copy = plans;
+            co_return copy;
+        };
+    }
+};
+
+QList<QWidget *> pendingPlans(QWidget *dialog) {
+    return dialog->findChildren<QWidget *>(QStringLiteral("pendingPlan"));
+}
+
+// The name field of the pending plan at `index` (in the dialog's order).
+QLineEdit *planNameAt(QWidget *dialog, int index) {
+    QList<QWidget *> rows;
+    QTest::qWaitFor([&] { return (rows = pendingPlans(dialog)).size() > index; }, 3000);
+    if (rows.size() <= index)
+        return nullptr;
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    auto *field = rows.at(index)->findChild<TextField *>(QStringLiteral("planName"));
+    return field ? qobject_cast<QLineEdit *>(field->editor()) : nullptr;
 }
 
 // A live page whose workspace has Mia (signed in, the planning project's primary manager), Bob (an
@@ -169,6 +215,109 @@ private Q_SLOTS:
         QVERIFY(held.teamAllocated);
         QCOMPARE(held.teamMemberCount, 2);
         QCOMPARE(live.records->assignmentsChangedFor, QStringList{"planning-a"});
+    }
+
+    // Two stored plans are shown; three are added, one renamed and one removed; the two left are
+    // stored as records (numbered after the stored ones) before the team, and counted.
+    void plansAreAddedNamedAndStored() {
+        TeamPage live;
+        live.records->projectItems = {storedPlan("Ground"), storedPlan("Snag", "snag"), storedPlan("First")};
+        FakePlanPicker plans;
+        live.page->teamOperations()->setPlanPicker(plans.picker());
+        DialogFrame *dialog = live.openTeam(tenderA);
+        QVERIFY(dialog);
+        QStringList chips;
+        for (QWidget *chip : dialog->findChildren<QWidget *>(QStringLiteral("storedPlan")))
+            chips << chip->findChild<QLabel *>()->text();
+        QCOMPARE(chips, (QStringList{"Ground", "First"}));
+
+        press(dialog, "addPlans");
+        QTRY_COMPARE(pendingPlans(dialog).size(), 3);
+        QCOMPARE(planNameAt(dialog, 1)->text(), QStringLiteral("Level 1 - page 2"));
+        planNameAt(dialog, 0)->setText(QStringLiteral("Level 1 east"));
+        QList<QWidget *> rows = pendingPlans(dialog);
+        std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+        QStringList texts; // the field's label and, below it, the file it came from
+        for (QLabel *label : rows.at(2)->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains("Floor / plan name") && texts.contains("Roof.jpg"), qPrintable(texts.join(" | ")));
+        rows.at(1)->findChild<QToolButton *>(QStringLiteral("removePlan"))->click();
+        QTRY_COMPARE(pendingPlans(dialog).size(), 2);
+        QCOMPARE(planNameAt(dialog, 1)->text(), QStringLiteral("Roof"));
+        press(dialog, "saveTeamAccess");
+
+        QTRY_COMPARE(shownMessage(live.page), QStringLiteral("Team access and 2 GA drawings updated."));
+        QCOMPARE(live.records->createdRecords.size(), 2);
+        QCOMPARE(live.records->recordsWhenTeamSaved, 2);
+        const ProjectActionItem first = live.records->createdRecords.first();
+        const ProjectActionItem second = live.records->createdRecords.last();
+        QCOMPARE(first.title, QStringLiteral("Level 1 east"));
+        QCOMPARE(first.reference, std::optional<QString>("GA-003"));
+        QCOMPARE(first.photoUrls, QStringList{"data:image/png;base64,AAA1"});
+        QCOMPARE(second.title, QStringLiteral("Roof"));
+        QCOMPARE(second.reference, std::optional<QString>("GA-004"));
+        QCOMPARE(second.projectId, QStringLiteral("planning-a"));
+        QCOMPARE(second.workspaceId, std::optional<QString>("ws-1"));
+        QCOMPARE(
+            live.records->teamSaves,
+            QStringList{tenderA + QStringLiteral("|2 pre-construction team members allocated with 2 GA drawings.")});
+        QCOMPARE(live.records->recordsChangedFor, QStringList{"planning-a"});
+    }
+
+    // A plan without a name saves nothing and says why.
+    void aPlanWithoutANameSavesNothing() {
+        TeamPage live;
+        FakePlanPicker plans;
+        live.page->teamOperations()->setPlanPicker(plans.picker());
+        DialogFrame *dialog = live.openTeam(tenderA);
+        QVERIFY(dialog);
+        press(dialog, "addPlans");
+        QLineEdit *name = planNameAt(dialog, 2);
+        QVERIFY(name);
+        name->setText(QStringLiteral("   "));
+        press(dialog, "saveTeamAccess");
+        QTRY_COMPARE(shownMessage(live.page), QStringLiteral("Add a floor or plan name to every GA drawing."));
+        QVERIFY(live.records->createdRecords.isEmpty());
+        QVERIFY(live.records->teamSaves.isEmpty());
+    }
+
+    // While plans are made the button is busy and the rest of the dialog still answers.
+    void addingPlansIsBusyAndTheDialogStaysUsable() {
+        TeamPage live;
+        FakePlanPicker plans;
+        plans.held = true;
+        live.page->teamOperations()->setPlanPicker(plans.picker());
+        DialogFrame *dialog = live.openTeam(tenderA);
+        QVERIFY(dialog);
+        press(dialog, "addPlans");
+        QTRY_VERIFY(!child<QAbstractButton>(dialog, "addPlans")->isEnabled());
+        QVERIFY(child<QProgressBar>(dialog, "addingPlans")->isVisible());
+        press(dialog, "addPlans");
+        tickOf(dialog, "m-3")->setChecked(true);
+        QTRY_VERIFY(roleOf(dialog, "m-3"));
+        plans.held = false;
+        QTRY_COMPARE(pendingPlans(dialog).size(), 3);
+        QCOMPARE(plans.picks, 1);
+        QVERIFY(child<QAbstractButton>(dialog, "addPlans")->isEnabled());
+        QVERIFY(!child<QProgressBar>(dialog, "addingPlans")->isVisible());
+        dialog->reject();
+    }
+
+    // A plan refused part-way keeps the ones stored before it, saves no team and says so.
+    void aRefusedPlanStopsTheSave() {
+        TeamPage live;
+        live.records->failRecordWrite = 2;
+        FakePlanPicker plans;
+        live.page->teamOperations()->setPlanPicker(plans.picker());
+        DialogFrame *dialog = live.openTeam(tenderA);
+        QVERIFY(dialog);
+        press(dialog, "addPlans");
+        QTRY_COMPARE(pendingPlans(dialog).size(), 3);
+        press(dialog, "saveTeamAccess");
+        QTRY_COMPARE(shownMessage(live.page), QStringLiteral("Team access could not be updated. Please try again."));
+        QCOMPARE(live.records->createdRecords.size(), 1);
+        QVERIFY(live.records->teamSaves.isEmpty());
+        QCOMPARE(live.records->recordsChangedFor, QStringList());
     }
 
     // A tender without a planning project gets one; the page holds it once the team is saved.

@@ -2,7 +2,8 @@
 // and takes plain access to the tender's planning project and the tender's team figures and journal
 // entry follow; a change out of their reach anywhere in the list (a manager's row, the right to
 // assign others, access once the project is a delivery project, a manager's row revoked, access for
-// themselves) is refused with 42501 and nothing of the save is written.
+// themselves) is refused with 42501 and nothing of the save is written. The planning project's plans
+// are added and read back by the estimator, and by nobody outside pre-construction.
 
 #include "backend_http.h"
 #include "live_backend.h"
@@ -249,6 +250,28 @@ private Q_SLOTS:
                                                        QStringLiteral("3 pre-construction team members allocated."))),
                  outcome);
         QCOMPARE(stored(tenderId, projectId), before);
+    }
+
+    // The estimator adds a plan to the planning project and reads the project's plans; a colleague
+    // outside pre-construction (and not on the team) reads none.
+    void anEstimatorAddsAndReadsThePlans() {
+        const auto [tenderId, projectId] = newTender("Plans team");
+        QVERIFY(!projectId.isEmpty());
+        const QByteArray estimator = b.signIn(estimatorEmail, testPassword).first;
+        const QByteArray colleague = b.signIn(colleagueEmail, testPassword).first;
+        QVERIFY(!estimator.isEmpty() && !colleague.isEmpty());
+        const Reply added = b.send("POST", "/rest/v1/project_action_items",
+                                   QJsonObject{{"id", "precon-ga-live-0"},
+                                               {"project_id", projectId},
+                                               {"workspace_id", workspaceId},
+                                               {"reference", "GA-001"},
+                                               {"title", "Ground floor"},
+                                               {"tags", QJsonArray{"ga-drawing"}}},
+                                   estimator, "return=representation");
+        QVERIFY2(added.status == 201, added.body.constData());
+        const QString plans = "/rest/v1/project_action_items?select=reference&project_id=eq." + projectId;
+        QCOMPARE(b.get(plans, estimator).rows().size(), 1);
+        QCOMPARE(b.get(plans, colleague).rows().size(), 0);
     }
 
     // A member who may not manage pre-construction saves no team at all.

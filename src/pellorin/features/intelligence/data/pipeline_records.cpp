@@ -8,6 +8,7 @@
 #include "features/preconstruction/data/bid_approval_providers.h"
 #include "features/preconstruction/data/preconstruction_providers.h"
 #include "features/projects/data/projects_providers.h"
+#include "features/records/data/project_action_items_providers.h"
 #include "state/container.h"
 
 #include <QPointer>
@@ -174,6 +175,20 @@ public:
         }
     }
 
+    QCoro::Task<QList<ProjectActionItem>> projectRecords(QString projectId) override {
+        const std::shared_ptr<ProjectActionItemsRepository> repository = recordsRepository();
+        co_return co_await repository->listForProject(projectId);
+    }
+    QCoro::Task<> createRecord(ProjectActionItem record) override {
+        const std::shared_ptr<ProjectActionItemsRepository> repository = recordsRepository();
+        co_await repository->create(std::move(record));
+    }
+    void recordsChanged(QString projectId) override {
+        if (m_container) {
+            m_container->invalidate(projectActionItemsProvider(projectId));
+        }
+    }
+
     void tendersChanged(bool projectsToo) override {
         if (!m_container) {
             return;
@@ -290,6 +305,13 @@ private:
 
     std::shared_ptr<PreconstructionRepository> requireRepository() const {
         std::shared_ptr<PreconstructionRepository> repository = held().read(preconstructionRepositoryProvider);
+        if (!repository) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        return repository;
+    }
+    std::shared_ptr<ProjectActionItemsRepository> recordsRepository() const {
+        std::shared_ptr<ProjectActionItemsRepository> repository = held().read(projectActionItemsRepositoryProvider);
         if (!repository) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }

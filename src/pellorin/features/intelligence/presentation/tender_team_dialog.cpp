@@ -3,17 +3,25 @@
 #include "core/platform/dialog_result.h"
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
+#include "features/intelligence/data/intelligence_logging.h"
 #include "features/intelligence/presentation/pipeline_dialog_support.h"
+#include "shared/kit/flow_layout.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/text_labels.h"
+#include "async/detach.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace pellorin::intelligence {
 
@@ -30,15 +38,26 @@ QWidget *thinDivider() {
     return divider;
 }
 
+// A stored plan's title as a chip.
+QWidget *planChip(const QString &title) {
+    auto *chip = new QWidget;
+    chip->setObjectName(QStringLiteral("storedPlan"));
+    setStyleRole(chip, "surface", QStringLiteral("infoNotice"));
+    auto *line = new QHBoxLayout(chip);
+    line->setContentsMargins(space::items, space::related, space::items, space::related);
+    line->addWidget(new QLabel(literalText(title)));
+    return chip;
+}
+
 } // namespace tenderteamdialog
 } // namespace
 
 using namespace tenderteamdialog;
 
 TenderTeamDialog::TenderTeamDialog(QWidget *parent, const QString &tenderName, QList<WorkspaceMember> candidates,
-                                   TenderTeamSelection selection)
+                                   TenderTeamSelection selection, QStringList storedPlans, GaDrawingPicker pickPlans)
     : DialogFrame(parent, QStringLiteral("Pre-construction team & mobile access"), dialogWidth),
-      m_candidates(std::move(candidates)), m_selection(std::move(selection)) {
+      m_candidates(std::move(candidates)), m_selection(std::move(selection)), m_pickPlans(std::move(pickPlans)) {
     lightDialog(this, QStringLiteral("tenderTeamDialog"));
     setWindowHeightShare(windowHeightShare, windowHeightShare, windowHeightShare);
     QVBoxLayout *form = content();
@@ -49,6 +68,44 @@ TenderTeamDialog::TenderTeamDialog(QWidget *parent, const QString &tenderName, Q
     form->addWidget(wrappedLabel(QStringLiteral(
         "Allocated people see this tender under Tendering or Tender submitted in the mobile app and can complete its "
         "ISV. They do not gain access to the leads or company tender pipeline.")));
+
+    // The plans panel.
+    form->addWidget(headingLabel(QStringLiteral("General arrangement plans")));
+    form->addWidget(wrappedLabel(QStringLiteral(
+        "Add a plan for each floor. These are available in the mobile ISV and retained if the tender is secured.")));
+    m_addPlans = outlinedButton(QStringLiteral("Add plans"), QStringLiteral("upload_file"));
+    m_addPlans->setObjectName(QStringLiteral("addPlans"));
+    connect(m_addPlans, &QPushButton::clicked, this, [this] {
+        if (!m_adding)
+            async::detach(addPlans(), this, lcIntelligence);
+    });
+    m_busy = new QProgressBar;
+    m_busy->setObjectName(QStringLiteral("addingPlans"));
+    m_busy->setRange(0, 0);
+    m_busy->setTextVisible(false);
+    m_busy->setFixedWidth(120);
+    m_busy->hide();
+    auto *actions = new QWidget;
+    auto *actionLine = new QHBoxLayout(actions);
+    actionLine->setContentsMargins(insets::flush);
+    actionLine->setSpacing(space::items);
+    actionLine->addWidget(m_addPlans);
+    actionLine->addWidget(m_busy);
+    actionLine->addStretch(1);
+    form->addWidget(actions);
+    if (!storedPlans.isEmpty()) {
+        auto *chips = new QWidget;
+        auto *flow = new FlowLayout(chips, space::related);
+        flow->setContentsMargins(insets::flush);
+        for (const QString &title : storedPlans)
+            flow->addWidget(planChip(title));
+        form->addWidget(chips);
+    }
+    auto *plans = new QWidget;
+    m_plans = new QVBoxLayout(plans);
+    m_plans->setContentsMargins(insets::flush);
+    m_plans->setSpacing(space::related);
+    form->addWidget(plans);
 
     form->addWidget(headingLabel(QStringLiteral("Team access")));
     auto *list = new QWidget;
@@ -68,6 +125,68 @@ TenderTeamDialog::TenderTeamDialog(QWidget *parent, const QString &tenderName, Q
     addRejectButton(QStringLiteral("Cancel"));
     addAcceptButton(PellorinButton::Kind::primary, QStringLiteral("Save team access"))
         ->setObjectName(QStringLiteral("saveTeamAccess"));
+}
+
+void TenderTeamDialog::showPlans() {
+    while (QLayoutItem *item = m_plans->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    for (qsizetype index = 0; index < m_drawings.size(); ++index)
+        m_plans->addWidget(planRow(index));
+}
+
+QWidget *TenderTeamDialog::planRow(qsizetype index) {
+    const PendingGaDrawing &drawing = m_drawings.at(index);
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("pendingPlan"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(insets::flush);
+    line->setSpacing(space::items);
+    TextField *name = pipelineTextField(QStringLiteral("planName"), drawing.planName);
+    if (auto *edit = qobject_cast<QLineEdit *>(name->editor())) {
+        connect(edit, &QLineEdit::textChanged, this, [this, index](const QString &text) {
+            if (index < m_drawings.size())
+                m_drawings[index].planName = text;
+        });
+    }
+    line->addWidget(labelled(QStringLiteral("Floor / plan name"), name, drawing.fileName), 1);
+    QToolButton *remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Remove drawing"));
+    remove->setObjectName(QStringLiteral("removePlan"));
+    connect(remove, &QToolButton::clicked, this, [this, index] {
+        if (index >= m_drawings.size())
+            return;
+        m_drawings.removeAt(index);
+        // Redrawn on the next turn: the button that sent this is one of the rows replaced.
+        QMetaObject::invokeMethod(
+            this, [this] { showPlans(); }, Qt::QueuedConnection);
+    });
+    line->addWidget(remove, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QCoro::Task<> TenderTeamDialog::addPlans() {
+    QPointer<TenderTeamDialog> self(this);
+    m_adding = true;
+    m_addPlans->setEnabled(false);
+    m_busy->show();
+    QList<PendingGaDrawing> added;
+    try {
+        if (m_pickPlans)
+            added = co_await m_pickPlans(this);
+    } catch (const std::exception &error) {
+        qCWarning(lcIntelligence) << "GA drawings not added:" << error.what();
+    }
+    if (!self)
+        co_return;
+    m_adding = false;
+    m_addPlans->setEnabled(true);
+    m_busy->hide();
+    if (added.isEmpty())
+        co_return;
+    m_drawings << added;
+    showPlans();
 }
 
 void TenderTeamDialog::showMembers() {
@@ -137,18 +256,19 @@ QWidget *TenderTeamDialog::memberRow(const WorkspaceMember &member) {
     return row;
 }
 
-QCoro::Task<std::optional<TenderTeamSelection>> showTenderTeamDialog(QWidget *parent, QString tenderName,
-                                                                     QList<WorkspaceMember> candidates,
-                                                                     TenderTeamSelection selection) {
-    QPointer<TenderTeamDialog> dialog =
-        new TenderTeamDialog(parent, tenderName, std::move(candidates), std::move(selection));
+QCoro::Task<std::optional<TenderTeamEntry>> showTenderTeamDialog(QWidget *parent, QString tenderName,
+                                                                 QList<WorkspaceMember> candidates,
+                                                                 TenderTeamSelection selection, QStringList storedPlans,
+                                                                 GaDrawingPicker pickPlans) {
+    QPointer<TenderTeamDialog> dialog = new TenderTeamDialog(
+        parent, tenderName, std::move(candidates), std::move(selection), std::move(storedPlans), std::move(pickPlans));
     const DialogGone gone(dialog);
     DialogResult finished(dialog);
     dialog->open();
     const int result = co_await finished;
     if (gone())
         co_return std::nullopt;
-    const TenderTeamSelection chosen = dialog->selection();
+    const TenderTeamEntry chosen = dialog->entry();
     releaseLater(dialog);
     if (result != QDialog::Accepted)
         co_return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include "core/session/current_member.h"
 #include "features/intelligence/data/intelligence_logging.h"
+#include "features/intelligence/data/tender_ga_intake.h"
+#include "features/intelligence/domain/tender_ga_drawings.h"
 #include "features/intelligence/domain/tender_team.h"
 #include "features/intelligence/presentation/pipeline_controller.h"
 #include "features/intelligence/presentation/tender_team_dialog.h"
@@ -16,6 +18,12 @@ namespace tenderteamoperations {
 
 const char *const unavailable = "Team allocation is available on the connected company workspace.";
 const char *const failed = "Team access could not be updated. Please try again.";
+const char *const unnamedPlan = "Add a floor or plan name to every GA drawing.";
+
+QCoro::Task<QList<PendingGaDrawing>> pickAndReadPlans(QWidget *parent) {
+    QList<PickedFile> files = co_await pickGaDrawingFiles(parent);
+    co_return co_await gaDrawingsFromFiles(std::move(files));
+}
 
 } // namespace tenderteamoperations
 } // namespace
@@ -23,7 +31,7 @@ const char *const failed = "Team access could not be updated. Please try again."
 using namespace tenderteamoperations;
 
 TenderTeamOperations::TenderTeamOperations(QWidget *page, PipelineController *controller)
-    : QObject(page), m_page(page), m_controller(controller) { }
+    : QObject(page), m_page(page), m_controller(controller), m_pickPlans(pickAndReadPlans) { }
 
 bool TenderTeamOperations::shown() const { return m_page && m_page->isVisible(); }
 
@@ -39,6 +47,7 @@ QCoro::Task<> TenderTeamOperations::managePreconstructionTeam(TenderRecord tende
     QString projectId;
     QList<WorkspaceMember> candidates;
     QList<ProjectAssignment> assignments;
+    QList<ProjectActionItem> storedPlans;
     bool loaded = false;
     try {
         if (tender.planningProjectId)
@@ -52,6 +61,10 @@ QCoro::Task<> TenderTeamOperations::managePreconstructionTeam(TenderRecord tende
             co_return;
         candidates = tenderTeamCandidates(members);
         assignments = co_await records->projectAssignments(projectId);
+        if (!self)
+            co_return;
+        const QList<ProjectActionItem> projectRecords = co_await records->projectRecords(projectId);
+        storedPlans = gaDrawingRecords(projectRecords);
         loaded = true;
     } catch (const std::exception &error) {
         qCWarning(lcIntelligence) << "tender team not loaded:" << error.what();
@@ -63,10 +76,17 @@ QCoro::Task<> TenderTeamOperations::managePreconstructionTeam(TenderRecord tende
         co_return;
     }
 
-    const std::optional<TenderTeamSelection> chosen =
-        co_await showTenderTeamDialog(m_page, tender.name, candidates, initialTeamSelection(assignments));
+    QStringList planTitles;
+    for (const ProjectActionItem &plan : storedPlans)
+        planTitles << plan.title;
+    const std::optional<TenderTeamEntry> chosen = co_await showTenderTeamDialog(
+        m_page, tender.name, candidates, initialTeamSelection(assignments), planTitles, m_pickPlans);
     if (!self || !chosen)
         co_return;
+    if (anyBlankPlanName(chosen->drawings)) {
+        m_controller->showMessage(QString::fromUtf8(unnamedPlan));
+        co_return;
+    }
 
     std::optional<QString> signedInMemberId;
     if (state::ProviderContainer *container = m_controller->container()) {
@@ -75,10 +95,21 @@ QCoro::Task<> TenderTeamOperations::managePreconstructionTeam(TenderRecord tende
             signedInMemberId = (*member)->id;
     }
     const TenderTeamWrite write =
-        tenderTeamWrite(candidates, assignments, *chosen, projectId, *workspaceId, signedInMemberId);
+        tenderTeamWrite(candidates, assignments, chosen->selection, projectId, *workspaceId, signedInMemberId);
+    const int drawingCount = int(chosen->drawings.size());
     bool saved = false;
     try {
-        co_await records->saveTenderTeam(tender.id, write, tenderTeamSummary(write.memberCount, 0));
+        if (drawingCount > 0) {
+            const Instant now = Instant::now();
+            const int existing = int(storedPlans.size());
+            for (int index = 0; index < drawingCount; ++index) {
+                // The writes of a confirmed save go on even once the page has gone.
+                co_await records->createRecord(
+                    gaDrawingRecord(chosen->drawings.at(index), index, existing, projectId, *workspaceId, now));
+            }
+            records->recordsChanged(projectId);
+        }
+        co_await records->saveTenderTeam(tender.id, write, tenderTeamSummary(write.memberCount, drawingCount));
         saved = true;
     } catch (const std::exception &error) {
         qCWarning(lcIntelligence) << "tender team not saved:" << error.what();
@@ -97,7 +128,7 @@ QCoro::Task<> TenderTeamOperations::managePreconstructionTeam(TenderRecord tende
         m_controller->holdStoredTender(copyWith(tender, changes));
     }
     records->assignmentsChanged(projectId);
-    m_controller->showMessage(tenderTeamSavedMessage(0));
+    m_controller->showMessage(tenderTeamSavedMessage(drawingCount));
 }
 
 } // namespace pellorin::intelligence
