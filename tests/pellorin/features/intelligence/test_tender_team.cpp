@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QToolButton>
 
 using namespace pellorin;
 using namespace pellorin::intelligence;
@@ -61,7 +60,7 @@ QCheckBox *tickOf(QWidget *dialog, const QString &memberId) {
 }
 QComboBox *roleOf(QWidget *dialog, const QString &memberId) {
     auto *dropdown = child<Dropdown>(memberRowOf(dialog, memberId), QStringLiteral("tenderRole"));
-    return dropdown ? dropdown->box() : nullptr;
+    return dropdown && dropdown->isVisibleTo(dialog) ? dropdown->box() : nullptr;
 }
 QLabel *scopeOf(QWidget *dialog, const QString &memberId) {
     return child<QLabel>(memberRowOf(dialog, memberId), QStringLiteral("teamScope"));
@@ -241,7 +240,7 @@ private Q_SLOTS:
         for (QLabel *label : rows.at(2)->findChildren<QLabel *>())
             texts << label->text();
         QVERIFY2(texts.contains("Floor / plan name") && texts.contains("Roof.jpg"), qPrintable(texts.join(" | ")));
-        rows.at(1)->findChild<QToolButton *>(QStringLiteral("removePlan"))->click();
+        rows.at(1)->findChild<QAbstractButton *>(QStringLiteral("removePlan"))->click();
         QTRY_COMPARE(pendingPlans(dialog).size(), 2);
         QCOMPARE(planNameAt(dialog, 1)->text(), QStringLiteral("Roof"));
         press(dialog, "saveTeamAccess");

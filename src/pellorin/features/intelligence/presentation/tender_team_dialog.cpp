@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
-#include <QToolButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -30,6 +29,7 @@ namespace tenderteamdialog {
 
 constexpr int dialogWidth = 650;
 constexpr double windowHeightShare = 0.72;
+constexpr int memberListLeast = 200;
 
 QWidget *thinDivider() {
     auto *divider = new QWidget;
@@ -119,6 +119,8 @@ TenderTeamDialog::TenderTeamDialog(QWidget *parent, const QString &tenderName, Q
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleRole(scroll, "surface", QStringLiteral("clear"));
     scroll->setWidget(list);
+    // At least a few rows stay in sight: below that the whole dialog scrolls instead.
+    scroll->setMinimumHeight(memberListLeast);
     form->addWidget(scroll, 1);
     showMembers();
 
@@ -129,8 +131,10 @@ TenderTeamDialog::TenderTeamDialog(QWidget *parent, const QString &tenderName, Q
 
 void TenderTeamDialog::showPlans() {
     while (QLayoutItem *item = m_plans->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     for (qsizetype index = 0; index < m_drawings.size(); ++index)
@@ -152,9 +156,12 @@ QWidget *TenderTeamDialog::planRow(qsizetype index) {
         });
     }
     line->addWidget(labelled(QStringLiteral("Floor / plan name"), name, drawing.fileName), 1);
-    QToolButton *remove = symbolButton(QStringLiteral("delete"), QStringLiteral("Remove drawing"));
+    // A text button: the kit's symbol buttons take the app's dark ink, unseen on this light dialog.
+    PellorinButton *remove = textButton(QStringLiteral("Remove"), QStringLiteral("delete"));
+    remove->setToolTip(QStringLiteral("Remove drawing"));
+    remove->setAccessibleName(QStringLiteral("Remove drawing"));
     remove->setObjectName(QStringLiteral("removePlan"));
-    connect(remove, &QToolButton::clicked, this, [this, index] {
+    connect(remove, &QPushButton::clicked, this, [this, index] {
         if (index >= m_drawings.size())
             return;
         m_drawings.removeAt(index);
@@ -191,8 +198,10 @@ QCoro::Task<> TenderTeamDialog::addPlans() {
 
 void TenderTeamDialog::showMembers() {
     while (QLayoutItem *item = m_members->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     if (m_candidates.isEmpty()) {
@@ -234,24 +243,27 @@ QWidget *TenderTeamDialog::memberRow(const WorkspaceMember &member) {
         auto *scope = roleLabel(locked, QStringLiteral("muted"), false);
         scope->setObjectName(QStringLiteral("teamScope"));
         line->addWidget(scope, 0, Qt::AlignVCenter);
-    } else if (ticked) {
-        QList<QVariant> values;
-        for (const QString &role : tenderRoleChoices(member))
-            values << role;
-        const QString memberId = member.id;
-        auto *role = new Dropdown(
-            QVariant(shownTenderRole(member, m_selection)), values,
-            [this, memberId](const QVariant &value) { chooseTenderRole(m_selection, memberId, value.toString()); });
-        role->setObjectName(QStringLiteral("tenderRole"));
-        role->setFixedWidth(220);
-        line->addWidget(captionedControl(QStringLiteral("Tender role"), role), 0, Qt::AlignVCenter);
+        return row;
     }
+    // The role shows while the row is ticked; ticking shows the role recorded for the member.
+    QList<QVariant> values;
+    for (const QString &role : tenderRoleChoices(member))
+        values << role;
+    const QString memberId = member.id;
+    auto *role =
+        new Dropdown(QVariant(shownTenderRole(member, m_selection)), values, [this, memberId](const QVariant &value) {
+            chooseTenderRole(m_selection, memberId, value.toString());
+        });
+    role->setObjectName(QStringLiteral("tenderRole"));
+    role->setFixedWidth(220);
+    QWidget *captioned = captionedControl(QStringLiteral("Tender role"), role);
+    captioned->setVisible(ticked);
+    line->addWidget(captioned, 0, Qt::AlignVCenter);
     const WorkspaceMember held = member;
-    connect(tick, &QCheckBox::toggled, this, [this, held](bool checked) {
+    connect(tick, &QCheckBox::toggled, this, [this, held, role, captioned](bool checked) {
         tickTeamMember(m_selection, held, checked);
-        // Redrawn on the next turn: the box that sent this is one of the rows replaced.
-        QMetaObject::invokeMethod(
-            this, [this] { showMembers(); }, Qt::QueuedConnection);
+        role->box()->setCurrentText(shownTenderRole(held, m_selection));
+        captioned->setVisible(checked);
     });
     return row;
 }
