@@ -13,7 +13,6 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QProgressBar;
 class QVBoxLayout;
 
