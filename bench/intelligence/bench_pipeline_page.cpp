@@ -148,6 +148,12 @@ public:
         co_return QList<PreconstructionTenderEvent>{};
     }
     void projectChanged(QString) override { }
+    QCoro::Task<QList<ProjectAssignment>> projectAssignments(QString) override { co_return QList<ProjectAssignment>(); }
+    QCoro::Task<> saveTenderTeam(QString, TenderTeamWrite, QString) override { co_return; }
+    void assignmentsChanged(QString) override { }
+    QCoro::Task<QList<ProjectActionItem>> projectRecords(QString) override { co_return QList<ProjectActionItem>(); }
+    QCoro::Task<> createRecord(ProjectActionItem) override { co_return; }
+    void recordsChanged(QString) override { }
 
     PipelineRegisters registers;
     QMap<QString, QList<LeadActionJournalEntry>> journals;

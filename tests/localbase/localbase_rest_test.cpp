@@ -605,6 +605,8 @@ private Q_SLOTS:
                    "save_master_programme_team(p_project_id uuid, p_contact jsonb, p_changes jsonb)",
                    "save_project_labour_model(p_project_id uuid, p_model_json jsonb)",
                    "save_team_sheet_week(p_workspace_id uuid, p_week_start text, p_assignments jsonb)",
+                   "save_tender_team(p_tender_id uuid, p_revoke jsonb, p_save jsonb, p_team_member_count integer, "
+                   "p_summary text)",
                    "set_project_current_valuation(p_project_id uuid, p_value numeric)",
                    "set_tender_workflow_step(p_tender_id uuid, p_step text, p_status text, p_note text)",
                    "shift_programme_task_dates(p_project_id uuid, p_days integer)",

@@ -26,6 +26,7 @@
 #include "core/session/auth_state.h"
 #include "core/values/canonical_json.h"
 #include "core/values/en_gb_format.h"
+#include "features/intelligence/presentation/tender_team_dialog.h"
 #include "features/admin/presentation/admin_business_record_dialog.h"
 #include "features/admin/presentation/admin_filing_deadlines_panel.h"
 #include "features/admin/presentation/admin_company_forms.h"
@@ -1571,6 +1572,27 @@ QMap<QString, DialogCase> dialogCases() {
                      }
                      auto *panel = new DrawingShelfPanel(records::DrawingShelf::snag, drawings, {}, window);
                      return panel->showDrawings();
+                 }});
+    cases.insert("Pre-construction team", {[](QWidget *window, Sample &sample) -> QDialog * {
+                     intelligence::TenderTeamSelection selection;
+                     selection.selected = {sample.members.first().id, sample.members.at(1).id};
+                     selection.lockedScopes.insert(sample.members.first().id, QStringLiteral("Primary manager"));
+                     selection.roles.insert(sample.members.at(1).id, QStringLiteral("Quantity Surveyor"));
+                     const intelligence::GaDrawingPicker picker =
+                         [](QWidget *) -> QCoro::Task<QList<intelligence::PendingGaDrawing>> {
+                         const QList<intelligence::PendingGaDrawing> plans{
+                             {QStringLiteral("Level 2 general arrangement plan with the east wing extension.pdf"),
+                              QStringLiteral("Level 2 general arrangement plan with the east wing extension"),
+                              QStringLiteral("data:image/png;base64,")}};
+                         co_return plans;
+                     };
+                     auto *dialog = new intelligence::TenderTeamDialog(
+                         window, QStringLiteral("Harbourside mixed-use regeneration, phase two residential blocks"),
+                         sample.members, selection,
+                         {QStringLiteral("Ground floor general arrangement"), QStringLiteral("Roof plan")}, picker);
+                     if (auto *add = dialog->findChild<QAbstractButton *>(QStringLiteral("addPlans")))
+                         add->click();
+                     return dialog;
                  }});
     cases.insert("Edit team member", {[](QWidget *window, Sample &sample) -> QDialog * {
                      return new MemberEditorDialog(sample.members.at(1), sample.members.first(), window);

@@ -297,6 +297,50 @@ public:
     }
     void bidApprovalsChanged(QString workspaceId) override { approvalsChanged << workspaceId; }
 
+    // The tender team: the planning project's assignments, the saves sent ("tender id|summary" and
+    // the write), and a failure of the read or the save.
+    QList<ProjectAssignment> assignments;
+    bool failAssignments = false;
+    bool failTeamSave = false;
+    QStringList teamSaves;
+    QList<TenderTeamWrite> teamWrites;
+    QStringList assignmentReads;
+    QStringList assignmentsChangedFor;
+    QCoro::Task<QList<ProjectAssignment>> projectAssignments(QString projectId) override {
+        assignmentReads << projectId;
+        if (failAssignments)
+            throw AppError(QStringLiteral("assignments refused"));
+        const QList<ProjectAssignment> copy = assignments;
+        co_return copy;
+    }
+    int recordsWhenTeamSaved = -1; // how many records had been written when the team was saved
+    QCoro::Task<> saveTenderTeam(QString tenderId, TenderTeamWrite write, QString summary) override {
+        recordsWhenTeamSaved = int(createdRecords.size());
+        teamSaves << tenderId + QLatin1Char('|') + summary;
+        teamWrites << write;
+        if (failTeamSave)
+            throw backend::PostgrestError(QStringLiteral("42501"), QStringLiteral("refused"), {}, {}, 403);
+        co_return;
+    }
+    void assignmentsChanged(QString projectId) override { assignmentsChangedFor << projectId; }
+    // The planning project's records: what they hold, what was written (in order) and a failure
+    // of the n-th write (from 1).
+    QList<ProjectActionItem> projectItems;
+    QList<ProjectActionItem> createdRecords;
+    int failRecordWrite = 0;
+    QStringList recordsChangedFor;
+    QCoro::Task<QList<ProjectActionItem>> projectRecords(QString) override {
+        const QList<ProjectActionItem> copy = projectItems;
+        co_return copy;
+    }
+    QCoro::Task<> createRecord(ProjectActionItem record) override {
+        if (failRecordWrite == createdRecords.size() + 1)
+            throw AppError(QStringLiteral("record refused"));
+        createdRecords << record;
+        co_return;
+    }
+    void recordsChanged(QString projectId) override { recordsChangedFor << projectId; }
+
     void tendersChanged(bool projectsToo) override {
         ++tendersChangedCount;
         projectsChangedCount += projectsToo ? 1 : 0;

@@ -468,6 +468,8 @@ private Q_SLOTS:
                                           << "The tender document workspace is not available yet.";
         QTest::newRow("procurement") << "tender_procurement_schedule"
                                      << "Tender procurement is available on the connected company workspace.";
+        QTest::newRow("team") << "team"
+                              << "Team allocation is available on the connected company workspace.";
     }
     void thePreviewMarksWithoutACheck() {
         QFETCH(QString, step);

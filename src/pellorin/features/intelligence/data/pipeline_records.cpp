@@ -8,6 +8,7 @@
 #include "features/preconstruction/data/bid_approval_providers.h"
 #include "features/preconstruction/data/preconstruction_providers.h"
 #include "features/projects/data/projects_providers.h"
+#include "features/records/data/project_action_items_providers.h"
 #include "state/container.h"
 
 #include <QPointer>
@@ -156,6 +157,38 @@ public:
         }
     }
 
+    QCoro::Task<QList<ProjectAssignment>> projectAssignments(QString projectId) override {
+        state::ProviderContainer &container = held();
+        const std::shared_ptr<PermissionsRepository> permissions = container.read(permissionsRepositoryProvider);
+        if (!permissions) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        co_return co_await permissions->listProjectAssignments(projectId);
+    }
+    QCoro::Task<> saveTenderTeam(QString tenderId, TenderTeamWrite write, QString summary) override {
+        const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
+        co_await repository->saveTenderTeam(tenderId, write.revokedIds, write.saved, write.memberCount, summary);
+    }
+    void assignmentsChanged(QString projectId) override {
+        if (m_container) {
+            m_container->invalidate(projectAssignmentsProvider(projectId));
+        }
+    }
+
+    QCoro::Task<QList<ProjectActionItem>> projectRecords(QString projectId) override {
+        const std::shared_ptr<ProjectActionItemsRepository> repository = recordsRepository();
+        co_return co_await repository->listForProject(projectId);
+    }
+    QCoro::Task<> createRecord(ProjectActionItem record) override {
+        const std::shared_ptr<ProjectActionItemsRepository> repository = recordsRepository();
+        co_await repository->create(std::move(record));
+    }
+    void recordsChanged(QString projectId) override {
+        if (m_container) {
+            m_container->invalidate(projectActionItemsProvider(projectId));
+        }
+    }
+
     void tendersChanged(bool projectsToo) override {
         if (!m_container) {
             return;
@@ -272,6 +305,13 @@ private:
 
     std::shared_ptr<PreconstructionRepository> requireRepository() const {
         std::shared_ptr<PreconstructionRepository> repository = held().read(preconstructionRepositoryProvider);
+        if (!repository) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        return repository;
+    }
+    std::shared_ptr<ProjectActionItemsRepository> recordsRepository() const {
+        std::shared_ptr<ProjectActionItemsRepository> repository = held().read(projectActionItemsRepositoryProvider);
         if (!repository) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }

@@ -4,6 +4,8 @@
 #include "features/intelligence/domain/lead_register.h"
 #include "features/preconstruction/domain/bid_approval_notification.h"
 #include "features/intelligence/domain/tender_planning_steps.h"
+#include "features/intelligence/domain/tender_team.h"
+#include "features/records/domain/project_action_item.h"
 #include "features/preconstruction/domain/lead_records.h"
 #include "features/preconstruction/domain/manual_lead_row.h"
 #include "features/preconstruction/domain/tender_inputs.h"
@@ -61,6 +63,19 @@ public:
     virtual QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString tenderId) = 0;
     // Readers of the project read it afresh (a page about to open it).
     virtual void projectChanged(QString projectId) = 0;
+
+    // The tender's pre-construction team: the planning project's live assignments, newest first;
+    // the team saved as one write (revocations, assignments, the tender's team figures and journal
+    // entry); readers of the project's assignments told to read them again.
+    virtual QCoro::Task<QList<ProjectAssignment>> projectAssignments(QString projectId) = 0;
+    virtual QCoro::Task<> saveTenderTeam(QString tenderId, TenderTeamWrite write, QString summary) = 0;
+    virtual void assignmentsChanged(QString projectId) = 0;
+    // The planning project's records (its general-arrangement drawings among them); one record
+    // written (its inline images moved into the project's media, or queued offline); readers of the
+    // project's records told to read them again.
+    virtual QCoro::Task<QList<ProjectActionItem>> projectRecords(QString projectId) = 0;
+    virtual QCoro::Task<> createRecord(ProjectActionItem record) = 0;
+    virtual void recordsChanged(QString projectId) = 0;
 
     // The tender stored as "lost" or "withdrawn" with the note (its lead lost too) and its journal entry.
     virtual QCoro::Task<> archiveTender(QString status, QString note, QString tenderId) = 0;

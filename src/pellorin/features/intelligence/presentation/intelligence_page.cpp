@@ -13,6 +13,7 @@
 #include "features/intelligence/presentation/tender_operations.h"
 #include "features/intelligence/presentation/tender_planning_dashboard.h"
 #include "features/intelligence/presentation/tender_planning_operations.h"
+#include "features/intelligence/presentation/tender_team_operations.h"
 #include "features/intelligence/presentation/tender_workflow_operations.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/panel_header.h"
@@ -92,6 +93,7 @@ IntelligencePage::IntelligencePage(bool live, bool persistence, PipelineQuery qu
                 async::detach(leads->recordDecision(std::move(lead), decision), leads, lcIntelligence);
         });
     m_planning = new TenderPlanningOperations(this, m_controller);
+    m_team = new TenderTeamOperations(this, m_controller);
     // Each control runs its operation detached, for as long as the page's operations are there.
     const auto detached = []<typename Operations>(Operations *owner, QCoro::Task<> (Operations::*run)(TenderRecord)) {
         return [operations = QPointer<Operations>(owner), run](const TenderRecord &tender) {
@@ -269,6 +271,8 @@ void IntelligencePage::runPlanningStep(PlanningStepAction action, const TenderRe
     case PlanningStepAction::designRegister: run(planning->openDesignRegister(tender)); return;
     case PlanningStepAction::estimating: run(planning->allocateEstimator(tender)); return;
     case PlanningStepAction::team:
+        async::detach(m_team->managePreconstructionTeam(tender), m_team, lcIntelligence);
+        return;
     case PlanningStepAction::projectInformation:
     case PlanningStepAction::bidApproval:
     case PlanningStepAction::submission:

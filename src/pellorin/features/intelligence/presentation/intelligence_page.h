@@ -28,6 +28,7 @@ class LeadOperations;
 class TenderOperations;
 class TenderWorkflowOperations;
 class TenderPlanningOperations;
+class TenderTeamOperations;
 class TenderPlanningDashboard;
 class SubmittedTenderDashboard;
 class LeadRegisterView;
@@ -52,6 +53,7 @@ public:
     intelligence::TenderOperations *tenderOperations() const { return m_tenders; }
     intelligence::TenderWorkflowOperations *tenderWorkflow() const { return m_tenderWorkflow; }
     intelligence::TenderPlanningOperations *planningOperations() const { return m_planning; }
+    intelligence::TenderTeamOperations *teamOperations() const { return m_team; }
 
     // What the tender dashboards' controls do; the workflow's controls are bound by whoever owns them.
     const intelligence::TenderDashboardActions &dashboardActions() const { return m_dashboardActions; }
@@ -92,6 +94,7 @@ private:
     intelligence::TenderOperations *m_tenders = nullptr;
     intelligence::TenderWorkflowOperations *m_tenderWorkflow = nullptr;
     intelligence::TenderPlanningOperations *m_planning = nullptr;
+    intelligence::TenderTeamOperations *m_team = nullptr;
     intelligence::TenderDashboardActions m_dashboardActions;
     state::ProviderContainer *m_container = nullptr;
     state::AsyncValue<std::optional<WorkspaceMember>> m_member;

@@ -385,6 +385,24 @@ QCoro::Task<> PreconstructionRepository::updateTender(QString tenderId, QJsonObj
     co_await call(QStringLiteral("update_tender"), arguments);
 }
 
+QCoro::Task<> PreconstructionRepository::saveTenderTeam(QString tenderId, QStringList revokedIds,
+                                                        QList<members::AssignmentDraft> saved, int memberCount,
+                                                        QString summary) {
+    QJsonArray rows;
+    for (const members::AssignmentDraft &draft : saved) {
+        QJsonObject row = members::assignmentRow(draft);
+        row.remove(QStringLiteral("assigned_by_member_id")); // the database's: the caller's membership
+        row.insert(QStringLiteral("id"), draft.id ? QJsonValue(*draft.id) : QJsonValue());
+        rows.append(row);
+    }
+    QJsonObject arguments{{"p_tender_id", tenderId},
+                          {"p_revoke", QJsonArray::fromStringList(revokedIds)},
+                          {"p_save", rows},
+                          {"p_team_member_count", memberCount},
+                          {"p_summary", summary}};
+    co_await call(QStringLiteral("save_tender_team"), arguments);
+}
+
 QCoro::Task<QList<PreconstructionTenderEvent>> PreconstructionRepository::listTenderEvents(QString tenderId) {
     backend::RestQuery query = table("intelligence_tender_events");
     query.select("id, event_type, summary, recorded_at")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/permissions/domain/member_rules.h"
 #include "features/preconstruction/domain/bid_approval_notification.h"
 #include "features/projects/domain/pipeline_entry.h"
 #include "features/preconstruction/domain/lead_records.h"
@@ -17,6 +18,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -80,6 +82,11 @@ public:
                                std::optional<QString> summary = std::nullopt,
                                std::optional<TenderWorkflowPatch> workflow = std::nullopt);
     QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString tenderId);
+    // The tender's pre-construction team in one procedure: the planning project's assignments of
+    // `revokedIds` revoked, `saved` written (added without an id), and the tender's team figures
+    // stored with the journal entry `summary`. Nothing is written when any step is refused.
+    QCoro::Task<> saveTenderTeam(QString tenderId, QStringList revokedIds, QList<members::AssignmentDraft> saved,
+                                 int memberCount, QString summary);
     QCoro::Task<PreconstructionTenderSummary> createExternalTender(ExternalTenderInput tender);
     // The lead's one tender in its workspace, made or received again (not once won), with the lead
     // moved to tendering and the planning project made and refreshed: one procedure.

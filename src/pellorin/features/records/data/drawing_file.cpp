@@ -16,7 +16,9 @@
 
 namespace pellorin {
 
-std::optional<QByteArray> renderPdfFirstPagePng(const QByteArray &pdf) { return renderPdfPagePng(pdf, 0); }
+std::optional<QByteArray> renderPdfFirstPagePng(const QByteArray &pdf) {
+    return renderPdfPagePng(pdf, 0, defaultLongestSidePixels);
+}
 
 std::optional<int> pdfPageCount(const QByteArray &pdf) {
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
@@ -26,7 +28,7 @@ std::optional<int> pdfPageCount(const QByteArray &pdf) {
     return document->numPages();
 }
 
-std::optional<QByteArray> renderPdfPagePng(const QByteArray &pdf, int pageIndex) {
+std::optional<QByteArray> renderPdfPagePng(const QByteArray &pdf, int pageIndex, double longestSidePixels) {
     const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
     if (!document || document->isLocked() || pageIndex < 0 || pageIndex >= document->numPages()) {
         return std::nullopt;
@@ -38,10 +40,9 @@ std::optional<QByteArray> renderPdfPagePng(const QByteArray &pdf, int pageIndex)
     if (!page) {
         return std::nullopt;
     }
-    // 144 dpi, but never more than 3200 pixels on the longer side: a large sheet (A0 is about 3370
-    // points long) would otherwise ask for an image of hundreds of megabytes.
+    // 144 dpi, but never more than the given pixels on the longer side: a large sheet would
+    // otherwise ask for an image of hundreds of megabytes.
     constexpr double finestDpi = 144.0;
-    constexpr double longestSidePixels = 3200.0;
     const QSizeF points = page->pageSizeF();
     const double longestSidePoints = std::max(points.width(), points.height());
     if (!(longestSidePoints > 0)) {

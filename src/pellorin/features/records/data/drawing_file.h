@@ -18,8 +18,11 @@ struct PickedActionDrawing {
 // when the PDF cannot be opened, is locked, has no pages or does not render. Opens its own
 // document, so it is safe on a worker thread.
 std::optional<QByteArray> renderPdfFirstPagePng(const QByteArray &pdf);
-// The same for the page at `pageIndex` (from 0); none for a page the PDF does not have.
-std::optional<QByteArray> renderPdfPagePng(const QByteArray &pdf, int pageIndex);
+// The same for the page at `pageIndex` (from 0); none for a page the PDF does not have. The
+// resolution drops below 144 dpi only where the page's longer side would pass `longestSidePixels`.
+inline constexpr double defaultLongestSidePixels = 3200;
+std::optional<QByteArray> renderPdfPagePng(const QByteArray &pdf, int pageIndex,
+                                           double longestSidePixels = defaultLongestSidePixels);
 // How many pages the PDF has; none when it cannot be opened or is locked. Safe on a worker thread.
 std::optional<int> pdfPageCount(const QByteArray &pdf);
 
