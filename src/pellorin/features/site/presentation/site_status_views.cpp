@@ -168,18 +168,8 @@ MobileLoading::MobileLoading(QWidget *parent) : MobileAdaptiveView(parent) {
 void MobileLoading::build(QVBoxLayout *layout, bool wide) {
     layout->addStretch();
     if (wide) {
-        auto *column = new QWidget;
-        column->setMaximumWidth(320);
-        auto *inner = new QVBoxLayout(column);
-        inner->addWidget(new PellorinSpinner(24, 2.5), 0, Qt::AlignHCenter);
-        auto *heading = sizedLabel(QStringLiteral("Opening workspace"), 18, QFont::Bold, QStringLiteral("primary"));
-        heading->setAlignment(Qt::AlignCenter);
-        inner->addWidget(heading);
-        auto *detail = sizedLabel(QStringLiteral("Getting the latest project records"), 13, QFont::Normal,
-                                  QStringLiteral("muted"));
-        detail->setAlignment(Qt::AlignCenter);
-        inner->addWidget(detail);
-        layout->addWidget(column, 0, Qt::AlignHCenter);
+        layout->addWidget(new PellorinLoadingState(QStringLiteral("Opening workspace"),
+                                                   QStringLiteral("Getting the latest project records")));
     } else {
         auto *card = new PanelFrame(site::mobilePanelDecoration(std::nullopt, QColor::fromRgba(siteRole::accent)));
         card->setFixedWidth(250);
@@ -256,12 +246,8 @@ MobileSectionHeading::MobileSectionHeading(QString title, int count, QString sym
     row->addWidget(mobileSymbol(symbol, colour, 20));
     auto *heading = sizedLabel(title, 16, QFont::Black, QStringLiteral("primary"), false);
     row->addWidget(heading, 1);
-    auto *pill =
-        new PanelFrame(site::PanelDecoration{site::withOpacity(colour, 0.14), site::withOpacity(colour, 0.32), 12});
-    auto *pillLayout = new QHBoxLayout(pill);
-    pillLayout->setContentsMargins(space::related, space::hairline, space::related, space::hairline);
-    pillLayout->addWidget(tintedLabel(QString::number(count), 12, QFont::Black, colour, false));
-    row->addWidget(pill);
+    row->addWidget(new Pill(QString::number(count), site::withOpacity(colour, 0.14), site::withOpacity(colour, 0.32),
+                            colour, 12, QFont::Black));
 }
 
 } // namespace pellorin
