@@ -82,7 +82,7 @@ QWidget *delayFieldWithLabel(const QString &label, QWidget *field) {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(insets::flush);
-    layout->setSpacing(7);
+    layout->setSpacing(space::related);
     QLabel *caption = sizedLabel(label, 13, QFont::Black, QStringLiteral("secondary"));
     caption->setObjectName(QStringLiteral("delayFieldLabel"));
     caption->setBuddy(field);

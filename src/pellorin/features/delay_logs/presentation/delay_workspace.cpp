@@ -150,7 +150,7 @@ DelayStatusPill::DelayStatusPill(QString status, QStringList choices, std::funct
     setObjectName(QStringLiteral("delayStatusPill"));
     m_shown = m_choices.contains(status) ? status : m_choices.value(0);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(space::items, 2, space::related, 2);
+    layout->setContentsMargins(space::items, space::hairline, space::related, space::hairline);
     layout->setSpacing(space::tight);
     // The text keeps the body's ink for legibility; the status colour marks the fill, the border
     // and the menu's icon.

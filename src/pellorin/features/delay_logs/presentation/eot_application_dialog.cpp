@@ -111,7 +111,7 @@ EotApplicationDialog::EotApplicationDialog(QWidget *parent, EotApplicationReques
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->setSpacing(0);
+    outer->setSpacing(space::none);
 
     // The header band.
     auto *header = new QWidget;

@@ -72,9 +72,9 @@ public:
         setAttribute(Qt::WA_StyledBackground);
         setStyleRole(this, "surface", QStringLiteral("projectCard"));
         auto *row = new QHBoxLayout(this);
-        const int pad = dense ? 10 : 14;
+        const int pad = dense ? space::related : space::items;
         row->setContentsMargins(pad, pad, pad, pad);
-        row->setSpacing(dense ? 10 : 14);
+        row->setSpacing(dense ? space::related : space::items);
         row->addWidget(new IconTile(m_card.icon, m_card.tone, dense ? 32 : 40));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(space::hairline);

@@ -70,7 +70,7 @@ bool showsSameRecords(const QList<ProjectActionItem> &a, const QList<ProjectActi
 QWidget *centredSpinner() {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 60, 0, 60);
+    layout->setContentsMargins(space::none, space::page * 2, space::none, space::page * 2);
     layout->addWidget(new PellorinSpinner, 0, Qt::AlignCenter);
     return box;
 }

@@ -129,7 +129,8 @@ MobileProgrammeWorkforce::MobileProgrammeWorkforce(Options options, Services ser
         m_services.openUrl = mpwOpenUrl;
     }
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(m_options.embedded ? insets::flush : QMargins(space::groups, 0, space::groups, 0));
+    root->setContentsMargins(m_options.embedded ? insets::flush
+                                                : QMargins(space::groups, space::none, space::groups, space::none));
     root->setSpacing(space::items);
 
     auto *modes = new QHBoxLayout;

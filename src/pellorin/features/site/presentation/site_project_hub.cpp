@@ -315,7 +315,7 @@ MobileProjectHero::MobileProjectHero(Project project, bool compact, bool expande
     const site::ProjectContactTexts contact = site::ProjectContactTexts::of(project);
     m_tappable = contact.any();
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(compact ? 14 : 20, compact ? 14 : 18, compact ? 14 : 20, compact ? 14 : 18);
+    column->setContentsMargins(compact ? insets::card : insets::panel);
     column->setSpacing(space::related);
 
     m_titleArea = new QWidget;
@@ -572,7 +572,7 @@ void MobileProjectHub::rebuild() {
     auto *column = new QVBoxLayout(body);
     const QMargins padding = m_compact ? QMargins(12, 10, 12, 22) : mobilePagePadding(this);
     column->setContentsMargins(padding);
-    column->setSpacing(m_compact ? 12 : 16);
+    column->setSpacing(m_compact ? space::items : space::groups);
 
     auto *top = new QHBoxLayout;
     auto *back = new QToolButton;
