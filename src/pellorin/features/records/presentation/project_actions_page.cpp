@@ -436,7 +436,7 @@ void ProjectActionsPage::rebuild() {
                 QStringLiteral("Unable to open this project. Please go back to the dashboard and reopen it."));
             message->setObjectName(QStringLiteral("records-project-error"));
             message->setWordWrap(true);
-            body = new PortalPanel(message, QMargins(18, 18, 18, 18));
+            body = new PortalPanel(message, insets::panel);
         } else {
             frame.subtitle = QStringLiteral("Loading project notes and actions.");
             body = centredSpinner();

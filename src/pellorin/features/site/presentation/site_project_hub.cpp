@@ -570,7 +570,8 @@ void MobileProjectHub::rebuild() {
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    const QMargins padding = m_compact ? QMargins(12, 10, 12, 22) : mobilePagePadding(this);
+    const QMargins padding =
+        m_compact ? QMargins(space::items, space::related, space::items, space::sections) : mobilePagePadding(this);
     column->setContentsMargins(padding);
     column->setSpacing(m_compact ? space::items : space::groups);
 
