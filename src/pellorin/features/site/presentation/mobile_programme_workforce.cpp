@@ -3,6 +3,7 @@
 #include "async/detach.h"
 #include "core/platform/app_settings.h"
 #include "core/theme/metrics.h"
+#include "core/theme/pellorin_theme.h"
 #include "core/theme/site_palette.h"
 #include "features/programme/domain/team_plan_allocated_totals.h"
 #include "features/programme/domain/team_plan_managers.h"
@@ -98,6 +99,8 @@ QWidget *mpwAllowanceDetails(const std::optional<TeamPlanLabourAllowance> &allow
         if (line.dividerBefore) {
             auto *divider = new QFrame;
             divider->setFrameShape(QFrame::HLine);
+            setStyleRole(divider, "surface", QStringLiteral("divider"));
+            divider->setFixedHeight(1);
             column->addWidget(divider);
         }
         auto *row = new QHBoxLayout;
@@ -384,6 +387,8 @@ QWidget *MobileProgrammeWorkforce::weekCard(const QString &identity, const QStri
         } else {
             auto *divider = new QFrame;
             divider->setFrameShape(QFrame::HLine);
+            setStyleRole(divider, "surface", QStringLiteral("divider"));
+            divider->setFixedHeight(1);
             column->addWidget(divider);
         }
         previousJob = job;
@@ -523,6 +528,8 @@ void MobileProgrammeWorkforce::buildCumulative(QVBoxLayout *layout) {
         column->addLayout(figures);
         auto *divider = new QFrame;
         divider->setFrameShape(QFrame::HLine);
+        setStyleRole(divider, "surface", QStringLiteral("divider"));
+        divider->setFixedHeight(1);
         column->addWidget(divider);
         const QString key = normaliseLabourTrade(teamPlanTradeName(total.trade));
         const std::optional<TeamPlanLabourAllowance> allowance =

@@ -196,9 +196,9 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
     m_search->setObjectName(QStringLiteral("mobileProjectSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search projects"));
     m_search->setMinimumHeight(48);
-    m_search->addAction(materialIcon(QStringLiteral("search"), siteColour(siteRole::onSurface), 20),
+    m_search->addAction(materialIcon(QStringLiteral("search"), siteColour(siteRole::fieldIcon), 20),
                         QLineEdit::LeadingPosition);
-    QAction *clear = m_search->addAction(materialIcon(QStringLiteral("close"), siteColour(siteRole::onSurface), 20),
+    QAction *clear = m_search->addAction(materialIcon(QStringLiteral("close"), siteColour(siteRole::fieldIcon), 20),
                                          QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("mobileClearSearch"));
     clear->setToolTip(QStringLiteral("Clear search"));
