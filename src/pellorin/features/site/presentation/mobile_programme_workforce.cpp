@@ -18,6 +18,7 @@
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
+#include "shared/kit/panel_header.h"
 #include "state/provider_scope.h"
 
 #include <QButtonGroup>
@@ -351,7 +352,7 @@ QWidget *MobileProgrammeWorkforce::weekCard(const QString &identity, const QStri
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(insets::flush);
-    headerRow->addWidget(new MobileSmallIconBadge(QStringLiteral("groups"), siteColour(siteRole::information), 34, 18));
+    headerRow->addWidget(new IconTile(QStringLiteral("groups"), siteColour(siteRole::information), 34, 18));
     auto *titles = new QVBoxLayout;
     titles->addWidget(mpwText(title, 14, QFont::Black, siteRole::onSurface));
     titles->addWidget(

@@ -22,6 +22,7 @@
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
+#include "shared/kit/panel_header.h"
 
 #include "pellorin_build_config.h"
 
@@ -259,7 +260,7 @@ MobileDefectsWorkflowNotification::MobileDefectsWorkflowNotification(const Defec
     column->setSpacing(space::items);
     auto *head = new QHBoxLayout;
     head->setSpacing(space::items);
-    head->addWidget(new MobileSmallIconBadge(QStringLiteral("checklist"), colour, 44, 24), 0, Qt::AlignTop);
+    head->addWidget(new IconTile(QStringLiteral("checklist"), colour, 44, 24), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::tight);
     texts->addWidget(

@@ -10,6 +10,7 @@
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
+#include "shared/kit/panel_header.h"
 #include "state/provider_scope.h"
 
 #include <QEvent>
@@ -22,23 +23,6 @@
 #include "core/theme/metrics.h"
 
 namespace pellorin {
-
-namespace {
-
-void paintTile(QWidget *widget, const QColor &colour, const QString &symbol, int side, int iconSize, int radius) {
-    QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(site::withOpacity(colour, 0.18));
-    const QRectF tile(0, 0, side, side);
-    painter.drawRoundedRect(tile, radius, radius);
-    const QPixmap icon = materialPixmap(symbol, colour, iconSize, widget->devicePixelRatioF());
-    if (!icon.isNull()) {
-        painter.drawPixmap(QPointF((side - iconSize) / 2.0, (side - iconSize) / 2.0), icon);
-    }
-}
-
-} // namespace
 
 QScrollArea *mobileScrollingScreen(QWidget *screen, QWidget *inner) {
     auto *outer = new QVBoxLayout(screen);
@@ -93,22 +77,11 @@ MobileIconBadge::MobileIconBadge(QString symbol, QColor colour, QWidget *parent)
     refresh();
 }
 
-void MobileIconBadge::build(QVBoxLayout *, bool wide) {
-    m_metrics = site::iconBadgeMetrics(wide, mobileIsCompactPhone(this));
-    setFixedSize(m_metrics.side, m_metrics.side);
-    update();
+void MobileIconBadge::build(QVBoxLayout *layout, bool wide) {
+    const site::IconBadgeMetrics metrics = site::iconBadgeMetrics(wide, mobileIsCompactPhone(this));
+    setFixedSize(metrics.side, metrics.side);
+    layout->addWidget(new IconTile(m_symbol, m_colour, metrics.side, metrics.icon, radius::card));
 }
-
-void MobileIconBadge::paintEvent(QPaintEvent *) {
-    paintTile(this, m_colour, m_symbol, m_metrics.side, m_metrics.icon, 14);
-}
-
-MobileSmallIconBadge::MobileSmallIconBadge(QString symbol, QColor colour, int size, int iconSize, QWidget *parent)
-    : QWidget(parent), m_symbol(std::move(symbol)), m_colour(std::move(colour)), m_size(size), m_iconSize(iconSize) {
-    setFixedSize(size, size);
-}
-
-void MobileSmallIconBadge::paintEvent(QPaintEvent *) { paintTile(this, m_colour, m_symbol, m_size, m_iconSize, 12); }
 
 TabletEmptyPanel::TabletEmptyPanel(QString symbol, QString title, QString message, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tabletEmptyPanel"));
