@@ -106,7 +106,8 @@ EarlyWarningNoticeDialog::EarlyWarningNoticeDialog(QWidget *parent, EarlyWarning
 
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(margin, margin - 6, margin - 6, space::items);
+    headerRow->setContentsMargins(margin, space::groups, space::groups,
+                                  space::items); // the close button nearer the corner
     headerRow->setSpacing(space::items);
     headerRow->addWidget(new IconTile(QStringLiteral("notification_important"), QStringLiteral("accent")), 0,
                          Qt::AlignTop);
