@@ -30,12 +30,16 @@ private:
     std::shared_ptr<const detail::Node> node_;
 };
 
+// Black: what text and borders are drawn in unless their style says otherwise. The documents' colours are
+// the application's to choose, and it passes each one in.
+inline const QColor defaultInk = QColor::fromRgb(0, 0, 0);
+
 enum class TextAlign { Left, Center, Right };
 
 struct TextStyle {
     qreal size = 10;
     bool bold = false;
-    QColor colour = Qt::black;
+    QColor colour = defaultInk;
     TextAlign align = TextAlign::Left;
     // Multiple of the font's natural line height.
     qreal lineHeight = 1.0;
@@ -76,7 +80,7 @@ struct Span {
     QString text;
     qreal size = 10;
     bool bold = false;
-    QColor colour = Qt::black;
+    QColor colour = defaultInk;
 
     static Span of(QString text, const TextStyle &style) {
         return Span{std::move(text), style.size, style.bold, style.colour};
@@ -94,7 +98,7 @@ struct FlexOptions {
 
 struct Border {
     qreal width = 0;
-    QColor colour = Qt::black;
+    QColor colour = defaultInk;
     bool isVisible() const { return width > 0 && colour.alpha() > 0; }
 };
 

@@ -9,7 +9,7 @@ namespace pellorin::routing {
 
 RouterView::RouterView(Router *router, QWidget *parent)
     : QWidget(parent), m_router(router), m_layout(new QStackedLayout(this)) {
-    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setContentsMargins(QMargins()); // the routed page fills the view
     connect(router, &Router::stackChanged, this, &RouterView::sync);
     sync();
 }

@@ -770,6 +770,19 @@ void installIssueLogSample(Sample &sample) {
                            QString::fromUtf8(kindedJsonText(list)));
 }
 
+// Projects' commercial documents on a stand-in backend that also takes saves.
+void installCommercialDocuments(Sample &sample, const QJsonArray &rows) {
+    auto remote = std::make_shared<FakeCommercialRemote>();
+    remote->rows = rows;
+    sample.container.overrideProvider(
+        commercialStatementStorageProvider,
+        state::Provider<std::shared_ptr<CommercialStatementStorage>>(
+            [remote](state::Ref &) {
+                return std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
+            },
+            state::Lifetime::KeepAlive, QStringLiteral("commercialStatementStorageProvider")));
+}
+
 void installCvrSample(Sample &sample) {
     CvrRecord live = CvrRecord::blank(QStringLiteral("main"));
     live.periodEnding = QDate(2026, 4, 30);
@@ -805,16 +818,11 @@ void installCvrSample(Sample &sample) {
         {"financial_statements", QJsonArray{QJsonObject{{"id", "main"}, {"name", "Main works"}},
                                             QJsonObject{{"id", "loi"}, {"name", "Letter of intent works"}}}},
         {"cvr_records", QJsonArray{closed.toJson(), live.toJson()}}};
-    auto remote = std::make_shared<FakeCommercialRemote>();
-    remote->rows.append(
-        QJsonObject{{"project_id", "p1"}, {"statement_json", document}, {"updated_at", "2026-04-02T10:00:00+00:00"}});
-    sample.container.overrideProvider(
-        commercialStatementStorageProvider,
-        state::Provider<std::shared_ptr<CommercialStatementStorage>>(
-            [remote](state::Ref &) {
-                return std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
-            },
-            state::Lifetime::KeepAlive, QStringLiteral("commercialStatementStorageProvider")));
+    installCommercialDocuments(sample, QJsonArray{QJsonObject{
+                                           {"project_id", "p1"},
+                                           {"statement_json", document},
+                                           {"updated_at", "2026-04-02T10:00:00+00:00"},
+                                       }});
 }
 
 // The weekly resource plan's sample: site managers with a clash, leave with and without cover, a
@@ -1266,8 +1274,10 @@ QMap<QString, PageState> extraStates() {
                        press(page, "Supporting project information");
                    }});
     states.insert("ProjectWorkspacePage: unreadable", {"ProjectWorkspacePage", {{"id", "missing"}}, {}, {}});
-    // A programme with trades in the local copy: the procurement rows, and a tender's quotations.
+    // A programme with trades in the local copy and no schedule stored yet: the procurement rows
+    // (which save themselves as the page opens), and a tender's quotations.
     const auto procurementProgramme = [](Sample &sample) {
+        installCommercialDocuments(sample, {});
         sample.settings.insert(
             ProgrammeStateStorage::cacheKey("p1"),
             R"({"tasks":[{"trade":"Mechanical and Electrical Services Installation","startDate":"2026-05-04"},)"
@@ -2600,10 +2610,7 @@ struct KnownFault {
 };
 
 const QList<KnownFault> &knownFaults() {
-    static const QList<KnownFault> faults{
-        {QRegularExpression(QStringLiteral(R"_(^ProcurementSchedulePage: programme trades( \(empty\))? at )_")),
-         QStringLiteral(R"_(painted differently 500 ms after the first paint)_")},
-    };
+    static const QList<KnownFault> faults{};
     return faults;
 }
 

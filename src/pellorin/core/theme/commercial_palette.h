@@ -54,6 +54,7 @@ inline constexpr CardColours contractorNoteCard{0xFFFFFBEB, 0xFFF59E0B, 0xFF7C2D
 inline constexpr QRgb packageEven = 0xFFF59E0B;
 inline constexpr QRgb packageOdd = 0xFF0EA5E9;
 inline constexpr QRgb packageCombined = 0xFF22C55E;
+inline constexpr QRgb packageCardFace = 0xFFFFFFFF; // a card not chosen
 
 // A line status's colour, tested in this order on the lower-cased text: approved or agreed, disputed,
 // rejected or withdrawn, review, anything else (pending).

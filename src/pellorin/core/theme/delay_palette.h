@@ -44,5 +44,8 @@ inline constexpr QRgb impactIcon = 0xFF22C55E;
 inline constexpr QRgb potentialEventsTab = 0xFFFFA000;
 inline constexpr QRgb formalSubmissionsTab = 0xFF6C63FF;
 inline constexpr QRgb dateFieldInk = 0xFF101828;
+// The date button's light face and quiet border.
+inline constexpr QRgb dateFieldFace = 0xFFF8FAFC;
+inline constexpr QRgb dateFieldBorder = 0xFFD8DEE9;
 
 } // namespace pellorin::delaypalette

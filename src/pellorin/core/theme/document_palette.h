@@ -322,8 +322,10 @@ inline constexpr QRgb clearBorder = 0xFFA7F3D0;
 namespace accounting {
 inline constexpr QRgb ink = 0xFF11162E;
 inline constexpr QRgb headingFill = 0xFF6255FF; // header rows, type in white
+inline constexpr QRgb headingInk = docpalette::reverseInk;
 inline constexpr QRgb grid = 0xFFD9DDEA;
 inline constexpr QRgb shade = 0xFFF1F3FA;
+inline constexpr QRgb plainRow = docpalette::paper; // the rows between shaded ones
 // A RAG cell's fill: "Red", "Amber" and "Green".
 inline constexpr QRgb redFill = 0xFFFFDADD;
 inline constexpr QRgb amberFill = 0xFFFFF0BE;

@@ -30,6 +30,8 @@ inline constexpr QRgb poReceived = 0xFF22C55E;
 // The legend's dot for "Bar colour: Site Manager": the first of the site managers' colours.
 inline constexpr QRgb siteManagerLegend = 0xFF2563EB;
 inline constexpr QRgb todayLine = 0xFFFF4B55;
+// The resource plan's footnote mark beside the overlap key.
+inline constexpr QRgb footnoteMark = 0xFFF59E0B;
 inline constexpr QRgb coveredBar = 0xFFE2E8F0;
 inline constexpr QRgb onBar = 0xFFFFFFFF;
 inline constexpr QRgb barShadow = 0xFF0F172A;

@@ -18,6 +18,7 @@ inline constexpr QRgb rowCard = 0xFF171F3A;    // a single record's row card
 inline constexpr QRgb onSurface = 0xFFFFFFFF;  // icons, strokes and hairlines on the dark surfaces
 inline constexpr QRgb shade = 0xFF000000;      // the veil behind overlays (used at an opacity)
 inline constexpr QRgb lightField = 0xFFFFFFFF; // a white input face
+inline constexpr QRgb fieldIcon = 0xFF64748B;  // a symbol inside a white input face (4.8:1 on it)
 
 // ---- inks ----
 inline constexpr QRgb mutedText = 0xFFA8B3CF;      // hints, captions and empty-state messages

@@ -30,12 +30,12 @@ DialogFrame::DialogFrame(QWidget *parent, const QString &title, int width) : QDi
     setStyleRole(m_scroll, "surface", QStringLiteral("clear"));
     m_body = new QWidget;
     m_content = new QVBoxLayout(m_body);
-    m_content->setContentsMargins(margin, margin, margin, 0);
+    m_content->setContentsMargins(margin, margin, margin, space::none);
     m_content->setSpacing(space::items);
     m_scroll->setWidget(m_body);
     outer->addWidget(m_scroll, 1);
     m_buttons = new QHBoxLayout;
-    m_buttons->setContentsMargins(margin, 0, margin, 0);
+    m_buttons->setContentsMargins(margin, space::none, margin, space::none);
     m_buttons->setSpacing(space::related);
     m_buttons->addStretch();
     outer->addLayout(m_buttons);

@@ -13,7 +13,14 @@
 namespace pellorin {
 
 IconTile::IconTile(const QString &symbol, const QString &tone, int size, QWidget *parent)
-    : QWidget(parent), m_symbol(symbol), m_tone(tone), m_size(size) {
+    : QWidget(parent), m_symbol(symbol), m_tone(tone), m_size(size), m_glyph(qRound(size * 0.55)),
+      m_rounding(qRound(size * 0.28)) {
+    setFixedSize(size, size);
+    setAccessibleName(symbol);
+}
+
+IconTile::IconTile(const QString &symbol, const QColor &hue, int size, int glyph, int rounding, QWidget *parent)
+    : QWidget(parent), m_symbol(symbol), m_hue(hue), m_size(size), m_glyph(glyph), m_rounding(rounding) {
     setFixedSize(size, size);
     setAccessibleName(symbol);
 }
@@ -21,14 +28,24 @@ IconTile::IconTile(const QString &symbol, const QString &tone, int size, QWidget
 void IconTile::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const PellorinTheme::Tone tone = PellorinTheme::of(this).tone(m_tone);
+    QColor fill;
+    QColor ink;
+    if (m_hue) {
+        fill = *m_hue;
+        fill.setAlphaF(m_hue->alphaF() * 0.18);
+        ink = *m_hue;
+    } else {
+        const PellorinTheme::Tone tone = PellorinTheme::of(this).tone(m_tone);
+        fill = tone.fill;
+        ink = tone.ink;
+    }
     QPainterPath tile;
-    tile.addRoundedRect(QRectF(rect()), m_size * 0.28, m_size * 0.28);
-    painter.fillPath(tile, tone.fill);
-    const int glyph = qRound(m_size * 0.55);
-    const QPixmap icon = materialPixmap(m_symbol, tone.ink, glyph, devicePixelRatioF());
+    tile.addRoundedRect(QRectF(0, 0, m_size, m_size), m_rounding, m_rounding);
+    painter.fillPath(tile, fill);
+    const QPixmap icon = materialPixmap(m_symbol, ink, m_glyph, devicePixelRatioF());
     if (!icon.isNull()) {
-        painter.drawPixmap(QPoint((m_size - glyph) / 2, (m_size - glyph) / 2), icon);
+        const double inset = m_hue ? (m_size - m_glyph) / 2.0 : double((m_size - m_glyph) / 2);
+        painter.drawPixmap(QPointF(inset, inset), icon);
     }
 }
 

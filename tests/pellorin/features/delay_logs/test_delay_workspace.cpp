@@ -190,9 +190,14 @@ private Q_SLOTS:
         // The tile's tint follows the selection, drawn by the tile itself.
         second->resize(400, 120);
         const QImage drawn = second->grab().toImage();
-        QCOMPARE(QColor(drawn.pixel(2, 60)).rgb(), QColor::fromRgb(0x6C63FF).rgb());
-        QCOMPARE(second->layout()->contentsMargins().left(), 15);
-        QCOMPARE(first->layout()->contentsMargins().left(), 20);
+        const QRgb bar = QColor::fromRgb(0x6C63FF).rgb();
+        QCOMPARE(QColor(drawn.pixel(2, 60)).rgb(), bar);
+        // The bar takes its width out of the selected tile's inset.
+        const int inset = first->layout()->contentsMargins().left();
+        const int barWidth = inset - second->layout()->contentsMargins().left();
+        QVERIFY(barWidth > 0);
+        QCOMPARE(QColor(drawn.pixel(barWidth - 1, 60)).rgb(), bar);
+        QVERIFY(QColor(drawn.pixel(barWidth, 60)).rgb() != bar);
     }
 
     void aMissingSelectionFallsToTheFirstTile() {

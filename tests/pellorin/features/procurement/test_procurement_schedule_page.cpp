@@ -116,9 +116,8 @@ private Q_SLOTS:
         f.open(sessionProgramme({"Roofing=2026-05-04", "Glazing=2026-06-01"}));
         QCOMPARE(f.frozenTrades(), (QStringList{"Glazing", "Roofing"}));
         QCOMPARE(f.child<QLabel>("procurementRowCount")->text(), QString("2 supplier rows"));
-        QVERIFY(f.page->saveButton()->isEnabled());
-        QCOMPARE(f.store.saves.size(), 0);
-        f.clock.advance(800);
+        // The added rows are being written as the page first shows: no save button that turns a
+        // moment later.
         QCOMPARE(f.store.saves.size(), 1);
         QCOMPARE(f.page->saveButton()->text(), QString("Saving"));
         QVERIFY(!f.page->saveButton()->isEnabled());

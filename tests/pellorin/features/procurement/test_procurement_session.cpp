@@ -1,6 +1,7 @@
 // The procurement schedule's sources and save protocol, on a manual clock and an in-memory store:
-// debounced saves, saves asked for during a save, conflicts, the refresh after a cached start,
-// tender adjustments and the last save when the page closes.
+// rows the sources add saved at once, debounced saves of edits, saves asked for during a save,
+// conflicts, the refresh after a cached start, tender adjustments and the last save when the page
+// closes.
 
 #include "core/errors/app_error.h"
 #include "features/commercial/data/commercial_statement_storage.h"
@@ -94,16 +95,53 @@ private Q_SLOTS:
         auto session = open();
         QVERIFY(session->sourcesApplied());
         QCOMPARE(session->rows().size(), 2);
-        QCOMPARE(session->saveLabel(), QStringLiteral("Save"));
-        m_clock.advance(799);
-        QVERIFY(m_store.saves.isEmpty());
-        m_clock.advance(1);
+        // At once: no edit to wait out.
         QCOMPARE(m_store.saves.size(), 1);
         QCOMPARE(sessionTrades(m_store.saves[0].document), (QStringList{"Glazing/", "Roofing/"}));
         QCOMPARE(session->saveLabel(), QStringLiteral("Saving"));
         m_store.answer(0, "rev-2");
         QCOMPARE(session->saveLabel(), QStringLiteral("Saved"));
         QCOMPARE(session->document().value("__pellorin_read_revision").toString(), QStringLiteral("rev-2"));
+        m_clock.advance(5000);
+        QCOMPARE(m_store.saves.size(), 1);
+    }
+
+    // A start from the local copies saves the rows they add only once the server's copies are read
+    // (however long that takes), and saves what the server's copies make of them; a failed read
+    // saves the local rows.
+    void aCachedStartSavesAddedRowsAfterTheServerRead_data() {
+        QTest::addColumn<QStringList>("serverTrades"); // empty: the server reads fail
+        QTest::addColumn<QStringList>("saved");
+        QTest::newRow("server agrees") << QStringList{"Roofing=2026-05-04"} << QStringList{"Roofing/"};
+        QTest::newRow("server adds a trade")
+            << QStringList{"Roofing=2026-05-04", "Glazing=2026-06-01"} << QStringList{"Glazing/", "Roofing/"};
+        QTest::newRow("server reads fail") << QStringList{} << QStringList{"Roofing/"};
+    }
+    void aCachedStartSavesAddedRowsAfterTheServerRead() {
+        QFETCH(QStringList, serverTrades);
+        QFETCH(QStringList, saved);
+        m_store.cachedProgramme = sessionProgramme({"Roofing=2026-05-04"});
+        m_store.cachedDocument = sessionText(sessionStoredSchedule({}, "2026-05-04"));
+        auto session = open();
+        QCOMPARE(session->rows().size(), 1);
+        QVERIFY(!session->isSaved());
+        m_clock.advance(5000);
+        QVERIFY(m_store.saves.isEmpty());
+        if (serverTrades.isEmpty()) {
+            m_store.remoteDocument->fail(QStringLiteral("offline"));
+            m_store.remoteProgramme->fail(QStringLiteral("offline"));
+        } else {
+            m_store.remoteDocument->settle(m_store.cachedDocument);
+            m_store.remoteProgramme->settle(sessionProgramme(serverTrades));
+        }
+        pellorin::testing::runQueuedWork();
+        QCOMPARE(m_store.saves.size(), 1);
+        QCOMPARE(sessionTrades(m_store.saves[0].document), saved);
+        QCOMPARE(m_store.saves[0].document.value("__pellorin_read_revision").toString(), QStringLiteral("rev-1"));
+        m_store.answer(0, "rev-2");
+        QVERIFY(session->isSaved());
+        m_clock.advance(5000);
+        QCOMPARE(m_store.saves.size(), 1);
     }
 
     void matchingScheduleLoadsSaved() {
@@ -275,7 +313,6 @@ private Q_SLOTS:
         QCOMPARE(glazing.orderValue, std::optional(400.0));
         QVERIFY(!glazing.quotedValue);
         QVERIFY(!session->isSaved());
-        m_clock.advance(800);
         QCOMPARE(m_store.saves.size(), 1);
 
         // Quote received stamps today's date on a row without one.

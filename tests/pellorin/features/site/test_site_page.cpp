@@ -17,6 +17,7 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include "composed_app.h"
@@ -194,6 +195,27 @@ private Q_SLOTS:
         QCOMPARE(page->selectedItemId(), std::nullopt);
         QVERIFY(!page->projectListOpen());
         QVERIFY(fixture.find(QStringLiteral("siteHubStandIn")));
+    }
+
+    // A long project name never widens the navigation pane past what is seen: its row ends in an
+    // ellipsis inside the pane and names the project whole in its tooltip; a short one stays whole.
+    void aLongProjectNameKeepsToTheNavigationPane() {
+        PageFixture fixture;
+        fixture.open(QSize(900, 640), std::nullopt);
+        const QString name = QStringLiteral("Harbourside Medical Centre Refurbishment & Extension, Phase Two");
+        fixture.answer(state::AsyncValue<QList<Project>>::data({pageProject("p1", name), pageProject("p2", "Depot")}));
+        const auto *pane = fixture.find<QScrollArea>(QStringLiteral("mobileNavigationPane"));
+        QPushButton *row = fixture.find<QPushButton>(QStringLiteral("tablet-project-row-p1"));
+        QVERIFY(pane && row);
+        QVERIFY2(pane->widget()->width() <= pane->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(pane->widget()->width()).arg(pane->viewport()->width())));
+        QVERIFY(row->mapTo(pane->viewport(), QPoint(row->width(), 0)).x() <= pane->viewport()->width());
+        QVERIFY2(row->text().endsWith(QChar(0x2026)), qPrintable(row->text()));
+        QCOMPARE(row->toolTip(), name);
+        QPushButton *depot = fixture.find<QPushButton>(QStringLiteral("tablet-project-row-p2"));
+        QVERIFY(depot);
+        QCOMPARE(depot->text(), QStringLiteral("Depot"));
+        QVERIFY(depot->toolTip().isEmpty());
     }
 
     void leavingTheProjectGoesBackToTheChoice() {

@@ -282,6 +282,8 @@ const QColor pdfInk = QColor::fromRgba(docpalette::accounting::ink);
 const QColor pdfViolet = QColor::fromRgba(docpalette::accounting::headingFill);
 const QColor pdfGrid = QColor::fromRgba(docpalette::accounting::grid);
 const QColor pdfShade = QColor::fromRgba(docpalette::accounting::shade);
+const QColor pdfPlainRow = QColor::fromRgba(docpalette::accounting::plainRow);
+const QColor pdfHeadingInk = QColor::fromRgba(docpalette::accounting::headingInk);
 
 // Cuts `text` into pieces of at most `limit` code points, keeping each surrogate pair whole.
 QStringList codePointPieces(const QString &text, int limit) {
@@ -386,7 +388,7 @@ pdfkit::Block accountingSheetTable(const AccountingSheet &sheet) {
                                                        numeric ? pdfkit::TextAlign::Right : pdfkit::TextAlign::Left));
         heading.append(pdfkit::TableCell(
             plainDashes(header),
-            pdfkit::TextStyle{8, true, Qt::white, numeric ? pdfkit::TextAlign::Right : pdfkit::TextAlign::Left}));
+            pdfkit::TextStyle{8, true, pdfHeadingInk, numeric ? pdfkit::TextAlign::Right : pdfkit::TextAlign::Left}));
     }
     table.headerRows.append(pdfkit::TableRow(heading));
     for (const QList<AccountingCell> &row : rows) {
@@ -406,11 +408,11 @@ pdfkit::Block accountingSheetTable(const AccountingSheet &sheet) {
     }
     table.style = pdfkit::TableStyle::ruled(0.4, pdfGrid);
     table.style.text = pdfkit::TextStyle{8, false, pdfInk};
-    table.style.headerText = pdfkit::TextStyle{8, true, Qt::white};
+    table.style.headerText = pdfkit::TextStyle{8, true, pdfHeadingInk};
     table.style.headerBackground = pdfInk;
     table.style.cellPadding = QMarginsF(5, 5, 5, 5);
     table.style.verticalAlign = pdfkit::VerticalAlign::Middle;
-    table.style.zebra = {Qt::white, pdfShade};
+    table.style.zebra = {pdfPlainRow, pdfShade};
     return pdfkit::table(std::move(table));
 }
 

@@ -116,7 +116,7 @@ AdminAccountingPanel::AdminAccountingPanel(const AdminDashboardSummary &summary,
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(content, QMargins(20, 20, 20, 20)));
+    outer->addWidget(new PortalPanel(content, insets::panel));
     refresh();
 }
 

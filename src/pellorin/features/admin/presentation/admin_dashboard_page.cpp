@@ -128,7 +128,7 @@ AdminDashboardHeader::AdminDashboardHeader(const AdminDashboardSummary &summary,
                 QStringLiteral(" · Owner access");
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(insets::panel);
-    column->setSpacing(0);
+    column->setSpacing(space::none);
     auto *top = new QHBoxLayout;
     top->setSpacing(space::groups);
     top->addWidget(new AdminIconSquare(QStringLiteral("admin_panel_settings"), QColor(adminpalette::violet), 52), 0,
@@ -180,7 +180,7 @@ AdminAccessPanel::AdminAccessPanel(const AdminDashboardSummary &summary, QWidget
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(insets::flush);
-    column->setSpacing(0);
+    column->setSpacing(space::none);
     column->addWidget(new SplitStat(QStringLiteral("Platform admins"), QString::number(summary.platformAdmins)));
     column->addWidget(
         new SplitStat(QStringLiteral("Pending invitations"), QString::number(summary.pendingInvitations)));
@@ -271,7 +271,7 @@ AdminDashboardPage::AdminDashboardPage(Options options, QWidget *parent)
     : QWidget(parent), m_options(options), m_layout(new QVBoxLayout(this)),
       m_subscriberList(std::make_shared<AdminSubscriberListState>()) {
     m_layout->setContentsMargins(insets::flush);
-    m_layout->setSpacing(0);
+    m_layout->setSpacing(space::none);
     replaceScreen(new GateScreen(new PellorinSpinner));
     attachToProviderScope(this, [this](state::ProviderContainer &container) { attach(container); });
 }

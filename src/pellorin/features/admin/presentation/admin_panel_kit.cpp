@@ -101,7 +101,7 @@ void AdminPanel::setSubtitle(const QString &subtitle) { m_subtitle->setText(subt
 SplitStat::SplitStat(const QString &label, const QString &value, std::optional<QColor> valueColour, QWidget *parent)
     : QWidget(parent) {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, space::tight, 0, space::tight);
+    row->setContentsMargins(space::none, space::tight, space::none, space::tight);
     row->setSpacing(space::items);
     m_label = roleLabel(label, QStringLiteral("muted"));
     m_value = valueColour ? tintedLabel(value, 18, QFont::Black, *valueColour, false)
@@ -114,7 +114,7 @@ SplitStat::SplitStat(const QString &label, const QString &value, std::optional<Q
 RoleLine::RoleLine(const QString &role, const QString &description, QWidget *parent)
     : QWidget(parent), m_role(role), m_description(description) {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, space::tight, 0, space::tight);
+    row->setContentsMargins(space::none, space::tight, space::none, space::tight);
     row->setSpacing(space::related);
     row->addWidget(symbolLabel(QStringLiteral("check_circle"), QColor(adminpalette::green), 18), 0, Qt::AlignTop);
     m_text = new QLabel;

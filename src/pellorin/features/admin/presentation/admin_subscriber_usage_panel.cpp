@@ -150,7 +150,7 @@ void AdminSubscriberUsagePanel::render(const state::AsyncValue<QList<SubscriberU
     for (const AdminSubscriberRow &subscriber : std::as_const(m_subscribers)) {
         auto *card = new QWidget;
         auto *column = new QVBoxLayout(card);
-        column->setContentsMargins(0, space::tight, 0, space::tight);
+        column->setContentsMargins(space::none, space::tight, space::none, space::tight);
         column->setSpacing(space::tight);
         column->addWidget(sizedLabel(subscriber.companyName, 12, QFont::Black, QStringLiteral("primary")));
         column->addWidget(deviceLine(QStringLiteral("desktop_windows"), QStringLiteral("Desktop"),

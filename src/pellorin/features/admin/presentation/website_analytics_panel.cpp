@@ -306,7 +306,7 @@ WebsiteAnalyticsPanel::WebsiteAnalyticsPanel(const WebsiteAnalyticsSummary &anal
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(insets::flush);
-    column->setSpacing(0);
+    column->setSpacing(space::none);
     column->addWidget(m_metrics);
     column->addSpacing(18);
     column->addWidget(m_chartRow);

@@ -3,6 +3,7 @@
 #include "async/detach.h"
 #include "core/platform/dialog_result.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/metrics.h"
 #include "features/commercial/data/commercial_logging.h"
 #include "features/commercial/domain/commercial_statement_text.h"
 #include "features/commercial/domain/line_breakdown.h"
@@ -165,7 +166,7 @@ private:
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("breakdownRow"));
         auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setContentsMargins(insets::flush);
         const CommercialBreakdownItem &item = m_items.at(index);
         auto labelled = [layout](const QString &label, QWidget *field, int stretch) {
             auto *column = new QVBoxLayout;
@@ -250,7 +251,7 @@ private:
             auto *row = new QWidget;
             row->setObjectName(QStringLiteral("breakdownAttachment"));
             auto *layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setContentsMargins(insets::flush);
             auto *texts = new QVBoxLayout;
             texts->addWidget(commercialPlainLabel(attachment.fileName));
             texts->addWidget(commercialPlainLabel(bdUploadedText(attachment), QStringLiteral("muted")));

@@ -84,7 +84,7 @@ QWidget *moneyChip(const QString &label, double amount) {
     chip->setFixedWidth(114);
     auto *column = new QVBoxLayout(chip);
     column->setContentsMargins(insets::chip);
-    column->setSpacing(0);
+    column->setSpacing(space::none);
     column->addWidget(clientReviewText(label, 11, false, reviewColour(crp::muted), false));
     column->addWidget(clientReviewText(commercial::moneyText(amount), 13, true, reviewColour(crp::ink), false));
     return chip;
@@ -569,10 +569,10 @@ QWidget *clientReviewSection(const QString &title, const QString &subtitle, cons
     card->setObjectName(QStringLiteral("clientReviewSection"));
     card->setProperty("section", section);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(0, space::groups, 0, space::tight);
-    column->setSpacing(0);
+    column->setContentsMargins(space::none, space::groups, space::none, space::tight);
+    column->setSpacing(space::none);
     auto *heading = new QHBoxLayout;
-    heading->setContentsMargins(space::groups, 0, space::groups, space::groups);
+    heading->setContentsMargins(space::groups, space::none, space::groups, space::groups);
     heading->setSpacing(space::items);
     auto *bar = new ClientReviewBox(accent, accent, 4);
     bar->setFixedSize(8, 42);

@@ -3,6 +3,7 @@
 #include "core/platform/dialog_result.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/ids.h"
+#include "core/theme/metrics.h"
 #include "features/commercial/domain/commercial_statement_text.h"
 #include "features/commercial/presentation/commercial_view_parts.h"
 #include "shared/kit/dialog_frame.h"
@@ -41,8 +42,8 @@ public:
                                                 "request its own forecast cost unless it is marked value only.")));
         m_rowsHost = new QWidget;
         m_rows = new QVBoxLayout(m_rowsHost);
-        m_rows->setContentsMargins(0, 0, 0, 0);
-        m_rows->setSpacing(10);
+        m_rows->setContentsMargins(insets::flush);
+        m_rows->setSpacing(space::related);
         auto *scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -147,7 +148,7 @@ private:
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("cvrAllocationRow"));
         auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setContentsMargins(insets::flush);
         auto *destinationColumn = new QVBoxLayout;
         destinationColumn->addWidget(
             commercialPlainLabel(QStringLiteral("CVR destination"), QStringLiteral("caption")));

@@ -2,6 +2,7 @@
 
 #include "core/platform/dialog_result.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/metrics.h"
 #include "features/commercial/domain/internal_estimate.h"
 #include "features/commercial/presentation/commercial_view_parts.h"
 #include "shared/kit/dialog_frame.h"
@@ -74,7 +75,7 @@ QCoro::Task<bool> showInternalEstimateDialog(QWidget *parent, VariationResourceE
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("internalEstimateItems"));
     auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setContentsMargins(insets::flush);
     for (qsizetype i = 0; i < estimate.items.size(); ++i) {
         const VariationResourceItem &item = estimate.items.at(i);
         if (i > 0) {

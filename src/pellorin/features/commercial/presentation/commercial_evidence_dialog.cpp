@@ -4,6 +4,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/dialog_result.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/metrics.h"
 #include "features/commercial/data/commercial_logging.h"
 #include "features/commercial/domain/line_breakdown.h"
 #include "features/commercial/presentation/commercial_client_review_cards.h"
@@ -120,7 +121,7 @@ private:
             auto *row = new QWidget;
             row->setObjectName(prefix + QStringLiteral("File"));
             auto *layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setContentsMargins(insets::flush);
             auto *texts = new QVBoxLayout;
             texts->addWidget(commercialPlainLabel(attachment.fileName));
             texts->addWidget(commercialPlainLabel(

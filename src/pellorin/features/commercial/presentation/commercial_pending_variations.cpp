@@ -71,7 +71,7 @@ CommercialPendingVariationsPanel::CommercialPendingVariationsPanel(
     setStyleRole(pill, "surface", QStringLiteral("projectCard"));
     auto *pillColumn = new QVBoxLayout(pill);
     pillColumn->setContentsMargins(insets::chip);
-    pillColumn->setSpacing(0);
+    pillColumn->setSpacing(space::none);
     m_pillCaption = cpvText(QString(), QStringLiteral("caption"));
     m_pillValue = cpvText(QString(), QStringLiteral("title"));
     pillColumn->addWidget(m_pillCaption);

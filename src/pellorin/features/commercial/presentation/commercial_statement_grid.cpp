@@ -69,7 +69,7 @@ QWidget *csgDivider() {
 QHBoxLayout *csgRowLayout(QWidget *row) {
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(insets::flush);
-    layout->setSpacing(0);
+    layout->setSpacing(space::none);
     return layout;
 }
 
@@ -81,7 +81,7 @@ QWidget *csgPill(const QString &label, QLabel *&value) {
     setStyleRole(pill, "surface", QStringLiteral("projectCard"));
     auto *column = new QVBoxLayout(pill);
     column->setContentsMargins(insets::chip);
-    column->setSpacing(0);
+    column->setSpacing(space::none);
     column->addWidget(csgText(label, QStringLiteral("caption")));
     value = csgText(QString(), QStringLiteral("title"));
     column->addWidget(value);
@@ -500,7 +500,7 @@ void CommercialGridRow::setJournal(const CommercialLine &line) {
                 .arg(QColor(colours.fill).name(), QColor(colours.border).name(), QColor(colours.text).name()));
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(insets::chip);
-        column->setSpacing(0);
+        column->setSpacing(space::none);
         QLabel *heading = csgText(pieces.first(), QStringLiteral("caption"));
         heading->setWordWrap(true);
         QFont bold = heading->font();
@@ -595,7 +595,7 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
     column->addWidget(csgDivider());
 
     auto *grid = new QVBoxLayout;
-    grid->setSpacing(0);
+    grid->setSpacing(space::none);
     auto *headerRow = new QWidget;
     headerRow->setObjectName(QStringLiteral("gridHeaderRow"));
     headerRow->setFixedHeight(kGridRowHeight);
@@ -606,12 +606,12 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
                                "Value", "Omit",        "Add",     "Comments", "Status", ""};
     for (int i = 0; i < 12; ++i) {
         QLabel *cell = csgText(headings[i], QStringLiteral("title"));
-        cell->setContentsMargins(space::tight, 0, space::tight, 0);
+        cell->setContentsMargins(space::tight, space::none, space::tight, space::none);
         addCommercialGridCell(headerCells, cell, kCommercialGridUnits[i]);
     }
     grid->addWidget(headerRow);
     m_rows = new QVBoxLayout;
-    m_rows->setSpacing(0);
+    m_rows->setSpacing(space::none);
     grid->addLayout(m_rows);
     auto *totals = new QWidget;
     totals->setObjectName(QStringLiteral("gridTotalsRow"));

@@ -71,7 +71,7 @@ CommercialValuationRow::CommercialValuationRow(
     std::function<void()> remove, CommercialDatePicker pickDate, QWidget *parent)
     : QWidget(parent), m_id(entryId), m_change(std::move(change)), m_pickDate(std::move(pickDate)) {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, space::tight, 0, space::tight);
+    row->setContentsMargins(space::none, space::tight, space::none, space::tight);
     row->setSpacing(kColumnGap);
     m_description = new QLineEdit;
     m_description->setObjectName(QStringLiteral("valuationDescription"));
@@ -160,7 +160,7 @@ CommercialValuationSchedule::CommercialValuationSchedule(Callbacks callbacks, QW
     table->setMinimumWidth(kScheduleMinimumWidth);
     auto *tableColumn = new QVBoxLayout(table);
     tableColumn->setContentsMargins(insets::flush);
-    tableColumn->setSpacing(0);
+    tableColumn->setSpacing(space::none);
     auto *labels = new QHBoxLayout;
     labels->setSpacing(kColumnGap);
     labels->addWidget(cvsColumnLabel(QStringLiteral("APPLICATION / INVOICE")), 5);
@@ -173,7 +173,7 @@ CommercialValuationSchedule::CommercialValuationSchedule(Callbacks callbacks, QW
     setStyleRole(divider, "surface", QStringLiteral("divider"));
     tableColumn->addWidget(divider);
     m_rowsLayout = new QVBoxLayout;
-    m_rowsLayout->setSpacing(0);
+    m_rowsLayout->setSpacing(space::none);
     tableColumn->addLayout(m_rowsLayout);
 
     auto *scroll = new QScrollArea;

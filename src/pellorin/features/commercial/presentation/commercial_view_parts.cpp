@@ -1,6 +1,7 @@
 #include "features/commercial/presentation/commercial_view_parts.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/metrics.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -32,7 +33,7 @@ void CommercialAccentBar::paintEvent(QPaintEvent *) {
 
 CommercialResponsiveGrid::CommercialResponsiveGrid(std::function<int(int)> columnsFor, int spacing, QWidget *parent)
     : QWidget(parent), m_columnsFor(std::move(columnsFor)), m_grid(new QGridLayout(this)) {
-    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setContentsMargins(insets::flush);
     m_grid->setSpacing(spacing);
 }
 

@@ -201,11 +201,12 @@ void CommercialWorkPackagePanel::setDocument(const CommercialDocument &document,
                       .arg(tint.blue())
                       .arg(tint.alphaF())
                       .arg(accent.name())
-                : QStringLiteral("#fundingPackageCard { background: white; border: 1px solid rgba(%1,%2,%3,0.35); "
+                : QStringLiteral("#fundingPackageCard { background: %4; border: 1px solid rgba(%1,%2,%3,0.35); "
                                  "border-radius: 12px; }")
                       .arg(accent.red())
                       .arg(accent.green())
-                      .arg(accent.blue()));
+                      .arg(accent.blue())
+                      .arg(QColor(commercialpalette::packageCardFace).name()));
         auto *column = new QVBoxLayout(view);
         column->setContentsMargins(insets::card);
         column->setSpacing(space::tight);

@@ -4,6 +4,7 @@
 #include "core/platform/dialog_result.h"
 #include "features/commercial/data/commercial_logging.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/metrics.h"
 #include "features/commercial/domain/commercial_statement_text.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
@@ -216,7 +217,7 @@ showImportDecisionTimeDialog(QWidget *parent, QString statementName, int matched
     view.dialog = dialog;
     view.timing = std::make_shared<WdTiming>();
     auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(space::related);
     view.date = new PellorinButton(PellorinButton::Kind::outlined, QString(), QStringLiteral("calendar_today"));
     view.date->setObjectName(QStringLiteral("importDecisionDate"));
     view.time = new PellorinButton(PellorinButton::Kind::outlined, QString(), QStringLiteral("schedule"));

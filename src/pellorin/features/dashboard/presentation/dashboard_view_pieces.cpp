@@ -360,7 +360,8 @@ PortfolioSummaryFrame::Colours PortfolioSummaryFrame::colours(bool dark) {
 }
 
 PortfolioSummaryFrame::PortfolioSummaryFrame(QWidget *parent) : QFrame(parent) {
-    setContentsMargins(shadowRoom + 16, shadowRoom + 16, shadowRoom + 16, shadowRoom + 16);
+    setContentsMargins(shadowRoom + space::groups, shadowRoom + space::groups, shadowRoom + space::groups,
+                       shadowRoom + space::groups);
 }
 
 void PortfolioSummaryFrame::paintEvent(QPaintEvent *) {

@@ -179,7 +179,7 @@ FinancialTableHeader::FinancialTableHeader(const QString &text, bool alignRight,
     QPalette white = palette();
     white.setColor(QPalette::WindowText, QColor(dashboardpalette::inkOnAccent));
     setPalette(white);
-    setStyleSheet(QStringLiteral("color: white;"));
+    setStyleSheet(QStringLiteral("color: %1;").arg(QColor(dashboardpalette::inkOnAccent).name()));
 }
 
 FinancialOutgoingsTable::FinancialOutgoingsTable(const QList<PeriodCvrSectionTotal> &sections, QWidget *parent)

@@ -543,7 +543,7 @@ DashboardProjectRow::DashboardProjectRow(DashboardProjectRowInputs inputs, QWidg
     const CommercialStatementSummary *summary = m_inputs.summary ? &*m_inputs.summary : nullptr;
     m_statements = dashboardportfolio::statementLines(project, summary);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(rowPadding, 0, rowPadding, 0);
+    layout->setContentsMargins(rowPadding, space::none, rowPadding, space::none);
     layout->setSpacing(rowSpacing);
     const QColor muted = PortalTheme::mutedText(this);
 

@@ -28,9 +28,6 @@ namespace pellorin {
 
 namespace {
 
-// The date button's own look: a light face with a quiet border.
-constexpr QRgb dffFace = 0xFFF8FAFC;
-constexpr QRgb dffBorder = 0xFFD8DEE9;
 constexpr int dffPadding = 14;
 
 } // namespace
@@ -82,7 +79,7 @@ QWidget *delayFieldWithLabel(const QString &label, QWidget *field) {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(insets::flush);
-    layout->setSpacing(7);
+    layout->setSpacing(space::related);
     QLabel *caption = sizedLabel(label, 13, QFont::Black, QStringLiteral("secondary"));
     caption->setObjectName(QStringLiteral("delayFieldLabel"));
     caption->setBuddy(field);
@@ -237,8 +234,8 @@ QSize DelayDateField::sizeHint() const {
 void DelayDateField::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor::fromRgba(dffBorder), 1));
-    painter.setBrush(QColor::fromRgba(dffFace));
+    painter.setPen(QPen(QColor::fromRgba(delaypalette::dateFieldBorder), 1));
+    painter.setBrush(QColor::fromRgba(delaypalette::dateFieldFace));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius::control, radius::control);
     const QColor mark = QColor::fromRgba(m_alert ? delaypalette::registerAlert : delaypalette::registerAccent);
     const QColor ink = m_alert ? mark : QColor::fromRgba(delaypalette::dateFieldInk);

@@ -54,7 +54,7 @@ DelayLinkedItemRow::DelayLinkedItemRow(const LinkedCommercialEotItem &item, QWid
     setObjectName(QStringLiteral("linkedCommercialEotRow"));
     setAccessibleName(item.description);
     auto *rowLayout = new QHBoxLayout(this);
-    rowLayout->setContentsMargins(space::items, space::related, 0, space::related);
+    rowLayout->setContentsMargins(space::items, space::related, space::none, space::related);
     rowLayout->setSpacing(space::items);
     auto *texts = new QWidget;
     auto *textColumn = new QVBoxLayout(texts);
@@ -122,7 +122,7 @@ DelaySignalCard::DelaySignalCard(const PotentialDelaySignal &signal, std::functi
     setObjectName(QStringLiteral("delaySignalCard"));
     setAccessibleName(signal.title);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(space::items + 4, space::items, space::items, space::items);
+    layout->setContentsMargins(space::groups, space::items, space::items, space::items);
     layout->setSpacing(space::related);
     auto *top = new QHBoxLayout;
     top->setSpacing(space::related);

@@ -32,6 +32,9 @@ namespace pellorin {
 
 namespace {
 
+// The accent bar down the left of the chosen event tile.
+constexpr int dwsSelectedBarWidth = space::tight;
+
 QColor dwsAlpha(QRgb rgb, double opacity) {
     QColor colour = QColor::fromRgba(rgb);
     colour.setAlphaF(float(opacity));
@@ -150,7 +153,7 @@ DelayStatusPill::DelayStatusPill(QString status, QStringList choices, std::funct
     setObjectName(QStringLiteral("delayStatusPill"));
     m_shown = m_choices.contains(status) ? status : m_choices.value(0);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(space::items, 2, space::related, 2);
+    layout->setContentsMargins(space::items, space::hairline, space::related, space::hairline);
     layout->setSpacing(space::tight);
     // The text keeps the body's ink for legibility; the status colour marks the fill, the border
     // and the menu's icon.
@@ -338,7 +341,7 @@ void DelayEventTile::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     if (m_selected) {
         painter.fillRect(rect(), dwsAlpha(delaypalette::registerAccent, 0.14));
-        painter.fillRect(QRect(0, 0, 5, height()), QColor::fromRgba(delaypalette::registerAccent));
+        painter.fillRect(QRect(0, 0, dwsSelectedBarWidth, height()), QColor::fromRgba(delaypalette::registerAccent));
     }
     painter.setPen(QPen(PortalTheme::divider(this, true), 1));
     painter.drawLine(0, height() - 1, width(), height() - 1);
@@ -656,8 +659,10 @@ QWidget *DelayWorkspace::eventTile(const DelayEotEvent &event, bool selected) {
         connect(tile, &DelayEventTile::pressed, this, [select, id] { select(id); });
     }
     auto *layout = new QVBoxLayout(tile);
-    // The selected tile's bar takes five of its twenty so that the content stays put.
-    layout->setContentsMargins(selected ? 15 : 20, space::items, space::groups, space::items);
+    // The selected tile's bar takes its width out of the inset.
+    const int inset = space::groups + dwsSelectedBarWidth;
+    layout->setContentsMargins(selected ? inset - dwsSelectedBarWidth : inset, space::items, space::groups,
+                               space::items);
     layout->setSpacing(space::related);
 
     auto *first = new QWidget;

@@ -102,11 +102,12 @@ EarlyWarningNoticeDialog::EarlyWarningNoticeDialog(QWidget *parent, EarlyWarning
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->setSpacing(0);
+    outer->setSpacing(space::none);
 
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(margin, margin - 6, margin - 6, space::items);
+    headerRow->setContentsMargins(margin, space::groups, space::groups,
+                                  space::items); // the close button nearer the corner
     headerRow->setSpacing(space::items);
     headerRow->addWidget(new IconTile(QStringLiteral("notification_important"), QStringLiteral("accent")), 0,
                          Qt::AlignTop);
@@ -307,7 +308,7 @@ void EarlyWarningNoticeDialog::refreshCorrespondence() {
         line->setSpacing(space::items);
         line->addWidget(new IconTile(QStringLiteral("picture_as_pdf"), QStringLiteral("danger"), 32));
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
+        texts->setSpacing(space::none);
         texts->addWidget(roleLabel(attachment.fileName, QStringLiteral("strong")));
         texts->addWidget(roleLabel(QStringLiteral("Uploaded ") + ewdDate(attachment.uploadedAt.toUtc().toLocalTime()),
                                    QStringLiteral("muted")));

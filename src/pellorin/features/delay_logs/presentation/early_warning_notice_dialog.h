@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/metrics.h"
 #include "features/delay_logs/presentation/early_warning_notice_sheet.h"
 #include "features/delay_logs/presentation/eot_application_dialog.h"
 #include "features/programme/domain/programme_title_defaults.h"
@@ -48,7 +49,7 @@ public:
     static constexpr int maxWidth = 980;
     static constexpr int maxHeight = 820;
     static constexpr int stackBelow = 720;
-    static constexpr int margin = 24;
+    static constexpr int margin = space::sections;
 
     EarlyWarningNoticeDialog(QWidget *parent, EarlyWarningNoticeRequest request, EarlyWarningNoticeServices services);
 

@@ -111,13 +111,14 @@ EotApplicationDialog::EotApplicationDialog(QWidget *parent, EotApplicationReques
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->setSpacing(0);
+    outer->setSpacing(space::none);
 
     // The header band.
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("eotApplicationHeader"));
     auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(margin, margin - 6, margin - 6, space::items);
+    headerRow->setContentsMargins(margin, space::groups, space::groups,
+                                  space::items); // the close button nearer the corner
     headerRow->setSpacing(space::items);
     headerRow->addWidget(new IconTile(QStringLiteral("send"), QStringLiteral("accent")), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/metrics.h"
 #include "features/delay_logs/domain/delay_eot_state.h"
 #include "features/projects/domain/project.h"
 
@@ -61,7 +62,7 @@ class EotApplicationDialog : public QDialog {
 public:
     static constexpr int maxWidth = 1040;
     static constexpr int maxHeight = 860;
-    static constexpr int margin = 24;
+    static constexpr int margin = space::sections;
 
     EotApplicationDialog(QWidget *parent, EotApplicationRequest request);
 

@@ -402,7 +402,7 @@ BidDecisionPackDialog::BidDecisionPackDialog(QWidget *parent, const TenderRecord
     auto *segments = new QWidget;
     auto *segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(insets::flush);
-    segmentRow->setSpacing(0);
+    segmentRow->setSpacing(space::none);
     auto *group = new QButtonGroup(segments);
     group->setExclusive(true);
     for (BidPackRecommendation choice :

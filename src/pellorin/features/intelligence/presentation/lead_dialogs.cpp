@@ -319,7 +319,7 @@ QCoro::Task<LeadJournalChoice> showLeadJournalSheet(QWidget *parent, QString lea
     QPointer<DialogFrame> dialog = new DialogFrame(parent, leadName + QStringLiteral(" · lead journal"), 620);
     lightDialog(dialog, QStringLiteral("leadJournalSheet"));
     QVBoxLayout *list = dialog->content();
-    list->setSpacing(10);
+    list->setSpacing(space::related);
     for (const LeadActionJournalEntry &entry : newestFirst)
         list->addWidget(new LeadJournalEntryCard(entry));
     if (newestFirst.isEmpty()) {

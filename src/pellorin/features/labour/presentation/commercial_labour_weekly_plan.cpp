@@ -4,6 +4,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/money.h"
+#include "core/theme/metrics.h"
 #include "features/labour/presentation/labour_page_pieces.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/text_scale.h"
@@ -390,7 +391,7 @@ void CommercialLabourPlanGrid::paintEvent(QPaintEvent *event) {
 CommercialLabourWeeklyPlan::CommercialLabourWeeklyPlan(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("commercialLabourWeeklyPlan"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(insets::flush);
     m_add = primaryButton(QStringLiteral("Add in-house labour type"), QStringLiteral("add"));
     m_add->setObjectName(QStringLiteral("commercialLabourAddRole"));
     connect(m_add, &QPushButton::clicked, this, &CommercialLabourWeeklyPlan::addRequested);

@@ -80,17 +80,17 @@ QWidget *labourTrackingRow(const QList<int> &widths, const QStringList &cells, b
     setStyleRole(row, "surface", header ? QStringLiteral("labourTrackingHeader") : QStringLiteral("labourTrackingRow"));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(insets::flush);
-    line->setSpacing(0);
+    line->setSpacing(space::none);
     for (int i = 0; i < widths.size(); ++i) {
         const bool last = i == widths.size() - 1;
         QWidget *cell = nullptr;
         if (last && action) {
             cell = action;
-            cell->setContentsMargins(12, 8, 12, 8);
+            cell->setContentsMargins(insets::row);
         } else {
             auto *label = new QLabel(cells.value(i));
             label->setTextFormat(Qt::PlainText);
-            label->setContentsMargins(12, 14, 12, 14);
+            label->setContentsMargins(space::items, space::items, space::items, space::items);
             label->setAlignment((i < 4 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
             QFont font = label->font();
             if (header) {
@@ -178,7 +178,7 @@ QWidget *labourActualLogPanel(const ProjectLabourModel &model, const QList<Labou
     auto *rows = new QWidget;
     auto *rowColumn = new QVBoxLayout(rows);
     rowColumn->setContentsMargins(insets::flush);
-    rowColumn->setSpacing(0);
+    rowColumn->setSpacing(space::none);
     rowColumn->addWidget(labourTrackingRow(
         actualWidths, {"WEEK COMMENCING", "TRADE", "OPERATIVE", "SUPPLY", "HOURS", "RATE", "ACTUAL COST", "ACTIONS"},
         true));
@@ -233,7 +233,7 @@ QWidget *labourFutureLabourPanel(const QList<LabourForecastLine> &lines, const L
     auto *rows = new QWidget;
     auto *rowColumn = new QVBoxLayout(rows);
     rowColumn->setContentsMargins(insets::flush);
-    rowColumn->setSpacing(0);
+    rowColumn->setSpacing(space::none);
     rowColumn->addWidget(labourTrackingRow(
         futureWidths,
         {"WEEK COMMENCING", "TRADE", "FORECAST BASIS", "OPERATIVES", "TOTAL HOURS", "RATE", "FORECAST COST", "ACTIONS"},

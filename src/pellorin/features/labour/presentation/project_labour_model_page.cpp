@@ -183,7 +183,7 @@ QWidget *ProjectLabourModelPage::statePanel(const QString &text, const QString &
     m_stateText = text;
     auto *label = lmpWrapped(text);
     label->setObjectName(objectName);
-    return new PortalPanel(label, QMargins(18, 16, 18, 16));
+    return new PortalPanel(label, insets::panel);
 }
 
 // What decides the frame and the body's shape; an edit or a save changes only the Save button.
@@ -271,7 +271,7 @@ QWidget *ProjectLabourModelPage::modelView() {
                 }
             });
             column->addWidget(retry, 0, Qt::AlignLeft);
-            return new PortalPanel(box, QMargins(18, 16, 18, 16));
+            return new PortalPanel(box, insets::panel);
         }
         m_stateText = QStringLiteral("Reconciling labour information");
         return new PellorinLoadingState(m_stateText,

@@ -14,7 +14,7 @@
 
 namespace pellorin::teamaccess::detail {
 
-QWidget *teamPanel(QWidget *content) { return new PortalPanel(content, QMargins(20, 20, 20, 20)); }
+QWidget *teamPanel(QWidget *content) { return new PortalPanel(content, insets::panel); }
 
 QComboBox *companyRolePicker() {
     auto *box = new QComboBox;

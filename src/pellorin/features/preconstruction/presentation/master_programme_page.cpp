@@ -44,7 +44,7 @@ namespace pellorin {
 namespace {
 namespace programmepage {
 
-QWidget *lightPanel(QWidget *child) { return new PortalPanel(child, QMargins(18, 18, 18, 18), true); }
+QWidget *lightPanel(QWidget *child) { return new PortalPanel(child, insets::panel, true); }
 
 QWidget *column(const QList<QWidget *> &children, int spacing = 12) {
     auto *host = new QWidget;

@@ -28,7 +28,7 @@ namespace pellorin {
 namespace {
 namespace retainedpage {
 
-QWidget *recordPanel(QWidget *child) { return new PortalPanel(child, QMargins(20, 18, 20, 18), true); }
+QWidget *recordPanel(QWidget *child) { return new PortalPanel(child, insets::panel, true); }
 
 QWidget *stack(const QList<QWidget *> &children, int spacing) {
     auto *host = new QWidget;

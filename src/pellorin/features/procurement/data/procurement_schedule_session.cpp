@@ -182,6 +182,7 @@ QCoro::Task<> ProcurementScheduleSession::ensureLoaded() {
     if (fromCache) {
         co_await refreshSources(documentText, programmeText);
     }
+    saveReconciledRows();
 }
 
 void ProcurementScheduleSession::applySources(const std::optional<QString> &documentText,
@@ -228,11 +229,18 @@ void ProcurementScheduleSession::applySources(const std::optional<QString> &docu
     if (!failure.isEmpty()) {
         // A schedule that cannot be read is not written over: the page shows why and stays unsaved.
         Q_EMIT failureReported(failure);
+    }
+}
+
+// Rows the sources added are written once the server's copy is read (a cached start waits for it,
+// so the local copy is not saved over a newer one) and at once: there is no typing to wait out, and
+// the page does not change its look a moment after it is shown. An edit made meanwhile has its own
+// save pending, and an unreadable schedule is not written over.
+void ProcurementScheduleSession::saveReconciledRows() {
+    if (m_closed || !m_applied || m_saved || m_saving || m_rows.isEmpty() || (m_timer && m_timer->isActive())) {
         return;
     }
-    if (!m_saved && !m_rows.isEmpty()) {
-        scheduleSave();
-    }
+    save();
 }
 
 QCoro::Task<> ProcurementScheduleSession::refreshSources(std::optional<QString> firstDocument,

@@ -75,9 +75,11 @@ private:
 
 // The procurement schedule of one project while its page is open and until its last save ends:
 // the sources read at the start (cache first, then the server), the rows being edited, and the
-// save protocol. Edits are saved 800 ms after the last one; one save runs at a time, a request
-// made meanwhile runs as soon as it ends; a save that saw an edit does not replace the rows on
-// screen. Closing hands unsaved edits to a last save that outlives the page.
+// save protocol. Edits are saved 800 ms after the last one; rows the sources add to what is stored
+// (a new programme trade, a tender's defaults) are saved at once when the sources are final. One
+// save runs at a time, a request made meanwhile runs as soon as it ends; a save that saw an edit
+// does not replace the rows on screen. Closing hands unsaved edits to a last save that outlives
+// the page.
 //
 // Create it with create(); the page holds it and calls close() when it goes.
 class ProcurementScheduleSession : public QObject, public std::enable_shared_from_this<ProcurementScheduleSession> {
@@ -107,7 +109,8 @@ public:
     // Reads the caches and starts both server reads; once per session.
     void start();
     // Applies the first sources (the cached texts where there were any, else the server's), then
-    // the server's when they differ and nothing changed meanwhile. Once per session.
+    // the server's when they differ and nothing changed meanwhile, and then saves the rows they
+    // added to the stored schedule. Once per session.
     QCoro::Task<> ensureLoaded();
 
     bool isLoading() const { return m_loading; }
@@ -170,6 +173,7 @@ private:
                                std::unique_ptr<async::SaveTimer> timer);
     void applySources(const std::optional<QString> &documentText, const std::optional<QString> &programmeText);
     QCoro::Task<> refreshSources(std::optional<QString> firstDocument, std::optional<QString> firstProgramme);
+    void saveReconciledRows();
     QCoro::Task<> runSave();
     void scheduleSave(std::chrono::milliseconds delay = saveDelay);
     static QCoro::Task<> saveFinalSnapshot(std::shared_ptr<ProcurementScheduleSession> self,

@@ -174,7 +174,7 @@ void ProcurementSchedulePage::rebuild() {
     } else if (m_project.hasError()) {
         auto *message = pspWrapped(m_project.errorMessage());
         message->setObjectName(QStringLiteral("procurementProjectError"));
-        next = shell(new PortalPanel(message, QMargins(18, 16, 18, 16)), std::nullopt);
+        next = shell(new PortalPanel(message, insets::panel), std::nullopt);
     } else {
         next = shell(new PellorinLoadingState(QStringLiteral("Opening procurement schedule")), std::nullopt);
     }
@@ -289,7 +289,7 @@ QWidget *ProcurementSchedulePage::overviewCard() {
         m_figureBoxes.append(box);
         m_figureValues.append(value);
     }
-    return new PortalPanel(card, QMargins(18, 16, 18, 16));
+    return new PortalPanel(card, insets::panel);
 }
 
 void ProcurementSchedulePage::refreshFigures() {
@@ -398,7 +398,7 @@ QWidget *ProcurementSchedulePage::scheduleBody() {
     if (m_session->loadFailure()) {
         auto *message = pspWrapped(*m_session->loadFailure());
         message->setObjectName(QStringLiteral("procurementLoadFailure"));
-        column->addWidget(new PortalPanel(message, QMargins(18, 16, 18, 16)));
+        column->addWidget(new PortalPanel(message, insets::panel));
         column->addStretch(1);
         return body;
     }
@@ -407,13 +407,13 @@ QWidget *ProcurementSchedulePage::scheduleBody() {
         column->addWidget(new PortalPanel(
             pspWrapped(QStringLiteral("Tender procurement is manual. Add or delete packages as required; only the "
                                       "quotations you record here will carry into the live project schedule.")),
-            QMargins(18, 12, 18, 12)));
+            insets::card));
     }
     if (m_session->programmeTradeStarts().isEmpty() && !isTender()) {
         auto *none = pspWrapped(QStringLiteral("No programme trades are available yet. Add trades to the project "
                                                "programme and they will appear here automatically."));
         none->setObjectName(QStringLiteral("procurementNoTrades"));
-        column->addWidget(new PortalPanel(none, QMargins(18, 16, 18, 16)));
+        column->addWidget(new PortalPanel(none, insets::panel));
         column->addStretch(1);
         return body;
     }

@@ -23,7 +23,7 @@ CustomResourceValueCell::CustomResourceValueCell(const QString &value, const QSt
                                                  SaveAction onSave, QWidget *parent)
     : QWidget(parent), m_onSave(std::move(onSave)), m_savedValue(value.trimmed()), m_editable(editable) {
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(insets::flush);
     layout->setSpacing(space::tight);
     m_field = new QLineEdit(value, this);
     m_field->setEnabled(editable);

@@ -5,6 +5,7 @@
 #include "core/navigation/app_navigation.h"
 #include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
+#include "core/theme/master_programme_palette.h"
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
@@ -162,7 +163,8 @@ MasterResourcePlanPage::MasterResourcePlanPage(QWidget *parent) : QWidget(parent
     auto *footnote = new QHBoxLayout(m_footnote);
     footnote->setContentsMargins(insets::flush);
     auto *mark = new QLabel;
-    mark->setPixmap(materialPixmap(u"info", QColor::fromRgba(0xFFF59E0B), 18, devicePixelRatioF()));
+    mark->setPixmap(
+        materialPixmap(u"info", QColor::fromRgba(masterprogrammepalette::footnoteMark), 18, devicePixelRatioF()));
     footnote->addWidget(mark, 0, Qt::AlignTop);
     footnote->addWidget(roleLabel(QStringLiteral("A red week means projects overlap on the same day. Select the weekly "
                                                  "number to review the projects and recommended available team "

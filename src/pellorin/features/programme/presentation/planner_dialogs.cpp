@@ -718,8 +718,8 @@ StartOnSiteAnchorDialog::StartOnSiteAnchorDialog(const QList<PlannerItem> &offer
     }
     auto *list = new QWidget;
     auto *lines = new QVBoxLayout(list);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(0);
+    lines->setContentsMargins(insets::flush);
+    lines->setSpacing(space::none);
     auto *marks = new QButtonGroup(this);
     for (qsizetype i = 0; i < offered.size(); ++i) {
         const PlannerItem &row = offered.at(i);

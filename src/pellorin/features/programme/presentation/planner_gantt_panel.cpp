@@ -887,7 +887,7 @@ PlannerGanttPanel::PlannerGanttPanel(ProgrammePlannerPage *page, QWidget *parent
     footer->addWidget(m_footerButtons);
     auto *chartFooter = new QVBoxLayout;
     // The dates' scrollbar runs from the table's edge to the vertical scrollbar.
-    chartFooter->setContentsMargins(0, 0, m_vbar->sizeHint().width(), 0);
+    chartFooter->setContentsMargins(space::none, space::none, m_vbar->sizeHint().width(), space::none);
     m_hbar = new GanttHorizontalScrollbar;
     chartFooter->addWidget(m_hbar);
     chartFooter->addWidget(

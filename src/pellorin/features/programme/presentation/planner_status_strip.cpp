@@ -75,7 +75,7 @@ PlannerStatusStrip::PlannerStatusStrip(QWidget *parent) : QWidget(parent) {
     row->addWidget(m_metrics);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(body, QMargins(14, 10, 14, 10)));
+    outer->addWidget(new PortalPanel(body, insets::row));
 }
 
 void PlannerStatusStrip::show(const QString &projectName, const QDate &today, const QString &revision,
@@ -124,7 +124,7 @@ SiteFocusPanel::SiteFocusPanel(QWidget *parent) : QWidget(parent) {
     row->setSpacing(space::groups);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(m_columns, QMargins(14, 12, 14, 12)));
+    outer->addWidget(new PortalPanel(m_columns, insets::card));
 }
 
 void SiteFocusPanel::show(const QList<PlannerItem> &rows, const QDate &today,

@@ -360,7 +360,7 @@ void PlannerToolbar::refresh() {
         }
     }
 
-    m_content = new PortalPanel(body, QMargins(14, 12, 14, 12));
+    m_content = new PortalPanel(body, insets::card);
     layout()->addWidget(m_content);
 }
 

@@ -408,7 +408,7 @@ PlannerTradePanel::PlannerTradePanel(ProgrammePlannerPage *page, QWidget *parent
     row->addWidget(side);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(body, QMargins(16, 14, 16, 14)));
+    outer->addWidget(new PortalPanel(body, insets::card));
 
     QPointer<ProgrammePlannerPage> guard = page;
     const auto addTrade = [this, guard]() {

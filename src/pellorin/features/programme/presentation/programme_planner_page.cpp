@@ -224,7 +224,7 @@ QWidget *ProgrammePlannerPage::loadingBody() {
     row->addWidget(new PellorinSpinner);
     row->addWidget(new QLabel(QStringLiteral("Loading saved programme...")));
     row->addStretch();
-    return new PortalPanel(body, QMargins(18, 14, 18, 14));
+    return new PortalPanel(body, insets::card);
 }
 
 QWidget *ProgrammePlannerPage::collapsedToolsBar() {
@@ -235,7 +235,7 @@ QWidget *ProgrammePlannerPage::collapsedToolsBar() {
     show->setObjectName(QStringLiteral("programme-show-tools"));
     connect(show, &QPushButton::clicked, this, [this]() { setShowTools(true); });
     row->addWidget(show);
-    return new PortalPanel(bar, QMargins(14, 8, 14, 8));
+    return new PortalPanel(bar, insets::row);
 }
 
 void ProgrammePlannerPage::render() {

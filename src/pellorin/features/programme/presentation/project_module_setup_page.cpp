@@ -164,7 +164,7 @@ QWidget *setupCard(const QString &symbol, const QString &title, const QString &d
     for (QWidget *control : controls) {
         column->addWidget(control);
     }
-    auto *panel = new PortalPanel(body, QMargins(18, 18, 18, 18));
+    auto *panel = new PortalPanel(body, insets::panel);
     if (minHeight > 0) {
         panel->setMinimumHeight(minHeight);
     }
@@ -176,7 +176,7 @@ QWidget *failurePanelBody(const QString &message) {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(insets::flush);
-    column->addWidget(new PortalPanel(roleLabel(message, QStringLiteral("error")), QMargins(18, 14, 18, 14)));
+    column->addWidget(new PortalPanel(roleLabel(message, QStringLiteral("error")), insets::card));
     column->addStretch();
     return body;
 }
@@ -589,7 +589,7 @@ QWidget *ProjectModuleSetupPage::programmeWorkbench(const Project &project) {
     auto *body = new QWidget;
     auto *outer = new QVBoxLayout(body);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(content, QMargins(20, 20, 20, 20)));
+    outer->addWidget(new PortalPanel(content, insets::panel));
     outer->addStretch();
     return body;
 }
@@ -615,7 +615,7 @@ QWidget *ProjectModuleSetupPage::choiceCards(const Project &project) {
     statusText->addWidget(
         roleLabel(projectmodule::statusBody(m_options.module, project.projectName), QStringLiteral("muted")));
     statusRow->addLayout(statusText, 1);
-    column->addWidget(new PortalPanel(status, QMargins(18, 18, 18, 18)));
+    column->addWidget(new PortalPanel(status, insets::panel));
 
     QPushButton *blank = setupActionButton(QStringLiteral("Create blank ") + texts.noun, QStringLiteral("add"));
     connect(blank, &QPushButton::clicked, this, [this] {
@@ -647,7 +647,7 @@ QWidget *ProjectModuleSetupPage::choiceCards(const Project &project) {
     nextRow->setSpacing(space::items);
     nextRow->addWidget(new IconTile(QStringLiteral("info"), QStringLiteral("neutral"), 36), 0, Qt::AlignTop);
     nextRow->addWidget(roleLabel(texts.nextSteps, QStringLiteral("muted")), 1);
-    column->addWidget(new PortalPanel(next, QMargins(18, 14, 18, 14)));
+    column->addWidget(new PortalPanel(next, insets::card));
     column->addStretch();
     return body;
 }

@@ -187,7 +187,7 @@ void ProjectProgrammeBuilderPage::rebuild() {
         m_failure = reason;
         auto *message = roleLabel(reason, QStringLiteral("error"));
         showShell(QStringLiteral("Programme unavailable"), QStringLiteral("The project programme could not be loaded."),
-                  new PortalPanel(message, QMargins(18, 14, 18, 14)));
+                  new PortalPanel(message, insets::card));
         return;
     }
     if (!m_project.hasValue() || !m_container) {

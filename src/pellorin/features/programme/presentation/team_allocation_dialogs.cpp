@@ -79,7 +79,7 @@ QWidget *coverLine(const SiteManagerCoverPeriod &period, const QString &datesTex
     row->setContentsMargins(insets::flush);
     row->addWidget(new CoverStrip(siteManagerGanttColor(period.managerName)));
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(0);
+    texts->setSpacing(space::none);
     texts->addWidget(roleLabel(period.managerName, QStringLiteral("cardTitle"), false));
     texts->addWidget(roleLabel(datesText, QStringLiteral("muted"), false));
     row->addLayout(texts, 1);
@@ -223,7 +223,7 @@ AllocatedManagerEditorDialog::AllocatedManagerEditorDialog(QString projectName, 
             auto *entry = new QWidget;
             auto *lines = new QVBoxLayout(entry);
             lines->setContentsMargins(insets::flush);
-            lines->setSpacing(0);
+            lines->setSpacing(space::none);
             auto *radio = new QRadioButton(member.displayName());
             radio->setObjectName(QStringLiteral("allocatedManagerChoice"));
             radio->setProperty("memberId", member.id);

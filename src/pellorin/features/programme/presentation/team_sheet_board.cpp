@@ -82,7 +82,7 @@ QWidget *boardGridCell(QWidget *content, int width) {
     auto *box = new QWidget;
     box->setFixedWidth(width);
     auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(space::tight, 0, space::tight, 0);
+    layout->setContentsMargins(space::tight, space::none, space::tight, space::none);
     layout->setSpacing(space::tight);
     if (content) {
         layout->addWidget(content);
@@ -92,8 +92,8 @@ QWidget *boardGridCell(QWidget *content, int width) {
 
 QHBoxLayout *boardGridLine(QWidget *row) {
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, space::tight, 0, space::tight);
-    line->setSpacing(0);
+    line->setContentsMargins(space::none, space::tight, space::none, space::tight);
+    line->setSpacing(space::none);
     return line;
 }
 
@@ -169,7 +169,7 @@ TeamSheetBoardRow::TeamSheetBoardRow(TeamSheetController *sheet, QWidget *parent
     line->addWidget(boardGridCell(m_trade, boardTradeColumn));
     auto *who = new QWidget;
     auto *whoLine = new QHBoxLayout(who);
-    whoLine->setContentsMargins(space::tight, 0, space::tight, 0);
+    whoLine->setContentsMargins(space::tight, space::none, space::tight, space::none);
     whoLine->setSpacing(space::tight);
     m_worker = boardGlyph(QStringLiteral("engineering"), 16);
     whoLine->addWidget(m_worker);
@@ -187,7 +187,7 @@ TeamSheetBoardRow::TeamSheetBoardRow(TeamSheetController *sheet, QWidget *parent
         connect(cell, &QAbstractButton::clicked, this, [this, day] { dayPressed(day); });
         m_days << cell;
         auto *box = boardGridCell(cell, boardDayColumn);
-        box->layout()->setContentsMargins(space::hairline, 0, space::hairline, 0);
+        box->layout()->setContentsMargins(space::hairline, space::none, space::hairline, space::none);
         line->addWidget(box);
     }
     m_comments = new LabourCommentField({QString(), QStringLiteral("Add comment"), true, 400, false, {}});
@@ -195,7 +195,7 @@ TeamSheetBoardRow::TeamSheetBoardRow(TeamSheetController *sheet, QWidget *parent
     line->addWidget(boardGridCell(m_comments, boardCommentsColumn));
     auto *actions = boardGridCell(nullptr, boardActionsColumn);
     actions->layout()->setContentsMargins(insets::flush);
-    actions->layout()->setSpacing(0);
+    actions->layout()->setSpacing(space::none);
     m_handle = boardGlyph(QStringLiteral("drag_indicator"), 18);
     m_handle->setObjectName(QStringLiteral("teamSheetDragHandle"));
     m_handle->setToolTip(QStringLiteral("Drag to another project"));
@@ -433,7 +433,7 @@ QWidget *boardColumnHeader() {
     line->addWidget(boardGridCell(caption("JOB / TRADE"), boardTradeColumn));
     auto *name = new QWidget;
     auto *nameLine = new QHBoxLayout(name);
-    nameLine->setContentsMargins(space::tight, 0, space::tight, 0);
+    nameLine->setContentsMargins(space::tight, space::none, space::tight, space::none);
     nameLine->addWidget(caption("NAME"));
     line->addWidget(name, 3);
     line->addWidget(boardGridCell(caption("PATTERN"), boardPatternColumn));
@@ -496,10 +496,10 @@ TeamSheetProjectCard::TeamSheetProjectCard(TeamSheetController *sheet, QWidget *
     auto *table = new QWidget;
     auto *tableColumn = new QVBoxLayout(table);
     tableColumn->setContentsMargins(insets::flush);
-    tableColumn->setSpacing(0);
+    tableColumn->setSpacing(space::none);
     tableColumn->addWidget(boardColumnHeader());
     m_rowsLayout = new QVBoxLayout;
-    m_rowsLayout->setSpacing(0);
+    m_rowsLayout->setSpacing(space::none);
     tableColumn->addLayout(m_rowsLayout);
     m_empty = roleLabel(QStringLiteral("Drag site operatives here to allocate labour."), QStringLiteral("muted"));
     m_empty->setAlignment(Qt::AlignCenter);

@@ -75,7 +75,7 @@ TeamSheetPlanningPanels::TeamSheetPlanningPanels(QWidget *operatives, QWidget *p
     m_columnScroll = makeScroll(QStringLiteral("team-sheet-projects-scroll"));
     m_column = new QWidget;
     auto *column = new QVBoxLayout(m_column);
-    column->setContentsMargins(0, 0, scrollbarRoom, scrollbarRoom);
+    column->setContentsMargins(space::none, space::none, scrollbarRoom, scrollbarRoom);
     column->setSpacing(space::groups);
     m_columnScroll->setWidget(m_column);
     m_stack->addWidget(m_columnScroll);
@@ -208,7 +208,7 @@ void TeamSheetPlanningPanels::arrange(int width) {
     const auto holder = [](QWidget *content) {
         auto *box = new QWidget;
         auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, scrollbarRoom, scrollbarRoom);
+        column->setContentsMargins(space::none, space::none, scrollbarRoom, scrollbarRoom);
         column->addWidget(content);
         return box;
     };

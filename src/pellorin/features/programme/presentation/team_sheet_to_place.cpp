@@ -35,8 +35,8 @@ const char *const toPlaceDayHeads[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat",
 
 QHBoxLayout *toPlaceLine(QWidget *row) {
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, space::tight, 0, space::tight);
-    line->setSpacing(0);
+    line->setContentsMargins(space::none, space::tight, space::none, space::tight);
+    line->setSpacing(space::none);
     return line;
 }
 
@@ -44,7 +44,7 @@ QWidget *toPlaceBox(QWidget *content, int width) {
     auto *box = new QWidget;
     box->setFixedWidth(width);
     auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, space::related, 0);
+    layout->setContentsMargins(space::none, space::none, space::related, space::none);
     layout->addWidget(content);
     return box;
 }
@@ -90,7 +90,7 @@ TeamSheetToPlacePanel::TeamSheetToPlacePanel(TeamSheetController *sheet, QWidget
     auto *table = new QWidget;
     auto *rows = new QVBoxLayout(table);
     rows->setContentsMargins(insets::flush);
-    rows->setSpacing(0);
+    rows->setSpacing(space::none);
     auto *head = new QWidget;
     QHBoxLayout *heads = toPlaceLine(head);
     heads->addWidget(
@@ -109,7 +109,7 @@ TeamSheetToPlacePanel::TeamSheetToPlacePanel(TeamSheetController *sheet, QWidget
     heads->addStretch(1);
     rows->addWidget(head);
     m_rowsLayout = new QVBoxLayout;
-    m_rowsLayout->setSpacing(0);
+    m_rowsLayout->setSpacing(space::none);
     rows->addLayout(m_rowsLayout);
     m_tableScroll = new TeamSheetSidewaysScroll(table, toPlaceTableWidth);
     m_tableScroll->setObjectName(QStringLiteral("teamSheetToPlaceTable"));
@@ -133,7 +133,7 @@ QWidget *TeamSheetToPlacePanel::makeRow(const QString &memberId, const QString &
         auto *box = new QWidget;
         box->setFixedWidth(toPlaceDayWidth);
         auto *centred = new QHBoxLayout(box);
-        centred->setContentsMargins(space::hairline, 0, space::hairline, 0);
+        centred->setContentsMargins(space::hairline, space::none, space::hairline, space::none);
         centred->addWidget(cell);
         line->addWidget(box);
     }
@@ -145,7 +145,7 @@ QWidget *TeamSheetToPlacePanel::makeRow(const QString &memberId, const QString &
     auto *actions = new QWidget;
     actions->setFixedWidth(toPlaceActionsWidth);
     auto *actionsLine = new QHBoxLayout(actions);
-    actionsLine->setContentsMargins(0, 0, space::related, 0);
+    actionsLine->setContentsMargins(space::none, space::none, space::related, space::none);
     actionsLine->addWidget(training);
     actionsLine->addStretch(1);
     line->addWidget(actions, 0, Qt::AlignTop);

@@ -201,7 +201,7 @@ void ProjectFormResponsiveRow::resizeEvent(QResizeEvent *event) {
     const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (m_layout->direction() != direction) {
         m_layout->setDirection(direction);
-        m_layout->setSpacing(wide ? 12 : 8);
+        m_layout->setSpacing(wide ? space::items : space::related);
         for (int i = 0; i < m_children.size(); ++i) {
             m_layout->setStretch(i, wide ? m_children.at(i).second : 0);
         }

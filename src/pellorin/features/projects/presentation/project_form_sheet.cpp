@@ -305,7 +305,7 @@ QWidget *ProjectFormSheet::section(const QString &icon, const QString &title, QW
         showOpen(startsOpen);
         connect(toggle, &QToolButton::toggled, content, showOpen);
     }
-    return new PortalPanel(body, QMargins(16, 14, 16, 16));
+    return new PortalPanel(body, insets::panel);
 }
 
 QWidget *ProjectFormSheet::identitySection() {

@@ -72,9 +72,9 @@ public:
         setAttribute(Qt::WA_StyledBackground);
         setStyleRole(this, "surface", QStringLiteral("projectCard"));
         auto *row = new QHBoxLayout(this);
-        const int pad = dense ? 10 : 14;
+        const int pad = dense ? space::related : space::items;
         row->setContentsMargins(pad, pad, pad, pad);
-        row->setSpacing(dense ? 10 : 14);
+        row->setSpacing(dense ? space::related : space::items);
         row->addWidget(new IconTile(m_card.icon, m_card.tone, dense ? 32 : 40));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(space::hairline);
@@ -136,7 +136,7 @@ QWidget *metricPanel(const QString &symbol, const QString &tone, const QString &
     if (badge) {
         row->addWidget(badge);
     }
-    auto *panel = new PortalPanel(body, QMargins(14, 12, 14, 12));
+    auto *panel = new PortalPanel(body, insets::card);
     panel->setMinimumWidth(0);
     return panel;
 }
@@ -330,7 +330,7 @@ QWidget *ProjectWorkspacePage::errorFrame() {
             container->invalidate(projectProvider(m_projectId));
         }
     });
-    column->addWidget(new PortalPanel(inner, QMargins(18, 16, 18, 16)));
+    column->addWidget(new PortalPanel(inner, insets::panel));
     column->addStretch();
     DesktopPortalShell::Options options;
     options.title = QStringLiteral("Project unavailable");
@@ -387,13 +387,13 @@ QWidget *ProjectWorkspacePage::workspaceFrame(const Project &project) {
                              : QStringLiteral("No site address recorded");
     heroTexts->addWidget(new ElidedLine(site, QStringLiteral("muted")));
     heroRow->addLayout(heroTexts, 1);
-    column->addWidget(new PortalPanel(hero, QMargins(18, 16, 18, 16)));
+    column->addWidget(new PortalPanel(hero, insets::panel));
 
     column->addWidget(metricRow(project));
     column->addWidget(new DesignWorkspaceLink(project));
     column->addWidget(new ProjectHealthCheckLink(project.id));
     m_launcher = new ProjectModuleLauncher(project.id, [this](const ProjectModuleCard &card) { openModule(card); });
-    column->addWidget(new PortalPanel(m_launcher, QMargins(18, 16, 18, 18)));
+    column->addWidget(new PortalPanel(m_launcher, insets::panel));
     column->addStretch();
 
     const auto action = [this](const QString &text, const QString &symbol) {

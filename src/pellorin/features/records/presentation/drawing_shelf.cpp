@@ -382,7 +382,7 @@ DrawingShelfPanel::DrawingShelfPanel(records::DrawingShelf shelf, QList<ProjectA
     row->addWidget(open, 0, Qt::AlignVCenter);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
-    layout->addWidget(new PortalPanel(box, QMargins(18, 18, 18, 18), true));
+    layout->addWidget(new PortalPanel(box, insets::panel, true));
 }
 
 QDialog *DrawingShelfPanel::showDrawings() {

@@ -286,7 +286,7 @@ PhotoEvidenceGallery::PhotoEvidenceGallery(Inputs inputs, QWidget *parent) : QWi
     }
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(content, QMargins(18, 18, 18, 18), true));
+    outer->addWidget(new PortalPanel(content, insets::panel, true));
     PellorinTheme::applyTo(this, PellorinTheme::light());
 }
 

@@ -161,7 +161,7 @@ PlanLocationPickerDialog::PlanLocationPickerDialog(QWidget *parent, const Projec
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(content, QMargins(20, 18, 20, 18), true));
+    outer->addWidget(new PortalPanel(content, insets::panel, true));
     const QWidget *window = parent ? parent->window() : nullptr;
     const int width = window ? std::max(360, std::min(980, window->width() - 56)) : 980;
     resize(width, std::min(window ? window->height() - 56 : 820, 820));

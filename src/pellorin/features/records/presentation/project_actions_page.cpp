@@ -70,7 +70,7 @@ bool showsSameRecords(const QList<ProjectActionItem> &a, const QList<ProjectActi
 QWidget *centredSpinner() {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 60, 0, 60);
+    layout->setContentsMargins(space::none, space::page * 2, space::none, space::page * 2);
     layout->addWidget(new PellorinSpinner, 0, Qt::AlignCenter);
     return box;
 }
@@ -436,7 +436,7 @@ void ProjectActionsPage::rebuild() {
                 QStringLiteral("Unable to open this project. Please go back to the dashboard and reopen it."));
             message->setObjectName(QStringLiteral("records-project-error"));
             message->setWordWrap(true);
-            body = new PortalPanel(message, QMargins(18, 18, 18, 18));
+            body = new PortalPanel(message, insets::panel);
         } else {
             frame.subtitle = QStringLiteral("Loading project notes and actions.");
             body = centredSpinner();

@@ -85,7 +85,7 @@ QWidget *actionCommandBar(const QString &projectName, const records::ActionMetri
         metric->setObjectName(QStringLiteral("metric-") + QString::fromUtf8(label));
         tileFlow->addWidget(metric);
     }
-    auto *panel = new PortalPanel(content, QMargins(18, 16, 18, 16), true);
+    auto *panel = new PortalPanel(content, insets::panel, true);
     panel->setObjectName(QStringLiteral("record-command-bar"));
     return panel;
 }
@@ -353,7 +353,7 @@ ActionRegister::ActionRegister(Inputs inputs, QWidget *parent)
     }
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(content, QMargins(18, 18, 18, 18), true));
+    outer->addWidget(new PortalPanel(content, insets::panel, true));
 }
 
 QStringList ActionRegister::headerCounts() const {
@@ -473,7 +473,7 @@ QWidget *actionsError(const QString &title, const QString &message, std::functio
         }
     });
     column->addWidget(again, 0, Qt::AlignLeft);
-    return new PortalPanel(content, QMargins(18, 18, 18, 18));
+    return new PortalPanel(content, insets::panel);
 }
 
 } // namespace pellorin

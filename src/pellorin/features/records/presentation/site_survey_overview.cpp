@@ -59,7 +59,7 @@ QWidget *surveyHeader(const records::SiteSurveyCounts &counts) {
         flow->addWidget(tile);
     }
     column->addWidget(tiles);
-    auto *panel = new PortalPanel(box, QMargins(18, 18, 18, 18), true);
+    auto *panel = new PortalPanel(box, insets::panel, true);
     panel->setObjectName(QStringLiteral("survey-overview-header"));
     return panel;
 }
@@ -105,7 +105,7 @@ QWidget *desktopSurveyReportCard(const records::SiteSurveyReportGroup &group,
     buttons->addWidget(pdf);
     buttons->addWidget(open, 1);
     column->addLayout(buttons);
-    return new PortalPanel(card, QMargins(14, 14, 14, 14), true);
+    return new PortalPanel(card, QMargins(space::items, space::items, space::items, space::items), true);
 }
 
 QWidget *reportChooser(const QList<records::SiteSurveyReportGroup> &groups,
@@ -128,7 +128,7 @@ QWidget *reportChooser(const QList<records::SiteSurveyReportGroup> &groups,
         flow->addWidget(desktopSurveyReportCard(group, inputs));
     }
     column->addWidget(cards);
-    return new PortalPanel(box, QMargins(18, 18, 18, 18), true);
+    return new PortalPanel(box, insets::panel, true);
 }
 
 QWidget *reportDetailHeader(const records::SiteSurveyReportGroup &group,
@@ -163,7 +163,7 @@ QWidget *reportDetailHeader(const records::SiteSurveyReportGroup &group,
     flow->addWidget(remove);
     flow->addWidget(pdf);
     column->addWidget(buttons);
-    return new PortalPanel(box, QMargins(18, 18, 18, 18), true);
+    return new PortalPanel(box, insets::panel, true);
 }
 
 } // namespace surveyoverview
@@ -188,7 +188,7 @@ DesktopSiteSurveyOverview::DesktopSiteSurveyOverview(Inputs inputs, QWidget *par
             QStringLiteral("No mobile Site Survey records have been captured yet. Complete the Initial Site Survey "
                            "from the mobile site workflow and the records will appear here automatically."));
         empty->setObjectName(QStringLiteral("survey-overview-empty"));
-        column->addWidget(new PortalPanel(empty, QMargins(18, 18, 18, 18), true));
+        column->addWidget(new PortalPanel(empty, insets::panel, true));
         return;
     }
     if (!m_open) {

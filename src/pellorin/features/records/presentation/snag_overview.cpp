@@ -78,7 +78,7 @@ QWidget *overviewHeader(const records::DesktopSnagCounts &counts) {
         flow->addWidget(tile);
     }
     column->addWidget(tiles);
-    auto *panel = new PortalPanel(box, QMargins(18, 18, 18, 18), true);
+    auto *panel = new PortalPanel(box, insets::panel, true);
     panel->setObjectName(QStringLiteral("snag-overview-header"));
     return panel;
 }
@@ -128,7 +128,7 @@ QWidget *listCard(const records::DesktopSnagListGroup &group, const ListCommands
         overviewlabels::commandButton(QStringLiteral("snag-list-open"), QStringLiteral("Open list"), true);
     bind(open, commands.open, group.key);
     column->addWidget(open);
-    return new PortalPanel(card, QMargins(14, 14, 14, 14), true);
+    return new PortalPanel(card, QMargins(space::items, space::items, space::items, space::items), true);
 }
 
 QWidget *snagListChooser(const QList<records::DesktopSnagListGroup> &groups, const ListCommands &commands) {
@@ -154,7 +154,7 @@ QWidget *snagListChooser(const QList<records::DesktopSnagListGroup> &groups, con
         }
         column->addWidget(cards);
     }
-    return new PortalPanel(box, QMargins(18, 18, 18, 18), true);
+    return new PortalPanel(box, insets::panel, true);
 }
 
 QWidget *detailHeader(const records::DesktopSnagListGroup &group, const ListCommands &commands,
@@ -193,7 +193,7 @@ QWidget *detailHeader(const records::DesktopSnagListGroup &group, const ListComm
         flow->addWidget(button);
     }
     column->addWidget(buttons);
-    return new PortalPanel(box, QMargins(18, 18, 18, 18), true);
+    return new PortalPanel(box, insets::panel, true);
 }
 
 // The texts a chooser or detail header shows of a list: when they are the same, the part stays.
@@ -278,7 +278,7 @@ struct DesktopSnagOverview::GroupPanel {
             model->setSnags(snags);
             view = new SnagRowsView(model, inputs.dateFormat);
             column->addWidget(view);
-            panel = new PortalPanel(box, QMargins(18, 18, 18, 18), true);
+            panel = new PortalPanel(box, insets::panel, true);
             snagoverview::fillSlot(slot, panel);
         }
         title->setText(heading);
@@ -395,7 +395,7 @@ void DesktopSnagOverview::showBody() {
             QStringLiteral("No snags have been captured yet. Add them from the mobile site app, "
                            "then manage drawings, completion photos and sign-off here."));
         empty->setObjectName(QStringLiteral("snag-overview-empty"));
-        fillSlot(m_bodySlot, new PortalPanel(empty, QMargins(18, 18, 18, 18), true));
+        fillSlot(m_bodySlot, new PortalPanel(empty, insets::panel, true));
         return;
     }
     const QPointer<DesktopSnagOverview> self(this);

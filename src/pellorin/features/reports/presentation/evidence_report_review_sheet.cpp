@@ -152,7 +152,7 @@ QWidget *AdjudicationReportReviewSheet::header() {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("evidenceSheetHeader"));
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(margin, space::tight, margin, 0);
+    column->setContentsMargins(margin, space::tight, margin, space::none);
     column->setSpacing(space::tight);
     m_handle = new ReviewSheetHandle(this);
     column->addWidget(m_handle);

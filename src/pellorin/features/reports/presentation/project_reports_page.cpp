@@ -58,11 +58,11 @@ QWidget *lightNotice(const QString &symbol, const QString &heading, const QStrin
     }
     texts->addWidget(roleLabel(text, QStringLiteral("muted")));
     row->addLayout(texts, 1);
-    return new PortalPanel(content, QMargins(18, 16, 18, 16), true);
+    return new PortalPanel(content, insets::panel, true);
 }
 
 // A card or register on a light panel.
-QWidget *lightPanel(QWidget *content) { return new PortalPanel(content, QMargins(0, 0, 0, 0), true); }
+QWidget *lightPanel(QWidget *content) { return new PortalPanel(content, insets::flush, true); }
 
 } // namespace
 
@@ -253,7 +253,7 @@ void ProjectReportsPage::rebuildFrame() {
     } else if (shape == 1) {
         auto *message = roleLabel(m_project.errorMessage(), QStringLiteral("error"));
         message->setObjectName(QStringLiteral("reportsProjectError"));
-        next = frame(new PortalPanel(message, QMargins(18, 16, 18, 16)), std::nullopt);
+        next = frame(new PortalPanel(message, insets::panel), std::nullopt);
     } else {
         next = frame(new PellorinLoadingState(QStringLiteral("Loading project reports.")), std::nullopt);
     }
@@ -337,7 +337,8 @@ QWidget *ProjectReportsPage::tabBody(const Project &project) {
     barRow->setContentsMargins(insets::flush);
     barRow->addWidget(m_tabBar);
     PellorinTheme::applyTo(barHost, PellorinTheme::light());
-    m_tabBarPanel = new PortalPanel(barHost, QMargins(8, 8, 8, 8), true);
+    m_tabBarPanel =
+        new PortalPanel(barHost, QMargins(space::related, space::related, space::related, space::related), true);
     column->addWidget(m_tabBarPanel);
 
     // Operations: the progress and weather reports, then what the page can tell about them.

@@ -19,6 +19,7 @@
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_panel.h"
+#include "core/theme/metrics.h"
 
 #include <QVBoxLayout>
 
@@ -144,7 +145,7 @@ QWidget *ProjectReportsPage::visitHistoryPanel(const Project &project) {
             m_sources.reloadRecords(m_options.projectId);
         }
     });
-    return new PortalPanel(m_visitHistory, QMargins(0, 0, 0, 0), true);
+    return new PortalPanel(m_visitHistory, insets::flush, true);
 }
 
 QCoro::Task<> ProjectReportsPage::openVisitReport(Project project, ProjectActionItem visit,

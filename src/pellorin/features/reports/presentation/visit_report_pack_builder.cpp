@@ -96,7 +96,7 @@ VisitReportPackBuilder::VisitReportPackBuilder(QWidget *parent, VisitPackService
         if (!m_available.contains(type)) {
             auto *second = roleLabel(sitevisits::packUnavailableText(type), QStringLiteral("muted"));
             second->setObjectName(QStringLiteral("visitPackUnavailable-") + sitevisits::packReportKey(type));
-            second->setContentsMargins(space::sections, 0, 0, 0);
+            second->setContentsMargins(space::sections, space::none, space::none, space::none);
             content()->addWidget(second);
         }
         m_rows.append({type, check});

@@ -88,7 +88,7 @@ ProcurementSettings::ProcurementSettings(QWidget *parent) : QWidget(parent) {
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets::flush);
-    layout->addWidget(new PortalPanel(content, QMargins(20, 18, 20, 18)));
+    layout->addWidget(new PortalPanel(content, insets::panel));
 
     m_retry->hide();
     m_modeRow->hide();

@@ -17,7 +17,7 @@ QWidget *settingsPanel(const QString &symbol, const QString &title, const QStrin
     if (content) {
         column->addWidget(content);
     }
-    return new PortalPanel(inner, QMargins(22, 20, 22, 22));
+    return new PortalPanel(inner, insets::panel);
 }
 
 } // namespace pellorin

@@ -129,7 +129,7 @@ MobileProgrammeScreen::MobileProgrammeScreen(SiteScreenContext context, MobilePr
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->setSpacing(0);
+    outer->setSpacing(space::none);
     auto *head = new QWidget;
     auto *headColumn = new QVBoxLayout(head);
     headColumn->setContentsMargins(space::groups, space::items, space::groups, space::related);

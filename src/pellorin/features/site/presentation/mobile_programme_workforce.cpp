@@ -3,6 +3,7 @@
 #include "async/detach.h"
 #include "core/platform/app_settings.h"
 #include "core/theme/metrics.h"
+#include "core/theme/pellorin_theme.h"
 #include "core/theme/site_palette.h"
 #include "features/programme/domain/team_plan_allocated_totals.h"
 #include "features/programme/domain/team_plan_managers.h"
@@ -17,6 +18,7 @@
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
+#include "shared/kit/panel_header.h"
 #include "state/provider_scope.h"
 
 #include <QButtonGroup>
@@ -98,6 +100,8 @@ QWidget *mpwAllowanceDetails(const std::optional<TeamPlanLabourAllowance> &allow
         if (line.dividerBefore) {
             auto *divider = new QFrame;
             divider->setFrameShape(QFrame::HLine);
+            setStyleRole(divider, "surface", QStringLiteral("divider"));
+            divider->setFixedHeight(1);
             column->addWidget(divider);
         }
         auto *row = new QHBoxLayout;
@@ -129,7 +133,8 @@ MobileProgrammeWorkforce::MobileProgrammeWorkforce(Options options, Services ser
         m_services.openUrl = mpwOpenUrl;
     }
     auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(m_options.embedded ? insets::flush : QMargins(space::groups, 0, space::groups, 0));
+    root->setContentsMargins(m_options.embedded ? insets::flush
+                                                : QMargins(space::groups, space::none, space::groups, space::none));
     root->setSpacing(space::items);
 
     auto *modes = new QHBoxLayout;
@@ -347,7 +352,7 @@ QWidget *MobileProgrammeWorkforce::weekCard(const QString &identity, const QStri
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(insets::flush);
-    headerRow->addWidget(new MobileSmallIconBadge(QStringLiteral("groups"), siteColour(siteRole::information), 34, 18));
+    headerRow->addWidget(new IconTile(QStringLiteral("groups"), siteColour(siteRole::information), 34, 18));
     auto *titles = new QVBoxLayout;
     titles->addWidget(mpwText(title, 14, QFont::Black, siteRole::onSurface));
     titles->addWidget(
@@ -383,6 +388,8 @@ QWidget *MobileProgrammeWorkforce::weekCard(const QString &identity, const QStri
         } else {
             auto *divider = new QFrame;
             divider->setFrameShape(QFrame::HLine);
+            setStyleRole(divider, "surface", QStringLiteral("divider"));
+            divider->setFixedHeight(1);
             column->addWidget(divider);
         }
         previousJob = job;
@@ -522,6 +529,8 @@ void MobileProgrammeWorkforce::buildCumulative(QVBoxLayout *layout) {
         column->addLayout(figures);
         auto *divider = new QFrame;
         divider->setFrameShape(QFrame::HLine);
+        setStyleRole(divider, "surface", QStringLiteral("divider"));
+        divider->setFixedHeight(1);
         column->addWidget(divider);
         const QString key = normaliseLabourTrade(teamPlanTradeName(total.trade));
         const std::optional<TeamPlanLabourAllowance> allowance =

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
@@ -44,8 +45,62 @@ namespace pellorin {
 
 namespace {
 
+// A row of the navigation pane. A long project name is cut to the pane's width with an ellipsis (the
+// whole name in its tooltip), line by line, so that it never widens the pane past what is seen.
+class SiteNavigationRow : public QPushButton {
+public:
+    explicit SiteNavigationRow(QString text) : m_written(std::move(text)) {
+        setText(literalText(m_written)); // a project's name shows as written
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    QSize minimumSizeHint() const override {
+        const QSize hint = QPushButton::minimumSizeHint();
+        return {chromeWidth() + fontMetrics().horizontalAdvance(QStringLiteral("M\u2026")), hint.height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QPushButton::resizeEvent(event);
+        fit();
+    }
+    void changeEvent(QEvent *event) override {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            fit();
+        }
+    }
+
+private:
+    // What the style takes around the text: the icon, its gap and the padding.
+    int chromeWidth() const {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int icon = option.icon.isNull() ? 0 : option.iconSize.width() + space::tight;
+        return style()
+            ->sizeFromContents(QStyle::CT_PushButton, &option, QSize(icon, fontMetrics().height()), this)
+            .width();
+    }
+    void fit() {
+        const int room = width() - chromeWidth();
+        QStringList lines;
+        bool cut = false;
+        for (const QString &line : m_written.split(u'\n')) {
+            const QString shown = fontMetrics().elidedText(line, Qt::ElideRight, room);
+            cut = cut || shown != line;
+            lines << shown;
+        }
+        const QString text = literalText(lines.join(u'\n'));
+        if (text != this->text()) {
+            setText(text);
+        }
+        setToolTip(cut ? m_written : QString());
+    }
+
+    QString m_written;
+};
+
 QPushButton *navigationRow(const QString &symbol, const QString &text, bool selected) {
-    auto *row = new QPushButton(literalText(text)); // a project's name shows as written
+    auto *row = new SiteNavigationRow(text);
     row->setIcon(materialIcon(symbol, siteColour(siteRole::onSurface), 20));
     row->setCheckable(true);
     row->setChecked(selected);
@@ -244,9 +299,9 @@ void MobileSiteAppPage::render() {
         m_search = new QLineEdit;
         m_search->setObjectName(QStringLiteral("tablet-project-search"));
         m_search->setPlaceholderText(QStringLiteral("Search projects or job no."));
-        m_search->addAction(materialIcon(QStringLiteral("search"), siteColour(siteRole::onSurface), 18),
+        m_search->addAction(materialIcon(QStringLiteral("search"), siteColour(siteRole::fieldIcon), 18),
                             QLineEdit::LeadingPosition);
-        auto *clear = m_search->addAction(materialIcon(QStringLiteral("close"), siteColour(siteRole::onSurface), 18),
+        auto *clear = m_search->addAction(materialIcon(QStringLiteral("close"), siteColour(siteRole::fieldIcon), 18),
                                           QLineEdit::TrailingPosition);
         clear->setToolTip(QStringLiteral("Clear project search"));
         clear->setObjectName(QStringLiteral("clearProjectSearch"));
@@ -268,6 +323,7 @@ void MobileSiteAppPage::render() {
         scroll->setObjectName(QStringLiteral("mobileNavigationPane"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // its rows fit its width
         scroll->setWidget(m_navigation);
         m_panes = new MobileTwoPaneLayout(navigationWidth, scroll, new QWidget);
         m_column->addWidget(m_panes, 1);
@@ -392,6 +448,8 @@ void MobileSiteAppPage::buildSimpleNavigation(QVBoxLayout *top, QVBoxLayout *bot
     }
     auto *rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
+    setStyleRole(rule, "surface", QStringLiteral("divider"));
+    rule->setFixedHeight(1);
     bottom->addWidget(rule);
     for (const site::SiteScreen screen : site::siteScreens) {
         QPushButton *row =
@@ -468,6 +526,8 @@ void MobileSiteAppPage::buildTabletNavigation(QVBoxLayout *top, QVBoxLayout *bot
     bottom->addWidget(all, 0, Qt::AlignLeft);
     auto *rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
+    setStyleRole(rule, "surface", QStringLiteral("divider"));
+    rule->setFixedHeight(1);
     bottom->addWidget(rule);
     auto *signOutButton = textButton(QStringLiteral("Log out"), QStringLiteral("logout"));
     signOutButton->setObjectName(QStringLiteral("tablet-sign-out"));

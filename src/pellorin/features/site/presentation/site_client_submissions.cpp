@@ -5,6 +5,7 @@
 #include "core/errors/app_error.h"
 #include "features/site/domain/site_layout.h"
 #include "shared/kit/transient_message.h"
+#include "shared/kit/panel_header.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +29,7 @@ MobileClientSubmissionRow::MobileClientSubmissionRow(const site::ClientSubmissio
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(space::related, space::related, space::related, space::related);
     row->setSpacing(space::related);
-    row->addWidget(new MobileSmallIconBadge(submission.icon, status, 38, 20), 0, Qt::AlignTop);
+    row->addWidget(new IconTile(submission.icon, status, 38, 20), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
     auto *first = new QHBoxLayout;
@@ -63,8 +64,7 @@ MobileClientSubmissionsPanel::MobileClientSubmissionsPanel(const QList<site::Cli
     column->setContentsMargins(space::items, space::items, space::items, space::items);
     column->setSpacing(space::related);
     auto *heading = new QHBoxLayout;
-    heading->addWidget(
-        new MobileSmallIconBadge(QStringLiteral("mark_email_read"), siteColour(siteRole::information), 40, 22));
+    heading->addWidget(new IconTile(QStringLiteral("mark_email_read"), siteColour(siteRole::information), 40, 22));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(space::none);
     titles->addWidget(

@@ -29,6 +29,7 @@
 #include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/transient_message.h"
+#include "shared/kit/panel_header.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,7 +69,7 @@ public:
         if (m_image.isNull()) {
             auto *layout = new QVBoxLayout(this);
             layout->setContentsMargins(insets::flush);
-            layout->addWidget(new MobileSmallIconBadge(QStringLiteral("edit_note"), diaryAccent, 66, 30));
+            layout->addWidget(new IconTile(QStringLiteral("edit_note"), diaryAccent, 66, 30));
         }
     }
     bool decoded() const { return !m_image.isNull(); }
@@ -530,7 +531,7 @@ QWidget *diaryReportCard(const site::CaptureReportGroup &report, std::function<v
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(space::items, space::items, space::items, space::items);
     row->setSpacing(space::items);
-    row->addWidget(new MobileSmallIconBadge(QStringLiteral("menu_book"), diaryAccent, 44, 22), 0, Qt::AlignTop);
+    row->addWidget(new IconTile(QStringLiteral("menu_book"), diaryAccent, 44, 22), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::hairline);
     texts->addWidget(sizedLabel(site::englishDate(report.date, QStringLiteral("dddd d MMMM")), 16, QFont::Black,

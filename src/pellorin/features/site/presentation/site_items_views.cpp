@@ -12,6 +12,7 @@
 #include "shared/input/training_video_help.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
+#include "shared/kit/panel_header.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +52,7 @@ public:
         }
         auto *row = new QHBoxLayout;
         row->setSpacing(space::items);
-        row->addWidget(new MobileSmallIconBadge(style.symbol, colour, 40, 22), 0, Qt::AlignTop);
+        row->addWidget(new IconTile(style.symbol, colour, 40, 22), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(space::tight);
         texts->addWidget(sizedLabel(record.title, 16, QFont::Black, QStringLiteral("primary")));
@@ -187,7 +188,7 @@ MobileItemsList::MobileItemsList(const QList<ProjectActionItem> &records,
         cardColumn->setSpacing(space::related);
         auto *header = new QHBoxLayout;
         header->setSpacing(space::related);
-        header->addWidget(new MobileSmallIconBadge(style.symbol, colour, 34, 20));
+        header->addWidget(new IconTile(style.symbol, colour, 34, 20));
         auto *heading =
             sizedLabel(site::categoryReportHeading(group.first), 17, QFont::Black, QStringLiteral("primary"));
         heading->setObjectName(QStringLiteral("siteCategoryHeading"));
@@ -220,7 +221,7 @@ MobileActionListRow::MobileActionListRow(const ProjectActionItem &record, std::f
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(space::items, space::items, space::items, space::items);
     row->setSpacing(space::related);
-    row->addWidget(new MobileSmallIconBadge(style.symbol, QColor::fromRgba(style.colour), 42, 24));
+    row->addWidget(new IconTile(style.symbol, QColor::fromRgba(style.colour), 42, 24));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::tight);
     texts->addWidget(sizedLabel(record.title, 16, QFont::Black, QStringLiteral("primary"), false));
@@ -270,7 +271,7 @@ void MobileCarriedForwardPanel::rebuild() {
     header->setObjectName(QStringLiteral("siteCarriedForwardToggle"));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(insets::flush);
-    headerRow->addWidget(new MobileSmallIconBadge(QStringLiteral("assignment_late"), amber, 40, 22));
+    headerRow->addWidget(new IconTile(QStringLiteral("assignment_late"), amber, 40, 22));
     auto *texts = new QVBoxLayout;
     texts->addWidget(sizedLabel(QStringLiteral("Open items to review"), 16, QFont::Black, QStringLiteral("primary")));
     auto *line = sizedLabel(site::carriedForwardLine(count), 12, QFont::Normal, QStringLiteral("secondary"));

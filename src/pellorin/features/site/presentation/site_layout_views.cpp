@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include "core/theme/metrics.h"
+#include "core/theme/pellorin_theme.h"
 
 namespace pellorin {
 
@@ -49,6 +50,7 @@ MobileTwoPaneLayout::MobileTwoPaneLayout(int navigationWidth, QWidget *navigatio
     row->setContentsMargins(insets::flush);
     row->setSpacing(space::none);
     m_divider->setFrameShape(QFrame::VLine);
+    setStyleRole(m_divider, "surface", QStringLiteral("divider"));
     m_divider->setFixedWidth(1);
     m_divider->setObjectName(QStringLiteral("mobilePaneDivider"));
     m_navigation->setFixedWidth(m_navigationWidth);

@@ -27,6 +27,7 @@
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
+#include "shared/kit/panel_header.h"
 #include "state/container.h"
 
 #include <QHBoxLayout>
@@ -484,8 +485,8 @@ MobileSiteReportDetailScreen::MobileSiteReportDetailScreen(Project project, Proj
     summary->setObjectName(QStringLiteral("siteVisitSummary"));
     auto *summaryRow = new QHBoxLayout(summary);
     summaryRow->setContentsMargins(insets::card);
-    summaryRow->addWidget(new MobileSmallIconBadge(QStringLiteral("event_note"), siteColour(siteRole::success), 42, 24),
-                          0, Qt::AlignTop);
+    summaryRow->addWidget(new IconTile(QStringLiteral("event_note"), siteColour(siteRole::success), 42, 24), 0,
+                          Qt::AlignTop);
     auto *summaryColumn = new QVBoxLayout;
     summaryColumn->addWidget(sizedLabel(
         records::fallbackText(records::text(m_report.details), QStringLiteral("No report description recorded.")), 15,

@@ -32,6 +32,7 @@
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
+#include "shared/kit/panel_header.h"
 #include "state/container.h"
 
 #include <QCoroFuture>
@@ -368,7 +369,7 @@ void MobilePhotoLogList::rebuild() {
         header->setObjectName(QStringLiteral("photoLogDayHeader"));
         auto *headerRow = new QHBoxLayout(header);
         headerRow->setContentsMargins(insets::flush);
-        headerRow->addWidget(new MobileSmallIconBadge(QStringLiteral("photo_camera"), photoAccent, 38, 20));
+        headerRow->addWidget(new IconTile(QStringLiteral("photo_camera"), photoAccent, 38, 20));
         auto *heading = sizedLabel(site::photoDayHeading(day.day), 14, QFont::Bold, QStringLiteral("primary"));
         heading->setObjectName(QStringLiteral("photoLogDayHeading"));
         headerRow->addWidget(heading, 1);

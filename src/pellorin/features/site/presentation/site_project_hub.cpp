@@ -22,6 +22,7 @@
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
+#include "shared/kit/panel_header.h"
 
 #include "pellorin_build_config.h"
 
@@ -259,7 +260,7 @@ MobileDefectsWorkflowNotification::MobileDefectsWorkflowNotification(const Defec
     column->setSpacing(space::items);
     auto *head = new QHBoxLayout;
     head->setSpacing(space::items);
-    head->addWidget(new MobileSmallIconBadge(QStringLiteral("checklist"), colour, 44, 24), 0, Qt::AlignTop);
+    head->addWidget(new IconTile(QStringLiteral("checklist"), colour, 44, 24), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::tight);
     texts->addWidget(
@@ -315,7 +316,7 @@ MobileProjectHero::MobileProjectHero(Project project, bool compact, bool expande
     const site::ProjectContactTexts contact = site::ProjectContactTexts::of(project);
     m_tappable = contact.any();
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(compact ? 14 : 20, compact ? 14 : 18, compact ? 14 : 20, compact ? 14 : 18);
+    column->setContentsMargins(compact ? insets::card : insets::panel);
     column->setSpacing(space::related);
 
     m_titleArea = new QWidget;
@@ -570,9 +571,10 @@ void MobileProjectHub::rebuild() {
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    const QMargins padding = m_compact ? QMargins(12, 10, 12, 22) : mobilePagePadding(this);
+    const QMargins padding =
+        m_compact ? QMargins(space::items, space::related, space::items, space::sections) : mobilePagePadding(this);
     column->setContentsMargins(padding);
-    column->setSpacing(m_compact ? 12 : 16);
+    column->setSpacing(m_compact ? space::items : space::groups);
 
     auto *top = new QHBoxLayout;
     auto *back = new QToolButton;

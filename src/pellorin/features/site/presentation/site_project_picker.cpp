@@ -24,6 +24,7 @@
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
+#include "shared/kit/panel_header.h"
 #include "state/provider_scope.h"
 
 #include <QAction>
@@ -73,7 +74,7 @@ MobileProjectCard::MobileProjectCard(Project project, std::function<void(const P
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(space::items, space::items, space::items, space::items);
     row->setSpacing(space::items);
-    row->addWidget(new MobileSmallIconBadge(QStringLiteral("folder"), colour, 44, 24), 0, Qt::AlignTop);
+    row->addWidget(new IconTile(QStringLiteral("folder"), colour, 44, 24), 0, Qt::AlignTop);
     m_column = new QVBoxLayout;
     m_column->setSpacing(space::tight);
     QLabel *name = sizedLabel(m_project.projectName, 16, QFont::Black, QStringLiteral("primary"));
@@ -196,9 +197,9 @@ MobileProjectPicker::MobileProjectPicker(QList<Project> projects, std::function<
     m_search->setObjectName(QStringLiteral("mobileProjectSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search projects"));
     m_search->setMinimumHeight(48);
-    m_search->addAction(materialIcon(QStringLiteral("search"), siteColour(siteRole::onSurface), 20),
+    m_search->addAction(materialIcon(QStringLiteral("search"), siteColour(siteRole::fieldIcon), 20),
                         QLineEdit::LeadingPosition);
-    QAction *clear = m_search->addAction(materialIcon(QStringLiteral("close"), siteColour(siteRole::onSurface), 20),
+    QAction *clear = m_search->addAction(materialIcon(QStringLiteral("close"), siteColour(siteRole::fieldIcon), 20),
                                          QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("mobileClearSearch"));
     clear->setToolTip(QStringLiteral("Clear search"));

@@ -71,6 +71,7 @@ MobileBottomSheetShell::MobileBottomSheetShell(QWidget *context, QString symbol,
     if (footer) {
         auto *rule = new QFrame;
         rule->setFrameShape(QFrame::HLine);
+        setStyleRole(rule, "surface", QStringLiteral("divider"));
         rule->setFixedHeight(1);
         outer->addSpacing(8);
         outer->addWidget(rule);

@@ -10,6 +10,7 @@
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
+#include "shared/kit/panel_header.h"
 #include "state/provider_scope.h"
 
 #include <QEvent>
@@ -22,23 +23,6 @@
 #include "core/theme/metrics.h"
 
 namespace pellorin {
-
-namespace {
-
-void paintTile(QWidget *widget, const QColor &colour, const QString &symbol, int side, int iconSize, int radius) {
-    QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(site::withOpacity(colour, 0.18));
-    const QRectF tile(0, 0, side, side);
-    painter.drawRoundedRect(tile, radius, radius);
-    const QPixmap icon = materialPixmap(symbol, colour, iconSize, widget->devicePixelRatioF());
-    if (!icon.isNull()) {
-        painter.drawPixmap(QPointF((side - iconSize) / 2.0, (side - iconSize) / 2.0), icon);
-    }
-}
-
-} // namespace
 
 QScrollArea *mobileScrollingScreen(QWidget *screen, QWidget *inner) {
     auto *outer = new QVBoxLayout(screen);
@@ -93,22 +77,11 @@ MobileIconBadge::MobileIconBadge(QString symbol, QColor colour, QWidget *parent)
     refresh();
 }
 
-void MobileIconBadge::build(QVBoxLayout *, bool wide) {
-    m_metrics = site::iconBadgeMetrics(wide, mobileIsCompactPhone(this));
-    setFixedSize(m_metrics.side, m_metrics.side);
-    update();
+void MobileIconBadge::build(QVBoxLayout *layout, bool wide) {
+    const site::IconBadgeMetrics metrics = site::iconBadgeMetrics(wide, mobileIsCompactPhone(this));
+    setFixedSize(metrics.side, metrics.side);
+    layout->addWidget(new IconTile(m_symbol, m_colour, metrics.side, metrics.icon, radius::card));
 }
-
-void MobileIconBadge::paintEvent(QPaintEvent *) {
-    paintTile(this, m_colour, m_symbol, m_metrics.side, m_metrics.icon, 14);
-}
-
-MobileSmallIconBadge::MobileSmallIconBadge(QString symbol, QColor colour, int size, int iconSize, QWidget *parent)
-    : QWidget(parent), m_symbol(std::move(symbol)), m_colour(std::move(colour)), m_size(size), m_iconSize(iconSize) {
-    setFixedSize(size, size);
-}
-
-void MobileSmallIconBadge::paintEvent(QPaintEvent *) { paintTile(this, m_colour, m_symbol, m_size, m_iconSize, 12); }
 
 TabletEmptyPanel::TabletEmptyPanel(QString symbol, QString title, QString message, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tabletEmptyPanel"));
@@ -168,18 +141,8 @@ MobileLoading::MobileLoading(QWidget *parent) : MobileAdaptiveView(parent) {
 void MobileLoading::build(QVBoxLayout *layout, bool wide) {
     layout->addStretch();
     if (wide) {
-        auto *column = new QWidget;
-        column->setMaximumWidth(320);
-        auto *inner = new QVBoxLayout(column);
-        inner->addWidget(new PellorinSpinner(24, 2.5), 0, Qt::AlignHCenter);
-        auto *heading = sizedLabel(QStringLiteral("Opening workspace"), 18, QFont::Bold, QStringLiteral("primary"));
-        heading->setAlignment(Qt::AlignCenter);
-        inner->addWidget(heading);
-        auto *detail = sizedLabel(QStringLiteral("Getting the latest project records"), 13, QFont::Normal,
-                                  QStringLiteral("muted"));
-        detail->setAlignment(Qt::AlignCenter);
-        inner->addWidget(detail);
-        layout->addWidget(column, 0, Qt::AlignHCenter);
+        layout->addWidget(new PellorinLoadingState(QStringLiteral("Opening workspace"),
+                                                   QStringLiteral("Getting the latest project records")));
     } else {
         auto *card = new PanelFrame(site::mobilePanelDecoration(std::nullopt, QColor::fromRgba(siteRole::accent)));
         card->setFixedWidth(250);
@@ -256,12 +219,8 @@ MobileSectionHeading::MobileSectionHeading(QString title, int count, QString sym
     row->addWidget(mobileSymbol(symbol, colour, 20));
     auto *heading = sizedLabel(title, 16, QFont::Black, QStringLiteral("primary"), false);
     row->addWidget(heading, 1);
-    auto *pill =
-        new PanelFrame(site::PanelDecoration{site::withOpacity(colour, 0.14), site::withOpacity(colour, 0.32), 12});
-    auto *pillLayout = new QHBoxLayout(pill);
-    pillLayout->setContentsMargins(space::related, space::hairline, space::related, space::hairline);
-    pillLayout->addWidget(tintedLabel(QString::number(count), 12, QFont::Black, colour, false));
-    row->addWidget(pill);
+    row->addWidget(new Pill(QString::number(count), site::withOpacity(colour, 0.14), site::withOpacity(colour, 0.32),
+                            colour, 12, QFont::Black));
 }
 
 } // namespace pellorin

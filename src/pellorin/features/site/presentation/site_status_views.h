@@ -39,8 +39,8 @@ private:
     QMetaObject::Connection m_follow;
 };
 
-// A square tile with a material symbol in a colour, on the colour at 18 %: 40/22 wide, 42/23 on a
-// compact phone, 52/28 otherwise.
+// The kit's icon tile in a colour at the size of the form: 40/22 wide, 42/23 on a compact phone, 52/28
+// otherwise. (A tile of one size is the kit's IconTile itself.)
 class MobileIconBadge : public MobileAdaptiveView {
     Q_OBJECT
 
@@ -49,29 +49,10 @@ public:
 
 protected:
     void build(QVBoxLayout *layout, bool wide) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_symbol;
     QColor m_colour;
-    site::IconBadgeMetrics m_metrics;
-};
-
-// The same tile at a given size (corner radius 12).
-class MobileSmallIconBadge : public QWidget {
-    Q_OBJECT
-
-public:
-    MobileSmallIconBadge(QString symbol, QColor colour, int size, int iconSize, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_symbol;
-    QColor m_colour;
-    int m_size;
-    int m_iconSize;
 };
 
 // The centred empty panel of wide screens: a tile with the icon, the title and the message.

@@ -27,6 +27,7 @@
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/transient_message.h"
+#include "shared/kit/panel_header.h"
 #include "state/container.h"
 
 #include <QHBoxLayout>
@@ -162,7 +163,7 @@ MobileSnagListStartSheet::MobileSnagListStartSheet(Project project, QWidget *par
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::items);
     auto *headingRow = new QHBoxLayout;
-    headingRow->addWidget(new MobileSmallIconBadge(QStringLiteral("checklist"), snagAccent, 40, 22));
+    headingRow->addWidget(new IconTile(QStringLiteral("checklist"), snagAccent, 40, 22));
     m_heading =
         sizedLabel(records::defaultSnagListTitleForType(m_type), 18, QFont::Black, QStringLiteral("primary"), false);
     m_heading->setObjectName(QStringLiteral("snagListStartHeading"));
@@ -229,7 +230,7 @@ MobileSnagListHeaderButton::MobileSnagListHeaderButton(const records::MobileSnag
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(space::items, space::items, space::items, space::items);
     row->setSpacing(space::items);
-    row->addWidget(new MobileSmallIconBadge(QStringLiteral("checklist"), snagAccent, 40, 22), 0, Qt::AlignTop);
+    row->addWidget(new IconTile(QStringLiteral("checklist"), snagAccent, 40, 22), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(space::tight);
     auto *title = sizedLabel(list.title, 16, QFont::Black, QStringLiteral("primary"));

@@ -152,7 +152,7 @@ QCoro::Task<std::optional<int>> showCvrDuplicateChoiceDialog(QWidget *parent, QL
     auto *dialog = new DialogFrame(parent, title, cvrDuplicateListWidth + 2 * DialogFrame::margin);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("cvrDuplicateDialog"));
-    dialog->content()->setSpacing(0);
+    dialog->content()->setSpacing(space::none);
     const PellorinTheme &theme = PellorinTheme::of(parent);
     auto chosen = std::make_shared<std::optional<int>>();
     for (qsizetype i = 0; i < choices.size(); ++i) {

@@ -251,7 +251,7 @@ CvrMetricTile::CvrMetricTile(QWidget *parent) : QWidget(parent) {
     m_icon->setAutoFillBackground(true);
     row->addWidget(m_icon, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
-    column->setSpacing(0);
+    column->setSpacing(space::none);
     m_top = new QWidget;
     auto *top = new QHBoxLayout(m_top);
     top->setContentsMargins(insets::flush);

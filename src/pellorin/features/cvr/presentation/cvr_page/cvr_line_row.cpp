@@ -2,6 +2,7 @@
 
 #include "core/theme/named_colours.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/theme/metrics.h"
 #include "features/cvr/presentation/cvr_page/cvr_grid_cells.h"
 #include "features/cvr/presentation/cvr_page/cvr_grid_rules.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_library.h"
@@ -44,7 +45,7 @@ QLineEdit *cvrMoneyField(const QString &name, const QString &text) {
 QWidget *cvrPrefixed(QLineEdit *field, QLabel *prefix) {
     auto *holder = new QWidget;
     auto *layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 8, 0);
+    layout->setContentsMargins(space::none, space::none, space::related, space::none);
     layout->addWidget(field);
     prefix->setParent(field);
     prefix->setTextFormat(Qt::PlainText);
@@ -69,8 +70,8 @@ CvrLineRow::CvrLineRow(const CvrCostLine &line, int rowHeight, CvrLineRowActions
     setObjectName(QStringLiteral("cvr-figures-line-") + line.id);
     setFixedHeight(rowHeight);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(0);
+    row->setContentsMargins(space::related, space::related, space::related, space::related);
+    row->setSpacing(space::none);
     const auto figure = [this, row] {
         auto *cell = new CvrFigureCell(cvrCellHeight);
         row->addWidget(cell, 0, Qt::AlignVCenter);

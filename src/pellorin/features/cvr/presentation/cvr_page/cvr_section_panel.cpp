@@ -175,7 +175,7 @@ CvrSectionPanel::CvrSectionPanel(CvrPageState *state, CvrGridOpeners openers, in
     position->setObjectName(QStringLiteral("cvrSectionPosition"));
     auto *positionRow = new QHBoxLayout(position);
     positionRow->setContentsMargins(insets::card);
-    positionRow->setSpacing(18);
+    positionRow->setSpacing(space::groups);
     positionRow->addWidget(cvrCompactValue(QStringLiteral("Budget"), m_budget));
     positionRow->addWidget(cvrCompactValue(QStringLiteral("Forecast"), m_forecast));
     positionRow->addWidget(cvrCompactValue(QStringLiteral("Variance"), m_variance));
@@ -210,7 +210,7 @@ CvrSectionPanel::CvrSectionPanel(CvrPageState *state, CvrGridOpeners openers, in
     m_empty->setObjectName(QStringLiteral("cvrSectionEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
-    m_empty->setContentsMargins(28, 28, 28, 28);
+    m_empty->setContentsMargins(insets::page);
     setStyleRole(m_empty, "textRole", QStringLiteral("muted"));
     column->addWidget(m_empty);
     buildTable();
@@ -221,13 +221,13 @@ void CvrSectionPanel::buildTable() {
     m_table = new QWidget;
     auto *row = new QHBoxLayout(m_table);
     row->setContentsMargins(insets::flush);
-    row->setSpacing(0);
+    row->setSpacing(space::none);
 
     m_frozen = new QWidget;
     m_frozen->setFixedWidth(cvrFrozenColumnWidth);
     auto *frozen = new QVBoxLayout(m_frozen);
     frozen->setContentsMargins(insets::flush);
-    frozen->setSpacing(0);
+    frozen->setSpacing(space::none);
     auto *frozenHead = new QWidget;
     frozenHead->setFixedHeight(cvrTableHeaderHeight);
     auto *frozenHeadRow = new QHBoxLayout(frozenHead);
@@ -242,7 +242,7 @@ void CvrSectionPanel::buildTable() {
     frozenHeadRow->addWidget(description, 1, Qt::AlignBottom);
     frozen->addWidget(frozenHead);
     m_frozenRows = new QVBoxLayout;
-    m_frozenRows->setSpacing(0);
+    m_frozenRows->setSpacing(space::none);
     frozen->addLayout(m_frozenRows);
     frozen->addStretch(1);
     row->addWidget(m_frozen);
@@ -257,16 +257,16 @@ void CvrSectionPanel::buildTable() {
     m_figuresBlock = new QWidget;
     auto *block = new QVBoxLayout(m_figuresBlock);
     block->setContentsMargins(insets::flush);
-    block->setSpacing(0);
+    block->setSpacing(space::none);
 
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("cvrTableHeader"));
     header->setFixedHeight(cvrTableHeaderHeight);
     auto *headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(10, 8, 10, 0);
-    headerColumn->setSpacing(12);
+    headerColumn->setContentsMargins(space::related, space::related, space::related, space::none);
+    headerColumn->setSpacing(space::items);
     auto *groups = new QHBoxLayout;
-    groups->setSpacing(0);
+    groups->setSpacing(space::none);
     const QList<CvrTableColumn> &columns = cvrTableColumns();
     QString lastGroup;
     for (const CvrTableColumn &column : columns) {
@@ -277,19 +277,19 @@ void CvrSectionPanel::buildTable() {
         QLabel *group = cvrSizedLabel(column.group.toUpper(), 11, QFont::Black);
         group->setProperty("cvrGroup", column.group);
         group->setFixedHeight(30);
-        group->setContentsMargins(10, 0, 3, 0);
+        group->setContentsMargins(space::related, space::none, space::tight, space::none);
         groups->addWidget(group);
         m_groupCells.append(group);
     }
     groups->addStretch(1);
     headerColumn->addLayout(groups);
     auto *labels = new QHBoxLayout;
-    labels->setSpacing(0);
+    labels->setSpacing(space::none);
     for (const CvrTableColumn &column : columns) {
         auto *cell = new QWidget;
         cell->setObjectName(QStringLiteral("cvrHeader-") + column.header);
         auto *cellRow = new QHBoxLayout(cell);
-        cellRow->setContentsMargins(0, 0, 8, 0);
+        cellRow->setContentsMargins(space::none, space::none, space::related, space::none);
         cellRow->setSpacing(space::tight);
         QLabel *label = cvrSizedLabel(column.header, 12, QFont::ExtraBold);
         label->setWordWrap(true);
@@ -311,7 +311,7 @@ void CvrSectionPanel::buildTable() {
     headerColumn->addStretch(1);
     block->addWidget(header);
     m_figureRows = new QVBoxLayout;
-    m_figureRows->setSpacing(0);
+    m_figureRows->setSpacing(space::none);
     block->addLayout(m_figureRows);
     block->addStretch(1);
     m_figures->setWidget(m_figuresBlock);
@@ -359,8 +359,8 @@ CvrSectionPanel::LineWidgets CvrSectionPanel::makeLine(const CvrCostLine &line) 
     widgets.frozen->setObjectName(QStringLiteral("cvr-frozen-line-") + id);
     widgets.frozen->setFixedHeight(m_rowHeight);
     auto *row = new QHBoxLayout(widgets.frozen);
-    row->setContentsMargins(10, 8, 0, 8);
-    row->setSpacing(0);
+    row->setContentsMargins(space::related, space::related, space::none, space::related);
+    row->setSpacing(space::none);
     widgets.description = new CvrFollowingField(QString());
     widgets.description->setObjectName(QStringLiteral("description-") + id);
     widgets.description->setFixedWidth(cvrDescriptionCellWidth);
@@ -736,14 +736,14 @@ CvrColumnGuide::CvrColumnGuide(QWidget *parent) : QWidget(parent) {
     contentColumn->addLayout(head);
     m_body = new QWidget;
     auto *flow = new FlowLayout(m_body, cvrGridSpacing);
-    flow->setContentsMargins(16, 0, 16, 16);
+    flow->setContentsMargins(space::groups, space::none, space::groups, space::groups);
     for (const CvrGuideEntry &entry : cvrColumnGuide()) {
         auto *card = new QWidget;
         card->setObjectName(QStringLiteral("cvrGuideCard"));
         card->setMinimumHeight(92);
         auto *cardColumn = new QVBoxLayout(card);
-        cardColumn->setContentsMargins(14, 14, 14, 14);
-        cardColumn->setSpacing(5);
+        cardColumn->setContentsMargins(space::items, space::items, space::items, space::items);
+        cardColumn->setSpacing(space::tight);
         cardColumn->addWidget(cvrSizedLabel(entry.title, 13, QFont::Black));
         QLabel *text = cvrSizedLabel(entry.text, 12, QFont::Normal);
         text->setWordWrap(true);

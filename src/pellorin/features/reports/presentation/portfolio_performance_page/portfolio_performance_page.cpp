@@ -163,7 +163,7 @@ PortfolioPerformancePage::PortfolioPerformancePage(QDate today, QWidget *parent)
     m_error = new QWidget;
     auto *errorPage = new QVBoxLayout(m_error);
     errorPage->setContentsMargins(insets::flush);
-    errorPage->addWidget(new PortalPanel(errorBody, QMargins(24, 24, 24, 24), true));
+    errorPage->addWidget(new PortalPanel(errorBody, insets::page, true));
     errorPage->addStretch(1);
     m_reviewHost = new QWidget;
     m_reviewLayout = new QVBoxLayout(m_reviewHost);

@@ -57,7 +57,7 @@ SectionCard::SectionCard(const QString &title, const QString &subtitle, QWidget 
     : QFrame(parent), m_title(title) {
     setObjectName(QStringLiteral("portfolioSection"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setContentsMargins(insets::panel);
     layout->setSpacing(space::tight);
     layout->addWidget(tintedLabel(title, 17, QFont::Black, tileRgb(portfoliopalette::title)));
     layout->addWidget(tintedLabel(subtitle, 10, QFont::Normal, tileRgb(portfoliopalette::muted)));
