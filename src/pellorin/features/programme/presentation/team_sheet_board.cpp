@@ -11,6 +11,7 @@
 #include "core/theme/team_sheet_palette.h"
 #include "features/programme/presentation/team_sheet_planning_panels.h"
 #include "features/programme/presentation/team_sheet_sideways_scroll.h"
+#include "features/programme/presentation/team_sheet_widget_order.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
@@ -57,26 +58,6 @@ void retire(const QHash<QString, W *> &stale) {
     for (W *widget : stale) {
         widget->hide();
         widget->deleteLater();
-    }
-}
-
-// Puts `widgets` in `layout` in that order, touching the layout only when the order changed: moving
-// every row of a long board at each rebuild would lay the whole board out again.
-void placeInOrder(QVBoxLayout *layout, const QList<QWidget *> &widgets) {
-    QList<QWidget *> current;
-    for (int i = 0; i < layout->count(); ++i) {
-        QWidget *widget = layout->itemAt(i)->widget();
-        // A retired one, hidden on purpose, waits in the layout for its deletion.
-        if (widget && !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
-            current << widget;
-        }
-    }
-    if (current == widgets) {
-        return;
-    }
-    for (QWidget *widget : widgets) {
-        layout->removeWidget(widget);
-        layout->addWidget(widget);
     }
 }
 
@@ -688,7 +669,7 @@ void TeamSheetProjectCard::showProject(const MasterProgrammeProjectRow &project,
     for (const QString &key : order) {
         wanted << m_rows.value(key);
     }
-    placeInOrder(m_rowsLayout, wanted);
+    placeTeamSheetWidgetsInOrder(m_rowsLayout, wanted);
     m_empty->setVisible(people == 0);
 }
 
@@ -843,7 +824,7 @@ void TeamSheetProjectBoard::refresh() {
     for (const QString &id : order) {
         wanted << m_cards.value(id);
     }
-    placeInOrder(m_cardsLayout, wanted);
+    placeTeamSheetWidgetsInOrder(m_cardsLayout, wanted);
     m_emptyPanel->setVisible(order.isEmpty());
     buildRowsInViewSoon();
 }

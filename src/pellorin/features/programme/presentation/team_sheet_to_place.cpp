@@ -10,6 +10,7 @@
 #include "features/programme/presentation/team_sheet_day_cell.h"
 #include "core/theme/team_sheet_palette.h"
 #include "features/programme/presentation/team_sheet_sideways_scroll.h"
+#include "features/programme/presentation/team_sheet_widget_order.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
@@ -208,10 +209,11 @@ void TeamSheetToPlacePanel::refresh() {
         stale->deleteLater();
     }
     m_rows = kept;
+    QList<QWidget *> wanted;
     for (const QString &id : order) {
-        m_rowsLayout->removeWidget(m_rows.value(id));
-        m_rowsLayout->addWidget(m_rows.value(id));
+        wanted << m_rows.value(id);
     }
+    placeTeamSheetWidgetsInOrder(m_rowsLayout, wanted);
     m_allPlaced->setVisible(order.isEmpty());
     m_tableScroll->setVisible(!order.isEmpty());
 }
