@@ -1069,8 +1069,9 @@ private Q_SLOTS:
                  QStringLiteral("check"));
     }
 
-    // A busy week builds only the rows near the view; the others come as the pane scrolls to them,
-    // in their place in the tab order, and a part asked for builds its row at once.
+    // A busy week builds only the rows near the view (the board's and the to-place table's); the
+    // others come as the pane scrolls to them, in their place in the tab order, and a part asked for
+    // builds its row at once.
     void rowsAreBuiltAsTheyComeIntoView() {
         QList<MasterProgrammeProjectRow> projects;
         QList<TeamSheetAssignment> stored;
@@ -1092,6 +1093,8 @@ private Q_SLOTS:
         };
         QCOMPARE(builtRows(cards.first()), 2);
         QCOMPARE(builtRows(cards.last()), 0);
+        TeamSheetToPlacePanel *toPlace = sheet.page()->toPlace(); // under the board
+        QVERIFY(!toPlace->entryBuilt(QStringLiteral("ann")));
         // Unbuilt, a row already takes a built one's height: the pane's length does not jump.
         QCOMPARE(cards.last()->rows().last()->height(), cards.first()->rows().last()->height());
 
@@ -1099,11 +1102,23 @@ private Q_SLOTS:
         bar->setValue(bar->maximum());
         testing::runQueuedWork(3);
         QCOMPARE(builtRows(cards.last()), 2);
+        QVERIFY(toPlace->entryBuilt(QStringLiteral("ann")) && toPlace->entryBuilt(QStringLiteral("bob")));
         TeamSheetBoardRow *late = cards.last()->rows().last();
         QCOMPARE(late->nameText(), QStringLiteral("Ann Archer"));
         QCOMPARE(boardLookTexts(late), (QStringList{"call_splitD15", "call_splitD15", "", "", "", "", ""}));
-        QCOMPARE(late->nextInFocusChain(), late->hoursField()->editor());
-        QCOMPARE(late->hoursField()->editor()->nextInFocusChain(), late->dayCell(1));
+        // What Tab reaches next: the chain's next widget that takes focus by Tab.
+        const auto nextTabStop = [](QWidget *from) {
+            QWidget *next = from->nextInFocusChain();
+            while (next != from && !(next->focusPolicy() & Qt::TabFocus)) {
+                next = next->nextInFocusChain();
+            }
+            return next;
+        };
+        QCOMPARE(nextTabStop(late), late->hoursField()->editor());
+        QCOMPARE(nextTabStop(late->hoursField()->editor()), late->dayCell(1));
+        QWidget *annToPlace = toPlace->entry(QStringLiteral("ann"));
+        QCOMPARE(nextTabStop(annToPlace->findChild<QPushButton *>(QStringLiteral("teamSheetTraining"))),
+                 annToPlace->findChild<LabourCommentField *>(QStringLiteral("teamSheetWeeklyNotes"))->editor());
 
         TeamSheetBoardRow *far = cards.at(12)->rows().last();
         QVERIFY(!far->isBuilt());

@@ -11,7 +11,7 @@
 #include "core/theme/team_sheet_palette.h"
 #include "features/programme/presentation/team_sheet_planning_panels.h"
 #include "features/programme/presentation/team_sheet_sideways_scroll.h"
-#include "features/programme/presentation/team_sheet_widget_order.h"
+#include "features/programme/presentation/team_sheet_row_lists.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
@@ -174,18 +174,12 @@ void TeamSheetBoardRow::build() {
         }
     }
     layout()->activate();
-    // Parts made after the board sit at the end of the window's tab chain: they are put back after
-    // the row, in the order they read.
-    QWidget *previous = this;
     QList<QWidget *> parts{m_hours->editor()};
     for (TeamSheetDayCell *cell : std::as_const(m_days)) {
         parts << cell;
     }
     parts << m_comments->editor() << m_remove;
-    for (QWidget *part : parts) {
-        QWidget::setTabOrder(previous, part);
-        previous = part;
-    }
+    placeTeamSheetPartsInTabOrder(this, parts);
     updateGeometry();
 }
 
@@ -829,27 +823,6 @@ void TeamSheetProjectBoard::refresh() {
     buildRowsInViewSoon();
 }
 
-namespace {
-
-// What the ancestors of `widget` leave in view (a scroll view's visible part), in the widget's own
-// coordinates: it may lie beside the widget, which then shows nothing. Empty when hidden.
-QRect boardViewAround(const QWidget *widget) {
-    if (!widget->isVisible() || !widget->parentWidget()) {
-        return {};
-    }
-    std::optional<QRect> view;
-    for (const QWidget *outer = widget->parentWidget(); outer; outer = outer->parentWidget()) {
-        const QRect area(widget->mapFrom(outer, QPoint(0, 0)), outer->size());
-        view = view ? *view & area : area;
-        if (outer->isWindow()) {
-            break;
-        }
-    }
-    return *view;
-}
-
-} // namespace
-
 void TeamSheetProjectBoard::buildRowsInViewSoon() {
     if (m_buildQueued) {
         return;
@@ -863,7 +836,7 @@ void TeamSheetProjectBoard::buildRowsInViewSoon() {
 }
 
 void TeamSheetProjectBoard::buildRowsInView() {
-    const QRect view = boardViewAround(this);
+    const QRect view = teamSheetViewAround(this);
     if (view.isEmpty()) {
         return;
     }
@@ -873,16 +846,9 @@ void TeamSheetProjectBoard::buildRowsInView() {
         if (card->isHidden() || !card->geometry().intersects(near)) {
             continue;
         }
+        const QRect cardView = view.translated(-card->pos());
         for (TeamSheetBoardRow *row : card->rows()) {
-            // A row not placed yet, or squeezed by a layout still settling, waits for the next pass.
-            if (row->isBuilt() || row->isHidden() || !row->testAttribute(Qt::WA_Resized) ||
-                row->height() < row->sizeHint().height()) {
-                continue;
-            }
-            const QRect placed(row->mapTo(this, QPoint(0, 0)), row->size());
-            // A card still squeezed by the board's layout does not hold its rows yet.
-            const QRect cardRect = card->geometry();
-            if (placed.top() >= cardRect.top() && placed.bottom() <= cardRect.bottom() && placed.intersects(near)) {
+            if (!row->isBuilt() && teamSheetRowIsNearView(row, card, cardView)) {
                 row->build();
                 built = true;
             }

@@ -12,7 +12,7 @@
 #include "core/theme/team_sheet_palette.h"
 #include "features/programme/presentation/team_sheet_placement_menu.h"
 #include "features/programme/presentation/team_sheet_planning_panels.h"
-#include "features/programme/presentation/team_sheet_widget_order.h"
+#include "features/programme/presentation/team_sheet_row_lists.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
