@@ -78,7 +78,9 @@ struct BoardWeek {
             const WorkspaceMember &person = people.at(r % boardOperatives);
             TeamSheetAssignment row;
             row.weekStart = boardMonday;
-            row.projectId = projects.at(r % boardProjects).project.id;
+            // Each operative on three different projects: one row per (project, person), as the sheet
+            // keeps them.
+            row.projectId = projects.at((r % boardOperatives + r / boardOperatives) % boardProjects).project.id;
             row.operativeId = person.id;
             row.operativeName = person.displayName();
             row.jobDescription = QStringLiteral("Joiner");
@@ -152,8 +154,17 @@ struct BoardWeek {
         TeamSheetController *sheet = page->controller();
         QTest::qWaitFor([sheet] { return sheet->canEdit(); }, 10000);
         // The body is rebuilt once the sources that arrived in a turn are in.
-        QCoreApplication::processEvents();
+        settle();
         return page;
+    }
+
+    // What a rebuild leaves for later (widgets placed under a shown parent appear, and their layouts
+    // run, on the next turns of the event loop) done, so that what is painted is the whole page.
+    static void settle() {
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+        }
     }
 };
 
@@ -201,7 +212,7 @@ void BM_TeamPlanDayCellTap(benchmark::State &state) {
         day = day % 5 + 1;
         TeamSheetBoardRow *row = page->board()->card(QStringLiteral("project-7"))->rows().last();
         async::waitForTask(sheet->toggleAssignmentDay(*row->assignment(), day));
-        QCoreApplication::processEvents(); // the rebuild
+        BoardWeek::settle(); // the rebuild
         paintInto(*page->panels()->projectsScroll(), canvas);
         benchmark::DoNotOptimize(canvas.constBits());
     }

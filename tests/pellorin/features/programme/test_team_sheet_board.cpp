@@ -1068,6 +1068,89 @@ private Q_SLOTS:
         QCOMPARE(sheet.personRow(QStringLiteral("p1"), QStringLiteral("ann"))->dayLook(3).symbol,
                  QStringLiteral("check"));
     }
+
+    // A busy week builds only the rows near the view (the board's and the to-place table's); the
+    // others come as the pane scrolls to them, in their place in the tab order, and a part asked for
+    // builds its row at once.
+    void rowsAreBuiltAsTheyComeIntoView() {
+        QList<MasterProgrammeProjectRow> projects;
+        QList<TeamSheetAssignment> stored;
+        for (int p = 0; p < 30; ++p) {
+            const QString id = QStringLiteral("busy%1").arg(p, 2, 10, QLatin1Char('0'));
+            projects << boardProject(id, QDate(2025, 1, 6), QStringLiteral("Sam Stone"));
+            stored << boardRow(id, p % 2 ? boardAnn : boardBob, {1, 2});
+        }
+        BoardSheet sheet(stored, {}, projects);
+        QVERIFY(sheet.open());
+        const QList<TeamSheetProjectCard *> cards = sheet.page()->board()->cards();
+        QCOMPARE(cards.size(), 30);
+        const auto builtRows = [](const TeamSheetProjectCard *card) {
+            int built = 0;
+            for (const TeamSheetBoardRow *row : card->rows()) {
+                built += row->isBuilt() ? 1 : 0;
+            }
+            return built;
+        };
+        QCOMPARE(builtRows(cards.first()), 2);
+        QCOMPARE(builtRows(cards.last()), 0);
+        TeamSheetToPlacePanel *toPlace = sheet.page()->toPlace(); // under the board
+        QVERIFY(!toPlace->entryBuilt(QStringLiteral("ann")));
+        // Unbuilt, a row already takes a built one's height: the pane's length does not jump.
+        QCOMPARE(cards.last()->rows().last()->height(), cards.first()->rows().last()->height());
+
+        QScrollBar *bar = sheet.page()->panels()->projectsScroll()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        testing::runQueuedWork(3);
+        QCOMPARE(builtRows(cards.last()), 2);
+        QVERIFY(toPlace->entryBuilt(QStringLiteral("ann")) && toPlace->entryBuilt(QStringLiteral("bob")));
+        TeamSheetBoardRow *late = cards.last()->rows().last();
+        QCOMPARE(late->nameText(), QStringLiteral("Ann Archer"));
+        QCOMPARE(boardLookTexts(late), (QStringList{"call_splitD15", "call_splitD15", "", "", "", "", ""}));
+        // What Tab reaches next: the chain's next widget that takes focus by Tab.
+        const auto nextTabStop = [](QWidget *from) {
+            QWidget *next = from->nextInFocusChain();
+            while (next != from && !(next->focusPolicy() & Qt::TabFocus)) {
+                next = next->nextInFocusChain();
+            }
+            return next;
+        };
+        QCOMPARE(nextTabStop(late), late->hoursField()->editor());
+        QCOMPARE(nextTabStop(late->hoursField()->editor()), late->dayCell(1));
+        QWidget *annToPlace = toPlace->entry(QStringLiteral("ann"));
+        QCOMPARE(nextTabStop(annToPlace->findChild<QPushButton *>(QStringLiteral("teamSheetTraining"))),
+                 annToPlace->findChild<LabourCommentField *>(QStringLiteral("teamSheetWeeklyNotes"))->editor());
+
+        TeamSheetBoardRow *far = cards.at(12)->rows().last();
+        QVERIFY(!far->isBuilt());
+        QVERIFY(far->dayCell(1)->isEnabled());
+        QVERIFY(far->isBuilt());
+    }
+
+    // A week stored with one person twice on a project shows both rows, and a rebuild leaves no
+    // row of either behind on the card.
+    void aPersonTwiceOnAProjectKeepsTwoRows() {
+        BoardSheet sheet({boardRow(QStringLiteral("p1"), boardAnn, {1}), boardRow(QStringLiteral("p1"), boardAnn, {4}),
+                          boardRow(QStringLiteral("p1"), boardBob, {2})});
+        TeamSheetController *controller = sheet.open();
+        QVERIFY(controller);
+        TeamSheetProjectCard *card = sheet.card(QStringLiteral("p1"));
+        const auto shownRows = [card] {
+            int shown = 0;
+            for (const TeamSheetBoardRow *row : card->findChildren<TeamSheetBoardRow *>()) {
+                shown += row->isHidden() ? 0 : 1;
+            }
+            return shown;
+        };
+        QCOMPARE(card->rows().size(), 4); // Sam's line, Ann twice, Bob
+        QCOMPARE(shownRows(), 4);
+        auto task = controller->toggleAssignmentDay(
+            *sheet.personRow(QStringLiteral("p1"), QStringLiteral("bob"))->assignment(), 3);
+        QTRY_VERIFY(!controller->saving() && sheet.log().storedWeek);
+        testing::runQueuedWork(3);
+        QCOMPARE(card->rows().size(), 4);
+        QCOMPARE(shownRows(), 4);
+        QCOMPARE(boardLookTexts(card->rows().at(2)), (QStringList{"", "", "", "check", "", "", ""}));
+    }
 };
 
 PELLORIN_TEST_MAIN(TestTeamSheetBoard)

@@ -11,6 +11,7 @@
 #include "core/theme/team_sheet_palette.h"
 #include "features/programme/presentation/team_sheet_planning_panels.h"
 #include "features/programme/presentation/team_sheet_sideways_scroll.h"
+#include "features/programme/presentation/team_sheet_row_lists.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
@@ -19,12 +20,14 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,26 +58,6 @@ void retire(const QHash<QString, W *> &stale) {
     for (W *widget : stale) {
         widget->hide();
         widget->deleteLater();
-    }
-}
-
-// Puts `widgets` in `layout` in that order, touching the layout only when the order changed: moving
-// every row of a long board at each rebuild would lay the whole board out again.
-void placeInOrder(QVBoxLayout *layout, const QList<QWidget *> &widgets) {
-    QList<QWidget *> current;
-    for (int i = 0; i < layout->count(); ++i) {
-        QWidget *widget = layout->itemAt(i)->widget();
-        // A retired one, hidden on purpose, waits in the layout for its deletion.
-        if (widget && !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
-            current << widget;
-        }
-    }
-    if (current == widgets) {
-        return;
-    }
-    for (QWidget *widget : widgets) {
-        layout->removeWidget(widget);
-        layout->addWidget(widget);
     }
 }
 
@@ -164,6 +147,60 @@ QString TeamSheetEmptyMessage::message() const { return m_message->text(); }
 
 TeamSheetBoardRow::TeamSheetBoardRow(TeamSheetController *sheet, QWidget *parent) : QWidget(parent), m_sheet(sheet) {
     setObjectName(QStringLiteral("teamSheetBoardRow"));
+}
+
+TeamSheetBoardRow *TeamSheetBoardRow::built() const {
+    // Building changes what the row holds, not what it shows: a reader of a part may do it.
+    auto *self = const_cast<TeamSheetBoardRow *>(this);
+    self->build();
+    return self;
+}
+
+void TeamSheetBoardRow::build() {
+    if (isBuilt()) {
+        return;
+    }
+    makeParts();
+    if (m_assignment) {
+        applyAssignment();
+    } else if (m_line) {
+        applyManager();
+    }
+    // Shown now rather than on the next turn of the event loop, and laid out at the row's size, so
+    // a row built as it scrolls into view is never painted half-made.
+    for (QWidget *part : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!(part->isHidden() && part->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+            part->show();
+        }
+    }
+    layout()->activate();
+    QList<QWidget *> parts{m_hours->editor()};
+    for (TeamSheetDayCell *cell : std::as_const(m_days)) {
+        parts << cell;
+    }
+    parts << m_comments->editor() << m_remove;
+    placeTeamSheetPartsInTabOrder(this, parts);
+    updateGeometry();
+}
+
+void TeamSheetBoardRow::setPlaceholderHeight(int height) {
+    if (height == m_placeholderHeight) {
+        return;
+    }
+    m_placeholderHeight = height;
+    if (!isBuilt()) {
+        updateGeometry();
+    }
+}
+
+QSize TeamSheetBoardRow::sizeHint() const {
+    if (!isBuilt()) {
+        return {boardTableMinimumWidth, m_placeholderHeight};
+    }
+    return QWidget::sizeHint();
+}
+
+void TeamSheetBoardRow::makeParts() {
     QHBoxLayout *line = boardGridLine(this);
     m_trade = roleLabel(QString(), QStringLiteral("muted"));
     line->addWidget(boardGridCell(m_trade, boardTradeColumn));
@@ -219,7 +256,22 @@ void TeamSheetBoardRow::showAssignment(const TeamSheetAssignment &row, const Mas
                                        const QMap<int, int> &counts) {
     m_assignment = row;
     m_line.reset();
+    m_schedule.reset();
     m_project = project;
+    m_counts = counts;
+    setFocusPolicy(isDraggable() ? Qt::StrongFocus : Qt::NoFocus);
+    if (accessibleName() != row.operativeName) {
+        setAccessibleName(row.operativeName);
+    }
+    if (isBuilt()) {
+        applyAssignment();
+    }
+    update();
+}
+
+void TeamSheetBoardRow::applyAssignment() {
+    const TeamSheetAssignment &row = *m_assignment;
+    const QMap<int, int> &counts = m_counts;
     m_trade->setText(row.jobDescription);
     m_worker->show();
     m_name->setText(row.operativeName);
@@ -256,16 +308,29 @@ void TeamSheetBoardRow::showAssignment(const TeamSheetAssignment &row, const Mas
     m_handle->setVisible(editable);
     m_remove->setVisible(true);
     m_remove->setEnabled(editable);
-    setFocusPolicy(isDraggable() ? Qt::StrongFocus : Qt::NoFocus);
-    setAccessibleName(row.operativeName);
-    update();
 }
 
 void TeamSheetBoardRow::showManager(const SiteManagerDisplay &line, const std::optional<TeamSheetAssignment> &row,
                                     const MasterProgrammeProjectRow &project) {
     m_assignment.reset();
     m_line = line;
+    m_schedule = row;
+    m_counts.clear();
     m_project = project;
+    setFocusPolicy(isDraggable() ? Qt::StrongFocus : Qt::NoFocus);
+    if (accessibleName() != line.label) {
+        setAccessibleName(line.label);
+    }
+    if (isBuilt()) {
+        applyManager();
+    }
+    update();
+}
+
+void TeamSheetBoardRow::applyManager() {
+    const SiteManagerDisplay &line = *m_line;
+    const std::optional<TeamSheetAssignment> &row = m_schedule;
+    const MasterProgrammeProjectRow &project = m_project;
     m_trade->setText(QStringLiteral("Site Manager"));
     m_worker->hide();
     m_name->setText(line.label);
@@ -299,9 +364,6 @@ void TeamSheetBoardRow::showManager(const SiteManagerDisplay &line, const std::o
     m_comments->setEditable(editable && assigned);
     m_handle->setVisible(false);
     m_remove->setVisible(false);
-    setFocusPolicy(isDraggable() ? Qt::StrongFocus : Qt::NoFocus);
-    setAccessibleName(line.label);
-    update();
 }
 
 bool TeamSheetBoardRow::isDraggable() const {
@@ -311,12 +373,18 @@ bool TeamSheetBoardRow::isDraggable() const {
     return m_assignment.has_value() || (m_line && m_line->name != notAssigned);
 }
 
-QString TeamSheetBoardRow::nameText() const { return m_name->text(); }
-QString TeamSheetBoardRow::patternText() const { return m_pattern->text(); }
+QString TeamSheetBoardRow::nameText() const { return built()->m_name->text(); }
+QString TeamSheetBoardRow::patternText() const { return built()->m_pattern->text(); }
 
-const TeamSheetCellLook &TeamSheetBoardRow::dayLook(int day) const { return m_days.at(qBound(1, day, 7) - 1)->look(); }
+const TeamSheetCellLook &TeamSheetBoardRow::dayLook(int day) const {
+    return built()->m_days.at(qBound(1, day, 7) - 1)->look();
+}
 
-TeamSheetDayCell *TeamSheetBoardRow::dayCell(int day) const { return m_days.value(day - 1); }
+TeamSheetDayCell *TeamSheetBoardRow::dayCell(int day) const { return built()->m_days.value(day - 1); }
+LabourCommentField *TeamSheetBoardRow::hoursField() const { return built()->m_hours; }
+LabourCommentField *TeamSheetBoardRow::commentField() const { return built()->m_comments; }
+QWidget *TeamSheetBoardRow::dragHandle() const { return built()->m_handle; }
+QToolButton *TeamSheetBoardRow::removeButton() const { return built()->m_remove; }
 
 QMimeData *TeamSheetBoardRow::dragData() const {
     if (!isDraggable()) {
@@ -346,6 +414,7 @@ void TeamSheetBoardRow::mouseMoveEvent(QMouseEvent *event) {
     }
     const QPoint grabbedAt = *m_pressedAt;
     m_pressedAt.reset();
+    build(); // the drag's image is the row as it shows
     if (QMimeData *data = dragData()) {
         runTeamSheetDrag(this, data, grabbedAt, rowDragImageWidth, rowDragOpacity);
     }
@@ -357,6 +426,7 @@ void TeamSheetBoardRow::contextMenuEvent(QContextMenuEvent *event) {
         return;
     }
     event->accept();
+    build();
     popUpPlacementMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
                                                                    : m_name->mapToGlobal(m_name->rect().bottomLeft()));
 }
@@ -364,10 +434,17 @@ void TeamSheetBoardRow::contextMenuEvent(QContextMenuEvent *event) {
 void TeamSheetBoardRow::keyPressEvent(QKeyEvent *event) {
     if (isDraggable() && isTeamSheetMenuKey(event)) {
         event->accept();
+        build();
         popUpPlacementMenu(m_name->mapToGlobal(m_name->rect().bottomLeft()));
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TeamSheetBoardRow::focusInEvent(QFocusEvent *event) {
+    // Reached by the keyboard, the row is in view and its fields come next.
+    build();
+    QWidget::focusInEvent(event);
 }
 
 void TeamSheetBoardRow::popUpPlacementMenu(QPoint globalPos) {
@@ -543,10 +620,17 @@ void TeamSheetProjectCard::showProject(const MasterProgrammeProjectRow &project,
     const QList<TeamSheetAssignment> &shown = m_sheet->shownAssignments();
     QStringList order;
     QHash<QString, TeamSheetBoardRow *> kept;
-    const auto take = [this, &kept, &order](const QString &key) {
+    const auto take = [this, &kept, &order](const QString &identity) {
+        // A week stored with the same person twice on one project keeps a row for each: one
+        // widget cannot stand for both, and the other would be left behind on the card.
+        QString key = identity;
+        for (int repeat = 2; kept.contains(key); ++repeat) {
+            key = identity + QLatin1Char('#') + QString::number(repeat);
+        }
         TeamSheetBoardRow *row = m_rows.take(key);
         if (!row) {
             row = new TeamSheetBoardRow(m_sheet, this);
+            row->setPlaceholderHeight(m_rowHeight);
         }
         kept.insert(key, row);
         order << key;
@@ -579,8 +663,28 @@ void TeamSheetProjectCard::showProject(const MasterProgrammeProjectRow &project,
     for (const QString &key : order) {
         wanted << m_rows.value(key);
     }
-    placeInOrder(m_rowsLayout, wanted);
+    placeTeamSheetWidgetsInOrder(m_rowsLayout, wanted);
     m_empty->setVisible(people == 0);
+}
+
+void TeamSheetProjectCard::setRowHeight(int height) {
+    if (height == m_rowHeight) {
+        return;
+    }
+    m_rowHeight = height;
+    for (TeamSheetBoardRow *row : std::as_const(m_rows)) {
+        row->setPlaceholderHeight(height);
+    }
+}
+
+void TeamSheetProjectCard::moveEvent(QMoveEvent *event) {
+    QFrame::moveEvent(event);
+    Q_EMIT placed();
+}
+
+void TeamSheetProjectCard::resizeEvent(QResizeEvent *event) {
+    QFrame::resizeEvent(event);
+    Q_EMIT placed();
 }
 
 QList<TeamSheetBoardRow *> TeamSheetProjectCard::rows() const {
@@ -689,6 +793,10 @@ void TeamSheetProjectBoard::refresh() {
     if (!m_sheet) {
         return;
     }
+    if (m_rowHeight == 0) {
+        // A first guess, until a built row is on screen: the comment field's five lines lead.
+        m_rowHeight = QFontMetrics(font()).lineSpacing() * 5 + 12 + 2 * space::tight;
+    }
     const QHash<QString, QMap<int, int>> counts = teamSheetBoardAllocationCounts(m_sheet->shownAssignments());
     const QMap<QString, QMap<QString, int>> &allowances = m_sheet->labourAllowances();
     QHash<QString, TeamSheetProjectCard *> kept;
@@ -697,6 +805,8 @@ void TeamSheetProjectBoard::refresh() {
         TeamSheetProjectCard *card = m_cards.take(project.project.id);
         if (!card) {
             card = new TeamSheetProjectCard(m_sheet, this);
+            card->setRowHeight(m_rowHeight);
+            connect(card, &TeamSheetProjectCard::placed, this, &TeamSheetProjectBoard::buildRowsInViewSoon);
         }
         card->showProject(project, allowances.value(project.project.id), counts);
         kept.insert(project.project.id, card);
@@ -708,8 +818,81 @@ void TeamSheetProjectBoard::refresh() {
     for (const QString &id : order) {
         wanted << m_cards.value(id);
     }
-    placeInOrder(m_cardsLayout, wanted);
+    placeTeamSheetWidgetsInOrder(m_cardsLayout, wanted);
     m_emptyPanel->setVisible(order.isEmpty());
+    buildRowsInViewSoon();
+}
+
+void TeamSheetProjectBoard::buildRowsInViewSoon() {
+    if (m_buildQueued) {
+        return;
+    }
+    m_buildQueued = true;
+    // Once the event loop is idle: the layouts the change started have placed the rows by then.
+    QTimer::singleShot(0, this, [this] {
+        m_buildQueued = false;
+        buildRowsInView();
+    });
+}
+
+void TeamSheetProjectBoard::buildRowsInView() {
+    const QRect view = teamSheetViewAround(this);
+    if (view.isEmpty()) {
+        return;
+    }
+    const QRect near = view.adjusted(0, -view.height(), 0, view.height());
+    bool built = false;
+    for (TeamSheetProjectCard *card : std::as_const(m_cards)) {
+        if (card->isHidden() || !card->geometry().intersects(near)) {
+            continue;
+        }
+        const QRect cardView = view.translated(-card->pos());
+        for (TeamSheetBoardRow *row : card->rows()) {
+            if (!row->isBuilt() && teamSheetRowIsNearView(row, card, cardView)) {
+                row->build();
+                built = true;
+            }
+        }
+    }
+    if (built) {
+        measureRowHeight();
+    }
+}
+
+void TeamSheetProjectBoard::measureRowHeight() {
+    // The first built row laid out on screen stands for all: rows differ only where a long name or
+    // trade wraps.
+    for (TeamSheetProjectCard *card : std::as_const(m_cards)) {
+        for (TeamSheetBoardRow *row : card->rows()) {
+            if (!row->isBuilt()) {
+                continue;
+            }
+            const int height = row->sizeHint().height();
+            if (height <= 0 || height == m_rowHeight) {
+                return;
+            }
+            m_rowHeight = height;
+            for (TeamSheetProjectCard *each : std::as_const(m_cards)) {
+                each->setRowHeight(height);
+            }
+            return;
+        }
+    }
+}
+
+void TeamSheetProjectBoard::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    buildRowsInViewSoon();
+}
+
+void TeamSheetProjectBoard::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    buildRowsInViewSoon();
+}
+
+void TeamSheetProjectBoard::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    buildRowsInViewSoon();
 }
 
 QList<TeamSheetProjectCard *> TeamSheetProjectBoard::cards() const {

@@ -47,6 +47,10 @@ QStringList teamSheetAllowancePills(const QMap<QString, int> &allowance);
 // stays one widget across rebuilds (keyed by project and person), so a field being typed in keeps its
 // text and its focus. An editor drags a person's row, or a named manager's line, to another card,
 // or moves it from the row's context menu (the Menu key or Shift+F10 on the focused row).
+//
+// A busy week holds hundreds of rows, most of them out of view: a row keeps what it shows and makes
+// its cells and fields only when it is built, which the board does as the row comes near the view
+// (and any accessor of a part does at once). Until then it is an empty row of its own tint and height.
 class TeamSheetBoardRow : public QWidget {
     Q_OBJECT
 
@@ -60,6 +64,13 @@ public:
     void showManager(const SiteManagerDisplay &line, const std::optional<TeamSheetAssignment> &row,
                      const MasterProgrammeProjectRow &project);
 
+    bool isBuilt() const { return m_trade != nullptr; }
+    // Makes the row's cells and fields, shown and laid out at once; nothing when they exist.
+    void build();
+    // The height an unbuilt row takes: that of a built one.
+    void setPlaceholderHeight(int height);
+    QSize sizeHint() const override;
+
     bool isManagerRow() const { return m_line.has_value(); }
     bool isDraggable() const;
     const std::optional<TeamSheetAssignment> &assignment() const { return m_assignment; }
@@ -67,10 +78,10 @@ public:
     QString patternText() const;
     const TeamSheetCellLook &dayLook(int day) const;
     TeamSheetDayCell *dayCell(int day) const;
-    LabourCommentField *hoursField() const { return m_hours; }
-    LabourCommentField *commentField() const { return m_comments; }
-    QWidget *dragHandle() const { return m_handle; }
-    QToolButton *removeButton() const { return m_remove; }
+    LabourCommentField *hoursField() const;
+    LabourCommentField *commentField() const;
+    QWidget *dragHandle() const;
+    QToolButton *removeButton() const;
     // What a drag of this row carries; null when the row cannot be dragged.
     class QMimeData *dragData() const;
 
@@ -79,9 +90,16 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The row with its parts: what reads a part builds the row first.
+    TeamSheetBoardRow *built() const;
+    void makeParts();
+    // What the row shows put on its parts.
+    void applyAssignment();
+    void applyManager();
     void dayPressed(int day);
     // What a drag of this row would place, offered as a menu at `globalPos`.
     void popUpPlacementMenu(QPoint globalPos);
@@ -89,17 +107,21 @@ private:
     QPointer<TeamSheetController> m_sheet;
     std::optional<TeamSheetAssignment> m_assignment;
     std::optional<SiteManagerDisplay> m_line;
+    // A manager line's stored schedule, and a person's allocation count per day.
+    std::optional<TeamSheetAssignment> m_schedule;
+    QMap<int, int> m_counts;
     MasterProgrammeProjectRow m_project;
     std::optional<QPoint> m_pressedAt;
-    QLabel *m_trade;
-    QLabel *m_worker;
-    QLabel *m_name;
-    QLabel *m_pattern;
+    int m_placeholderHeight = 0;
+    QLabel *m_trade = nullptr;
+    QLabel *m_worker = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_pattern = nullptr;
     QList<TeamSheetDayCell *> m_days;
-    LabourCommentField *m_hours;
-    LabourCommentField *m_comments;
-    QWidget *m_handle;
-    QToolButton *m_remove;
+    LabourCommentField *m_hours = nullptr;
+    LabourCommentField *m_comments = nullptr;
+    QWidget *m_handle = nullptr;
+    QToolButton *m_remove = nullptr;
 };
 
 // A project of the week: its band with name, job number and site, its costed labour allowance, and
@@ -119,6 +141,12 @@ public:
     bool dropHighlighted() const { return m_dropHover; }
     QLabel *emptyAllowance() const { return m_noAllowance; }
     QLabel *emptyRows() const { return m_empty; }
+    // The height its rows take before they are built.
+    void setRowHeight(int height);
+
+Q_SIGNALS:
+    // The card moved or changed size: rows may have come into view.
+    void placed();
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -126,6 +154,8 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool accepts(const class QMimeData *data) const;
@@ -143,6 +173,7 @@ private:
     QLabel *m_empty;
     QVBoxLayout *m_rowsLayout;
     QHash<QString, TeamSheetBoardRow *> m_rows;
+    int m_rowHeight = 0;
     bool m_dropHover = false;
 };
 
@@ -158,13 +189,27 @@ public:
     QList<TeamSheetProjectCard *> cards() const;
     QWidget *emptyPanel() const { return m_emptyPanel; }
     TeamSheetEmptyMessage *emptyMessage() const { return m_empty; }
+    // Builds the rows in view, or within a view's height above or below it.
+    void buildRowsInView();
+    // The same once the layouts now pending have run.
+    void buildRowsInViewSoon();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Rows not built yet take the height a built one has, measured once one is on screen.
+    void measureRowHeight();
+
     QPointer<TeamSheetController> m_sheet;
     QVBoxLayout *m_cardsLayout;
     QWidget *m_emptyPanel;
     TeamSheetEmptyMessage *m_empty;
     QHash<QString, TeamSheetProjectCard *> m_cards;
+    int m_rowHeight = 0;
+    bool m_buildQueued = false;
 };
 
 } // namespace pellorin

@@ -183,6 +183,13 @@ QWidget *TeamSheetPage::buildPlan() {
     m_panels = new TeamSheetPlanningPanels(m_pool, projects);
     m_pool->setCompact(m_panels->singleColumn());
     connect(m_panels, &TeamSheetPlanningPanels::singleColumnChanged, m_pool, &TeamSheetOperativePool::setCompact);
+    // A busy week's rows are built as they come into view.
+    connect(m_panels, &TeamSheetPlanningPanels::projectsScrolled, m_board, &TeamSheetProjectBoard::buildRowsInView);
+    connect(m_panels, &TeamSheetPlanningPanels::projectsScrolled, m_toPlace, &TeamSheetToPlacePanel::buildRowsInView);
+    connect(m_panels, &TeamSheetPlanningPanels::singleColumnChanged, m_board,
+            &TeamSheetProjectBoard::buildRowsInViewSoon);
+    connect(m_panels, &TeamSheetPlanningPanels::singleColumnChanged, m_toPlace,
+            &TeamSheetToPlacePanel::buildRowsInViewSoon);
     return m_panels;
 }
 

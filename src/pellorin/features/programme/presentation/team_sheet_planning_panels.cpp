@@ -80,6 +80,15 @@ TeamSheetPlanningPanels::TeamSheetPlanningPanels(QWidget *operatives, QWidget *p
     m_columnScroll->setWidget(m_column);
     m_stack->addWidget(m_columnScroll);
 
+    for (QScrollArea *scroll : {m_projectsScroll, m_columnScroll}) {
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                &TeamSheetPlanningPanels::projectsScrolled);
+        // A taller view shows more without scrolling: said once its layout has run.
+        connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+            QMetaObject::invokeMethod(this, &TeamSheetPlanningPanels::projectsScrolled, Qt::QueuedConnection);
+        });
+    }
+
     m_timer.setInterval(tickMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, &TeamSheetPlanningPanels::scrollAtPointer);
     arrange(width());

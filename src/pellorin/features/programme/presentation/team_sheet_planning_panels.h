@@ -53,6 +53,9 @@ public:
 Q_SIGNALS:
     // The layout changed between one column and two panes.
     void singleColumnChanged(bool singleColumn);
+    // The projects pane (or the single column) scrolled or its view changed size: other cards may
+    // have come into view.
+    void projectsScrolled();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

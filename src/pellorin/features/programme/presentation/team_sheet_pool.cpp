@@ -12,6 +12,7 @@
 #include "core/theme/team_sheet_palette.h"
 #include "features/programme/presentation/team_sheet_placement_menu.h"
 #include "features/programme/presentation/team_sheet_planning_panels.h"
+#include "features/programme/presentation/team_sheet_row_lists.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
@@ -392,10 +393,11 @@ void TeamSheetOperativePool::refresh() {
         stale->deleteLater();
     }
     m_cards = kept;
+    QList<QWidget *> wanted;
     for (const QString &id : order) {
-        m_list->removeWidget(m_cards.value(id));
-        m_list->addWidget(m_cards.value(id));
+        wanted << m_cards.value(id);
     }
+    placeTeamSheetWidgetsInOrder(m_list, wanted);
     const int listed = int(order.size());
     const bool searching = !m_sheet->operativeSearch().trimmed().isEmpty();
     if (operatives.isEmpty()) {

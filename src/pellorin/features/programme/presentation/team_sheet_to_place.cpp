@@ -10,13 +10,17 @@
 #include "features/programme/presentation/team_sheet_day_cell.h"
 #include "core/theme/team_sheet_palette.h"
 #include "features/programme/presentation/team_sheet_sideways_scroll.h"
+#include "features/programme/presentation/team_sheet_row_lists.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_panel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pellorin {
@@ -88,6 +92,7 @@ TeamSheetToPlacePanel::TeamSheetToPlacePanel(TeamSheetController *sheet, QWidget
     column->addWidget(m_allPlaced);
 
     auto *table = new QWidget;
+    m_rowsHolder = table;
     auto *rows = new QVBoxLayout(table);
     rows->setContentsMargins(insets::flush);
     rows->setSpacing(space::none);
@@ -120,86 +125,157 @@ TeamSheetToPlacePanel::TeamSheetToPlacePanel(TeamSheetController *sheet, QWidget
     outer->addWidget(new PortalPanel(body));
 }
 
-QWidget *TeamSheetToPlacePanel::makeRow(const QString &memberId, const QString &name) {
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("teamSheetToPlaceRow"));
-    QHBoxLayout *line = toPlaceLine(row);
-    line->addWidget(toPlaceBox(toPlaceBold(name), toPlaceNameWidth));
-    for (int day = 1; day <= 7; ++day) {
-        auto *cell = new TeamSheetDayCell;
-        cell->setObjectName(QStringLiteral("teamSheetToPlaceDay%1").arg(day));
-        cell->setFocusPolicy(Qt::NoFocus);
-        cell->setCursor(Qt::ArrowCursor);
-        auto *box = new QWidget;
-        box->setFixedWidth(toPlaceDayWidth);
-        auto *centred = new QHBoxLayout(box);
-        centred->setContentsMargins(space::hairline, space::none, space::hairline, space::none);
-        centred->addWidget(cell);
-        line->addWidget(box);
+class TeamSheetToPlaceRow : public QWidget {
+public:
+    TeamSheetToPlaceRow(TeamSheetController *sheet, QString memberId, QString name)
+        : m_sheet(sheet), m_memberId(std::move(memberId)), m_name(std::move(name)) {
+        setObjectName(QStringLiteral("teamSheetToPlaceRow"));
     }
-    line->addSpacing(toPlaceGap);
-    auto *training = outlinedButton(QStringLiteral("Training"), QStringLiteral("school"));
-    training->setObjectName(QStringLiteral("teamSheetTraining"));
-    // It takes focus when pressed, so a note being typed saves first.
-    training->setFocusPolicy(Qt::StrongFocus);
-    auto *actions = new QWidget;
-    actions->setFixedWidth(toPlaceActionsWidth);
-    auto *actionsLine = new QHBoxLayout(actions);
-    actionsLine->setContentsMargins(space::none, space::none, space::related, space::none);
-    actionsLine->addWidget(training);
-    actionsLine->addStretch(1);
-    line->addWidget(actions, 0, Qt::AlignTop);
-    auto *notes =
-        new LabourCommentField({QString(), QStringLiteral("Add training or weekly notes"), true, 400, false, {}});
-    notes->setObjectName(QStringLiteral("teamSheetWeeklyNotes"));
-    notes->setProperty("identityKey", QStringLiteral("unplaced-comment-") + memberId);
-    notes->setFixedWidth(toPlaceNotesWidth);
-    line->addWidget(notes);
-    line->addStretch(1);
-    return row;
-}
+
+    bool isBuilt() const { return m_built; }
+
+    void showRecord(const TeamSheetToPlaceRecord &record, bool editable) {
+        m_record = record;
+        m_editable = editable;
+        if (m_built) {
+            apply();
+        }
+    }
+
+    void setPlaceholderHeight(int height) {
+        if (height != m_placeholderHeight) {
+            m_placeholderHeight = height;
+            if (!m_built) {
+                updateGeometry();
+            }
+        }
+    }
+
+    QSize sizeHint() const override {
+        return m_built ? QWidget::sizeHint() : QSize(toPlaceTableWidth, m_placeholderHeight);
+    }
+
+    void build() {
+        if (m_built) {
+            return;
+        }
+        m_built = true;
+        makeParts();
+        apply();
+        // Shown and laid out now, so a row built as it scrolls into view is never painted half-made.
+        for (QWidget *part : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            part->show();
+        }
+        layout()->activate();
+        placeTeamSheetPartsInTabOrder(this, {m_training, m_notes->editor()});
+        updateGeometry();
+    }
+
+private:
+    void makeParts() {
+        QHBoxLayout *line = toPlaceLine(this);
+        line->addWidget(toPlaceBox(toPlaceBold(m_name), toPlaceNameWidth));
+        for (int day = 1; day <= 7; ++day) {
+            auto *cell = new TeamSheetDayCell;
+            cell->setObjectName(QStringLiteral("teamSheetToPlaceDay%1").arg(day));
+            cell->setFocusPolicy(Qt::NoFocus);
+            cell->setCursor(Qt::ArrowCursor);
+            auto *box = new QWidget;
+            box->setFixedWidth(toPlaceDayWidth);
+            auto *centred = new QHBoxLayout(box);
+            centred->setContentsMargins(space::hairline, space::none, space::hairline, space::none);
+            centred->addWidget(cell);
+            line->addWidget(box);
+        }
+        line->addSpacing(toPlaceGap);
+        auto *training = outlinedButton(QStringLiteral("Training"), QStringLiteral("school"));
+        training->setObjectName(QStringLiteral("teamSheetTraining"));
+        // It takes focus when pressed, so a note being typed saves first.
+        training->setFocusPolicy(Qt::StrongFocus);
+        auto *actions = new QWidget;
+        actions->setFixedWidth(toPlaceActionsWidth);
+        auto *actionsLine = new QHBoxLayout(actions);
+        actionsLine->setContentsMargins(space::none, space::none, space::related, space::none);
+        actionsLine->addWidget(training);
+        actionsLine->addStretch(1);
+        line->addWidget(actions, 0, Qt::AlignTop);
+        auto *notes =
+            new LabourCommentField({QString(), QStringLiteral("Add training or weekly notes"), true, 400, false, {}});
+        notes->setObjectName(QStringLiteral("teamSheetWeeklyNotes"));
+        notes->setProperty("identityKey", QStringLiteral("unplaced-comment-") + m_memberId);
+        notes->setFixedWidth(toPlaceNotesWidth);
+        line->addWidget(notes);
+        line->addStretch(1);
+        m_training = training;
+        m_notes = notes;
+        for (int day = 1; day <= 7; ++day) {
+            m_days << findChild<TeamSheetDayCell *>(QStringLiteral("teamSheetToPlaceDay%1").arg(day));
+        }
+    }
+
+    void apply() {
+        const TeamSheetToPlaceRecord &record = m_record;
+        for (int day = 1; day <= 7; ++day) {
+            m_days.at(day - 1)->setLook(
+                teamSheetToPlaceDayLook(day, record.leaveDays, record.sickLeave, record.training, record.available));
+        }
+        m_training->setText(record.training.isEmpty() ? QStringLiteral("Training") : QStringLiteral("Edit training"));
+        m_training->disconnect(this);
+        m_training->setEnabled(m_editable && !(record.available.isEmpty() && record.training.isEmpty()));
+        const WorkspaceMember member = record.operative;
+        const TeamSheetDaySet available = record.available;
+        const TeamSheetDaySet trainingDays = record.training;
+        connect(m_training, &QPushButton::clicked, this, [this, member, available, trainingDays] {
+            if (m_sheet) {
+                async::detach(m_sheet->allocateTraining(member, available, trainingDays), m_sheet, lcProgramme);
+            }
+        });
+        m_notes->setInitialText(record.comments);
+        m_notes->setEditable(m_editable);
+        m_notes->setSaveAction([this, member](const QString &text) {
+            if (m_sheet) {
+                async::detach(m_sheet->updateUnplacedComments(member, text), m_sheet, lcProgramme);
+            }
+        });
+    }
+
+    QPointer<TeamSheetController> m_sheet;
+    QString m_memberId;
+    QString m_name;
+    TeamSheetToPlaceRecord m_record;
+    bool m_editable = false;
+    bool m_built = false;
+    int m_placeholderHeight = 0;
+    QList<TeamSheetDayCell *> m_days;
+    QPushButton *m_training = nullptr;
+    LabourCommentField *m_notes = nullptr;
+};
+
+TeamSheetToPlacePanel::~TeamSheetToPlacePanel() = default;
 
 void TeamSheetToPlacePanel::refresh() {
     if (!m_sheet) {
         return;
     }
+    if (m_rowHeight == 0) {
+        // A first guess, until a built row is on screen: the notes field's five lines lead.
+        m_rowHeight = QFontMetrics(font()).lineSpacing() * 5 + 12 + 2 * space::tight;
+    }
     const bool editable = m_sheet->canEdit();
     const QList<TeamSheetToPlaceRecord> records = teamSheetToPlaceRecords(
         m_sheet->availableOperatives(), m_sheet->shownAssignments(), m_sheet->leave(), m_sheet->weekStart());
-    QHash<QString, QWidget *> kept;
-    QStringList order;
+    QHash<QString, TeamSheetToPlaceRow *> kept;
+    QList<QWidget *> wanted;
     for (const TeamSheetToPlaceRecord &record : records) {
         const WorkspaceMember &member = record.operative;
-        QWidget *row = m_rows.take(member.id);
+        TeamSheetToPlaceRow *row = m_rows.take(member.id);
         if (!row) {
-            row = makeRow(member.id, member.displayName());
+            row = new TeamSheetToPlaceRow(m_sheet, member.id, member.displayName());
+            row->setPlaceholderHeight(m_rowHeight);
         }
-        for (int day = 1; day <= 7; ++day) {
-            row->findChild<TeamSheetDayCell *>(QStringLiteral("teamSheetToPlaceDay%1").arg(day))
-                ->setLook(teamSheetToPlaceDayLook(day, record.leaveDays, record.sickLeave, record.training,
-                                                  record.available));
-        }
-        auto *training = row->findChild<PellorinButton *>(QStringLiteral("teamSheetTraining"));
-        training->setText(record.training.isEmpty() ? QStringLiteral("Training") : QStringLiteral("Edit training"));
-        training->disconnect(this);
-        training->setEnabled(editable && !(record.available.isEmpty() && record.training.isEmpty()));
-        const TeamSheetDaySet available = record.available;
-        const TeamSheetDaySet trainingDays = record.training;
-        connect(training, &QPushButton::clicked, this, [this, member, available, trainingDays] {
-            if (m_sheet) {
-                async::detach(m_sheet->allocateTraining(member, available, trainingDays), m_sheet, lcProgramme);
-            }
-        });
-        auto *notes = row->findChild<LabourCommentField *>(QStringLiteral("teamSheetWeeklyNotes"));
-        notes->setInitialText(record.comments);
-        notes->setEditable(editable);
-        notes->setSaveAction([this, member](const QString &text) {
-            if (m_sheet) {
-                async::detach(m_sheet->updateUnplacedComments(member, text), m_sheet, lcProgramme);
-            }
-        });
+        row->showRecord(record, editable);
         kept.insert(member.id, row);
-        order << member.id;
+        wanted << row;
     }
     // A row no longer listed goes once the event that changed the week has been handled: the press
     // that removed it may still be running inside it.
@@ -208,12 +284,71 @@ void TeamSheetToPlacePanel::refresh() {
         stale->deleteLater();
     }
     m_rows = kept;
-    for (const QString &id : order) {
-        m_rowsLayout->removeWidget(m_rows.value(id));
-        m_rowsLayout->addWidget(m_rows.value(id));
+    placeTeamSheetWidgetsInOrder(m_rowsLayout, wanted);
+    m_allPlaced->setVisible(wanted.isEmpty());
+    m_tableScroll->setVisible(!wanted.isEmpty());
+    buildRowsInViewSoon();
+}
+
+QWidget *TeamSheetToPlacePanel::entry(const QString &memberId) const {
+    TeamSheetToPlaceRow *row = m_rows.value(memberId);
+    if (row) {
+        row->build();
     }
-    m_allPlaced->setVisible(order.isEmpty());
-    m_tableScroll->setVisible(!order.isEmpty());
+    return row;
+}
+
+bool TeamSheetToPlacePanel::entryBuilt(const QString &memberId) const {
+    const TeamSheetToPlaceRow *row = m_rows.value(memberId);
+    return row && row->isBuilt();
+}
+
+void TeamSheetToPlacePanel::buildRowsInViewSoon() {
+    if (m_buildQueued) {
+        return;
+    }
+    m_buildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_buildQueued = false;
+        buildRowsInView();
+    });
+}
+
+void TeamSheetToPlacePanel::buildRowsInView() {
+    const QRect view = teamSheetViewAround(m_rowsHolder);
+    if (view.isEmpty()) {
+        return;
+    }
+    TeamSheetToPlaceRow *measured = nullptr;
+    for (TeamSheetToPlaceRow *row : std::as_const(m_rows)) {
+        if (!row->isBuilt() && teamSheetRowIsNearView(row, m_rowsHolder, view)) {
+            row->build();
+            measured = row;
+        }
+    }
+    // Rows not built yet take a built one's height.
+    const int height = measured ? measured->sizeHint().height() : 0;
+    if (height > 0 && height != m_rowHeight) {
+        m_rowHeight = height;
+        for (TeamSheetToPlaceRow *row : std::as_const(m_rows)) {
+            row->setPlaceholderHeight(height);
+        }
+    }
+}
+
+void TeamSheetToPlacePanel::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    buildRowsInViewSoon();
+}
+
+void TeamSheetToPlacePanel::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    buildRowsInViewSoon();
+}
+
+void TeamSheetToPlacePanel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    buildRowsInViewSoon();
 }
 
 } // namespace pellorin
