@@ -14,8 +14,11 @@
 
 namespace pellorin::host {
 
-HostWindow::HostWindow(QWidget *appView, channels::BinaryMessenger *messenger)
-    : m_printing(std::make_unique<PdfPrinting>(this)) {
+HostWindow::HostWindow(QWidget *appView, channels::BinaryMessenger *messenger) : HostWindow(messenger) {
+    setAppView(appView);
+}
+
+HostWindow::HostWindow(channels::BinaryMessenger *messenger) : m_printing(std::make_unique<PdfPrinting>(this)) {
     setWindowTitle(QStringLiteral("Pellorin"));
     // Over the visible part of the screen (without panels and docks); nothing is remembered.
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -24,7 +27,6 @@ HostWindow::HostWindow(QWidget *appView, channels::BinaryMessenger *messenger)
     } else {
         resize(1440, 900);
     }
-    setCentralWidget(appView);
     setMenuBar(DesktopMenus::standardMenuBar());
     m_desktop = new DesktopMenus(this, messenger, this);
 
@@ -51,6 +53,8 @@ HostWindow::HostWindow(QWidget *appView, channels::BinaryMessenger *messenger)
 }
 
 HostWindow::~HostWindow() = default;
+
+void HostWindow::setAppView(QWidget *appView) { setCentralWidget(appView); }
 
 void HostWindow::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);

@@ -20,7 +20,12 @@ class HostWindow : public QMainWindow {
 public:
     // `messenger` (the host's end of the link to the app) must outlive the window; null for none.
     explicit HostWindow(QWidget *appView, channels::BinaryMessenger *messenger = nullptr);
+    // A window whose app view comes later (made inside it, see setAppView).
+    explicit HostWindow(channels::BinaryMessenger *messenger);
     ~HostWindow() override;
+
+    // The window's whole content; a view made inside the window stays where it is.
+    void setAppView(QWidget *appView);
 
     DesktopMenus *desktopMenus() const { return m_desktop; }
     PdfPrinting *pdfPrinting() const { return m_printing.get(); }

@@ -108,7 +108,10 @@ int main(int argc, char **argv) {
     markPhase("library-loaded");
 
     channels::BinaryMessenger hostMessenger;
-    PellorinHostApi hostApi{PELLORIN_HOST_API_VERSION, hostMessenger.inboundApi()};
+    // The window comes first: the app builds its view inside it, so nothing of the view is styled
+    // twice by moving it into the window afterwards.
+    host::HostWindow window(&hostMessenger);
+    PellorinHostApi hostApi{PELLORIN_HOST_API_VERSION, hostMessenger.inboundApi(), &window};
     PellorinMessengerApi appApi{nullptr, nullptr};
     QWidget *appView = loader.createAppView(hostApi, launchAddress, &appApi);
     if (!appView) {
@@ -116,9 +119,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     hostMessenger.connectPeer(appApi);
+    window.setAppView(appView);
     markPhase("app-view-created");
 
-    host::HostWindow window(appView, &hostMessenger);
     // For checks without a print dialog: every print goes to this PDF file as if confirmed.
     if (const QString printTo = qEnvironmentVariable("PELLORIN_HOST_PRINT_TO_FILE"); !printTo.isEmpty()) {
         window.pdfPrinting()->setPrintDialog([printTo](QPrinter &printer, QWidget *) {

@@ -61,10 +61,14 @@ QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddr
     prepareApplication();
     markStartupPhase("app-prepared");
 
-    auto *view = new QWidget;
-    // Styled now, while it is a window of its own, it takes the app's look before anything is built
-    // inside it: what is styled early inside it (a size asked of it) is styled once, in the look, and
-    // the host's window has nothing inside it to restyle when it is first shown.
+    // Made inside the host's window where the host gives it: a view moved into the window once built
+    // would have everything styled inside it styled once more.
+    QWidget *window = hostApi && hostApi->version >= 2 ? static_cast<QWidget *>(hostApi->window) : nullptr;
+    auto *view = new QWidget(window);
+    // It takes the app's look before anything is built inside it (a window of its own takes it when
+    // first styled): what is styled early inside it is styled once, in the look, and the window has
+    // nothing inside it to restyle when it is first shown.
+    PellorinTheme::takeApplicationLook(view);
     view->ensurePolished();
     view->setObjectName("pellorinAppView");
     view->setWindowTitle(QStringLiteral("Pellorin"));

@@ -12,8 +12,9 @@ namespace pellorin {
 // theme and the pages of the route table.
 void prepareApplication();
 
-// Builds the app view for the host's window and wires the host's messenger to the app's.
-// `hostApi` may be null (no host): every call to the host is then "not implemented".
+// Builds the app view for the host's window (inside it when the host gives it) and wires the host's
+// messenger to the app's. `hostApi` may be null (no host): every call to the host is then "not
+// implemented".
 QWidget *createAppView(const PellorinHostApi *hostApi, const QString &launchAddress, PellorinMessengerApi *app);
 
 } // namespace pellorin

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "test_registry.h"
 
@@ -255,6 +256,28 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, side);
         QCOMPARE(DesktopPortalShell::responsivePadding(width), QMargins(side, 24, side, 32));
+    }
+
+    // A page is built away from its window and moved into place a level at a time (its frame, the
+    // router, the window). Its body is styled once, where it stays, and is the scrolling content
+    // once the window shows it: styled early, every move would style the whole body again.
+    void bodyIsStyledOnceWhereItStays() {
+        auto *body = new QLabel("body");
+        auto *shell = new DesktopPortalShell(options("/settings"), body);
+        auto *page = new QWidget;
+        (new QVBoxLayout(page))->addWidget(shell);
+        QWidget window;
+        (new QVBoxLayout(&window))->addWidget(page);
+        QVERIFY(!body->testAttribute(Qt::WA_WState_Polished));
+
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(body->testAttribute(Qt::WA_WState_Polished));
+        QVERIFY(shell->scrollArea()->widget());
+        QVERIFY(shell->scrollArea()->widget()->isAncestorOf(body));
+        QVERIFY(body->isVisible());
+        QCOMPARE(body->mapTo(shell->scrollArea()->viewport(), QPoint()).x(), shell->bodyPadding().left());
     }
 
     void panelHoldsItsChild() {

@@ -23,15 +23,17 @@ typedef struct PellorinMessengerApi {
     PellorinDeliverFn deliver;
 } PellorinMessengerApi;
 
-#define PELLORIN_HOST_API_VERSION 1
+#define PELLORIN_HOST_API_VERSION 2
 
 typedef struct PellorinHostApi {
     uint32_t version;
     PellorinMessengerApi host; /* delivers messages to the host */
+    /* Since version 2: the host's window (a QWidget*) the app view is made inside, or null. */
+    void *window;
 } PellorinHostApi;
 
-/* The App library's single entry. Returns the app view (a QWidget*) and fills `app` with the
- * function that delivers messages to the app. */
+/* The App library's single entry. Returns the app view (a QWidget*, a child of the host's window
+ * when one is given) and fills `app` with the function that delivers messages to the app. */
 typedef void *(*PellorinAppCreateFn)(const PellorinHostApi *hostApi, const char *launchAddress,
                                      PellorinMessengerApi *app);
 

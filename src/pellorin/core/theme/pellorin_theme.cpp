@@ -824,6 +824,13 @@ void PellorinTheme::applyTo(QWidget *widget, const PellorinTheme &theme) {
     setStyleRole(widget, kThemeProperty, theme.look);
 }
 
+void PellorinTheme::takeApplicationLook(QWidget *widget) {
+    const QVariant look = qApp ? qApp->property(kThemeProperty) : QVariant();
+    if (look.isValid() && !widget->property(kThemeProperty).isValid()) {
+        setStyleRole(widget, kThemeProperty, look.toString());
+    }
+}
+
 const PellorinTheme &PellorinTheme::named(const QString &look) {
     if (look == QLatin1String("teamSheet")) {
         return teamSheet();

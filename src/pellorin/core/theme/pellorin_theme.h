@@ -65,6 +65,9 @@ struct PellorinTheme {
     static void applyToApplication(QApplication &app, const PellorinTheme &theme);
     // One subtree (a light dialog on the dark app, a frame forced dark).
     static void applyTo(QWidget *widget, const PellorinTheme &theme);
+    // The application's look on a subtree that is not a window of its own, as a window takes it when
+    // it is first styled; a subtree that has a look keeps it.
+    static void takeApplicationLook(QWidget *widget);
     // The theme in force for a widget: the nearest ancestor that was given one, else the app's.
     static const PellorinTheme &of(const QWidget *widget);
     // The app's style sheet: the rules of both looks, each scoped to the subtrees marked with it.

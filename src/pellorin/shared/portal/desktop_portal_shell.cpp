@@ -58,14 +58,17 @@ DesktopPortalShell::DesktopPortalShell(Options options, QWidget *child, QWidget 
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         setStyleRole(m_scroll, "surface", QStringLiteral("clear"));
-        m_bodyInner = new QWidget;
+        // The body waits inside the scroll area and becomes its widget once the frame is styled
+        // where it stays (see event()): a scroll area measures its widget, which styles the whole
+        // body, whenever it is moved or restyled, and every later move of the page on its way to
+        // the window would style the body once more.
+        m_bodyInner = new QWidget(m_scroll->viewport());
         m_bodyInner->setAttribute(Qt::WA_TranslucentBackground);
         auto *inner = new QVBoxLayout(m_bodyInner);
         if (child) {
             inner->addWidget(child);
         }
         inner->addStretch();
-        m_scroll->setWidget(m_bodyInner);
         m_bodyHost = m_scroll;
     } else {
         m_bodyInner = new QWidget;
@@ -80,6 +83,13 @@ DesktopPortalShell::DesktopPortalShell(Options options, QWidget *child, QWidget 
     // The padding depends on the width the body gets, which is known only once it is laid out.
     m_bodyHost->installEventFilter(this);
     applyPadding();
+}
+
+bool DesktopPortalShell::event(QEvent *event) {
+    if (event->type() == QEvent::Polish && m_scroll && !m_scroll->widget()) {
+        m_scroll->setWidget(m_bodyInner);
+    }
+    return QWidget::event(event);
 }
 
 bool DesktopPortalShell::eventFilter(QObject *watched, QEvent *event) {

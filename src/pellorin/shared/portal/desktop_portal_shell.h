@@ -68,6 +68,8 @@ public:
     QString backButtonTooltip() const;
     bool actionsWrapped() const;
     QMargins bodyPadding() const;
+    // The scrolling body's area (null when the frame does not scroll); the body is its widget once
+    // the frame has been styled (shown or measured).
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *topBar() const;
     QStringList activeEntries() const;  // labels of the highlighted sidebar entries
@@ -84,6 +86,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
