@@ -298,6 +298,14 @@ class TestAppComposition : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { prepareApplication(); }
+    // A case that fails half-way leaves its sheet or dialog open; the next case must not type into it.
+    void cleanup() {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible()) {
+                dialog->reject();
+            }
+        }
+    }
     void cleanupTestCase() {
         m_app.reset();
         if (backend::BackendClient::hasInstance()) {
@@ -806,14 +814,16 @@ private Q_SLOTS:
         const std::shared_ptr<ProjectActionItemsRepository> records =
             m_app->container().read(projectActionItemsRepositoryProvider);
         QVERIFY(records);
-        const QDate today = QDate::currentDate();
+        // The visit is tomorrow's, with tomorrow's snag list: a pack offers the lists dated after the
+        // visit before it, and the visits earlier cases make are raised now, at any hour of today.
+        const QDate day = QDate::currentDate().addDays(1);
         ProjectActionItem visit;
         visit.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         visit.projectId = m_projectId;
         visit.category = QStringLiteral("Site meeting report");
         visit.title = QStringLiteral("Week 4 - Site visit");
         visit.tags = {QStringLiteral("mobile"), QStringLiteral("site-report")};
-        visit.raisedAt = Instant::fromDateTime(QDateTime(today, QTime(8, 0)));
+        visit.raisedAt = Instant::fromDateTime(QDateTime(day, QTime(8, 0)));
         async::waitForTask(records->create(visit));
         QStringList snagIds;
         for (const QString &title : {QStringLiteral("Cracked hearth tile"), QStringLiteral("Loose landing spindle")}) {
@@ -828,7 +838,7 @@ private Q_SLOTS:
             snag.raisedAt = visit.raisedAt;
             snag.clientJournal = {QCborMap{{QStringLiteral("type"), QStringLiteral("snag-meta")},
                                            {QStringLiteral("list_title"), QStringLiteral("Handover snags")},
-                                           {QStringLiteral("list_date"), today.toString(Qt::ISODate)}}};
+                                           {QStringLiteral("list_date"), day.toString(Qt::ISODate)}}};
             async::waitForTask(records->create(snag));
         }
 
