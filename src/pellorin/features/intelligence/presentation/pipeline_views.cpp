@@ -455,7 +455,9 @@ LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &s
     m_menuButton->setMenu(m_menu);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     actionLine->addWidget(m_menuButton, 0, Qt::AlignVCenter);
-    actionLine->addWidget(roleLabel(QStringLiteral("›"), QStringLiteral("muted"), false), 0, Qt::AlignVCenter);
+    auto *arrow = new IconTile(QStringLiteral("chevron_right"), QStringLiteral("neutral"), 24);
+    arrow->setObjectName(QStringLiteral("leadOpenArrow"));
+    actionLine->addWidget(arrow, 0, Qt::AlignVCenter);
 
     QStringList routes;
     if (meta) {
