@@ -2,10 +2,14 @@
 
 #include "core/theme/pellorin_theme.h"
 
+#include "core/theme/metrics.h"
+
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
+
+#include <algorithm>
 
 namespace pellorin {
 
@@ -24,6 +28,43 @@ QLabel *headingLabel(const QString &text) {
     label->setWordWrap(true);
     setStyleRole(label, "textRole", QStringLiteral("title"));
     return label;
+}
+
+ElidedLabel::ElidedLabel(const QString &text, const QString &role, QWidget *parent)
+    : QLabel(text, parent), m_full(text) {
+    setWordWrap(false);
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (!role.isEmpty())
+        setStyleRole(this, "textRole", role);
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(m_full) + 2 * margin() + margins.left() + margins.right() + 1,
+            QLabel::sizeHint().height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void ElidedLabel::resizeEvent(QResizeEvent *event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+// The style sheet's font arrives after construction: the cut is worked out again with it.
+void ElidedLabel::changeEvent(QEvent *event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        elide();
+}
+
+void ElidedLabel::elide() {
+    const int room = std::max(contentsRect().width() - 2 * margin(), 1);
+    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, room);
+    if (shown != text())
+        setText(shown);
+    setToolTip(shown == m_full ? QString() : m_full);
 }
 
 QLabel *wrappedLabel(const QString &text) {

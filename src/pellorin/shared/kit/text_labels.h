@@ -38,6 +38,27 @@ QLabel *selectableLabel(const QString &text, const QString &role = {});
 // A form control with its caption (the "caption" role) above it; the caption's buddy is the control.
 QWidget *captionedControl(const QString &caption, QWidget *control);
 
+// One line of text in a theme text role that ends in an ellipsis where its width cuts it, the whole
+// text then its tooltip: it asks for the whole text's width and takes any narrower one it is given,
+// so a long name from data never pushes its row wider.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(const QString &text, const QString &role = {}, QWidget *parent = nullptr);
+    QString fullText() const { return m_full; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void elide();
+    QString m_full;
+};
+
 // A small, fully rounded label. In one of the theme's pill tones ("neutral", "accent", "success",
 // ...), the sheet draws it (with more room in the touch density); in a hue of its own (a status's
 // colour on a dark card, from core/theme's roles) it paints the fill and border around its text, the

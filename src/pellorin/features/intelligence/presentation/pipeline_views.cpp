@@ -73,6 +73,21 @@ QWidget *captioned(const QString &caption, const QString &value, const QString &
     return host;
 }
 
+// "COMPANY CONTACT": the person and client over the telephone and e-mail, each one line ending in an
+// ellipsis where it is cut (an e-mail address is one long word that cannot wrap).
+QWidget *contactValue(const QString &contact) {
+    const QStringList lines = contact.split(QLatin1Char('\n'));
+    QList<QWidget *> parts{roleLabel(QStringLiteral("COMPANY CONTACT"), QStringLiteral("caption"), false)};
+    for (const QString &line : lines) {
+        auto *shown = new ElidedLabel(line);
+        shown->setObjectName(QStringLiteral("value"));
+        parts << shown;
+    }
+    auto *host = column(parts);
+    host->setObjectName(QStringLiteral("value:Company contact"));
+    return host;
+}
+
 QWidget *divider() {
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -120,6 +135,14 @@ void LazyRows::followScroll(QScrollArea *area) {
     connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillSoon(); });
     connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fillSoon(); });
     fillSoon();
+}
+
+// A row that changed its arrangement asks for other sizes: the register around it asks again too.
+bool LazyRows::event(QEvent *event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return handled;
 }
 
 void LazyRows::resizeEvent(QResizeEvent *event) {
@@ -328,10 +351,11 @@ LeadActionContext::LeadActionContext(const QString &status, const QString &owner
     connect(m_owner, &QPushButton::clicked, this, &LeadActionContext::ownerTapped);
     auto *ownerValue = column({roleLabel(QStringLiteral("OWNER"), QStringLiteral("caption"), false), m_owner});
     ownerValue->setObjectName(QStringLiteral("value:Owner"));
+    ownerValue->installEventFilter(this);
+    m_ownerName = owner;
     m_values = {captioned(QStringLiteral("Current status"), status), ownerValue,
                 captioned(QStringLiteral("Last contact"), lastContact),
-                captioned(QStringLiteral("Next follow-up"), nextFollowUp),
-                captioned(QStringLiteral("Company contact"), contact)};
+                captioned(QStringLiteral("Next follow-up"), nextFollowUp), contactValue(contact)};
     arrange(true);
 }
 
@@ -365,6 +389,27 @@ void LeadActionContext::arrange(bool oneLine) {
     }
     for (QWidget *value : m_values)
         value->show();
+    updateGeometry(); // the enclosing layout asks again for the new arrangement's sizes
+}
+
+// The owner's name ends in an ellipsis where the value's width cuts it; the whole name is the
+// button's tooltip then.
+bool LeadActionContext::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize && watched == m_values.value(1))
+        fitOwner();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LeadActionContext::fitOwner() {
+    m_owner->setText(m_ownerName);
+    const int room = m_values.value(1)->width();
+    const int overhead = m_owner->sizeHint().width() - m_owner->fontMetrics().horizontalAdvance(m_ownerName);
+    if (m_owner->sizeHint().width() <= room) {
+        m_owner->setToolTip(QString());
+        return;
+    }
+    m_owner->setText(m_owner->fontMetrics().elidedText(m_ownerName, Qt::ElideRight, std::max(room - overhead, 1)));
+    m_owner->setToolTip(m_ownerName);
 }
 
 void LeadActionContext::resizeEvent(QResizeEvent *event) {
@@ -393,8 +438,8 @@ LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &s
     auto *name = headingLabel(lead.canonicalName);
     name->setObjectName(QStringLiteral("leadName"));
     identityLine->addWidget(
-        column({name, roleLabel(client + QStringLiteral(" · ") + lead.address, QStringLiteral("muted"), false),
-                roleLabel(lead.sector + QStringLiteral(" · ") + lead.projectType, QStringLiteral("caption"), false)}),
+        column({name, new ElidedLabel(client + QStringLiteral(" · ") + lead.address, QStringLiteral("muted")),
+                new ElidedLabel(lead.sector + QStringLiteral(" · ") + lead.projectType, QStringLiteral("caption"))}),
         1);
     m_identity = new QWidget;
     m_identity->setLayout(identityLine);
@@ -518,6 +563,7 @@ void LeadRow::arrange(bool oneLine) {
     }
     for (QWidget *part : {m_identity, m_values, m_actions, m_context})
         part->show();
+    updateGeometry();
 }
 
 void LeadRow::resizeEvent(QResizeEvent *event) {
@@ -533,18 +579,16 @@ TenderListRow::TenderListRow(const TenderRecord &tender, const QDate &today, sta
     const bool submittedLike = isSubmittedLike(tender);
     setObjectName(QStringLiteral("tenderRow:") + tender.id);
     setCursor(Qt::PointingHandCursor);
-    auto *line = new QHBoxLayout(this);
-    line->setContentsMargins(insets::row);
-    line->setSpacing(space::groups);
-    line->addWidget(new ProjectSectorBadge(
+    m_badge = new ProjectSectorBadge(
         dashboardAccentColour(submittedLike ? DashboardAccent::onTime : DashboardAccent::dueSoon), tender.name,
-        tender.client, std::nullopt, tender.workstream, 42, radius::control + 2));
+        tender.client, std::nullopt, tender.workstream, 42, radius::control + 2);
     auto *name = headingLabel(tender.name);
     name->setObjectName(QStringLiteral("tenderName"));
-    line->addWidget(column({name, roleLabel(tender.client, QStringLiteral("muted"), false)}), 1);
+    m_identity = column({name, new ElidedLabel(tender.client, QStringLiteral("muted"))});
     auto *stage = new Pill(tenderStatusLabel(tender.status), QStringLiteral("accent"));
     stage->setObjectName(QStringLiteral("stage"));
-    line->addWidget(stage, 0, Qt::AlignVCenter);
+    m_stage = stage;
+    QList<QWidget *> &line = m_columns;
     const QString deadline = formatDateTimePattern(tender.returnDate.toLocalTime(), u"d MMM yyyy · HH:mm");
     if (submittedLike) {
         auto *timing = roleLabel(submittedTimingLine(tender),
@@ -553,32 +597,33 @@ TenderListRow::TenderListRow(const TenderRecord &tender, const QDate &today, sta
         auto *deadlineColumn = column({roleLabel(QStringLiteral("Tender deadline"), QStringLiteral("caption"), false),
                                        new QLabel(deadline), timing});
         deadlineColumn->setFixedWidth(230);
-        line->addWidget(deadlineColumn);
+        line << deadlineColumn;
         auto *margin = roleLabel(proposedMarginText(tender), QStringLiteral("muted"), false);
         margin->setObjectName(QStringLiteral("margin"));
         auto *valueColumn =
             column({roleLabel(QStringLiteral("PROPOSED PROJECT VALUE"), QStringLiteral("caption"), false),
                     new QLabel(pipelineMoney(tender.tenderValue)), margin});
-        valueColumn->setFixedWidth(170);
-        line->addWidget(valueColumn);
-        line->addWidget(captioned(QStringLiteral("Estimator"),
-                                  tender.estimator.value_or(QStringLiteral("Not allocated")), {}, 130));
+        valueColumn->setFixedWidth(180);
+        line << valueColumn;
+        line << captioned(QStringLiteral("Estimator"), tender.estimator.value_or(QStringLiteral("Not allocated")), {},
+                          130);
         auto *followUp = column(
             {roleLabel(QStringLiteral("LATEST FOLLOW-UP"), QStringLiteral("caption"), false),
              wrappedLabel(followUpText(tender)),
-             roleLabel(QStringLiteral("Next follow-up · ") + shownDay(tender.nextFollowUpAt, QStringLiteral("Not set")),
-                       QStringLiteral("muted"), false),
+             new ElidedLabel(QStringLiteral("Next follow-up · ") +
+                                 shownDay(tender.nextFollowUpAt, QStringLiteral("Not set")),
+                             QStringLiteral("muted")),
              roleLabel(QStringLiteral("Open to update status or view journal"), QStringLiteral("accent"), false)});
         followUp->setObjectName(QStringLiteral("followUp"));
-        followUp->setFixedWidth(230);
-        line->addWidget(followUp);
+        followUp->setFixedWidth(250);
+        line << followUp;
         const int likelihood = likelihoodPercent(tender);
         auto *likelihoodText = new QLabel(QString::number(likelihood) + QLatin1Char('%'));
         likelihoodText->setObjectName(QStringLiteral("likelihood"));
         auto *likelihoodColumn = column({roleLabel(QStringLiteral("LIKELIHOOD"), QStringLiteral("caption"), false),
                                          bar(likelihood, 100), likelihoodText});
         likelihoodColumn->setFixedWidth(100);
-        line->addWidget(likelihoodColumn);
+        line << likelihoodColumn;
     } else {
         const Countdown countdown = returnCountdown(daysToReturn(tender.returnDate, today));
         auto *countdownLabel = roleLabel(countdown.text, toneOf(countdown.tone), false);
@@ -586,16 +631,16 @@ TenderListRow::TenderListRow(const TenderRecord &tender, const QDate &today, sta
         countdownLabel->setProperty("tone", toneOf(countdown.tone));
         auto *deadlineColumn = column({new QLabel(deadline), countdownLabel});
         deadlineColumn->setFixedWidth(170);
-        line->addWidget(deadlineColumn);
-        line->addWidget(captioned(QStringLiteral("Tender value"), pipelineMoney(tender.tenderValue), {}, 120));
-        line->addWidget(captioned(QStringLiteral("Lead estimator"),
-                                  tender.estimator.value_or(QStringLiteral("Not allocated")), {}, 140));
+        line << deadlineColumn;
+        line << captioned(QStringLiteral("Tender value"), pipelineMoney(tender.tenderValue), {}, 120);
+        line << captioned(QStringLiteral("Lead estimator"), tender.estimator.value_or(QStringLiteral("Not allocated")),
+                          {}, 140);
         m_readyText = new QLabel;
         m_readyText->setObjectName(QStringLiteral("readiness"));
         auto *readiness = column({m_readyText, bar(0, 4)});
         readiness->setFixedWidth(160);
         m_readyBar = readiness;
-        line->addWidget(readiness);
+        line << readiness;
         showReadiness(recordsReady(tender, tender.workflowExceptions));
         // The stored map, once it arrives, decides; preview records have none to ask for.
         if (container && isPreconstructionRowId(tender.id)) {
@@ -608,7 +653,61 @@ TenderListRow::TenderListRow(const TenderRecord &tender, const QDate &today, sta
                 true);
         }
     }
-    line->addWidget(roleLabel(QStringLiteral("›"), QStringLiteral("muted"), false));
+    m_arrow = new IconTile(QStringLiteral("chevron_right"), QStringLiteral("neutral"), 24);
+    // One line holds the identity at its narrowest beside every fixed column.
+    m_oneLineWidth = insets::row.left() + insets::row.right() + m_badge->sizeHint().width() + identityMinimum +
+                     m_stage->sizeHint().width() + m_arrow->sizeHint().width() +
+                     space::groups * int(m_columns.size() + 3);
+    for (const QWidget *part : std::as_const(m_columns))
+        m_oneLineWidth += part->minimumWidth();
+    arrange(true);
+}
+
+void TenderListRow::arrange(bool oneLine) {
+    if (m_arranged && oneLine == m_oneLine)
+        return;
+    m_arranged = true;
+    m_oneLine = oneLine;
+    QList<QWidget *> parts{m_badge, m_identity, m_stage, m_arrow};
+    parts << m_columns;
+    for (QWidget *part : parts)
+        part->setParent(nullptr);
+    delete m_columnsHost;
+    m_columnsHost = nullptr;
+    delete layout();
+    auto *head = new QHBoxLayout;
+    head->setSpacing(space::groups);
+    head->addWidget(m_badge, 0, Qt::AlignTop);
+    head->addWidget(m_identity, 1);
+    head->addWidget(m_stage, 0, Qt::AlignVCenter);
+    if (oneLine) {
+        head->setContentsMargins(insets::row);
+        for (QWidget *part : std::as_const(m_columns))
+            head->addWidget(part);
+        head->addWidget(m_arrow, 0, Qt::AlignVCenter);
+        setLayout(head);
+    } else {
+        // Narrower, the columns wrap under the identity as the width holds them.
+        head->setContentsMargins(insets::flush);
+        head->addWidget(m_arrow, 0, Qt::AlignVCenter);
+        auto *rows = new QVBoxLayout(this);
+        rows->setContentsMargins(insets::row);
+        rows->setSpacing(space::related);
+        rows->addLayout(head);
+        m_columnsHost = new QWidget;
+        auto *flow = new FlowLayout(m_columnsHost, space::groups);
+        for (QWidget *part : std::as_const(m_columns))
+            flow->addWidget(part);
+        rows->addWidget(m_columnsHost);
+    }
+    for (QWidget *part : parts)
+        part->show();
+    updateGeometry();
+}
+
+void TenderListRow::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    arrange(event->size().width() >= m_oneLineWidth);
 }
 
 void TenderListRow::showReadiness(int ready) {

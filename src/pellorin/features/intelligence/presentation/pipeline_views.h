@@ -53,6 +53,7 @@ public:
     void buildAll();
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -149,12 +150,15 @@ Q_SIGNALS:
     void ownerTapped();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void arrange(bool oneLine);
+    void fitOwner();
 
     PellorinButton *m_owner = nullptr;
+    QString m_ownerName;
     QList<QWidget *> m_values;
     bool m_oneLine = true;
     bool m_arranged = false;
@@ -210,17 +214,33 @@ public:
     TenderListRow(const TenderRecord &tender, const QDate &today, state::ProviderContainer *container,
                   QWidget *parent = nullptr);
     const TenderRecord &tender() const { return m_tender; }
+    // Whether every column shares the identity's line (else they wrap below it).
+    bool oneLine() const { return m_oneLine; }
+    int oneLineWidth() const { return m_oneLineWidth; }
 
 Q_SIGNALS:
     void opened(const QString &tenderId);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static constexpr int identityMinimum = 220;
+
     void showReadiness(int ready);
+    void arrange(bool oneLine);
 
     TenderRecord m_tender;
+    QWidget *m_badge = nullptr;
+    QWidget *m_identity = nullptr;
+    QWidget *m_stage = nullptr;
+    QWidget *m_arrow = nullptr;
+    QWidget *m_columnsHost = nullptr;
+    QList<QWidget *> m_columns;
+    int m_oneLineWidth = 0;
+    bool m_oneLine = true;
+    bool m_arranged = false;
     QLabel *m_readyText = nullptr;
     QWidget *m_readyBar = nullptr;
     state::Subscription m_workflow;
