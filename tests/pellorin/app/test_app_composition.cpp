@@ -687,6 +687,9 @@ private Q_SLOTS:
         confirm->findChild<QAbstractButton *>(QStringLiteral("deleteLead"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Composition lock deleted from Leads."), 15000);
         QVERIFY(!storedLead());
+        // A refresh already running when the delete landed may bring the lead back until the next
+        // one (the last load to finish wins); a fresh load shows it gone.
+        async::waitForTask(page->controller()->load(true));
         QTRY_VERIFY_WITH_TIMEOUT(!row(), 10000);
     }
 

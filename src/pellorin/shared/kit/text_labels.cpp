@@ -20,7 +20,7 @@ QString writtenText(const QAbstractButton *button) {
 }
 
 QLabel *headingLabel(const QString &text) {
-    auto *label = new QLabel(text);
+    auto *label = new WrappedLabel(text);
     QFont font = label->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() + 2);
@@ -67,14 +67,37 @@ void ElidedLabel::elide() {
     setToolTip(shown == m_full ? QString() : m_full);
 }
 
-QLabel *wrappedLabel(const QString &text) {
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    return label;
+WrappedLabel::WrappedLabel(const QString &text, QWidget *parent) : QLabel(text, parent) { setWordWrap(true); }
+
+int WrappedLabel::heightForWidth(int width) const {
+    if (!wordWrap())
+        return QLabel::heightForWidth(width);
+    const QMargins margins = contentsMargins();
+    if (text() != m_measuredText || font() != m_measuredFont || margins != m_measuredMargins ||
+        margin() != m_measuredMargin || indent() != m_measuredIndent || textFormat() != m_measuredFormat) {
+        m_heights.clear();
+        m_measuredText = text();
+        m_measuredFont = font();
+        m_measuredMargins = margins;
+        m_measuredMargin = margin();
+        m_measuredIndent = indent();
+        m_measuredFormat = textFormat();
+    }
+    for (const Measured &measured : std::as_const(m_heights)) {
+        if (measured.width == width)
+            return measured.height;
+    }
+    const int height = QLabel::heightForWidth(width);
+    if (m_heights.size() >= 4)
+        m_heights.removeFirst();
+    m_heights.append({width, height});
+    return height;
 }
 
+QLabel *wrappedLabel(const QString &text) { return new WrappedLabel(text); }
+
 QLabel *roleLabel(const QString &text, const QString &role, bool wrap) {
-    auto *label = new QLabel(text);
+    QLabel *label = wrap ? new WrappedLabel(text) : new QLabel(text);
     label->setWordWrap(wrap);
     setStyleRole(label, "textRole", role);
     return label;

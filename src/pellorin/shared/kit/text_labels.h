@@ -20,6 +20,31 @@ QString writtenText(const QAbstractButton *button);
 // A panel's or dialog's heading: the body font, bold and two points larger, in the title colour.
 QLabel *headingLabel(const QString &text);
 
+// Text that wraps, remembering the heights it worked out for the last few widths: a layout asks a
+// label's height at the same widths many times over in one pass (a scroll area tries its width with
+// and without the scroll bar, nested layouts ask again), and each answer shapes the whole text anew.
+// What was remembered is dropped as soon as the text, font or margins differ.
+class WrappedLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit WrappedLabel(const QString &text, QWidget *parent = nullptr);
+    int heightForWidth(int width) const override;
+
+private:
+    struct Measured {
+        int width;
+        int height;
+    };
+    mutable QList<Measured> m_heights;
+    mutable QString m_measuredText;
+    mutable QFont m_measuredFont;
+    mutable QMargins m_measuredMargins;
+    mutable int m_measuredMargin = -1;
+    mutable int m_measuredIndent = -1;
+    mutable Qt::TextFormat m_measuredFormat = Qt::AutoText;
+};
+
 // Body text that wraps to the width it is given and takes the height that width needs.
 QLabel *wrappedLabel(const QString &text);
 

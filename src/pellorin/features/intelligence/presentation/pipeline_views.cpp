@@ -28,6 +28,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <memory>
+
 namespace pellorin::intelligence {
 
 namespace {
@@ -119,8 +121,27 @@ LazyRows::LazyRows(QWidget *parent) : QWidget(parent) {
     m_layout->setSpacing(space::related);
 }
 
+QList<QWidget *> LazyRows::takeRows() {
+    QList<QWidget *> taken;
+    for (QWidget *row : std::as_const(m_rows)) {
+        if (!row)
+            continue;
+        m_layout->removeWidget(row); // still shown where it was until the next layout places it
+        taken << row;
+    }
+    m_rows.clear();
+    return taken;
+}
+
+void LazyRows::discard(QWidget *row) {
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater(); // it may be the row whose signal led here
+}
+
 void LazyRows::reset(qsizetype count, Factory factory) {
     clearLayout(m_layout);
+    m_rows.clear();
     m_factory = std::move(factory);
     m_count = count;
     m_built = 0;
@@ -166,7 +187,9 @@ void LazyRows::buildNext() {
     for (; m_built < end; ++m_built) {
         if (m_built > 0)
             m_layout->addWidget(divider());
-        m_layout->addWidget(m_factory(m_built));
+        QWidget *row = m_factory(m_built);
+        m_layout->addWidget(row);
+        m_rows << row;
     }
 }
 
@@ -286,8 +309,8 @@ LeadRegisterView::LeadRegisterView(QWidget *parent) : QWidget(parent) {
 }
 
 void LeadRegisterView::show(const QList<IntelligenceOpportunity> &listed, const QList<IntelligenceOpportunity> &visible,
-                            const LeadRegisterState &state, const LeadJournalView &journal, const QString &search,
-                            const QDateTime &now) {
+                            const LeadRegisterState &state, const QMap<QString, QStringList> &history,
+                            const QString &search, const QDateTime &now) {
     double total = 0;
     for (const auto &lead : visible)
         total += lead.estimatedValue;
@@ -312,14 +335,34 @@ void LeadRegisterView::show(const QList<IntelligenceOpportunity> &listed, const 
     }
     m_empty->setVisible(listed.isEmpty());
     const bool offerTender = m_offerTender;
-    m_rows->reset(listed.size(), [this, listed, state, journal, now, offerTender](qsizetype index) -> QWidget * {
-        const QString id = listed.at(index).id;
-        auto *row = new LeadRow(listed.at(index), state, journal, now, offerTender);
+    // A row whose lead shows just as before is kept (a keystroke mostly lists the same rows again):
+    // building and laying out its widgets is the register's dearest work.
+    auto spare = std::make_shared<QHash<QString, LeadRow *>>();
+    for (QWidget *taken : m_rows->takeRows()) {
+        if (auto *row = qobject_cast<LeadRow *>(taken))
+            spare->insert(row->view().id, row);
+    }
+    m_rows->reset(listed.size(), [this, listed, state, history, now, offerTender, spare](qsizetype index) -> QWidget * {
+        const IntelligenceOpportunity &lead = listed.at(index);
+        const LeadRowView view =
+            leadRowView(lead, state, leadJournalSummary(state, history, lead.id), now, offerTender);
+        LeadRow *kept = spare->take(lead.id);
+        if (kept && kept->view() == view)
+            return kept;
+        if (kept)
+            LazyRows::discard(kept);
+        const QString id = lead.id;
+        auto *row = new LeadRow(view);
         connect(row, &LeadRow::opened, this, [this, id] { Q_EMIT leadOpened(id); });
         connect(row, &LeadRow::quickAction, this,
                 [this, id](LeadQuickAction action) { Q_EMIT leadAction(action, id); });
         return row;
     });
+    // Only the first batch reuses: a kept row no longer listed goes now, so that no hidden row is
+    // left to be found by its name.
+    for (LeadRow *unused : std::as_const(*spare))
+        LazyRows::discard(unused);
+    spare->clear();
 }
 
 bool LeadRegisterView::searchBeside() const { return m_headLayout->direction() == QBoxLayout::LeftToRight; }
@@ -419,27 +462,63 @@ void LeadActionContext::resizeEvent(QResizeEvent *event) {
 
 // --- LeadRow ---
 
-LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &state, const LeadJournalView &journal,
-                 const QDateTime &now, bool offerTender, QWidget *parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("leadRow:") + lead.id);
+LeadRowView leadRowView(const IntelligenceOpportunity &lead, const LeadRegisterState &state,
+                        const LeadJournalSummary &journal, const QDateTime &now, bool offerTender) {
+    LeadRowView view;
+    view.id = lead.id;
+    view.name = lead.canonicalName;
+    view.client = leadClient(lead, state);
+    view.address = lead.address;
+    view.sector = lead.sector;
+    view.projectType = lead.projectType;
     const auto metaIt = state.metadata.constFind(lead.id);
     const std::optional<LeadMetadata> meta =
         metaIt == state.metadata.cend() ? std::nullopt : std::optional<LeadMetadata>(*metaIt);
-    const QString client = leadClient(lead, state);
     const auto tenderDate = leadTenderReceiptDate(lead, state);
-    const QString temperature = leadTemperature(lead, state, now);
+    view.tenderDay = shownDay(tenderDate, QStringLiteral("Not recorded"));
+    view.tenderOverdue = tenderDate && tenderDate->toLocalTime().date() < now.toLocalTime().date();
+    view.startDay = shownDay(meta ? meta->expectedStartDate : std::nullopt, QStringLiteral("Not recorded"));
+    view.value = pipelineMoney(lead.estimatedValue);
+    view.temperature = leadTemperature(lead, state, now);
+    view.journalEntries = journal.entries;
+    view.status = leadCurrentStatus(lead, state);
+    view.owner = state.owners.value(lead.id, QStringLiteral("Unassigned"));
+    view.lastContact = shownDay(journal.lastContactAt, QStringLiteral("Not contacted"));
+    view.nextFollowUp = shownDay(journal.nextFollowUpAt, QStringLiteral("Not scheduled"));
+    QStringList routes;
+    if (meta) {
+        for (const auto &part : {meta->contactPhone, meta->contactEmail}) {
+            if (part && !part->trimmed().isEmpty())
+                routes << part->trimmed();
+        }
+    }
+    const QString contactName = meta && meta->contactName && !meta->contactName->trimmed().isEmpty()
+                                    ? meta->contactName->trimmed()
+                                    : QStringLiteral("Contact not recorded");
+    view.contact =
+        contactName + QStringLiteral(" · ") + view.client + QLatin1Char('\n') +
+        (routes.isEmpty() ? QStringLiteral("Telephone and email not recorded") : routes.join(QStringLiteral(" · ")));
+    view.offerTender = offerTender;
+    return view;
+}
+
+LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &state, const LeadJournalView &journal,
+                 const QDateTime &now, bool offerTender, QWidget *parent)
+    : LeadRow(leadRowView(lead, state, leadJournalSummary(journal, lead.id), now, offerTender), parent) { }
+
+LeadRow::LeadRow(const LeadRowView &view, QWidget *parent) : QWidget(parent), m_view(view) {
+    setObjectName(QStringLiteral("leadRow:") + view.id);
 
     auto *identityLine = new QHBoxLayout;
     identityLine->setSpacing(space::items);
-    identityLine->addWidget(new ProjectSectorBadge(dashboardAccentColour(DashboardAccent::leads), lead.canonicalName,
-                                                   client, lead.projectType, lead.sector, 48),
+    identityLine->addWidget(new ProjectSectorBadge(dashboardAccentColour(DashboardAccent::leads), view.name,
+                                                   view.client, view.projectType, view.sector, 48),
                             0, Qt::AlignTop);
-    auto *name = headingLabel(lead.canonicalName);
+    auto *name = headingLabel(view.name);
     name->setObjectName(QStringLiteral("leadName"));
     identityLine->addWidget(
-        column({name, new ElidedLabel(client + QStringLiteral(" · ") + lead.address, QStringLiteral("muted")),
-                new ElidedLabel(lead.sector + QStringLiteral(" · ") + lead.projectType, QStringLiteral("caption"))}),
+        column({name, new ElidedLabel(view.client + QStringLiteral(" · ") + view.address, QStringLiteral("muted")),
+                new ElidedLabel(view.sector + QStringLiteral(" · ") + view.projectType, QStringLiteral("caption"))}),
         1);
     m_identity = new QWidget;
     m_identity->setLayout(identityLine);
@@ -449,34 +528,29 @@ LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &s
     auto *valueLine = new QHBoxLayout(m_values);
     valueLine->setContentsMargins(insets::flush);
     valueLine->setSpacing(space::items);
-    const bool overdue = tenderDate && tenderDate->toLocalTime().date() < now.toLocalTime().date();
-    valueLine->addWidget(captioned(QStringLiteral("Expected tender"),
-                                   shownDay(tenderDate, QStringLiteral("Not recorded")),
-                                   overdue ? QStringLiteral("warning") : QString(), 138));
-    valueLine->addWidget(
-        captioned(QStringLiteral("Expected start"),
-                  shownDay(meta ? meta->expectedStartDate : std::nullopt, QStringLiteral("Not recorded")), {}, 138));
-    valueLine->addWidget(captioned(QStringLiteral("Estimated value"), pipelineMoney(lead.estimatedValue), {}, 138));
+    valueLine->addWidget(captioned(QStringLiteral("Expected tender"), view.tenderDay,
+                                   view.tenderOverdue ? QStringLiteral("warning") : QString(), 138));
+    valueLine->addWidget(captioned(QStringLiteral("Expected start"), view.startDay, {}, 138));
+    valueLine->addWidget(captioned(QStringLiteral("Estimated value"), view.value, {}, 138));
     valueLine->addStretch(1);
 
     m_actions = new QWidget;
     auto *actionLine = new QHBoxLayout(m_actions);
     actionLine->setContentsMargins(insets::flush);
     actionLine->setSpacing(space::related);
-    const QString temperatureTone = temperature == QLatin1String("Hot")    ? QStringLiteral("danger")
-                                    : temperature == QLatin1String("Warm") ? QStringLiteral("warning")
-                                                                           : QStringLiteral("accent");
-    auto *pill = new Pill(temperature, temperatureTone);
+    const QString temperatureTone = view.temperature == QLatin1String("Hot")    ? QStringLiteral("danger")
+                                    : view.temperature == QLatin1String("Warm") ? QStringLiteral("warning")
+                                                                                : QStringLiteral("accent");
+    auto *pill = new Pill(view.temperature, temperatureTone);
     pill->setObjectName(QStringLiteral("temperature"));
     actionLine->addWidget(pill, 0, Qt::AlignVCenter);
     m_journalButton = symbolButton(QStringLiteral("history"), QStringLiteral("Open lead journal"));
     m_journalButton->setObjectName(QStringLiteral("leadJournalButton"));
     connect(m_journalButton, &QToolButton::clicked, this, [this] { Q_EMIT quickAction(LeadQuickAction::journal); });
     actionLine->addWidget(m_journalButton, 0, Qt::AlignVCenter);
-    const qsizetype entries = journal.history.value(lead.id).size();
-    m_journalCount = new Pill(QString::number(entries), QStringLiteral("accent"));
+    m_journalCount = new Pill(QString::number(view.journalEntries), QStringLiteral("accent"));
     m_journalCount->setObjectName(QStringLiteral("journalCount"));
-    m_journalCount->setVisible(entries >= 1);
+    m_journalCount->setVisible(view.journalEntries >= 1);
     actionLine->addWidget(m_journalCount, 0, Qt::AlignVCenter);
     m_menuButton = symbolButton(QStringLiteral("expand_more"), QStringLiteral("Lead actions"));
     m_menuButton->setObjectName(QStringLiteral("leadActionsButton"));
@@ -490,7 +564,7 @@ LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &s
         {LeadQuickAction::dismiss, QStringLiteral("Delete lead")}};
     for (const auto &[action, text] : actions) {
         if (action == LeadQuickAction::receiveTender) {
-            if (!offerTender)
+            if (!view.offerTender)
                 continue;
             m_menu->addSeparator();
         }
@@ -504,23 +578,7 @@ LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &s
     arrow->setObjectName(QStringLiteral("leadOpenArrow"));
     actionLine->addWidget(arrow, 0, Qt::AlignVCenter);
 
-    QStringList routes;
-    if (meta) {
-        for (const auto &part : {meta->contactPhone, meta->contactEmail}) {
-            if (part && !part->trimmed().isEmpty())
-                routes << part->trimmed();
-        }
-    }
-    const QString contactName = meta && meta->contactName && !meta->contactName->trimmed().isEmpty()
-                                    ? meta->contactName->trimmed()
-                                    : QStringLiteral("Contact not recorded");
-    const QString contact =
-        contactName + QStringLiteral(" · ") + client + QLatin1Char('\n') +
-        (routes.isEmpty() ? QStringLiteral("Telephone and email not recorded") : routes.join(QStringLiteral(" · ")));
-    m_context = new LeadActionContext(
-        leadCurrentStatus(lead, state), state.owners.value(lead.id, QStringLiteral("Unassigned")),
-        shownDay(entryOf(journal.lastContactAt, lead.id), QStringLiteral("Not contacted")),
-        shownDay(entryOf(journal.nextFollowUpAt, lead.id), QStringLiteral("Not scheduled")), contact);
+    m_context = new LeadActionContext(view.status, view.owner, view.lastContact, view.nextFollowUp, view.contact);
     connect(static_cast<LeadActionContext *>(m_context), &LeadActionContext::ownerTapped, this,
             [this] { Q_EMIT quickAction(LeadQuickAction::assign); });
     setCursor(Qt::PointingHandCursor);
