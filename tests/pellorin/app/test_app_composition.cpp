@@ -74,6 +74,7 @@
 #include "features/site/presentation/site_report_pack.h"
 #include "features/site/presentation/site_retained_records.h"
 #include "core/session/active_workspace.h"
+#include "core/session/current_member.h"
 #include "backend_http.h"
 #include "live_backend.h"
 #include "routing/router.h"
@@ -582,6 +583,124 @@ private Q_SLOTS:
         for (const IntelligenceOpportunity &held : opened->controller()->state().opportunities) {
             QVERIFY(held.id != created.id);
         }
+    }
+
+    // A stored lead is followed up from its row on the pipeline page: the journal button opens its
+    // empty journal, the menu records a client contact (the button's badge then counts it), the owner
+    // value hands it to a member and "Delete lead" removes it, each stored in the backend.
+    void aLeadIsFollowedUpFromItsRow() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const auto shownDialog = [](const QString &name) -> QDialog * {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QDialog *>(top);
+                    dialog && dialog->isVisible() && dialog->objectName() == name) {
+                    return dialog;
+                }
+            }
+            return nullptr;
+        };
+        const std::optional<Workspace> workspace =
+            async::waitForTask(m_app->container().future(activeWorkspaceProvider));
+        QVERIFY(workspace);
+        const std::optional<WorkspaceMember> me =
+            async::waitForTask(m_app->container().future(currentWorkspaceMemberProvider));
+        QVERIFY(me);
+        PreconstructionRepository *repository = m_app->container().read(preconstructionRepositoryProvider).get();
+        ManualLeadInput input;
+        input.workspaceId = workspace->id;
+        input.name = QStringLiteral("Composition lock");
+        input.clientName = QStringLiteral("Lock Keepers");
+        const StoredLead created = async::waitForTask(repository->createManualLead(input));
+
+        m_app->router()->go(QStringLiteral("/projects/") + m_projectId + QStringLiteral("/commercial"));
+        QPushButton *entry = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((entry = shownButtonWithText(m_app.get(), QStringLiteral("Pre-construction"))), 10000);
+        QTest::mouseClick(entry, Qt::LeftButton);
+        IntelligencePage *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<IntelligencePage *>(m_app->routerView()->currentPage())) &&
+                                     page->shownBody() == QLatin1String("sections"),
+                                 15000);
+        const auto row = [page, &created]() -> intelligence::LeadRow * {
+            page->leadRegister()->rows()->buildAll();
+            return page->leadRegister()->findChild<intelligence::LeadRow *>(QStringLiteral("leadRow:") + created.id);
+        };
+        const auto message = [page] {
+            return TransientMessage::current(page) ? TransientMessage::current(page)->text() : QString();
+        };
+        // The lead was written past the app, which keeps what it last read: a fresh load brings it.
+        async::waitForTask(page->controller()->load(true));
+        QTRY_VERIFY_WITH_TIMEOUT(row(), 15000);
+        QVERIFY(row()->journalCount()->isHidden());
+
+        row()->journalButton()->click();
+        QDialog *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = shownDialog(QStringLiteral("leadJournalSheet"))), 10000);
+        QVERIFY(sheet->findChild<QLabel *>(QStringLiteral("journalEmpty")));
+        sheet->reject();
+
+        QAction *contact = nullptr;
+        for (QAction *action : row()->menu()->actions()) {
+            if (action->text() == QLatin1String("Record client contact")) {
+                contact = action;
+            }
+        }
+        QVERIFY(contact);
+        contact->trigger();
+        QDialog *capture = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((capture = shownDialog(QStringLiteral("leadCaptureDialog"))), 10000);
+        capture->findChild<TextField *>(QStringLiteral("captureSummary"))->setText(QStringLiteral("Met the keepers"));
+        capture->findChild<QAbstractButton *>(QStringLiteral("saveCapture"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Contact saved against Composition lock."), 15000);
+        const QList<LeadActionJournalEntry> stored = async::waitForTask(repository->listLeadActionJournal(created.id));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().summary, QStringLiteral("Met the keepers"));
+        QVERIFY(stored.first().contacted);
+        QTRY_VERIFY_WITH_TIMEOUT(row() && !row()->journalCount()->isHidden(), 10000);
+        QCOMPARE(row()->journalCount()->text(), QStringLiteral("1"));
+
+        row()->findChild<QAbstractButton *>(QStringLiteral("ownerValue"))->click();
+        QDialog *owner = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((owner = shownDialog(QStringLiteral("leadOwnerDialog"))), 10000);
+        QComboBox *owners = owner->findChild<Dropdown *>(QStringLiteral("leadOwner"))->box();
+        const int mine = owners->findText(me->displayName(), Qt::MatchStartsWith);
+        QVERIFY(mine >= 0);
+        owners->setCurrentIndex(mine);
+        owner->findChild<QAbstractButton *>(QStringLiteral("assignOwner"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(message().endsWith(QLatin1String(" now owns Composition lock.")), 15000);
+        const auto storedLead = [&]() -> std::optional<ManualLeadRow> {
+            for (const ManualLeadRow &lead : async::waitForTask(repository->listManualLeads(workspace->id))) {
+                if (lead.id == created.id) {
+                    return lead;
+                }
+            }
+            return std::nullopt;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(storedLead().value_or(ManualLeadRow()).ownerMemberId, std::optional<QString>(me->id),
+                                  10000);
+
+        QAction *remove = nullptr;
+        for (QAction *action : row()->menu()->actions()) {
+            if (action->text() == QLatin1String("Delete lead")) {
+                remove = action;
+            }
+        }
+        QVERIFY(remove);
+        remove->trigger();
+        QDialog *confirm = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((confirm = shownDialog(QStringLiteral("deleteLeadDialog"))), 10000);
+        confirm->findChild<QAbstractButton *>(QStringLiteral("deleteLead"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Composition lock deleted from Leads."), 15000);
+        QVERIFY(!storedLead());
+        // A refresh already running when the delete landed may bring the lead back until the next
+        // one (the last load to finish wins); a fresh load shows it gone.
+        async::waitForTask(page->controller()->load(true));
+        QTRY_VERIFY_WITH_TIMEOUT(!row(), 10000);
     }
 
     // A user reaches a project's reports from the workspace's "Reports" card, on the Commercial tab

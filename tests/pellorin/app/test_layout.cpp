@@ -169,6 +169,7 @@
 #include <QtTest>
 
 #include "composed_app.h"
+#include "../features/intelligence/pipeline_fixtures.h"
 #include "legibility_check.h"
 #include "test_registry.h"
 #include "picture_data.h"
@@ -1157,6 +1158,106 @@ void installOwnerPortalSample(state::ProviderContainer &container) {
                                  state::Lifetime::AutoDispose));
 }
 
+// A company's pipeline as the live page reads it: leads with long names, an "&", every temperature,
+// contacts given in part, owners and journals; and a tender in every status, one of them lost and one
+// withdrawn, with long names and clients.
+void installPipelineSample(Sample &sample) {
+    auto records = std::make_shared<intelligence_testing::FakeRecords>();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QStringList names{"Harbourside Medical Centre Refurbishment & Extension Phase Two", "Quayside Offices",
+                            "Northgate Primary School Kitchen and Dining Hall Remodelling",
+                            "Smith & Sons Warehouse Roof & Cladding Replacement",
+                            "Riverside Apartments Block C Enabling Works"};
+    for (int i = 0; i < names.size(); ++i) {
+        QJsonObject row{{"id", QStringLiteral("4b8f0000-0000-4000-8000-1000000000%1").arg(i, 2, 10, QLatin1Char('0'))},
+                        {"canonical_name", names.at(i)},
+                        {"stage", "qualified"},
+                        {"client_name", i % 2 ? "Northgate Academies Trust & Partners" : "Quay Estates"},
+                        {"sector", i % 2 ? "Education" : "Healthcare"},
+                        {"project_type", i % 2 ? "Refurbishment and extension" : "New build"},
+                        {"region", "North West"},
+                        {"address", "Unit 4, Riverside Business Park, Old Hall Lane, Wolverhampton WV10 9QT"},
+                        {"estimated_value", 450000 + i * 1150000},
+                        {"updated_at", now.addDays(-10 * i).toString(Qt::ISODate)}};
+        if (i != 3) {
+            // Hot, hot (already past), warm and cold by the expected tender date; one without.
+            const int days = QList<int>{20, -5, 90, 0, 200}.at(i);
+            row.insert("expected_tender_at", now.addDays(days).toString(Qt::ISODate));
+            row.insert("expected_start", now.addDays(days + 120).toString(Qt::ISODate));
+        }
+        if (i % 2 == 0) {
+            row.insert("lead_contact_name", "Alexandra Montgomery-Whitfield");
+            row.insert("lead_contact_email", "alexandra.montgomery@northgate-academies.org.uk");
+        }
+        if (i != 4) {
+            row.insert("lead_contact_phone", "0113 496 0000");
+        }
+        if (i < 3) {
+            row.insert("next_action", "Called the client's project director about the revised programme and the "
+                                      "tender issue date");
+        }
+        if (i == 0) {
+            row.insert("owner_member_id", "1");
+        }
+        records->registers.leads.append(ManualLeadRow::fromRow(row));
+        if (i < 2) {
+            QList<LeadActionJournalEntry> entries;
+            for (int j = 0; j < 3; ++j) {
+                LeadActionJournalEntry entry;
+                entry.id = QStringLiteral("journal-%1-%2").arg(i).arg(j);
+                entry.summary = QStringLiteral("Spoke to the client's project manager & cost consultant about "
+                                               "the scope");
+                entry.recordedAt = now.addDays(-14 + 4 * j);
+                entry.contacted = j % 2 == 0;
+                entry.nextFollowUpAt = now.addDays(7);
+                entries.append(entry);
+            }
+            records->journals.insert(records->registers.leads.last().id, entries);
+        }
+    }
+    const QStringList statuses{"approved_to_contact",
+                               "tender_requested",
+                               "received",
+                               "estimating",
+                               "internal_review",
+                               "submitted",
+                               "won",
+                               "lost",
+                               "withdrawn"};
+    for (int i = 0; i < statuses.size(); ++i) {
+        QJsonObject row{{"id", QStringLiteral("4b8f0000-0000-4000-8000-2000000000%1").arg(i, 2, 10, QLatin1Char('0'))},
+                        {"tender_name", i % 2 ? QStringLiteral("Harbourside Medical Centre Refurbishment & Extension")
+                                              : QStringLiteral("Tender %1").arg(i + 1)},
+                        {"client_name", i % 3 ? "Northgate Academies Trust & Partners" : "Quay Estates"},
+                        {"tender_value", 150000 + i * 1250000},
+                        {"status", statuses.at(i)},
+                        {"tender_return_at", now.addDays(i * 9 - 20).toString(Qt::ISODate)},
+                        {"planning_project_id", QStringLiteral("planning-%1").arg(i)},
+                        {"lead_estimator_name", "Christopher Featherstonehaugh"},
+                        {"workstream", "Education"},
+                        {"site_address", "Unit 4, Riverside Business Park, Old Hall Lane, Wolverhampton WV10 9QT"},
+                        {"progress", 0.1 * i},
+                        {"bid_gate_status", i > 2 ? "bid" : "not_requested"}};
+        if (i >= 5) {
+            row.insert("submitted_at", now.addDays(-12).toString(Qt::ISODate));
+            row.insert("follow_up_status", "Client reviewing the submitted tender with the cost consultant");
+            row.insert("next_follow_up_at", now.addDays(3).toString(Qt::ISODate));
+        }
+        if (i % 2) {
+            row.insert("tender_margin", 8.5);
+            row.insert("margin_visible", true);
+        }
+        records->registers.tenders.append(TenderRegisterRow::fromRow(row));
+    }
+    for (const WorkspaceMember &member : sample.members) {
+        records->registers.members.append(member);
+    }
+    const std::shared_ptr<intelligence::PipelineRecords> shared = records;
+    sample.container.overrideProvider(
+        intelligence::pipelineRecordsProvider,
+        state::Provider<std::shared_ptr<intelligence::PipelineRecords>>([shared](state::Ref &) { return shared; }));
+}
+
 QMap<QString, PageState> extraStates() {
     QMap<QString, PageState> states;
     states.insert("LoginPage: site mode", {"LoginPage", {{"siteMode", true}}, {}, {}});
@@ -1477,6 +1578,38 @@ QMap<QString, PageState> extraStates() {
                        return page->findChild<PortfolioReviewView *>() != nullptr && !anyVisible<PellorinSpinner>(page);
                    }});
     states.insert("TeamSheetPage: a seeded week", {"TeamSheetPage", {}, installTeamSheetSample, {}});
+    // The live pipeline page over a company's leads and its tenders in every status, in each of its
+    // three registers.
+    for (const auto &[name, section] : QList<std::pair<QString, QString>>{
+             {"leads", "leads"}, {"tenders", "tenders"}, {"submitted tenders", "submitted"}}) {
+        PageState pipeline{{}, {}, installPipelineSample, {}, [](QWidget *view) {
+                               auto *page = qobject_cast<IntelligencePage *>(view);
+                               return page && page->shownBody() == QLatin1String("sections") &&
+                                      !anyVisible<PellorinSpinner>(view);
+                           }};
+        const QString shown = section;
+        pipeline.build = [shown] {
+            intelligence::PipelineQuery query;
+            query.section = shown;
+            return new IntelligencePage(true, true, query);
+        };
+        states.insert("IntelligencePage: live " + name, pipeline);
+    }
+    // Nothing recorded yet: the empty lead register.
+    PageState noLeads{
+        {}, {}, [](Sample &sample) {
+            const std::shared_ptr<intelligence::PipelineRecords> none =
+                std::make_shared<intelligence_testing::FakeRecords>();
+            sample.container.overrideProvider(
+                intelligence::pipelineRecordsProvider,
+                state::Provider<std::shared_ptr<intelligence::PipelineRecords>>([none](state::Ref &) { return none; }));
+        }};
+    noLeads.ready = [](QWidget *view) {
+        auto *page = qobject_cast<IntelligencePage *>(view);
+        return page && page->shownBody() == QLatin1String("sections") && !anyVisible<PellorinSpinner>(view);
+    };
+    noLeads.build = [] { return new IntelligencePage(true, true); };
+    states.insert("IntelligencePage: live, nothing recorded", noLeads);
     return states;
 }
 

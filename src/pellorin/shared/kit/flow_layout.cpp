@@ -1,5 +1,7 @@
 #include "shared/kit/flow_layout.h"
 
+#include <algorithm>
+
 #include <QWidget>
 #include "core/theme/metrics.h"
 
@@ -24,13 +26,19 @@ bool takesRoom(QLayoutItem *item) {
 }
 
 // The room an item takes: its size hint; for a widget Qt has not shown yet (whose layout item
-// answers an empty size) the hint the widget will have once shown.
+// answers an empty size) the hint the widget will have once shown. An item whose text wraps takes
+// the height it needs at that width.
 QSize roomOf(QLayoutItem *item) {
     QWidget *widget = item->widget();
-    if (!widget || !item->isEmpty()) {
-        return item->sizeHint();
+    QSize room = !widget || !item->isEmpty()
+                     ? item->sizeHint()
+                     : widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
+    if (item->hasHeightForWidth()) {
+        room.setHeight(std::max(room.height(), item->heightForWidth(room.width())));
+    } else if (widget && item->isEmpty() && widget->hasHeightForWidth()) {
+        room.setHeight(std::max(room.height(), widget->heightForWidth(room.width())));
     }
-    return widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
+    return room;
 }
 
 } // namespace

@@ -240,6 +240,9 @@ constexpr Symbol kSymbols[] = {
     // the team sheet: a night shift and the people still to place
     {u"bedtime", 0xef44},
     {u"person_search", 0xf106},
+    // the empty lead register: nothing recorded, or nothing matching the search
+    {u"note", 0xe06f},
+    {u"search_off", 0xea76},
 };
 
 struct LoadedFont {

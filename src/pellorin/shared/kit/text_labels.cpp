@@ -2,10 +2,14 @@
 
 #include "core/theme/pellorin_theme.h"
 
+#include "core/theme/metrics.h"
+
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-#include "core/theme/metrics.h"
+
+#include <algorithm>
 
 namespace pellorin {
 
@@ -16,7 +20,7 @@ QString writtenText(const QAbstractButton *button) {
 }
 
 QLabel *headingLabel(const QString &text) {
-    auto *label = new QLabel(text);
+    auto *label = new WrappedLabel(text);
     QFont font = label->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() + 2);
@@ -26,14 +30,74 @@ QLabel *headingLabel(const QString &text) {
     return label;
 }
 
-QLabel *wrappedLabel(const QString &text) {
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    return label;
+ElidedLabel::ElidedLabel(const QString &text, const QString &role, QWidget *parent)
+    : QLabel(text, parent), m_full(text) {
+    setWordWrap(false);
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (!role.isEmpty())
+        setStyleRole(this, "textRole", role);
 }
 
+QSize ElidedLabel::sizeHint() const {
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(m_full) + 2 * margin() + margins.left() + margins.right() + 1,
+            QLabel::sizeHint().height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void ElidedLabel::resizeEvent(QResizeEvent *event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+// The style sheet's font arrives after construction: the cut is worked out again with it.
+void ElidedLabel::changeEvent(QEvent *event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        elide();
+}
+
+void ElidedLabel::elide() {
+    const int room = std::max(contentsRect().width() - 2 * margin(), 1);
+    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, room);
+    if (shown != text())
+        setText(shown);
+    setToolTip(shown == m_full ? QString() : m_full);
+}
+
+WrappedLabel::WrappedLabel(const QString &text, QWidget *parent) : QLabel(text, parent) { setWordWrap(true); }
+
+int WrappedLabel::heightForWidth(int width) const {
+    if (!wordWrap())
+        return QLabel::heightForWidth(width);
+    const QMargins margins = contentsMargins();
+    if (text() != m_measuredText || font() != m_measuredFont || margins != m_measuredMargins ||
+        margin() != m_measuredMargin || indent() != m_measuredIndent || textFormat() != m_measuredFormat) {
+        m_heights.clear();
+        m_measuredText = text();
+        m_measuredFont = font();
+        m_measuredMargins = margins;
+        m_measuredMargin = margin();
+        m_measuredIndent = indent();
+        m_measuredFormat = textFormat();
+    }
+    for (const Measured &measured : std::as_const(m_heights)) {
+        if (measured.width == width)
+            return measured.height;
+    }
+    const int height = QLabel::heightForWidth(width);
+    if (m_heights.size() >= 4)
+        m_heights.removeFirst();
+    m_heights.append({width, height});
+    return height;
+}
+
+QLabel *wrappedLabel(const QString &text) { return new WrappedLabel(text); }
+
 QLabel *roleLabel(const QString &text, const QString &role, bool wrap) {
-    auto *label = new QLabel(text);
+    QLabel *label = wrap ? new WrappedLabel(text) : new QLabel(text);
     label->setWordWrap(wrap);
     setStyleRole(label, "textRole", role);
     return label;

@@ -20,6 +20,31 @@ QString writtenText(const QAbstractButton *button);
 // A panel's or dialog's heading: the body font, bold and two points larger, in the title colour.
 QLabel *headingLabel(const QString &text);
 
+// Text that wraps, remembering the heights it worked out for the last few widths: a layout asks a
+// label's height at the same widths many times over in one pass (a scroll area tries its width with
+// and without the scroll bar, nested layouts ask again), and each answer shapes the whole text anew.
+// What was remembered is dropped as soon as the text, font or margins differ.
+class WrappedLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit WrappedLabel(const QString &text, QWidget *parent = nullptr);
+    int heightForWidth(int width) const override;
+
+private:
+    struct Measured {
+        int width;
+        int height;
+    };
+    mutable QList<Measured> m_heights;
+    mutable QString m_measuredText;
+    mutable QFont m_measuredFont;
+    mutable QMargins m_measuredMargins;
+    mutable int m_measuredMargin = -1;
+    mutable int m_measuredIndent = -1;
+    mutable Qt::TextFormat m_measuredFormat = Qt::AutoText;
+};
+
 // Body text that wraps to the width it is given and takes the height that width needs.
 QLabel *wrappedLabel(const QString &text);
 
@@ -37,6 +62,27 @@ QLabel *tintedLabel(const QString &text, int points, QFont::Weight weight, const
 QLabel *selectableLabel(const QString &text, const QString &role = {});
 // A form control with its caption (the "caption" role) above it; the caption's buddy is the control.
 QWidget *captionedControl(const QString &caption, QWidget *control);
+
+// One line of text in a theme text role that ends in an ellipsis where its width cuts it, the whole
+// text then its tooltip: it asks for the whole text's width and takes any narrower one it is given,
+// so a long name from data never pushes its row wider.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(const QString &text, const QString &role = {}, QWidget *parent = nullptr);
+    QString fullText() const { return m_full; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void elide();
+    QString m_full;
+};
 
 // A small, fully rounded label. In one of the theme's pill tones ("neutral", "accent", "success",
 // ...), the sheet draws it (with more room in the touch density); in a hue of its own (a status's

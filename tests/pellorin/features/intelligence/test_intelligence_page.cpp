@@ -27,6 +27,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <ctime>
@@ -203,6 +204,34 @@ private Q_SLOTS:
         QCOMPARE(live.state().leads.owners.value("lead-1"), QStringLiteral("Mia Manager"));
         QTRY_COMPARE(live.host.container().read(leadOwnerAssignmentsProvider).value("lead-1"),
                      QStringLiteral("Mia Manager"));
+    }
+
+    // A keystroke keeps the rows of leads that show just as before; a lead that changed (here by a
+    // fresh load) is drawn anew, and the search then reads what the leads hold now.
+    void searchKeepsUnchangedRowsAndRedrawsChangedOnes() {
+        LivePage live;
+        live.settle();
+        live.records->registers.leads << registerLead("lead-2", "Canal wharf", "m-1");
+        async::waitForTask(live.page->controller()->load(true));
+        const auto row = [&live](const QString &id) {
+            return live.page->leadRegister()->findChild<LeadRow *>(QStringLiteral("leadRow:") + id);
+        };
+        QLineEdit *search = live.page->leadRegister()->searchField();
+        search->setText(QStringLiteral("canal"));
+        QCOMPARE(rowNames(live.page->leadRegister(), "leadName"), (QStringList{"Canal flats", "Canal wharf"}));
+        const QPointer<LeadRow> flats = row("lead-1");
+        QVERIFY(flats);
+        search->setText(QStringLiteral("cana"));
+        QCOMPARE(row("lead-1"), flats.data());
+        QCOMPARE(rowNames(live.page->leadRegister(), "leadName"), (QStringList{"Canal flats", "Canal wharf"}));
+
+        live.records->registers.leads[0] = registerLead("lead-1", "Canal flats phase two", "m-1");
+        live.records->registers.leads.last() = registerLead("lead-2", "Dock offices", "m-1");
+        async::waitForTask(live.page->controller()->load(true));
+        QCOMPARE(rowNames(live.page->leadRegister(), "leadName"), QStringList{"Canal flats phase two"});
+        QTRY_VERIFY(!flats);
+        search->setText(QStringLiteral("dock"));
+        QCOMPARE(rowNames(live.page->leadRegister(), "leadName"), QStringList{"Dock offices"});
     }
 
     void addressValuesAfterTheFirstLoad_data() {

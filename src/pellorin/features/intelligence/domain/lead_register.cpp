@@ -234,8 +234,18 @@ bool leadComesBefore(const IntelligenceOpportunity &a, const IntelligenceOpportu
     return a.canonicalName.toLower() < b.canonicalName.toLower();
 }
 
+QHash<QString, QString> leadSearchTexts(const QList<IntelligenceOpportunity> &leads, const LeadRegisterState &state,
+                                        const QDateTime &now) {
+    QHash<QString, QString> texts;
+    texts.reserve(leads.size());
+    for (const auto &lead : leads)
+        texts.insert(lead.id, leadSearchText(lead, state, now));
+    return texts;
+}
+
 QList<IntelligenceOpportunity> listedLeads(const QList<IntelligenceOpportunity> &visible, const QString &search,
-                                           const LeadRegisterState &state, const QDateTime &now) {
+                                           const LeadRegisterState &state, const QDateTime &now,
+                                           const QHash<QString, QString> *searchTexts) {
     const QStringList pieces = searchPieces(search);
     QList<IntelligenceOpportunity> listed;
     for (const auto &lead : visible) {
@@ -243,7 +253,8 @@ QList<IntelligenceOpportunity> listedLeads(const QList<IntelligenceOpportunity> 
             listed << lead;
             continue;
         }
-        const QString text = leadSearchText(lead, state, now);
+        const auto known = searchTexts ? searchTexts->constFind(lead.id) : QHash<QString, QString>::const_iterator();
+        const QString text = searchTexts && known != searchTexts->cend() ? *known : leadSearchText(lead, state, now);
         if (std::all_of(pieces.cbegin(), pieces.cend(), [&text](const QString &piece) { return text.contains(piece); }))
             listed << lead;
     }
@@ -296,6 +307,44 @@ LeadJournalView leadJournalView(const LeadRegisterState &state, const QMap<QStri
             view.nextFollowUpAt.insert(it.key(), *nextFollowUp);
     }
     return view;
+}
+
+LeadJournalSummary leadJournalSummary(const LeadRegisterState &state, const QMap<QString, QStringList> &history,
+                                      const QString &leadId) {
+    LeadJournalSummary summary;
+    if (const auto lastContact = state.lastContactAt.constFind(leadId); lastContact != state.lastContactAt.cend())
+        summary.lastContactAt = *lastContact;
+    if (const auto followUp = state.nextFollowUpAt.constFind(leadId); followUp != state.nextFollowUpAt.cend())
+        summary.nextFollowUpAt = *followUp;
+    const auto entries = state.journal.constFind(leadId);
+    if (entries == state.journal.cend() || entries->isEmpty()) {
+        summary.entries = history.value(leadId).size();
+        return summary;
+    }
+    summary.entries = entries->size();
+    std::optional<QDateTime> lastContact;
+    std::optional<QDateTime> nextFollowUp;
+    for (const LeadActionJournalEntry &entry : *entries) {
+        if (entry.contacted)
+            lastContact = entry.recordedAt;
+        if (entry.nextFollowUpAt)
+            nextFollowUp = entry.nextFollowUpAt;
+    }
+    if (lastContact)
+        summary.lastContactAt = lastContact;
+    if (nextFollowUp)
+        summary.nextFollowUpAt = nextFollowUp;
+    return summary;
+}
+
+LeadJournalSummary leadJournalSummary(const LeadJournalView &view, const QString &leadId) {
+    LeadJournalSummary summary;
+    summary.entries = view.history.value(leadId).size();
+    if (const auto lastContact = view.lastContactAt.constFind(leadId); lastContact != view.lastContactAt.cend())
+        summary.lastContactAt = *lastContact;
+    if (const auto followUp = view.nextFollowUpAt.constFind(leadId); followUp != view.nextFollowUpAt.cend())
+        summary.nextFollowUpAt = *followUp;
+    return summary;
 }
 
 } // namespace pellorin::intelligence

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -79,8 +80,13 @@ bool leadComesBefore(const IntelligenceOpportunity &a, const IntelligenceOpportu
                      const LeadRegisterState &state);
 
 // The leads a register lists: those matching every search piece, in order.
+// `searchTexts`, when given, holds each visible lead's leadSearchText under its id as worked out
+// for the same state and day (a keystroke changes neither).
 QList<IntelligenceOpportunity> listedLeads(const QList<IntelligenceOpportunity> &visible, const QString &search,
-                                           const LeadRegisterState &state, const QDateTime &now);
+                                           const LeadRegisterState &state, const QDateTime &now,
+                                           const QHash<QString, QString> *searchTexts = nullptr);
+QHash<QString, QString> leadSearchTexts(const QList<IntelligenceOpportunity> &leads, const LeadRegisterState &state,
+                                        const QDateTime &now);
 
 // What the register shows of the lead journal, merged over the page's own maps: per lead with
 // entries, one history line per entry ("Contacted" or "Status", the local time, the summary), the
@@ -91,6 +97,18 @@ struct LeadJournalView {
     QMap<QString, QDateTime> nextFollowUpAt;
 };
 LeadJournalView leadJournalView(const LeadRegisterState &state, const QMap<QString, QStringList> &history);
+
+// One lead's part of that view, as its row shows it: how many history lines, the last contact and
+// the next follow-up. Worked out for the rows shown only, not for every lead at each keystroke.
+struct LeadJournalSummary {
+    qsizetype entries = 0;
+    std::optional<QDateTime> lastContactAt;
+    std::optional<QDateTime> nextFollowUpAt;
+    bool operator==(const LeadJournalSummary &) const = default;
+};
+LeadJournalSummary leadJournalSummary(const LeadRegisterState &state, const QMap<QString, QStringList> &history,
+                                      const QString &leadId);
+LeadJournalSummary leadJournalSummary(const LeadJournalView &view, const QString &leadId);
 
 // The signed-in user as the owner labels read it; empty when no backend is in use.
 struct SignedInUser {

@@ -7,7 +7,8 @@
 namespace pellorin::intelligence {
 
 PipelineSections pipelineSections(const QList<IntelligenceOpportunity> &leads, const QList<TenderRecord> &tenders,
-                                  const LeadRegisterState &state, const QString &search, const QDateTime &now) {
+                                  const LeadRegisterState &state, const QString &search, const QDateTime &now,
+                                  const QHash<QString, QString> *searchTexts) {
     QSet<QString> linked;
     for (const auto &tender : tenders) {
         if (!tender.opportunityId.trimmed().isEmpty())
@@ -18,7 +19,7 @@ PipelineSections pipelineSections(const QList<IntelligenceOpportunity> &leads, c
         if (!linked.contains(lead.id))
             sections.visibleLeads << lead;
     }
-    sections.listedLeads = listedLeads(sections.visibleLeads, search, state, now);
+    sections.listedLeads = listedLeads(sections.visibleLeads, search, state, now, searchTexts);
     for (const auto &tender : tenders) {
         if (isTenderingRecord(tender))
             sections.tendering << tender;

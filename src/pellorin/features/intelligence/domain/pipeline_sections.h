@@ -23,7 +23,8 @@ struct PipelineSections {
 };
 
 PipelineSections pipelineSections(const QList<IntelligenceOpportunity> &leads, const QList<TenderRecord> &tenders,
-                                  const LeadRegisterState &state, const QString &search, const QDateTime &now);
+                                  const LeadRegisterState &state, const QString &search, const QDateTime &now,
+                                  const QHash<QString, QString> *searchTexts = nullptr);
 
 // The section a "section" query value names: "tenders" or "submitted", anything else leads.
 PreconstructionSection sectionFromQuery(const QString &value);

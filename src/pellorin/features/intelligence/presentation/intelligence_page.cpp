@@ -395,16 +395,24 @@ void IntelligencePage::render() {
 void IntelligencePage::renderSections() {
     const IntelligencePageState &state = m_controller->state();
     const QDateTime now = QDateTime::currentDateTime();
+    // The leads' search texts hold while only the search text changes (and the day stays).
+    if (!m_controller->changingSearchOnly() || m_searchTextsDay != now.date())
+        m_searchTexts.reset();
+    if (!m_searchTexts && !state.leadSearch.trimmed().isEmpty()) {
+        m_searchTexts = leadSearchTexts(state.opportunities, state.leads, now);
+        m_searchTextsDay = now.date();
+    }
     const PipelineSections sections =
-        pipelineSections(state.opportunities, state.liveTenders, state.leads, state.leadSearch, now);
+        pipelineSections(state.opportunities, state.liveTenders, state.leads, state.leadSearch, now,
+                         m_searchTexts ? &*m_searchTexts : nullptr);
     m_selector->show(state.section, sections.visibleLeads.size(), sections.tendering.size(), sections.submitted.size());
     const bool leads = state.section == PreconstructionSection::leads;
     m_leadRegister->setVisible(leads);
     m_portfolio->setVisible(!leads);
     if (leads) {
         m_leadRegister->setOfferTender(m_leads->offersTender());
-        m_leadRegister->show(sections.listedLeads, sections.visibleLeads, state.leads,
-                             leadJournalView(state.leads, state.leadHistory), state.leadSearch, now);
+        m_leadRegister->show(sections.listedLeads, sections.visibleLeads, state.leads, state.leadHistory,
+                             state.leadSearch, now);
         return;
     }
 

@@ -8,6 +8,8 @@
 #include "state/async_value.h"
 #include "state/subscription.h"
 
+#include <QDate>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -90,6 +92,9 @@ private:
 
     bool m_live = false;
     intelligence::PipelineController *m_controller = nullptr;
+    // Each lead's search text while only the search changes, and the day it was worked out on.
+    std::optional<QHash<QString, QString>> m_searchTexts;
+    QDate m_searchTextsDay;
     intelligence::LeadOperations *m_leads = nullptr;
     intelligence::TenderOperations *m_tenders = nullptr;
     intelligence::TenderWorkflowOperations *m_tenderWorkflow = nullptr;

@@ -108,7 +108,9 @@ void PipelineController::closeTender() {
 
 void PipelineController::setLeadSearch(const QString &text) {
     m_state.leadSearch = text;
+    m_changingSearchOnly = true;
     Q_EMIT changed();
+    m_changingSearchOnly = false;
 }
 
 void PipelineController::onPulse() {

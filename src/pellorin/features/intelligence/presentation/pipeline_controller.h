@@ -53,6 +53,8 @@ public:
     // Back to the section the open tender belongs to.
     void closeTender();
     void setLeadSearch(const QString &text);
+    // While changed() is being sent for a new search text alone (nothing the leads show changed).
+    bool changingSearchOnly() const { return m_changingSearchOnly; }
 
     // The live load; the first one and "Retry" run in the foreground, the pulse in the background.
     QCoro::Task<> load(bool background = false);
@@ -125,6 +127,7 @@ private:
     std::shared_ptr<PipelineRecords> m_records;
     state::Subscription m_pulse;
     state::Subscription m_journal;
+    bool m_changingSearchOnly = false;
 };
 
 } // namespace pellorin::intelligence

@@ -28,6 +28,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <memory>
+
 namespace pellorin::intelligence {
 
 namespace {
@@ -73,6 +75,21 @@ QWidget *captioned(const QString &caption, const QString &value, const QString &
     return host;
 }
 
+// "COMPANY CONTACT": the person and client over the telephone and e-mail, each one line ending in an
+// ellipsis where it is cut (an e-mail address is one long word that cannot wrap).
+QWidget *contactValue(const QString &contact) {
+    const QStringList lines = contact.split(QLatin1Char('\n'));
+    QList<QWidget *> parts{roleLabel(QStringLiteral("COMPANY CONTACT"), QStringLiteral("caption"), false)};
+    for (const QString &line : lines) {
+        auto *shown = new ElidedLabel(line);
+        shown->setObjectName(QStringLiteral("value"));
+        parts << shown;
+    }
+    auto *host = column(parts);
+    host->setObjectName(QStringLiteral("value:Company contact"));
+    return host;
+}
+
 QWidget *divider() {
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -104,8 +121,27 @@ LazyRows::LazyRows(QWidget *parent) : QWidget(parent) {
     m_layout->setSpacing(space::related);
 }
 
+QList<QWidget *> LazyRows::takeRows() {
+    QList<QWidget *> taken;
+    for (QWidget *row : std::as_const(m_rows)) {
+        if (!row)
+            continue;
+        m_layout->removeWidget(row); // still shown where it was until the next layout places it
+        taken << row;
+    }
+    m_rows.clear();
+    return taken;
+}
+
+void LazyRows::discard(QWidget *row) {
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater(); // it may be the row whose signal led here
+}
+
 void LazyRows::reset(qsizetype count, Factory factory) {
     clearLayout(m_layout);
+    m_rows.clear();
     m_factory = std::move(factory);
     m_count = count;
     m_built = 0;
@@ -120,6 +156,14 @@ void LazyRows::followScroll(QScrollArea *area) {
     connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillSoon(); });
     connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fillSoon(); });
     fillSoon();
+}
+
+// A row that changed its arrangement asks for other sizes: the register around it asks again too.
+bool LazyRows::event(QEvent *event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return handled;
 }
 
 void LazyRows::resizeEvent(QResizeEvent *event) {
@@ -143,7 +187,9 @@ void LazyRows::buildNext() {
     for (; m_built < end; ++m_built) {
         if (m_built > 0)
             m_layout->addWidget(divider());
-        m_layout->addWidget(m_factory(m_built));
+        QWidget *row = m_factory(m_built);
+        m_layout->addWidget(row);
+        m_rows << row;
     }
 }
 
@@ -263,8 +309,8 @@ LeadRegisterView::LeadRegisterView(QWidget *parent) : QWidget(parent) {
 }
 
 void LeadRegisterView::show(const QList<IntelligenceOpportunity> &listed, const QList<IntelligenceOpportunity> &visible,
-                            const LeadRegisterState &state, const LeadJournalView &journal, const QString &search,
-                            const QDateTime &now) {
+                            const LeadRegisterState &state, const QMap<QString, QStringList> &history,
+                            const QString &search, const QDateTime &now) {
     double total = 0;
     for (const auto &lead : visible)
         total += lead.estimatedValue;
@@ -289,14 +335,34 @@ void LeadRegisterView::show(const QList<IntelligenceOpportunity> &listed, const 
     }
     m_empty->setVisible(listed.isEmpty());
     const bool offerTender = m_offerTender;
-    m_rows->reset(listed.size(), [this, listed, state, journal, now, offerTender](qsizetype index) -> QWidget * {
-        const QString id = listed.at(index).id;
-        auto *row = new LeadRow(listed.at(index), state, journal, now, offerTender);
+    // A row whose lead shows just as before is kept (a keystroke mostly lists the same rows again):
+    // building and laying out its widgets is the register's dearest work.
+    auto spare = std::make_shared<QHash<QString, LeadRow *>>();
+    for (QWidget *taken : m_rows->takeRows()) {
+        if (auto *row = qobject_cast<LeadRow *>(taken))
+            spare->insert(row->view().id, row);
+    }
+    m_rows->reset(listed.size(), [this, listed, state, history, now, offerTender, spare](qsizetype index) -> QWidget * {
+        const IntelligenceOpportunity &lead = listed.at(index);
+        const LeadRowView view =
+            leadRowView(lead, state, leadJournalSummary(state, history, lead.id), now, offerTender);
+        LeadRow *kept = spare->take(lead.id);
+        if (kept && kept->view() == view)
+            return kept;
+        if (kept)
+            LazyRows::discard(kept);
+        const QString id = lead.id;
+        auto *row = new LeadRow(view);
         connect(row, &LeadRow::opened, this, [this, id] { Q_EMIT leadOpened(id); });
         connect(row, &LeadRow::quickAction, this,
                 [this, id](LeadQuickAction action) { Q_EMIT leadAction(action, id); });
         return row;
     });
+    // Only the first batch reuses: a kept row no longer listed goes now, so that no hidden row is
+    // left to be found by its name.
+    for (LeadRow *unused : std::as_const(*spare))
+        LazyRows::discard(unused);
+    spare->clear();
 }
 
 bool LeadRegisterView::searchBeside() const { return m_headLayout->direction() == QBoxLayout::LeftToRight; }
@@ -328,10 +394,11 @@ LeadActionContext::LeadActionContext(const QString &status, const QString &owner
     connect(m_owner, &QPushButton::clicked, this, &LeadActionContext::ownerTapped);
     auto *ownerValue = column({roleLabel(QStringLiteral("OWNER"), QStringLiteral("caption"), false), m_owner});
     ownerValue->setObjectName(QStringLiteral("value:Owner"));
+    ownerValue->installEventFilter(this);
+    m_ownerName = owner;
     m_values = {captioned(QStringLiteral("Current status"), status), ownerValue,
                 captioned(QStringLiteral("Last contact"), lastContact),
-                captioned(QStringLiteral("Next follow-up"), nextFollowUp),
-                captioned(QStringLiteral("Company contact"), contact)};
+                captioned(QStringLiteral("Next follow-up"), nextFollowUp), contactValue(contact)};
     arrange(true);
 }
 
@@ -365,6 +432,27 @@ void LeadActionContext::arrange(bool oneLine) {
     }
     for (QWidget *value : m_values)
         value->show();
+    updateGeometry(); // the enclosing layout asks again for the new arrangement's sizes
+}
+
+// The owner's name ends in an ellipsis where the value's width cuts it; the whole name is the
+// button's tooltip then.
+bool LeadActionContext::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize && watched == m_values.value(1))
+        fitOwner();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LeadActionContext::fitOwner() {
+    m_owner->setText(m_ownerName);
+    const int room = m_values.value(1)->width();
+    const int overhead = m_owner->sizeHint().width() - m_owner->fontMetrics().horizontalAdvance(m_ownerName);
+    if (m_owner->sizeHint().width() <= room) {
+        m_owner->setToolTip(QString());
+        return;
+    }
+    m_owner->setText(m_owner->fontMetrics().elidedText(m_ownerName, Qt::ElideRight, std::max(room - overhead, 1)));
+    m_owner->setToolTip(m_ownerName);
 }
 
 void LeadActionContext::resizeEvent(QResizeEvent *event) {
@@ -374,27 +462,63 @@ void LeadActionContext::resizeEvent(QResizeEvent *event) {
 
 // --- LeadRow ---
 
-LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &state, const LeadJournalView &journal,
-                 const QDateTime &now, bool offerTender, QWidget *parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("leadRow:") + lead.id);
+LeadRowView leadRowView(const IntelligenceOpportunity &lead, const LeadRegisterState &state,
+                        const LeadJournalSummary &journal, const QDateTime &now, bool offerTender) {
+    LeadRowView view;
+    view.id = lead.id;
+    view.name = lead.canonicalName;
+    view.client = leadClient(lead, state);
+    view.address = lead.address;
+    view.sector = lead.sector;
+    view.projectType = lead.projectType;
     const auto metaIt = state.metadata.constFind(lead.id);
     const std::optional<LeadMetadata> meta =
         metaIt == state.metadata.cend() ? std::nullopt : std::optional<LeadMetadata>(*metaIt);
-    const QString client = leadClient(lead, state);
     const auto tenderDate = leadTenderReceiptDate(lead, state);
-    const QString temperature = leadTemperature(lead, state, now);
+    view.tenderDay = shownDay(tenderDate, QStringLiteral("Not recorded"));
+    view.tenderOverdue = tenderDate && tenderDate->toLocalTime().date() < now.toLocalTime().date();
+    view.startDay = shownDay(meta ? meta->expectedStartDate : std::nullopt, QStringLiteral("Not recorded"));
+    view.value = pipelineMoney(lead.estimatedValue);
+    view.temperature = leadTemperature(lead, state, now);
+    view.journalEntries = journal.entries;
+    view.status = leadCurrentStatus(lead, state);
+    view.owner = state.owners.value(lead.id, QStringLiteral("Unassigned"));
+    view.lastContact = shownDay(journal.lastContactAt, QStringLiteral("Not contacted"));
+    view.nextFollowUp = shownDay(journal.nextFollowUpAt, QStringLiteral("Not scheduled"));
+    QStringList routes;
+    if (meta) {
+        for (const auto &part : {meta->contactPhone, meta->contactEmail}) {
+            if (part && !part->trimmed().isEmpty())
+                routes << part->trimmed();
+        }
+    }
+    const QString contactName = meta && meta->contactName && !meta->contactName->trimmed().isEmpty()
+                                    ? meta->contactName->trimmed()
+                                    : QStringLiteral("Contact not recorded");
+    view.contact =
+        contactName + QStringLiteral(" · ") + view.client + QLatin1Char('\n') +
+        (routes.isEmpty() ? QStringLiteral("Telephone and email not recorded") : routes.join(QStringLiteral(" · ")));
+    view.offerTender = offerTender;
+    return view;
+}
+
+LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &state, const LeadJournalView &journal,
+                 const QDateTime &now, bool offerTender, QWidget *parent)
+    : LeadRow(leadRowView(lead, state, leadJournalSummary(journal, lead.id), now, offerTender), parent) { }
+
+LeadRow::LeadRow(const LeadRowView &view, QWidget *parent) : QWidget(parent), m_view(view) {
+    setObjectName(QStringLiteral("leadRow:") + view.id);
 
     auto *identityLine = new QHBoxLayout;
     identityLine->setSpacing(space::items);
-    identityLine->addWidget(new ProjectSectorBadge(dashboardAccentColour(DashboardAccent::leads), lead.canonicalName,
-                                                   client, lead.projectType, lead.sector, 48),
+    identityLine->addWidget(new ProjectSectorBadge(dashboardAccentColour(DashboardAccent::leads), view.name,
+                                                   view.client, view.projectType, view.sector, 48),
                             0, Qt::AlignTop);
-    auto *name = headingLabel(lead.canonicalName);
+    auto *name = headingLabel(view.name);
     name->setObjectName(QStringLiteral("leadName"));
     identityLine->addWidget(
-        column({name, roleLabel(client + QStringLiteral(" · ") + lead.address, QStringLiteral("muted"), false),
-                roleLabel(lead.sector + QStringLiteral(" · ") + lead.projectType, QStringLiteral("caption"), false)}),
+        column({name, new ElidedLabel(view.client + QStringLiteral(" · ") + view.address, QStringLiteral("muted")),
+                new ElidedLabel(view.sector + QStringLiteral(" · ") + view.projectType, QStringLiteral("caption"))}),
         1);
     m_identity = new QWidget;
     m_identity->setLayout(identityLine);
@@ -404,34 +528,29 @@ LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &s
     auto *valueLine = new QHBoxLayout(m_values);
     valueLine->setContentsMargins(insets::flush);
     valueLine->setSpacing(space::items);
-    const bool overdue = tenderDate && tenderDate->toLocalTime().date() < now.toLocalTime().date();
-    valueLine->addWidget(captioned(QStringLiteral("Expected tender"),
-                                   shownDay(tenderDate, QStringLiteral("Not recorded")),
-                                   overdue ? QStringLiteral("warning") : QString(), 138));
-    valueLine->addWidget(
-        captioned(QStringLiteral("Expected start"),
-                  shownDay(meta ? meta->expectedStartDate : std::nullopt, QStringLiteral("Not recorded")), {}, 138));
-    valueLine->addWidget(captioned(QStringLiteral("Estimated value"), pipelineMoney(lead.estimatedValue), {}, 138));
+    valueLine->addWidget(captioned(QStringLiteral("Expected tender"), view.tenderDay,
+                                   view.tenderOverdue ? QStringLiteral("warning") : QString(), 138));
+    valueLine->addWidget(captioned(QStringLiteral("Expected start"), view.startDay, {}, 138));
+    valueLine->addWidget(captioned(QStringLiteral("Estimated value"), view.value, {}, 138));
     valueLine->addStretch(1);
 
     m_actions = new QWidget;
     auto *actionLine = new QHBoxLayout(m_actions);
     actionLine->setContentsMargins(insets::flush);
     actionLine->setSpacing(space::related);
-    const QString temperatureTone = temperature == QLatin1String("Hot")    ? QStringLiteral("danger")
-                                    : temperature == QLatin1String("Warm") ? QStringLiteral("warning")
-                                                                           : QStringLiteral("accent");
-    auto *pill = new Pill(temperature, temperatureTone);
+    const QString temperatureTone = view.temperature == QLatin1String("Hot")    ? QStringLiteral("danger")
+                                    : view.temperature == QLatin1String("Warm") ? QStringLiteral("warning")
+                                                                                : QStringLiteral("accent");
+    auto *pill = new Pill(view.temperature, temperatureTone);
     pill->setObjectName(QStringLiteral("temperature"));
     actionLine->addWidget(pill, 0, Qt::AlignVCenter);
     m_journalButton = symbolButton(QStringLiteral("history"), QStringLiteral("Open lead journal"));
     m_journalButton->setObjectName(QStringLiteral("leadJournalButton"));
     connect(m_journalButton, &QToolButton::clicked, this, [this] { Q_EMIT quickAction(LeadQuickAction::journal); });
     actionLine->addWidget(m_journalButton, 0, Qt::AlignVCenter);
-    const qsizetype entries = journal.history.value(lead.id).size();
-    m_journalCount = new Pill(QString::number(entries), QStringLiteral("accent"));
+    m_journalCount = new Pill(QString::number(view.journalEntries), QStringLiteral("accent"));
     m_journalCount->setObjectName(QStringLiteral("journalCount"));
-    m_journalCount->setVisible(entries >= 1);
+    m_journalCount->setVisible(view.journalEntries >= 1);
     actionLine->addWidget(m_journalCount, 0, Qt::AlignVCenter);
     m_menuButton = symbolButton(QStringLiteral("expand_more"), QStringLiteral("Lead actions"));
     m_menuButton->setObjectName(QStringLiteral("leadActionsButton"));
@@ -445,7 +564,7 @@ LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &s
         {LeadQuickAction::dismiss, QStringLiteral("Delete lead")}};
     for (const auto &[action, text] : actions) {
         if (action == LeadQuickAction::receiveTender) {
-            if (!offerTender)
+            if (!view.offerTender)
                 continue;
             m_menu->addSeparator();
         }
@@ -455,25 +574,11 @@ LeadRow::LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &s
     m_menuButton->setMenu(m_menu);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     actionLine->addWidget(m_menuButton, 0, Qt::AlignVCenter);
-    actionLine->addWidget(roleLabel(QStringLiteral("›"), QStringLiteral("muted"), false), 0, Qt::AlignVCenter);
+    auto *arrow = new IconTile(QStringLiteral("chevron_right"), QStringLiteral("neutral"), 24);
+    arrow->setObjectName(QStringLiteral("leadOpenArrow"));
+    actionLine->addWidget(arrow, 0, Qt::AlignVCenter);
 
-    QStringList routes;
-    if (meta) {
-        for (const auto &part : {meta->contactPhone, meta->contactEmail}) {
-            if (part && !part->trimmed().isEmpty())
-                routes << part->trimmed();
-        }
-    }
-    const QString contactName = meta && meta->contactName && !meta->contactName->trimmed().isEmpty()
-                                    ? meta->contactName->trimmed()
-                                    : QStringLiteral("Contact not recorded");
-    const QString contact =
-        contactName + QStringLiteral(" · ") + client + QLatin1Char('\n') +
-        (routes.isEmpty() ? QStringLiteral("Telephone and email not recorded") : routes.join(QStringLiteral(" · ")));
-    m_context = new LeadActionContext(
-        leadCurrentStatus(lead, state), state.owners.value(lead.id, QStringLiteral("Unassigned")),
-        shownDay(entryOf(journal.lastContactAt, lead.id), QStringLiteral("Not contacted")),
-        shownDay(entryOf(journal.nextFollowUpAt, lead.id), QStringLiteral("Not scheduled")), contact);
+    m_context = new LeadActionContext(view.status, view.owner, view.lastContact, view.nextFollowUp, view.contact);
     connect(static_cast<LeadActionContext *>(m_context), &LeadActionContext::ownerTapped, this,
             [this] { Q_EMIT quickAction(LeadQuickAction::assign); });
     setCursor(Qt::PointingHandCursor);
@@ -516,6 +621,7 @@ void LeadRow::arrange(bool oneLine) {
     }
     for (QWidget *part : {m_identity, m_values, m_actions, m_context})
         part->show();
+    updateGeometry();
 }
 
 void LeadRow::resizeEvent(QResizeEvent *event) {
@@ -531,18 +637,16 @@ TenderListRow::TenderListRow(const TenderRecord &tender, const QDate &today, sta
     const bool submittedLike = isSubmittedLike(tender);
     setObjectName(QStringLiteral("tenderRow:") + tender.id);
     setCursor(Qt::PointingHandCursor);
-    auto *line = new QHBoxLayout(this);
-    line->setContentsMargins(insets::row);
-    line->setSpacing(space::groups);
-    line->addWidget(new ProjectSectorBadge(
+    m_badge = new ProjectSectorBadge(
         dashboardAccentColour(submittedLike ? DashboardAccent::onTime : DashboardAccent::dueSoon), tender.name,
-        tender.client, std::nullopt, tender.workstream, 42, radius::control + 2));
+        tender.client, std::nullopt, tender.workstream, 42, radius::control + 2);
     auto *name = headingLabel(tender.name);
     name->setObjectName(QStringLiteral("tenderName"));
-    line->addWidget(column({name, roleLabel(tender.client, QStringLiteral("muted"), false)}), 1);
+    m_identity = column({name, new ElidedLabel(tender.client, QStringLiteral("muted"))});
     auto *stage = new Pill(tenderStatusLabel(tender.status), QStringLiteral("accent"));
     stage->setObjectName(QStringLiteral("stage"));
-    line->addWidget(stage, 0, Qt::AlignVCenter);
+    m_stage = stage;
+    QList<QWidget *> &line = m_columns;
     const QString deadline = formatDateTimePattern(tender.returnDate.toLocalTime(), u"d MMM yyyy · HH:mm");
     if (submittedLike) {
         auto *timing = roleLabel(submittedTimingLine(tender),
@@ -551,32 +655,33 @@ TenderListRow::TenderListRow(const TenderRecord &tender, const QDate &today, sta
         auto *deadlineColumn = column({roleLabel(QStringLiteral("Tender deadline"), QStringLiteral("caption"), false),
                                        new QLabel(deadline), timing});
         deadlineColumn->setFixedWidth(230);
-        line->addWidget(deadlineColumn);
+        line << deadlineColumn;
         auto *margin = roleLabel(proposedMarginText(tender), QStringLiteral("muted"), false);
         margin->setObjectName(QStringLiteral("margin"));
         auto *valueColumn =
             column({roleLabel(QStringLiteral("PROPOSED PROJECT VALUE"), QStringLiteral("caption"), false),
                     new QLabel(pipelineMoney(tender.tenderValue)), margin});
-        valueColumn->setFixedWidth(170);
-        line->addWidget(valueColumn);
-        line->addWidget(captioned(QStringLiteral("Estimator"),
-                                  tender.estimator.value_or(QStringLiteral("Not allocated")), {}, 130));
+        valueColumn->setFixedWidth(180);
+        line << valueColumn;
+        line << captioned(QStringLiteral("Estimator"), tender.estimator.value_or(QStringLiteral("Not allocated")), {},
+                          130);
         auto *followUp = column(
             {roleLabel(QStringLiteral("LATEST FOLLOW-UP"), QStringLiteral("caption"), false),
              wrappedLabel(followUpText(tender)),
-             roleLabel(QStringLiteral("Next follow-up · ") + shownDay(tender.nextFollowUpAt, QStringLiteral("Not set")),
-                       QStringLiteral("muted"), false),
+             new ElidedLabel(QStringLiteral("Next follow-up · ") +
+                                 shownDay(tender.nextFollowUpAt, QStringLiteral("Not set")),
+                             QStringLiteral("muted")),
              roleLabel(QStringLiteral("Open to update status or view journal"), QStringLiteral("accent"), false)});
         followUp->setObjectName(QStringLiteral("followUp"));
-        followUp->setFixedWidth(230);
-        line->addWidget(followUp);
+        followUp->setFixedWidth(250);
+        line << followUp;
         const int likelihood = likelihoodPercent(tender);
         auto *likelihoodText = new QLabel(QString::number(likelihood) + QLatin1Char('%'));
         likelihoodText->setObjectName(QStringLiteral("likelihood"));
         auto *likelihoodColumn = column({roleLabel(QStringLiteral("LIKELIHOOD"), QStringLiteral("caption"), false),
                                          bar(likelihood, 100), likelihoodText});
         likelihoodColumn->setFixedWidth(100);
-        line->addWidget(likelihoodColumn);
+        line << likelihoodColumn;
     } else {
         const Countdown countdown = returnCountdown(daysToReturn(tender.returnDate, today));
         auto *countdownLabel = roleLabel(countdown.text, toneOf(countdown.tone), false);
@@ -584,16 +689,16 @@ TenderListRow::TenderListRow(const TenderRecord &tender, const QDate &today, sta
         countdownLabel->setProperty("tone", toneOf(countdown.tone));
         auto *deadlineColumn = column({new QLabel(deadline), countdownLabel});
         deadlineColumn->setFixedWidth(170);
-        line->addWidget(deadlineColumn);
-        line->addWidget(captioned(QStringLiteral("Tender value"), pipelineMoney(tender.tenderValue), {}, 120));
-        line->addWidget(captioned(QStringLiteral("Lead estimator"),
-                                  tender.estimator.value_or(QStringLiteral("Not allocated")), {}, 140));
+        line << deadlineColumn;
+        line << captioned(QStringLiteral("Tender value"), pipelineMoney(tender.tenderValue), {}, 120);
+        line << captioned(QStringLiteral("Lead estimator"), tender.estimator.value_or(QStringLiteral("Not allocated")),
+                          {}, 140);
         m_readyText = new QLabel;
         m_readyText->setObjectName(QStringLiteral("readiness"));
         auto *readiness = column({m_readyText, bar(0, 4)});
         readiness->setFixedWidth(160);
         m_readyBar = readiness;
-        line->addWidget(readiness);
+        line << readiness;
         showReadiness(recordsReady(tender, tender.workflowExceptions));
         // The stored map, once it arrives, decides; preview records have none to ask for.
         if (container && isPreconstructionRowId(tender.id)) {
@@ -606,7 +711,61 @@ TenderListRow::TenderListRow(const TenderRecord &tender, const QDate &today, sta
                 true);
         }
     }
-    line->addWidget(roleLabel(QStringLiteral("›"), QStringLiteral("muted"), false));
+    m_arrow = new IconTile(QStringLiteral("chevron_right"), QStringLiteral("neutral"), 24);
+    // One line holds the identity at its narrowest beside every fixed column.
+    m_oneLineWidth = insets::row.left() + insets::row.right() + m_badge->sizeHint().width() + identityMinimum +
+                     m_stage->sizeHint().width() + m_arrow->sizeHint().width() +
+                     space::groups * int(m_columns.size() + 3);
+    for (const QWidget *part : std::as_const(m_columns))
+        m_oneLineWidth += part->minimumWidth();
+    arrange(true);
+}
+
+void TenderListRow::arrange(bool oneLine) {
+    if (m_arranged && oneLine == m_oneLine)
+        return;
+    m_arranged = true;
+    m_oneLine = oneLine;
+    QList<QWidget *> parts{m_badge, m_identity, m_stage, m_arrow};
+    parts << m_columns;
+    for (QWidget *part : parts)
+        part->setParent(nullptr);
+    delete m_columnsHost;
+    m_columnsHost = nullptr;
+    delete layout();
+    auto *head = new QHBoxLayout;
+    head->setSpacing(space::groups);
+    head->addWidget(m_badge, 0, Qt::AlignTop);
+    head->addWidget(m_identity, 1);
+    head->addWidget(m_stage, 0, Qt::AlignVCenter);
+    if (oneLine) {
+        head->setContentsMargins(insets::row);
+        for (QWidget *part : std::as_const(m_columns))
+            head->addWidget(part);
+        head->addWidget(m_arrow, 0, Qt::AlignVCenter);
+        setLayout(head);
+    } else {
+        // Narrower, the columns wrap under the identity as the width holds them.
+        head->setContentsMargins(insets::flush);
+        head->addWidget(m_arrow, 0, Qt::AlignVCenter);
+        auto *rows = new QVBoxLayout(this);
+        rows->setContentsMargins(insets::row);
+        rows->setSpacing(space::related);
+        rows->addLayout(head);
+        m_columnsHost = new QWidget;
+        auto *flow = new FlowLayout(m_columnsHost, space::groups);
+        for (QWidget *part : std::as_const(m_columns))
+            flow->addWidget(part);
+        rows->addWidget(m_columnsHost);
+    }
+    for (QWidget *part : parts)
+        part->show();
+    updateGeometry();
+}
+
+void TenderListRow::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    arrange(event->size().width() >= m_oneLineWidth);
 }
 
 void TenderListRow::showReadiness(int ready) {

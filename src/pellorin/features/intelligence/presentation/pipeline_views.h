@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -45,6 +46,11 @@ public:
     explicit LazyRows(QWidget *parent = nullptr);
     // Drops the rows and builds the first batch of `count`.
     void reset(qsizetype count, Factory factory);
+    // Takes the built rows out of the layout (still shown children) for the next reset's factory to
+    // hand back; the dividers go. A row not handed back goes through discard().
+    QList<QWidget *> takeRows();
+    // A row taken out and not used again: gone from lookups at once, deleted on the next turn.
+    static void discard(QWidget *row);
     // Builds more whenever the area scrolls close to the end of the built rows.
     void followScroll(QScrollArea *area);
     qsizetype count() const { return m_count; }
@@ -53,6 +59,7 @@ public:
     void buildAll();
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -61,6 +68,7 @@ private:
     void fillSoon();
 
     QVBoxLayout *m_layout = nullptr;
+    QList<QPointer<QWidget>> m_rows;
     bool m_fillPending = false;
     Factory m_factory;
     qsizetype m_count = 0;
@@ -104,7 +112,7 @@ public:
     // Whether rows offer "Add tender information" (only once the tender intake is there).
     void setOfferTender(bool offer) { m_offerTender = offer; }
     void show(const QList<IntelligenceOpportunity> &listed, const QList<IntelligenceOpportunity> &visible,
-              const LeadRegisterState &state, const LeadJournalView &journal, const QString &search,
+              const LeadRegisterState &state, const QMap<QString, QStringList> &history, const QString &search,
               const QDateTime &now);
     void followScroll(QScrollArea *area) { m_rows->followScroll(area); }
 
@@ -149,16 +157,45 @@ Q_SIGNALS:
     void ownerTapped();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void arrange(bool oneLine);
+    void fitOwner();
 
     PellorinButton *m_owner = nullptr;
+    QString m_ownerName;
     QList<QWidget *> m_values;
     bool m_oneLine = true;
     bool m_arranged = false;
 };
+
+// What a lead row shows, worked out from the page's data. Two equal views draw the same row, so a
+// register shown again (a search keystroke) keeps the rows of leads that did not change.
+struct LeadRowView {
+    QString id;
+    QString name;
+    QString client;
+    QString address;
+    QString sector;
+    QString projectType;
+    QString tenderDay;
+    bool tenderOverdue = false;
+    QString startDay;
+    QString value;
+    QString temperature;
+    qsizetype journalEntries = 0;
+    QString status;
+    QString owner;
+    QString lastContact;
+    QString nextFollowUp;
+    QString contact;
+    bool offerTender = false;
+    bool operator==(const LeadRowView &) const = default;
+};
+LeadRowView leadRowView(const IntelligenceOpportunity &lead, const LeadRegisterState &state,
+                        const LeadJournalSummary &journal, const QDateTime &now, bool offerTender);
 
 // One lead of the register. At 1050 of width and more the identity, values and temperature share
 // one line with the action context below; narrower, they stack.
@@ -171,6 +208,8 @@ public:
     // `journal` gives the last contact and next follow-up shown; the temperature reads `state`.
     LeadRow(const IntelligenceOpportunity &lead, const LeadRegisterState &state, const LeadJournalView &journal,
             const QDateTime &now, bool offerTender = false, QWidget *parent = nullptr);
+    explicit LeadRow(const LeadRowView &view, QWidget *parent = nullptr);
+    const LeadRowView &view() const { return m_view; }
     bool oneLine() const { return m_oneLine; }
     QToolButton *journalButton() const { return m_journalButton; }
     QToolButton *menuButton() const { return m_menuButton; }
@@ -189,6 +228,7 @@ protected:
 private:
     void arrange(bool oneLine);
 
+    LeadRowView m_view;
     QWidget *m_identity = nullptr;
     QWidget *m_values = nullptr;
     QWidget *m_actions = nullptr;
@@ -210,17 +250,33 @@ public:
     TenderListRow(const TenderRecord &tender, const QDate &today, state::ProviderContainer *container,
                   QWidget *parent = nullptr);
     const TenderRecord &tender() const { return m_tender; }
+    // Whether every column shares the identity's line (else they wrap below it).
+    bool oneLine() const { return m_oneLine; }
+    int oneLineWidth() const { return m_oneLineWidth; }
 
 Q_SIGNALS:
     void opened(const QString &tenderId);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static constexpr int identityMinimum = 220;
+
     void showReadiness(int ready);
+    void arrange(bool oneLine);
 
     TenderRecord m_tender;
+    QWidget *m_badge = nullptr;
+    QWidget *m_identity = nullptr;
+    QWidget *m_stage = nullptr;
+    QWidget *m_arrow = nullptr;
+    QWidget *m_columnsHost = nullptr;
+    QList<QWidget *> m_columns;
+    int m_oneLineWidth = 0;
+    bool m_oneLine = true;
+    bool m_arranged = false;
     QLabel *m_readyText = nullptr;
     QWidget *m_readyBar = nullptr;
     state::Subscription m_workflow;

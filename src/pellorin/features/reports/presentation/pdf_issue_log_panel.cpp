@@ -59,28 +59,6 @@ QLabel *namedLabel(const QString &text, const QString &role, const QString &name
     return label;
 }
 
-// One line cut with an ellipsis at the width it is given; the whole text in its tooltip.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(const QString &text, const QString &role) : m_full(text) {
-        setProperty("textRole", role);
-        setToolTip(text);
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(text);
-    }
-    QString fullText() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, event->size().width()));
-    }
-
-private:
-    QString m_full;
-};
-
 PellorinButton *chip(const QString &text, bool selected) {
     auto *button = outlinedButton(text);
     button->setObjectName(QStringLiteral("issueLogChip"));
