@@ -13,6 +13,7 @@
 #include "features/programme/presentation/team_sheet_board.h"
 #include "features/programme/presentation/team_sheet_page.h"
 #include "features/programme/presentation/team_sheet_planning_panels.h"
+#include "features/programme/presentation/team_sheet_pool.h"
 #include "features/programme/presentation/team_sheet_ports.h"
 
 #include "async/wait_for.h"
@@ -84,8 +85,10 @@ struct BoardWeek {
             row.operativeId = person.id;
             row.operativeName = person.displayName();
             row.jobDescription = QStringLiteral("Joiner");
-            row.days = r % 3 == 0 ? TeamSheetDaySet{1, 2, 3} : TeamSheetDaySet{3, 4, 5};
-            row.nightDays = r % 7 == 0 ? TeamSheetDaySet{3} : TeamSheetDaySet{};
+            // Friday left free for everyone: the whole staff stays in the pool (and in the to-place
+            // table) beside their rows.
+            row.days = r % 3 == 0 ? TeamSheetDaySet{1, 2} : TeamSheetDaySet{3, 4};
+            row.nightDays = r % 7 == 0 ? TeamSheetDaySet{r % 3 == 0 ? 2 : 3} : TeamSheetDaySet{};
             row.comments = r % 4 == 0 ? QStringLiteral("Second fix on level 2") : QString();
             rows << row;
         }
@@ -185,7 +188,7 @@ void BM_TeamPlanFirstBuildAndPaint(benchmark::State &state) {
     QImage canvas(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         TeamSheetPage *page = week.open();
-        if (page->board()->cards().size() != boardProjects) {
+        if (page->board()->cards().size() != boardProjects || page->pool()->listedNames().size() != boardOperatives) {
             state.SkipWithError("the week did not load");
         }
         paintInto(*page, canvas);

@@ -1126,6 +1126,71 @@ private Q_SLOTS:
         QVERIFY(far->isBuilt());
     }
 
+    // A large staff's pool builds only the cards near its view: the others come as the pane scrolls
+    // to them or as a search brings them up, in their place in the tab order; a card reached by the
+    // keyboard, or asked for, builds at once.
+    void poolCardsAreBuiltAsTheyComeIntoView() {
+        BoardSheet sheet;
+        QList<WorkspaceMember> staff;
+        for (int o = 0; o < 60; ++o) {
+            staff << boardPerson(QStringLiteral("op%1").arg(o, 2, 10, QLatin1Char('0')),
+                                 QStringLiteral("Operative %1").arg(o, 2, 10, QLatin1Char('0')));
+        }
+        sheet.fixture.staff->value = staff;
+        QVERIFY(sheet.open());
+        TeamSheetOperativePool *pool = sheet.page()->pool();
+        QCOMPARE(pool->listedNames().size(), 60);
+        QVERIFY(pool->entryBuilt(QStringLiteral("op00")));
+        QVERIFY(!pool->entryBuilt(QStringLiteral("op59")));
+        // Unbuilt, a card already takes a built one's height: the pane's length does not jump.
+        QWidget *last = pool->findChildren<QWidget *>(QStringLiteral("teamSheetPoolEntry")).constLast();
+        QCOMPARE(last->property("memberId").toString(), QStringLiteral("op59"));
+        QVERIFY(!pool->entryBuilt(QStringLiteral("op59")));
+        QCOMPARE(last->height(), pool->entry(QStringLiteral("op00"))->height());
+
+        QScrollBar *bar = sheet.page()->panels()->operativesScroll()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        testing::runQueuedWork(3);
+        QVERIFY(pool->entryBuilt(QStringLiteral("op59")));
+        QWidget *late = pool->entry(QStringLiteral("op59"));
+        QCOMPARE(late->findChild<QLabel *>(QStringLiteral("teamSheetAvailability"))->text(),
+                 QStringLiteral("Available 5 of 5 weekdays"));
+        // What Tab reaches next: the chain's next widget that takes focus by Tab.
+        const auto nextTabStop = [](QWidget *from) {
+            QWidget *next = from->nextInFocusChain();
+            while (next != from && !(next->focusPolicy() & Qt::TabFocus)) {
+                next = next->nextInFocusChain();
+            }
+            return next;
+        };
+        QWidget *leave = late->findChild<QWidget *>(QStringLiteral("teamSheetLeave"));
+        QCOMPARE(nextTabStop(late), leave);
+        QCOMPARE(
+            nextTabStop(pool->entry(QStringLiteral("op58"))->findChild<QWidget *>(QStringLiteral("teamSheetLeave"))),
+            late);
+
+        // Back at the top, a card far below is reached by the keyboard, or found by a search.
+        bar->setValue(0);
+        testing::runQueuedWork(3);
+        const QString far = QStringLiteral("op40");
+        QVERIFY(!pool->entryBuilt(far) && !pool->entryBuilt(QStringLiteral("op41")));
+        QWidget *farCard = nullptr;
+        for (QWidget *card : pool->findChildren<QWidget *>(QStringLiteral("teamSheetPoolEntry"))) {
+            if (card->property("memberId").toString() == far && card->isVisible()) {
+                farCard = card;
+            }
+        }
+        QVERIFY(farCard);
+        farCard->setFocus(Qt::TabFocusReason);
+        QVERIFY(pool->entryBuilt(far));
+        QCOMPARE(nextTabStop(farCard), farCard->findChild<QWidget *>(QStringLiteral("teamSheetLeave")));
+        pool->searchField()->setText(QStringLiteral("operative 41"));
+        QTRY_COMPARE(pool->listedNames(), QStringList{"Operative 41"});
+        testing::runQueuedWork(3);
+        QVERIFY(pool->entryBuilt(QStringLiteral("op41")));
+    }
+
     // A week stored with one person twice on a project shows both rows, and a rebuild leaves no
     // row of either behind on the card.
     void aPersonTwiceOnAProjectKeepsTwoRows() {

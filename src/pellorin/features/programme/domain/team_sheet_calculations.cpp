@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace pellorin {
 
@@ -140,10 +141,19 @@ QList<WorkspaceMember> availableTeamSheetOperatives(const QList<WorkspaceMember>
             offered.append(member);
         }
     }
-    std::stable_sort(offered.begin(), offered.end(), [](const WorkspaceMember &a, const WorkspaceMember &b) {
-        return surnameSortKey(a.displayName()) < surnameSortKey(b.displayName());
-    });
-    return offered;
+    // Each person's key made once: a large staff's sort otherwise makes two at every comparison.
+    QList<std::pair<QString, qsizetype>> keys;
+    keys.reserve(offered.size());
+    for (qsizetype i = 0; i < offered.size(); ++i) {
+        keys.append({surnameSortKey(offered.at(i).displayName()), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<WorkspaceMember> sorted;
+    sorted.reserve(offered.size());
+    for (const auto &[key, at] : std::as_const(keys)) {
+        sorted.append(offered.at(at));
+    }
+    return sorted;
 }
 
 QString surnameSortKey(const QString &name) {

@@ -186,6 +186,9 @@ QWidget *TeamSheetPage::buildPlan() {
     // A busy week's rows are built as they come into view.
     connect(m_panels, &TeamSheetPlanningPanels::projectsScrolled, m_board, &TeamSheetProjectBoard::buildRowsInView);
     connect(m_panels, &TeamSheetPlanningPanels::projectsScrolled, m_toPlace, &TeamSheetToPlacePanel::buildRowsInView);
+    // The pool scrolls in its own pane, or with the single column.
+    connect(m_panels, &TeamSheetPlanningPanels::operativesScrolled, m_pool, &TeamSheetOperativePool::buildCardsInView);
+    connect(m_panels, &TeamSheetPlanningPanels::projectsScrolled, m_pool, &TeamSheetOperativePool::buildCardsInView);
     connect(m_panels, &TeamSheetPlanningPanels::singleColumnChanged, m_board,
             &TeamSheetProjectBoard::buildRowsInViewSoon);
     connect(m_panels, &TeamSheetPlanningPanels::singleColumnChanged, m_toPlace,

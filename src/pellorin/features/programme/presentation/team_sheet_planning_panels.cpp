@@ -89,6 +89,12 @@ TeamSheetPlanningPanels::TeamSheetPlanningPanels(QWidget *operatives, QWidget *p
         });
     }
 
+    connect(m_operativesScroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &TeamSheetPlanningPanels::operativesScrolled);
+    connect(m_operativesScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        QMetaObject::invokeMethod(this, &TeamSheetPlanningPanels::operativesScrolled, Qt::QueuedConnection);
+    });
+
     m_timer.setInterval(tickMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, &TeamSheetPlanningPanels::scrollAtPointer);
     arrange(width());

@@ -56,6 +56,8 @@ Q_SIGNALS:
     // The projects pane (or the single column) scrolled or its view changed size: other cards may
     // have come into view.
     void projectsScrolled();
+    // The same for the operatives pane of the two.
+    void operativesScrolled();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

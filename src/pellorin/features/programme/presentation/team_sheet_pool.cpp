@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDragEnterEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,83 +51,6 @@ QPushButton *poolSegment(const QString &text, const QString &symbol = {}) {
     setStyleRole(button, "variant", QStringLiteral("segment"));
     return button;
 }
-
-// A person of the pool: trade initial, name, job line, availability, the holiday and sickness
-// button and a drag handle. An editor drags it onto a project card, or places it from its context
-// menu (the Menu key or Shift+F10 on the focused card).
-class TeamSheetPoolCard : public QFrame {
-public:
-    TeamSheetPoolCard(TeamSheetController *sheet, QString memberId, bool draggable)
-        : m_sheet(sheet), m_memberId(std::move(memberId)), m_draggable(draggable) {
-        setObjectName(QStringLiteral("teamSheetPoolEntry"));
-        setStyleRole(this, "surface", QStringLiteral("teamSheetCard"));
-        if (draggable) {
-            setCursor(Qt::OpenHandCursor);
-            setFocusPolicy(Qt::StrongFocus);
-        }
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override {
-        m_pressedAt.reset();
-        if (event->button() == Qt::LeftButton && m_draggable) {
-            m_pressedAt = event->position().toPoint();
-            event->accept();
-            return;
-        }
-        QFrame::mousePressEvent(event);
-    }
-    void mouseMoveEvent(QMouseEvent *event) override {
-        if (!m_pressedAt || !(event->buttons() & Qt::LeftButton) ||
-            (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance()) {
-            QFrame::mouseMoveEvent(event);
-            return;
-        }
-        const QPoint grabbedAt = *m_pressedAt;
-        m_pressedAt.reset();
-        runTeamSheetDrag(this, teamSheetMemberDrag(m_memberId), grabbedAt, poolDragImageWidth, poolDragOpacity);
-    }
-    void contextMenuEvent(QContextMenuEvent *event) override {
-        if (!m_draggable) {
-            QFrame::contextMenuEvent(event);
-            return;
-        }
-        event->accept();
-        popUpPlacementMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
-                                                                       : mapToGlobal(rect().center()));
-    }
-    void keyPressEvent(QKeyEvent *event) override {
-        if (m_draggable && isTeamSheetMenuKey(event)) {
-            event->accept();
-            popUpPlacementMenu(mapToGlobal(rect().center()));
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-    void paintEvent(QPaintEvent *event) override {
-        QFrame::paintEvent(event);
-        if (!hasFocus()) {
-            return;
-        }
-        // A card reached by the keyboard says so, as the menu key then acts on it.
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(teamsheetlook::colour(teamsheetlook::accent), 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius::card, radius::card);
-    }
-
-private:
-    void popUpPlacementMenu(QPoint globalPos) {
-        TeamSheetPlacement what;
-        what.memberId = m_memberId;
-        popUpTeamSheetPlacementMenu(this, m_sheet, what, globalPos);
-    }
-
-    QPointer<TeamSheetController> m_sheet;
-    QString m_memberId;
-    bool m_draggable;
-    std::optional<QPoint> m_pressedAt;
-};
 
 } // namespace
 
@@ -159,6 +84,251 @@ bool teamSheetPoolMatches(const WorkspaceMember &member, const QString &search) 
            member.jobTitle.value_or(QString()).toLower().contains(needle);
 }
 
+// What a person's card shows; a card is made again only when it changes.
+struct TeamSheetPoolCardFace {
+    WorkspaceMember member;
+    TeamSheetDaySet annual;
+    TeamSheetDaySet sick;
+    TeamSheetAvailabilityLine availability;
+    QString job;
+    bool editable = false;
+    QString signature;
+};
+
+namespace {
+
+// None when the person has no free day in the view.
+std::optional<TeamSheetPoolCardFace> poolCardFace(const TeamSheetController &sheet, const WorkspaceMember &member) {
+    const TeamSheetPoolSettings &pool = sheet.poolSettings();
+    TeamSheetDaySet taken;
+    for (const TeamSheetAssignment &row : sheet.shownAssignments()) {
+        if (row.operativeId == member.id) {
+            taken = taken.united(row.days);
+        }
+    }
+    TeamSheetPoolCardFace face;
+    face.annual = teamsheet::detail::operativeLeaveDays(member, sheet.leave(), sheet.weekStart());
+    face.sick = teamsheet::detail::operativeSickLeaveDays(member, sheet.leave(), sheet.weekStart());
+    const TeamSheetDaySet available = teamSheetAvailableDays(taken, face.annual, face.sick, pool.weekendAvailability);
+    if (available.isEmpty()) {
+        return std::nullopt;
+    }
+    face.member = member;
+    face.availability = teamSheetAvailabilityLine(face.annual, face.sick, available.size(), pool.weekendAvailability);
+    face.job = teamsheet::detail::teamSheetJobDescription(member);
+    const QString home = member.homeLocation.value_or(QString()).trimmed();
+    if (!home.isEmpty()) {
+        face.job += QStringLiteral(" | ") + home;
+    }
+    face.editable = sheet.canEdit();
+    face.signature = QStringList{member.displayName(),
+                                 face.job,
+                                 face.availability.text,
+                                 QString::number(face.availability.colour),
+                                 QString::number(face.annual.size()),
+                                 QString::number(face.sick.size()),
+                                 face.editable ? QStringLiteral("e") : QString()}
+                         .join(QChar(0x1f));
+    return face;
+}
+
+} // namespace
+
+// A person of the pool: trade initial, name, job line, availability, the holiday and sickness
+// button and a drag handle. An editor drags it onto a project card, or places it from its context
+// menu (the Menu key or Shift+F10 on the focused card). Until built it is the card's frame alone, of
+// the height it is told, and still takes focus, drags and opens its menu.
+class TeamSheetPoolCard : public QFrame {
+public:
+    TeamSheetPoolCard(TeamSheetController *sheet, TeamSheetPoolCardFace face)
+        : m_sheet(sheet), m_shown(std::move(face)), m_draggable(m_shown.editable) {
+        setObjectName(QStringLiteral("teamSheetPoolEntry"));
+        setStyleRole(this, "surface", QStringLiteral("teamSheetCard"));
+        setProperty("memberId", m_shown.member.id);
+        setProperty("memberName", m_shown.member.displayName());
+        setAccessibleName(m_shown.member.displayName());
+        if (m_draggable) {
+            setCursor(Qt::OpenHandCursor);
+            setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+
+    const QString &signature() const { return m_shown.signature; }
+    bool isBuilt() const { return m_built; }
+
+    void setPlaceholderHeight(int height) {
+        if (height != m_placeholderHeight) {
+            m_placeholderHeight = height;
+            if (!m_built) {
+                updateGeometry();
+            }
+        }
+    }
+
+    QSize sizeHint() const override {
+        if (!m_built) {
+            return {QFrame::sizeHint().width(), m_placeholderHeight};
+        }
+        return m_face->sizeHint().grownBy(contentsMargins());
+    }
+    QSize minimumSizeHint() const override {
+        if (!m_built) {
+            return {0, m_placeholderHeight};
+        }
+        return m_face->minimumSizeHint().grownBy(contentsMargins());
+    }
+    bool hasHeightForWidth() const override { return m_built && m_face->hasHeightForWidth(); }
+    int heightForWidth(int width) const override {
+        const QMargins margins = contentsMargins();
+        return m_face->heightForWidth(width - margins.left() - margins.right()) + margins.top() + margins.bottom();
+    }
+
+    // With `settle` false the pool is not told of the card's new height: a batch of cards built
+    // together tells it once.
+    void build(bool settle = true) {
+        if (m_built) {
+            return;
+        }
+        m_built = true;
+        // The parts stand in a face the card places itself, without a layout of its own: shown
+        // under a laid-out card, each part would lay the whole pool out again.
+        m_face = new QWidget;
+        QToolButton *leave = makeParts(m_face);
+        m_face->setParent(this);
+        m_face->setGeometry(contentsRect());
+        // Shown and laid out now, so a card built as it scrolls into view is never painted half-made.
+        m_face->show();
+        placeTeamSheetPartsInTabOrder(this, {leave});
+        if (settle) {
+            updateGeometry();
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QFrame::resizeEvent(event);
+        if (m_face) {
+            m_face->setGeometry(contentsRect());
+        }
+    }
+    void focusInEvent(QFocusEvent *event) override {
+        // Reached by the keyboard, the card is in view and its button comes next.
+        build();
+        QFrame::focusInEvent(event);
+    }
+    void mousePressEvent(QMouseEvent *event) override {
+        m_pressedAt.reset();
+        if (event->button() == Qt::LeftButton && m_draggable) {
+            m_pressedAt = event->position().toPoint();
+            event->accept();
+            return;
+        }
+        QFrame::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent *event) override {
+        if (!m_pressedAt || !(event->buttons() & Qt::LeftButton) ||
+            (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance()) {
+            QFrame::mouseMoveEvent(event);
+            return;
+        }
+        const QPoint grabbedAt = *m_pressedAt;
+        m_pressedAt.reset();
+        // The drag's picture is the card as it reads.
+        build();
+        runTeamSheetDrag(this, teamSheetMemberDrag(m_shown.member.id), grabbedAt, poolDragImageWidth, poolDragOpacity);
+    }
+    void contextMenuEvent(QContextMenuEvent *event) override {
+        if (!m_draggable) {
+            QFrame::contextMenuEvent(event);
+            return;
+        }
+        event->accept();
+        popUpPlacementMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                       : mapToGlobal(rect().center()));
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        if (m_draggable && isTeamSheetMenuKey(event)) {
+            event->accept();
+            popUpPlacementMenu(mapToGlobal(rect().center()));
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent *event) override {
+        QFrame::paintEvent(event);
+        if (!hasFocus()) {
+            return;
+        }
+        // A card reached by the keyboard says so, as the menu key then acts on it.
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(teamsheetlook::colour(teamsheetlook::accent), 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius::card, radius::card);
+    }
+
+private:
+    QToolButton *makeParts(QWidget *face) {
+        const WorkspaceMember &member = m_shown.member;
+        const TeamSheetDaySet &annual = m_shown.annual;
+        const TeamSheetDaySet &sick = m_shown.sick;
+        auto *row = new QHBoxLayout(face);
+        // The narrow pane is 280 wide: the card keeps to it.
+        row->setContentsMargins(space::related, space::related, space::related, space::related);
+        row->setSpacing(space::related);
+        QLabel *initial = roleLabel(teamsheet::detail::teamSheetTradeInitial(member), QStringLiteral("primary"), false);
+        initial->setObjectName(QStringLiteral("teamSheetTradeInitial"));
+        initial->setAlignment(Qt::AlignCenter);
+        initial->setFixedSize(32, 32);
+        setStyleRole(initial, "pill", QStringLiteral("accent"));
+        row->addWidget(initial, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(space::hairline);
+        QLabel *name = roleLabel(member.displayName(), QStringLiteral("primary"));
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        texts->addWidget(name);
+        texts->addWidget(roleLabel(m_shown.job, QStringLiteral("muted")));
+        const TeamSheetAvailabilityLine &availability = m_shown.availability;
+        QLabel *line = roleLabel(availability.text, QStringLiteral("primary"));
+        line->setObjectName(QStringLiteral("teamSheetAvailability"));
+        teamsheetlook::setInk(line, availability.colour);
+        texts->addWidget(line);
+        row->addLayout(texts, 1);
+        const QRgb leaveInk = !sick.isEmpty()
+                                  ? teamsheetlook::sickLeave
+                                  : (!annual.isEmpty() ? teamsheetlook::annualLeave : teamsheetlook::mutedInk);
+        auto *leave = teamSheetMarkButton(QStringLiteral("beach_access"), QStringLiteral("Manage holiday and sickness"),
+                                          leaveInk);
+        leave->setObjectName(QStringLiteral("teamSheetLeave"));
+        leave->setEnabled(m_shown.editable);
+        connect(leave, &QToolButton::clicked, this, [this, member] {
+            if (m_sheet) {
+                async::detach(m_sheet->manageOperativeLeave(member), m_sheet, lcProgramme);
+            }
+        });
+        row->addWidget(leave, 0, Qt::AlignTop);
+        auto *handle = new QLabel(materialSymbol(u"drag_indicator"));
+        handle->setFont(materialSymbolFont(18));
+        row->addWidget(handle, 0, Qt::AlignVCenter);
+        return leave;
+    }
+
+    void popUpPlacementMenu(QPoint globalPos) {
+        TeamSheetPlacement what;
+        what.memberId = m_shown.member.id;
+        popUpTeamSheetPlacementMenu(this, m_sheet, what, globalPos);
+    }
+
+    QPointer<TeamSheetController> m_sheet;
+    TeamSheetPoolCardFace m_shown;
+    QWidget *m_face = nullptr;
+    bool m_draggable;
+    bool m_built = false;
+    int m_placeholderHeight = 0;
+    std::optional<QPoint> m_pressedAt;
+};
+
 TeamSheetContactLine::TeamSheetContactLine(const QString &symbol, const std::optional<QString> &value,
                                            const QString &fallback, QWidget *parent)
     : QWidget(parent) {
@@ -181,6 +351,7 @@ TeamSheetOperativePool::TeamSheetOperativePool(TeamSheetController *sheet, QWidg
     setObjectName(QStringLiteral("teamSheetOperativePool"));
     setAcceptDrops(true);
     auto *body = new QWidget;
+    m_body = body;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(space::related, space::items, space::related, space::items);
     column->setSpacing(space::items);
@@ -321,6 +492,8 @@ TeamSheetOperativePool::TeamSheetOperativePool(TeamSheetController *sheet, QWidg
     });
 }
 
+TeamSheetOperativePool::~TeamSheetOperativePool() = default;
+
 void TeamSheetOperativePool::setCompact(bool compact) {
     m_compact = compact;
     refresh();
@@ -361,33 +534,45 @@ void TeamSheetOperativePool::refresh() {
     }
     m_splitNote->setVisible(pool.splitWeek);
 
+    if (m_cardHeight == 0) {
+        // A first guess, until a built card is on screen: its three lines of text lead.
+        m_cardHeight = QFontMetrics(font()).lineSpacing() * 3 + 2 * space::hairline + 2 * space::related;
+    }
     // A card stays as it is while what it shows is unchanged (most of them, after one change of the
-    // week); a changed one is made again.
-    QHash<QString, QWidget *> kept;
+    // week); a changed one is made again, built at once when the old one was.
+    QHash<QString, TeamSheetPoolCard *> kept;
     QStringList order;
+    QList<TeamSheetPoolCard *> rebuilt;
     const QList<WorkspaceMember> &operatives = m_sheet->availableOperatives();
     for (const WorkspaceMember &member : operatives) {
         if (!teamSheetPoolMatches(member, m_sheet->operativeSearch())) {
             continue;
         }
-        const std::optional<PoolCardFace> face = poolCardFace(member);
+        std::optional<TeamSheetPoolCardFace> face = poolCardFace(*m_sheet, member);
         if (!face) {
             continue;
         }
-        QWidget *card = m_cards.take(member.id);
-        if (card && card->property("face").toString() != face->signature) {
+        TeamSheetPoolCard *card = m_cards.take(member.id);
+        bool wasBuilt = false;
+        if (card && card->signature() != face->signature) {
+            wasBuilt = card->isBuilt();
+            // A card being dragged may still be inside its drag: it goes after the event.
+            m_list->removeWidget(card);
             card->hide();
             card->deleteLater();
             card = nullptr;
         }
         if (!card) {
-            card = makeCard(member, *face);
+            card = new TeamSheetPoolCard(m_sheet, std::move(*face));
+            card->setPlaceholderHeight(m_cardHeight);
+            if (wasBuilt) {
+                rebuilt << card;
+            }
         }
         kept.insert(member.id, card);
         order << member.id;
     }
     for (QWidget *stale : std::as_const(m_cards)) {
-        // A card being dragged may still be inside its drag: it goes after the event.
         m_list->removeWidget(stale);
         stale->hide();
         stale->deleteLater();
@@ -398,6 +583,10 @@ void TeamSheetOperativePool::refresh() {
         wanted << m_cards.value(id);
     }
     placeTeamSheetWidgetsInOrder(m_list, wanted);
+    for (TeamSheetPoolCard *card : std::as_const(rebuilt)) {
+        card->build();
+    }
+    buildCardsInViewSoon();
     const int listed = int(order.size());
     const bool searching = !m_sheet->operativeSearch().trimmed().isEmpty();
     if (operatives.isEmpty()) {
@@ -418,91 +607,6 @@ void TeamSheetOperativePool::refresh() {
     m_empty->setVisible(listed == 0);
 }
 
-std::optional<TeamSheetOperativePool::PoolCardFace>
-TeamSheetOperativePool::poolCardFace(const WorkspaceMember &member) const {
-    const TeamSheetPoolSettings &pool = m_sheet->poolSettings();
-    TeamSheetDaySet taken;
-    for (const TeamSheetAssignment &row : m_sheet->shownAssignments()) {
-        if (row.operativeId == member.id) {
-            taken = taken.united(row.days);
-        }
-    }
-    PoolCardFace face;
-    face.annual = teamsheet::detail::operativeLeaveDays(member, m_sheet->leave(), m_sheet->weekStart());
-    face.sick = teamsheet::detail::operativeSickLeaveDays(member, m_sheet->leave(), m_sheet->weekStart());
-    const TeamSheetDaySet available = teamSheetAvailableDays(taken, face.annual, face.sick, pool.weekendAvailability);
-    if (available.isEmpty()) {
-        return std::nullopt;
-    }
-    face.availability = teamSheetAvailabilityLine(face.annual, face.sick, available.size(), pool.weekendAvailability);
-    face.job = teamsheet::detail::teamSheetJobDescription(member);
-    const QString home = member.homeLocation.value_or(QString()).trimmed();
-    if (!home.isEmpty()) {
-        face.job += QStringLiteral(" | ") + home;
-    }
-    face.editable = m_sheet->canEdit();
-    face.signature = QStringList{member.displayName(),
-                                 face.job,
-                                 face.availability.text,
-                                 QString::number(face.availability.colour),
-                                 QString::number(face.annual.size()),
-                                 QString::number(face.sick.size()),
-                                 face.editable ? QStringLiteral("e") : QString()}
-                         .join(QChar(0x1f));
-    return face;
-}
-
-QWidget *TeamSheetOperativePool::makeCard(const WorkspaceMember &member, const PoolCardFace &face) {
-    const TeamSheetDaySet &annual = face.annual;
-    const TeamSheetDaySet &sick = face.sick;
-    const bool editable = face.editable;
-    auto *card = new TeamSheetPoolCard(m_sheet, member.id, editable);
-    card->setProperty("face", face.signature);
-    card->setProperty("memberId", member.id);
-    card->setProperty("memberName", member.displayName());
-    card->setAccessibleName(member.displayName());
-    auto *row = new QHBoxLayout(card);
-    // The narrow pane is 280 wide: the card keeps to it.
-    row->setContentsMargins(space::related, space::related, space::related, space::related);
-    row->setSpacing(space::related);
-    QLabel *initial = roleLabel(teamsheet::detail::teamSheetTradeInitial(member), QStringLiteral("primary"), false);
-    initial->setObjectName(QStringLiteral("teamSheetTradeInitial"));
-    initial->setAlignment(Qt::AlignCenter);
-    initial->setFixedSize(32, 32);
-    setStyleRole(initial, "pill", QStringLiteral("accent"));
-    row->addWidget(initial, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(space::hairline);
-    QLabel *name = roleLabel(member.displayName(), QStringLiteral("primary"));
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
-    texts->addWidget(name);
-    texts->addWidget(roleLabel(face.job, QStringLiteral("muted")));
-    const TeamSheetAvailabilityLine &availability = face.availability;
-    QLabel *line = roleLabel(availability.text, QStringLiteral("primary"));
-    line->setObjectName(QStringLiteral("teamSheetAvailability"));
-    teamsheetlook::setInk(line, availability.colour);
-    texts->addWidget(line);
-    row->addLayout(texts, 1);
-    const QRgb leaveInk = !sick.isEmpty() ? teamsheetlook::sickLeave
-                                          : (!annual.isEmpty() ? teamsheetlook::annualLeave : teamsheetlook::mutedInk);
-    auto *leave =
-        teamSheetMarkButton(QStringLiteral("beach_access"), QStringLiteral("Manage holiday and sickness"), leaveInk);
-    leave->setObjectName(QStringLiteral("teamSheetLeave"));
-    leave->setEnabled(editable);
-    connect(leave, &QToolButton::clicked, this, [this, member] {
-        if (m_sheet) {
-            async::detach(m_sheet->manageOperativeLeave(member), m_sheet, lcProgramme);
-        }
-    });
-    row->addWidget(leave, 0, Qt::AlignTop);
-    auto *handle = new QLabel(materialSymbol(u"drag_indicator"));
-    handle->setFont(materialSymbolFont(18));
-    row->addWidget(handle, 0, Qt::AlignVCenter);
-    return card;
-}
-
 QStringList TeamSheetOperativePool::listedNames() const {
     QStringList names;
     for (int i = 0; i < m_list->count(); ++i) {
@@ -512,13 +616,69 @@ QStringList TeamSheetOperativePool::listedNames() const {
 }
 
 QWidget *TeamSheetOperativePool::entry(const QString &memberId) const {
-    for (int i = 0; i < m_list->count(); ++i) {
-        QWidget *widget = m_list->itemAt(i)->widget();
-        if (widget->property("memberId").toString() == memberId) {
-            return widget;
+    TeamSheetPoolCard *card = m_cards.value(memberId);
+    if (card) {
+        card->build();
+    }
+    return card;
+}
+
+bool TeamSheetOperativePool::entryBuilt(const QString &memberId) const {
+    const TeamSheetPoolCard *card = m_cards.value(memberId);
+    return card && card->isBuilt();
+}
+
+void TeamSheetOperativePool::buildCardsInViewSoon() {
+    if (m_buildQueued) {
+        return;
+    }
+    m_buildQueued = true;
+    // Once the event loop is idle: the layouts the change started have placed the cards by then.
+    QTimer::singleShot(0, this, [this] {
+        m_buildQueued = false;
+        buildCardsInView();
+    });
+}
+
+void TeamSheetOperativePool::buildCardsInView() {
+    const QRect view = teamSheetViewAround(m_body);
+    if (view.isEmpty()) {
+        return;
+    }
+    QList<TeamSheetPoolCard *> built;
+    for (TeamSheetPoolCard *card : std::as_const(m_cards)) {
+        if (!card->isBuilt() && teamSheetRowIsNearView(card, m_body, view)) {
+            card->build(false);
+            built << card;
         }
     }
-    return nullptr;
+    for (TeamSheetPoolCard *card : std::as_const(built)) {
+        card->updateGeometry();
+    }
+    TeamSheetPoolCard *measured = built.isEmpty() ? nullptr : built.constLast();
+    // Cards not built yet take a built one's height.
+    const int height = measured ? measured->sizeHint().height() : 0;
+    if (height > 0 && height != m_cardHeight) {
+        m_cardHeight = height;
+        for (TeamSheetPoolCard *card : std::as_const(m_cards)) {
+            card->setPlaceholderHeight(height);
+        }
+    }
+}
+
+void TeamSheetOperativePool::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    buildCardsInViewSoon();
+}
+
+void TeamSheetOperativePool::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    buildCardsInViewSoon();
+}
+
+void TeamSheetOperativePool::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    buildCardsInViewSoon();
 }
 
 bool TeamSheetOperativePool::accepts(const QMimeData *data) const {

@@ -21,6 +21,7 @@ namespace pellorin {
 
 class TeamSheetController;
 class TeamSheetEmptyMessage;
+class TeamSheetPoolCard;
 
 // A card's availability line and its colour: leave named by day, then "Available 3 of 5 weekdays"
 // (or "of 2 weekend days"); red with sick leave, amber with annual leave only, else green.
@@ -50,12 +51,15 @@ private:
 
 // The people who may be placed this week, with what the next drop places (weekdays or the weekend,
 // the whole block or chosen days, days or nights) and a search. An editor drags a person onto a
-// project card, and drops a person's row back here to take it off its project.
+// project card, and drops a person's row back here to take it off its project. With a large staff
+// most cards are out of view: a card makes its labels and buttons as it comes near the view (or
+// takes focus, or is asked for), and until then is an empty card of a built one's height.
 class TeamSheetOperativePool : public QWidget {
     Q_OBJECT
 
 public:
     explicit TeamSheetOperativePool(TeamSheetController *sheet, QWidget *parent = nullptr);
+    ~TeamSheetOperativePool() override;
     void refresh();
     // The single column shows the pool's own heading.
     void setCompact(bool compact);
@@ -63,8 +67,14 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QAction *clearSearchAction() const { return m_clearSearch; }
     QStringList listedNames() const;
-    // The card of a listed person, by member id.
+    // The card of a listed person, by member id, built.
     QWidget *entry(const QString &memberId) const;
+    // Whether the person's card has made its parts yet; false when not listed.
+    bool entryBuilt(const QString &memberId) const;
+    // Builds the cards in view, or within a view's height above or below it.
+    void buildCardsInView();
+    // The same once the event loop is idle (and the layouts now pending have run).
+    void buildCardsInViewSoon();
     TeamSheetEmptyMessage *emptyMessage() const { return m_empty; }
     QList<QAbstractButton *> dayChips() const { return m_dayChips; }
     bool dropHighlighted() const { return m_dropHover; }
@@ -75,20 +85,11 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // What a person's card shows; a card is made again only when it changes.
-    struct PoolCardFace {
-        TeamSheetDaySet annual;
-        TeamSheetDaySet sick;
-        TeamSheetAvailabilityLine availability;
-        QString job;
-        bool editable = false;
-        QString signature;
-    };
-    // None when the person has no free day in the view.
-    std::optional<PoolCardFace> poolCardFace(const WorkspaceMember &member) const;
-    QWidget *makeCard(const WorkspaceMember &member, const PoolCardFace &face);
     bool accepts(const class QMimeData *data) const;
     void setDropHover(bool hover);
 
@@ -107,8 +108,11 @@ private:
     QList<QAbstractButton *> m_dayChips;
     QLabel *m_splitNote;
     TeamSheetEmptyMessage *m_empty;
+    QWidget *m_body;
     QVBoxLayout *m_list;
-    QHash<QString, QWidget *> m_cards;
+    QHash<QString, TeamSheetPoolCard *> m_cards;
+    int m_cardHeight = 0;
+    bool m_buildQueued = false;
     bool m_compact = false;
     bool m_dropHover = false;
 };
