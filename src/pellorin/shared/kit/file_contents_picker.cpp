@@ -19,10 +19,11 @@ QCoro::Task<QList<PickedFile>> pickFilesWithContents(QString title, QString filt
     const QStringList paths = co_await chooseFilesToOpen(title, QString(), fileDialogFilter(filterLabel, extensions));
     QList<PickedFile> files;
     for (const QString &path : paths) {
-        PickedFile picked{QFileInfo(path).fileName(), {}};
+        PickedFile picked{QFileInfo(path).fileName(), {}, false};
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             picked.bytes = file.readAll();
+            picked.readable = file.error() == QFileDevice::NoError;
         }
         files.append(picked);
     }

@@ -16,6 +16,8 @@ namespace pellorin {
 struct PickedFile {
     QString name;
     QByteArray bytes;
+    // False when the file could not be opened or read: its bytes are then empty, as an empty file's are.
+    bool readable = true;
 };
 
 // Asks for several files at once (the app's file dialog) among those whose extension is one of

@@ -203,10 +203,18 @@ private Q_SLOTS:
         QCOMPARE(page.height(), 4768);
     }
 
-    // A PDF that cannot be read makes the whole pick add nothing, good files included.
-    void anUnreadablePdfAddsNothing() {
-        const QList<PendingGaDrawing> plans = async::waitForTask(
-            gaDrawingsFromFiles({{"Good.png", pngBytes()}, {"Broken.pdf", QByteArray("%PDF-1.4 not really")}}));
+    // A PDF that cannot be rendered, or a file that could not be read at all (unlike an empty one),
+    // makes the whole pick add nothing, good files included.
+    void aFailedFileAddsNothing_data() {
+        QTest::addColumn<PickedFile>("failed");
+        QTest::newRow("PDF not rendered") << PickedFile{"Broken.pdf", QByteArray("%PDF-1.4 not really")};
+        QTest::newRow("image not read") << PickedFile{"Locked.png", {}, false};
+        QTest::newRow("PDF not read") << PickedFile{"Locked.pdf", {}, false};
+    }
+    void aFailedFileAddsNothing() {
+        QFETCH(PickedFile, failed);
+        const QList<PendingGaDrawing> plans =
+            async::waitForTask(gaDrawingsFromFiles({{"Good.png", pngBytes()}, failed}));
         QVERIFY(plans.isEmpty());
     }
 };

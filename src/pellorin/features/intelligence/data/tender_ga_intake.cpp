@@ -29,6 +29,10 @@ using namespace gaintake;
 QCoro::Task<QList<PendingGaDrawing>> gaDrawingsFromFiles(QList<PickedFile> files) {
     QList<PendingGaDrawing> drawings;
     for (const PickedFile &file : files) {
+        if (!file.readable) {
+            qCWarning(lcIntelligence) << "GA drawing file not read:" << file.name;
+            co_return QList<PendingGaDrawing>();
+        }
         if (file.bytes.isEmpty())
             continue;
         if (!isPdfGaDrawing(file.name)) {
