@@ -147,6 +147,30 @@ function(pellorin_add_test_program program)
   endforeach()
 endfunction()
 
+# pellorin_add_model(name [DEPENDS concept...])
+# One concept of the model tier (src/pellorin/model/<name>): the records, rules and stores that
+# several features share. An object library of every source below the calling folder, linked into
+# App like a feature. DEPENDS names the other concepts it includes; that graph is acyclic, and a
+# concept never includes a feature, app/ or a Widgets header (scripts/check-layers holds it to that).
+# Every header of a concept is offered to the features.
+function(pellorin_add_model name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(target model_${name})
+  add_library(${target} OBJECT ${sources})
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${target} PUBLIC pellorin_app_base ${ARG_LIBS})
+  foreach(dependency IN LISTS ARG_DEPENDS)
+    target_link_libraries(${target} PUBLIC model_${dependency})
+  endforeach()
+  pellorin_target_defaults(${target})
+  pellorin_speed_up(${target})
+  target_precompile_headers(${target} REUSE_FROM pellorin_app_pch)
+  pellorin_pch_flags(${target})
+  set_property(GLOBAL APPEND PROPERTY PELLORIN_FEATURE_TARGETS ${target})
+  set_property(GLOBAL APPEND PROPERTY PELLORIN_MODEL_TARGETS ${target})
+endfunction()
+
 # pellorin_add_feature(name [DEPENDS feature...] [PUBLIC header...] [LIBS library...])
 # One feature of the App: an object library of every source below the calling folder, linked into
 # App. DEPENDS names the features it includes (and so builds on); the declared graph is acyclic.
@@ -165,6 +189,8 @@ function(pellorin_add_feature name)
   foreach(dependency IN LISTS ARG_DEPENDS)
     target_link_libraries(${target} PUBLIC feature_${dependency})
   endforeach()
+  get_property(models GLOBAL PROPERTY PELLORIN_MODEL_TARGETS)
+  target_link_libraries(${target} PUBLIC ${models})
   pellorin_target_defaults(${target})
   pellorin_speed_up(${target})
   target_precompile_headers(${target} REUSE_FROM pellorin_app_pch)

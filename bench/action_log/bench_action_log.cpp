@@ -11,7 +11,7 @@
 #include "async/wait_for.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "features/action_log/domain/action_log_view.h"
-#include "features/design/data/design_providers.h"
+#include "model/records/data/design_providers.h"
 #include "shared/sync/background_sync.h"
 #include "state/container.h"
 #include "support/app_time_zone.h"

@@ -6,8 +6,8 @@
 // each drawing decoded once for the insets.
 
 #include "features/records/domain/client_review.h"
-#include "features/records/domain/inline_images.h"
-#include "features/records/domain/snag_meta.h"
+#include "model/records/domain/inline_images.h"
+#include "model/records/domain/snag_meta.h"
 #include "features/records/presentation/client_review_views.h"
 #include "support/pdf_benchmarks.h"
 

@@ -4,7 +4,7 @@
 // across the narrow width and back, which builds every card again without decoding a photo again.
 // Target: under 1.5 s, each photo decoded once.
 
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "features/commercial/presentation/commercial_client_review_page.h"
 #include "support/pdf_benchmarks.h"
 

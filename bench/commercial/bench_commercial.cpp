@@ -1,7 +1,7 @@
 // A dashboard's portfolio: the commercial summary of 300 decoded documents, each with 150 lines
 // and 24 CVR periods of 60 cost lines. Target: under 100 ms for the whole portfolio.
 
-#include "features/commercial/domain/commercial_statement_summary.h"
+#include "model/commercial/domain/commercial_statement_summary.h"
 
 #include "support/app_time_zone.h"
 

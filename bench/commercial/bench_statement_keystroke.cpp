@@ -5,8 +5,8 @@
 // its compared form once.
 
 #include "core/values/json_text_writer.h"
-#include "features/commercial/domain/commercial_document.h"
-#include "features/commercial/domain/commercial_statement_text.h"
+#include "model/commercial/domain/commercial_document.h"
+#include "model/commercial/domain/commercial_statement_text.h"
 
 #include "support/app_time_zone.h"
 

@@ -3,7 +3,7 @@
 // entries. The editor's copy (target: under 3 s) and the client copy with its 2,000 fillable fields
 // (target: under 4 s), each laid out, written and, for the client copy, given its fields.
 
-#include "features/commercial/data/commercial_statement_pdf.h"
+#include "model/commercial/data/commercial_statement_pdf.h"
 
 #include "pdfkit/document.h"
 #include "support/pdf_benchmarks.h"

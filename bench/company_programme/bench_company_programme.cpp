@@ -3,7 +3,7 @@
 // stored JSON text. It runs on every open of the master programme, the resource plan and the team
 // sheet, and again after each edit. Target: under 200 ms.
 
-#include "features/programme/domain/company_programme_rows.h"
+#include "model/programme/domain/company_programme_rows.h"
 #include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>

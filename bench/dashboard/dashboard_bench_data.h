@@ -3,9 +3,9 @@
 // The portfolio the dashboard benchmarks run over: projects in five statuses, tenders of every
 // status and open leads, made the same way each time.
 
-#include "features/preconstruction/domain/lead_records.h"
-#include "features/preconstruction/domain/tender_records.h"
-#include "features/projects/domain/project.h"
+#include "model/preconstruction/domain/lead_records.h"
+#include "model/preconstruction/domain/tender_records.h"
+#include "model/projects/domain/project.h"
 
 #include <QDate>
 #include <QList>

@@ -8,7 +8,7 @@
 // search (filters, search and register order). Target: under 5 ms.
 
 #include "features/action_log/data/portfolio_review_pdf.h"
-#include "features/design/data/design_register_pdf_service.h"
+#include "model/records/data/design_register_pdf_service.h"
 #include "features/design/domain/design_workspace_rules.h"
 #include "pdfkit/pdfkit.h"
 

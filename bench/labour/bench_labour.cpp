@@ -5,8 +5,8 @@
 // its parse and the read under 40 ms; the forecast lines of 104 weeks and every role's cost
 // position for those weeks under 20 ms.
 
-#include "features/labour/domain/labour_forecast.h"
-#include "features/labour/domain/project_labour_model.h"
+#include "model/labour/domain/labour_forecast.h"
+#include "model/labour/domain/project_labour_model.h"
 
 #include "support/app_time_zone.h"
 

@@ -7,7 +7,7 @@
 #include "core/pdf/pdf_output.h"
 #include "features/preconstruction/data/master_programme_providers.h"
 #include "features/preconstruction/data/print/master_programme_pdf_service.h"
-#include "features/preconstruction/domain/preconstruction_programme.h"
+#include "model/preconstruction/domain/preconstruction_programme.h"
 #include "features/preconstruction/presentation/master_programme_page.h"
 #include "features/preconstruction/presentation/master_programme_views.h"
 #include "pdfkit/pdfkit.h"

@@ -4,7 +4,7 @@
 // Target: under 300 ms for the whole. A second case carries a move down one chain of 5,000 rows.
 
 #include "features/programme/domain/planner_apply.h"
-#include "features/programme/domain/planner_document.h"
+#include "model/programme/domain/planner_document.h"
 #include "features/programme/domain/planner_scheduling.h"
 #include "features/programme/domain/planner_trades.h"
 

@@ -3,7 +3,7 @@
 // Each frame scrolls three rows down and five days across and paints the 1200 x 800 viewport into an
 // image, as the screen does. Target: under 8 ms a frame.
 
-#include "features/programme/domain/planner_sections.h"
+#include "model/programme/domain/planner_sections.h"
 #include "features/programme/domain/planner_trades.h"
 #include "features/programme/domain/planner_view.h"
 #include "features/programme/presentation/planner_gantt_panel.h"

@@ -3,8 +3,8 @@
 // summaries. Target: each under 20 ms.
 // The time is wall time; the CPU column counts every thread of the process.
 
-#include "features/preconstruction/domain/lead_records.h"
-#include "features/preconstruction/domain/tender_records.h"
+#include "model/preconstruction/domain/lead_records.h"
+#include "model/preconstruction/domain/tender_records.h"
 #include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>

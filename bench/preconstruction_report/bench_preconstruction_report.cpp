@@ -5,7 +5,7 @@
 
 #include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"
-#include "features/preconstruction/data/print/preconstruction_report_pdf_service.h"
+#include "model/preconstruction/data/print/preconstruction_report_pdf_service.h"
 #include "pdfkit/pdfkit.h"
 
 #include "support/pdf_benchmarks.h"

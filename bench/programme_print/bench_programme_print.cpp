@@ -2,7 +2,7 @@
 // dependencies, every fill pattern and a non-working period, on A3 landscape (about 65 pages).
 // Target: at least 20 pages a second. Run with QT_QPA_PLATFORM=offscreen.
 
-#include "features/programme/data/print/programme_pdf_service.h"
+#include "model/programme/data/print/programme_pdf_service.h"
 #include "pdfkit/pdfkit.h"
 
 #include "support/pdf_benchmarks.h"

@@ -3,7 +3,7 @@
 // member's assignments show. Target: under 100 ms for the whole register.
 // The time is wall time; the CPU column counts every thread of the process.
 
-#include "features/projects/domain/project_register.h"
+#include "model/projects/domain/project_register.h"
 #include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 // ("build_s", of which "prepare_s" lays the document out with its photos prepared), its pages and
 // the size of the PDF ("output_mb").
 
-#include "features/records/data/pdf/action_register_document.h"
+#include "model/records/data/pdf/action_register_document.h"
 #include "pdfkit/pdfkit.h"
 
 #include "support/pdf_benchmarks.h"

@@ -2,8 +2,8 @@
 // addresses, as the site app stores them) decodes each to its 480-pixel tile on a pool of two
 // worker threads. Target: under 1.5 s for the 200 tiles.
 
-#include "features/records/domain/cover_tile.h"
-#include "features/records/domain/inline_images.h"
+#include "model/records/domain/cover_tile.h"
+#include "model/records/domain/inline_images.h"
 #include "features/records/presentation/photo_evidence_gallery.h"
 #include "support/pdf_benchmarks.h"
 #include "support/site_photo_images.h"

@@ -3,9 +3,9 @@
 // Targets: a 2,000-record project read and ordered in under 100 ms; a 1 KB text tidied in under
 // 1 ms.
 
-#include "features/records/data/project_action_items_repository.h"
-#include "features/records/domain/action_merge.h"
-#include "features/records/domain/record_text_tidy.h"
+#include "model/records/data/project_action_items_repository.h"
+#include "model/records/domain/action_merge.h"
+#include "model/records/domain/record_text_tidy.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // the page's section and workflow filter, the four metrics and the grouping of the shown records
 // by day. Target: all of it in under 20 ms.
 
-#include "features/records/domain/record_register.h"
-#include "features/records/domain/record_sections.h"
+#include "model/records/domain/record_register.h"
+#include "model/records/domain/record_sections.h"
 
 #include <benchmark/benchmark.h>
 

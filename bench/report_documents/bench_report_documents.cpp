@@ -7,8 +7,8 @@
 
 #include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
 #include "features/reports/data/evidence_report_pdf_service.h"
 #include "features/reports/data/lessons_learned_pdf_service.h"
 #include "features/reports/data/weather_report_pdf_service.h"

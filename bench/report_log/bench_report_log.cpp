@@ -8,8 +8,8 @@
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
 #include "core/values/canonical_json.h"
-#include "features/report_log/data/report_export_log.h"
-#include "features/report_log/data/report_export_remote.h"
+#include "model/report_log/data/report_export_log.h"
+#include "model/report_log/data/report_export_remote.h"
 #include "support/pdf_benchmarks.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // loads are worked out whenever the rows, staff or leave change and on every role or week change
 // (target under 30 ms); the grid of 60 lines is then laid out and painted (target under 200 ms).
 
-#include "features/programme/domain/resource_plan.h"
+#include "model/programme/domain/resource_plan.h"
 #include "features/programme/presentation/resource_plan_grid.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // site rows read from it, the programme PDF's rows (the snapshot's rows) built from it, and the
 // snapshot entry written from those rows. Target: under 60 ms each.
 
-#include "features/programme/domain/programme_progress.h"
+#include "model/programme/domain/programme_progress.h"
 #include "features/site/data/site_programme_tasks.h"
 #include "features/site/domain/programme_snapshots.h"
 #include "support/app_time_zone.h"

@@ -3,8 +3,8 @@
 //   decode the stored state and pick one week: under 40 ms;
 //   one week's save through the week procedure against the local backend: under 150 ms.
 
-#include "features/programme/data/team_sheet_remote.h"
-#include "features/programme/domain/team_sheet_assignment.h"
+#include "model/programme/data/team_sheet_remote.h"
+#include "model/programme/domain/team_sheet_assignment.h"
 
 #include "async/wait_for.h"
 #include "backend/backend_client.h"

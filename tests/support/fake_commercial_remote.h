@@ -2,8 +2,8 @@
 // A recording stand-in for the commercial document's backend calls, and a settings store in memory.
 
 #include "backend/errors.h"
-#include "features/commercial/data/commercial_statements_remote.h"
-#include "features/projects/data/local_text_store.h"
+#include "model/commercial/data/commercial_statements_remote.h"
+#include "model/projects/data/local_text_store.h"
 
 #include <QHash>
 #include <QList>

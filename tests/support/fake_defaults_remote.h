@@ -4,7 +4,7 @@
 
 #include "async/timeout.h"
 #include "backend/errors.h"
-#include "features/programme/data/programme_defaults_remote.h"
+#include "model/company/data/programme_defaults_remote.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 // Programme PDFs made with our own PDF layer, as planning tools print them: a title block, a table of
 // activities (outline number, name, duration, start, finish, predecessors) and a bar chart beside it.
 
-#include "features/programme/domain/programme_task.h"
+#include "model/programme/domain/programme_task.h"
 #include "pdfkit/pdfkit.h"
 
 #include <QFont>

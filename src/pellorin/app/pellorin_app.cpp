@@ -14,7 +14,7 @@
 #include "shared/kit/transient_message.h"
 #include "core/session/active_workspace.h"
 #include "core/session/auth_state.h"
-#include "features/auth/domain/account_settings.h"
+#include "model/members/domain/account_settings.h"
 #include "features/notifications/presentation/app_notifications.h"
 #include "features/report_log/presentation/report_export_sync_scope.h"
 #include "features/workspaces/data/usage_day_recorder.h"

@@ -1,9 +1,9 @@
 #include "app/record_pdf_ports.h"
 
 #include "core/ports/port.h"
-#include "features/programme/data/programme_defaults_providers.h"
-#include "features/records/data/pdf/record_pdf_builders.h"
-#include "features/records/domain/site_snag_record.h"
+#include "model/company/data/programme_defaults_providers.h"
+#include "model/records/data/pdf/record_pdf_builders.h"
+#include "model/records/domain/site_snag_record.h"
 #include "features/site/data/report_pack_service.h"
 #include "features/site/data/site_record_pdfs.h"
 #include "features/site/data/snag_list_ports.h"

@@ -2,7 +2,7 @@
 // feature reads them, on the real settings store, and stay moved after the store is reopened.
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "features/dashboard/data/inbox_alert_store.h"
 #include "features/dashboard/domain/dashboard_page_rules.h"
 #include "features/settings/domain/settings_rules.h"

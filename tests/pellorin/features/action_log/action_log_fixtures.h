@@ -2,10 +2,10 @@
 
 // Records, projects and dates the action log tests share.
 
-#include "features/design/domain/design_record.h"
-#include "features/programme/domain/programme_task.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/design_record.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 
 #include "core/errors/app_error.h"
 #include "features/action_log/data/action_log_writer.h"
-#include "features/design/data/design_repository.h"
+#include "model/records/data/design_repository.h"
 
 #include <QJsonObject>
 #include <QStringList>

@@ -9,7 +9,7 @@
 #include "core/errors/app_error.h"
 #include "features/action_log/data/action_log_edit_flows.h"
 #include "features/action_log/domain/meeting_actions.h"
-#include "features/design/data/design_repository.h"
+#include "model/records/data/design_repository.h"
 
 #include "test_registry.h"
 

@@ -10,7 +10,7 @@
 #include "features/action_log/presentation/action_row_dialogs.h"
 #include "features/action_log/presentation/global_design_action_log_page.h"
 #include "features/action_log/presentation/project_action_dialog.h"
-#include "features/design/data/design_providers.h"
+#include "model/records/data/design_providers.h"
 #include "features/design/presentation/design_register_row.h"
 #include "state/container.h"
 #include "state/provider_scope.h"

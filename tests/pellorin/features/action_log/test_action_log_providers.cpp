@@ -7,7 +7,7 @@
 #include "core/errors/app_error.h"
 #include "features/action_log/data/action_document_cache.h"
 #include "features/action_log/data/action_log_providers.h"
-#include "features/design/data/design_providers.h"
+#include "model/records/data/design_providers.h"
 #include "shared/sync/background_sync.h"
 #include "state/container.h"
 

@@ -6,8 +6,8 @@
 #include "core/errors/app_error.h"
 #include "features/action_log/domain/action_log_types.h"
 #include "features/action_log/domain/meeting_actions.h"
-#include "features/records/domain/record_register.h"
-#include "features/records/domain/record_sections.h"
+#include "model/records/domain/record_register.h"
+#include "model/records/domain/record_sections.h"
 
 #include "test_registry.h"
 

@@ -14,7 +14,7 @@
 #include "features/admin/presentation/admin_accounting_panel.h"
 #include "features/admin/presentation/admin_dashboard_page.h"
 #include "features/admin/presentation/admin_filing_deadlines_panel.h"
-#include "features/auth/data/auth_repository.h"
+#include "model/members/data/auth_repository.h"
 
 #include "async/wait_for.h"
 #include "cluster.h"

@@ -13,7 +13,7 @@
 #include "features/admin/presentation/admin_deletion_requests_panel.h"
 #include "features/admin/presentation/admin_panel_kit.h"
 #include "features/admin/presentation/admin_subscriber_panel.h"
-#include "features/auth/data/auth_repository.h"
+#include "model/members/data/auth_repository.h"
 
 #include "async/wait_for.h"
 #include "core/backend/client_accounts_backend.h"

@@ -5,7 +5,7 @@
 #include "fake_accounts_backend.h"
 
 #include "features/admin/data/admin_providers.h"
-#include "features/auth/domain/account_settings.h"
+#include "model/members/domain/account_settings.h"
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"

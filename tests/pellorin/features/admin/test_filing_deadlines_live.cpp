@@ -10,7 +10,7 @@
 #include "app_entry.h"
 #include "features/admin/data/admin_filing_deadlines.h"
 #include "features/admin/presentation/admin_filing_deadlines_panel.h"
-#include "features/auth/data/auth_repository.h"
+#include "model/members/data/auth_repository.h"
 
 #include "async/wait_for.h"
 #include "backend/errors.h"

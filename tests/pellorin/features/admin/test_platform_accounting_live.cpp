@@ -15,7 +15,7 @@
 #include "features/admin/presentation/admin_business_record_dialog.h"
 #include "features/admin/presentation/admin_business_records_panel.h"
 #include "features/admin/presentation/admin_dashboard_page.h"
-#include "features/auth/data/auth_repository.h"
+#include "model/members/data/auth_repository.h"
 
 #include "async/wait_for.h"
 #include "backend/errors.h"

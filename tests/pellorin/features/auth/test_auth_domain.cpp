@@ -1,6 +1,6 @@
 #include "core/errors/app_error.h"
-#include "features/auth/domain/account_requests.h"
-#include "features/auth/domain/account_settings.h"
+#include "model/members/domain/account_requests.h"
+#include "model/members/domain/account_settings.h"
 #include "features/auth/domain/auth_failure_text.h"
 #include "backend/errors.h"
 

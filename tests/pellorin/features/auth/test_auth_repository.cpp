@@ -2,7 +2,7 @@
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
-#include "features/auth/data/auth_repository.h"
+#include "model/members/data/auth_repository.h"
 
 #include <QJsonDocument>
 

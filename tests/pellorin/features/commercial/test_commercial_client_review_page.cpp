@@ -4,7 +4,7 @@
 
 #include "async/wait_for.h"
 #include "event_turns.h"
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "features/commercial/presentation/commercial_client_review_cards.h"
 #include "features/commercial/presentation/commercial_client_review_page.h"
 #include "shared/kit/dialog_frame.h"

@@ -2,7 +2,7 @@
 // journal duplicates, kinds the format insists on, and what a save keeps of other writers' marks.
 
 #include "core/values/canonical_json.h"
-#include "features/commercial/domain/commercial_document.h"
+#include "model/commercial/domain/commercial_document.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 // soundly), entry dates, line statuses, and the project's financial statement list.
 
 #include "core/values/row_columns.h"
-#include "features/commercial/domain/commercial_money.h"
-#include "features/commercial/domain/financial_statements.h"
+#include "model/commercial/domain/commercial_money.h"
+#include "model/commercial/domain/financial_statements.h"
 
 #include <QJsonArray>
 

@@ -2,7 +2,7 @@
 // what is shown and in which order, which entry is the latest, and the texts made from them.
 // Times are shown in Europe/London, where May is an hour ahead of UTC.
 
-#include "features/commercial/domain/commercial_journal.h"
+#include "model/commercial/domain/commercial_journal.h"
 
 #include <ctime>
 

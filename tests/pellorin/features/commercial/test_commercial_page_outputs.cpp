@@ -9,11 +9,11 @@
 #include "core/pdf/pdf_output.h"
 #include "core/platform/file_download.h"
 #include "core/session/current_member.h"
-#include "features/commercial/data/commercial_providers.h"
+#include "model/commercial/data/commercial_providers.h"
 #include "features/commercial/data/commercial_statement_workbook_reader.h"
 #include "features/commercial/presentation/commercial_page.h"
-#include "features/permissions/data/permissions_providers.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/members/data/permissions_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "shared/kit/transient_message.h"
 
 #include <QAbstractButton>

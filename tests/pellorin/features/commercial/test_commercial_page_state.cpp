@@ -6,10 +6,10 @@
 #include "core/errors/app_error.h"
 #include "fake_accounts_backend.h"
 #include "fake_commercial_remote.h"
-#include "features/commercial/data/commercial_statement_storage.h"
-#include "features/commercial/domain/commercial_statement_text.h"
+#include "model/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/domain/commercial_statement_text.h"
 #include "features/commercial/presentation/commercial_page_state.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/projects/data/projects_repository.h"
 
 #include <QCoroSignal>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 // section shows and when, the client copy's fillable fields, and the copy leaving the caller's
 // document alone.
 
-#include "features/commercial/data/commercial_statement_pdf.h"
-#include "features/commercial/domain/project_week.h"
+#include "model/commercial/data/commercial_statement_pdf.h"
+#include "model/commercial/domain/project_week.h"
 
 #include "async/wait_for.h"
 #include "pdf_readback.h"

@@ -1,9 +1,9 @@
 // The statement screen's small texts and rules: money text read and written, typed dates, file-name
 // parts, the compared form of a document, and the status a line counts by.
 
-#include "features/commercial/domain/commercial_approval_status.h"
-#include "features/commercial/domain/commercial_money.h"
-#include "features/commercial/domain/commercial_statement_text.h"
+#include "model/commercial/domain/commercial_approval_status.h"
+#include "model/commercial/domain/commercial_money.h"
+#include "model/commercial/domain/commercial_statement_text.h"
 
 #include <QJsonValue>
 

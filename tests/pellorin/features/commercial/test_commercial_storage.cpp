@@ -4,8 +4,8 @@
 
 #include "async/wait_for.h"
 #include "fake_commercial_remote.h"
-#include "features/commercial/data/commercial_providers.h"
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_providers.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "state/container.h"
 
 #include <QJsonDocument>

@@ -3,9 +3,9 @@
 // the document's variation lines as register records, and the hand-over of an answered record.
 
 #include "features/commercial/domain/commercial_action_handover.h"
-#include "features/commercial/domain/commercial_line_status.h"
-#include "features/commercial/domain/commercial_statement_summary.h"
-#include "features/commercial/domain/commercial_variation_logs.h"
+#include "model/commercial/domain/commercial_line_status.h"
+#include "model/commercial/domain/commercial_statement_summary.h"
+#include "model/commercial/domain/commercial_variation_logs.h"
 
 #include <QJsonArray>
 #include <QTimeZone>

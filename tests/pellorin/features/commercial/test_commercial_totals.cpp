@@ -2,7 +2,7 @@
 // contract sum a view starts from, VAT and gross, the agreed amount still to invoice, and the line
 // flags the dialogs and the client copy use.
 
-#include "features/commercial/domain/commercial_totals.h"
+#include "model/commercial/domain/commercial_totals.h"
 
 #include "test_registry.h"
 

@@ -3,7 +3,7 @@
 
 #include "async/wait_for.h"
 #include "fake_commercial_remote.h"
-#include "features/commercial/data/financial_statement_writers.h"
+#include "model/commercial/data/financial_statement_writers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

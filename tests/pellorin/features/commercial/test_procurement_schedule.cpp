@@ -1,8 +1,8 @@
 // The procurement schedule's rows as stored in the commercial document, the trade key that ties
 // them to the programme, and the reconciliation that keeps the schedule in line with the programme.
 
-#include "features/commercial/domain/commercial_document.h"
-#include "features/commercial/domain/procurement_schedule.h"
+#include "model/commercial/domain/commercial_document.h"
+#include "model/commercial/domain/procurement_schedule.h"
 #include "features/procurement/domain/procurement_schedule_view.h"
 
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 // financial statement every output reads, which statement a project record belongs to, and what the
 // financial statement dialog accepts.
 
-#include "features/commercial/domain/statement_selection.h"
+#include "model/commercial/domain/statement_selection.h"
 #include "features/commercial/presentation/commercial_dialogs.h"
 
 #include "async/wait_for.h"

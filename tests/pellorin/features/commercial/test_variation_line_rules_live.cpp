@@ -4,7 +4,7 @@
 #include "async/wait_for.h"
 #include "backend_http.h"
 #include "fake_commercial_remote.h"
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "live_backend.h"
 
 #include <QJsonDocument>

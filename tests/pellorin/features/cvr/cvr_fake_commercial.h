@@ -2,8 +2,8 @@
 // A commercial document table in memory that honours the revision guard of whole-document saves,
 // and a settings store in memory, for CVR storage tests.
 
-#include "features/commercial/data/commercial_statement_storage.h"
-#include "features/commercial/data/commercial_statements_remote.h"
+#include "model/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statements_remote.h"
 
 #include <QCoroTimer>
 #include <QHash>

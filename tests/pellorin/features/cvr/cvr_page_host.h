@@ -9,9 +9,9 @@
 #include "core/platform/app_settings.h"
 #include "core/platform/file_download.h"
 #include "core/session/current_member.h"
-#include "features/commercial/data/commercial_providers.h"
+#include "model/commercial/data/commercial_providers.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "shared/kit/text_labels.h"
 #include "state/provider_scope.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/values/money.h"
 #include "features/cvr/domain/cvr_postings.h"
-#include "features/cvr/domain/cvr_sync.h"
+#include "model/commercial/domain/cvr_sync.h"
 
 #include <QRandomGenerator>
 

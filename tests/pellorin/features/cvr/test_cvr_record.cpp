@@ -2,7 +2,7 @@
 // logs kept in step with their pounds fields, and the totals over active lines.
 
 #include "core/values/canonical_json.h"
-#include "features/cvr/domain/cvr_record.h"
+#include "model/commercial/domain/cvr_record.h"
 
 #include <QDateTime>
 #include <QJsonArray>

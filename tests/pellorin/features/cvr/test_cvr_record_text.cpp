@@ -2,7 +2,7 @@
 // document text puts the records in their place among the other keys.
 
 #include "features/cvr/data/cvr_storage.h"
-#include "features/cvr/domain/cvr_record.h"
+#include "model/commercial/domain/cvr_record.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

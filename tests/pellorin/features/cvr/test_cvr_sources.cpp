@@ -2,7 +2,7 @@
 // approved variations and their allocations, variation movements, the procurement schedule's
 // trades and orders, and the programme's trades and progress.
 
-#include "features/cvr/domain/cvr_sources.h"
+#include "model/commercial/domain/cvr_sources.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

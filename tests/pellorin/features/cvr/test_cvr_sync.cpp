@@ -3,7 +3,7 @@
 // starting a record from another project's.
 
 #include "features/cvr/domain/cvr_postings.h"
-#include "features/cvr/domain/cvr_sync.h"
+#include "model/commercial/domain/cvr_sync.h"
 
 #include "test_registry.h"
 

@@ -4,8 +4,8 @@
 // fed by the labour model), a closed period shown from its snapshot, and sections that share a name.
 
 #include "features/cvr/data/cvr_xlsx.h"
-#include "features/cvr/domain/cvr_sync.h"
-#include "features/labour/domain/labour_cvr_sources.h"
+#include "model/commercial/domain/cvr_sync.h"
+#include "model/labour/domain/labour_cvr_sources.h"
 
 #include "archive/zip_archive.h"
 #include "features/cvr/data/cvr_xlsx_sheets.h"

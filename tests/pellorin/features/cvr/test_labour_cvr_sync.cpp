@@ -2,11 +2,11 @@
 // model: only open records change, unknown keys of an item survive, nothing is saved when nothing
 // changed, and a save that lost a race is tried once more from a fresh read.
 
-#include "features/cvr/data/cvr_labour_sync_storage.h"
+#include "model/commercial/data/cvr_labour_sync_storage.h"
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
-#include "features/cvr/domain/cvr_record.h"
+#include "model/commercial/domain/cvr_record.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -9,7 +9,7 @@
 #include "cvr_fake_commercial.h"
 #include "cvr_live_workspace.h"
 #include "features/cvr/data/cvr_storage.h"
-#include "features/labour/data/project_labour_model_provider.h"
+#include "model/labour/data/project_labour_model_provider.h"
 #include "live_backend.h"
 
 #include <QTemporaryDir>

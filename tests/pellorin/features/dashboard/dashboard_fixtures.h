@@ -2,11 +2,11 @@
 
 // What the dashboard tests share: value types for data tables and the zone the day counts run in.
 
-#include "features/commercial/domain/commercial_statement_summary.h"
+#include "model/commercial/domain/commercial_statement_summary.h"
 #include "features/dashboard/domain/commercial_portfolio.h"
 #include "features/dashboard/domain/dashboard_page_rules.h"
 #include "features/dashboard/domain/feature_rows.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 
 #include <QMetaType>
 

@@ -2,7 +2,7 @@
 
 // A local text store held in memory, for the live tests that run the defects workflow storage.
 
-#include "features/projects/data/local_text_store.h"
+#include "model/projects/data/local_text_store.h"
 
 #include <QHash>
 

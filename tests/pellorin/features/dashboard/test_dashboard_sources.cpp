@@ -10,7 +10,7 @@
 #include "features/action_log/data/action_log_providers.h"
 #include "features/dashboard/data/dashboard_page_data.h"
 #include "features/dashboard/data/dashboard_sources.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "model/members/data/permissions_providers.h"
 #include "features/dashboard/domain/dashboard_copies.h"
 #include "core/session/roles.h"
 #include "state/container.h"

@@ -11,7 +11,7 @@
 #include "core/pdf/pdf_output.h"
 #include "features/dashboard/presentation/completion_evidence_dialog.h"
 #include "features/dashboard/presentation/defects_workflow_dialog.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/projects/data/projects_repository.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/transient_message.h"

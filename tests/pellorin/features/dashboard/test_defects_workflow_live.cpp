@@ -14,9 +14,9 @@
 #include "core/platform/app_settings.h"
 #include "features/dashboard/presentation/defects_workflow_dialog.h"
 #include "features/delay_logs/data/project_event_correspondence.h"
-#include "features/projects/data/defects_workflow_storage.h"
-#include "features/projects/data/project_data_remote.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/projects/data/defects_workflow_storage.h"
+#include "model/projects/data/project_data_remote.h"
+#include "model/projects/data/projects_repository.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/transient_message.h"
 

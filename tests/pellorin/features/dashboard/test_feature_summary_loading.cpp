@@ -8,9 +8,9 @@
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
 #include "features/dashboard/data/feature_summary_loader.h"
-#include "features/programme/data/programme_providers.h"
-#include "features/projects/data/project_data_providers.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/programme/data/programme_providers.h"
+#include "model/projects/data/project_data_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "state/container.h"
 
 #include "test_registry.h"

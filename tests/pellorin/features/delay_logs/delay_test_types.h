@@ -5,7 +5,7 @@
 #include "features/delay_logs/domain/delay_eot_state.h"
 #include "features/delay_logs/domain/linked_commercial_eot_items.h"
 #include "features/delay_logs/domain/potential_delay_signal.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QDate>
 #include <QMetaType>

@@ -8,7 +8,7 @@
 
 #include "async/timeout.h"
 #include "async/wait_for.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "shared/kit/text_labels.h"
 #include "state/future_provider.h"
 

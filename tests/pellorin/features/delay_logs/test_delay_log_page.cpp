@@ -9,8 +9,8 @@
 
 #include "async/timeout.h"
 #include "async/wait_for.h"
-#include "features/projects/data/projects_providers.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/projects/data/projects_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "shared/kit/text_labels.h"
 #include "state/future_provider.h"
 

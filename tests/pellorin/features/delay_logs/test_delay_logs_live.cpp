@@ -7,8 +7,8 @@
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "features/delay_logs/data/legacy_delay_logs.h"
-#include "features/projects/data/project_data_providers.h"
-#include "features/projects/data/project_data_remote.h"
+#include "model/projects/data/project_data_providers.h"
+#include "model/projects/data/project_data_remote.h"
 #include "state/container.h"
 
 #include "test_registry.h"

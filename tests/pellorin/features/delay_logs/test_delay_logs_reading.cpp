@@ -6,7 +6,7 @@
 
 #include "async/wait_for.h"
 #include "features/delay_logs/data/legacy_delay_logs.h"
-#include "features/projects/data/project_data_providers.h"
+#include "model/projects/data/project_data_providers.h"
 #include "shared/sync/background_sync.h"
 #include "state/container.h"
 

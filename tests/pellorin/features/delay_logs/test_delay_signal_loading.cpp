@@ -5,7 +5,7 @@
 
 #include "async/wait_for.h"
 #include "backend/errors.h"
-#include "features/projects/data/site_records_repository.h"
+#include "model/projects/data/site_records_repository.h"
 #include "features/reports/data/project_weather_repository.h"
 
 #include <QJsonArray>

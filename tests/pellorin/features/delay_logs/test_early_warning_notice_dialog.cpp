@@ -10,7 +10,7 @@
 #include "async/timeout.h"
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"

@@ -5,7 +5,7 @@
 
 #include "async/wait_for.h"
 #include "core/session/current_member.h"
-#include "features/commercial/data/commercial_providers.h"
+#include "model/commercial/data/commercial_providers.h"
 #include "state/container.h"
 
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 
 // The design types that test tables carry, declared once for every test source of the folder.
 
-#include "features/design/domain/design_record.h"
-#include "features/projects/domain/procurement_route.h"
+#include "model/records/domain/design_record.h"
+#include "model/projects/domain/procurement_route.h"
 
 #include <QMetaType>
 

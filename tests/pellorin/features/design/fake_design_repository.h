@@ -4,10 +4,10 @@
 // backend's version rule, permission answers, the history, and every write remembered.
 
 #include "core/errors/app_error.h"
-#include "features/design/data/design_providers.h"
-#include "features/design/data/design_repository.h"
-#include "features/design/domain/tender_workflow.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/records/data/design_providers.h"
+#include "model/records/data/design_repository.h"
+#include "model/records/domain/tender_workflow.h"
+#include "model/projects/data/projects_providers.h"
 #include "state/container.h"
 
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "design_test_types.h"
-#include "features/design/domain/design_record.h"
+#include "model/records/domain/design_record.h"
 
 #include "test_registry.h"
 

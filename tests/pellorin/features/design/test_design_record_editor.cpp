@@ -4,7 +4,7 @@
 #include "fake_design_repository.h"
 
 #include "event_turns.h"
-#include "features/design/data/tender_workflow_row.h"
+#include "features/design/presentation/tender_workflow_row.h"
 #include "features/design/presentation/design_record_editor.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/kit_views.h"

@@ -4,8 +4,8 @@
 #include "async/wait_for.h"
 #include "backend_http.h"
 #include "core/errors/app_error.h"
-#include "features/design/data/design_repository.h"
-#include "features/design/domain/design_management_templates.h"
+#include "model/records/data/design_repository.h"
+#include "model/records/domain/design_management_templates.h"
 #include "live_backend.h"
 
 #include "test_registry.h"

@@ -3,8 +3,8 @@
 // page frame.
 
 #include "design_test_types.h"
-#include "features/design/data/design_register_pdf_layout.h"
-#include "features/design/data/design_register_pdf_service.h"
+#include "model/records/data/design_register_pdf_layout.h"
+#include "model/records/data/design_register_pdf_service.h"
 
 #include "test_registry.h"
 

@@ -4,9 +4,9 @@
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
 #include "design_test_types.h"
-#include "features/design/data/design_providers.h"
-#include "features/design/data/design_pages.h"
-#include "features/design/data/design_repository.h"
+#include "model/records/data/design_providers.h"
+#include "model/records/data/design_pages.h"
+#include "model/records/data/design_repository.h"
 
 #include "event_turns.h"
 #include "shared/sync/background_sync.h"

@@ -1,8 +1,8 @@
 // The built-in design register templates: their order, stable ids and the register's sort order.
 
 #include "design_test_types.h"
-#include "features/design/domain/design_deliverable_templates.h"
-#include "features/design/domain/design_management_templates.h"
+#include "model/records/domain/design_deliverable_templates.h"
+#include "model/records/domain/design_management_templates.h"
 
 #include "test_registry.h"
 

@@ -5,8 +5,8 @@
 #include "core/values/ids.h"
 #include "design_test_types.h"
 #include "fake_design_repository.h"
-#include "features/design/domain/design_history.h"
-#include "features/design/domain/design_management_templates.h"
+#include "model/records/domain/design_history.h"
+#include "model/records/domain/design_management_templates.h"
 #include "features/design/domain/design_seeding.h"
 #include "features/design/domain/design_workspace_rules.h"
 

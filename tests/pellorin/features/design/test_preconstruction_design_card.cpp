@@ -5,8 +5,8 @@
 #include "fake_design_repository.h"
 
 #include "event_turns.h"
-#include "features/design/data/tender_workflow_row.h"
-#include "features/design/domain/tender_design_steps.h"
+#include "features/design/presentation/tender_workflow_row.h"
+#include "model/records/domain/tender_design_steps.h"
 #include "features/design/presentation/preconstruction_design_card.h"
 #include "features/projects/presentation/procurement_route_fields.h"
 #include "shared/kit/buttons.h"

@@ -5,7 +5,7 @@
 #include "async/wait_for.h"
 #include "backend_http.h"
 #include "core/errors/app_error.h"
-#include "features/design/data/design_repository.h"
+#include "model/records/data/design_repository.h"
 #include "live_backend.h"
 
 #include "test_registry.h"

@@ -1,6 +1,6 @@
 // Tender workflow step statuses read from a tender's workflow map.
 
-#include "features/design/domain/tender_workflow.h"
+#include "model/records/domain/tender_workflow.h"
 
 #include <QJsonArray>
 

@@ -3,8 +3,8 @@
 
 #include "async/wait_for.h"
 #include "backend_http.h"
-#include "features/design/data/design_repository.h"
-#include "features/design/domain/tender_workflow.h"
+#include "model/records/data/design_repository.h"
+#include "model/records/domain/tender_workflow.h"
 #include "live_backend.h"
 
 #include "test_registry.h"

@@ -3,7 +3,7 @@
 // the plan that adds entries without doubling what is there.
 
 #include "core/errors/app_error.h"
-#include "features/records/domain/health_check.h"
+#include "model/records/domain/health_check.h"
 #include "features/health/domain/health_check_view.h"
 #include "features/health/domain/health_standards.h"
 

@@ -11,7 +11,7 @@
 #include "core/errors/app_error.h"
 #include "features/health/data/checklist_templates_repository.h"
 #include "features/health/data/health_check_repository.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/projects/data/projects_repository.h"
 
 #include <QUuid>
 

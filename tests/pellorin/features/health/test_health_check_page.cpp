@@ -11,7 +11,7 @@
 #include "features/health/data/checklist_templates_providers.h"
 #include "features/action_log/data/action_log_providers.h"
 #include "features/health/data/health_check_providers.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "features/health/presentation/company_checklist_templates.h"
 #include "features/design/presentation/design_register_row.h"
 #include "features/health/presentation/project_health_check_page.h"

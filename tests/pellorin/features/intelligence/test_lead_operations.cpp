@@ -13,7 +13,7 @@
 #include "features/intelligence/presentation/lead_journal_views.h"
 #include "features/intelligence/presentation/lead_operations.h"
 #include "features/intelligence/presentation/pipeline_views.h"
-#include "features/preconstruction/data/preconstruction_providers.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"

@@ -11,7 +11,7 @@
 #include "features/intelligence/presentation/lead_operations.h"
 #include "features/intelligence/presentation/lead_workspace_dialog.h"
 #include "features/intelligence/presentation/pipeline_views.h"
-#include "features/preconstruction/data/preconstruction_providers.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/text_labels.h"

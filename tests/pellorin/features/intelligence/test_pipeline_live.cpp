@@ -10,7 +10,7 @@
 #include "core/session/backend_client_provider.h"
 #include "features/intelligence/domain/tender_planning_steps.h"
 #include "features/intelligence/presentation/pipeline_controller.h"
-#include "features/preconstruction/data/preconstruction_repository.h"
+#include "model/preconstruction/data/preconstruction_repository.h"
 #include "live_backend.h"
 
 #include "test_registry.h"

@@ -7,7 +7,7 @@
 #include "pipeline_page_driving.h"
 
 #include "fake_navigation.h"
-#include "features/design/data/tender_workflow_row.h"
+#include "features/design/presentation/tender_workflow_row.h"
 #include "features/intelligence/presentation/intelligence_page_ports.h"
 #include "features/intelligence/presentation/submitted_tender_dashboard.h"
 #include "shared/kit/kit_views.h"

@@ -6,7 +6,7 @@
 #include "pipeline_page_driving.h"
 
 #include "fake_navigation.h"
-#include "features/design/data/tender_workflow_row.h"
+#include "features/design/presentation/tender_workflow_row.h"
 #include "features/intelligence/domain/tender_estimator.h"
 #include "features/intelligence/presentation/tender_planning_dashboard.h"
 #include "shared/kit/form_fields.h"

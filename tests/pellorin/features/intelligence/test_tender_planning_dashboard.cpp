@@ -7,8 +7,8 @@
 #include "pipeline_page_driving.h"
 
 #include "fake_navigation.h"
-#include "features/design/data/design_providers.h"
-#include "features/design/data/tender_workflow_row.h"
+#include "model/records/data/design_providers.h"
+#include "features/design/presentation/tender_workflow_row.h"
 #include "features/design/presentation/preconstruction_design_card.h"
 #include "features/intelligence/domain/pipeline_money.h"
 #include "features/intelligence/domain/tender_planning_project.h"

@@ -7,7 +7,7 @@
 #include "pipeline_fixtures.h"
 #include "pipeline_page_driving.h"
 
-#include "features/design/data/tender_workflow_row.h"
+#include "features/design/presentation/tender_workflow_row.h"
 #include "features/intelligence/presentation/submitted_tender_dashboard.h"
 #include "features/intelligence/presentation/tender_planning_dashboard.h"
 #include "features/intelligence/presentation/tender_team_dialog.h"

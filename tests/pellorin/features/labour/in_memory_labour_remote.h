@@ -5,7 +5,7 @@
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
-#include "features/labour/data/project_labour_model_remote.h"
+#include "model/labour/data/project_labour_model_remote.h"
 
 #include <QJsonObject>
 #include <QList>

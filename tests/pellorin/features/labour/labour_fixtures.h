@@ -3,7 +3,7 @@
 // Small labour models for the labour tests: roles with week plans and costings, entries and
 // overrides, built in code so each test shows the figures it depends on.
 
-#include "features/labour/domain/project_labour_model.h"
+#include "model/labour/domain/project_labour_model.h"
 
 #include <QDate>
 #include <QList>

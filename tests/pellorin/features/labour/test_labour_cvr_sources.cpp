@@ -1,7 +1,7 @@
 // The labour sources offered to CVR labour lines: one per labour trade of a statement, with the
 // budgets of its roles, the cost of its actual entries and its forecast still to come.
 
-#include "features/labour/domain/labour_cvr_sources.h"
+#include "model/labour/domain/labour_cvr_sources.h"
 
 #include "labour_fixtures.h"
 

@@ -1,7 +1,7 @@
 // Labour budgets, the weekly cost position of a role and the forecast lines of a statement, against
 // a fixed current date (Wednesday 13 March 2024, so the current week starts Monday 11 March).
 
-#include "features/labour/domain/labour_forecast.h"
+#include "model/labour/domain/labour_forecast.h"
 
 #include "labour_fixtures.h"
 

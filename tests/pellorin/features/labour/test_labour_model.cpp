@@ -1,7 +1,7 @@
 // The labour model document: tolerant reading of weeks, entries and costings, the shapes that make a
 // read fail, what writing and reading again keeps and normalises, week keys, trade keys and ids.
 
-#include "features/labour/domain/project_labour_model.h"
+#include "model/labour/domain/project_labour_model.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -8,7 +8,7 @@
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 
-#include "features/programme/domain/team_sheet_assignment.h"
+#include "model/programme/domain/team_sheet_assignment.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

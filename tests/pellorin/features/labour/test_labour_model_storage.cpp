@@ -3,7 +3,7 @@
 // and the order a save runs in: nothing after a step that failed, the CVR lines only for a saver
 // with commercial access, their failure only after the model was stored.
 
-#include "features/labour/data/project_labour_model_storage_shared.h"
+#include "model/labour/data/project_labour_model_storage_shared.h"
 
 #include "async/timeout.h"
 #include "async/wait_for.h"

@@ -3,8 +3,8 @@
 // may save at all, the table closed to direct reads and writes, and the change stream that makes a
 // second client's provider reload, heard by the project's members only.
 
-#include "features/labour/data/project_labour_model_provider.h"
-#include "features/labour/data/project_labour_model_storage_shared.h"
+#include "model/labour/data/project_labour_model_provider.h"
+#include "model/labour/data/project_labour_model_storage_shared.h"
 
 #include "async/wait_for.h"
 #include "backend/errors.h"

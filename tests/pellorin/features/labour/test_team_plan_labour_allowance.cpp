@@ -1,8 +1,8 @@
 // The labour model's allowance per trade beside the people the team sheet allocates to it: trade
 // keys shared by spellings, site managers counted once, the dated sums and the projection.
 
-#include "features/labour/domain/team_plan_labour_allowance.h"
-#include "features/programme/domain/team_sheet_assignment.h"
+#include "model/labour/domain/team_plan_labour_allowance.h"
+#include "model/programme/domain/team_sheet_assignment.h"
 
 #include <QTest>
 

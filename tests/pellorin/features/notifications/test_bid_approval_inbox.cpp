@@ -8,7 +8,7 @@
 #include "features/notifications/data/notifications_providers.h"
 #include "features/notifications/presentation/bid_approval_inbox.h"
 #include "features/notifications/presentation/bid_decision_review_dialog.h"
-#include "features/preconstruction/data/bid_approval_providers.h"
+#include "model/preconstruction/data/bid_approval_providers.h"
 #include "shared/kit/badges.h"
 #include "shared/kit/transient_message.h"
 #include "state/container.h"

@@ -3,7 +3,7 @@
 // and a save that succeeds or fails.
 
 #include "features/notifications/presentation/bid_decision_review_dialog.h"
-#include "features/preconstruction/data/bid_approval_providers.h"
+#include "model/preconstruction/data/bid_approval_providers.h"
 #include "shared/kit/transient_message.h"
 #include "state/container.h"
 #include "state/provider_scope.h"

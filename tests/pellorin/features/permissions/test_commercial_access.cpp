@@ -1,7 +1,7 @@
 // Who may read a project's commercial document: the database's two checks (project access with the
 // commercial flag, and the workspace-wide commercial flag) taken together.
 
-#include "features/permissions/domain/commercial_access.h"
+#include "model/members/domain/commercial_access.h"
 
 #include "test_registry.h"
 

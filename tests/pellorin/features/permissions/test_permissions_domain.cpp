@@ -1,6 +1,6 @@
 #include "core/errors/app_error.h"
 #include "core/session/access_records.h"
-#include "features/permissions/domain/member_rules.h"
+#include "model/members/domain/member_rules.h"
 #include "core/session/roles.h"
 
 #include <QJsonArray>

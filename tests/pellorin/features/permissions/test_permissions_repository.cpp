@@ -2,7 +2,7 @@
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
-#include "features/permissions/data/permissions_repository.h"
+#include "model/members/data/permissions_repository.h"
 
 #include <QJsonDocument>
 

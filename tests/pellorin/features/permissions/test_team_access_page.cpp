@@ -7,7 +7,7 @@
 #include "event_turns.h"
 #include "fake_accounts_backend.h"
 #include "fake_navigation.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "model/members/data/permissions_providers.h"
 #include "features/permissions/presentation/invitations_panel.h"
 #include "features/permissions/presentation/invite_panel.h"
 #include "features/permissions/presentation/member_editor_dialog.h"

@@ -1,7 +1,7 @@
 // Reading a bid approval row and its three tests, the decision and recommendation labels, and the
 // rows an issue stores.
 
-#include "features/preconstruction/domain/bid_approval_notification.h"
+#include "model/preconstruction/domain/bid_approval_notification.h"
 
 #include <QTest>
 

@@ -6,7 +6,7 @@
 #include "async/wait_for.h"
 #include "backend/errors.h"
 #include "backend_http.h"
-#include "features/preconstruction/data/preconstruction_repository.h"
+#include "model/preconstruction/data/preconstruction_repository.h"
 #include "live_backend.h"
 
 #include "test_registry.h"

@@ -2,7 +2,7 @@
 // typed texts read as, what the edit dialog opens with, the columns, workflow patch and event
 // summary an edit sends, and the notes an archive stores (London time).
 
-#include "features/preconstruction/domain/programme_row_actions.h"
+#include "model/preconstruction/domain/programme_row_actions.h"
 
 #include <QTest>
 

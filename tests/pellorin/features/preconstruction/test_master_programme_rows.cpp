@@ -2,7 +2,7 @@
 // labels, durations, starts, account managers; weeks, activity, workload counts and colours; bars
 // across the clock changes (London time).
 
-#include "features/preconstruction/domain/preconstruction_programme.h"
+#include "model/preconstruction/domain/preconstruction_programme.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

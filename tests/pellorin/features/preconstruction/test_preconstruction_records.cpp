@@ -3,10 +3,10 @@
 // revision and bid gate rules, and the priority order of tenders. Run in London time so that local
 // midnights and clock changes are real.
 
-#include "features/preconstruction/domain/lead_records.h"
-#include "features/preconstruction/domain/manual_lead_row.h"
-#include "features/preconstruction/domain/tender_records.h"
-#include "features/preconstruction/domain/tender_row.h"
+#include "model/preconstruction/domain/lead_records.h"
+#include "model/preconstruction/domain/manual_lead_row.h"
+#include "model/preconstruction/domain/tender_records.h"
+#include "model/preconstruction/domain/tender_row.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

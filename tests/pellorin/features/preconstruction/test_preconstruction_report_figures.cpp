@@ -2,7 +2,7 @@
 // changes): which tenders and projects belong to it, the stage sets, the planning basis, the tables'
 // orders and limits, the controls and the completeness checks.
 
-#include "features/preconstruction/domain/preconstruction_report_figures.h"
+#include "model/preconstruction/domain/preconstruction_report_figures.h"
 
 #include <QTest>
 

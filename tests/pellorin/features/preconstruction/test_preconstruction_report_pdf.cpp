@@ -3,7 +3,7 @@
 // appendix with its header on every page, tile colours on the rendered page, the saved file's name
 // and a file that qpdf accepts.
 
-#include "features/preconstruction/data/print/preconstruction_report_pdf_service.h"
+#include "model/preconstruction/data/print/preconstruction_report_pdf_service.h"
 
 #include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"

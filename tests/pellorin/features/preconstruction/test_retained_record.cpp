@@ -2,9 +2,9 @@
 // the page's texts and audience, the lead vocabularies, and the page in each of its states.
 
 #include "core/session/current_member.h"
-#include "features/preconstruction/data/preconstruction_providers.h"
-#include "features/preconstruction/domain/preconstruction_reference.h"
-#include "features/preconstruction/domain/retained_record.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
+#include "model/preconstruction/domain/preconstruction_reference.h"
+#include "model/preconstruction/domain/retained_record.h"
 #include "features/preconstruction/presentation/retained_record_page.h"
 
 #include "shared/kit/text_labels.h"

@@ -10,7 +10,7 @@
 
 #include "async/wait_for.h"
 #include "backend/errors.h"
-#include "features/preconstruction/data/preconstruction_repository.h"
+#include "model/preconstruction/data/preconstruction_repository.h"
 
 #include <QTest>
 

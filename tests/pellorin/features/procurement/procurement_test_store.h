@@ -4,7 +4,7 @@
 // and saves answer when the test says so.
 
 #include "core/errors/app_error.h"
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "features/procurement/data/procurement_schedule_session.h"
 
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 // placed, the link it makes, and the step every schedule save runs over the periods' lines.
 
 #include "features/procurement/data/procurement_cvr.h"
-#include "features/cvr/domain/cvr_record.h"
+#include "model/commercial/domain/cvr_record.h"
 
 #include <QJsonArray>
 

@@ -5,7 +5,7 @@
 #include "features/procurement/presentation/procurement_schedule_page.h"
 
 #include "core/navigation/app_navigation.h"
-#include "features/commercial/data/commercial_providers.h"
+#include "model/commercial/data/commercial_providers.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 

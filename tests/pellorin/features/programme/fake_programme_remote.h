@@ -3,7 +3,7 @@
 // template.
 
 #include "backend/errors.h"
-#include "features/programme/data/programme_remote.h"
+#include "model/programme/data/programme_remote.h"
 
 #include <QList>
 #include <QPair>

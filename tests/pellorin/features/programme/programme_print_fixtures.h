@@ -2,9 +2,9 @@
 
 // Programme rows for the print tests, written as briefly as the cases need them.
 
-#include "features/programme/data/print/programme_pdf_geometry.h"
-#include "features/programme/domain/programme_report_options.h"
-#include "features/programme/domain/programme_task.h"
+#include "model/programme/data/print/programme_pdf_geometry.h"
+#include "model/programme/domain/programme_report_options.h"
+#include "model/programme/domain/programme_task.h"
 
 #include <QDate>
 #include <QString>

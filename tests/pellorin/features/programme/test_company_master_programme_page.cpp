@@ -5,9 +5,9 @@
 #include "core/errors/app_error.h"
 #include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
-#include "features/programme/data/company_programme_providers.h"
-#include "features/programme/data/master_programme_data_providers.h"
-#include "features/programme/data/programme_providers.h"
+#include "model/programme/data/company_programme_providers.h"
+#include "model/programme/data/master_programme_data_providers.h"
+#include "model/programme/data/programme_providers.h"
 #include "features/programme/presentation/custom_resource_value_cell.h"
 #include "features/programme/presentation/master_programme_resource_cells.h"
 #include "features/programme/domain/master_programme_timeline.h"
@@ -20,7 +20,7 @@
 #include "backend/errors.h"
 #include "core/session/backend_client_provider.h"
 #include "fake_accounts_backend.h"
-#include "features/projects/domain/project_status.h"
+#include "model/projects/domain/project_status.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The company master programme's and team plan's loads over recorded readers: which projects each
 // shows, what is read for whom and in what order, and what a failed or late read leaves.
 
-#include "features/programme/data/company_programme_providers.h"
-#include "features/programme/data/company_programme_rows_loader.h"
+#include "model/programme/data/company_programme_providers.h"
+#include "model/programme/data/company_programme_rows_loader.h"
 
 #include "async/timeout.h"
 #include "async/wait_for.h"

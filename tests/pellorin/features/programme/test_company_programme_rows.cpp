@@ -1,8 +1,8 @@
 // The master programme's rows: bar dates, planned and actual progress, defects windows, allocated
 // managers, tolerant reading of saved tasks, and the people the pickers and filters offer.
 
-#include "features/programme/domain/master_programme_people.h"
-#include "features/programme/domain/master_programme_row.h"
+#include "model/programme/domain/master_programme_people.h"
+#include "model/programme/domain/master_programme_row.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

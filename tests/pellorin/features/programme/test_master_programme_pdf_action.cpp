@@ -4,7 +4,7 @@
 #include "core/pdf/pdf_output.h"
 #include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
-#include "features/programme/data/company_programme_providers.h"
+#include "model/programme/data/company_programme_providers.h"
 #include "features/programme/presentation/master_programme_page.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"

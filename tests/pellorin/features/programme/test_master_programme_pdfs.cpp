@@ -6,8 +6,8 @@
 #include "core/pdf/pdf_output.h"
 #include "core/theme/master_programme_pdf_palette.h"
 #include "features/programme/data/print/master_programme_pdf_gantt.h"
-#include "features/programme/data/print/master_programme_pdf_service.h"
-#include "features/programme/domain/master_programme_labels.h"
+#include "model/programme/data/print/master_programme_pdf_service.h"
+#include "model/programme/domain/master_programme_labels.h"
 
 #include "pdf_readback.h"
 #include "programme_test_helpers.h"

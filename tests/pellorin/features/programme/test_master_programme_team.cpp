@@ -1,7 +1,7 @@
 // The delivery-team rules of the master programme: who may be offered, and which access changes an
 // allocated manager, a staff change and a cover plan make, with their audit rows.
 
-#include "features/programme/domain/master_programme_team.h"
+#include "model/programme/domain/master_programme_team.h"
 
 #include "core/session/roles.h"
 

@@ -10,10 +10,10 @@
 #include "backend/errors.h"
 #include "core/backend/client_accounts_backend.h"
 #include "core/errors/app_error.h"
-#include "features/commercial/data/commercial_statement_storage.h"
-#include "features/commercial/data/financial_statement_writers.h"
-#include "features/permissions/data/permissions_repository.h"
-#include "features/programme/data/master_programme_team_repository.h"
+#include "model/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/financial_statement_writers.h"
+#include "model/members/data/permissions_repository.h"
+#include "model/programme/data/master_programme_team_repository.h"
 
 #include <QTest>
 

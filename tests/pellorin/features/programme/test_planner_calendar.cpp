@@ -2,9 +2,9 @@
 // rules, shifts that never return the day they start from, durations kept within 1..999, and the bank
 // holidays of England and Wales for any year.
 
-#include "features/programme/domain/bank_holidays.h"
-#include "features/programme/domain/planner_calendar.h"
-#include "features/programme/domain/programme_working_calendar.h"
+#include "model/programme/domain/bank_holidays.h"
+#include "model/programme/domain/planner_calendar.h"
+#include "model/programme/domain/programme_working_calendar.h"
 
 #include "programme_print_fixtures.h"
 #include "test_registry.h"

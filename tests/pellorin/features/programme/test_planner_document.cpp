@@ -1,7 +1,7 @@
 // The programme state document: what the planner writes, and what its reader accepts of what others
 // (and older versions) wrote, down to the rule that makes a whole document unreadable.
 
-#include "features/programme/domain/planner_document.h"
+#include "model/programme/domain/planner_document.h"
 #include "features/programme/domain/planner_sources.h"
 #include "features/programme/domain/planner_trades.h"
 

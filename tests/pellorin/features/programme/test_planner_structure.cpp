@@ -2,8 +2,8 @@
 // the whole programme, the trade key and the company template, and the sources a programme opens
 // from.
 
-#include "features/programme/domain/planner_anchor.h"
-#include "features/programme/domain/planner_sections.h"
+#include "model/programme/domain/planner_anchor.h"
+#include "model/programme/domain/planner_sections.h"
 #include "features/programme/domain/planner_sources.h"
 #include "features/programme/domain/planner_trades.h"
 

@@ -3,7 +3,7 @@
 // removed segments, the dependency editor cuts loops, and rows created at once on two machines
 // both survive a merge.
 
-#include "features/programme/domain/planner_merge.h"
+#include "model/programme/domain/planner_merge.h"
 #include "features/programme/domain/planner_updates.h"
 
 #include "core/values/canonical_json.h"

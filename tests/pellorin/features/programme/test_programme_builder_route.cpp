@@ -3,12 +3,12 @@
 
 #include "core/platform/app_settings.h"
 #include "features/programme/data/programme_pdf_import.h"
-#include "features/programme/data/programme_providers.h"
-#include "features/programme/domain/planner_document.h"
+#include "model/programme/data/programme_providers.h"
+#include "model/programme/domain/planner_document.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "features/programme/presentation/project_programme_builder_page.h"
-#include "features/projects/data/projects_providers.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/projects/data/projects_providers.h"
+#include "model/projects/data/projects_repository.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "state/provider_scope.h"
 

@@ -1,8 +1,8 @@
 // Calendar-day arithmetic and the programme row record: reading rows tolerantly but refusing wrong
 // types, and the due-soon, active-week and progress-status rules.
 
-#include "features/programme/domain/programme_calendar_days.h"
-#include "features/programme/domain/programme_task.h"
+#include "model/programme/domain/programme_calendar_days.h"
+#include "model/programme/domain/programme_task.h"
 
 #include "core/values/calendar.h"
 

@@ -5,7 +5,7 @@
 #include "core/platform/app_settings.h"
 #include "fake_defaults_remote.h"
 #include "core/session/current_member.h"
-#include "features/programme/data/programme_defaults_providers.h"
+#include "model/company/data/programme_defaults_providers.h"
 #include "features/programme/presentation/programme_defaults_dialog.h"
 #include "core/session/active_workspace.h"
 #include "shared/kit/transient_message.h"

@@ -6,7 +6,7 @@
 #include "core/backend/client_accounts_backend.h"
 #include "core/platform/app_settings.h"
 #include "core/session/auth_state.h"
-#include "features/programme/data/programme_defaults_providers.h"
+#include "model/company/data/programme_defaults_providers.h"
 #include "live_backend.h"
 #include "state/provider_scope.h"
 

@@ -7,7 +7,7 @@
 #include "event_turns.h"
 #include "fake_defaults_remote.h"
 #include "core/session/current_member.h"
-#include "features/programme/data/programme_defaults_providers.h"
+#include "model/company/data/programme_defaults_providers.h"
 #include "core/session/active_workspace.h"
 #include "store/store_error.h"
 

@@ -1,8 +1,8 @@
 // Recorded programme movements (reading, types, labels, windows, round trip) and the small readers
 // that name programme rows and offer them as link targets.
 
-#include "features/programme/domain/programme_display_text.h"
-#include "features/programme/domain/programme_movement.h"
+#include "model/programme/domain/programme_display_text.h"
+#include "model/programme/domain/programme_movement.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 // start-on-site inference, colours and patterns, bars with their progress, calendar shading, today's
 // line, connectors, non-working overlays, the trade key; and the print options as stored.
 
-#include "features/programme/data/print/programme_pdf_geometry.h"
-#include "features/programme/domain/planner_anchor.h"
+#include "model/programme/data/print/programme_pdf_geometry.h"
+#include "model/programme/domain/planner_anchor.h"
 
 #include "programme_print_fixtures.h"
 #include "programme_test_helpers.h"

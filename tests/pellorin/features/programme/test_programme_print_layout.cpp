@@ -1,8 +1,8 @@
 // The programme print's document geometry: page metrics per sheet, which rows print and on which
 // page, the timeline's range, scale, cells and labels, the table's columns and cell texts.
 
-#include "features/programme/data/print/programme_pdf_geometry.h"
-#include "features/programme/data/print/programme_pdf_service.h"
+#include "model/programme/data/print/programme_pdf_geometry.h"
+#include "model/programme/data/print/programme_pdf_service.h"
 
 #include "programme_print_fixtures.h"
 #include "programme_test_helpers.h"

@@ -4,8 +4,8 @@
 
 #include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"
-#include "features/programme/data/print/programme_pdf_geometry.h"
-#include "features/programme/data/print/programme_pdf_service.h"
+#include "model/programme/data/print/programme_pdf_geometry.h"
+#include "model/programme/data/print/programme_pdf_service.h"
 
 #include "programme_print_fixtures.h"
 #include "programme_test_helpers.h"

@@ -1,7 +1,7 @@
 // Planned progress by working or calendar days, over segments, for milestones and overrides; the
 // averaged position, the bands, working durations and the move of a state-document row.
 
-#include "features/programme/domain/programme_progress.h"
+#include "model/programme/domain/programme_progress.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

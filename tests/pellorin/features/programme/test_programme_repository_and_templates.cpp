@@ -4,8 +4,8 @@
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
 #include "fake_programme_remote.h"
-#include "features/programme/data/programme_providers.h"
-#include "features/programme/data/programme_repository.h"
+#include "model/programme/data/programme_providers.h"
+#include "model/programme/data/programme_repository.h"
 #include "features/programme/data/trade_template_storage.h"
 
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
 #include "fake_programme_remote.h"
-#include "features/programme/data/programme_providers.h"
-#include "features/programme/data/programme_state_storage.h"
+#include "model/programme/data/programme_providers.h"
+#include "model/programme/data/programme_state_storage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

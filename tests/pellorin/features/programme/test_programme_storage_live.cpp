@@ -7,8 +7,8 @@
 #include "backend_http.h"
 #include "core/platform/app_settings.h"
 #include "core/session/backend_client_provider.h"
-#include "features/programme/data/programme_repository.h"
-#include "features/programme/data/programme_state_storage.h"
+#include "model/programme/data/programme_repository.h"
+#include "model/programme/data/programme_state_storage.h"
 #include "live_backend.h"
 #include "shared/sync/project_data_sync.h"
 

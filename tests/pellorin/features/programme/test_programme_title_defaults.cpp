@@ -1,7 +1,7 @@
 // The title-block defaults record: reading stored documents tolerantly, refusing wrong types,
 // writing every key back, and the logo's decoding.
 
-#include "features/programme/domain/programme_title_defaults.h"
+#include "model/company/domain/programme_title_defaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -5,10 +5,10 @@
 
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
-#include "features/programme/data/programme_defaults_providers.h"
+#include "model/company/data/programme_defaults_providers.h"
 #include "features/programme/data/programme_pdf_import.h"
-#include "features/programme/data/programme_providers.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/programme/data/programme_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"

@@ -9,7 +9,7 @@
 #include "backend/errors.h"
 #include "core/backend/client_accounts_backend.h"
 #include "core/errors/app_error.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/projects/data/projects_repository.h"
 
 #include <QTest>
 

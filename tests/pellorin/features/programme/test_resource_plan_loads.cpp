@@ -1,8 +1,8 @@
 // The weekly resource plan's loads worked by hand: who is listed, what each week cell says and how
 // many projects run at once, with leave and cover; and the rules of its dialogs.
 
-#include "features/programme/domain/resource_plan.h"
-#include "features/programme/domain/resource_plan_pdf_records.h"
+#include "model/programme/domain/resource_plan.h"
+#include "model/programme/domain/resource_plan_pdf_records.h"
 
 #include <QTest>
 

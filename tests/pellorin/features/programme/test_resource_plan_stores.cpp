@@ -2,11 +2,11 @@
 // settings store: the load fallbacks, what a save replaces, and failures that must reach the caller.
 
 #include "features/dashboard/data/dashboard_sources.h"
-#include "features/programme/data/master_programme_data_providers.h"
-#include "features/programme/data/master_programme_resource_repository.h"
-#include "features/programme/data/resource_leave_storage_shared.h"
-#include "features/programme/data/site_manager_cover_storage_shared.h"
-#include "features/programme/data/trial_manager_allocation_storage_shared.h"
+#include "model/programme/data/master_programme_data_providers.h"
+#include "model/programme/data/master_programme_resource_repository.h"
+#include "model/programme/data/resource_leave_storage_shared.h"
+#include "model/programme/data/site_manager_cover_storage_shared.h"
+#include "model/programme/data/trial_manager_allocation_storage_shared.h"
 
 #include "async/timeout.h"
 #include "async/wait_for.h"

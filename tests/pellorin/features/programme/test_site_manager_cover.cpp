@@ -1,9 +1,9 @@
 // Leave and cover periods and their JSON, the cover algebra, the master programme's labels and
 // colours, and the rewrites that reach the programme and commercial documents.
 
-#include "features/programme/domain/master_programme_labels.h"
+#include "model/programme/domain/master_programme_labels.h"
 #include "features/programme/domain/master_programme_links.h"
-#include "features/programme/domain/site_manager_cover.h"
+#include "model/programme/domain/site_manager_cover.h"
 
 #include "core/errors/app_error.h"
 #include "core/values/calendar.h"

@@ -5,8 +5,8 @@
 #include "async/detach.h"
 #include "async/wait_for.h"
 #include "core/session/roles.h"
-#include "features/programme/data/programme_logging.h"
-#include "features/programme/domain/master_programme_team.h"
+#include "model/programme/data/programme_logging.h"
+#include "model/programme/domain/master_programme_team.h"
 #include "features/programme/presentation/team_allocation_dialogs.h"
 #include "shared/kit/text_labels.h"
 

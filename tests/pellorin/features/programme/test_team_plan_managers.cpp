@@ -2,8 +2,8 @@
 // project and leave, which rows count as managers and under which trade, the display order, and the
 // person-days per trade up to the horizon.
 
-#include "features/programme/domain/team_plan_allocated_totals.h"
-#include "features/programme/domain/team_plan_managers.h"
+#include "model/programme/domain/team_plan_allocated_totals.h"
+#include "model/programme/domain/team_plan_managers.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 // removing a manager's days, the PDF's unplaced people and the small labels.
 
 #include "features/programme/domain/company_staff.h"
-#include "features/programme/domain/team_sheet_calculations.h"
+#include "model/programme/domain/team_sheet_calculations.h"
 
 #include <QTest>
 

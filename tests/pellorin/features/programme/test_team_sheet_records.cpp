@@ -1,7 +1,7 @@
 // The team sheet's stored records: how tolerant each reader is, the exact text each writer gives
 // (other programs read it), and the week rules.
 
-#include "features/programme/domain/team_sheet_assignment.h"
+#include "model/programme/domain/team_sheet_assignment.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 // two devices save at once or the last read fell back to a stale copy), the local copies when the
 // backend is out of reach, who may write, who hears the row change, and publishing a week once.
 
-#include "features/programme/data/team_sheet_providers.h"
-#include "features/programme/data/team_sheet_storage_shared.h"
+#include "model/programme/data/team_sheet_providers.h"
+#include "model/programme/data/team_sheet_storage_shared.h"
 
 #include "async/timeout.h"
 #include "async/wait_for.h"

@@ -3,8 +3,8 @@
 // kept in memory.
 
 #include "backend/errors.h"
-#include "features/projects/data/local_text_store.h"
-#include "features/projects/data/project_data_remote.h"
+#include "model/projects/data/local_text_store.h"
+#include "model/projects/data/project_data_remote.h"
 
 #include <QHash>
 #include <QList>

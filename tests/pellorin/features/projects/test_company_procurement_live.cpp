@@ -2,7 +2,7 @@
 
 #include "async/wait_for.h"
 #include "backend_http.h"
-#include "features/projects/data/company_procurement_repository.h"
+#include "model/projects/data/company_procurement_repository.h"
 #include "live_backend.h"
 
 #include "test_registry.h"

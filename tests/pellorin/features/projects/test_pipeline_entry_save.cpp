@@ -5,7 +5,7 @@
 
 #include "async/wait_for.h"
 #include "backend/errors.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/projects/data/projects_repository.h"
 #include "fake_accounts_backend.h"
 
 #include <QCoroTimer>

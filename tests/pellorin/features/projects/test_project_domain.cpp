@@ -2,10 +2,10 @@
 // overrides and the shaping of the register.
 
 #include "core/errors/app_error.h"
-#include "features/projects/domain/project.h"
-#include "features/projects/domain/project_detail_overrides.h"
-#include "features/projects/domain/project_register.h"
-#include "features/projects/domain/project_update.h"
+#include "model/projects/domain/project.h"
+#include "model/projects/domain/project_detail_overrides.h"
+#include "model/projects/domain/project_register.h"
+#include "model/projects/domain/project_update.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -7,7 +7,7 @@
 
 #include "backend/errors.h"
 #include "core/platform/app_settings.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/projects/data/projects_repository.h"
 #include "features/projects/presentation/project_form_controls.h"
 
 #include "event_turns.h"

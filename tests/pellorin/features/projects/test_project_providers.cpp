@@ -6,9 +6,9 @@
 #include "fake_project_data_remote.h"
 
 #include "async/wait_for.h"
-#include "features/programme/data/programme_providers.h"
-#include "features/projects/data/project_data_providers.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/programme/data/programme_providers.h"
+#include "model/projects/data/project_data_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "state/container.h"
 
 #include <QCoroTimer>

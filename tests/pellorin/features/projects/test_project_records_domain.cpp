@@ -2,11 +2,11 @@
 // site visit and progress rows: their tolerant and strict readers and what they write.
 
 #include "core/errors/app_error.h"
-#include "features/projects/domain/contract_settings.h"
-#include "features/projects/domain/defects_workflow.h"
-#include "features/projects/domain/project_status.h"
-#include "features/projects/domain/site_records.h"
-#include "features/projects/domain/variations.h"
+#include "model/projects/domain/contract_settings.h"
+#include "model/projects/domain/defects_workflow.h"
+#include "model/projects/domain/project_status.h"
+#include "model/projects/domain/site_records.h"
+#include "model/projects/domain/variations.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -12,11 +12,11 @@
 #include "backend/backend_client.h"
 #include "core/backend/client_accounts_backend.h"
 #include "core/platform/app_settings.h"
-#include "features/projects/data/contract_settings_storage.h"
-#include "features/projects/data/defects_workflow_storage.h"
-#include "features/projects/data/projects_repository.h"
-#include "features/projects/data/site_records_repository.h"
-#include "features/projects/data/variations_repository.h"
+#include "model/projects/data/contract_settings_storage.h"
+#include "model/projects/data/defects_workflow_storage.h"
+#include "model/projects/data/projects_repository.h"
+#include "model/projects/data/site_records_repository.h"
+#include "model/projects/data/variations_repository.h"
 
 #include <QTemporaryDir>
 #include <QUuid>

@@ -6,11 +6,11 @@
 
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"
-#include "features/projects/data/contract_settings_storage.h"
-#include "features/projects/data/defects_workflow_storage.h"
-#include "features/projects/data/projects_repository.h"
-#include "features/projects/data/site_records_repository.h"
-#include "features/projects/data/variations_repository.h"
+#include "model/projects/data/contract_settings_storage.h"
+#include "model/projects/data/defects_workflow_storage.h"
+#include "model/projects/data/projects_repository.h"
+#include "model/projects/data/site_records_repository.h"
+#include "model/projects/data/variations_repository.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

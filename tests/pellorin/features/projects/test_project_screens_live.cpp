@@ -8,7 +8,7 @@
 #include "core/platform/app_settings.h"
 #include "event_turns.h"
 #include "core/session/auth_state.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "features/projects/presentation/project_form_sheet.h"
 #include "features/projects/presentation/project_status_sheet.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"

@@ -8,8 +8,8 @@
 #include "backend/errors.h"
 #include "core/platform/app_settings.h"
 #include "core/session/auth_state.h"
-#include "features/projects/data/projects_providers.h"
-#include "features/projects/domain/completion_signoff.h"
+#include "model/projects/data/projects_providers.h"
+#include "model/projects/domain/completion_signoff.h"
 #include "state/provider_scope.h"
 
 #include "event_turns.h"

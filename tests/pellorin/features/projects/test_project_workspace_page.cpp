@@ -8,7 +8,7 @@
 #include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
 #include "core/session/auth_state.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "features/projects/domain/project_workspace.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"

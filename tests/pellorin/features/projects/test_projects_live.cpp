@@ -7,7 +7,7 @@
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "core/backend/client_accounts_backend.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/projects/data/projects_repository.h"
 
 #include <QUuid>
 

@@ -5,8 +5,8 @@
 
 #include "async/wait_for.h"
 #include "backend/errors.h"
-#include "features/projects/data/projects_providers.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/projects/data/projects_providers.h"
+#include "model/projects/data/projects_repository.h"
 
 #include <QJsonDocument>
 

@@ -3,8 +3,8 @@
 // An in-memory records table and photo bucket behind the records port, with hooks to fail or to
 // play another device's save before a call.
 
-#include "features/records/data/action_records_remote.h"
-#include "features/records/data/offline_action_queue.h"
+#include "model/records/data/action_records_remote.h"
+#include "model/records/data/offline_action_queue.h"
 
 #include "backend/errors.h"
 #include "core/values/instant.h"

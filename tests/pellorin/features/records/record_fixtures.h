@@ -3,7 +3,7 @@
 // Small record makers for the register's tests: a record of a category with a reference, and the
 // few fields a case needs set afterwards.
 
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QCborMap>
 #include <QString>

@@ -3,7 +3,7 @@
 // The records register page in a window of its own, over a records port of the test's choosing
 // (the in-memory table or the test backend), with deletes confirmed without a dialog.
 
-#include "features/records/data/project_action_items_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "composed_app.h"
 #include "features/records/presentation/project_actions_page.h"
 #include "features/records/presentation/record_register_views.h"

@@ -2,7 +2,7 @@
 // buttons, the photo strip, and the RFI evidence files (uploads, a failed pick, removal, opening).
 
 #include "core/errors/app_error.h"
-#include "features/records/domain/inline_images.h"
+#include "model/records/domain/inline_images.h"
 #include "features/records/presentation/action_edit_dialog.h"
 #include "features/records/presentation/record_row_card.h"
 #include "record_fixtures.h"

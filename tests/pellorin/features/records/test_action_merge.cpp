@@ -1,7 +1,7 @@
 // Rebasing local edits onto the newest server copy, and content equality.
 
 #include "core/values/canonical_json.h"
-#include "features/records/domain/action_merge.h"
+#include "model/records/domain/action_merge.h"
 
 #include <QCborArray>
 

@@ -3,7 +3,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/canonical_json.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QCborArray>
 #include <QJsonArray>

@@ -7,7 +7,7 @@
 #include "register_page_harness.h"
 #include "features/records/presentation/record_view_parts.h"
 #include "async/wait_for.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "core/errors/app_error.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/desktop_portal_shell.h"

@@ -2,7 +2,7 @@
 // storage, and which link a reader is given.
 
 #include "async/wait_for.h"
-#include "features/records/data/commercial_breakdown_attachments.h"
+#include "model/records/data/commercial_breakdown_attachments.h"
 
 #include "test_registry.h"
 

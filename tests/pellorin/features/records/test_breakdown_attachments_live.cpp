@@ -5,7 +5,7 @@
 #include "async/wait_for.h"
 #include "backend/storage_client.h"
 #include "backend_http.h"
-#include "features/records/data/commercial_breakdown_attachments.h"
+#include "model/records/data/commercial_breakdown_attachments.h"
 #include "live_backend.h"
 
 #include "test_registry.h"

@@ -5,8 +5,8 @@
 #include "async/wait_for.h"
 #include "backend_http.h"
 #include "core/errors/app_error.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/records/data/action_review_calls.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/records/data/action_review_calls.h"
 #include "live_backend.h"
 #include "snag_list_key_cases.h"
 

@@ -3,7 +3,7 @@
 // copy's records, snag order, areas and colours, and the plan geometry.
 
 #include "features/records/domain/client_review.h"
-#include "features/records/domain/snag_meta.h"
+#include "model/records/domain/snag_meta.h"
 #include "record_fixtures.h"
 #include "snag_list_key_cases.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/values/ids.h"
 #include "features/records/domain/checklist_import.h"
-#include "features/records/domain/daily_diary.h"
-#include "features/records/domain/record_kinds.h"
+#include "model/records/domain/daily_diary.h"
+#include "model/records/domain/record_kinds.h"
 #include "record_fixtures.h"
 
 #include <QTest>

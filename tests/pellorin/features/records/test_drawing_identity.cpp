@@ -1,7 +1,7 @@
 // Which drawing a snag or survey item's drawing id names: the drawing's stored id, the id it was
 // created under offline, or, where accepted, its display reference.
 
-#include "features/records/domain/drawing_identity.h"
+#include "model/records/domain/drawing_identity.h"
 #include "record_fixtures.h"
 
 #include <QTest>

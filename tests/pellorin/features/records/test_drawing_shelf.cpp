@@ -4,10 +4,10 @@
 
 #include "test_registry.h"
 
-#include "features/records/data/drawing_file.h"
-#include "features/records/domain/drawing_register.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/snag_meta.h"
+#include "model/records/data/drawing_file.h"
+#include "model/records/domain/drawing_register.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/snag_meta.h"
 #include "features/records/presentation/drawing_shelf.h"
 #include "record_fixtures.h"
 #include "shared/kit/transient_message.h"

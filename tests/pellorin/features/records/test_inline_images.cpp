@@ -1,8 +1,8 @@
 // Images stored inline in records: reading data URLs, images prepared for documents, plan crops,
 // and the memory-bounded memos behind them.
 
-#include "features/records/domain/bounded_memo.h"
-#include "features/records/domain/inline_images.h"
+#include "model/records/domain/bounded_memo.h"
+#include "model/records/domain/inline_images.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The desktop markup dialog and the plan location picker on screen: canvas heights, dimension
 // labels, saving (and a failed encoding), and where a press on the plan lands.
 
-#include "features/records/domain/inline_images.h"
+#include "model/records/domain/inline_images.h"
 #include "features/records/presentation/photo_markup_dialog.h"
 #include "features/records/presentation/plan_location_picker.h"
 #include "record_fixtures.h"

@@ -1,7 +1,7 @@
 // The offline queue of record writes: folding, same-draft protection, failures, persistence,
 // per-user entries, unreadable stored records, and the classification of failures.
 
-#include "features/records/data/offline_action_queue.h"
+#include "model/records/data/offline_action_queue.h"
 
 #include "async/timeout.h"
 #include "async/wait_for.h"

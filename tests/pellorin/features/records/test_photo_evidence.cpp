@@ -2,7 +2,7 @@
 // days, tiles, day export and load-more command.
 
 #include "features/records/domain/photo_evidence.h"
-#include "features/records/domain/inline_images.h"
+#include "model/records/domain/inline_images.h"
 #include "features/records/presentation/photo_evidence_gallery.h"
 #include "features/records/presentation/photo_evidence_preview.h"
 #include "record_fixtures.h"

@@ -1,10 +1,10 @@
 // The record editor's rules without its widgets: what a record opens with, the replacement record a
 // save builds, evidence entries and paths, the survey meta it writes, and the snapshot drawings.
 
-#include "features/records/domain/inline_images.h"
+#include "model/records/domain/inline_images.h"
 #include "features/records/domain/record_edit.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/snag_meta.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/snag_meta.h"
 #include "record_fixtures.h"
 
 #include <QBuffer>

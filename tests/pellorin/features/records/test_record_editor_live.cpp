@@ -5,7 +5,7 @@
 #include "async/wait_for.h"
 #include "backend_http.h"
 #include "core/platform/app_settings.h"
-#include "features/records/data/project_action_items_repository.h"
+#include "model/records/data/project_action_items_repository.h"
 #include "features/records/presentation/action_edit_dialog.h"
 #include "features/records/presentation/record_commands.h"
 #include "live_backend.h"

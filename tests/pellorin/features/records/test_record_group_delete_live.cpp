@@ -8,7 +8,7 @@
 #include "backend_http.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
-#include "features/records/data/project_action_items_repository.h"
+#include "model/records/data/project_action_items_repository.h"
 #include "live_backend.h"
 
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The small text, date and journal rules that the register, the editor and the record documents
 // share.
 
-#include "features/records/domain/record_journal.h"
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/record_journal.h"
+#include "model/records/domain/record_text.h"
 #include "record_fixtures.h"
 
 #include <QTest>

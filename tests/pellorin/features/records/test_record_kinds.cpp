@@ -1,8 +1,8 @@
 // Record kinds: the recognisers every reader tells records apart with, the site app's reference
 // numbering and renumbering, and the small helpers the site writers share.
 
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/record_references.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_references.h"
 #include "record_fixtures.h"
 
 #include <QTest>

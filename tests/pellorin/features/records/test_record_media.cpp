@@ -7,9 +7,9 @@
 #include "async/wait_for.h"
 #include "backend/errors.h"
 #include "core/errors/app_error.h"
-#include "features/records/data/action_review_calls.h"
-#include "features/records/data/project_action_items_repository.h"
-#include "features/records/data/stored_media_loader.h"
+#include "model/records/data/action_review_calls.h"
+#include "model/records/data/project_action_items_repository.h"
+#include "model/records/data/stored_media_loader.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Record references: the next reference of a category, and which siblings are renumbered after a
 // delete and how.
 
-#include "features/records/domain/record_references.h"
+#include "model/records/domain/record_references.h"
 #include "record_fixtures.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 // Which register section a record belongs to, the page's workflow filter, the day groups of the
 // register list and the status and colour rules of the row cards.
 
-#include "features/records/domain/record_register.h"
-#include "features/records/domain/record_sections.h"
-#include "features/records/domain/register_status.h"
+#include "model/records/domain/record_register.h"
+#include "model/records/domain/record_sections.h"
+#include "model/records/domain/register_status.h"
 #include "record_fixtures.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 // Tidying the free texts of a record before a save, and the photo notes and site rules kept in
 // records.
 
-#include "features/records/domain/record_annotations.h"
-#include "features/records/domain/record_text_tidy.h"
+#include "model/records/domain/record_annotations.h"
+#include "model/records/domain/record_text_tidy.h"
 
 #include <QCborMap>
 

@@ -6,8 +6,8 @@
 #include "backend_http.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
-#include "features/records/data/action_review_calls.h"
-#include "features/records/data/project_action_items_repository.h"
+#include "model/records/data/action_review_calls.h"
+#include "model/records/data/project_action_items_repository.h"
 #include "live_backend.h"
 
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 #include "fake_action_records_remote.h"
 
 #include "async/wait_for.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 
 #include <QTemporaryDir>
 

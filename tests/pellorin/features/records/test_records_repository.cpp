@@ -7,7 +7,7 @@
 #include "async/wait_for.h"
 #include "backend/errors.h"
 #include "core/errors/app_error.h"
-#include "features/records/data/project_action_items_repository.h"
+#include "model/records/data/project_action_items_repository.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

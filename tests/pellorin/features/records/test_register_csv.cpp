@@ -1,7 +1,7 @@
 // The project records register CSV: quoting, line ends, the column values, the file and section
 // names, and the guard that keeps a reviewer's text from running as a spreadsheet formula.
 
-#include "features/records/domain/register_csv.h"
+#include "model/records/domain/register_csv.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 // page and file name; a day's context records; the days a range keeps; the review link's query; who
 // a link covers and what each covered record gets.
 
-#include "features/records/domain/register_exports.h"
+#include "model/records/domain/register_exports.h"
 
 #include "core/navigation/launch_address.h"
-#include "features/records/domain/snag_meta.h"
+#include "model/records/domain/snag_meta.h"
 #include "record_fixtures.h"
 
 #include <QBuffer>

@@ -4,7 +4,7 @@
 #include "async/wait_for.h"
 #include "backend_http.h"
 #include "core/platform/app_settings.h"
-#include "features/records/data/project_action_items_repository.h"
+#include "model/records/data/project_action_items_repository.h"
 #include "live_backend.h"
 #include "register_page_harness.h"
 

@@ -2,7 +2,7 @@
 // evidence photos, the figures line, and day headers.
 
 #include "core/theme/pellorin_theme.h"
-#include "features/records/domain/daily_diary.h"
+#include "model/records/domain/daily_diary.h"
 #include "features/records/presentation/action_form_theme.h"
 #include "features/records/presentation/daily_diary_dialog.h"
 #include "features/records/presentation/record_register_views.h"

@@ -1,11 +1,11 @@
 // The snag and site survey records as the site app reads and writes them, beside the desktop
 // readers of the same journal entries; the snag list rules and snag status tests.
 
-#include "features/records/domain/record_journal.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/site_snag_record.h"
-#include "features/records/domain/site_survey_record.h"
-#include "features/records/domain/snag_meta.h"
+#include "model/records/domain/record_journal.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/site_snag_record.h"
+#include "model/records/domain/site_survey_record.h"
+#include "model/records/domain/snag_meta.h"
 #include "record_fixtures.h"
 
 #include <QCborArray>

@@ -1,8 +1,8 @@
 // What a snag carries in its meta entry, snag lists and their keys, snag order and areas, a trade
 // contractor's completion update and the plan a snag's document entry shows.
 
-#include "features/records/domain/inline_images.h"
-#include "features/records/domain/snag_meta.h"
+#include "model/records/domain/inline_images.h"
+#include "model/records/domain/snag_meta.h"
 #include "record_fixtures.h"
 
 #include <QBuffer>

@@ -3,8 +3,8 @@
 // The value types the print tests of this folder put in their tables, declared once for the folder's
 // program.
 
-#include "features/programme/domain/programme_report_options.h"
-#include "features/programme/domain/programme_task.h"
+#include "model/programme/domain/programme_report_options.h"
+#include "model/programme/domain/programme_task.h"
 
 #include <QDate>
 #include <QMetaType>

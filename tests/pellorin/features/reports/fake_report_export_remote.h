@@ -3,7 +3,7 @@
 // A backend for the report export log held in memory: a bucket of objects, a table of rows and the
 // failures a test asks for. It records every call so a test can see what went where.
 
-#include "features/report_log/data/report_export_remote.h"
+#include "model/report_log/data/report_export_remote.h"
 
 #include "backend/errors.h"
 

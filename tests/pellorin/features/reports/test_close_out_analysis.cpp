@@ -5,7 +5,7 @@
 #include "features/reports/domain/lessons_analysis.h"
 
 #include "core/theme/document_palette.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 
 #include <QJsonDocument>
 #include <QTest>

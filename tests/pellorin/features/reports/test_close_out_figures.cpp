@@ -3,7 +3,7 @@
 
 #include "features/reports/domain/close_out_figures.h"
 
-#include "features/cvr/domain/cvr_record.h"
+#include "model/commercial/domain/cvr_record.h"
 
 #include "optional_text_metatype.h"
 #include "test_registry.h"

@@ -6,8 +6,8 @@
 #include "features/reports/domain/lessons_report_content.h"
 
 #include "async/wait_for.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
 
 #include <QTest>
 

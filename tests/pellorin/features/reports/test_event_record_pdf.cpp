@@ -7,9 +7,9 @@
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
 #include "core/pdf/pdf_output.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 #include "pdfkit/pdfkit.h"
 
 #include <QBuffer>

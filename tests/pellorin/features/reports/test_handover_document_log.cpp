@@ -6,8 +6,8 @@
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
-#include "features/projects/data/projects_providers.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/projects/data/projects_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "features/reports/domain/handover_documents.h"
 #include "features/reports/presentation/handover_document_log.h"
 #include "features/reports/presentation/project_reports_page.h"

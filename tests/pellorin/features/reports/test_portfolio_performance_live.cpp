@@ -6,7 +6,7 @@
 #include "composed_app.h"
 #include "core/platform/app_settings.h"
 #include "core/session/backend_client_provider.h"
-#include "features/preconstruction/data/preconstruction_repository.h"
+#include "model/preconstruction/data/preconstruction_repository.h"
 #include "features/reports/data/portfolio_performance_providers.h"
 #include "live_backend.h"
 

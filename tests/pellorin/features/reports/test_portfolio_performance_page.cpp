@@ -9,7 +9,7 @@
 #include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
 #include "core/values/en_gb_format.h"
-#include "features/programme/data/programme_defaults_providers.h"
+#include "model/company/data/programme_defaults_providers.h"
 #include "features/reports/data/portfolio_performance_providers.h"
 #include "features/reports/presentation/portfolio_performance_page/portfolio_review_pieces.h"
 #include "features/reports/presentation/portfolio_performance_page/portfolio_review_view.h"

@@ -5,7 +5,7 @@
 #include "features/reports/presentation/progress_report_options_sheet.h"
 
 #include "core/errors/app_error.h"
-#include "features/report_log/domain/report_export_log_entry.h"
+#include "model/report_log/domain/report_export_log_entry.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/transient_message.h"
 

@@ -5,7 +5,7 @@
 #include "backend_http.h"
 #include "core/platform/app_settings.h"
 #include "core/session/backend_client_provider.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "features/reports/presentation/project_reports_page.h"
 #include "live_backend.h"
 #include "shared/kit/buttons.h"

@@ -7,8 +7,8 @@
 
 #include "async/detach.h"
 #include "core/errors/app_error.h"
-#include "features/projects/data/projects_providers.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/projects/data/projects_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "features/reports/data/reports_logging.h"
 #include "features/reports/presentation/project_reports_page.h"
 #include "features/reports/presentation/project_reports_widgets.h"

@@ -3,8 +3,8 @@
 
 #include "fake_report_export_remote.h"
 
-#include "features/report_log/data/report_export_log.h"
-#include "features/report_log/data/report_export_upload.h"
+#include "model/report_log/data/report_export_log.h"
+#include "model/report_log/data/report_export_upload.h"
 
 #include "async/wait_for.h"
 #include "core/platform/app_settings.h"

@@ -3,8 +3,8 @@
 // the database keeps each company's rows, each author's rows and the commercial reports to the
 // members they belong to.
 
-#include "features/report_log/data/report_export_remote.h"
-#include "features/report_log/data/report_export_upload.h"
+#include "model/report_log/data/report_export_remote.h"
+#include "model/report_log/data/report_export_upload.h"
 
 #include "async/wait_for.h"
 #include "backend/errors.h"

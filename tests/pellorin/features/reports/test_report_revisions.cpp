@@ -1,7 +1,7 @@
 // The report export log's revision rules and its stored form: which series a PDF joins, which
 // number and label it gets, which labels are refused or suggested, and what survives a round trip.
 
-#include "features/report_log/domain/report_export_log_entry.h"
+#include "model/report_log/domain/report_export_log_entry.h"
 
 #include "core/values/canonical_json.h"
 #include "core/values/digest.h"

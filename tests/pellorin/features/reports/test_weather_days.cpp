@@ -9,7 +9,7 @@
 #include "backend/errors.h"
 #include "core/errors/app_error.h"
 #include "fake_accounts_backend.h"
-#include "features/programme/domain/programme_working_calendar.h"
+#include "model/programme/domain/programme_working_calendar.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -6,7 +6,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/theme/status_tones.h"
-#include "features/report_log/domain/report_export_log_entry.h"
+#include "model/report_log/domain/report_export_log_entry.h"
 #include "features/reports/presentation/weather_day_table.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/transient_message.h"

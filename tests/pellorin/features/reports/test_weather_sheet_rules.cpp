@@ -4,8 +4,8 @@
 
 #include "features/reports/domain/weather_sheet_rules.h"
 
-#include "features/programme/domain/programme_working_calendar.h"
-#include "features/projects/domain/project.h"
+#include "model/programme/domain/programme_working_calendar.h"
+#include "model/projects/domain/project.h"
 
 #include "optional_text_metatype.h"
 #include "reports_test_types.h"

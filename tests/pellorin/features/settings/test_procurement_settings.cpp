@@ -2,7 +2,7 @@
 
 #include "async/timeout.h"
 #include "event_turns.h"
-#include "features/projects/data/company_procurement_providers.h"
+#include "model/projects/data/company_procurement_providers.h"
 #include "core/session/current_member.h"
 #include "features/settings/presentation/procurement_settings.h"
 #include "shared/kit/transient_message.h"

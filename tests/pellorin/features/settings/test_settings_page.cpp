@@ -14,7 +14,7 @@
 #include "core/session/auth_state.h"
 #include "core/session/current_member.h"
 #include "core/session/workspace_setup.h"
-#include "features/programme/data/programme_defaults_providers.h"
+#include "model/company/data/programme_defaults_providers.h"
 #include "features/report_options/data/logo_file_picker_native.h"
 #include "features/settings/domain/logo_encoding.h"
 #include "features/settings/domain/settings_rules.h"

@@ -3,8 +3,8 @@
 // Stand-ins for the site app's flush: a clock the test moves by hand and a queue port that records
 // what a pass asked of it.
 
-#include "features/records/domain/pending_action_write.h"
-#include "features/projects/domain/project_status.h"
+#include "model/records/domain/pending_action_write.h"
+#include "model/projects/domain/project_status.h"
 #include "features/site/data/site_offline_flush.h"
 
 #include <QApplication>

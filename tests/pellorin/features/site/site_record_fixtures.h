@@ -2,8 +2,8 @@
 
 // Projects and records for the site notes and reports tests.
 
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QCborMap>
 #include <QMetaType>

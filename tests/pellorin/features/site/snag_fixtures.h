@@ -2,9 +2,9 @@
 
 // Snags, drawings and photos for the snag list, editor and link tests.
 
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
-#include "features/records/domain/site_snag_record.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/records/domain/site_snag_record.h"
 
 #include "site_record_fixtures.h"
 #include "picture_data.h"

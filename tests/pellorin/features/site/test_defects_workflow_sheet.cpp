@@ -5,7 +5,7 @@
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/projects/data/projects_repository.h"
 #include "shared/kit/transient_message.h"
 
 #include "event_turns.h"

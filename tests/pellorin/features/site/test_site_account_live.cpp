@@ -5,7 +5,7 @@
 
 #include "async/wait_for.h"
 #include "core/backend/client_accounts_backend.h"
-#include "features/auth/data/auth_repository.h"
+#include "model/members/data/auth_repository.h"
 #include "state/provider_scope.h"
 
 #include "backend_http.h"

@@ -3,8 +3,8 @@
 // grouping, card counts and the siblings a deletion renumbers.
 
 #include "async/wait_for.h"
-#include "features/records/domain/record_references.h"
-#include "features/records/domain/site_survey_record.h"
+#include "model/records/domain/record_references.h"
+#include "model/records/domain/site_survey_record.h"
 #include "features/site/data/report_pack_service.h"
 #include "features/site/data/site_record_pdfs.h"
 #include "features/site/domain/site_diary.h"

@@ -1,7 +1,7 @@
 // Client answers as the hub lists them (records and commercial lines), the device's reviewed keys,
 // the commercial marking, and the rules of the live RFI link.
 
-#include "features/records/domain/site_snag_record.h"
+#include "model/records/domain/site_snag_record.h"
 #include "features/site/domain/client_submissions.h"
 #include "site_record_fixtures.h"
 

@@ -2,7 +2,7 @@
 // link, over recording fakes of the settings, records and commercial storage.
 
 #include "async/wait_for.h"
-#include "features/records/domain/site_snag_record.h"
+#include "model/records/domain/site_snag_record.h"
 #include "features/site/data/client_submissions_service.h"
 #include "features/site/presentation/site_client_submissions.h"
 #include "features/site/presentation/site_project_hub.h"

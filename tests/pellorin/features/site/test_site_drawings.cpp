@@ -1,9 +1,9 @@
 // The drawings library's rules (names, types, page resolution, references, choice lists, linked
 // counts, unlinking) and the plan snapshot cut around a snag's pin.
 
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/site_snag_record.h"
-#include "features/records/domain/site_survey_record.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/site_snag_record.h"
+#include "model/records/domain/site_survey_record.h"
 #include "features/site/domain/site_drawings.h"
 #include "features/site/domain/snag_plan_snapshot.h"
 #include "site_record_fixtures.h"

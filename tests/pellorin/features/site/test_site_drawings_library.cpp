@@ -2,7 +2,7 @@
 // page chooser and rendering on a worker), adding, renaming and deleting, and their messages.
 
 #include "async/wait_for.h"
-#include "features/records/domain/site_snag_record.h"
+#include "model/records/domain/site_snag_record.h"
 #include "features/site/presentation/site_drawings_library.h"
 #include "shared/kit/transient_message.h"
 #include "site_notes_fake.h"

@@ -2,11 +2,11 @@
 // stored drawing carries its creation id, and the snag, which holds the drawing's local id, finds
 // it, counts on it and gets its plan snapshot from the stored picture.
 
-#include "features/records/data/project_action_items_providers.h"
-#include "features/records/domain/drawing_identity.h"
-#include "features/records/domain/inline_images.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/site_snag_record.h"
+#include "model/records/data/project_action_items_providers.h"
+#include "model/records/domain/drawing_identity.h"
+#include "model/records/domain/inline_images.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/site_snag_record.h"
 #include "features/site/data/site_notes_port.h"
 #include "features/site/domain/site_drawings.h"
 #include "features/site/domain/snag_plan_snapshot.h"

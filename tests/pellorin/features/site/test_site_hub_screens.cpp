@@ -3,7 +3,7 @@
 // (1024 × 768) sizes, with the member and the stored defects workflow put in by the test.
 
 #include "core/session/current_member.h"
-#include "features/projects/data/project_data_providers.h"
+#include "model/projects/data/project_data_providers.h"
 #include "features/site/data/site_defects_workflow.h"
 #include "features/site/presentation/site_account.h"
 #include "features/site/presentation/site_project_hub.h"

@@ -5,7 +5,7 @@
 #include "../records/fake_action_records_remote.h"
 
 #include "async/wait_for.h"
-#include "features/records/data/project_action_items_repository.h"
+#include "model/records/data/project_action_items_repository.h"
 #include "features/site/domain/site_notes.h"
 #include "features/site/domain/site_reports.h"
 #include "site_record_fixtures.h"

@@ -4,8 +4,8 @@
 
 #include "core/pdf/pdf_output.h"
 #include "core/platform/app_settings.h"
-#include "features/report_log/data/report_log_providers.h"
-#include "features/report_log/data/report_export_log.h"
+#include "model/report_log/data/report_log_providers.h"
+#include "model/report_log/data/report_export_log.h"
 #include "state/container.h"
 #include "features/site/presentation/site_items_views.h"
 #include "features/site/presentation/site_note_capture.h"

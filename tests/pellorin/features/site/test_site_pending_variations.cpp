@@ -2,7 +2,7 @@
 // requester and item number, the append through the variation lines' read and merge (a repeat
 // writes nothing, a project without a document gets one), and the statement chooser.
 
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "features/site/data/site_variations.h"
 #include "features/site/domain/pending_variation_rows.h"
 #include "features/site/presentation/site_note_capture.h"

@@ -5,7 +5,7 @@
 
 #include "core/pdf/pdf_output.h"
 #include "pdf_readback.h"
-#include "features/records/domain/record_annotations.h"
+#include "model/records/domain/record_annotations.h"
 #include "features/site/data/photo_log_pdf.h"
 #include "features/site/domain/site_values.h"
 #include "features/site/presentation/site_form_controls.h"

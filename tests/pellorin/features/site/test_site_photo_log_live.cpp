@@ -2,7 +2,7 @@
 // and once the route is back the flush stores them as three records with their batch's tags, each
 // under the member's own session.
 
-#include "features/records/data/project_action_items_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "features/site/data/photo_log_batch.h"
 
 #include "async/wait_for.h"

@@ -2,7 +2,7 @@
 // grid, which photos belong to which site report, the day groups, one photo's edits, and the mark-up
 // rules (smoothing, spacing, arrow heads, canvas heights, the stored picture).
 
-#include "features/records/domain/record_annotations.h"
+#include "model/records/domain/record_annotations.h"
 #include "features/site/domain/photo_log.h"
 #include "features/site/domain/photo_markup_rules.h"
 #include "features/site/domain/site_values.h"

@@ -4,7 +4,7 @@
 // without project access, another company and a caller without a session are refused. The view,
 // over the app's own sources, shows the member those packages and keeps the answer on the device.
 
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "features/site/data/site_procurement_loader.h"
 #include "features/site/presentation/mobile_programme_procurement.h"
 

@@ -8,7 +8,7 @@
 #include "features/site/domain/programme_snapshots.h"
 #include "features/site/domain/site_programme_print.h"
 #include "features/site/domain/site_reports.h"
-#include "features/programme/data/print/programme_pdf_service.h"
+#include "model/programme/data/print/programme_pdf_service.h"
 
 #include "async/wait_for.h"
 #include "shared/kit/transient_message.h"

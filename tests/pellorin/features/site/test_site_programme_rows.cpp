@@ -4,7 +4,7 @@
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
 #include "core/values/row_reader.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/site/data/site_programme_tasks.h"
 
 #include <QCborArray>

@@ -12,8 +12,8 @@
 #include "core/backend/client_accounts_backend.h"
 #include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
-#include "features/auth/data/auth_repository.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/members/data/auth_repository.h"
+#include "model/projects/data/projects_repository.h"
 #include "core/session/active_workspace.h"
 #include "state/provider_scope.h"
 

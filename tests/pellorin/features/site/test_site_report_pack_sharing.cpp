@@ -4,7 +4,7 @@
 
 #include "archive/zip_archive.h"
 #include "async/wait_for.h"
-#include "features/programme/domain/programme_progress.h"
+#include "model/programme/domain/programme_progress.h"
 #include "features/site/data/report_pack_service.h"
 #include "features/site/domain/site_reports.h"
 #include "report_pack_fake.h"

@@ -4,7 +4,7 @@
 #include "async/timeout.h"
 #include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"
-#include "features/records/domain/site_survey_record.h"
+#include "model/records/domain/site_survey_record.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_items_views.h"
 #include "features/site/presentation/site_survey_screen.h"

@@ -9,7 +9,7 @@
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/snag_inputs.h"
 
-#include "features/records/data/project_action_items_repository.h"
+#include "model/records/data/project_action_items_repository.h"
 
 #include "../records/fake_action_records_remote.h"
 #include "event_turns.h"

@@ -4,7 +4,7 @@
 #include "features/site/domain/snag_lists.h"
 
 #include "app/launch_mode.h"
-#include "features/records/domain/record_kinds.h"
+#include "model/records/domain/record_kinds.h"
 #include "features/site/domain/client_submissions.h"
 
 #include "snag_fixtures.h"

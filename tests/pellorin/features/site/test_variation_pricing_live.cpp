@@ -3,7 +3,7 @@
 // a pending one; a member with only the variations flag gets no token, records a decision on the
 // site note and the line, and is refused a removal with the database's message.
 
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "features/site/data/site_variation_writes.h"
 #include "features/site/domain/variation_pricing.h"
 #include "features/site/domain/variation_status_edit.h"

@@ -2,7 +2,7 @@
 // order and skips of a status save, the decision rules, removal and its refusals, and the pricing
 // sheet's load, save and sharing.
 
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "features/site/domain/variation_pricing.h"
 #include "features/site/domain/variation_status_edit.h"
 #include "features/site/presentation/variation_pricing_sheet.h"

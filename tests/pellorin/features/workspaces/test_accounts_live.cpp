@@ -5,9 +5,9 @@
 #include "backend/backend_client.h"
 #include "core/backend/client_accounts_backend.h"
 #include "core/errors/app_error.h"
-#include "features/auth/data/auth_repository.h"
-#include "features/permissions/data/permissions_providers.h"
-#include "features/permissions/data/permissions_repository.h"
+#include "model/members/data/auth_repository.h"
+#include "model/members/data/permissions_providers.h"
+#include "model/members/data/permissions_repository.h"
 #include "core/session/workspace_repository.h"
 #include "live_backend.h"
 

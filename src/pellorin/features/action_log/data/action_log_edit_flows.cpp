@@ -3,7 +3,7 @@
 #include "core/errors/app_error.h"
 #include "features/action_log/domain/meeting_actions.h"
 #include "features/action_log/domain/programme_notice_actions.h"
-#include "features/design/data/design_repository.h"
+#include "model/records/data/design_repository.h"
 
 #include <QCborValue>
 #include <QJsonArray>

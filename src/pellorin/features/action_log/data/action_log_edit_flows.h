@@ -3,7 +3,7 @@
 #include "features/action_log/data/action_log_writer.h"
 #include "features/action_log/domain/action_log_edits.h"
 #include "features/action_log/domain/action_log_view.h"
-#include "features/design/domain/design_record.h"
+#include "model/records/domain/design_record.h"
 
 #include <QCoroTask>
 #include <QDateTime>

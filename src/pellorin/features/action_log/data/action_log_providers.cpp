@@ -8,9 +8,9 @@
 #include "features/action_log/domain/lead_actions.h"
 #include "features/action_log/domain/meeting_actions.h"
 #include "features/action_log/domain/programme_notice_actions.h"
-#include "features/design/data/design_providers.h"
-#include "features/records/domain/health_check.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/records/data/design_providers.h"
+#include "model/records/domain/health_check.h"
+#include "model/records/data/project_action_items_providers.h"
 
 #include <QPointer>
 

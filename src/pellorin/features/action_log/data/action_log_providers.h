@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/design/data/action_log_access_provider.h"
+#include "model/records/data/action_log_access_provider.h"
 #include "features/action_log/data/action_document_cache.h"
 #include "features/action_log/data/action_log_remote.h"
 #include "features/action_log/data/action_log_writer.h"
@@ -11,8 +11,8 @@
 #include "features/action_log/domain/meeting_actions.h"
 #include "core/session/auth_state.h"
 #include "core/session/current_member.h"
-#include "features/projects/data/project_data_providers.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/projects/data/project_data_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "core/session/active_workspace.h"
 
 #include "state/future_provider.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "features/action_log/domain/action_log_rows.h"
-#include "features/programme/domain/programme_task.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/action_log/domain/action_log_edits.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -6,7 +6,7 @@
 #include "core/values/en_gb_format.h"
 #include "features/action_log/domain/lead_actions.h"
 #include "features/action_log/domain/meeting_actions.h"
-#include "features/design/data/design_register_pdf_layout.h"
+#include "model/records/data/design_register_pdf_layout.h"
 
 #include <QHash>
 

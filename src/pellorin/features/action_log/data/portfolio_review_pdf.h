@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/action_log/domain/action_groups.h"
-#include "features/programme/domain/programme_title_defaults.h"
+#include "model/company/domain/programme_title_defaults.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -4,7 +4,7 @@
 #include "features/action_log/domain/action_log_types.h"
 #include "features/action_log/domain/meeting_actions.h"
 #include "features/action_log/domain/programme_notice_actions.h"
-#include "features/records/domain/health_check.h"
+#include "model/records/domain/health_check.h"
 
 #include <QJsonDocument>
 #include <QSet>

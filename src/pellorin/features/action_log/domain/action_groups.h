@@ -2,10 +2,10 @@
 
 #include "features/action_log/domain/action_log_types.h"
 #include "features/action_log/domain/action_project_summary.h"
-#include "features/design/domain/design_record.h"
-#include "features/programme/domain/programme_task.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/design_record.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QDateTime>
 #include <QHash>

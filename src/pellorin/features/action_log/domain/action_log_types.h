@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/design/domain/action_log_access.h"
-#include "features/design/domain/design_record.h"
+#include "model/records/domain/action_log_access.h"
+#include "model/records/domain/design_record.h"
 #include "core/session/access_records.h"
 
 #include <QDateTime>

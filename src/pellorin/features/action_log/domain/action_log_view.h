@@ -2,8 +2,8 @@
 
 #include "features/action_log/domain/action_groups.h"
 #include "features/action_log/domain/action_log_types.h"
-#include "features/design/domain/design_record.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/design_record.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "features/action_log/domain/action_project_summary.h"
 
 #include "core/values/row_reader.h"
-#include "features/commercial/domain/commercial_statement_summary.h"
-#include "features/commercial/domain/financial_statements.h"
+#include "model/commercial/domain/commercial_statement_summary.h"
+#include "model/commercial/domain/financial_statements.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/programme/domain/programme_task.h"
-#include "features/projects/domain/project.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/project.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -5,9 +5,9 @@
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 #include "features/action_log/domain/programme_notice_actions.h"
-#include "features/records/domain/health_check.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/record_register.h"
+#include "model/records/domain/health_check.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_register.h"
 
 #include <QCborArray>
 #include <QJsonArray>

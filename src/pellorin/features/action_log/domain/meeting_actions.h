@@ -1,9 +1,9 @@
 #pragma once
 
 #include "features/action_log/domain/action_log_types.h"
-#include "features/design/domain/design_record.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/design_record.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "core/values/ids.h"
 #include "core/values/row_reader.h"
 #include "features/action_log/domain/meeting_actions.h"
-#include "features/programme/domain/programme_working_calendar.h"
+#include "model/programme/domain/programme_working_calendar.h"
 
 #include <QCborMap>
 #include <QJsonArray>

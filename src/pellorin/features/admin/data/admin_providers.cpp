@@ -2,7 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/session/backend_client_provider.h"
-#include "features/auth/domain/account_settings.h"
+#include "model/members/domain/account_settings.h"
 
 namespace pellorin::admindetail {
 

@@ -2,7 +2,7 @@
 
 #include "features/admin/data/admin_filing_deadlines.h"
 #include "features/admin/data/admin_logging.h"
-#include "features/auth/domain/account_settings.h"
+#include "model/members/domain/account_settings.h"
 
 #include "async/detach.h"
 #include "core/errors/app_error.h"

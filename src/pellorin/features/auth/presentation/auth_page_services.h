@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/errors/app_error.h"
-#include "features/auth/data/account_providers.h"
-#include "features/auth/data/auth_repository.h"
-#include "features/auth/domain/account_settings.h"
+#include "model/members/data/account_providers.h"
+#include "model/members/data/auth_repository.h"
+#include "model/members/domain/account_settings.h"
 #include "state/provider.h"
 
 #include <QColor>

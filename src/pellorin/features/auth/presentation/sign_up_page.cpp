@@ -6,7 +6,7 @@
 
 #include "core/navigation/app_navigation.h"
 #include "core/platform/app_settings.h"
-#include "features/auth/domain/account_settings.h"
+#include "model/members/domain/account_settings.h"
 #include "features/auth/presentation/auth_frame.h"
 #include "features/auth/presentation/auth_page_services.h"
 #include "shared/kit/buttons.h"

@@ -3,10 +3,10 @@
 #include "core/pdf/pdf_output.h"
 #include "core/theme/document_palette.h"
 #include "core/values/instant.h"
-#include "features/commercial/data/commercial_pdf_parts.h"
-#include "features/commercial/domain/commercial_approval_status.h"
-#include "features/commercial/domain/commercial_journal.h"
-#include "features/commercial/domain/commercial_statement_text.h"
+#include "model/commercial/data/commercial_pdf_parts.h"
+#include "model/commercial/domain/commercial_approval_status.h"
+#include "model/commercial/domain/commercial_journal.h"
+#include "model/commercial/domain/commercial_statement_text.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/commercial/domain/commercial_document.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
+#include "model/commercial/domain/commercial_document.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
 
 #include <QByteArray>
 #include <QCoroTask>

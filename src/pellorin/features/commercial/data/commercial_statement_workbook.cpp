@@ -1,7 +1,7 @@
 #include "features/commercial/data/commercial_statement_workbook.h"
 
-#include "features/commercial/domain/commercial_line_status.h"
-#include "features/commercial/domain/commercial_statement_text.h"
+#include "model/commercial/domain/commercial_line_status.h"
+#include "model/commercial/domain/commercial_statement_text.h"
 #include "shared/workbook/xlsx_part_writer.h"
 
 #include <QRegularExpression>

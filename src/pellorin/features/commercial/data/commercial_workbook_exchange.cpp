@@ -1,10 +1,10 @@
 #include "features/commercial/data/commercial_workbook_exchange.h"
 
-#include "features/commercial/domain/commercial_approval_status.h"
-#include "features/commercial/domain/commercial_journal.h"
-#include "features/commercial/domain/commercial_money.h"
-#include "features/commercial/domain/commercial_totals.h"
-#include "features/commercial/domain/statement_selection.h"
+#include "model/commercial/domain/commercial_approval_status.h"
+#include "model/commercial/domain/commercial_journal.h"
+#include "model/commercial/domain/commercial_money.h"
+#include "model/commercial/domain/commercial_totals.h"
+#include "model/commercial/domain/statement_selection.h"
 
 #include <QDateTime>
 

@@ -6,9 +6,9 @@
 
 #include "features/commercial/data/commercial_statement_workbook.h"
 #include "features/commercial/data/commercial_statement_workbook_reader.h"
-#include "features/commercial/domain/commercial_document.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
+#include "model/commercial/domain/commercial_document.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "features/commercial/domain/client_review_answers.h"
 
-#include "features/commercial/domain/commercial_approval_status.h"
-#include "features/commercial/domain/commercial_journal.h"
-#include "features/commercial/domain/commercial_totals.h"
+#include "model/commercial/domain/commercial_approval_status.h"
+#include "model/commercial/domain/commercial_journal.h"
+#include "model/commercial/domain/commercial_totals.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/commercial/domain/commercial_document.h"
+#include "model/commercial/domain/commercial_document.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "features/commercial/domain/commercial_review_link.h"
 
-#include "features/commercial/domain/commercial_journal.h"
-#include "features/commercial/domain/commercial_totals.h"
-#include "features/records/domain/register_exports.h"
+#include "model/commercial/domain/commercial_journal.h"
+#include "model/commercial/domain/commercial_totals.h"
+#include "model/records/domain/register_exports.h"
 
 namespace pellorin::commercial {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/commercial/domain/commercial_document.h"
-#include "features/projects/domain/project.h"
+#include "model/commercial/domain/commercial_document.h"
+#include "model/projects/domain/project.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "features/commercial/domain/cvr_allocation.h"
 
-#include "features/commercial/domain/commercial_money.h"
+#include "model/commercial/domain/commercial_money.h"
 
 #include <QHash>
 #include <QJsonValue>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/values/instant.h"
-#include "features/commercial/domain/commercial_document.h"
-#include "features/projects/domain/variations.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/commercial/domain/commercial_document.h"
+#include "model/projects/domain/variations.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QList>
 #include <QString>

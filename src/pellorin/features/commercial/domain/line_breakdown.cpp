@@ -1,7 +1,7 @@
 #include "features/commercial/domain/line_breakdown.h"
 
-#include "features/commercial/domain/commercial_money.h"
-#include "features/commercial/domain/commercial_statement_text.h"
+#include "model/commercial/domain/commercial_money.h"
+#include "model/commercial/domain/commercial_statement_text.h"
 
 #include <QHash>
 #include <QJsonValue>

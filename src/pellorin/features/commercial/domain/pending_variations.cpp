@@ -1,8 +1,8 @@
 #include "features/commercial/domain/pending_variations.h"
 
 #include "features/commercial/domain/commercial_action_handover.h"
-#include "features/commercial/domain/commercial_statement_text.h"
-#include "features/commercial/domain/statement_selection.h"
+#include "model/commercial/domain/commercial_statement_text.h"
+#include "model/commercial/domain/statement_selection.h"
 
 #include <QCborMap>
 #include <QCborValue>

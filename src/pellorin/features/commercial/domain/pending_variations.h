@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/commercial/domain/commercial_document.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/commercial/domain/commercial_document.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QList>
 #include <QString>

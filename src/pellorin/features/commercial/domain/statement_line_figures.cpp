@@ -1,7 +1,7 @@
 #include "features/commercial/domain/statement_line_figures.h"
 
-#include "features/commercial/domain/commercial_approval_status.h"
-#include "features/commercial/domain/commercial_money.h"
+#include "model/commercial/domain/commercial_approval_status.h"
+#include "model/commercial/domain/commercial_money.h"
 
 #include <QJsonValue>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/commercial/domain/commercial_document.h"
-#include "features/commercial/domain/commercial_totals.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
+#include "model/commercial/domain/commercial_document.h"
+#include "model/commercial/domain/commercial_totals.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
 #include "shared/kit/buttons.h"
 
 #include <QColor>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "features/commercial/data/commercial_statement_pdf.h"
-#include "features/commercial/data/commercial_statement_storage.h"
-#include "features/commercial/domain/commercial_document.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
-#include "features/report_log/data/report_export_log.h"
+#include "model/commercial/data/commercial_statement_pdf.h"
+#include "model/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/domain/commercial_document.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
+#include "model/report_log/data/report_export_log.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -6,12 +6,12 @@
 #include "core/platform/app_settings.h"
 #include "core/platform/file_download.h"
 #include "core/session/backend_client_provider.h"
-#include "features/commercial/data/commercial_providers.h"
+#include "model/commercial/data/commercial_providers.h"
 #include "features/commercial/presentation/commercial_client_review_page.h"
-#include "features/programme/data/programme_defaults_providers.h"
-#include "features/programme/data/programme_defaults_storage.h"
-#include "features/records/data/commercial_breakdown_attachments.h"
-#include "features/report_log/data/report_log_providers.h"
+#include "model/company/data/programme_defaults_providers.h"
+#include "model/company/data/programme_defaults_storage.h"
+#include "model/records/data/commercial_breakdown_attachments.h"
+#include "model/report_log/data/report_log_providers.h"
 #include "state/container.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/values/ids.h"
 #include "core/theme/metrics.h"
-#include "features/commercial/domain/commercial_statement_text.h"
+#include "model/commercial/domain/commercial_statement_text.h"
 #include "features/commercial/presentation/commercial_view_parts.h"
 #include "shared/kit/dialog_frame.h"
 

@@ -2,7 +2,7 @@
 
 #include "async/detach.h"
 #include "core/platform/dialog_result.h"
-#include "features/commercial/data/commercial_logging.h"
+#include "model/commercial/data/commercial_logging.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/ids.h"
 #include "shared/kit/dialog_frame.h"

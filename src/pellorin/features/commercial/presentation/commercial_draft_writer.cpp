@@ -2,8 +2,8 @@
 
 #include "async/detach.h"
 #include "core/values/json_text_writer.h"
-#include "features/commercial/data/commercial_logging.h"
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_logging.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 
 #include <QFuture>
 #include <QPointer>

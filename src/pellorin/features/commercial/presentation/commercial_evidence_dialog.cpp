@@ -5,7 +5,7 @@
 #include "core/platform/dialog_result.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/theme/metrics.h"
-#include "features/commercial/data/commercial_logging.h"
+#include "model/commercial/data/commercial_logging.h"
 #include "features/commercial/domain/line_breakdown.h"
 #include "features/commercial/presentation/commercial_client_review_cards.h"
 #include "features/commercial/presentation/commercial_view_parts.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/commercial/domain/commercial_document.h"
+#include "model/commercial/domain/commercial_document.h"
 #include "features/commercial/presentation/commercial_line_files.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "async/detach.h"
 #include "core/errors/app_error.h"
-#include "features/commercial/data/commercial_logging.h"
+#include "model/commercial/data/commercial_logging.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/values/instant.h"
-#include "features/commercial/domain/commercial_document.h"
+#include "model/commercial/domain/commercial_document.h"
 #include "shared/kit/file_contents_picker.h"
 
 #include <QCoroTask>

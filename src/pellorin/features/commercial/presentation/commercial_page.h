@@ -2,9 +2,9 @@
 
 #include "features/commercial/presentation/commercial_page_state.h"
 #include "core/session/access_records.h"
-#include "features/projects/domain/project.h"
-#include "features/projects/domain/variations.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/projects/domain/project.h"
+#include "model/projects/domain/variations.h"
+#include "model/records/domain/project_action_item.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>

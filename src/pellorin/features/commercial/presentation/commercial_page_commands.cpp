@@ -1,9 +1,9 @@
 // The statement view's editing commands on the page state: each edits the working copy in place and
 // schedules the save.
 
-#include "features/commercial/domain/commercial_journal.h"
+#include "model/commercial/domain/commercial_journal.h"
 #include "features/commercial/domain/pending_variations.h"
-#include "features/commercial/domain/statement_selection.h"
+#include "model/commercial/domain/statement_selection.h"
 #include "features/commercial/presentation/commercial_page_state.h"
 
 #include "core/errors/app_error.h"

@@ -2,10 +2,10 @@
 // links sent, each saved first, previewed and recorded in the report export log.
 
 #include "features/commercial/data/commercial_issue_log_pdf.h"
-#include "features/commercial/data/commercial_statement_pdf.h"
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_pdf.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "features/commercial/domain/commercial_review_link.h"
-#include "features/commercial/domain/commercial_totals.h"
+#include "model/commercial/domain/commercial_totals.h"
 #include "features/commercial/presentation/commercial_page_state.h"
 
 #include "core/errors/app_error.h"

@@ -7,10 +7,10 @@
 #include "core/values/json_text_writer.h"
 #include "core/values/json_value_text.h"
 #include "core/values/tolerant_json.h"
-#include "features/commercial/data/commercial_logging.h"
-#include "features/commercial/data/commercial_statement_storage.h"
-#include "features/commercial/domain/commercial_statement_text.h"
-#include "features/commercial/domain/financial_statements.h"
+#include "model/commercial/data/commercial_logging.h"
+#include "model/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/domain/commercial_statement_text.h"
+#include "model/commercial/domain/financial_statements.h"
 #include "shared/sync/background_sync.h"
 
 #include <QCoroSignal>

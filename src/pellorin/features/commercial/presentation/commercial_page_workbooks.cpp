@@ -2,9 +2,9 @@
 // and the import of the client's returned answers.
 
 #include "features/commercial/data/commercial_workbook_exchange.h"
-#include "features/commercial/domain/commercial_approval_status.h"
-#include "features/commercial/domain/commercial_journal.h"
-#include "features/commercial/domain/statement_selection.h"
+#include "model/commercial/domain/commercial_approval_status.h"
+#include "model/commercial/domain/commercial_journal.h"
+#include "model/commercial/domain/statement_selection.h"
 #include "features/commercial/presentation/commercial_page_state.h"
 
 #include "core/errors/app_error.h"

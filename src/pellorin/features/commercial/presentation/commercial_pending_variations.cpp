@@ -3,7 +3,7 @@
 #include "core/theme/commercial_palette.h"
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
-#include "features/commercial/domain/commercial_statement_text.h"
+#include "model/commercial/domain/commercial_statement_text.h"
 #include "features/commercial/domain/internal_estimate.h"
 #include "features/commercial/domain/pending_variations.h"
 #include "features/commercial/presentation/commercial_view_parts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/projects/domain/variations.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/projects/domain/variations.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QList>
 #include <QMap>

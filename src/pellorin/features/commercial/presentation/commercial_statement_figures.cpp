@@ -3,7 +3,7 @@
 #include "core/theme/commercial_palette.h"
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
-#include "features/commercial/domain/commercial_statement_text.h"
+#include "model/commercial/domain/commercial_statement_text.h"
 #include "features/commercial/presentation/commercial_valuation_schedule.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/commercial/domain/commercial_document.h"
-#include "features/commercial/domain/commercial_totals.h"
+#include "model/commercial/domain/commercial_document.h"
+#include "model/commercial/domain/commercial_totals.h"
 #include "features/commercial/presentation/commercial_view_parts.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/commercial/domain/commercial_document.h"
-#include "features/commercial/domain/commercial_totals.h"
-#include "features/projects/domain/variations.h"
+#include "model/commercial/domain/commercial_document.h"
+#include "model/commercial/domain/commercial_totals.h"
+#include "model/projects/domain/variations.h"
 #include "features/commercial/presentation/commercial_page_state.h"
 #include "features/commercial/presentation/commercial_valuation_schedule.h"
 

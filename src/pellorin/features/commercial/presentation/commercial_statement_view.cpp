@@ -2,9 +2,9 @@
 
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
-#include "features/commercial/domain/commercial_totals.h"
+#include "model/commercial/domain/commercial_totals.h"
 #include "features/commercial/domain/pending_variations.h"
-#include "features/commercial/domain/statement_selection.h"
+#include "model/commercial/domain/statement_selection.h"
 #include "features/commercial/presentation/commercial_pending_variations.h"
 #include "features/commercial/presentation/commercial_statement_figures.h"
 #include "features/commercial/presentation/commercial_statement_grid.h"

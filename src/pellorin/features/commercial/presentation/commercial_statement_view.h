@@ -1,11 +1,11 @@
 #pragma once
 
-#include "features/commercial/domain/commercial_document.h"
+#include "model/commercial/domain/commercial_document.h"
 #include "features/commercial/domain/statement_line_figures.h"
 #include "features/commercial/presentation/commercial_page_state.h"
-#include "features/projects/domain/project.h"
-#include "features/projects/domain/variations.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/projects/domain/project.h"
+#include "model/projects/domain/variations.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QHash>
 #include <QMap>

@@ -2,9 +2,9 @@
 
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
-#include "features/commercial/data/commercial_logging.h"
-#include "features/commercial/domain/commercial_money.h"
-#include "features/commercial/domain/commercial_statement_text.h"
+#include "model/commercial/data/commercial_logging.h"
+#include "model/commercial/domain/commercial_money.h"
+#include "model/commercial/domain/commercial_statement_text.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
 #include "async/detach.h"

@@ -3,9 +3,9 @@
 #include "core/theme/commercial_palette.h"
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
-#include "features/commercial/domain/commercial_money.h"
-#include "features/commercial/domain/commercial_statement_text.h"
-#include "features/commercial/domain/commercial_totals.h"
+#include "model/commercial/domain/commercial_money.h"
+#include "model/commercial/domain/commercial_statement_text.h"
+#include "model/commercial/domain/commercial_totals.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/commercial/domain/commercial_document.h"
+#include "model/commercial/domain/commercial_document.h"
 #include "features/commercial/domain/statement_line_figures.h"
 
 #include <QList>

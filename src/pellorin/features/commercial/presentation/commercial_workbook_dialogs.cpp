@@ -2,10 +2,10 @@
 
 #include "async/detach.h"
 #include "core/platform/dialog_result.h"
-#include "features/commercial/data/commercial_logging.h"
+#include "model/commercial/data/commercial_logging.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/theme/metrics.h"
-#include "features/commercial/domain/commercial_statement_text.h"
+#include "model/commercial/domain/commercial_statement_text.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialogs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/commercial/data/commercial_providers.h"
+#include "model/commercial/data/commercial_providers.h"
 #include "features/cvr/data/cvr_storage.h"
 
 #include "state/provider.h"

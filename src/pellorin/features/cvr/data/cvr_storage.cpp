@@ -1,7 +1,7 @@
 #include "features/cvr/data/cvr_storage.h"
 
 #include "core/values/json_text_writer.h"
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

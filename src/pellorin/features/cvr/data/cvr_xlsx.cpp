@@ -3,7 +3,7 @@
 #include "archive/zip_archive.h"
 #include "features/cvr/data/cvr_xlsx_sheets.h"
 #include "core/values/money.h"
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/record_text.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

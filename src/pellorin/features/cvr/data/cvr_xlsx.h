@@ -1,9 +1,9 @@
 #pragma once
 
 #include "features/cvr/domain/cvr_financial_position.h"
-#include "features/cvr/domain/cvr_record.h"
-#include "features/cvr/domain/cvr_sources.h"
-#include "features/labour/domain/project_labour_model.h"
+#include "model/commercial/domain/cvr_record.h"
+#include "model/commercial/domain/cvr_sources.h"
+#include "model/labour/domain/project_labour_model.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -3,8 +3,8 @@
 
 #include "features/cvr/data/cvr_xlsx_sheets.h"
 
-#include "features/labour/domain/labour_cvr_sources.h"
-#include "features/labour/domain/labour_forecast.h"
+#include "model/labour/domain/labour_cvr_sources.h"
+#include "model/labour/domain/labour_forecast.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "features/cvr/domain/cvr_financial_position.h"
 
-#include "features/commercial/domain/commercial_statement_summary.h"
-#include "features/commercial/domain/financial_statements.h"
+#include "model/commercial/domain/commercial_statement_summary.h"
+#include "model/commercial/domain/financial_statements.h"
 #include "core/values/money.h"
 
 namespace pellorin {

@@ -3,7 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "features/action_log/data/action_log_providers.h"
-#include "features/auth/data/account_providers.h"
+#include "model/members/data/account_providers.h"
 #include "features/dashboard/domain/dashboard_copies.h"
 #include "features/dashboard/domain/dashboard_page_rules.h"
 #include "state/container.h"

@@ -2,9 +2,9 @@
 
 #include "core/session/auth_state.h"
 #include "core/session/current_member.h"
-#include "features/preconstruction/data/preconstruction_providers.h"
-#include "features/programme/data/trial_manager_allocation_storage_shared.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
+#include "model/programme/data/trial_manager_allocation_storage_shared.h"
+#include "model/projects/data/projects_providers.h"
 #include "core/session/active_workspace.h"
 
 #include "state/future_provider.h"

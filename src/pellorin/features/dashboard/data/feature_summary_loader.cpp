@@ -4,13 +4,13 @@
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/tolerant_json.h"
-#include "features/commercial/data/commercial_providers.h"
-#include "features/commercial/domain/commercial_variation_logs.h"
+#include "model/commercial/data/commercial_providers.h"
+#include "model/commercial/domain/commercial_variation_logs.h"
 #include "features/dashboard/data/dashboard_logging.h"
 #include "features/dashboard/domain/programme_state_tasks.h"
-#include "features/programme/data/programme_providers.h"
-#include "features/projects/data/project_data_providers.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/programme/data/programme_providers.h"
+#include "model/projects/data/project_data_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

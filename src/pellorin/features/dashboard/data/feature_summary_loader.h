@@ -3,7 +3,7 @@
 #include "features/dashboard/domain/commercial_portfolio.h"
 #include "features/dashboard/domain/feature_rows.h"
 
-#include "features/projects/data/projects_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "core/session/active_workspace.h"
 
 #include "state/future_provider.h"

@@ -4,7 +4,7 @@
 #include "core/platform/file_download.h"
 #include "features/dashboard/data/dashboard_sources.h"
 #include "features/dashboard/data/financial_period_pdf.h"
-#include "features/programme/data/programme_defaults_providers.h"
+#include "model/company/data/programme_defaults_providers.h"
 #include "features/site/domain/site_reports.h"
 #include "shared/kit/kit_views.h"
 #include "state/container.h"

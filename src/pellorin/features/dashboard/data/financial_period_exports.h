@@ -3,7 +3,7 @@
 #include "core/platform/file_download.h"
 #include "features/dashboard/data/financial_period_workbook.h"
 #include "features/dashboard/domain/financial_period.h"
-#include "features/programme/domain/programme_title_defaults.h"
+#include "model/company/domain/programme_title_defaults.h"
 
 #include <QByteArray>
 #include <QCoroTask>

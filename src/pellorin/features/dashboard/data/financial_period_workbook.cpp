@@ -4,7 +4,7 @@
 #include "core/errors/app_error.h"
 #include "core/theme/dashboard_palette.h"
 #include "core/values/en_gb_format.h"
-#include "features/projects/domain/project_status.h"
+#include "model/projects/domain/project_status.h"
 #include "shared/workbook/xlsx_part_writer.h"
 
 #include <QDir>

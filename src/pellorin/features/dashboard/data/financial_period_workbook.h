@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/dashboard/domain/financial_period.h"
-#include "features/programme/domain/programme_title_defaults.h"
+#include "model/company/domain/programme_title_defaults.h"
 
 #include <QByteArray>
 #include <QCoroTask>

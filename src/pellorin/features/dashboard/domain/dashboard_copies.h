@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/preconstruction/domain/lead_records.h"
-#include "features/preconstruction/domain/tender_records.h"
+#include "model/preconstruction/domain/lead_records.h"
+#include "model/preconstruction/domain/tender_records.h"
 #include "core/session/workspace.h"
 
 #include <QDateTime>

@@ -3,8 +3,8 @@
 #include "features/dashboard/domain/reporting_period_rows.h"
 #include "core/session/access_records.h"
 #include "core/theme/dashboard_palette.h"
-#include "features/preconstruction/domain/tender_records.h"
-#include "features/projects/domain/project.h"
+#include "model/preconstruction/domain/tender_records.h"
+#include "model/projects/domain/project.h"
 
 #include <QDate>
 #include <QList>

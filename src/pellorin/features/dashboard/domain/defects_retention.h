@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/dashboard/domain/feature_rows.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 
 #include <QString>
 

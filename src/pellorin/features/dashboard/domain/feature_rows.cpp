@@ -3,8 +3,8 @@
 #include "core/errors/app_error.h"
 #include "core/values/lowered_text.h"
 #include "core/values/row_chunks.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/site_snag_record.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/site_snag_record.h"
 
 #include <QJsonValue>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "features/programme/domain/programme_task.h"
-#include "features/projects/domain/defects_workflow.h"
-#include "features/projects/domain/project.h"
-#include "features/projects/domain/site_records.h"
-#include "features/projects/domain/variations.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/defects_workflow.h"
+#include "model/projects/domain/project.h"
+#include "model/projects/domain/site_records.h"
+#include "model/projects/domain/variations.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/reports/domain/delay_log.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/preconstruction/domain/lead_records.h"
-#include "features/preconstruction/domain/tender_records.h"
+#include "model/preconstruction/domain/lead_records.h"
+#include "model/preconstruction/domain/tender_records.h"
 #include "core/theme/dashboard_palette.h"
 
 #include <QDate>

@@ -6,7 +6,7 @@
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 #include "core/values/tolerant_json.h"
-#include "features/programme/domain/programme_working_calendar.h"
+#include "model/programme/domain/programme_working_calendar.h"
 
 #include <QHash>
 #include <QJsonArray>

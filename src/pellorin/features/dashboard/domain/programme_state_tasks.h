@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/programme/domain/programme_state_values.h"
-#include "features/programme/domain/programme_task.h"
-#include "features/projects/domain/project.h"
+#include "model/programme/domain/programme_state_values.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/project.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

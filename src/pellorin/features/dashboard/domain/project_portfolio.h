@@ -1,11 +1,11 @@
 #pragma once
 
-#include "features/commercial/domain/commercial_statement_summary.h"
+#include "model/commercial/domain/commercial_statement_summary.h"
 #include "features/dashboard/domain/dashboard_page_rules.h"
 #include "features/dashboard/domain/feature_rows.h"
-#include "features/preconstruction/domain/lead_records.h"
-#include "features/preconstruction/domain/tender_records.h"
-#include "features/projects/domain/project.h"
+#include "model/preconstruction/domain/lead_records.h"
+#include "model/preconstruction/domain/tender_records.h"
+#include "model/projects/domain/project.h"
 
 #include <QList>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "features/dashboard/domain/pipeline_rows.h"
 #include "features/dashboard/presentation/completion_evidence_dialog.h"
 #include "features/dashboard/presentation/defects_workflow_dialog.h"
-#include "features/preconstruction/domain/lead_records.h"
-#include "features/projects/domain/project.h"
+#include "model/preconstruction/domain/lead_records.h"
+#include "model/projects/domain/project.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "features/dashboard/domain/dashboard_page_rules.h"
 #include "features/dashboard/domain/feature_rows.h"
 #include "features/dashboard/domain/reporting_period_rows.h"
-#include "features/preconstruction/domain/lead_records.h"
+#include "model/preconstruction/domain/lead_records.h"
 #include "shared/kit/dialogs.h"
 
 #include <QCoroTask>

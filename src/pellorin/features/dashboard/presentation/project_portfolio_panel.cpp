@@ -8,7 +8,7 @@
 #include "features/dashboard/presentation/dashboard_portfolio_panels.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
 #include "features/dashboard/presentation/pipeline_rows_view.h"
-#include "features/projects/domain/project_status.h"
+#include "model/projects/domain/project_status.h"
 #include "shared/kit/badges.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/text_labels.h"

@@ -2,7 +2,7 @@
 
 #include "features/dashboard/domain/defects_retention.h"
 #include "features/dashboard/presentation/dashboard_texts.h"
-#include "features/projects/domain/project_status.h"
+#include "model/projects/domain/project_status.h"
 
 namespace pellorin::projectrowcells {
 

@@ -9,7 +9,7 @@
 #include "features/dashboard/domain/pipeline_rows.h"
 #include "features/dashboard/presentation/dashboard_page_views.h"
 #include "features/dashboard/presentation/dashboard_view_pieces.h"
-#include "features/preconstruction/data/preconstruction_providers.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/text_labels.h"

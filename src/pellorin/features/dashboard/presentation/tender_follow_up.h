@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/dashboard/presentation/lead_action_dialog.h"
-#include "features/preconstruction/domain/tender_records.h"
+#include "model/preconstruction/domain/tender_records.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>

@@ -1,8 +1,8 @@
 #include "features/delay_logs/data/legacy_delay_logs.h"
 
 #include "async/timeout.h"
-#include "features/projects/data/project_data_providers.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/projects/data/project_data_providers.h"
+#include "model/projects/data/projects_repository.h"
 
 #include <chrono>
 

@@ -1,8 +1,8 @@
 #include "features/delay_logs/domain/delay_log_csv.h"
 
 #include "features/delay_logs/domain/delay_register_rules.h"
-#include "features/records/domain/record_text.h"
-#include "features/records/domain/register_csv.h"
+#include "model/records/domain/record_text.h"
+#include "model/records/domain/register_csv.h"
 
 #include <QStringList>
 

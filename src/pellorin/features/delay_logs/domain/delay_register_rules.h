@@ -3,7 +3,7 @@
 #include "core/values/instant.h"
 #include "features/delay_logs/domain/delay_eot_state.h"
 #include "features/delay_logs/domain/linked_commercial_eot_items.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QDate>
 #include <QList>

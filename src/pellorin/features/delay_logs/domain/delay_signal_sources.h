@@ -1,11 +1,11 @@
 #pragma once
 
 #include "features/delay_logs/domain/potential_delay_signal.h"
-#include "features/programme/domain/programme_movement.h"
-#include "features/programme/domain/programme_task.h"
-#include "features/projects/domain/contract_settings.h"
-#include "features/projects/domain/site_records.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/programme/domain/programme_movement.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/contract_settings.h"
+#include "model/projects/domain/site_records.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/reports/domain/project_weather_day.h"
 
 #include <QDate>

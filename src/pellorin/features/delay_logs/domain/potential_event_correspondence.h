@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/delay_logs/domain/delay_eot_state.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QList>
 

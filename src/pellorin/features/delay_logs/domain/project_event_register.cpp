@@ -1,6 +1,6 @@
 #include "features/delay_logs/domain/project_event_register.h"
 
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/record_text.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/delay_logs/presentation/delay_log_page_state.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QCoroTask>
 #include <QPointer>

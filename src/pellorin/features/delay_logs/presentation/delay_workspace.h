@@ -3,8 +3,8 @@
 #include "features/delay_logs/domain/delay_eot_state.h"
 #include "features/delay_logs/domain/delay_register_rules.h"
 #include "features/delay_logs/domain/potential_delay_signal.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 #include "state/async_value.h"
 
 #include <QColor>

@@ -3,7 +3,7 @@
 #include "core/theme/metrics.h"
 #include "features/delay_logs/presentation/early_warning_notice_sheet.h"
 #include "features/delay_logs/presentation/eot_application_dialog.h"
-#include "features/programme/domain/programme_title_defaults.h"
+#include "model/company/domain/programme_title_defaults.h"
 #include "features/reports/domain/early_warning_notice.h"
 
 #include <QCoroTask>

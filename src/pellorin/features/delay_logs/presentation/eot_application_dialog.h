@@ -2,7 +2,7 @@
 
 #include "core/theme/metrics.h"
 #include "features/delay_logs/domain/delay_eot_state.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 
 #include <QByteArray>
 #include <QCoroTask>

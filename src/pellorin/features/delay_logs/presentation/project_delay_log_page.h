@@ -4,8 +4,8 @@
 #include "features/delay_logs/presentation/delay_workspace.h"
 #include "features/delay_logs/presentation/eot_application_dialog.h"
 #include "features/delay_logs/presentation/early_warning_notice_sheet.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 #include "shared/kit/buttons.h"
 #include "state/async_value.h"
 

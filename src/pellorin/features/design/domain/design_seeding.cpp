@@ -3,7 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/ids.h"
 #include "core/values/json_value_text.h"
-#include "features/design/domain/design_management_templates.h"
+#include "model/records/domain/design_management_templates.h"
 
 #include <QJsonValue>
 

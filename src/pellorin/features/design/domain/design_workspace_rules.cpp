@@ -1,6 +1,6 @@
 #include "features/design/domain/design_workspace_rules.h"
 
-#include "features/design/domain/design_management_templates.h"
+#include "model/records/domain/design_management_templates.h"
 
 #include <QJsonValue>
 

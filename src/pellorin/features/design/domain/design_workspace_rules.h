@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/design/domain/design_record.h"
+#include "model/records/domain/design_record.h"
 
 #include <QDateTime>
 #include <QList>

@@ -5,7 +5,7 @@
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/ids.h"
-#include "features/design/data/design_providers.h"
+#include "model/records/data/design_providers.h"
 #include "shared/kit/buttons.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"

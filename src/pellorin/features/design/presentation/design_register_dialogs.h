@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/design/domain/design_history.h"
-#include "features/design/domain/design_record.h"
+#include "model/records/domain/design_history.h"
+#include "model/records/domain/design_record.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/design/domain/design_record.h"
-#include "features/design/domain/design_record_rag.h"
+#include "model/records/domain/design_record.h"
+#include "model/records/domain/design_record_rag.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/design/domain/design_record.h"
+#include "model/records/domain/design_record.h"
 #include "shared/kit/keyed_rows_model.h"
 #include "shared/kit/keyed_widgets_column.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/ports/port.h"
-#include "features/design/data/design_register_pdf_service.h"
-#include "features/design/domain/design_record.h"
+#include "model/records/data/design_register_pdf_service.h"
+#include "model/records/domain/design_record.h"
 #include "features/design/domain/design_workspace_rules.h"
-#include "features/projects/domain/project.h"
-#include "features/report_log/data/report_export_log.h"
+#include "model/projects/domain/project.h"
+#include "model/report_log/data/report_export_log.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>

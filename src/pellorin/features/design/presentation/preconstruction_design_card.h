@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/ports/port.h"
-#include "features/design/domain/preconstruction_route_row.h"
+#include "model/records/domain/preconstruction_route_row.h"
 #include "features/design/presentation/design_workspace_page.h"
-#include "features/projects/domain/procurement_route.h"
+#include "model/projects/domain/procurement_route.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/health/data/health_check_repository.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "state/provider.h"
 
 #include <memory>

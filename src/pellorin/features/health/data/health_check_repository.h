@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/health/domain/health_check_view.h"
-#include "features/records/data/action_records_remote.h"
+#include "model/records/data/action_records_remote.h"
 
 #include <QCoroTask>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/records/domain/health_check.h"
-#include "features/projects/domain/project_status.h"
+#include "model/records/domain/health_check.h"
+#include "model/projects/domain/project_status.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "features/health/domain/health_standards.h"
 
-#include "features/records/domain/health_check.h"
+#include "model/records/domain/health_check.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/projects/domain/procurement_route.h"
+#include "model/projects/domain/procurement_route.h"
 
 #include <QJsonObject>
 #include <QList>

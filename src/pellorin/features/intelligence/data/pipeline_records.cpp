@@ -2,13 +2,13 @@
 
 #include "core/errors/app_error.h"
 #include "core/session/active_workspace.h"
-#include "features/design/data/design_providers.h"
-#include "features/design/data/design_repository.h"
-#include "features/permissions/data/permissions_providers.h"
-#include "features/preconstruction/data/bid_approval_providers.h"
-#include "features/preconstruction/data/preconstruction_providers.h"
-#include "features/projects/data/projects_providers.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/records/data/design_providers.h"
+#include "model/records/data/design_repository.h"
+#include "model/members/data/permissions_providers.h"
+#include "model/preconstruction/data/bid_approval_providers.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
+#include "model/projects/data/projects_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "state/container.h"
 
 #include <QPointer>

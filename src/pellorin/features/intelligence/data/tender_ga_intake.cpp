@@ -1,7 +1,7 @@
 #include "features/intelligence/data/tender_ga_intake.h"
 
 #include "features/intelligence/data/intelligence_logging.h"
-#include "features/records/data/drawing_file.h"
+#include "model/records/data/drawing_file.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>

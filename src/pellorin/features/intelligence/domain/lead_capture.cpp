@@ -1,6 +1,6 @@
 #include "features/intelligence/domain/lead_capture.h"
 
-#include "features/preconstruction/domain/programme_row_actions.h"
+#include "model/preconstruction/domain/programme_row_actions.h"
 
 namespace pellorin::intelligence {
 

@@ -2,8 +2,8 @@
 
 #include "core/session/access_records.h"
 #include "features/intelligence/domain/lead_register.h"
-#include "features/preconstruction/domain/lead_records.h"
-#include "features/preconstruction/domain/manual_lead_row.h"
+#include "model/preconstruction/domain/lead_records.h"
+#include "model/preconstruction/domain/manual_lead_row.h"
 
 #include <QDate>
 #include <QDateTime>

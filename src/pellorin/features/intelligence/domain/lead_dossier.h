@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/preconstruction/domain/intelligence_opportunity.h"
-#include "features/preconstruction/domain/lead_records.h"
-#include "features/preconstruction/domain/preconstruction_reference.h"
+#include "model/preconstruction/domain/intelligence_opportunity.h"
+#include "model/preconstruction/domain/lead_records.h"
+#include "model/preconstruction/domain/preconstruction_reference.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/preconstruction/domain/preconstruction_reference.h"
+#include "model/preconstruction/domain/preconstruction_reference.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/preconstruction/domain/intelligence_opportunity.h"
-#include "features/preconstruction/domain/lead_records.h"
-#include "features/preconstruction/domain/manual_lead_row.h"
-#include "features/preconstruction/domain/preconstruction_reference.h"
+#include "model/preconstruction/domain/intelligence_opportunity.h"
+#include "model/preconstruction/domain/lead_records.h"
+#include "model/preconstruction/domain/manual_lead_row.h"
+#include "model/preconstruction/domain/preconstruction_reference.h"
 
 #include <QDateTime>
 #include <QJsonObject>

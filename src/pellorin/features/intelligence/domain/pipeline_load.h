@@ -3,8 +3,8 @@
 #include "core/session/access_records.h"
 #include "features/intelligence/domain/lead_register.h"
 #include "features/intelligence/domain/tender_record.h"
-#include "features/preconstruction/domain/manual_lead_row.h"
-#include "features/preconstruction/domain/tender_row.h"
+#include "model/preconstruction/domain/manual_lead_row.h"
+#include "model/preconstruction/domain/tender_row.h"
 
 #include <QDateTime>
 #include <QList>

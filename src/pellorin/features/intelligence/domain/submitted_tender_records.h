@@ -2,7 +2,7 @@
 
 #include "features/intelligence/domain/tender_planning_steps.h"
 #include "features/intelligence/domain/tender_record.h"
-#include "features/preconstruction/domain/tender_records.h"
+#include "model/preconstruction/domain/tender_records.h"
 
 #include <QDateTime>
 #include <QList>

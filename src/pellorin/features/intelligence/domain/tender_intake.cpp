@@ -2,7 +2,7 @@
 
 #include "core/values/en_gb_format.h"
 #include "features/intelligence/domain/calendar_days.h"
-#include "features/preconstruction/domain/programme_row_actions.h"
+#include "model/preconstruction/domain/programme_row_actions.h"
 
 #include <QRegularExpression>
 #include <QStringList>

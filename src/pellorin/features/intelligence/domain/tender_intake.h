@@ -2,7 +2,7 @@
 
 #include "features/intelligence/domain/lead_register.h"
 #include "features/intelligence/domain/tender_record.h"
-#include "features/preconstruction/domain/intelligence_opportunity.h"
+#include "model/preconstruction/domain/intelligence_opportunity.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/intelligence/domain/tender_record.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "features/intelligence/domain/tender_planning_steps.h"
 
-#include "features/design/domain/tender_design_steps.h"
+#include "model/records/domain/tender_design_steps.h"
 
 #include <QJsonValue>
 #include <QUrl>

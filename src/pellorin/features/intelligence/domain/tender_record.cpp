@@ -1,6 +1,6 @@
 #include "features/intelligence/domain/tender_record.h"
 
-#include "features/design/domain/tender_workflow.h"
+#include "model/records/domain/tender_workflow.h"
 #include "features/intelligence/domain/calendar_days.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/preconstruction/domain/tender_row.h"
+#include "model/preconstruction/domain/tender_row.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "features/intelligence/domain/tender_row_text.h"
 
 #include "core/values/en_gb_format.h"
-#include "features/design/domain/tender_workflow.h"
+#include "model/records/domain/tender_workflow.h"
 
 #include <QJsonObject>
 

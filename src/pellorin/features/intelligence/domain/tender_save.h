@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/intelligence/domain/tender_record.h"
-#include "features/preconstruction/domain/tender_workflow_patch.h"
+#include "model/preconstruction/domain/tender_workflow_patch.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ports/port.h"
-#include "features/projects/domain/procurement_route.h"
+#include "model/projects/domain/procurement_route.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 #include "core/session/access_records.h"
 #include "features/intelligence/domain/lead_register.h"
 #include "features/intelligence/domain/tender_record.h"
-#include "features/preconstruction/domain/preconstruction_reference.h"
+#include "model/preconstruction/domain/preconstruction_reference.h"
 
 #include <QList>
 #include <QMap>

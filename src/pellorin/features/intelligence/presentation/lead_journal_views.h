@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/preconstruction/domain/lead_records.h"
+#include "model/preconstruction/domain/lead_records.h"
 
 #include <QString>
 #include <QWidget>

@@ -14,7 +14,7 @@
 #include "features/intelligence/presentation/lead_workspace_dialog.h"
 #include "shared/kit/transient_message.h"
 #include "features/intelligence/presentation/pipeline_controller.h"
-#include "features/preconstruction/data/preconstruction_providers.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
 #include "state/container.h"
 
 #include <QTimer>

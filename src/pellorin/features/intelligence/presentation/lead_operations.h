@@ -4,7 +4,7 @@
 #include "features/intelligence/presentation/lead_dossier_views.h"
 #include "shared/kit/outside_address.h"
 #include "features/intelligence/presentation/pipeline_views.h"
-#include "features/preconstruction/domain/intelligence_opportunity.h"
+#include "model/preconstruction/domain/intelligence_opportunity.h"
 
 #include <QCoroTask>
 #include <QObject>

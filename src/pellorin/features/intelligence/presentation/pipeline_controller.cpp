@@ -9,7 +9,7 @@
 #include "features/intelligence/domain/pipeline_preview.h"
 #include "features/intelligence/domain/pipeline_sections.h"
 #include "features/intelligence/domain/tender_save.h"
-#include "features/preconstruction/data/preconstruction_providers.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
 #include "shared/sync/background_sync.h"
 #include "state/container.h"
 #include "async/detach.h"

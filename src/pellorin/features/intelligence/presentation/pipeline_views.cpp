@@ -4,7 +4,7 @@
 #include "core/theme/metrics.h"
 #include "core/values/en_gb_format.h"
 #include "core/widgets/clear_layout.h"
-#include "features/design/data/design_providers.h"
+#include "model/records/data/design_providers.h"
 #include "features/intelligence/domain/pipeline_money.h"
 #include "features/intelligence/domain/tender_row_text.h"
 #include "shared/kit/badges.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/design/domain/tender_workflow.h"
+#include "model/records/domain/tender_workflow.h"
 #include "features/intelligence/domain/lead_register.h"
 #include "features/intelligence/domain/tender_record.h"
 #include "state/subscription.h"

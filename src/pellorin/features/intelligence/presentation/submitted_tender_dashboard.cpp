@@ -4,7 +4,7 @@
 #include "core/ports/port.h"
 #include "core/theme/metrics.h"
 #include "core/widgets/clear_layout.h"
-#include "features/design/data/tender_workflow_row.h"
+#include "features/design/presentation/tender_workflow_row.h"
 #include "features/intelligence/data/intelligence_logging.h"
 #include "features/intelligence/data/pipeline_records.h"
 #include "features/intelligence/domain/submitted_tender_records.h"

@@ -3,7 +3,7 @@
 #include "features/intelligence/domain/tender_planning_steps.h"
 #include "features/intelligence/domain/tender_record.h"
 #include "features/intelligence/presentation/tender_dashboard_actions.h"
-#include "features/preconstruction/domain/tender_records.h"
+#include "model/preconstruction/domain/tender_records.h"
 
 #include <QCoroTask>
 #include <QList>

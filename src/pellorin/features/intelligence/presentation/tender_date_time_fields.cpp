@@ -5,7 +5,7 @@
 #include "core/values/en_gb_format.h"
 #include "features/intelligence/data/intelligence_logging.h"
 #include "features/intelligence/domain/tender_intake.h"
-#include "features/preconstruction/domain/programme_row_actions.h"
+#include "model/preconstruction/domain/programme_row_actions.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/material_symbols.h"

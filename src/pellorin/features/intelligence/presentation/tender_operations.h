@@ -2,7 +2,7 @@
 
 #include "features/intelligence/domain/tender_record.h"
 #include "features/intelligence/presentation/lead_dialogs.h"
-#include "features/preconstruction/domain/intelligence_opportunity.h"
+#include "model/preconstruction/domain/intelligence_opportunity.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -2,8 +2,8 @@
 
 #include "core/ports/port.h"
 #include "core/theme/metrics.h"
-#include "features/design/data/design_providers.h"
-#include "features/design/data/tender_workflow_row.h"
+#include "model/records/data/design_providers.h"
+#include "features/design/presentation/tender_workflow_row.h"
 #include "features/intelligence/domain/pipeline_money.h"
 #include "features/intelligence/presentation/intelligence_page_ports.h"
 #include "features/intelligence/presentation/pipeline_views.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/design/domain/design_record.h"
-#include "features/design/domain/preconstruction_route_row.h"
+#include "model/records/domain/design_record.h"
+#include "model/records/domain/preconstruction_route_row.h"
 #include "features/intelligence/domain/tender_planning_steps.h"
 #include "features/intelligence/domain/tender_record.h"
 #include "features/intelligence/presentation/tender_dashboard_actions.h"

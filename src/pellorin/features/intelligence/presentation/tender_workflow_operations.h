@@ -3,7 +3,7 @@
 #include "features/intelligence/domain/tender_editing.h"
 #include "features/intelligence/domain/tender_record.h"
 #include "features/intelligence/presentation/lead_dialogs.h"
-#include "features/preconstruction/domain/preconstruction_reference.h"
+#include "model/preconstruction/domain/preconstruction_reference.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/platform/file_download.h"
-#include "features/labour/domain/project_labour_model.h"
-#include "features/projects/domain/project.h"
+#include "model/labour/domain/project_labour_model.h"
+#include "model/projects/domain/project.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "async/detach.h"
 #include "core/errors/app_error.h"
-#include "features/labour/data/labour_logging.h"
+#include "model/labour/data/labour_logging.h"
 #include "core/values/tolerant_json.h"
 #include "features/labour/domain/labour_commercial_plan.h"
 #include "features/labour/domain/labour_team_sheet_sync.h"

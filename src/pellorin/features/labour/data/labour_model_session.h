@@ -1,11 +1,11 @@
 #pragma once
 
-#include "features/labour/data/labour_statement_source.h"
-#include "features/labour/data/project_labour_model_storage_shared.h"
+#include "model/labour/data/labour_statement_source.h"
+#include "model/labour/data/project_labour_model_storage_shared.h"
 #include "features/labour/domain/labour_programme_calendar.h"
-#include "features/labour/domain/project_labour_model.h"
-#include "features/programme/domain/team_sheet_assignment.h"
-#include "features/projects/domain/project.h"
+#include "model/labour/domain/project_labour_model.h"
+#include "model/programme/domain/team_sheet_assignment.h"
+#include "model/projects/domain/project.h"
 
 #include <QCoroTask>
 #include <QObject>

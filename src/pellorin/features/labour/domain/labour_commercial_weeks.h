@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/labour/domain/labour_forecast.h"
-#include "features/labour/domain/project_labour_model.h"
-#include "features/programme/domain/team_sheet_assignment.h"
+#include "model/labour/domain/labour_forecast.h"
+#include "model/labour/domain/project_labour_model.h"
+#include "model/programme/domain/team_sheet_assignment.h"
 
 #include <QDate>
 #include <QHash>

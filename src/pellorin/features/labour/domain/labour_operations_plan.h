@@ -2,8 +2,8 @@
 
 #include "features/labour/domain/labour_commercial_plan.h"
 #include "features/labour/domain/labour_programme_calendar.h"
-#include "features/labour/domain/project_labour_model.h"
-#include "features/projects/domain/project.h"
+#include "model/labour/domain/project_labour_model.h"
+#include "model/projects/domain/project.h"
 
 #include <QDate>
 #include <QList>

@@ -2,8 +2,8 @@
 
 #include "core/values/calendar.h"
 #include "core/values/tolerant_json.h"
-#include "features/programme/domain/programme_calendar_days.h"
-#include "features/programme/domain/programme_working_calendar.h"
+#include "model/programme/domain/programme_calendar_days.h"
+#include "model/programme/domain/programme_working_calendar.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/labour/domain/project_labour_model.h"
-#include "features/programme/domain/team_sheet_assignment.h"
+#include "model/labour/domain/project_labour_model.h"
+#include "model/programme/domain/team_sheet_assignment.h"
 
 #include <QDate>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/labour/domain/labour_forecast.h"
-#include "features/labour/domain/project_labour_model.h"
+#include "model/labour/domain/labour_forecast.h"
+#include "model/labour/domain/project_labour_model.h"
 
 #include <QDate>
 #include <QList>

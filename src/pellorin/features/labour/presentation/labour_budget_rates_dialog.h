@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/labour/domain/project_labour_model.h"
+#include "model/labour/domain/project_labour_model.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/labour/data/labour_statement_source.h"
+#include "model/labour/data/labour_statement_source.h"
 #include "features/labour/domain/labour_commercial_plan.h"
 #include "features/labour/domain/labour_commercial_weeks.h"
-#include "features/labour/domain/project_labour_model.h"
-#include "features/programme/domain/team_sheet_assignment.h"
+#include "model/labour/domain/project_labour_model.h"
+#include "model/programme/domain/team_sheet_assignment.h"
 
 #include <QDate>
 #include <QList>

@@ -5,7 +5,7 @@
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
-#include "features/labour/data/labour_logging.h"
+#include "model/labour/data/labour_logging.h"
 #include "features/labour/presentation/labour_budget_rates_dialog.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialogs.h"

@@ -3,8 +3,8 @@
 #include "core/session/access_records.h"
 #include "features/labour/data/labour_model_session.h"
 #include "features/labour/domain/labour_commercial_plan.h"
-#include "features/labour/domain/labour_forecast.h"
-#include "features/projects/domain/project.h"
+#include "model/labour/domain/labour_forecast.h"
+#include "model/projects/domain/project.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>

@@ -8,7 +8,7 @@
 #include "core/values/en_gb_format.h"
 #include "features/notifications/data/notifications_providers.h"
 #include "features/notifications/presentation/bid_decision_review_dialog.h"
-#include "features/preconstruction/data/bid_approval_providers.h"
+#include "model/preconstruction/data/bid_approval_providers.h"
 #include "shared/kit/badges.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/material_symbols.h"

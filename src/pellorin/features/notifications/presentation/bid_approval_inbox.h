@@ -2,7 +2,7 @@
 
 #include "features/dashboard/domain/inbox_alerts.h"
 #include "features/notifications/domain/app_notification.h"
-#include "features/preconstruction/domain/bid_approval_notification.h"
+#include "model/preconstruction/domain/bid_approval_notification.h"
 #include "shared/kit/dialog_frame.h"
 #include "state/async_value.h"
 

@@ -7,7 +7,7 @@
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
-#include "features/preconstruction/data/bid_approval_providers.h"
+#include "model/preconstruction/data/bid_approval_providers.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"

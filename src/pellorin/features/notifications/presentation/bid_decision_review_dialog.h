@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/preconstruction/domain/bid_approval_notification.h"
+#include "model/preconstruction/domain/bid_approval_notification.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/permissions/domain/member_rules.h"
+#include "model/members/domain/member_rules.h"
 
 #include <QList>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "features/permissions/presentation/team_access_page.h"
 #include <QCoreApplication>
-#include "features/permissions/data/permissions_logging.h"
+#include "model/members/data/permissions_logging.h"
 #include "async/detach.h"
 
 #include "backend/errors.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
-#include "features/permissions/data/permissions_providers.h"
+#include "model/members/data/permissions_providers.h"
 #include "features/permissions/presentation/invitations_panel.h"
 #include "features/permissions/presentation/invite_panel.h"
 #include "features/permissions/presentation/member_editor_dialog.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/permissions/data/permissions_providers.h"
+#include "model/members/data/permissions_providers.h"
 #include "features/preconstruction/data/master_programme_writes.h"
-#include "features/preconstruction/data/preconstruction_providers.h"
-#include "features/preconstruction/domain/preconstruction_programme.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
+#include "model/preconstruction/domain/preconstruction_programme.h"
 
 #include "state/future_provider.h"
 #include "state/provider.h"

@@ -1,6 +1,6 @@
 #include "features/preconstruction/data/master_programme_writes.h"
 
-#include "features/preconstruction/data/preconstruction_repository.h"
+#include "model/preconstruction/data/preconstruction_repository.h"
 
 namespace pellorin {
 

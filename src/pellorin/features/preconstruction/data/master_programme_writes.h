@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/preconstruction/domain/programme_row_actions.h"
+#include "model/preconstruction/domain/programme_row_actions.h"
 
 #include <QCoroTask>
 

@@ -1,5 +1,5 @@
 #include "features/preconstruction/presentation/master_programme_dialogs.h"
-#include "features/preconstruction/data/preconstruction_logging.h"
+#include "model/preconstruction/data/preconstruction_logging.h"
 #include "async/detach.h"
 
 #include "core/values/en_gb_format.h"

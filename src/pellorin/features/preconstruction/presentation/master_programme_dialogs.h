@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/preconstruction/domain/programme_row_actions.h"
+#include "model/preconstruction/domain/programme_row_actions.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -4,7 +4,7 @@
 
 #include "core/values/date_forms.h"
 #include "core/theme/board_palette.h"
-#include "features/preconstruction/data/preconstruction_logging.h"
+#include "model/preconstruction/data/preconstruction_logging.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -12,11 +12,11 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
 #include "features/preconstruction/data/master_programme_providers.h"
-#include "features/preconstruction/data/preconstruction_logging.h"
+#include "model/preconstruction/data/preconstruction_logging.h"
 #include "features/preconstruction/data/print/master_programme_pdf_service.h"
 #include "features/preconstruction/presentation/master_programme_dialogs.h"
 #include "features/preconstruction/presentation/master_programme_views.h"
-#include "features/programme/data/programme_defaults_providers.h"
+#include "model/company/data/programme_defaults_providers.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/kit_views.h"

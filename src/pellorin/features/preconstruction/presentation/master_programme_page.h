@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/preconstruction/domain/preconstruction_programme.h"
+#include "model/preconstruction/domain/preconstruction_programme.h"
 #include "core/session/workspace.h"
 #include "state/async_value.h"
 #include "state/subscription.h"

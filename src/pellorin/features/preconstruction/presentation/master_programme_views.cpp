@@ -1,6 +1,6 @@
 #include "features/preconstruction/presentation/master_programme_views.h"
 #include <QCoreApplication>
-#include "features/preconstruction/data/preconstruction_logging.h"
+#include "model/preconstruction/data/preconstruction_logging.h"
 #include "async/detach.h"
 
 #include "core/values/date_forms.h"

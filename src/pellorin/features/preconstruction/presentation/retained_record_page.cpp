@@ -5,7 +5,7 @@
 #include "core/values/en_gb_format.h"
 #include "core/session/current_member.h"
 #include "core/widgets/clear_layout.h"
-#include "features/preconstruction/data/preconstruction_providers.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"

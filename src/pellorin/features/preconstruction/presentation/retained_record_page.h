@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/preconstruction/domain/retained_record.h"
+#include "model/preconstruction/domain/retained_record.h"
 #include "state/async_value.h"
 
 #include <QWidget>

@@ -1,10 +1,10 @@
 #include "features/procurement/data/procurement_cvr.h"
 
 #include "core/values/row_reader.h"
-#include "features/commercial/domain/financial_statements.h"
+#include "model/commercial/domain/financial_statements.h"
 #include "core/values/money.h"
-#include "features/cvr/domain/cvr_record.h"
-#include "features/cvr/domain/cvr_sync.h"
+#include "model/commercial/domain/cvr_record.h"
+#include "model/commercial/domain/cvr_sync.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/values/instant.h"
-#include "features/commercial/domain/procurement_schedule.h"
+#include "model/commercial/domain/procurement_schedule.h"
 
 #include <QJsonObject>
 #include <QList>

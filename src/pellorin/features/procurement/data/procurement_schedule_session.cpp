@@ -6,8 +6,8 @@
 #include "core/errors/app_error.h"
 #include "core/values/json_text_writer.h"
 #include "core/values/tolerant_json.h"
-#include "features/commercial/data/commercial_statement_storage.h"
-#include "features/programme/data/programme_state_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
+#include "model/programme/data/programme_state_storage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 
 #include "async/save_timer.h"
 #include "features/procurement/data/procurement_cvr.h"
-#include "features/commercial/domain/procurement_schedule.h"
+#include "model/commercial/domain/procurement_schedule.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "core/theme/series_palette.h"
 #include "core/theme/status_tones.h"
-#include "features/commercial/domain/procurement_schedule.h"
+#include "model/commercial/domain/procurement_schedule.h"
 
 #include <QColor>
 #include <QDate>

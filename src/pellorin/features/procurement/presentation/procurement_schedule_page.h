@@ -2,7 +2,7 @@
 
 #include "features/procurement/data/procurement_schedule_session.h"
 #include "features/procurement/domain/procurement_schedule_view.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/commercial/domain/procurement_schedule.h"
+#include "model/commercial/domain/procurement_schedule.h"
 
 #include <QDate>
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/session/active_workspace.h"
-#include "features/permissions/data/permissions_providers.h"
-#include "features/programme/data/programme_logging.h"
-#include "features/programme/data/team_sheet_providers.h"
+#include "model/members/data/permissions_providers.h"
+#include "model/programme/data/programme_logging.h"
+#include "model/programme/data/team_sheet_providers.h"
 #include "features/programme/domain/company_staff.h"
 
 #include <QCoroTask>

@@ -3,16 +3,16 @@
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"
-#include "features/programme/data/programme_logging.h"
-#include "features/programme/data/programme_state_storage.h"
+#include "model/programme/data/programme_logging.h"
+#include "model/programme/data/programme_state_storage.h"
 #include "features/programme/data/trade_template_storage.h"
-#include "features/programme/domain/planner_anchor.h"
+#include "model/programme/domain/planner_anchor.h"
 #include "features/programme/domain/planner_scheduling.h"
-#include "features/programme/domain/planner_sections.h"
+#include "model/programme/domain/planner_sections.h"
 #include "features/programme/domain/planner_trades.h"
 #include "features/programme/domain/planner_updates.h"
-#include "features/programme/domain/programme_calendar_days.h"
-#include "features/programme/domain/programme_progress.h"
+#include "model/programme/domain/programme_calendar_days.h"
+#include "model/programme/domain/programme_progress.h"
 
 #include <QDateTime>
 #include <QCoroTimer>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/programme/domain/planner_apply.h"
-#include "features/programme/domain/planner_document.h"
-#include "features/programme/domain/planner_item.h"
+#include "model/programme/domain/planner_document.h"
+#include "model/programme/domain/planner_item.h"
 #include "features/programme/domain/planner_sources.h"
-#include "features/programme/domain/programme_movement.h"
+#include "model/programme/domain/programme_movement.h"
 
 #include <QCoroTask>
 #include <QDate>

@@ -1,12 +1,12 @@
 #include "features/programme/data/resource_plan_allocations.h"
 
 #include "core/errors/app_error.h"
-#include "features/permissions/data/permissions_providers.h"
-#include "features/programme/data/resource_leave_storage_shared.h"
-#include "features/programme/data/site_manager_cover_storage_shared.h"
-#include "features/programme/data/trial_manager_allocation_storage_shared.h"
-#include "features/programme/domain/site_manager_cover.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/members/data/permissions_providers.h"
+#include "model/programme/data/resource_leave_storage_shared.h"
+#include "model/programme/data/site_manager_cover_storage_shared.h"
+#include "model/programme/data/trial_manager_allocation_storage_shared.h"
+#include "model/programme/domain/site_manager_cover.h"
+#include "model/projects/data/projects_providers.h"
 
 #include <QSet>
 

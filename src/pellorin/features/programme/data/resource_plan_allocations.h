@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/permissions/domain/member_rules.h"
-#include "features/programme/domain/master_programme_people.h"
-#include "features/programme/domain/master_programme_row.h"
-#include "features/programme/domain/resource_plan.h"
-#include "features/projects/domain/project.h"
+#include "model/members/domain/member_rules.h"
+#include "model/programme/domain/master_programme_people.h"
+#include "model/programme/domain/master_programme_row.h"
+#include "model/programme/domain/resource_plan.h"
+#include "model/projects/domain/project.h"
 
 #include <QCoroTask>
 #include <QDate>

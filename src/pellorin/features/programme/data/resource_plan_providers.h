@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/permissions/data/permissions_providers.h"
-#include "features/programme/data/master_programme_data_providers.h"
+#include "model/members/data/permissions_providers.h"
+#include "model/programme/data/master_programme_data_providers.h"
 #include "features/programme/data/resource_plan_allocations.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "state/provider.h"
 
 #include <memory>

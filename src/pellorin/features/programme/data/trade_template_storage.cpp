@@ -6,7 +6,7 @@
 #include "core/values/canonical_json.h"
 #include "core/values/instant.h"
 #include "core/values/tolerant_json.h"
-#include "features/programme/data/programme_logging.h"
+#include "model/programme/data/programme_logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

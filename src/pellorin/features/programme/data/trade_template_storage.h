@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/data/programme_remote.h"
+#include "model/programme/data/programme_remote.h"
 
 #include <QCoroTask>
 #include <QString>

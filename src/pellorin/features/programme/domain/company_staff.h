@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/programme/domain/team_sheet_assignment.h"
+#include "model/programme/domain/team_sheet_assignment.h"
 
 #include <QList>
 #include <QString>

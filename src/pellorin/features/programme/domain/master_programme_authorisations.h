@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/programme/domain/master_programme_people.h"
-#include "features/projects/domain/project.h"
-#include "features/projects/domain/project_update.h"
+#include "model/programme/domain/master_programme_people.h"
+#include "model/projects/domain/project.h"
+#include "model/projects/domain/project_update.h"
 
 #include <QString>
 

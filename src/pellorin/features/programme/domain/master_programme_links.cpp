@@ -1,7 +1,7 @@
 #include "features/programme/domain/master_programme_links.h"
 
 #include "core/errors/app_error.h"
-#include "features/programme/domain/master_programme_people.h"
+#include "model/programme/domain/master_programme_people.h"
 
 #include <QDateTime>
 #include <QJsonArray>

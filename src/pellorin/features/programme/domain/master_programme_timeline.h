@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/programme/domain/master_programme_row.h"
-#include "features/programme/domain/resource_cover_periods.h"
+#include "model/programme/domain/master_programme_row.h"
+#include "model/programme/domain/resource_cover_periods.h"
 
 #include <QDate>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "features/programme/domain/master_programme_view.h"
 
-#include "features/programme/domain/master_programme_labels.h"
+#include "model/programme/domain/master_programme_labels.h"
 
 #include <QLocale>
 

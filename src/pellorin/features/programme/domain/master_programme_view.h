@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/programme/domain/master_programme_people.h"
-#include "features/programme/domain/master_programme_row.h"
+#include "model/programme/domain/master_programme_people.h"
+#include "model/programme/domain/master_programme_row.h"
 
 #include <QDate>
 #include <QList>

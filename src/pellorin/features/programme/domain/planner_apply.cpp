@@ -1,7 +1,7 @@
 #include "features/programme/domain/planner_apply.h"
 
-#include "features/programme/domain/planner_anchor.h"
-#include "features/programme/domain/planner_sections.h"
+#include "model/programme/domain/planner_anchor.h"
+#include "model/programme/domain/planner_sections.h"
 #include "features/programme/domain/planner_trades.h"
 
 #include <algorithm>

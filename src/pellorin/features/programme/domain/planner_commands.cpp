@@ -1,8 +1,8 @@
 #include "features/programme/domain/planner_commands.h"
 
-#include "features/programme/domain/planner_anchor.h"
+#include "model/programme/domain/planner_anchor.h"
 #include "features/programme/domain/planner_editing.h"
-#include "features/programme/domain/planner_sections.h"
+#include "model/programme/domain/planner_sections.h"
 #include "features/programme/domain/planner_sources.h"
 #include "features/programme/domain/planner_trades.h"
 #include "features/programme/domain/planner_view.h"

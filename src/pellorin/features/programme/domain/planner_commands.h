@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/programme/domain/planner_document.h"
-#include "features/programme/domain/planner_item.h"
+#include "model/programme/domain/planner_document.h"
+#include "model/programme/domain/planner_item.h"
 #include "features/programme/domain/planner_scheduling.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/programme/domain/planner_calendar.h"
-#include "features/programme/domain/planner_item.h"
+#include "model/programme/domain/planner_calendar.h"
+#include "model/programme/domain/planner_item.h"
 
 #include <QDate>
 #include <QList>

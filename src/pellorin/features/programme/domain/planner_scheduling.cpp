@@ -1,6 +1,6 @@
 #include "features/programme/domain/planner_scheduling.h"
 
-#include "features/programme/domain/programme_calendar_days.h"
+#include "model/programme/domain/programme_calendar_days.h"
 
 namespace pellorin {
 

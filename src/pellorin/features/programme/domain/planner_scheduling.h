@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/programme/domain/planner_calendar.h"
-#include "features/programme/domain/planner_item.h"
-#include "features/programme/domain/programme_movement.h"
+#include "model/programme/domain/planner_calendar.h"
+#include "model/programme/domain/planner_item.h"
+#include "model/programme/domain/programme_movement.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "features/programme/domain/planner_sources.h"
 
 #include "core/theme/gantt_palette.h"
-#include "features/programme/domain/planner_anchor.h"
+#include "model/programme/domain/planner_anchor.h"
 #include "features/programme/domain/planner_apply.h"
 #include "features/programme/domain/planner_trades.h"
-#include "features/programme/domain/programme_calendar_days.h"
+#include "model/programme/domain/programme_calendar_days.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/programme/domain/planner_document.h"
-#include "features/programme/domain/planner_item.h"
-#include "features/programme/domain/programme_task.h"
+#include "model/programme/domain/planner_document.h"
+#include "model/programme/domain/planner_item.h"
+#include "model/programme/domain/programme_task.h"
 
 #include <QDate>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "core/theme/series_palette.h"
 #include "core/values/canonical_json.h"
 #include "core/values/instant.h"
-#include "features/programme/domain/planner_sections.h"
+#include "model/programme/domain/planner_sections.h"
 
 #include <QCborArray>
 #include <QCborMap>

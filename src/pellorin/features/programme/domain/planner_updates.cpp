@@ -1,9 +1,9 @@
 #include "features/programme/domain/planner_updates.h"
 
-#include "features/programme/domain/planner_anchor.h"
+#include "model/programme/domain/planner_anchor.h"
 #include "features/programme/domain/planner_scheduling.h"
 #include "features/programme/domain/planner_trades.h"
-#include "features/programme/domain/programme_calendar_days.h"
+#include "model/programme/domain/programme_calendar_days.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/values/instant.h"
-#include "features/programme/domain/planner_document.h"
-#include "features/programme/domain/planner_item.h"
-#include "features/programme/domain/programme_movement.h"
+#include "model/programme/domain/planner_document.h"
+#include "model/programme/domain/planner_item.h"
+#include "model/programme/domain/programme_movement.h"
 
 #include <QDate>
 #include <QList>

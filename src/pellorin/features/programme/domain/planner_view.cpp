@@ -1,9 +1,9 @@
 #include "features/programme/domain/planner_view.h"
 
 #include "features/programme/domain/planner_apply.h"
-#include "features/programme/domain/planner_sections.h"
+#include "model/programme/domain/planner_sections.h"
 #include "features/programme/domain/planner_trades.h"
-#include "features/programme/domain/programme_progress.h"
+#include "model/programme/domain/programme_progress.h"
 
 #include <QLocale>
 #include <QSet>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/theme/status_tones.h"
-#include "features/programme/domain/planner_document.h"
-#include "features/programme/domain/planner_item.h"
+#include "model/programme/domain/planner_document.h"
+#include "model/programme/domain/planner_item.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "features/programme/domain/programme_text_parser.h"
 
-#include "features/programme/domain/programme_calendar_days.h"
+#include "model/programme/domain/programme_calendar_days.h"
 
 #include <QHash>
 #include <QSet>

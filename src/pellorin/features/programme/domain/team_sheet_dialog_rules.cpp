@@ -1,6 +1,6 @@
 #include "features/programme/domain/team_sheet_dialog_rules.h"
 
-#include "features/programme/domain/team_sheet_calculations.h"
+#include "model/programme/domain/team_sheet_calculations.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "features/programme/domain/team_sheet_edits.h"
 
-#include "features/programme/domain/site_manager_cover.h"
+#include "model/programme/domain/site_manager_cover.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/programme/domain/master_programme_row.h"
-#include "features/programme/domain/resource_cover_periods.h"
-#include "features/programme/domain/team_sheet_assignment.h"
-#include "features/programme/domain/team_sheet_calculations.h"
+#include "model/programme/domain/master_programme_row.h"
+#include "model/programme/domain/resource_cover_periods.h"
+#include "model/programme/domain/team_sheet_assignment.h"
+#include "model/programme/domain/team_sheet_calculations.h"
 
 #include <QDate>
 #include <QList>

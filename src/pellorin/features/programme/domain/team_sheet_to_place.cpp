@@ -1,6 +1,6 @@
 #include "features/programme/domain/team_sheet_to_place.h"
 
-#include "features/programme/domain/team_sheet_calculations.h"
+#include "model/programme/domain/team_sheet_calculations.h"
 
 namespace pellorin {
 

@@ -1,7 +1,7 @@
 #include "features/programme/domain/team_sheet_week.h"
 
 #include "core/values/calendar.h"
-#include "features/programme/domain/team_sheet_assignment.h"
+#include "model/programme/domain/team_sheet_assignment.h"
 
 namespace pellorin {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/programme/domain/master_programme_row.h"
-#include "features/programme/domain/resource_cover_periods.h"
-#include "features/programme/domain/team_sheet_assignment.h"
+#include "model/programme/domain/master_programme_row.h"
+#include "model/programme/domain/resource_cover_periods.h"
+#include "model/programme/domain/team_sheet_assignment.h"
 
 #include <QDate>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "async/detach.h"
 #include "core/theme/metrics.h"
-#include "features/programme/data/programme_logging.h"
+#include "model/programme/data/programme_logging.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "core/errors/app_error.h"
 #include "features/programme/presentation/authorisation_dialogs.h"
 #include "features/programme/presentation/master_programme_dialogs.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
 

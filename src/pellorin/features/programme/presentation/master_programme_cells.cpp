@@ -2,8 +2,8 @@
 
 #include "core/theme/master_programme_palette.h"
 #include "core/theme/metrics.h"
-#include "features/programme/domain/master_programme_labels.h"
-#include "features/programme/domain/master_programme_people.h"
+#include "model/programme/domain/master_programme_labels.h"
+#include "model/programme/domain/master_programme_people.h"
 #include "features/programme/presentation/gantt_bar_shape.h"
 #include "features/programme/presentation/master_programme_resource_cells.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/programme/data/master_programme_resource_repository.h"
-#include "features/programme/domain/master_programme_people.h"
+#include "model/programme/data/master_programme_resource_repository.h"
+#include "model/programme/domain/master_programme_people.h"
 #include "features/programme/domain/master_programme_timeline.h"
 
 #include <QColor>

@@ -2,12 +2,12 @@
 
 #include "core/ports/port.h"
 #include "core/session/access_records.h"
-#include "features/programme/data/master_programme_resource_repository.h"
+#include "model/programme/data/master_programme_resource_repository.h"
 #include "features/programme/domain/master_programme_authorisations.h"
-#include "features/programme/domain/master_programme_people.h"
-#include "features/programme/domain/master_programme_row.h"
+#include "model/programme/domain/master_programme_people.h"
+#include "model/programme/domain/master_programme_row.h"
 #include "features/programme/domain/master_programme_view.h"
-#include "features/programme/domain/resource_cover_periods.h"
+#include "model/programme/domain/resource_cover_periods.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/programme/data/master_programme_resource_repository.h"
-#include "features/programme/domain/master_programme_row.h"
+#include "model/programme/data/master_programme_resource_repository.h"
+#include "model/programme/domain/master_programme_row.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "core/session/access_records.h"
 #include "features/programme/data/resource_plan_allocations.h"
-#include "features/programme/domain/resource_plan.h"
+#include "model/programme/domain/resource_plan.h"
 #include "state/async_value.h"
 
 #include <QCoroTask>

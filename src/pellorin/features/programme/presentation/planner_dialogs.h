@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/programme/domain/planner_calendar.h"
+#include "model/programme/domain/planner_calendar.h"
 #include "features/programme/domain/planner_editing.h"
-#include "features/programme/domain/planner_item.h"
-#include "features/programme/domain/programme_movement.h"
+#include "model/programme/domain/planner_item.h"
+#include "model/programme/domain/programme_movement.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>

@@ -2,9 +2,9 @@
 #include <QCoreApplication>
 
 #include "async/detach.h"
-#include "features/programme/data/programme_logging.h"
-#include "features/programme/domain/bank_holidays.h"
-#include "features/programme/domain/planner_sections.h"
+#include "model/programme/data/programme_logging.h"
+#include "model/programme/domain/bank_holidays.h"
+#include "model/programme/domain/planner_sections.h"
 #include "features/programme/presentation/planner_grid.h"
 #include "features/programme/presentation/planner_look.h"
 #include "features/programme/presentation/programme_planner_page.h"

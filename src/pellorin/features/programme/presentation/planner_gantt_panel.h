@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/domain/planner_calendar.h"
+#include "model/programme/domain/planner_calendar.h"
 #include "features/programme/domain/planner_commands.h"
 #include "features/programme/domain/planner_view.h"
 #include "features/programme/presentation/planner_painters.h"

@@ -1,11 +1,11 @@
 #include "features/programme/presentation/planner_grid.h"
 #include <QCoreApplication>
-#include "features/programme/data/programme_logging.h"
+#include "model/programme/data/programme_logging.h"
 #include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
 #include "features/programme/domain/planner_editing.h"
-#include "features/programme/domain/planner_sections.h"
+#include "model/programme/domain/planner_sections.h"
 #include "features/programme/presentation/planner_dialogs.h"
 #include "features/programme/presentation/planner_look.h"
 #include "features/programme/presentation/planner_trade_panel.h"

@@ -1,8 +1,8 @@
 #include "features/programme/presentation/planner_painters.h"
 
 #include "core/theme/pellorin_theme.h"
-#include "features/programme/domain/planner_document.h"
-#include "features/programme/domain/programme_calendar_days.h"
+#include "model/programme/domain/planner_document.h"
+#include "model/programme/domain/programme_calendar_days.h"
 #include "features/programme/presentation/planner_look.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #include "features/programme/presentation/planner_toolbar.h"
 #include <QCoreApplication>
-#include "features/programme/data/programme_logging.h"
+#include "model/programme/data/programme_logging.h"
 #include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
-#include "features/programme/domain/planner_anchor.h"
+#include "model/programme/domain/planner_anchor.h"
 #include "features/programme/domain/planner_trades.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "shared/kit/buttons.h"

@@ -1,6 +1,6 @@
 #include "core/theme/pellorin_theme.h"
 #include <QCoreApplication>
-#include "features/programme/data/programme_logging.h"
+#include "model/programme/data/programme_logging.h"
 #include "async/detach.h"
 #include "core/widgets/clear_layout.h"
 #include "features/programme/presentation/planner_trade_panel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/programme/domain/planner_commands.h"
-#include "features/programme/domain/planner_item.h"
+#include "model/programme/domain/planner_item.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>

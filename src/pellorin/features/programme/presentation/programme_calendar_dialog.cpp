@@ -1,6 +1,6 @@
 #include "features/programme/presentation/programme_calendar_dialog.h"
 #include <QCoreApplication>
-#include "features/programme/data/programme_logging.h"
+#include "model/programme/data/programme_logging.h"
 #include "async/detach.h"
 
 #include "core/values/date_forms.h"

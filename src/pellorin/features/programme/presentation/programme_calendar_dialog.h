@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/domain/planner_item.h"
+#include "model/programme/domain/planner_item.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/domain/programme_title_defaults.h"
+#include "model/company/domain/programme_title_defaults.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/domain/programme_task.h"
+#include "model/programme/domain/programme_task.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>

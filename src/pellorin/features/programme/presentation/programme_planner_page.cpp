@@ -1,12 +1,12 @@
 #include "features/programme/presentation/programme_planner_page.h"
 #include <QCoreApplication>
-#include "features/programme/data/programme_logging.h"
+#include "model/programme/data/programme_logging.h"
 #include "async/detach.h"
 
 #include "core/navigation/app_navigation.h"
-#include "features/programme/domain/planner_anchor.h"
+#include "model/programme/domain/planner_anchor.h"
 #include "features/programme/domain/planner_editing.h"
-#include "features/programme/domain/planner_sections.h"
+#include "model/programme/domain/planner_sections.h"
 #include "features/programme/domain/planner_sources.h"
 #include "features/programme/domain/planner_trades.h"
 #include "features/programme/domain/planner_updates.h"

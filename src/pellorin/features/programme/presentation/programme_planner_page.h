@@ -5,8 +5,8 @@
 #include "features/programme/data/planner_session.h"
 #include "features/programme/domain/planner_commands.h"
 #include "features/programme/domain/planner_view.h"
-#include "features/programme/domain/programme_task.h"
-#include "features/projects/domain/project.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/project.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,14 +1,14 @@
 #include "features/programme/presentation/project_module_setup_page.h"
 #include <QCoreApplication>
-#include "features/programme/data/programme_logging.h"
+#include "model/programme/data/programme_logging.h"
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/navigation/page_registry.h"
-#include "features/programme/data/programme_defaults_providers.h"
+#include "model/company/data/programme_defaults_providers.h"
 #include "features/programme/data/programme_pdf_import.h"
-#include "features/programme/data/programme_providers.h"
+#include "model/programme/data/programme_providers.h"
 #include "features/programme/presentation/programme_defaults_dialog.h"
 #include "features/programme/presentation/programme_pdf_import_review_dialog.h"
 #include "shared/kit/buttons.h"

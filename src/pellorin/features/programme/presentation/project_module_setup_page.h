@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/programme/domain/programme_task.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
-#include "features/projects/domain/project_module.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
+#include "model/projects/domain/project_module.h"
 #include "features/programme/presentation/programme_pdf_picker.h"
 #include "state/async_value.h"
 

@@ -2,7 +2,7 @@
 
 #include "features/programme/data/planner_session.h"
 #include "features/programme/data/programme_pdf_import.h"
-#include "features/programme/data/programme_providers.h"
+#include "model/programme/data/programme_providers.h"
 #include "features/programme/data/trade_template_storage.h"
 #include "features/programme/presentation/programme_planner_page.h"
 #include "core/session/active_workspace.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/data/master_programme_resource_repository.h"
+#include "model/programme/data/master_programme_resource_repository.h"
 
 #include <QList>
 #include <QToolButton>

@@ -4,7 +4,7 @@
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/en_gb_format.h"
-#include "features/programme/data/programme_logging.h"
+#include "model/programme/data/programme_logging.h"
 #include "features/programme/presentation/planner_dialog_run.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/material_symbols.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/domain/resource_plan.h"
+#include "model/programme/domain/resource_plan.h"
 #include "features/programme/presentation/annual_leave_dialogs.h"
 #include "shared/kit/dialog_frame.h"
 

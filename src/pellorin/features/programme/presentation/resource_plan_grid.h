@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/domain/resource_plan.h"
+#include "model/programme/domain/resource_plan.h"
 
 #include <QDate>
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/programme/domain/master_programme_people.h"
-#include "features/programme/domain/resource_cover_periods.h"
-#include "features/programme/domain/resource_plan.h"
+#include "model/programme/domain/master_programme_people.h"
+#include "model/programme/domain/resource_cover_periods.h"
+#include "model/programme/domain/resource_plan.h"
 #include "features/programme/presentation/annual_leave_dialogs.h"
 #include "shared/kit/dialog_frame.h"
 

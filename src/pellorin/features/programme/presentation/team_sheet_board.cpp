@@ -3,7 +3,7 @@
 #include "async/detach.h"
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
-#include "features/programme/data/programme_logging.h"
+#include "model/programme/data/programme_logging.h"
 #include "features/programme/presentation/team_sheet_comment_field.h"
 #include "features/programme/presentation/team_sheet_controller.h"
 #include "features/programme/presentation/team_sheet_drag.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/programme/domain/master_programme_row.h"
-#include "features/programme/domain/team_sheet_assignment.h"
-#include "features/programme/domain/team_sheet_calculations.h"
+#include "model/programme/domain/master_programme_row.h"
+#include "model/programme/domain/team_sheet_assignment.h"
+#include "model/programme/domain/team_sheet_calculations.h"
 #include "features/programme/presentation/team_sheet_day_cell.h"
 
 #include <QFrame>
@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class QLabel;
+class QMimeData;
 class QToolButton;
 class QVBoxLayout;
 
@@ -83,7 +84,7 @@ public:
     QWidget *dragHandle() const;
     QToolButton *removeButton() const;
     // What a drag of this row carries; null when the row cannot be dragged.
-    class QMimeData *dragData() const;
+    QMimeData *dragData() const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -158,7 +159,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    bool accepts(const class QMimeData *data) const;
+    bool accepts(const QMimeData *data) const;
     void setDropHover(bool hover);
 
     QPointer<TeamSheetController> m_sheet;

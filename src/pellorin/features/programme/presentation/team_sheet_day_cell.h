@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/domain/team_sheet_assignment.h"
+#include "model/programme/domain/team_sheet_assignment.h"
 
 #include <QAbstractButton>
 #include <QRgb>

@@ -2,7 +2,7 @@
 
 #include "async/detach.h"
 #include "core/theme/metrics.h"
-#include "features/programme/data/programme_logging.h"
+#include "model/programme/data/programme_logging.h"
 #include "features/programme/presentation/planner_dialog_run.h"
 #include "features/programme/presentation/team_sheet_pool.h"
 #include "shared/kit/buttons.h"

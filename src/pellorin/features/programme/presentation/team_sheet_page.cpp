@@ -3,7 +3,7 @@
 #include "core/navigation/app_navigation.h"
 #include "core/theme/metrics.h"
 #include "core/values/en_gb_format.h"
-#include "features/programme/data/programme_logging.h"
+#include "model/programme/data/programme_logging.h"
 #include "features/programme/domain/team_sheet_week.h"
 #include "features/programme/presentation/team_sheet_board.h"
 #include "features/programme/presentation/team_sheet_operative_dialogs.h"

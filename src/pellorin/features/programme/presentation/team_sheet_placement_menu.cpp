@@ -1,8 +1,8 @@
 #include "features/programme/presentation/team_sheet_placement_menu.h"
 
 #include "async/detach.h"
-#include "features/programme/data/programme_logging.h"
-#include "features/programme/domain/master_programme_row.h"
+#include "model/programme/data/programme_logging.h"
+#include "model/programme/domain/master_programme_row.h"
 #include "features/programme/presentation/team_sheet_controller.h"
 #include "shared/kit/text_labels.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/domain/team_sheet_assignment.h"
+#include "model/programme/domain/team_sheet_assignment.h"
 #include "features/programme/presentation/team_sheet_drag.h"
 
 #include <QPoint>
@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QKeyEvent;
 class QMenu;
 class QMimeData;
 class QWidget;
@@ -44,6 +45,6 @@ QMenu *popUpTeamSheetPlacementMenu(QWidget *source, TeamSheetController *sheet, 
                                    QPoint globalPos);
 
 // Whether a key press asks for a widget's context menu: the Menu key or Shift+F10.
-bool isTeamSheetMenuKey(const class QKeyEvent *event);
+bool isTeamSheetMenuKey(const QKeyEvent *event);
 
 } // namespace pellorin

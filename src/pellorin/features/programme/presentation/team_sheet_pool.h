@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/programme/domain/team_sheet_assignment.h"
+#include "model/programme/domain/team_sheet_assignment.h"
 
 #include <QHash>
 #include <QPointer>
@@ -13,6 +13,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -90,7 +91,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    bool accepts(const class QMimeData *data) const;
+    bool accepts(const QMimeData *data) const;
     void setDropHover(bool hover);
 
     QPointer<TeamSheetController> m_sheet;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ports/port.h"
-#include "features/programme/domain/team_sheet_pdf_records.h"
+#include "model/programme/domain/team_sheet_pdf_records.h"
 
 #include <QCoroTask>
 #include <QDate>

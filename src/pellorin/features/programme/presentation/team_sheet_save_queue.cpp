@@ -2,7 +2,7 @@
 
 #include "async/detach.h"
 #include "core/errors/app_error.h"
-#include "features/programme/data/programme_logging.h"
+#include "model/programme/data/programme_logging.h"
 
 #include <QCoroSignal>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/programme/domain/resource_cover_periods.h"
-#include "features/programme/domain/team_sheet_assignment.h"
+#include "model/programme/domain/resource_cover_periods.h"
+#include "model/programme/domain/team_sheet_assignment.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>

@@ -12,7 +12,7 @@
 #include "shared/kit/text_labels.h"
 #include "shared/portal/portal_panel.h"
 #include "async/detach.h"
-#include "features/programme/data/programme_logging.h"
+#include "model/programme/data/programme_logging.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

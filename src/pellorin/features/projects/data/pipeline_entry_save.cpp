@@ -2,8 +2,8 @@
 
 #include "async/timeout.h"
 #include "backend/errors.h"
-#include "features/projects/data/projects_logging.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/projects/data/projects_logging.h"
+#include "model/projects/data/projects_repository.h"
 
 #include <exception>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/errors/app_error.h"
-#include "features/projects/data/project_form_pipeline.h"
-#include "features/projects/domain/contract_settings.h"
-#include "features/projects/domain/pipeline_entry.h"
-#include "features/projects/domain/project_update.h"
+#include "model/projects/data/project_form_pipeline.h"
+#include "model/projects/domain/contract_settings.h"
+#include "model/projects/domain/pipeline_entry.h"
+#include "model/projects/domain/project_update.h"
 
 #include <QCoroTask>
 #include <QDateTime>

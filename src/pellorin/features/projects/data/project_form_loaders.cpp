@@ -2,9 +2,9 @@
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
-#include "features/projects/data/company_procurement_providers.h"
-#include "features/projects/data/project_data_providers.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/projects/data/company_procurement_providers.h"
+#include "model/projects/data/project_data_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "features/projects/domain/project_form_setup.h"
 #include "state/container.h"
 

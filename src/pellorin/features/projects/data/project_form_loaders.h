@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/projects/domain/company_procurement_mode.h"
-#include "features/projects/domain/contract_settings.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/company_procurement_mode.h"
+#include "model/projects/domain/contract_settings.h"
+#include "model/projects/domain/project.h"
 
 #include <QCoroTask>
 #include <QList>

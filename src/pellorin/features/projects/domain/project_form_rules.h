@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/projects/domain/contract_settings.h"
-#include "features/projects/domain/project.h"
-#include "features/projects/domain/project_status.h"
+#include "model/projects/domain/contract_settings.h"
+#include "model/projects/domain/project.h"
+#include "model/projects/domain/project_status.h"
 
 #include <QDate>
 #include <QJsonObject>

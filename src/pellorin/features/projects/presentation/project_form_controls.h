@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/projects/domain/project_status.h"
+#include "model/projects/domain/project_status.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/projects/data/project_form_pipeline.h"
+#include "model/projects/data/project_form_pipeline.h"
 #include "features/projects/data/project_form_loaders.h"
 #include "features/projects/domain/project_form_setup.h"
 #include "core/session/access_records.h"

@@ -1,12 +1,12 @@
 #include "features/projects/presentation/project_status_sheet.h"
 #include <QCoreApplication>
-#include "features/projects/data/projects_logging.h"
+#include "model/projects/data/projects_logging.h"
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/theme/contrast.h"
 #include "core/theme/portal_palette.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include "shared/kit/badges.h"
 #include "core/platform/dialog_result.h"

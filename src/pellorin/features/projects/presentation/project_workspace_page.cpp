@@ -1,12 +1,12 @@
 #include "features/projects/presentation/project_workspace_page.h"
 #include <QCoreApplication>
-#include "features/projects/data/projects_logging.h"
+#include "model/projects/data/projects_logging.h"
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
 #include "core/theme/pellorin_theme.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "features/projects/presentation/design_workspace_link.h"
 #include "features/projects/presentation/project_health_check_link.h"
 #include "features/projects/presentation/project_form_sheet.h"

@@ -1,13 +1,13 @@
 #include "features/projects/presentation/verbal_completion_dialog.h"
 #include <QCoreApplication>
-#include "features/projects/data/projects_logging.h"
+#include "model/projects/data/projects_logging.h"
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/values/ids.h"
 #include "core/widgets/clear_layout.h"
-#include "features/projects/data/projects_providers.h"
-#include "features/projects/domain/completion_signoff.h"
+#include "model/projects/data/projects_providers.h"
+#include "model/projects/domain/completion_signoff.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/projects/domain/completion_signoff.h"
+#include "model/projects/domain/completion_signoff.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>

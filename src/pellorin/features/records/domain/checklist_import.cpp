@@ -1,8 +1,8 @@
 #include "features/records/domain/checklist_import.h"
 
 #include "core/values/ids.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/record_references.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_references.h"
 
 #include <QCborMap>
 #include <QSet>

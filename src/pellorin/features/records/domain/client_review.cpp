@@ -1,10 +1,10 @@
 #include "features/records/domain/client_review.h"
-#include "features/records/domain/record_link_stamp.h"
+#include "model/records/domain/record_link_stamp.h"
 
-#include "features/records/domain/drawing_identity.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/record_text.h"
-#include "features/records/domain/snag_meta.h"
+#include "model/records/domain/drawing_identity.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_text.h"
+#include "model/records/domain/snag_meta.h"
 
 #include <QCborArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/theme/status_tones.h"
-#include "features/records/domain/project_action_item.h"
-#include "features/records/domain/record_journal.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/records/domain/record_journal.h"
 
 #include <QHash>
 #include <QJsonArray>

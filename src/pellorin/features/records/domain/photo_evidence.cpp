@@ -1,7 +1,7 @@
 #include "features/records/domain/photo_evidence.h"
 
 #include "core/values/count_text.h"
-#include "features/records/domain/record_kinds.h"
+#include "model/records/domain/record_kinds.h"
 
 #include <QSet>
 

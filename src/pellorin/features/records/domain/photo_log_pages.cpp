@@ -1,7 +1,7 @@
 #include "features/records/domain/photo_log_pages.h"
 
 #include "core/values/date_forms.h"
-#include "features/records/domain/record_pdf_rules.h"
+#include "model/records/domain/record_pdf_rules.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,11 +1,11 @@
 #include "features/records/domain/record_edit.h"
 
-#include "features/programme/domain/programme_display_text.h"
-#include "features/records/domain/drawing_identity.h"
-#include "features/records/domain/inline_images.h"
-#include "features/records/domain/record_journal.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/record_text.h"
+#include "model/programme/domain/programme_display_text.h"
+#include "model/records/domain/drawing_identity.h"
+#include "model/records/domain/inline_images.h"
+#include "model/records/domain/record_journal.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_text.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/programme/domain/programme_task.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QCborMap>
 #include <QDate>

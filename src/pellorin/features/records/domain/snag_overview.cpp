@@ -1,9 +1,9 @@
 #include "features/records/domain/snag_overview.h"
 
-#include "features/records/domain/inline_images.h"
-#include "features/records/domain/record_journal.h"
-#include "features/records/domain/record_register.h"
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/inline_images.h"
+#include "model/records/domain/record_journal.h"
+#include "model/records/domain/record_register.h"
+#include "model/records/domain/record_text.h"
 
 #include <algorithm>
 

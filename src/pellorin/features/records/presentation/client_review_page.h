@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
-#include "features/records/data/action_review_calls.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
+#include "model/records/data/action_review_calls.h"
 #include "features/records/domain/client_review.h"
-#include "features/report_log/data/report_export_log.h"
+#include "model/report_log/data/report_export_log.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "backend/backend_client.h"
 #include "core/errors/app_error.h"
 #include "core/platform/file_download.h"
-#include "features/auth/data/account_providers.h"
-#include "features/records/data/pdf/record_pdf_builders.h"
+#include "model/members/data/account_providers.h"
+#include "model/records/data/pdf/record_pdf_builders.h"
 #include "features/records/presentation/client_review_page.h"
-#include "features/report_log/data/report_log_providers.h"
+#include "model/report_log/data/report_log_providers.h"
 #include "shared/input/site_photo_picker.h"
 #include "state/container.h"
 

@@ -1,13 +1,13 @@
 #include "features/records/presentation/client_review_views.h"
 #include <QCoreApplication>
-#include "features/records/data/records_logging.h"
+#include "model/records/data/records_logging.h"
 #include "async/detach.h"
 
 #include "features/records/domain/client_review.h"
-#include "features/records/domain/cover_tile.h"
-#include "features/records/domain/record_register.h"
-#include "features/records/domain/record_text.h"
-#include "features/records/domain/snag_meta.h"
+#include "model/records/domain/cover_tile.h"
+#include "model/records/domain/record_register.h"
+#include "model/records/domain/record_text.h"
+#include "model/records/domain/snag_meta.h"
 #include "features/records/presentation/photo_evidence_preview.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/theme/portal_palette.h"
-#include "features/records/domain/inline_images.h"
-#include "features/records/domain/project_action_item.h"
-#include "features/records/domain/record_journal.h"
+#include "model/records/domain/inline_images.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/records/domain/record_journal.h"
 
 #include <QColor>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "features/records/presentation/daily_diary_dialog.h"
 #include <QCoreApplication>
-#include "features/records/data/records_logging.h"
+#include "model/records/data/records_logging.h"
 #include "async/detach.h"
 
 #include "core/theme/portal_palette.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/records/domain/daily_diary.h"
+#include "model/records/domain/daily_diary.h"
 
 #include <QCoroTask>
 #include <QDate>

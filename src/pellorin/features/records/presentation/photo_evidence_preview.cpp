@@ -1,11 +1,11 @@
 #include "features/records/presentation/photo_evidence_preview.h"
 #include "shared/input/picture_preview.h"
 #include <QCoreApplication>
-#include "features/records/data/records_logging.h"
+#include "model/records/data/records_logging.h"
 #include "async/detach.h"
 
 #include "core/theme/portal_palette.h"
-#include "features/records/domain/inline_images.h"
+#include "model/records/domain/inline_images.h"
 #include "shared/kit/buttons.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/flow_layout.h"

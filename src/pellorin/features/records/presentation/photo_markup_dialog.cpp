@@ -1,13 +1,13 @@
 #include "features/records/presentation/photo_markup_dialog.h"
 #include <QCoreApplication>
-#include "features/records/data/records_logging.h"
+#include "model/records/data/records_logging.h"
 #include "async/detach.h"
 
 #include "core/theme/kit_palette.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/theme/portal_palette.h"
 #include "core/theme/series_palette.h"
-#include "features/records/domain/inline_images.h"
+#include "model/records/domain/inline_images.h"
 #include "features/records/presentation/action_form_theme.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"

@@ -1,7 +1,7 @@
 #include "features/records/presentation/plan_location_picker.h"
 
 #include "core/theme/portal_palette.h"
-#include "features/records/domain/inline_images.h"
+#include "model/records/domain/inline_images.h"
 #include "shared/kit/buttons.h"
 #include "core/platform/dialog_result.h"
 #include "shared/portal/portal_panel.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/ports/port.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 #include "features/records/domain/checklist_import.h"
-#include "features/records/domain/project_action_item.h"
-#include "features/records/domain/snag_meta.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/records/domain/snag_meta.h"
 #include "features/records/presentation/drawing_shelf.h"
 #include "features/records/presentation/record_commands.h"
 #include "features/records/presentation/photo_evidence_gallery.h"

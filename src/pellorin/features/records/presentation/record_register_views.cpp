@@ -3,7 +3,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/theme/series_palette.h"
 #include "core/theme/status_tones.h"
-#include "features/records/domain/record_kinds.h"
+#include "model/records/domain/record_kinds.h"
 #include "features/records/presentation/daily_diary_dialog.h"
 #include "features/records/presentation/record_view_parts.h"
 #include "features/records/presentation/snag_row_card.h"

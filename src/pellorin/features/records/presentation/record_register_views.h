@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/records/domain/project_action_item.h"
-#include "features/records/domain/record_register.h"
-#include "features/records/domain/record_sections.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/records/domain/record_register.h"
+#include "model/records/domain/record_sections.h"
 #include "features/records/presentation/record_row_card.h"
 #include "features/records/presentation/record_rows.h"
 

@@ -1,6 +1,6 @@
 #include "features/records/presentation/record_row_card.h"
 #include <QCoreApplication>
-#include "features/records/data/records_logging.h"
+#include "model/records/data/records_logging.h"
 #include "async/detach.h"
 
 #include "core/theme/portal_palette.h"
@@ -9,10 +9,10 @@
 #include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/money_forms.h"
-#include "features/records/domain/inline_images.h"
-#include "features/records/domain/record_journal.h"
-#include "features/records/domain/record_register.h"
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/inline_images.h"
+#include "model/records/domain/record_journal.h"
+#include "model/records/domain/record_register.h"
+#include "model/records/domain/record_text.h"
 #include "features/records/presentation/photo_evidence_preview.h"
 #include "features/records/presentation/record_view_parts.h"
 #include "shared/kit/buttons.h"

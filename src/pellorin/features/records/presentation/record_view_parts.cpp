@@ -3,8 +3,8 @@
 #include "core/theme/document_palette.h"
 #include "core/theme/series_palette.h"
 #include "core/theme/status_tones.h"
-#include "features/records/domain/record_register.h"
-#include "features/records/domain/register_status.h"
+#include "model/records/domain/record_register.h"
+#include "model/records/domain/register_status.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/portal/portal_theme.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/values/instant.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
-#include "features/records/domain/register_exports.h"
-#include "features/records/domain/snag_meta.h"
-#include "features/report_log/data/report_export_log.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/records/domain/register_exports.h"
+#include "model/records/domain/snag_meta.h"
+#include "model/report_log/data/report_export_log.h"
 #include "pdfkit/page_format.h"
 
 #include <QByteArray>

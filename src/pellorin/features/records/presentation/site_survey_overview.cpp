@@ -2,7 +2,7 @@
 
 #include "core/theme/series_palette.h"
 #include "core/values/date_forms.h"
-#include "features/records/domain/record_sections.h"
+#include "model/records/domain/record_sections.h"
 #include "features/records/domain/snag_overview.h"
 #include "features/records/presentation/overview_labels.h"
 #include "features/records/presentation/record_register_views.h"

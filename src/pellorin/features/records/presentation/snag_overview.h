@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/records/domain/project_action_item.h"
-#include "features/records/domain/snag_meta.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/records/domain/snag_meta.h"
 #include "features/records/presentation/record_row_card.h"
 
 #include <QList>

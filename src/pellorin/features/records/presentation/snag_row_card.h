@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/records/domain/snag_overview.h"
 #include "features/records/presentation/record_row_card.h"
 

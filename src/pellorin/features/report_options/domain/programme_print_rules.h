@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/programme/domain/programme_report_options.h"
-#include "features/programme/domain/programme_task.h"
+#include "model/programme/domain/programme_report_options.h"
+#include "model/programme/domain/programme_task.h"
 
 #include <QDate>
 #include <QList>

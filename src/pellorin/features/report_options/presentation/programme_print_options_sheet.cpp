@@ -1,6 +1,6 @@
 #include "features/report_options/presentation/programme_print_options_sheet.h"
 #include <QCoreApplication>
-#include "features/report_log/data/report_log_providers.h"
+#include "model/report_log/data/report_log_providers.h"
 #include "features/report_options/data/report_options_logging.h"
 #include "async/detach.h"
 
@@ -8,7 +8,7 @@
 #include "core/pdf/pdf_output.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/values/date_forms.h"
-#include "features/programme/data/print/programme_pdf_geometry.h"
+#include "model/programme/data/print/programme_pdf_geometry.h"
 #include "features/report_options/data/logo_file_picker_native.h"
 #include "core/platform/dialog_result.h"
 #include "shared/kit/dialogs.h"

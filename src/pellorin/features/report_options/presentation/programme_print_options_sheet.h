@@ -1,12 +1,12 @@
 #pragma once
 
-#include "features/programme/data/print/programme_pdf_service.h"
-#include "features/programme/domain/programme_report_options.h"
-#include "features/programme/domain/programme_task.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
+#include "model/programme/data/print/programme_pdf_service.h"
+#include "model/programme/domain/programme_report_options.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
 #include "features/report_options/domain/programme_print_rules.h"
-#include "features/report_log/data/report_export_log.h"
+#include "model/report_log/data/report_export_log.h"
 #include "shared/kit/dialog_frame.h"
 
 #include <QCoroTask>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
-#include "features/report_log/data/report_export_log.h"
-#include "features/report_log/domain/report_export_log_entry.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
+#include "model/report_log/data/report_export_log.h"
+#include "model/report_log/domain/report_export_log_entry.h"
 #include "pdfkit/document.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "core/pdf/pdf_output.h"
 #include "core/theme/document_palette.h"
-#include "features/projects/domain/defects_workflow.h"
+#include "model/projects/domain/defects_workflow.h"
 #include "features/reports/domain/evidence_report_cells.h"
 #include "features/reports/domain/pdf_issue_log.h"
 #include "features/reports/domain/project_reports_rules.h"

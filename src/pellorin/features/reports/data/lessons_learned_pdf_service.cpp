@@ -2,8 +2,8 @@
 
 #include "core/pdf/pdf_output.h"
 #include "core/theme/document_palette.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
 #include "features/reports/domain/lessons_report_content.h"
 #include "pdfkit/pdfkit.h"
 

@@ -2,9 +2,9 @@
 
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
-#include "features/commercial/data/commercial_statement_storage.h"
-#include "features/preconstruction/data/preconstruction_providers.h"
-#include "features/projects/data/projects_repository.h"
+#include "model/commercial/data/commercial_statement_storage.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
+#include "model/projects/data/projects_repository.h"
 
 #include <exception>
 #include <optional>

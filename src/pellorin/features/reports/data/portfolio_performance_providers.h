@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/commercial/data/commercial_providers.h"
-#include "features/preconstruction/data/preconstruction_providers.h"
-#include "features/preconstruction/data/print/preconstruction_report_pdf_service.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/commercial/data/commercial_providers.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
+#include "model/preconstruction/data/print/preconstruction_report_pdf_service.h"
+#include "model/projects/data/projects_providers.h"
 #include "features/reports/data/portfolio_performance_loading.h"
 
 #include "state/family.h"

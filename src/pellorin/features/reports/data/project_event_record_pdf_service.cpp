@@ -3,9 +3,9 @@
 #include "core/pdf/pdf_output.h"
 #include "core/theme/document_palette.h"
 #include "core/values/en_gb_format.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 #include "pdfkit/pdfkit.h"
 
 #include <QImage>

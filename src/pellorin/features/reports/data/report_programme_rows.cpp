@@ -2,7 +2,7 @@
 
 #include "core/values/json_value_text.h"
 #include "core/values/tolerant_json.h"
-#include "features/programme/domain/programme_state_values.h"
+#include "model/programme/domain/programme_state_values.h"
 
 namespace pellorin::reportprogramme {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/programme/domain/programme_task.h"
-#include "features/programme/domain/programme_working_calendar.h"
-#include "features/projects/domain/project.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/programme/domain/programme_working_calendar.h"
+#include "model/projects/domain/project.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "features/reports/data/report_record_exports.h"
 
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/record_text.h"
 #include "features/reports/domain/project_reports_rules.h"
 
 namespace pellorin::projectreports {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
-#include "features/report_log/data/report_export_log.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/report_log/data/report_export_log.h"
 #include "features/reports/domain/project_event_record.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "features/reports/data/site_visit_exports.h"
 
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/record_text.h"
 #include "features/reports/domain/site_visit_selection.h"
 
 namespace pellorin::sitevisits {

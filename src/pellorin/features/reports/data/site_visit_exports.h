@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/programme/domain/programme_report_options.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
-#include "features/report_log/data/report_export_log.h"
+#include "model/programme/domain/programme_report_options.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/report_log/data/report_export_log.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "core/pdf/pdf_output.h"
 #include "core/theme/document_palette.h"
 #include "core/values/en_gb_format.h"
-#include "features/records/domain/record_annotations.h"
+#include "model/records/domain/record_annotations.h"
 #include "features/reports/domain/site_visit_notes.h"
 #include "features/reports/domain/site_visit_selection.h"
 #include "pdfkit/pdfkit.h"

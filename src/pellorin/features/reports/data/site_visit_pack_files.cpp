@@ -1,8 +1,8 @@
 #include "features/reports/data/site_visit_pack_files.h"
 
 #include "core/errors/app_error.h"
-#include "features/records/domain/record_annotations.h"
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/record_annotations.h"
+#include "model/records/domain/record_text.h"
 #include "features/reports/data/site_visit_notes_pdf.h"
 #include "features/reports/domain/site_visit_selection.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/programme/domain/programme_task.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/reports/data/site_visit_exports.h"
 #include "features/reports/domain/desktop_photo_log.h"
 #include "features/reports/domain/progress_report_pack.h"

@@ -4,8 +4,8 @@
 #include "core/pdf/pdf_output.h"
 #include "core/theme/document_palette.h"
 #include "core/values/en_gb_format.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
 #include "features/reports/domain/weather_report_table.h"
 #include "pdfkit/pdfkit.h"
 

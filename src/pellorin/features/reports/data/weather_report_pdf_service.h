@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/domain/programme_working_calendar.h"
+#include "model/programme/domain/programme_working_calendar.h"
 #include "features/reports/domain/weather_report_rows.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "features/reports/domain/client_issue_register.h"
 
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/record_text.h"
 
 #include <algorithm>
 

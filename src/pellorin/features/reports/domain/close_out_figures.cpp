@@ -2,8 +2,8 @@
 
 #include "core/values/money.h"
 #include "core/values/tolerant_json.h"
-#include "features/commercial/domain/commercial_statement_summary.h"
-#include "features/cvr/domain/cvr_record.h"
+#include "model/commercial/domain/commercial_statement_summary.h"
+#include "model/commercial/domain/cvr_record.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/labour/domain/project_labour_model.h"
-#include "features/projects/domain/project.h"
+#include "model/labour/domain/project_labour_model.h"
+#include "model/projects/domain/project.h"
 #include "features/reports/domain/lessons_analysis.h"
 
 #include <QList>

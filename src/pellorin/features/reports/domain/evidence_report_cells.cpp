@@ -3,7 +3,7 @@
 #include "core/values/calendar.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/money.h"
-#include "features/records/domain/record_text_tidy.h"
+#include "model/records/domain/record_text_tidy.h"
 
 #include <QCborArray>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/programme/domain/programme_task.h"
-#include "features/projects/domain/variations.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/variations.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/reports/domain/evidence_report_data.h"
 #include "features/reports/domain/project_weather_day.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/projects/domain/defects_workflow.h"
+#include "model/projects/domain/defects_workflow.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "features/reports/domain/lessons_analysis.h"
 
 #include "core/values/json_value_text.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 #include "features/reports/domain/report_dates.h"
 
 #include <QCborArray>

@@ -2,11 +2,11 @@
 
 #include "core/theme/status_tones.h"
 #include "core/values/instant.h"
-#include "features/programme/domain/programme_movement.h"
-#include "features/programme/domain/programme_task.h"
-#include "features/projects/domain/site_records.h"
-#include "features/projects/domain/variations.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/programme/domain/programme_movement.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/site_records.h"
+#include "model/projects/domain/variations.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/reports/domain/delay_log.h"
 
 #include <QColor>

@@ -4,7 +4,7 @@
 #include "core/values/count_text.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/money_forms.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 #include "features/reports/domain/report_dates.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/report_log/domain/report_export_log_entry.h"
+#include "model/report_log/domain/report_export_log_entry.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "features/reports/domain/portfolio_performance_data.h"
 
-#include "features/projects/domain/project_status.h"
+#include "model/projects/domain/project_status.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

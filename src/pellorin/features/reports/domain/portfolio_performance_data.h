@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/commercial/domain/commercial_statement_summary.h"
-#include "features/preconstruction/domain/lead_records.h"
-#include "features/preconstruction/domain/preconstruction_report_figures.h"
-#include "features/preconstruction/domain/tender_records.h"
-#include "features/projects/domain/project.h"
+#include "model/commercial/domain/commercial_statement_summary.h"
+#include "model/preconstruction/domain/lead_records.h"
+#include "model/preconstruction/domain/preconstruction_report_figures.h"
+#include "model/preconstruction/domain/tender_records.h"
+#include "model/projects/domain/project.h"
 
 #include <QList>
 

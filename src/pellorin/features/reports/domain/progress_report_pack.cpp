@@ -1,6 +1,6 @@
 #include "features/reports/domain/progress_report_pack.h"
 
-#include "features/programme/domain/programme_progress.h"
+#include "model/programme/domain/programme_progress.h"
 #include "features/reports/domain/project_weather_day.h"
 
 #include <algorithm>

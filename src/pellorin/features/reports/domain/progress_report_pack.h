@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/programme/domain/programme_movement.h"
-#include "features/programme/domain/programme_task.h"
-#include "features/projects/domain/project.h"
-#include "features/projects/domain/site_records.h"
-#include "features/projects/domain/variations.h"
+#include "model/programme/domain/programme_movement.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/project.h"
+#include "model/projects/domain/site_records.h"
+#include "model/projects/domain/variations.h"
 #include "features/reports/domain/delay_log.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
 #include "core/values/json_value_text.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/reports/domain/report_dates.h"
 
 #include <QJsonArray>

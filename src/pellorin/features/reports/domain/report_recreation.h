@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/records/domain/project_action_item.h"
-#include "features/report_log/domain/report_export_log_entry.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/report_log/domain/report_export_log_entry.h"
 #include "features/reports/domain/project_event_record.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "features/reports/domain/site_visit_selection.h"
 
-#include "features/records/domain/record_annotations.h"
+#include "model/records/domain/record_annotations.h"
 
 #include <QCborArray>
 #include <QHash>

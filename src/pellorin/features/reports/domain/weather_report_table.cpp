@@ -2,7 +2,7 @@
 
 #include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
-#include "features/programme/domain/programme_working_calendar.h"
+#include "model/programme/domain/programme_working_calendar.h"
 
 namespace pellorin {
 

@@ -1,8 +1,8 @@
 #include "features/reports/domain/weather_sheet_rules.h"
 
 #include "core/values/date_forms.h"
-#include "features/programme/domain/programme_working_calendar.h"
-#include "features/projects/domain/project.h"
+#include "model/programme/domain/programme_working_calendar.h"
+#include "model/projects/domain/project.h"
 #include "features/reports/domain/weather_report_table.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/projects/domain/defects_workflow.h"
+#include "model/projects/domain/defects_workflow.h"
 #include "features/reports/domain/handover_documents.h"
 #include "features/reports/presentation/project_reports_sources.h"
 #include "shared/kit/dialog_frame.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/report_log/data/report_export_log.h"
+#include "model/report_log/data/report_export_log.h"
 #include "features/reports/domain/progress_report_content.h"
 #include "features/reports/domain/progress_report_pack.h"
 #include "shared/kit/dialog_frame.h"

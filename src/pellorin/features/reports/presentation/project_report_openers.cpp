@@ -7,8 +7,8 @@
 
 #include "core/errors/app_error.h"
 #include "core/ports/port.h"
-#include "features/commercial/domain/commercial_variation_logs.h"
-#include "features/programme/domain/programme_movement.h"
+#include "model/commercial/domain/commercial_variation_logs.h"
+#include "model/programme/domain/programme_movement.h"
 #include "features/reports/data/report_programme_rows.h"
 #include "features/reports/data/report_record_exports.h"
 #include "features/reports/presentation/report_gathering.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
-#include "features/report_log/domain/report_export_log_entry.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/report_log/domain/report_export_log_entry.h"
 #include "features/reports/domain/project_event_record.h"
 #include "features/reports/data/site_visit_exports.h"
 #include "features/reports/domain/project_reports_rules.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/reports/domain/project_event_record.h"
 #include "features/reports/domain/project_reports_rules.h"
 #include "shared/kit/text_labels.h"

@@ -4,12 +4,12 @@
 
 #include "features/reports/presentation/project_reports_page.h"
 
-#include "features/commercial/domain/commercial_variation_logs.h"
-#include "features/programme/domain/programme_movement.h"
+#include "model/commercial/domain/commercial_variation_logs.h"
+#include "model/programme/domain/programme_movement.h"
 #include "features/reports/data/report_record_exports.h"
 #include "features/reports/domain/close_out_figures.h"
 #include "features/reports/presentation/report_gathering.h"
-#include "features/projects/domain/defects_workflow.h"
+#include "model/projects/domain/defects_workflow.h"
 
 #include <QDateTime>
 

@@ -2,8 +2,8 @@
 
 #include "core/errors/app_error.h"
 #include "core/ports/port.h"
-#include "features/programme/domain/programme_task.h"
-#include "features/projects/domain/project.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/project.h"
 #include "features/reports/presentation/project_reports_sources.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/reports/data/site_visit_exports.h"
 #include "features/reports/domain/site_visit_selection.h"
 #include "state/async_value.h"

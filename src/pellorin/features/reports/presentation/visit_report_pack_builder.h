@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/ports/port.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
-#include "features/report_log/data/report_export_log.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/report_log/data/report_export_log.h"
 #include "features/reports/data/site_visit_pack_files.h"
 #include "shared/kit/dialog_frame.h"
 

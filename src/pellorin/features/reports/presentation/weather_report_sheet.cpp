@@ -9,7 +9,7 @@
 #include "core/theme/named_colours.h"
 #include "core/theme/pellorin_theme.h"
 #include "core/theme/status_tones.h"
-#include "features/report_log/data/report_log_providers.h"
+#include "model/report_log/data/report_log_providers.h"
 #include "features/reports/data/project_weather_providers.h"
 #include "features/reports/data/reports_logging.h"
 #include "features/reports/domain/weather_report_table.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/programme/domain/programme_working_calendar.h"
-#include "features/projects/domain/project.h"
-#include "features/report_log/data/report_export_log.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/programme/domain/programme_working_calendar.h"
+#include "model/projects/domain/project.h"
+#include "model/report_log/data/report_export_log.h"
 #include "features/reports/data/weather_report_pdf_service.h"
 #include "features/reports/domain/project_weather_day.h"
 #include "core/theme/status_tones.h"

@@ -3,7 +3,7 @@
 #include "features/settings/data/settings_logging.h"
 #include "async/detach.h"
 
-#include "features/projects/data/company_procurement_providers.h"
+#include "model/projects/data/company_procurement_providers.h"
 #include "core/session/current_member.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/provider_attachment.h"

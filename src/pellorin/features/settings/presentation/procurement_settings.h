@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/projects/domain/company_procurement_mode.h"
+#include "model/projects/domain/company_procurement_mode.h"
 #include "state/container.h"
 
 #include <QCoroTask>

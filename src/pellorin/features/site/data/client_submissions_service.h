@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/commercial/data/commercial_providers.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/commercial/data/commercial_providers.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/site/domain/client_submissions.h"
 #include "shared/sync/background_sync.h"
 #include "state/provider_container.h"

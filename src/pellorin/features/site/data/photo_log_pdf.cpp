@@ -1,6 +1,6 @@
 #include "features/site/data/photo_log_pdf.h"
 
-#include "features/programme/domain/programme_title_defaults.h"
+#include "model/company/domain/programme_title_defaults.h"
 
 namespace pellorin {
 

@@ -1,8 +1,8 @@
 #include "features/site/data/programme_update_save.h"
 
 #include "core/errors/app_error.h"
-#include "features/programme/data/programme_providers.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/programme/data/programme_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "features/site/domain/programme_snapshots.h"
 #include "state/container.h"
 

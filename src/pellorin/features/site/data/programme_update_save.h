@@ -1,7 +1,7 @@
 #pragma once
 
 #include "async/async_mutex.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/site/data/site_programme_tasks.h"
 #include "features/site/domain/programme_actuals.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/ports/port.h"
-#include "features/programme/domain/programme_task.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/reports/data/client_report_pack_repository.h"
 #include "features/reports/domain/progress_report_pack.h"
-#include "features/report_log/domain/report_export_log_entry.h"
+#include "model/report_log/domain/report_export_log_entry.h"
 #include "features/site/data/site_notes_port.h"
 #include "features/site/domain/capture_reports.h"
 #include "features/site/domain/photo_log.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/projects/data/project_data_providers.h"
-#include "features/projects/domain/defects_workflow.h"
+#include "model/projects/data/project_data_providers.h"
+#include "model/projects/domain/defects_workflow.h"
 
 #include "state/provider_container.h"
 

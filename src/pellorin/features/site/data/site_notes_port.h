@@ -2,11 +2,11 @@
 
 #include "core/errors/app_error.h"
 #include "core/ports/port.h"
-#include "features/commercial/domain/financial_statements.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
-#include "features/projects/domain/variations.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/commercial/domain/financial_statements.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
+#include "model/projects/domain/variations.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/site/domain/photo_log.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 #include "async/detach.h"
 #include "core/errors/app_error.h"
 #include "core/session/auth_state.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "features/site/data/site_logging.h"
 #include "state/container.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/records/domain/pending_action_write.h"
+#include "model/records/domain/pending_action_write.h"
 
 #include <QCoroTask>
 #include <QObject>

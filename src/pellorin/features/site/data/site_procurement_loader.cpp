@@ -4,8 +4,8 @@
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/values/tolerant_json.h"
-#include "features/commercial/data/commercial_providers.h"
-#include "features/programme/data/programme_providers.h"
+#include "model/commercial/data/commercial_providers.h"
+#include "model/programme/data/programme_providers.h"
 #include "features/site/data/site_logging.h"
 
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "features/site/data/site_programme_pdf.h"
 
-#include "features/programme/data/print/programme_pdf_service.h"
-#include "features/programme/data/programme_providers.h"
-#include "features/programme/data/programme_state_storage.h"
+#include "model/programme/data/print/programme_pdf_service.h"
+#include "model/programme/data/programme_providers.h"
+#include "model/programme/data/programme_state_storage.h"
 #include "features/site/data/site_logging.h"
 #include "features/site/data/site_notes_port.h"
 #include "features/site/domain/site_pdf_names.h"

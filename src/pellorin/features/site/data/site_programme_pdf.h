@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/programme/domain/programme_report_options.h"
-#include "features/programme/domain/programme_task.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/programme/domain/programme_report_options.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/site/data/site_programme_tasks.h"
 #include "pdfkit/page_format.h"
 

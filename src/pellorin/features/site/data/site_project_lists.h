@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/projects/data/projects_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "state/async_value.h"
 #include "state/future_provider.h"
 #include "state/provider.h"

@@ -2,7 +2,7 @@
 
 #include "backend/errors.h"
 #include "core/errors/app_error.h"
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "features/site/domain/variation_pricing.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "features/site/data/site_variations.h"
 
 #include "core/errors/app_error.h"
-#include "features/commercial/data/commercial_providers.h"
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_providers.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "features/site/domain/pending_variation_rows.h"
 #include "state/container.h"
 

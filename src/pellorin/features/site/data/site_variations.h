@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/commercial/domain/financial_statements.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/commercial/domain/financial_statements.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/site/domain/variation_statuses.h"
 
 #include <QCoroTask>

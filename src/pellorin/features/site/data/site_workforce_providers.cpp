@@ -1,11 +1,11 @@
 #include "features/site/data/site_workforce_providers.h"
 
 #include "async/timeout.h"
-#include "features/labour/data/project_labour_model_provider.h"
-#include "features/permissions/data/permissions_providers.h"
-#include "features/programme/data/master_programme_data_providers.h"
-#include "features/programme/data/team_sheet_providers.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/labour/data/project_labour_model_provider.h"
+#include "model/members/data/permissions_providers.h"
+#include "model/programme/data/master_programme_data_providers.h"
+#include "model/programme/data/team_sheet_providers.h"
+#include "model/projects/data/projects_providers.h"
 #include "features/site/data/site_logging.h"
 
 #include <functional>

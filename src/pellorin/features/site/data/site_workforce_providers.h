@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/labour/domain/project_labour_model.h"
+#include "model/labour/domain/project_labour_model.h"
 #include "features/site/domain/site_workforce.h"
 #include "shared/sync/background_sync.h"
 #include "state/container.h"

@@ -2,7 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/session/auth_state.h"
-#include "features/records/data/action_review_calls.h"
+#include "model/records/data/action_review_calls.h"
 #include "state/container.h"
 
 namespace pellorin {

@@ -4,11 +4,11 @@
 #include "core/values/date_forms.h"
 #include "core/values/json_value_text.h"
 #include "core/values/tolerant_json.h"
-#include "features/commercial/domain/commercial_line_status.h"
-#include "features/records/domain/record_client_status.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/record_link_stamp.h"
-#include "features/records/domain/record_text.h"
+#include "model/commercial/domain/commercial_line_status.h"
+#include "model/records/domain/record_client_status.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_link_stamp.h"
+#include "model/records/domain/record_text.h"
 #include "features/site/domain/variation_answer.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/values/instant.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -2,10 +2,10 @@
 
 #include "core/values/date_forms.h"
 #include "core/values/json_value_text.h"
-#include "features/records/domain/record_annotations.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/record_references.h"
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/record_annotations.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_references.h"
+#include "model/records/domain/record_text.h"
 #include "features/site/domain/site_pdf_names.h"
 #include "features/site/domain/site_reports.h"
 

@@ -1,7 +1,7 @@
 #include "features/site/domain/photo_thumbnails.h"
 
-#include "features/records/domain/bounded_memo.h"
-#include "features/records/domain/cover_tile.h"
+#include "model/records/domain/bounded_memo.h"
+#include "model/records/domain/cover_tile.h"
 #include "features/site/domain/site_values.h"
 
 #include <QCryptographicHash>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/programme/domain/programme_task.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/site/domain/programme_date_adjustment.h"
 #include "features/site/domain/site_programme_rows.h"
 

@@ -1,6 +1,6 @@
 #include "features/site/domain/programme_date_adjustment.h"
 
-#include "features/programme/domain/programme_calendar_days.h"
+#include "model/programme/domain/programme_calendar_days.h"
 
 #include <QCryptographicHash>
 #include <QSet>

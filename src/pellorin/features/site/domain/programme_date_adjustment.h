@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/domain/programme_movement.h"
+#include "model/programme/domain/programme_movement.h"
 #include "features/site/domain/site_programme_rows.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/domain/programme_progress.h"
+#include "model/programme/domain/programme_progress.h"
 #include "features/site/domain/site_programme_rows.h"
 
 #include <QHash>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/values/instant.h"
-#include "features/programme/domain/programme_task.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/reports/domain/progress_report_pack.h"
-#include "features/report_log/domain/report_export_log_entry.h"
+#include "model/report_log/domain/report_export_log_entry.h"
 #include "features/site/domain/photo_log.h"
 
 #include <QDate>

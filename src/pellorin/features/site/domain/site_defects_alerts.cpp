@@ -3,7 +3,7 @@
 
 #include "core/values/en_gb_format.h"
 #include "core/session/roles.h"
-#include "features/projects/domain/project_status.h"
+#include "model/projects/domain/project_status.h"
 
 namespace pellorin::site {
 

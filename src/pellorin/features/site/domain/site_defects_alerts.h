@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/projects/domain/defects_workflow.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/defects_workflow.h"
+#include "model/projects/domain/project.h"
 
 #include <QColor>
 #include <QDate>

@@ -1,9 +1,9 @@
 #include "features/site/domain/site_diary.h"
 
 #include "core/values/json_value_text.h"
-#include "features/records/domain/daily_diary.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/daily_diary.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_text.h"
 #include "features/site/domain/photo_log.h"
 
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "features/site/domain/site_drawings.h"
 
-#include "features/records/domain/drawing_identity.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/record_references.h"
-#include "features/records/domain/site_snag_record.h"
-#include "features/records/domain/site_survey_record.h"
+#include "model/records/domain/drawing_identity.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_references.h"
+#include "model/records/domain/site_snag_record.h"
+#include "model/records/domain/site_survey_record.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "features/site/domain/site_hub_rules.h"
 #include "core/theme/site_palette.h"
 
-#include "features/projects/domain/project_status.h"
+#include "model/projects/domain/project_status.h"
 #include "features/site/domain/site_values.h"
 
 #include <QUrlQuery>

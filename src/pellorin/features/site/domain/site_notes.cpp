@@ -2,11 +2,11 @@
 #include "core/theme/site_palette.h"
 
 #include "core/values/json_value_text.h"
-#include "features/records/domain/record_annotations.h"
-#include "features/records/domain/record_journal.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/record_references.h"
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/record_annotations.h"
+#include "model/records/domain/record_journal.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_references.h"
+#include "model/records/domain/record_text.h"
 #include "features/site/domain/client_submissions.h"
 #include "features/site/domain/site_reports.h"
 

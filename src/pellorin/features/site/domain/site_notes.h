@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/values/instant.h"
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QCborValue>
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "features/site/domain/site_picker.h"
 
 #include "core/values/en_gb_format.h"
-#include "features/projects/domain/project_status.h"
+#include "model/projects/domain/project_status.h"
 
 #include <algorithm>
 

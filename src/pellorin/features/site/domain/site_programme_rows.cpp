@@ -2,10 +2,10 @@
 
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
-#include "features/programme/domain/programme_calendar_days.h"
-#include "features/programme/domain/programme_display_text.h"
-#include "features/programme/domain/programme_progress.h"
-#include "features/programme/domain/programme_state_values.h"
+#include "model/programme/domain/programme_calendar_days.h"
+#include "model/programme/domain/programme_display_text.h"
+#include "model/programme/domain/programme_progress.h"
+#include "model/programme/domain/programme_state_values.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/programme/domain/programme_task.h"
-#include "features/programme/domain/programme_working_calendar.h"
+#include "model/programme/domain/programme_task.h"
+#include "model/programme/domain/programme_working_calendar.h"
 
 #include <QDate>
 #include <QDateTime>

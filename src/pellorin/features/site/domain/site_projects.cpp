@@ -2,7 +2,7 @@
 #include "core/theme/site_palette.h"
 
 #include "core/values/tolerant_json.h"
-#include "features/projects/domain/project_status.h"
+#include "model/projects/domain/project_status.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

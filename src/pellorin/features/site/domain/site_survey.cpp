@@ -1,9 +1,9 @@
 #include "features/site/domain/site_survey.h"
 
-#include "features/records/domain/drawing_identity.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/record_text.h"
-#include "features/records/domain/site_survey_record.h"
+#include "model/records/domain/drawing_identity.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_text.h"
+#include "model/records/domain/site_survey_record.h"
 #include "features/site/domain/client_submissions.h"
 #include "features/site/domain/photo_log.h"
 #include "features/site/domain/site_pdf_names.h"

@@ -3,7 +3,7 @@
 #include "core/values/en_gb_format.h"
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QCborValue>
 #include <QJsonArray>

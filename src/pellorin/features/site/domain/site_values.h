@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/record_text.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "features/site/domain/site_workforce.h"
 
-#include "features/programme/domain/team_plan_managers.h"
+#include "model/programme/domain/team_plan_managers.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/labour/domain/team_plan_labour_allowance.h"
-#include "features/programme/domain/resource_cover_periods.h"
-#include "features/programme/domain/team_sheet_assignment.h"
-#include "features/projects/domain/project.h"
+#include "model/labour/domain/team_plan_labour_allowance.h"
+#include "model/programme/domain/resource_cover_periods.h"
+#include "model/programme/domain/team_sheet_assignment.h"
+#include "model/projects/domain/project.h"
 
 #include <QDate>
 #include <QHash>

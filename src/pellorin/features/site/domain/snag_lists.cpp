@@ -1,11 +1,11 @@
 #include "features/site/domain/snag_lists.h"
-#include "features/records/domain/record_link_stamp.h"
+#include "model/records/domain/record_link_stamp.h"
 #include "core/theme/site_palette.h"
 
 #include "core/values/date_forms.h"
 #include "core/values/canonical_json.h"
 #include "core/values/en_gb_format.h"
-#include "features/records/domain/record_kinds.h"
+#include "model/records/domain/record_kinds.h"
 #include "features/site/domain/site_pdf_names.h"
 
 #include <QUrlQuery>

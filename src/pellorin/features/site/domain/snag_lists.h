@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
-#include "features/records/domain/site_snag_record.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
+#include "model/records/domain/site_snag_record.h"
 
 #include <QCborMap>
 #include <QColor>

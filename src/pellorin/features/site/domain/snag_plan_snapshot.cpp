@@ -1,10 +1,10 @@
 #include "features/site/domain/snag_plan_snapshot.h"
 
-#include "features/records/domain/drawing_identity.h"
-#include "features/records/domain/inline_images.h"
-#include "features/records/domain/record_kinds.h"
-#include "features/records/domain/record_text.h"
-#include "features/records/domain/site_snag_record.h"
+#include "model/records/domain/drawing_identity.h"
+#include "model/records/domain/inline_images.h"
+#include "model/records/domain/record_kinds.h"
+#include "model/records/domain/record_text.h"
+#include "model/records/domain/site_snag_record.h"
 #include "features/site/domain/site_values.h"
 
 #include <QBuffer>

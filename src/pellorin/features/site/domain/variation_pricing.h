@@ -2,8 +2,8 @@
 
 #include "core/session/access_records.h"
 #include "core/values/instant.h"
-#include "features/projects/domain/variations.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/projects/domain/variations.h"
+#include "model/records/domain/project_action_item.h"
 
 #include <QDate>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/projects/domain/variations.h"
+#include "model/projects/domain/variations.h"
 
 #include <QCborValue>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/values/instant.h"
-#include "features/projects/domain/variations.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/projects/domain/variations.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/site/domain/variation_resources.h"
 
 #include <QCborMap>

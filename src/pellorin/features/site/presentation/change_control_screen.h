@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ports/port.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/site/domain/change_control.h"
 #include "features/site/presentation/site_screens.h"
 #include "state/async_value.h"

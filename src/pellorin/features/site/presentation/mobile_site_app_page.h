@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 #include "features/site/domain/site_projects.h"
 #include "state/async_value.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/domain/programme_progress.h"
+#include "model/programme/domain/programme_progress.h"
 #include "features/site/domain/programme_date_adjustment.h"
 #include "shared/kit/panel_frame.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/values/date_forms.h"
 #include "core/widgets/clear_layout.h"
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/record_text.h"
 #include "features/site/domain/site_notes.h"
 #include "features/site/domain/site_pdf_names.h"
 #include "features/site/domain/site_reports.h"

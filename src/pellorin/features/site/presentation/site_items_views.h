@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 #include "core/theme/site_palette.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_status_views.h"

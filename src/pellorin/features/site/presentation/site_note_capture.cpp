@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "backend/errors.h"
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "async/detach.h"
 #include "core/theme/site_palette.h"
 

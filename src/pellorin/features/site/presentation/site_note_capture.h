@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/site/data/site_notes_port.h"
 #include "features/site/domain/site_notes.h"
 #include "features/site/domain/variation_resources.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/site/data/site_notes_port.h"
 #include "features/site/presentation/site_screens.h"
 #include "pdfkit/page_format.h"

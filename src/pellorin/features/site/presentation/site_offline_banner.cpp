@@ -6,7 +6,7 @@
 #include "shared/kit/text_labels.h"
 
 #include "core/widgets/clear_layout.h"
-#include "features/records/domain/pending_action_write.h"
+#include "model/records/domain/pending_action_write.h"
 #include "features/site/data/site_offline_flush.h"
 #include "features/site/domain/site_layout.h"
 #include "features/site/domain/site_projects.h"

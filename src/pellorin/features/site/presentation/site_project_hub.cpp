@@ -7,8 +7,8 @@
 
 #include "core/theme/pellorin_theme.h"
 #include "core/session/current_member.h"
-#include "features/projects/domain/project_status.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/projects/domain/project_status.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "features/site/data/site_defects_workflow.h"
 #include "features/site/domain/site_defects_alerts.h"
 #include "features/site/presentation/defects_workflow_sheet.h"

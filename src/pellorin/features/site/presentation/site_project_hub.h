@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/projects/domain/defects_workflow.h"
+#include "model/projects/domain/defects_workflow.h"
 #include "features/site/data/client_submissions_service.h"
 #include "features/site/domain/site_hub_rules.h"
 #include "features/site/presentation/site_project_status.h"

@@ -8,7 +8,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "core/session/current_member.h"
 #include "core/widgets/clear_layout.h"
-#include "features/projects/domain/project_status.h"
+#include "model/projects/domain/project_status.h"
 #include "features/site/data/site_defects_workflow.h"
 #include "features/site/domain/site_defects_alerts.h"
 #include "features/site/domain/site_layout.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/projects/domain/defects_workflow.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/defects_workflow.h"
+#include "model/projects/domain/project.h"
 #include "features/site/domain/site_projects.h"
 #include "features/site/presentation/site_status_views.h"
 

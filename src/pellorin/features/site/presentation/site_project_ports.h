@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ports/port.h"
-#include "features/projects/domain/project_status.h"
+#include "model/projects/domain/project_status.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 
 #include <QCoroTask>
 #include <QPushButton>

@@ -6,8 +6,8 @@
 #include "core/theme/site_palette.h"
 
 #include "core/widgets/clear_layout.h"
-#include "features/records/domain/record_annotations.h"
-#include "features/records/domain/record_text.h"
+#include "model/records/domain/record_annotations.h"
+#include "model/records/domain/record_text.h"
 #include "features/site/domain/site_notes.h"
 #include "features/site/presentation/site_account.h"
 #include "features/site/presentation/site_form_controls.h"

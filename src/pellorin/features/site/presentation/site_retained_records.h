@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/records/domain/project_action_item.h"
+#include "model/records/domain/project_action_item.h"
 #include "features/site/domain/retained_list.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "features/site/presentation/site_screens.h"
 #include "shared/kit/text_labels.h"
 
-#include "features/projects/domain/project_status.h"
+#include "model/projects/domain/project_status.h"
 #include "features/site/presentation/site_form_controls.h"
 #include "features/site/presentation/site_status_views.h"
 #include "shared/kit/buttons.h"

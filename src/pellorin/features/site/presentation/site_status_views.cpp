@@ -3,8 +3,8 @@
 
 #include "core/session/current_member.h"
 #include "core/widgets/clear_layout.h"
-#include "features/projects/data/projects_providers.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/projects/data/projects_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "features/site/presentation/site_layout_views.h"
 #include "core/session/active_workspace.h"
 #include "shared/kit/buttons.h"

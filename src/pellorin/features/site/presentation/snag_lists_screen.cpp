@@ -7,7 +7,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
-#include "features/records/data/project_action_items_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "features/site/domain/client_submissions.h"
 #include "features/site/domain/site_drawings.h"
 #include "features/site/domain/site_values.h"

@@ -1,6 +1,6 @@
 #include "features/site/presentation/snag_services.h"
 
-#include "features/auth/domain/account_settings.h"
+#include "model/members/domain/account_settings.h"
 #include "features/site/domain/site_drawings.h"
 #include "features/site/domain/snag_lists.h"
 #include "features/site/presentation/site_drawings_library.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/projects/domain/project.h"
-#include "features/projects/domain/variations.h"
+#include "model/projects/domain/project.h"
+#include "model/projects/domain/variations.h"
 #include "features/site/data/site_variation_writes.h"
 
 #include <QByteArray>

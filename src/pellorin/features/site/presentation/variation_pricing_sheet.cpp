@@ -5,7 +5,7 @@
 #include "core/theme/site_palette.h"
 #include "core/values/json_value_text.h"
 #include "core/widgets/clear_layout.h"
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "features/site/data/site_logging.h"
 #include "features/site/data/site_variation_writes.h"
 #include "features/site/domain/site_layout.h"

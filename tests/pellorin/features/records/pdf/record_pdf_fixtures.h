@@ -2,8 +2,8 @@
 
 // Records, projects and pictures for the record document tests.
 
-#include "features/projects/domain/project.h"
-#include "features/records/domain/project_action_item.h"
+#include "model/projects/domain/project.h"
+#include "model/records/domain/project_action_item.h"
 #include "picture_data.h"
 #include "scoped_time_zone.h"
 

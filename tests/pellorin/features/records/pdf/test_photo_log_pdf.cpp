@@ -2,7 +2,7 @@
 // (its header, summary band, day headings, photo tiles, notes section and footers), and the page
 // header the photo log and the progress meeting record share.
 
-#include "features/records/data/pdf/action_register_document.h"
+#include "model/records/data/pdf/action_register_document.h"
 #include "features/records/data/pdf/shared_record_pdf_kit.h"
 #include "features/records/domain/photo_log_pages.h"
 #include "pdf_readback.h"

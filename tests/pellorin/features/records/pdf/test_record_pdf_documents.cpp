@@ -4,12 +4,12 @@
 
 #include "async/wait_for.h"
 #include "core/errors/app_error.h"
-#include "features/records/data/pdf/action_register_document.h"
-#include "features/records/data/pdf/record_pdf_builders.h"
+#include "model/records/data/pdf/action_register_document.h"
+#include "model/records/data/pdf/record_pdf_builders.h"
 #include "features/records/presentation/project_actions_page.h"
 #include "features/records/presentation/register_exports.h"
 #include "pdf_readback.h"
-#include "features/records/data/pdf/record_pdf_kit.h"
+#include "model/records/data/pdf/record_pdf_kit.h"
 #include "record_pdf_fixtures.h"
 
 #include "test_registry.h"

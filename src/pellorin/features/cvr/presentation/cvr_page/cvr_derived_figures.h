@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/cvr/domain/cvr_financial_position.h"
-#include "features/cvr/domain/cvr_record.h"
-#include "features/cvr/domain/cvr_sources.h"
+#include "model/commercial/domain/cvr_record.h"
+#include "model/commercial/domain/cvr_sources.h"
 #include "features/cvr/presentation/cvr_page/cvr_line_figures.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 
 #include <QHash>
 #include <QJsonObject>

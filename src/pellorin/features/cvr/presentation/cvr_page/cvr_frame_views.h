@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/commercial/domain/financial_statements.h"
-#include "features/cvr/domain/cvr_record.h"
+#include "model/commercial/domain/financial_statements.h"
+#include "model/commercial/domain/cvr_record.h"
 #include "features/cvr/presentation/cvr_page/cvr_derived_figures.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 
 #include <QWidget>
 

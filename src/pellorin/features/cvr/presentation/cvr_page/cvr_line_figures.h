@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/cvr/domain/cvr_record.h"
-#include "features/cvr/domain/cvr_sources.h"
+#include "model/commercial/domain/cvr_record.h"
+#include "model/commercial/domain/cvr_sources.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/cvr/domain/cvr_record.h"
-#include "features/cvr/domain/cvr_sources.h"
+#include "model/commercial/domain/cvr_record.h"
+#include "model/commercial/domain/cvr_sources.h"
 #include "features/cvr/presentation/cvr_page/cvr_cell_states.h"
 #include "features/cvr/presentation/cvr_page/cvr_line_figures.h"
 

@@ -1,11 +1,11 @@
 #include "features/cvr/presentation/cvr_page/cvr_line_sources.h"
 
 #include "core/values/money.h"
-#include "features/commercial/domain/procurement_schedule.h"
+#include "model/commercial/domain/procurement_schedule.h"
 #include "features/cvr/domain/cvr_postings.h"
-#include "features/cvr/domain/cvr_sources.h"
-#include "features/cvr/domain/cvr_sync.h"
-#include "features/labour/domain/labour_cvr_sources.h"
+#include "model/commercial/domain/cvr_sources.h"
+#include "model/commercial/domain/cvr_sync.h"
+#include "model/labour/domain/labour_cvr_sources.h"
 
 #include <QHash>
 

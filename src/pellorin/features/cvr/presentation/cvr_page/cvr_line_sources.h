@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/cvr/domain/cvr_record.h"
-#include "features/labour/domain/project_labour_model.h"
+#include "model/commercial/domain/cvr_record.h"
+#include "model/labour/domain/project_labour_model.h"
 
 #include <QDate>
 #include <QJsonObject>

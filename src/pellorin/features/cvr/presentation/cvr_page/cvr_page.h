@@ -4,7 +4,7 @@
 #include "features/cvr/presentation/cvr_page/cvr_page_state.h"
 #include "features/cvr/presentation/cvr_page/cvr_section_panel.h"
 #include "features/cvr/presentation/cvr_page/cvr_summary_panels.h"
-#include "features/programme/domain/programme_title_defaults.h"
+#include "model/company/domain/programme_title_defaults.h"
 
 #include <QCoroTask>
 #include <QHash>

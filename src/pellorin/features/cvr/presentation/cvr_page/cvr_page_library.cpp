@@ -2,7 +2,7 @@
 
 #include "core/values/en_gb_format.h"
 #include "core/values/money.h"
-#include "features/labour/domain/project_labour_model.h"
+#include "model/labour/domain/project_labour_model.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/cvr/domain/cvr_record.h"
-#include "features/projects/domain/project.h"
+#include "model/commercial/domain/cvr_record.h"
+#include "model/projects/domain/project.h"
 
 #include <QDate>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "features/cvr/presentation/cvr_page/cvr_page_ports.h"
 
 #include "core/errors/app_error.h"
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "core/values/tolerant_json.h"
 #include "features/cvr/data/cvr_logging.h"
-#include "features/programme/data/programme_state_storage.h"
+#include "model/programme/data/programme_state_storage.h"
 
 namespace pellorin {
 
@@ -78,9 +78,9 @@ CvrPageStore cvrPageStore(std::shared_ptr<CvrStorage> cvr, std::shared_ptr<Comme
 #include "features/action_log/data/action_log_providers.h"
 #include "features/cvr/data/cvr_providers.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
-#include "features/programme/data/programme_defaults_providers.h"
-#include "features/programme/data/programme_providers.h"
-#include "features/projects/data/projects_providers.h"
+#include "model/company/data/programme_defaults_providers.h"
+#include "model/programme/data/programme_providers.h"
+#include "model/projects/data/projects_providers.h"
 
 #include "state/container.h"
 

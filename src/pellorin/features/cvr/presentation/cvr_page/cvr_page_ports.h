@@ -1,15 +1,15 @@
 #pragma once
 
 #include "async/save_timer.h"
-#include "features/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/data/commercial_statement_storage.h"
 #include "features/cvr/data/cvr_storage.h"
 #include "features/cvr/presentation/cvr_page/cvr_copy_dialogs.h"
 #include "features/cvr/presentation/cvr_page/cvr_history_dialogs.h"
 #include "features/cvr/presentation/cvr_page/cvr_removal_prompts.h"
 #include "features/cvr/presentation/cvr_page/cvr_risk_dialog.h"
 #include "features/cvr/presentation/cvr_page/cvr_transfer_dialogs.h"
-#include "features/labour/domain/project_labour_model.h"
-#include "features/programme/domain/programme_title_defaults.h"
+#include "model/labour/domain/project_labour_model.h"
+#include "model/company/domain/programme_title_defaults.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -9,8 +9,8 @@
 #include "features/cvr/presentation/cvr_page/cvr_line_sources.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_library.h"
 #include "features/cvr/presentation/cvr_page/cvr_workbook_download.h"
-#include "features/cvr/domain/cvr_sync.h"
-#include "features/labour/domain/labour_cvr_sources.h"
+#include "model/commercial/domain/cvr_sync.h"
+#include "model/labour/domain/labour_cvr_sources.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/session/access_records.h"
-#include "features/commercial/domain/financial_statements.h"
+#include "model/commercial/domain/financial_statements.h"
 #include "features/cvr/presentation/cvr_page/cvr_derived_figures.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_ports.h"
 #include "features/cvr/presentation/cvr_page/cvr_save_button.h"
-#include "features/projects/domain/project.h"
+#include "model/projects/domain/project.h"
 #include "state/async_value.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/cvr/domain/cvr_record.h"
+#include "model/commercial/domain/cvr_record.h"
 
 #include <QCoroTask>
 #include <QString>

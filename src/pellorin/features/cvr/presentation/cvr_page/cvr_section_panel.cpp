@@ -5,7 +5,7 @@
 #include "core/theme/named_colours.h"
 #include "core/theme/pellorin_theme.h"
 #include "features/cvr/data/cvr_logging.h"
-#include "features/cvr/domain/cvr_sync.h"
+#include "model/commercial/domain/cvr_sync.h"
 #include "features/cvr/presentation/cvr_page/cvr_grid_cells.h"
 #include "features/cvr/presentation/cvr_page/cvr_grid_rules.h"
 #include "features/cvr/presentation/cvr_page/cvr_line_row.h"

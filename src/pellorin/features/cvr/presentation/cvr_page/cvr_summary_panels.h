@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/cvr/domain/cvr_record.h"
+#include "model/commercial/domain/cvr_record.h"
 #include "features/cvr/presentation/cvr_page/cvr_panel_rules.h"
 
 #include <QWidget>

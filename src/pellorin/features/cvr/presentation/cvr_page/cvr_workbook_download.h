@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/cvr/data/cvr_xlsx.h"
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/preconstruction/domain/preconstruction_programme.h"
+#include "model/preconstruction/domain/preconstruction_programme.h"
 
 #include <QByteArray>
 #include <QCoroTask>

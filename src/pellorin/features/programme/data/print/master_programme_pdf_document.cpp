@@ -1,8 +1,8 @@
 #include "core/theme/master_programme_pdf_palette.h"
-#include "features/programme/data/print/master_programme_pdf_frame.h"
+#include "model/programme/data/print/master_programme_pdf_frame.h"
 #include "features/programme/data/print/master_programme_pdf_gantt.h"
-#include "features/programme/data/print/master_programme_pdf_service.h"
-#include "features/programme/domain/master_programme_labels.h"
+#include "model/programme/data/print/master_programme_pdf_service.h"
+#include "model/programme/domain/master_programme_labels.h"
 #include "pdfkit/pdfkit.h"
 
 #include <QPainter>

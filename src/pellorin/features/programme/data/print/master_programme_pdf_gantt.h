@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/programme/domain/master_programme_pdf_records.h"
+#include "model/programme/domain/master_programme_pdf_records.h"
 
 #include <QDate>
 #include <QList>

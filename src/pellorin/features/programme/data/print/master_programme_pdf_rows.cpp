@@ -1,7 +1,7 @@
 #include "features/programme/data/print/master_programme_pdf_rows.h"
 
-#include "features/programme/domain/master_programme_people.h"
-#include "features/programme/domain/site_manager_cover.h"
+#include "model/programme/domain/master_programme_people.h"
+#include "model/programme/domain/site_manager_cover.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/programme/data/master_programme_resource_repository.h"
-#include "features/programme/domain/master_programme_pdf_records.h"
-#include "features/programme/domain/master_programme_row.h"
-#include "features/programme/domain/resource_cover_periods.h"
+#include "model/programme/data/master_programme_resource_repository.h"
+#include "model/programme/domain/master_programme_pdf_records.h"
+#include "model/programme/domain/master_programme_row.h"
+#include "model/programme/domain/resource_cover_periods.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "features/records/data/pdf/action_register_document.h"
+#include "model/records/data/pdf/action_register_document.h"
 #include "features/records/data/pdf/shared_record_pdf_kit.h"
 
 #include "features/records/domain/photo_log_pages.h"
-#include "features/records/domain/record_pdf_rules.h"
+#include "model/records/domain/record_pdf_rules.h"
 #include "pdfkit/measure.h"
 #include "pdfkit/pdfkit.h"
 

@@ -1,9 +1,9 @@
-#include "features/records/data/pdf/action_register_document.h"
+#include "model/records/data/pdf/action_register_document.h"
 #include "features/records/data/pdf/shared_record_pdf_kit.h"
 
 #include "core/values/date_forms.h"
-#include "features/records/domain/record_pdf_rules.h"
-#include "features/records/domain/record_annotations.h"
+#include "model/records/domain/record_pdf_rules.h"
+#include "model/records/domain/record_annotations.h"
 #include "pdfkit/pdfkit.h"
 
 #include <QImage>

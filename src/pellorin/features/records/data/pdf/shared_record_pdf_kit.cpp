@@ -2,8 +2,8 @@
 
 #include "core/theme/document_palette.h"
 #include "core/values/date_forms.h"
-#include "features/records/data/pdf/record_pdf_kit.h"
-#include "features/records/domain/record_pdf_rules.h"
+#include "model/records/data/pdf/record_pdf_kit.h"
+#include "model/records/domain/record_pdf_rules.h"
 
 #include <QImage>
 

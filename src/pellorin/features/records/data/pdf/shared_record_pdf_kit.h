@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/programme/domain/programme_title_defaults.h"
-#include "features/projects/domain/project.h"
+#include "model/company/domain/programme_title_defaults.h"
+#include "model/projects/domain/project.h"
 #include "pdfkit/document.h"
 #include "pdfkit/pdfkit.h"
 

@@ -10,7 +10,7 @@
 #include "core/theme/metrics.h"
 #include "core/theme/portfolio_palette.h"
 #include "core/values/en_gb_format.h"
-#include "features/programme/data/programme_defaults_providers.h"
+#include "model/company/data/programme_defaults_providers.h"
 #include "features/reports/data/portfolio_performance_providers.h"
 #include "features/reports/data/reports_logging.h"
 #include "features/reports/presentation/portfolio_performance_page/portfolio_review_view.h"

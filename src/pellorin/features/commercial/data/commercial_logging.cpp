@@ -1,3 +1,0 @@
-#include "features/commercial/data/commercial_logging.h"
-
-Q_LOGGING_CATEGORY(lcCommercial, "pellorin.commercial")

@@ -1,3 +1,0 @@
-#include "features/labour/data/labour_logging.h"
-
-Q_LOGGING_CATEGORY(lcLabour, "pellorin.labour")

@@ -1,3 +1,0 @@
-#include "features/permissions/data/permissions_logging.h"
-
-Q_LOGGING_CATEGORY(lcPermissions, "pellorin.permissions")

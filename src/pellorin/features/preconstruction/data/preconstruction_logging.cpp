@@ -1,3 +1,0 @@
-#include "features/preconstruction/data/preconstruction_logging.h"
-
-Q_LOGGING_CATEGORY(lcPreconstruction, "pellorin.preconstruction")

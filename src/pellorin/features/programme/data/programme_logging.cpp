@@ -1,3 +1,0 @@
-#include "features/programme/data/programme_logging.h"
-
-Q_LOGGING_CATEGORY(lcProgramme, "pellorin.programme")

@@ -1,3 +1,0 @@
-#include "features/projects/data/projects_logging.h"
-
-Q_LOGGING_CATEGORY(lcProjects, "pellorin.projects")

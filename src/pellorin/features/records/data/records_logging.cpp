@@ -1,3 +1,0 @@
-#include "features/records/data/records_logging.h"
-
-Q_LOGGING_CATEGORY(lcRecords, "pellorin.records")

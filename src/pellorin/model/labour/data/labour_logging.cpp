@@ -1,0 +1,3 @@
+#include "model/labour/data/labour_logging.h"
+
+Q_LOGGING_CATEGORY(lcLabour, "pellorin.labour")

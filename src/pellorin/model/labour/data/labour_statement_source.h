@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/ports/port.h"
+#include "model/projects/domain/project.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace pellorin {
+
+// A financial statement the commercial side of the labour model is keyed by.
+struct LabourStatement {
+    QString id;
+    QString name;
+    bool operator==(const LabourStatement &) const = default;
+};
+
+// The project's commercial document as the labour model page reads it: the device's copy at once,
+// the server's (else the copy) when loading, and the statements a document holds (one for the whole
+// project when it names none). The commercial feature owns the document; the composition root binds
+// it here.
+struct LabourStatementSource {
+    std::function<std::optional<QString>(const QString &projectId)> cachedDocumentJson;
+    std::function<QCoro::Task<std::optional<QString>>(QString projectId)> documentJson;
+    std::function<QList<LabourStatement>(const Project &project, const QJsonObject &document)> statements;
+};
+
+inline const Port<LabourStatementSource> labourStatementSourcePort =
+    declarePort<LabourStatementSource>("labourStatementSourcePort");
+
+} // namespace pellorin

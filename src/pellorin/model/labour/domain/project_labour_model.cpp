@@ -1,0 +1,646 @@
+#include "model/labour/domain/project_labour_model.h"
+
+#include "core/values/calendar.h"
+#include "core/values/ids.h"
+#include "core/values/json_value_text.h"
+#include "core/values/row_reader.h"
+#include "core/values/money.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace pellorin {
+
+namespace {
+
+std::atomic<qint64> labourIdSequence{1};
+
+QString labourId(const QString &prefix) {
+    return prefix + QString::number(uniqueMicrosecondStamp()) + u'-' + QString::number(labourIdSequence++);
+}
+
+// Number rule: a JSON number as it is, anything else through its text; the fallback when missing,
+// empty or unreadable.
+double labourDecimal(const QJsonValue &value, double fallback = 0) {
+    if (value.isDouble()) {
+        return value.toDouble();
+    }
+    const std::optional<QString> text = rows::textForm(value);
+    if (!text) {
+        return fallback;
+    }
+    bool ok = false;
+    const double parsed = text->trimmed().toDouble(&ok);
+    return ok ? parsed : fallback;
+}
+
+// Limited number: below the range the lower limit, above it (or not a number) the upper one.
+double labourDecimalIn(const QJsonValue &value, double low, double high) {
+    const double number = labourDecimal(value);
+    if (std::isnan(number) || number > high) {
+        return high;
+    }
+    return number < low ? low : number;
+}
+
+// Whole-number rule: a JSON number cut towards zero, a text read as a decimal integer, 0..999.
+int labourWhole(const QJsonValue &value) {
+    double number = 0;
+    if (value.isDouble()) {
+        number = std::trunc(value.toDouble());
+    } else if (const std::optional<QString> text = rows::textForm(value)) {
+        bool ok = false;
+        const qlonglong parsed = text->trimmed().toLongLong(&ok);
+        number = ok ? double(parsed) : 0;
+    }
+    if (std::isnan(number) || number < 0) {
+        return 0;
+    }
+    return number > 999 ? 999 : int(number);
+}
+
+std::optional<QDate> labourDate(const QJsonValue &value) {
+    const std::optional<QString> text = rows::textForm(value);
+    return text ? parseDateOnly(text->trimmed()) : std::nullopt;
+}
+
+QString labourFormatMessage(const QString &key, const QString &shape) {
+    return QStringLiteral("The labour model could not be read: \"%1\" is not %2.").arg(key, shape);
+}
+
+// The items of a list key: an array, or nothing for null or a missing key; anything else fails.
+QJsonArray labourList(const QJsonObject &map, const QString &key) {
+    const QJsonValue value = map.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        return {};
+    }
+    if (!value.isArray()) {
+        throw LabourModelFormatError(labourFormatMessage(key, QStringLiteral("a list")));
+    }
+    return value.toArray();
+}
+
+QMap<QString, QString> labourTextMap(const QJsonObject &map, const QString &key) {
+    const QJsonValue value = map.value(key);
+    QMap<QString, QString> out;
+    if (value.isUndefined() || value.isNull()) {
+        return out;
+    }
+    if (!value.isObject()) {
+        throw LabourModelFormatError(labourFormatMessage(key, QStringLiteral("a map")));
+    }
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString()) {
+            throw LabourModelFormatError(labourFormatMessage(key, QStringLiteral("a map of texts")));
+        }
+        out.insert(it.key(), it.value().toString());
+    }
+    return out;
+}
+
+LabourWeekMap labourWeeksOf(const QJsonArray &items) {
+    LabourWeekMap weeks;
+    for (const QJsonValue &item : items) {
+        if (item.isObject()) {
+            weeks.insert(LabourWeekPlan::fromJson(item.toObject()));
+        }
+    }
+    return weeks;
+}
+
+QJsonArray labourWeeksJson(const LabourWeekMap &weeks, bool onlyStaffed) {
+    QJsonArray out;
+    for (const LabourWeekPlan &plan : weeks) {
+        if (!onlyStaffed || plan.quantity >= 1) {
+            out.append(plan.toJson());
+        }
+    }
+    return out;
+}
+
+QJsonObject labourStatementWeeksJson(const QMap<QString, LabourWeekMap> &byStatement) {
+    QJsonObject out;
+    for (auto it = byStatement.begin(); it != byStatement.end(); ++it) {
+        out.insert(it.key(), labourWeeksJson(it.value(), false));
+    }
+    return out;
+}
+
+QString labourIsoUtc(const Instant &at) { return Instant::fromUtcMicroseconds(at.utcMicroseconds()).toIsoText(); }
+
+LabourRolePlan labourBlankRole(const QString &id, const QString &name) {
+    LabourRolePlan role;
+    role.id = id;
+    role.name = name;
+    return role;
+}
+
+} // namespace
+
+QDate labourMondayOf(const QDate &date) { return startOfWeek(date); }
+
+QString labourWeekKey(const QDate &date) { return dateOnlyText(labourMondayOf(date)); }
+
+namespace {
+
+// ASCII names (nearly all) in one pass, with the same result as the patterns below: "agency" as a
+// whole word (next to no letter, digit or "_") is a gap, each run of gaps is one "-", none at the
+// ends. None for a name with any other character.
+std::optional<QString> labourAsciiTradeKey(const QString &trade) {
+    const qsizetype size = trade.size();
+    const auto lowerAt = [&trade](qsizetype i) {
+        const char16_t code = trade.at(i).unicode();
+        return code >= u'A' && code <= u'Z' ? char16_t(code - u'A' + u'a') : code;
+    };
+    const auto isWord = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_'; };
+    static constexpr char16_t agency[] = u"agency";
+    QString out;
+    out.reserve(size);
+    bool gap = false;
+    for (qsizetype i = 0; i < size;) {
+        if (trade.at(i).unicode() >= 0x80) {
+            return std::nullopt;
+        }
+        bool word = i + 6 <= size && (i == 0 || !isWord(lowerAt(i - 1))) && (i + 6 == size || !isWord(lowerAt(i + 6)));
+        for (qsizetype k = 0; word && k < 6; ++k) {
+            word = lowerAt(i + k) == agency[k];
+        }
+        if (word) {
+            gap = true;
+            i += 6;
+            continue;
+        }
+        const char16_t c = lowerAt(i);
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
+            if (gap && !out.isEmpty()) {
+                out.append(u'-');
+            }
+            gap = false;
+            out.append(QChar(c));
+        } else {
+            gap = true;
+        }
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+QString normaliseLabourTrade(const QString &trade) {
+    if (std::optional<QString> key = labourAsciiTradeKey(trade)) {
+        if (*key == QLatin1String("site-manager") || *key == QLatin1String("site-managers")) {
+            return QStringLiteral("site-management");
+        }
+        return *key;
+    }
+    static const QRegularExpression agency(QStringLiteral("\\bagency\\b"));
+    static const QRegularExpression gaps(QStringLiteral("[^a-z0-9]+"));
+    QString key = trade.trimmed().toLower();
+    key.replace(agency, QStringLiteral(" "));
+    key.replace(gaps, QStringLiteral("-"));
+    while (key.startsWith(u'-')) {
+        key.remove(0, 1);
+    }
+    while (key.endsWith(u'-')) {
+        key.chop(1);
+    }
+    if (key == QLatin1String("site-manager") || key == QLatin1String("site-managers")) {
+        return QStringLiteral("site-management");
+    }
+    return key;
+}
+
+QString newLabourRoleId() { return labourId(QStringLiteral("labour-")); }
+
+QString newLabourEntryId() { return labourId(QStringLiteral("labour-entry-")); }
+
+// ---- week plans
+
+LabourWeekPlan LabourWeekPlan::zero(const QDate &date) { return {labourMondayOf(date), 0, {1, 2, 3, 4, 5}}; }
+
+LabourWeekPlan LabourWeekPlan::fromJson(const QJsonObject &map) {
+    LabourWeekPlan plan;
+    plan.weekStart = labourMondayOf(labourDate(map.value(QStringLiteral("week_start"))).value_or(QDate::currentDate()));
+    plan.quantity = labourWhole(map.value(QStringLiteral("quantity")));
+    const QJsonValue days = map.value(QStringLiteral("working_days"));
+    if (!days.isArray()) {
+        plan.workingDays = {1, 2, 3, 4, 5};
+        return plan;
+    }
+    for (const QJsonValue &item : days.toArray()) {
+        bool ok = false;
+        const int day = rows::textForm(item).value_or(QString()).trimmed().toInt(&ok);
+        if (ok && day >= 1 && day <= 7 && !plan.workingDays.contains(day)) {
+            plan.workingDays.append(day);
+        }
+    }
+    std::sort(plan.workingDays.begin(), plan.workingDays.end());
+    return plan;
+}
+
+QJsonObject LabourWeekPlan::toJson() const {
+    QJsonArray days;
+    for (int day : workingDays) {
+        days.append(day);
+    }
+    return {{QStringLiteral("week_start"), labourWeekKey(weekStart)},
+            {QStringLiteral("quantity"), quantity},
+            {QStringLiteral("working_days"), days}};
+}
+
+int LabourWeekPlan::weekendOperativeDays() const {
+    return quantity * int(std::count_if(workingDays.begin(), workingDays.end(), [](int day) { return day >= 6; }));
+}
+
+QString LabourWeekPlan::fingerprint() const {
+    QStringList days;
+    for (int day : workingDays) {
+        days.append(QString::number(day));
+    }
+    return QString::number(quantity) + u':' + days.join(u',');
+}
+
+void LabourWeekMap::insert(const LabourWeekPlan &plan) {
+    const QString key = labourWeekKey(plan.weekStart);
+    LabourWeekPlan filed = plan;
+    filed.weekStart = labourMondayOf(plan.weekStart);
+    const auto at = m_index.constFind(key);
+    if (at != m_index.cend()) {
+        m_plans[*at] = filed;
+        return;
+    }
+    m_index.insert(key, m_plans.size());
+    m_plans.append(filed);
+}
+
+bool LabourWeekMap::remove(const QDate &date) {
+    const auto at = m_index.constFind(labourWeekKey(date));
+    if (at == m_index.cend()) {
+        return false;
+    }
+    m_plans.removeAt(*at);
+    m_index.clear();
+    for (qsizetype i = 0; i < m_plans.size(); ++i) {
+        m_index.insert(labourWeekKey(m_plans.at(i).weekStart), i);
+    }
+    return true;
+}
+
+const LabourWeekPlan *LabourWeekMap::find(const QDate &date) const {
+    const auto at = m_index.constFind(labourWeekKey(date));
+    return at == m_index.cend() ? nullptr : &m_plans.at(*at);
+}
+
+// ---- costings and roles
+
+LabourRoleCosting LabourRoleCosting::fromJson(const QJsonObject &map) {
+    return {labourDecimal(map.value(QStringLiteral("hourly_rate"))),
+            labourDecimal(map.value(QStringLiteral("hours_per_day")), 8),
+            labourDecimal(map.value(QStringLiteral("client_paid_value")))};
+}
+
+QJsonObject LabourRoleCosting::toJson() const {
+    return {{QStringLiteral("hourly_rate"), hourlyRate},
+            {QStringLiteral("hours_per_day"), hoursPerDay},
+            {QStringLiteral("client_paid_value"), clientPaidValue}};
+}
+
+LabourRolePlan LabourRolePlan::fromJson(const QJsonObject &map) {
+    LabourRolePlan role;
+    const std::optional<QString> id = rows::textForm(map.value(QStringLiteral("id")));
+    role.id = id ? *id : newLabourRoleId();
+    role.name = trimmedJsonText(map.value(QStringLiteral("name"))).value_or(QStringLiteral("Labour type"));
+    role.weeks = labourWeeksOf(labourList(map, QStringLiteral("weeks")));
+
+    const QJsonValue extension = map.value(QStringLiteral("commercial_extension_weeks"));
+    if (!extension.isUndefined() && !extension.isNull()) {
+        if (!extension.isObject()) {
+            throw LabourModelFormatError(
+                labourFormatMessage(QStringLiteral("commercial_extension_weeks"), QStringLiteral("a map")));
+        }
+        const QJsonObject byStatement = extension.toObject();
+        for (auto it = byStatement.begin(); it != byStatement.end(); ++it) {
+            if (!it.value().isArray()) {
+                throw LabourModelFormatError(labourFormatMessage(QStringLiteral("commercial_extension_weeks"),
+                                                                 QStringLiteral("a map of lists")));
+            }
+            role.commercialExtensionWeeks.insert(it.key(), labourWeeksOf(it.value().toArray()));
+        }
+    }
+    const QJsonObject commercial = map.value(QStringLiteral("commercial_weeks")).toObject();
+    for (auto it = commercial.begin(); it != commercial.end(); ++it) {
+        if (it.value().isArray()) {
+            role.commercialWeeks.insert(it.key(), labourWeeksOf(it.value().toArray()));
+        }
+    }
+    const QJsonObject costings = map.value(QStringLiteral("costings")).toObject();
+    for (auto it = costings.begin(); it != costings.end(); ++it) {
+        if (it.value().isObject()) {
+            role.costings.insert(it.key(), LabourRoleCosting::fromJson(it.value().toObject()));
+        }
+    }
+    return role;
+}
+
+QJsonObject LabourRolePlan::toJson() const {
+    QJsonObject costingsJson;
+    for (auto it = costings.begin(); it != costings.end(); ++it) {
+        costingsJson.insert(it.key(), it.value().toJson());
+    }
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("weeks"), labourWeeksJson(weeks, true)},
+            {QStringLiteral("commercial_extension_weeks"), labourStatementWeeksJson(commercialExtensionWeeks)},
+            {QStringLiteral("commercial_weeks"), labourStatementWeeksJson(commercialWeeks)},
+            {QStringLiteral("costings"), costingsJson}};
+}
+
+LabourWeekPlan LabourRolePlan::week(const QDate &date) const {
+    const LabourWeekPlan *plan = weeks.find(date);
+    return plan ? *plan : LabourWeekPlan::zero(date);
+}
+
+const LabourWeekMap &LabourRolePlan::commercialPlan(const QString &statementId) const {
+    const auto it = commercialWeeks.constFind(statementId);
+    return it == commercialWeeks.cend() ? weeks : *it;
+}
+
+LabourWeekPlan LabourRolePlan::commercialWeek(const QString &statementId, const QDate &date) const {
+    const LabourWeekPlan *plan = commercialPlan(statementId).find(date);
+    return plan ? *plan : LabourWeekPlan::zero(date);
+}
+
+LabourWeekMap LabourRolePlan::forecastPlan(const QString &statementId) const {
+    LabourWeekMap plan = commercialPlan(statementId);
+    const auto extension = commercialExtensionWeeks.constFind(statementId);
+    if (extension != commercialExtensionWeeks.cend()) {
+        for (const LabourWeekPlan &week : *extension) {
+            plan.insert(week);
+        }
+    }
+    return plan;
+}
+
+LabourWeekPlan LabourRolePlan::forecastWeek(const QString &statementId, const QDate &date) const {
+    const auto extension = commercialExtensionWeeks.constFind(statementId);
+    if (extension != commercialExtensionWeeks.cend()) {
+        if (const LabourWeekPlan *plan = extension->find(date)) {
+            return *plan;
+        }
+    }
+    return commercialWeek(statementId, date);
+}
+
+LabourRoleCosting LabourRolePlan::costing(const QString &statementId) const {
+    return costings.value(statementId, LabourRoleCosting{});
+}
+
+int LabourRolePlan::commercialOperativeDays(const QString &statementId) const {
+    int days = 0;
+    for (const LabourWeekPlan &plan : commercialPlan(statementId)) {
+        days += plan.operativeDays();
+    }
+    return days;
+}
+
+int LabourRolePlan::commercialWeekendDays(const QString &statementId) const {
+    int days = 0;
+    for (const LabourWeekPlan &plan : commercialPlan(statementId)) {
+        days += plan.weekendOperativeDays();
+    }
+    return days;
+}
+
+int LabourRolePlan::totalOperativeDays() const {
+    int days = 0;
+    for (const LabourWeekPlan &plan : weeks) {
+        days += plan.operativeDays();
+    }
+    return days;
+}
+
+int LabourRolePlan::totalWeekendOperativeDays() const {
+    int days = 0;
+    for (const LabourWeekPlan &plan : weeks) {
+        days += plan.weekendOperativeDays();
+    }
+    return days;
+}
+
+double LabourRolePlan::totalHours(const QString &statementId) const {
+    return commercialOperativeDays(statementId) * costing(statementId).hoursPerDay;
+}
+
+double LabourRolePlan::budget(const QString &statementId) const {
+    return double(penceOf(totalHours(statementId) * costing(statementId).hourlyRate)) / 100;
+}
+
+double LabourRolePlan::weekBudget(const QString &statementId, const QDate &date) const {
+    const LabourRoleCosting rates = costing(statementId);
+    return double(penceOf(commercialWeek(statementId, date).operativeDays() * rates.hoursPerDay * rates.hourlyRate)) /
+           100;
+}
+
+// ---- entries and overrides
+
+LabourActualEntry LabourActualEntry::fromJson(const QJsonObject &map) {
+    LabourActualEntry entry;
+    const std::optional<QString> id = rows::textForm(map.value(QStringLiteral("id")));
+    entry.id = id ? *id : newLabourEntryId();
+    entry.statementId = rows::textForm(map.value(QStringLiteral("statement_id"))).value_or(QString());
+    entry.weekStart =
+        labourMondayOf(labourDate(map.value(QStringLiteral("week_start"))).value_or(QDate::currentDate()));
+    entry.tradeName = trimmedJsonText(map.value(QStringLiteral("trade_name"))).value_or(QStringLiteral("Labour"));
+    entry.operativeName =
+        trimmedJsonText(map.value(QStringLiteral("operative_name"))).value_or(QStringLiteral("Not recorded"));
+    entry.hours = labourDecimalIn(map.value(QStringLiteral("hours")), 0, 1000);
+    entry.hourlyRate = labourDecimalIn(map.value(QStringLiteral("hourly_rate")), 0, 10000);
+    entry.sourceRoleId = trimmedJsonText(map.value(QStringLiteral("source_role_id")));
+    entry.isAgency = map.value(QStringLiteral("is_agency")).isBool() && map.value(QStringLiteral("is_agency")).toBool();
+    entry.agencyName = rows::textForm(map.value(QStringLiteral("agency_name"))).value_or(QString()).trimmed();
+    entry.notes = rows::textForm(map.value(QStringLiteral("notes"))).value_or(QString()).trimmed();
+    entry.teamSheetSourceKey = trimmedJsonText(map.value(QStringLiteral("team_sheet_source_key")));
+    return entry;
+}
+
+QJsonObject LabourActualEntry::toJson() const {
+    QJsonObject out{{QStringLiteral("id"), id},
+                    {QStringLiteral("statement_id"), statementId},
+                    {QStringLiteral("week_start"), labourWeekKey(weekStart)},
+                    {QStringLiteral("trade_name"), tradeName},
+                    {QStringLiteral("operative_name"), operativeName},
+                    {QStringLiteral("hours"), hours},
+                    {QStringLiteral("hourly_rate"), hourlyRate},
+                    {QStringLiteral("is_agency"), isAgency},
+                    {QStringLiteral("agency_name"), agencyName},
+                    {QStringLiteral("notes"), notes}};
+    if (sourceRoleId) {
+        out.insert(QStringLiteral("source_role_id"), *sourceRoleId);
+    }
+    if (teamSheetSourceKey) {
+        out.insert(QStringLiteral("team_sheet_source_key"), *teamSheetSourceKey);
+    }
+    return out;
+}
+
+double LabourActualEntry::cost() const { return double(penceOf(hours * hourlyRate)) / 100; }
+
+LabourForecastOverride LabourForecastOverride::fromJson(const QJsonObject &map) {
+    const LabourActualEntry shared = LabourActualEntry::fromJson(map);
+    LabourForecastOverride item;
+    item.id = shared.id;
+    item.statementId = shared.statementId;
+    item.weekStart = shared.weekStart;
+    item.tradeName = shared.tradeName;
+    item.quantity = labourWhole(map.value(QStringLiteral("quantity")));
+    item.hoursPerPerson = labourDecimalIn(map.value(QStringLiteral("hours_per_person")), 0, 1000);
+    item.hourlyRate = shared.hourlyRate;
+    item.sourceRoleId = shared.sourceRoleId;
+    item.isAgency = shared.isAgency;
+    item.agencyName = shared.agencyName;
+    item.notes = shared.notes;
+    return item;
+}
+
+QJsonObject LabourForecastOverride::toJson() const {
+    QJsonObject out{{QStringLiteral("id"), id},
+                    {QStringLiteral("statement_id"), statementId},
+                    {QStringLiteral("week_start"), labourWeekKey(weekStart)},
+                    {QStringLiteral("trade_name"), tradeName},
+                    {QStringLiteral("quantity"), quantity},
+                    {QStringLiteral("hours_per_person"), hoursPerPerson},
+                    {QStringLiteral("hourly_rate"), hourlyRate},
+                    {QStringLiteral("is_agency"), isAgency},
+                    {QStringLiteral("agency_name"), agencyName},
+                    {QStringLiteral("notes"), notes}};
+    if (sourceRoleId) {
+        out.insert(QStringLiteral("source_role_id"), *sourceRoleId);
+    }
+    return out;
+}
+
+// ---- the model
+
+ProjectLabourModel ProjectLabourModel::blank(const QString &projectId) {
+    ProjectLabourModel model;
+    model.projectId = projectId;
+    model.roles = {labourBlankRole(QStringLiteral("site-manager"), QStringLiteral("Site Manager")),
+                   labourBlankRole(QStringLiteral("joiner"), QStringLiteral("Joiner")),
+                   labourBlankRole(QStringLiteral("labourer"), QStringLiteral("Labourer"))};
+    return model;
+}
+
+ProjectLabourModel ProjectLabourModel::fromJson(const QJsonObject &map) {
+    ProjectLabourModel model;
+    model.commercialBaselineEnds = labourTextMap(map, QStringLiteral("commercial_baseline_ends"));
+    model.extensionReviews = labourTextMap(map, QStringLiteral("extension_reviews"));
+    model.projectId = rows::textForm(map.value(QStringLiteral("project_id"))).value_or(QString());
+    model.commercialAllowanceStatementId =
+        rows::textForm(map.value(QStringLiteral("commercial_allowance_statement_id")));
+    if (const std::optional<QString> stamp = rows::textForm(map.value(QStringLiteral("updated_at")))) {
+        model.updatedAt = Instant::parse(stamp->trimmed());
+    }
+    for (const QJsonValue &item : labourList(map, QStringLiteral("roles"))) {
+        if (item.isObject()) {
+            model.roles.append(LabourRolePlan::fromJson(item.toObject()));
+        }
+    }
+    if (model.roles.isEmpty()) {
+        model.roles = blank(model.projectId).roles;
+    }
+    for (const QJsonValue &item : labourList(map, QStringLiteral("planning_weeks"))) {
+        if (const std::optional<QDate> day = labourDate(item)) {
+            const QDate monday = labourMondayOf(*day);
+            if (!model.planningWeeks.contains(monday)) {
+                model.planningWeeks.append(monday);
+            }
+        }
+    }
+    std::sort(model.planningWeeks.begin(), model.planningWeeks.end());
+    for (const QJsonValue &item : labourList(map, QStringLiteral("actual_entries"))) {
+        if (item.isObject()) {
+            model.actualEntries.append(LabourActualEntry::fromJson(item.toObject()));
+        }
+    }
+    for (const QJsonValue &item : labourList(map, QStringLiteral("archived_actual_entries"))) {
+        if (item.isObject()) {
+            model.archivedActualEntries.append(LabourActualEntry::fromJson(item.toObject()));
+        }
+    }
+    for (const QJsonValue &item : labourList(map, QStringLiteral("forecast_overrides"))) {
+        if (item.isObject()) {
+            model.forecastOverrides.append(LabourForecastOverride::fromJson(item.toObject()));
+        }
+    }
+    for (const QJsonValue &item : labourList(map, QStringLiteral("excluded_team_sheet_source_keys"))) {
+        const QString key = rows::textForm(item).value_or(QString());
+        if (!key.isEmpty()) {
+            model.excludedTeamSheetSourceKeys.insert(key);
+        }
+    }
+    return model;
+}
+
+QJsonObject ProjectLabourModel::toJson(const Instant &now) const {
+    QJsonObject ends;
+    for (auto it = commercialBaselineEnds.begin(); it != commercialBaselineEnds.end(); ++it) {
+        ends.insert(it.key(), it.value());
+    }
+    QJsonObject reviews;
+    for (auto it = extensionReviews.begin(); it != extensionReviews.end(); ++it) {
+        reviews.insert(it.key(), it.value());
+    }
+    QJsonArray rolesJson;
+    for (const LabourRolePlan &role : roles) {
+        rolesJson.append(role.toJson());
+    }
+    QJsonArray weeksJson;
+    for (const QDate &week : planningWeeks) {
+        weeksJson.append(labourWeekKey(week));
+    }
+    QJsonArray entriesJson;
+    for (const LabourActualEntry &entry : actualEntries) {
+        entriesJson.append(entry.toJson());
+    }
+    QJsonArray archivedJson;
+    for (const LabourActualEntry &entry : archivedActualEntries) {
+        archivedJson.append(entry.toJson());
+    }
+    QJsonArray overridesJson;
+    for (const LabourForecastOverride &item : forecastOverrides) {
+        overridesJson.append(item.toJson());
+    }
+    QStringList excluded(excludedTeamSheetSourceKeys.begin(), excludedTeamSheetSourceKeys.end());
+    std::sort(excluded.begin(), excluded.end());
+    QJsonObject out{{QStringLiteral("commercial_baseline_ends"), ends},
+                    {QStringLiteral("extension_reviews"), reviews},
+                    {QStringLiteral("project_id"), projectId},
+                    {QStringLiteral("updated_at"), labourIsoUtc(updatedAt.value_or(now))},
+                    {QStringLiteral("roles"), rolesJson},
+                    {QStringLiteral("planning_weeks"), weeksJson},
+                    {QStringLiteral("actual_entries"), entriesJson},
+                    {QStringLiteral("archived_actual_entries"), archivedJson},
+                    {QStringLiteral("forecast_overrides"), overridesJson},
+                    {QStringLiteral("excluded_team_sheet_source_keys"), QJsonArray::fromStringList(excluded)}};
+    if (commercialAllowanceStatementId) {
+        out.insert(QStringLiteral("commercial_allowance_statement_id"), *commercialAllowanceStatementId);
+    }
+    return out;
+}
+
+const LabourRolePlan *ProjectLabourModel::roleById(const QString &roleId) const {
+    for (const LabourRolePlan &role : roles) {
+        if (role.id == roleId) {
+            return &role;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace pellorin

@@ -1,0 +1,48 @@
+#include "model/preconstruction/domain/preconstruction_rows.h"
+
+#include "core/values/calendar.h"
+#include "core/values/instant.h"
+#include "core/values/row_reader.h"
+
+namespace pellorin::precon {
+
+std::optional<double> number(const QJsonValue &value) {
+    if (value.isDouble()) {
+        return value.toDouble();
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const double parsed = value.toString().trimmed().toDouble(&ok);
+        if (ok) {
+            return parsed;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> dateTime(const QJsonValue &value) { return rows::lenientDateTime(value); }
+
+QJsonValue utcOrNull(const std::optional<QDateTime> &time) {
+    if (!time || !time->isValid()) {
+        return QJsonValue::Null;
+    }
+    return formatUtcIso(*time);
+}
+
+QJsonValue dateOnlyOrNull(const std::optional<QDate> &date) {
+    if (!date || !date->isValid()) {
+        return QJsonValue::Null;
+    }
+    return dateOnlyText(*date);
+}
+
+QJsonValue dateOnlyOrNull(const std::optional<QDateTime> &time) {
+    if (!time || !time->isValid()) {
+        return QJsonValue::Null;
+    }
+    return dateOnlyText(time->date());
+}
+
+bool sameCalendarDay(const QDateTime &a, const QDateTime &b) { return a.date() == b.date(); }
+
+} // namespace pellorin::precon

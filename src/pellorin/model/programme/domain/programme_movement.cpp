@@ -1,0 +1,153 @@
+#include "model/programme/domain/programme_movement.h"
+
+#include "core/values/calendar.h"
+#include "core/values/row_reader.h"
+#include "core/values/tolerant_json.h"
+#include "model/programme/domain/programme_calendar_days.h"
+#include "model/programme/domain/programme_progress.h"
+#include "model/programme/domain/programme_task.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace pellorin {
+
+namespace {
+
+std::optional<QString> movementText(const QJsonValue &value) {
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    return rows::textForm(value).value_or(QString()).trimmed();
+}
+
+std::optional<qint64> movementInteger(const QJsonValue &value) {
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (!std::isfinite(number)) {
+            return std::nullopt;
+        }
+        return static_cast<qint64>(std::round(number));
+    }
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 parsed = rows::textForm(value).value_or(QString()).trimmed().toLongLong(&ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+std::optional<QDate> movementDate(const QJsonValue &value) {
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    return parseDateOnly(rows::textForm(value).value_or(QString()));
+}
+
+} // namespace
+
+std::optional<ProgrammeMovement> ProgrammeMovement::fromJson(const QJsonObject &json) {
+    const auto id = movementText(json.value(QStringLiteral("id")));
+    const auto taskId = movementInteger(json.value(QStringLiteral("taskId")));
+    const auto taskName = movementText(json.value(QStringLiteral("taskName")));
+    const auto oldStart = movementDate(json.value(QStringLiteral("oldStartDate")));
+    const auto oldEnd = movementDate(json.value(QStringLiteral("oldEndDate")));
+    const auto newStart = movementDate(json.value(QStringLiteral("newStartDate")));
+    const auto newEnd = movementDate(json.value(QStringLiteral("newEndDate")));
+    const QJsonValue changedValue = json.value(QStringLiteral("changedAt"));
+    std::optional<Instant> changedAt;
+    if (!changedValue.isUndefined() && !changedValue.isNull()) {
+        changedAt = Instant::parse(rows::textForm(changedValue).value_or(QString()));
+    }
+    if (!id || id->isEmpty() || !taskId || !taskName || taskName->isEmpty() || !oldStart || !oldEnd || !newStart ||
+        !newEnd || !changedAt) {
+        return std::nullopt;
+    }
+    ProgrammeMovement movement;
+    movement.id = *id;
+    movement.taskId = *taskId;
+    movement.taskName = *taskName;
+    movement.trade = movementText(json.value(QStringLiteral("trade"))).value_or(QString());
+    movement.oldStartDate = *oldStart;
+    movement.oldEndDate = *oldEnd;
+    movement.newStartDate = *newStart;
+    movement.newEndDate = *newEnd;
+    movement.startDeltaDays = movementInteger(json.value(QStringLiteral("startDeltaDays")))
+                                  .value_or(programmeCalendarDayDifference(*newStart, *oldStart));
+    movement.finishDeltaDays = movementInteger(json.value(QStringLiteral("finishDeltaDays")))
+                                   .value_or(programmeCalendarDayDifference(*newEnd, *oldEnd));
+    movement.reason = movementText(json.value(QStringLiteral("reason"))).value_or(QString());
+    movement.changedAt = *changedAt;
+    return movement;
+}
+
+QJsonObject ProgrammeMovement::toJson() const {
+    QJsonObject json;
+    json.insert(QStringLiteral("id"), id);
+    json.insert(QStringLiteral("taskId"), taskId);
+    json.insert(QStringLiteral("taskName"), taskName);
+    json.insert(QStringLiteral("trade"), trade);
+    json.insert(QStringLiteral("oldStartDate"), programmeStateDateText(oldStartDate));
+    json.insert(QStringLiteral("oldEndDate"), programmeStateDateText(oldEndDate));
+    json.insert(QStringLiteral("newStartDate"), programmeStateDateText(newStartDate));
+    json.insert(QStringLiteral("newEndDate"), programmeStateDateText(newEndDate));
+    json.insert(QStringLiteral("startDeltaDays"), startDeltaDays);
+    json.insert(QStringLiteral("finishDeltaDays"), finishDeltaDays);
+    json.insert(QStringLiteral("reason"), reason);
+    json.insert(QStringLiteral("changedAt"), Instant::fromUtcMicroseconds(changedAt.utcMicroseconds()).toIsoText());
+    return json;
+}
+
+QString ProgrammeMovement::movementType() const {
+    if (startDeltaDays >= 0 && finishDeltaDays >= 0 && (startDeltaDays > 0 || finishDeltaDays > 0)) {
+        return QStringLiteral("Delayed");
+    }
+    if (startDeltaDays <= 0 && finishDeltaDays <= 0 && (startDeltaDays < 0 || finishDeltaDays < 0)) {
+        return QStringLiteral("Brought forward");
+    }
+    return QStringLiteral("Date adjusted");
+}
+
+QString ProgrammeMovement::movementLabel() const {
+    const qint64 days = std::abs(finishDeltaDays != 0 ? finishDeltaDays : startDeltaDays);
+    if (days == 0) {
+        return movementType();
+    }
+    return QStringLiteral("%1 by %2 day%3").arg(movementType()).arg(days).arg(days == 1 ? "" : "s");
+}
+
+bool ProgrammeMovement::changedWithin(const QDate &from, const QDate &to) const {
+    const QDate day = changedAt.calendarDate();
+    return day >= from && day <= to;
+}
+
+QList<ProgrammeMovement> programmeMovementsFromStateJson(const std::optional<QString> &stateJson) {
+    QList<ProgrammeMovement> movements;
+    if (!stateJson || stateJson->trimmed().isEmpty()) {
+        return movements;
+    }
+    const std::optional<QJsonObject> document = parseJsonObject(*stateJson);
+    if (!document) {
+        return movements;
+    }
+    const QJsonValue list = document->value(QStringLiteral("programmeMovements"));
+    if (!list.isArray()) {
+        return movements;
+    }
+    for (const QJsonValue &entry : list.toArray()) {
+        if (!entry.isObject()) {
+            continue;
+        }
+        if (auto movement = ProgrammeMovement::fromJson(entry.toObject())) {
+            movements << *movement;
+        }
+    }
+    return movements;
+}
+
+} // namespace pellorin

@@ -1,0 +1,3 @@
+#include "model/records/data/records_logging.h"
+
+Q_LOGGING_CATEGORY(lcRecords, "pellorin.records")
