@@ -634,7 +634,13 @@ private:
             return false;
         }
         const bool hasBody = m_chunked || m_contentLength > 0;
-        m_plan = *m_ctx.bodyPolicy ? (*m_ctx.bodyPolicy)(m_req) : BodyPlan{};
+        try {
+            m_plan = *m_ctx.bodyPolicy ? (*m_ctx.bodyPolicy)(m_req) : BodyPlan{};
+        } catch (...) {
+            // Nothing a policy throws may end the connection thread: the request is refused instead.
+            m_plan = BodyPlan{};
+            m_plan.refusal = HttpResponse::json(500, R"({"message":"Internal error"})");
+        }
         if (hasBody && m_plan.refusal.status >= 400) {
             // The caller is refused from the head alone: the body is never read.
             fail(m_plan.refusal);
@@ -805,7 +811,7 @@ private:
                 return;
             }
             resp = (*m_ctx.handler)(req);
-        } catch (const std::exception &) {
+        } catch (...) {
             resp = HttpResponse::json(500, R"({"message":"Internal error"})");
         }
         if (req.method == "HEAD") {
@@ -922,7 +928,7 @@ public:
             auto work = std::make_unique<DeferredWork>();
             try {
                 work->response = (*m_ctx.handler)(*request);
-            } catch (const std::exception &) {
+            } catch (...) {
                 work->response = HttpResponse::json(500, R"({"message":"Internal error"})");
             }
             request.reset(); // a streamed body's file goes now, not when the answer is sent
@@ -1065,7 +1071,7 @@ private:
             }
             try {
                 m_ctx.deferral->run(work);
-            } catch (const std::exception &) {
+            } catch (...) {
                 for (DeferredWork *w : work) {
                     w->response = HttpResponse::json(500, R"({"message":"Internal error"})");
                 }

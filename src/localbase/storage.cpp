@@ -916,6 +916,14 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
         if (e.sqlState == "42501") {
             return storageError(StorageError(403, "Unauthorized", rlsMessage(e)));
         }
+        if (statusForSqlState(e.sqlState, false) == 503) {
+            // The database is away (or refuses connections for now): the client may try again.
+            const QJsonObject o{{"statusCode", "503"},
+                                {"code", QString::fromLatin1(e.sqlState)},
+                                {"error", "DatabaseUnavailable"},
+                                {"message", e.message}};
+            return HttpResponse::json(503, QJsonDocument(o).toJson(QJsonDocument::Compact));
+        }
         return storageError(StorageError(500, "DatabaseError", e.message));
     }
 }
