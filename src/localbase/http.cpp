@@ -219,7 +219,7 @@ QByteArray webSocketTarget(QByteArrayView head) {
     return asView(probe.get().target()).toByteArray();
 }
 
-// The method in upper case; the usual ones are shared, not written anew for every request.
+// The method as written; the usual ones are shared, not written anew for every request.
 QByteArray methodName(QByteArrayView written) {
     static const QByteArray known[] = {
         QByteArrayLiteral("GET"), QByteArrayLiteral("POST"), QByteArrayLiteral("PATCH"),  QByteArrayLiteral("DELETE"),
@@ -229,7 +229,13 @@ QByteArray methodName(QByteArrayView written) {
             return method;
         }
     }
-    return written.toByteArray().toUpper();
+    return written.toByteArray();
+}
+
+// Methods are case-sensitive: "post" is not POST, and is not taken for it.
+bool knownMethod(const QByteArray &method) {
+    return method == "GET" || method == "POST" || method == "PATCH" || method == "DELETE" || method == "PUT" ||
+           method == "HEAD" || method == "OPTIONS";
 }
 
 // Whether a field can be written into a response head as it is: no CR, LF or other control
@@ -583,6 +589,12 @@ private:
         m_req = HttpRequest();
         m_req.peer = m_peer;
         m_req.method = methodName(asView(msg.method_string()));
+        if (!knownMethod(m_req.method)) {
+            HttpResponse refused = HttpResponse::json(405, R"({"message":"Method not allowed"})");
+            refused.setHeader("Allow", "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS");
+            fail(refused);
+            return false;
+        }
         const QByteArrayView target = asView(msg.target());
         const auto q = target.indexOf('?');
         const QByteArrayView rawPath = q < 0 ? target : target.first(q);

@@ -254,7 +254,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<int>("status");
         QTest::newRow("well formed") << QByteArray("GET /auth/v1/health HTTP/1.1") << 200;
-        QTest::newRow("lower-case method") << QByteArray("get /auth/v1/health HTTP/1.1") << 200;
+        // Methods are case-sensitive: a lower-case one is not taken for its upper-case namesake.
+        QTest::newRow("lower-case method") << QByteArray("get /auth/v1/health HTTP/1.1") << 405;
+        QTest::newRow("lower-case write") << QByteArray("post /rest/v1/lb_projects HTTP/1.1") << 405;
+        QTest::newRow("mixed-case method") << QByteArray("Get /auth/v1/health HTTP/1.1") << 405;
         QTest::newRow("encoded path") << QByteArray("GET /auth/v1/%68ealth HTTP/1.1") << 200;
         QTest::newRow("no version") << QByteArray("GET /auth/v1/health") << 400;
         QTest::newRow("two spaces") << QByteArray("GET  /auth/v1/health HTTP/1.1") << 400;
@@ -669,7 +672,7 @@ private Q_SLOTS:
             }
             ws.sendTextMessage(QString::fromUtf8(
                 QJsonDocument(joinFrame("realtime:outage", QString::fromUtf8(token))).toJson(QJsonDocument::Compact)));
-            QTest::qWaitFor([&] { return !replies.isEmpty(); }, 5000);
+            [[maybe_unused]] const bool replied = QTest::qWaitFor([&] { return !replies.isEmpty(); }, 5000);
             ws.disconnect(this);
             return replies.value(0);
         };
