@@ -75,6 +75,26 @@ class LocalbaseStorageTest : public QObject {
         return reply.split(' ').value(1).toInt();
     }
 
+    // Sends a request with its target exactly as given (percent-escapes and all) and answers the
+    // status and body.
+    QPair<int, QByteArray> rawRequest(const QByteArray &method, const QByteArray &target, const QByteArray &token,
+                                      const QByteArray &body) {
+        const QUrl base(c.url);
+        QTcpSocket socket;
+        socket.connectToHost(base.host(), quint16(base.port()));
+        if (!socket.waitForConnected(5000)) {
+            return {-1, {}};
+        }
+        socket.write(method + " " + target + " HTTP/1.1\r\nHost: localhost\r\napikey: " + c.anonKey +
+                     "\r\nAuthorization: Bearer " + token + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        QByteArray reply;
+        while (socket.waitForReadyRead(5000)) {
+            reply += socket.readAll();
+        }
+        return {reply.split(' ').value(1).toInt(), reply.mid(reply.indexOf("\r\n\r\n") + 4)};
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(!c.url.isEmpty(), "the test backend is not running");
@@ -275,6 +295,54 @@ private Q_SLOTS:
 
     // A name whose bytes cannot be stored where it says is refused before anything is written, and
     // leaves neither a row nor a file; the gateway answers the next request.
+    // A name that is not valid UTF-8 is refused: read leniently, two different names would name one
+    // object.
+    void namesMustBeUtf8_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("status");
+        QTest::newRow("a lone continuation byte") << QByteArray("bad%80name.txt") << 400;
+        QTest::newRow("an invalid byte") << QByteArray("bad%FFname.txt") << 400;
+        QTest::newRow("a cut sequence") << QByteArray("bad%E2%82name.txt") << 400;
+        QTest::newRow("an overlong slash") << QByteArray("bad%C0%AFname.txt") << 400;
+        QTest::newRow("a surrogate") << QByteArray("bad%ED%A0%80name.txt") << 400;
+        QTest::newRow("valid UTF-8") << QByteArray("good%E2%82%ACname.txt") << 200;
+    }
+    void namesMustBeUtf8() {
+        QFETCH(QByteArray, name);
+        QFETCH(int, status);
+        const QByteArray folder = userA.toUtf8() + "/utf8-" + unique().toUtf8();
+        const QByteArray a = c.userToken(userA);
+        const auto [uploaded, body] = rawRequest("POST", "/storage/v1/object/lb-private/" + folder + "/" + name, a, "x");
+        QVERIFY2(uploaded == status, body.constData());
+        const Reply listed =
+            c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", QString::fromUtf8(folder)}}, a);
+        QCOMPARE(listed.array().size(), status == 200 ? 1 : 0);
+        QCOMPARE(rawRequest("GET", "/storage/v1/object/lb-private/" + folder + "/" + name, a, {}).first,
+                 status == 200 ? 200 : 400);
+    }
+
+    // A bucket is emptied only by a caller who may change it; anyone else is refused, and nothing
+    // goes. A refusal by the policies names none of their internal helpers.
+    void refusalsSayWhatHappened() {
+        const QByteArray a = c.userToken(userA);
+        const QString object = "/storage/v1/object/lb-private/" + userA + "/kept-" + unique() + ".txt";
+        QCOMPARE(c.send("POST", object, "kept", a, {{"Content-Type", "text/plain"}}).status, 200);
+        const Reply emptied = c.post("/storage/v1/bucket/lb-private/empty", QJsonObject{}, a);
+        QVERIFY2(emptied.status == 403 || emptied.status == 404, emptied.body.constData());
+        QVERIFY(emptied.object().value("message").toString() != "Successfully emptied");
+        QCOMPARE(c.get(object, a).body, QByteArray("kept"));
+
+        for (const QString bucket : {"project-media", "commercial-breakdown-attachments", "lb-private"}) {
+            const Reply listed = c.post("/storage/v1/object/list/" + bucket, QJsonObject{{"prefix", ""}});
+            QVERIFY2(listed.status == 200 || listed.status == 400 || listed.status == 403, listed.body.constData());
+            QVERIFY2(!listed.body.contains("app_private") && !listed.body.contains("function"),
+                     listed.body.constData());
+            if (listed.status == 200) {
+                QCOMPARE(listed.array().size(), 0);
+            }
+        }
+    }
+
     void unstorableNamesLeaveNothing_data() {
         QTest::addColumn<QString>("taken"); // stored first; empty for none
         QTest::addColumn<QString>("name");  // then this one
