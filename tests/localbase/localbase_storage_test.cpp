@@ -343,6 +343,66 @@ private Q_SLOTS:
         }
     }
 
+    // A deleted company, or a deleted or withdrawn client report pack, takes what it stored: the
+    // object rows in the same transaction, then their bytes; a withdrawn pack's link opens nothing.
+    // Deleting a company that does not exist is "not found".
+    void deletedOwnersTakeTheirFiles() {
+        const QString email = "platform." + unique().left(8) + "@example.com";
+        const Reply signup = c.post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", "correct horse"}});
+        QCOMPARE(signup.status, 200);
+        const QString adminId = signup.object().value("user").toObject().value("id").toString();
+        const QByteArray admin = signup.object().value("access_token").toString().toUtf8();
+        const QString company = unique();
+        const QString project = unique();
+        const QString deletedPack = QString(64, u'a').replace(0, 8, unique().left(8).remove('-'));
+        const QString withdrawnPack = QString(64, u'b').replace(0, 8, unique().left(8).remove('-'));
+        const QString setup = runSql(c,
+                                     QStringLiteral("insert into public.platform_admins (user_id) values (:'value');\n"
+                                                    "insert into public.workspaces (id, name) values ('%1', 'Gone Ltd');\n"
+                                                    "insert into public.projects (id, workspace_id, project_name) "
+                                                    "values ('%2', '%1', 'Gone');\n"
+                                                    "insert into public.client_report_packs (project_id, share_token) "
+                                                    "values ('%2', '%3'), ('%2', '%4');\n")
+                                         .arg(company, project, deletedPack, withdrawnPack)
+                                         .toUtf8(),
+                                     adminId);
+        QVERIFY2(setup.isEmpty(), qPrintable(setup));
+        const QByteArray svc = c.serviceKey;
+        const QString photo = "project-media/" + project + "/photo.txt";
+        const QString deletedPdf = "client-report-packs/" + project + "/" + deletedPack + "/report.pdf";
+        const QString withdrawnPdf = "client-report-packs/" + project + "/" + withdrawnPack + "/report.pdf";
+        QCOMPARE(c.send("POST", "/storage/v1/object/" + photo, "photo", svc, {{"Content-Type", "text/plain"}}).status, 200);
+        for (const QString &pdf : {deletedPdf, withdrawnPdf}) {
+            QCOMPARE(c.send("POST", "/storage/v1/object/" + pdf, "%PDF", svc, {{"Content-Type", "application/pdf"}}).status,
+                     200);
+            QCOMPARE(c.get("/storage/v1/object/public/" + pdf, "-").status, 200);
+        }
+        auto stored = [&](const QString &object) { return QFileInfo::exists(c.dataDir + "/storage/" + object); };
+        QVERIFY(stored(photo) && stored(deletedPdf) && stored(withdrawnPdf));
+
+        QVERIFY(runSql(c, "delete from public.client_report_packs where share_token = :'value'", deletedPack).isEmpty());
+        QCOMPARE(c.get("/storage/v1/object/public/" + deletedPdf, "-").status, 404);
+        QTRY_VERIFY_WITH_TIMEOUT(!stored(deletedPdf), 5000);
+
+        QVERIFY(runSql(c, "update public.client_report_packs set withdrawn_at = now() where share_token = :'value'",
+                       withdrawnPack)
+                    .isEmpty());
+        QCOMPARE(c.get("/storage/v1/object/public/" + withdrawnPdf, "-").status, 404);
+        QTRY_VERIFY_WITH_TIMEOUT(!stored(withdrawnPdf), 5000);
+        const Reply opened = c.post("/rest/v1/rpc/client_report_pack_for_token", QJsonObject{{"p_token", withdrawnPack}});
+        QCOMPARE(opened.status, 200);
+        QVERIFY(opened.json().isNull());
+
+        const Reply unknown =
+            c.post("/rest/v1/rpc/admin_delete_subscriber_company", QJsonObject{{"p_workspace_id", unique()}}, admin);
+        QVERIFY2(unknown.status == 404, unknown.body.constData());
+        const Reply deleted =
+            c.post("/rest/v1/rpc/admin_delete_subscriber_company", QJsonObject{{"p_workspace_id", company}}, admin);
+        QVERIFY2(deleted.status == 204 || deleted.status == 200, deleted.body.constData());
+        QCOMPARE(c.get("/storage/v1/object/" + photo, svc).status, 404);
+        QTRY_VERIFY_WITH_TIMEOUT(!stored(photo), 5000);
+    }
+
     void unstorableNamesLeaveNothing_data() {
         QTest::addColumn<QString>("taken"); // stored first; empty for none
         QTest::addColumn<QString>("name");  // then this one
