@@ -8,6 +8,7 @@
 #include "pg.h"
 
 #include <QJsonDocument>
+#include <QUuid>
 
 #include <memory>
 #include <vector>
@@ -466,6 +467,51 @@ private Q_SLOTS:
         QVERIFY(r.json().toInteger() > 0);
         QVERIFY(r.header("Preference-Applied").contains("tx=rollback"));
         QCOMPARE(c.get("/rest/v1/lb_projects?select=id&name=eq." + enc("called back"), svc).array().size(), 0);
+    }
+
+    // A company's administrator may name only a member of their own company as a member's manager;
+    // another company's member and a member that does not exist are refused alike.
+    void managersStayInTheirCompany() {
+        QList<QString> users;
+        QByteArray adminToken;
+        for (int i = 0; i < 2; ++i) {
+            const QString email = "manager" + QString::number(i) + "." +
+                                  QUuid::createUuid().toString(QUuid::Id128).left(8) + "@example.com";
+            const Reply r = c.post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", "correct horse"}});
+            QCOMPARE(r.status, 200);
+            users.append(r.object().value("user").toObject().value("id").toString());
+            if (i == 0) {
+                adminToken = r.object().value("access_token").toString().toUtf8();
+            }
+        }
+        const QString own = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString other = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString admin = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString colleague = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString stranger = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString setup =
+            runSql(c,
+                   QStringLiteral(
+                       "insert into public.workspaces (id, name) values ('%1', 'Own Ltd'), ('%2', 'Other Ltd');\n"
+                       "insert into public.workspace_members (id, workspace_id, user_id, role, company_role) values "
+                       "('%3', '%1', :'value', 'admin', 'company_admin'), ('%4', '%1', '%6', 'member', 'user'), "
+                       "('%5', '%2', '%6', 'member', 'user');\n")
+                       .arg(own, other, admin, colleague, stranger, users[1])
+                       .toUtf8(),
+                   users[0]);
+        QVERIFY2(setup.isEmpty(), qPrintable(setup));
+        auto point = [&](const QString &manager) {
+            return c.send("PATCH", "/rest/v1/workspace_members?id=eq." + colleague,
+                          QJsonDocument(QJsonObject{{"manager_member_id", manager}}).toJson(), adminToken);
+        };
+        const Reply foreign = point(stranger);
+        const Reply missing = point(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QVERIFY2(foreign.status == 400, foreign.body.constData());
+        QCOMPARE(missing.status, foreign.status);
+        QCOMPARE(missing.object().value("code"), foreign.object().value("code"));
+        QCOMPARE(missing.object().value("message"), foreign.object().value("message"));
+        const Reply fine = point(admin);
+        QVERIFY2(fine.status == 204, fine.body.constData());
     }
 
     void tokens_data() {

@@ -27,27 +27,6 @@ int modeOf(const QString &path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
-// Runs a script in the test backend's database as its superuser, as a cascade from another table
-// would delete object rows; `value` is given to it as the psql variable "value" (read as :'value').
-// Answers psql's error output, empty when it succeeded.
-QString runSql(const TestClient &c, const QByteArray &script, const QString &value) {
-    QProcess psql;
-    const QString bin = localbase::pgBinDir() + "/psql";
-    const QStringList args{"-h", c.dataDir + "/run", "-U", "postgres",      "-d", "postgres",
-                           "-v", "ON_ERROR_STOP=1",  "-v", "value=" + value};
-    if (localbase::runningAsRoot()) {
-        psql.start("runuser", QStringList{"-u", "postgres", "--", bin} + args);
-    } else {
-        psql.start(bin, args);
-    }
-    psql.write(script);
-    psql.closeWriteChannel();
-    if (!psql.waitForFinished(30000)) {
-        return QStringLiteral("psql did not finish");
-    }
-    return psql.exitCode() == 0 ? QString() : QString::fromUtf8(psql.readAllStandardError()) + " ";
-}
-
 } // namespace
 
 class LocalbaseStorageTest : public QObject {
@@ -312,7 +291,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         const QByteArray folder = userA.toUtf8() + "/utf8-" + unique().toUtf8();
         const QByteArray a = c.userToken(userA);
-        const auto [uploaded, body] = rawRequest("POST", "/storage/v1/object/lb-private/" + folder + "/" + name, a, "x");
+        const auto [uploaded, body] =
+            rawRequest("POST", "/storage/v1/object/lb-private/" + folder + "/" + name, a, "x");
         QVERIFY2(uploaded == status, body.constData());
         const Reply listed =
             c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", QString::fromUtf8(folder)}}, a);
@@ -356,31 +336,35 @@ private Q_SLOTS:
         const QString project = unique();
         const QString deletedPack = QString(64, u'a').replace(0, 8, unique().left(8).remove('-'));
         const QString withdrawnPack = QString(64, u'b').replace(0, 8, unique().left(8).remove('-'));
-        const QString setup = runSql(c,
-                                     QStringLiteral("insert into public.platform_admins (user_id) values (:'value');\n"
-                                                    "insert into public.workspaces (id, name) values ('%1', 'Gone Ltd');\n"
-                                                    "insert into public.projects (id, workspace_id, project_name) "
-                                                    "values ('%2', '%1', 'Gone');\n"
-                                                    "insert into public.client_report_packs (project_id, share_token) "
-                                                    "values ('%2', '%3'), ('%2', '%4');\n")
-                                         .arg(company, project, deletedPack, withdrawnPack)
-                                         .toUtf8(),
-                                     adminId);
+        const QString setup =
+            runSql(c,
+                   QStringLiteral("insert into public.platform_admins (user_id) values (:'value');\n"
+                                  "insert into public.workspaces (id, name) values ('%1', 'Gone Ltd');\n"
+                                  "insert into public.projects (id, workspace_id, project_name) "
+                                  "values ('%2', '%1', 'Gone');\n"
+                                  "insert into public.client_report_packs (project_id, share_token) "
+                                  "values ('%2', '%3'), ('%2', '%4');\n")
+                       .arg(company, project, deletedPack, withdrawnPack)
+                       .toUtf8(),
+                   adminId);
         QVERIFY2(setup.isEmpty(), qPrintable(setup));
         const QByteArray svc = c.serviceKey;
         const QString photo = "project-media/" + project + "/photo.txt";
         const QString deletedPdf = "client-report-packs/" + project + "/" + deletedPack + "/report.pdf";
         const QString withdrawnPdf = "client-report-packs/" + project + "/" + withdrawnPack + "/report.pdf";
-        QCOMPARE(c.send("POST", "/storage/v1/object/" + photo, "photo", svc, {{"Content-Type", "text/plain"}}).status, 200);
+        QCOMPARE(c.send("POST", "/storage/v1/object/" + photo, "photo", svc, {{"Content-Type", "text/plain"}}).status,
+                 200);
         for (const QString &pdf : {deletedPdf, withdrawnPdf}) {
-            QCOMPARE(c.send("POST", "/storage/v1/object/" + pdf, "%PDF", svc, {{"Content-Type", "application/pdf"}}).status,
-                     200);
+            QCOMPARE(
+                c.send("POST", "/storage/v1/object/" + pdf, "%PDF", svc, {{"Content-Type", "application/pdf"}}).status,
+                200);
             QCOMPARE(c.get("/storage/v1/object/public/" + pdf, "-").status, 200);
         }
         auto stored = [&](const QString &object) { return QFileInfo::exists(c.dataDir + "/storage/" + object); };
         QVERIFY(stored(photo) && stored(deletedPdf) && stored(withdrawnPdf));
 
-        QVERIFY(runSql(c, "delete from public.client_report_packs where share_token = :'value'", deletedPack).isEmpty());
+        QVERIFY(
+            runSql(c, "delete from public.client_report_packs where share_token = :'value'", deletedPack).isEmpty());
         QCOMPARE(c.get("/storage/v1/object/public/" + deletedPdf, "-").status, 404);
         QTRY_VERIFY_WITH_TIMEOUT(!stored(deletedPdf), 5000);
 
@@ -389,7 +373,8 @@ private Q_SLOTS:
                     .isEmpty());
         QCOMPARE(c.get("/storage/v1/object/public/" + withdrawnPdf, "-").status, 404);
         QTRY_VERIFY_WITH_TIMEOUT(!stored(withdrawnPdf), 5000);
-        const Reply opened = c.post("/rest/v1/rpc/client_report_pack_for_token", QJsonObject{{"p_token", withdrawnPack}});
+        const Reply opened =
+            c.post("/rest/v1/rpc/client_report_pack_for_token", QJsonObject{{"p_token", withdrawnPack}});
         QCOMPARE(opened.status, 200);
         QVERIFY(opened.json().isNull());
 
