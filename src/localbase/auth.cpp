@@ -1296,6 +1296,10 @@ HttpResponse handleAuth(Gateway &gw, const HttpRequest &req) {
         if (e.sqlState == "22P02" || e.sqlState == "22007") {
             return authErrorResponse(AuthError(400, "validation_failed", e.message));
         }
+        if (statusForSqlState(e.sqlState, false) == 503) {
+            // The database is away: nothing was decided, and the client may try again.
+            return authErrorResponse(AuthError(503, QString::fromLatin1(e.sqlState), e.message));
+        }
         return authErrorResponse(AuthError(500, "unexpected_failure", "Database error: " + e.message));
     }
 }

@@ -494,6 +494,26 @@ BodyPlan Gateway::bodyPlan(const HttpRequest &head) {
     Caller caller;
     HttpResponse refused;
     bool known = true;
+    try {
+        known = callerFromHead(head, caller, refused);
+    } catch (const PgError &e) {
+        // The caller cannot be told without the database (a session not seen yet): the request is
+        // refused as any request is while the database is away, and its body never read.
+        plan.refusal = pgErrorResponse(e, false);
+        return plan;
+    }
+    if (!known) {
+        plan.refusal = refused;
+        return plan;
+    }
+    if (caller.role == u"anon" && plan.maxBytes > m_settings.maxAnonymousRequestBytes) {
+        plan.maxBytes = m_settings.maxAnonymousRequestBytes;
+    }
+    return plan;
+}
+
+bool Gateway::callerFromHead(const HttpRequest &head, Caller &caller, HttpResponse &refused) {
+    bool known = true;
     if (head.path.startsWith("/rest/v1") || head.path.startsWith("/storage/v1")) {
         known = authenticate(head, caller, refused);
     } else if (head.path.startsWith("/functions/v1")) {
@@ -517,14 +537,7 @@ BodyPlan Gateway::bodyPlan(const HttpRequest &head) {
     } else {
         caller.role = QStringLiteral("anon");
     }
-    if (!known) {
-        plan.refusal = refused;
-        return plan;
-    }
-    if (caller.role == u"anon" && plan.maxBytes > m_settings.maxAnonymousRequestBytes) {
-        plan.maxBytes = m_settings.maxAnonymousRequestBytes;
-    }
-    return plan;
+    return known;
 }
 
 // Whether the database answers now: the health check says so instead of claiming to be ready.

@@ -166,6 +166,8 @@ private:
         qint64 sessionLiveUntil = 0;     // monotonic ms up to which the session counts as live unasked
         bool sessionEnded = false;
     };
+    // The caller a request's head names, as its route checks it; throws when the database is away.
+    bool callerFromHead(const HttpRequest &head, Caller &caller, HttpResponse &refused);
     VerifiedToken verifyCached(const QByteArray &token);
     bool sessionLive(const QByteArray &token, const VerifiedToken &verified);
     QMutex m_tokenCacheMutex;

@@ -219,7 +219,7 @@ QByteArray webSocketTarget(QByteArrayView head) {
     return asView(probe.get().target()).toByteArray();
 }
 
-// The method in upper case; the usual ones are shared, not written anew for every request.
+// The method as written; the usual ones are shared, not written anew for every request.
 QByteArray methodName(QByteArrayView written) {
     static const QByteArray known[] = {
         QByteArrayLiteral("GET"), QByteArrayLiteral("POST"), QByteArrayLiteral("PATCH"),  QByteArrayLiteral("DELETE"),
@@ -229,7 +229,13 @@ QByteArray methodName(QByteArrayView written) {
             return method;
         }
     }
-    return written.toByteArray().toUpper();
+    return written.toByteArray();
+}
+
+// Methods are case-sensitive: "post" is not POST, and is not taken for it.
+bool knownMethod(const QByteArray &method) {
+    return method == "GET" || method == "POST" || method == "PATCH" || method == "DELETE" || method == "PUT" ||
+           method == "HEAD" || method == "OPTIONS";
 }
 
 // Whether a field can be written into a response head as it is: no CR, LF or other control
@@ -583,6 +589,12 @@ private:
         m_req = HttpRequest();
         m_req.peer = m_peer;
         m_req.method = methodName(asView(msg.method_string()));
+        if (!knownMethod(m_req.method)) {
+            HttpResponse refused = HttpResponse::json(405, R"({"message":"Method not allowed"})");
+            refused.setHeader("Allow", "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS");
+            fail(refused);
+            return false;
+        }
         const QByteArrayView target = asView(msg.target());
         const auto q = target.indexOf('?');
         const QByteArrayView rawPath = q < 0 ? target : target.first(q);
@@ -634,7 +646,13 @@ private:
             return false;
         }
         const bool hasBody = m_chunked || m_contentLength > 0;
-        m_plan = *m_ctx.bodyPolicy ? (*m_ctx.bodyPolicy)(m_req) : BodyPlan{};
+        try {
+            m_plan = *m_ctx.bodyPolicy ? (*m_ctx.bodyPolicy)(m_req) : BodyPlan{};
+        } catch (...) {
+            // Nothing a policy throws may end the connection thread: the request is refused instead.
+            m_plan = BodyPlan{};
+            m_plan.refusal = HttpResponse::json(500, R"({"message":"Internal error"})");
+        }
         if (hasBody && m_plan.refusal.status >= 400) {
             // The caller is refused from the head alone: the body is never read.
             fail(m_plan.refusal);
@@ -805,7 +823,7 @@ private:
                 return;
             }
             resp = (*m_ctx.handler)(req);
-        } catch (const std::exception &) {
+        } catch (...) {
             resp = HttpResponse::json(500, R"({"message":"Internal error"})");
         }
         if (req.method == "HEAD") {
@@ -922,7 +940,7 @@ public:
             auto work = std::make_unique<DeferredWork>();
             try {
                 work->response = (*m_ctx.handler)(*request);
-            } catch (const std::exception &) {
+            } catch (...) {
                 work->response = HttpResponse::json(500, R"({"message":"Internal error"})");
             }
             request.reset(); // a streamed body's file goes now, not when the answer is sent
@@ -1065,7 +1083,7 @@ private:
             }
             try {
                 m_ctx.deferral->run(work);
-            } catch (const std::exception &) {
+            } catch (...) {
                 for (DeferredWork *w : work) {
                     w->response = HttpResponse::json(500, R"({"message":"Internal error"})");
                 }

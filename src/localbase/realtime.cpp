@@ -299,14 +299,10 @@ void Realtime::send(QWebSocket *ws, const QString &topic, const QString &event, 
 }
 
 bool Realtime::callerFromToken(const QString &token, Caller &caller) const {
-    // The same checks as a request's, the session's end included; a database that cannot say
-    // whether the session lives refuses the token.
+    // The same checks as a request's, the session's end included. A database that cannot say whether
+    // the session lives throws: the caller is told the database is away, not that its token is bad.
     HttpResponse refused;
-    try {
-        return m_gw.callerFromToken(token.toUtf8(), caller, refused);
-    } catch (const PgError &) {
-        return false;
-    }
+    return m_gw.callerFromToken(token.toUtf8(), caller, refused);
 }
 
 bool Realtime::sessionStands(const QByteArray &token) const {
@@ -318,6 +314,41 @@ bool Realtime::sessionStands(const QByteArray &token) const {
 }
 
 void Realtime::onMessage(QWebSocket *ws, const QString &text) {
+    // A message is answered on the main thread: nothing the database throws may leave it, or the
+    // whole gateway would end with it.
+    try {
+        answerMessage(ws, text);
+    } catch (const PgError &e) {
+        qCWarning(lcRealtime).noquote() << "message not answered, the database failed:" << e.sqlState;
+        if (m_clients.contains(ws)) {
+            refuseForOutage(ws, text, e);
+        }
+    }
+}
+
+// The reply to a message that needed the database while it was away: a join or a token refresh is
+// refused with the database's code, and the channel, if any, stays as it was.
+void Realtime::refuseForOutage(QWebSocket *ws, const QString &text, const PgError &e) {
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    QString topic;
+    QJsonValue ref;
+    QJsonValue joinRef;
+    if (doc.isArray()) {
+        const QJsonArray frame = doc.array();
+        joinRef = frame.at(0);
+        ref = frame.at(1);
+        topic = frame.at(2).toString();
+    } else {
+        const QJsonObject msg = doc.object();
+        topic = msg.value("topic").toString();
+        ref = msg.value("ref");
+        joinRef = msg.value("join_ref");
+    }
+    const QJsonObject response{{"reason", e.message}, {"code", QString::fromLatin1(e.sqlState)}};
+    send(ws, topic, "phx_reply", QJsonObject{{"status", "error"}, {"response", response}}, ref, joinRef);
+}
+
+void Realtime::answerMessage(QWebSocket *ws, const QString &text) {
     auto cit = m_clients.find(ws);
     if (cit == m_clients.end()) {
         return;

@@ -67,6 +67,8 @@ private:
     // subscribers keeping a copy fetch it again.
     void announceMissedChanges();
     void onMessage(QWebSocket *ws, const QString &text);
+    void answerMessage(QWebSocket *ws, const QString &text);
+    void refuseForOutage(QWebSocket *ws, const QString &text, const PgError &e);
     void onNotify();
     // A client's channels as they were when a change came, for the worker to check.
     struct Subscriber {

@@ -144,11 +144,40 @@ HttpResponse readTable(Gateway &gw, const Caller &caller, const HttpRequest &req
     return readResponse(read.shape, read.statement.textRows ? rowsFromText(res) : rowsOf(res, read.shape.countTotal));
 }
 
+// Thrown out of a transaction to undo it once its answer is made.
+struct UndoAnswered {
+    HttpResponse response;
+};
+
+// Runs `answer` in a transaction as the caller and undoes the transaction after it, as
+// `Prefer: tx=rollback` asks; the answer says so.
+template<typename Fn>
+HttpResponse answeredThenRolledBack(Gateway &gw, const Caller &caller, Fn &&answer) {
+    try {
+        gw.asCaller(caller, [&](PgConnection &c) { throw UndoAnswered{answer(c)}; });
+    } catch (UndoAnswered &undone) {
+        QByteArray applied = "tx=rollback";
+        for (const auto &[name, value] : undone.response.headers) {
+            if (name.compare("Preference-Applied", Qt::CaseInsensitive) == 0) {
+                applied = value + ", " + applied;
+            }
+        }
+        undone.response.setHeader("Preference-Applied", applied);
+        return std::move(undone.response);
+    }
+    throw PgError("XX000", QStringLiteral("The transaction was not undone"));
+}
+
 HttpResponse mutate(Gateway &gw, const Caller &caller, const HttpRequest &req, const QString &table) {
     const auto cat = gw.catalog();
     const ApiRequest api = parseApiRequest(req);
     const MutatePlan plan = plannerFor(gw, *cat).mutate(table, req.method, req.body, api);
     const Statement st = renderMutation(plan);
+    if (api.prefer.rollBack) {
+        return answeredThenRolledBack(gw, caller, [&](PgConnection &c) {
+            return mutationResponse(api, plan, rowsOf(c.exec(st.text, st.params), false));
+        });
+    }
     if (!api.singleObject) {
         // Nothing to decide after the statement: it commits in the same round trip.
         return mutationResponse(api, plan, rowsOf(gw.queryAsCaller(caller, st.text, st.params, false), false));
@@ -166,6 +195,11 @@ HttpResponse callFunction(Gateway &gw, const Caller &caller, const HttpRequest &
     const ApiRequest api = parseApiRequest(req, isGet ? planner.argumentNames(name) : QSet<QString>());
     const CallPlan plan = planner.call(name, req.method, req.body, api);
     const Statement st = renderCall(plan);
+    if (api.prefer.rollBack) {
+        return answeredThenRolledBack(gw, caller, [&](PgConnection &c) {
+            return callResponse(api, plan, rowsOf(c.exec(st.text, st.params), false));
+        });
+    }
     // A function may write: it runs after the setup statement like any write.
     const auto res = gw.queryAsCaller(caller, st.text, st.params, false);
     return callResponse(api, plan, rowsOf(res, false));
@@ -247,6 +281,17 @@ std::unique_ptr<DeferredWork> deferRest(Gateway &gw, const HttpRequest &req) {
     }
 }
 
+// A body is read as JSON only when it says it is JSON (or says nothing): text sent as something
+// else is refused rather than read in a way its sender did not mean. CSV bodies are not read here.
+bool jsonBody(const HttpRequest &req) {
+    if (req.bodySize == 0 && req.body.isEmpty()) {
+        return true;
+    }
+    const QByteArray type = req.header("content-type").split(';').value(0).trimmed().toLower();
+    return type.isEmpty() || type == "application/json" || type == "application/vnd.pgrst.object+json" ||
+           type == "application/vnd.pgrst.object";
+}
+
 HttpResponse handleRest(Gateway &gw, const HttpRequest &req) {
     Caller caller;
     HttpResponse error;
@@ -256,6 +301,10 @@ HttpResponse handleRest(Gateway &gw, const HttpRequest &req) {
     const bool anonymous = caller.role == "anon";
     const QString rest = restPath(req);
     try {
+        if (req.method != "GET" && req.method != "HEAD" && !jsonBody(req)) {
+            return errorResponse(415, "PGRST107", "The request's Content-Type is not accepted",
+                                 QStringLiteral("Send the body as application/json"));
+        }
         if (rest.isEmpty()) {
             return errorResponse(404, "PGRST125", "Invalid path specified in request URL");
         }

@@ -13,16 +13,32 @@ Prefer parsePrefer(const QByteArray &header) {
     Prefer p;
     for (const QByteArray &raw : header.split(',')) {
         const QByteArray t = raw.trimmed();
-        if (t.startsWith("return=")) {
+        if (t.isEmpty()) {
+            continue;
+        }
+        if (t == "return=minimal" || t == "return=representation" || t == "return=headers-only") {
             p.returnMode = QString::fromUtf8(t.mid(7));
             p.returnGiven = true;
         } else if (t == "count=exact" || t == "count=planned" || t == "count=estimated") {
             p.countExact = true;
         } else if (t == "missing=default") {
             p.missingDefault = true;
-        } else if (t.startsWith("resolution=")) {
+        } else if (t == "missing=null" || t == "tx=commit" || t == "handling=lenient") {
+            // What happens anyway.
+        } else if (t == "resolution=merge-duplicates" || t == "resolution=ignore-duplicates") {
             p.resolution = QString::fromUtf8(t.mid(11));
+        } else if (t == "handling=strict") {
+            p.strict = true;
+        } else if (t == "tx=rollback") {
+            p.rollBack = true;
+        } else {
+            // Time zones, affected-row limits and anything unknown are not honoured here.
+            p.unhonoured.append(QString::fromUtf8(t.left(64)));
         }
+    }
+    if (p.strict && !p.unhonoured.isEmpty()) {
+        throw RestError(errorResponse(400, "PGRST122", "Invalid preferences given with handling=strict",
+                                      "Invalid preferences: " + p.unhonoured.mid(0, 16).join(", ")));
     }
     return p;
 }

@@ -23,8 +23,12 @@ struct Prefer {
     bool countExact = false;
     bool missingDefault = false;
     QString resolution;
+    bool strict = false;    // handling=strict: a preference this server cannot honour is refused
+    bool rollBack = false;  // tx=rollback: the request's writes are undone once answered
+    QStringList unhonoured; // preferences unknown here, or known and not honoured, as sent
 };
 
+// Throws a RestError for `handling=strict` beside a preference this server does not honour.
 Prefer parsePrefer(const QByteArray &header);
 
 // Everything the request says about one level of the result: the root or an embedded relation.

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryFile>
@@ -42,6 +43,12 @@ HttpResponse okJson(const QJsonValue &v) {
     const QByteArray body = v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
                                         : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
     return HttpResponse::json(200, body);
+}
+
+bool validUtf8(const QByteArray &bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder(bytes);
+    return !decoder.hasError();
 }
 
 [[noreturn]] void notFound() { throw StorageError(404, "not_found", "Object not found"); }
@@ -144,7 +151,9 @@ Bucket loadBucket(Gateway &gw, const QString &id) {
             r.text(0, 3).isEmpty() ? QStringList() : r.text(0, 3).split(',')};
 }
 
-QString rlsMessage(const PgError &e) { return e.message; }
+// A refusal by the row policies, in words of its own: the database's text may name the policy's
+// internal helpers, which are nobody's business outside.
+QString rlsMessage(const PgError &) { return QStringLiteral("You are not allowed to do this"); }
 
 // Raster and vector-free pictures and PDF may be shown in a browser tab; SVG is a document that can
 // carry script, so it is not among them.
@@ -676,7 +685,14 @@ HttpResponse bucketRequest(Gateway &gw, const Caller &caller, const HttpRequest 
     }
     if (req.method == "POST" && parts.value(1) == "empty" && parts.size() == 2) {
         loadBucket(gw, id);
+        // Emptying is a change of the bucket: only a caller who may change it empties it, and then
+        // every object the policies let them remove goes.
         gw.asCaller(caller, [&](PgConnection &c) {
+            const PgResult mayChange =
+                c.exec("update storage.buckets set updated_at = now() where id = $1 returning id", {id.toUtf8()});
+            if (mayChange.rows() == 0) {
+                throw StorageError(403, "Unauthorized", "You are not allowed to empty this bucket");
+            }
             return c.exec("delete from storage.objects where bucket_id = $1 returning name", {id.toUtf8()});
         });
         removeFilesOfDeletedRows(gw);
@@ -788,6 +804,10 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
     };
     try {
         checkHeaderValues(req);
+        if (!validUtf8(req.path)) {
+            // Read leniently, two different names would name one object.
+            throw StorageError(400, "InvalidKey", "The object name is not valid UTF-8");
+        }
         if (parts.value(0) != "object" && parts.value(0) != "bucket") {
             throw StorageError(404, "not_found", "Route not found");
         }
@@ -915,6 +935,14 @@ HttpResponse handleStorage(Gateway &gw, const HttpRequest &req) {
     } catch (const PgError &e) {
         if (e.sqlState == "42501") {
             return storageError(StorageError(403, "Unauthorized", rlsMessage(e)));
+        }
+        if (statusForSqlState(e.sqlState, false) == 503) {
+            // The database is away (or refuses connections for now): the client may try again.
+            const QJsonObject o{{"statusCode", "503"},
+                                {"code", QString::fromLatin1(e.sqlState)},
+                                {"error", "DatabaseUnavailable"},
+                                {"message", e.message}};
+            return HttpResponse::json(503, QJsonDocument(o).toJson(QJsonDocument::Compact));
         }
         return storageError(StorageError(500, "DatabaseError", e.message));
     }

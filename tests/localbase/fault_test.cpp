@@ -4,6 +4,7 @@
 // ways, callers refused before their body, bodies beyond the memory budget, and full servers.
 
 #include "cluster.h"
+#include "jwt.h"
 #include "localbase_common.h"
 #include "private_backend.h"
 
@@ -12,8 +13,11 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QThread>
+#include <QUuid>
 #include <QWebSocket>
 
+#include <atomic>
+#include <csignal>
 #include <memory>
 
 #include "test_registry.h"
@@ -102,6 +106,48 @@ QByteArray requestHead(const QByteArray &method, const QByteArray &target, const
         h += e + "\r\n";
     }
     return h + "\r\n";
+}
+
+// Each kind of signed-in request the app sends: REST reads and writes, calls, storage, functions
+// and auth. `ok` is what each is answered once the database is there.
+struct SignedInRequest {
+    const char *kind;
+    QByteArray method;
+    QString path;
+    QByteArray body;
+    QByteArray contentType;
+    int ok;
+};
+
+QList<SignedInRequest> signedInRequests(const QString &userId) {
+    const QString file = "/storage/v1/object/lb-private/" + userId + "/outage.txt";
+    const QByteArray json = "application/json";
+    return {
+        {"table read", "GET", "/rest/v1/lb_projects?select=id", {}, {}, 200},
+        {"table write", "POST", "/rest/v1/lb_projects", R"({"name":"outage","owner_id":")" + userId.toUtf8() + R"("})",
+         json, 201},
+        {"call", "POST", "/rest/v1/rpc/lb_whoami", "{}", json, 200},
+        {"upload", "POST", file, "bytes", "text/plain", 200},
+        {"download", "GET", "/storage/v1/object/authenticated/lb-private/" + userId + "/outage.txt", {}, {}, 200},
+        {"listing", "POST", "/storage/v1/object/list/lb-private", R"({"prefix":")" + userId.toUtf8() + R"("})", json,
+         200},
+        // The function refuses a body without its fields, which it can tell only from the database.
+        {"function", "POST", "/functions/v1/send-user-invite", "{}", json, 400},
+        {"user read", "GET", "/auth/v1/user", {}, {}, 200},
+        {"user change", "PUT", "/auth/v1/user", R"({"data":{"outage":true}})", json, 200},
+    };
+}
+
+QJsonObject joinFrame(const QString &topic, const QString &token) {
+    return {{"topic", topic},
+            {"event", "phx_join"},
+            {"ref", "1"},
+            {"join_ref", "1"},
+            {"payload", QJsonObject{{"access_token", token},
+                                    {"config", QJsonObject{{"postgres_changes",
+                                                            QJsonArray{QJsonObject{{"event", "INSERT"},
+                                                                                   {"schema", "public"},
+                                                                                   {"table", "lb_projects"}}}}}}}}};
 }
 
 } // namespace
@@ -208,7 +254,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<int>("status");
         QTest::newRow("well formed") << QByteArray("GET /auth/v1/health HTTP/1.1") << 200;
-        QTest::newRow("lower-case method") << QByteArray("get /auth/v1/health HTTP/1.1") << 200;
+        // Methods are case-sensitive: a lower-case one is not taken for its upper-case namesake.
+        QTest::newRow("lower-case method") << QByteArray("get /auth/v1/health HTTP/1.1") << 405;
+        QTest::newRow("lower-case write") << QByteArray("post /rest/v1/lb_projects HTTP/1.1") << 405;
+        QTest::newRow("mixed-case method") << QByteArray("Get /auth/v1/health HTTP/1.1") << 405;
         QTest::newRow("encoded path") << QByteArray("GET /auth/v1/%68ealth HTTP/1.1") << 200;
         QTest::newRow("no version") << QByteArray("GET /auth/v1/health") << 400;
         QTest::newRow("two spaces") << QByteArray("GET  /auth/v1/health HTTP/1.1") << 400;
@@ -580,6 +629,178 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    // While the database is away every signed-in request is answered 503 with its code, even one
+    // whose token's session the gateway has never looked up (so it cannot tell who is calling),
+    // and the gateway keeps serving; once the database is back the same requests succeed without
+    // a restart.
+    void databaseOutageIsAnsweredAndOutlived() {
+        TestClient &client = m_backend.client();
+        const QString email = "outage." + QUuid::createUuid().toString(QUuid::Id128).left(8) + "@example.com";
+        Reply signup = client.post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", "correct horse"}});
+        QCOMPARE(signup.status, 200);
+        const QString userId = signup.object().value("user").toObject().value("id").toString();
+        const QList<SignedInRequest> requests = signedInRequests(userId);
+        // A session of its own for each request and for the realtime join, none of them used yet.
+        QList<QByteArray> tokens;
+        for (qsizetype i = 0; i <= requests.size(); ++i) {
+            Reply signin = client.post("/auth/v1/token?grant_type=password",
+                                       QJsonObject{{"email", email}, {"password", "correct horse"}});
+            QCOMPARE(signin.status, 200);
+            tokens.append(signin.object().value("access_token").toString().toUtf8());
+        }
+        auto sendAs = [&](const SignedInRequest &r, const QByteArray &token) {
+            QList<QPair<QByteArray, QByteArray>> headers;
+            if (!r.contentType.isEmpty()) {
+                headers.append({"Content-Type", r.contentType});
+            }
+            return client.send(r.method, r.path, r.body, token, headers);
+        };
+        auto join = [&](QWebSocket &ws, const QByteArray &token) {
+            QList<QJsonObject> replies;
+            connect(&ws, &QWebSocket::textMessageReceived, this, [&](const QString &t) {
+                const QJsonObject m = QJsonDocument::fromJson(t.toUtf8()).object();
+                if (m.value("event").toString() == "phx_reply") {
+                    replies.append(m.value("payload").toObject());
+                }
+            });
+            ws.open(QUrl(QString(client.url).replace("http", "ws") +
+                         "/realtime/v1/websocket?vsn=1.0.0&apikey=" + client.anonKey));
+            if (!QTest::qWaitFor([&] { return ws.state() == QAbstractSocket::ConnectedState; }, 5000)) {
+                return QJsonObject();
+            }
+            ws.sendTextMessage(QString::fromUtf8(
+                QJsonDocument(joinFrame("realtime:outage", QString::fromUtf8(token))).toJson(QJsonDocument::Compact)));
+            [[maybe_unused]] const bool replied = QTest::qWaitFor([&] { return !replies.isEmpty(); }, 5000);
+            ws.disconnect(this);
+            return replies.value(0);
+        };
+
+        localbase::Cluster cluster(m_backend.dataDir());
+        cluster.stop();
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            const Reply r = sendAs(requests[i], tokens[i]);
+            QVERIFY2(
+                r.status == 503,
+                qPrintable(QString("%1: %2 %3").arg(requests[i].kind).arg(r.status).arg(QString::fromUtf8(r.body))));
+            const QJsonObject body = r.object();
+            const QJsonValue code = body.contains("error_code") ? body.value("error_code") : body.value("code");
+            QVERIFY2(code.toString() == "08006", requests[i].kind);
+        }
+        {
+            QWebSocket ws;
+            const QJsonObject reply = join(ws, tokens.last());
+            QCOMPARE(reply.value("status").toString(), QString("error"));
+            QCOMPARE(reply.value("response").toObject().value("code").toString(), QString("08006"));
+        }
+        QCOMPARE(client.get("/auth/v1/health").status, 503);
+        cluster.start();
+
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            const Reply r = sendAs(requests[i], tokens[i]);
+            QVERIFY2(
+                r.status == requests[i].ok,
+                qPrintable(QString("%1: %2 %3").arg(requests[i].kind).arg(r.status).arg(QString::fromUtf8(r.body))));
+        }
+        QWebSocket ws;
+        QCOMPARE(join(ws, tokens.last()).value("status").toString(), QString("ok"));
+    }
+
+    // The postmaster killed outright under load from many clients: the gateway answers what it can
+    // (503 while the database is away), and serves again within seconds of the cluster's return.
+    void killedDatabaseUnderLoadIsOutlived() {
+        TestClient &client = m_backend.client();
+        Reply signup = client.post(
+            "/auth/v1/signup",
+            QJsonObject{{"email", "killed." + QUuid::createUuid().toString(QUuid::Id128).left(8) + "@example.com"},
+                        {"password", "correct horse"}});
+        QCOMPARE(signup.status, 200);
+        const QByteArray token = signup.object().value("access_token").toString().toUtf8();
+        const QByteArray userId = signup.object().value("user").toObject().value("id").toString().toUtf8();
+        // Tokens of the same session the gateway has not seen yet, so that each sends it to the
+        // database to ask whether the session still stands.
+        QJsonObject claims =
+            QJsonDocument::fromJson(QByteArray::fromBase64(token.split('.').value(1), QByteArray::Base64UrlEncoding))
+                .object();
+        QVERIFY(!claims.value("session_id").toString().isEmpty());
+        std::atomic<int> minted{0};
+        auto freshToken = [&] {
+            QJsonObject c = claims;
+            c.insert("n", ++minted);
+            return localbase::signJwt(c, client.secret);
+        };
+        QFile pidFile(m_backend.dataDir() + "/pgdata/postmaster.pid");
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+        QVERIFY(postmaster > 0);
+
+        // Clients that each send signed-in reads and writes until told to stop, and at most a bounded
+        // number of them.
+        std::atomic<bool> stop{false};
+        std::atomic<int> answered{0};
+        std::atomic<int> unanswered{0};
+        std::vector<std::unique_ptr<QThread>> load;
+        const quint16 port = m_backend.port();
+        const QByteArray apikey = client.anonKey;
+        for (int t = 0; t < 8; ++t) {
+            load.emplace_back(QThread::create([&, t] {
+                for (int i = 0; i < 50000 && !stop; ++i) {
+                    RawClient c(port);
+                    if (!c.connected()) {
+                        ++unanswered;
+                        continue;
+                    }
+                    const bool write = (i + t) % 3 == 0;
+                    const QByteArray body = R"({"name":"load","owner_id":")" + userId + R"("})";
+                    c.send(write
+                               ? requestHead("POST", "/rest/v1/lb_projects", apikey,
+                                             {"Authorization: Bearer " + freshToken(), "Content-Type: application/json",
+                                              "Content-Length: " + QByteArray::number(body.size())}) +
+                                     body
+                               : requestHead("GET", "/rest/v1/lb_projects?select=id&limit=1", apikey,
+                                             {"Authorization: Bearer " + token}));
+                    (c.read(5000).status > 0 ? answered : unanswered)++;
+                }
+            }));
+            load.back()->start();
+        }
+        QTest::qWait(300);
+        QCOMPARE(::kill(pid_t(postmaster), SIGKILL), 0);
+        QTest::qWait(500);
+        const int before = answered.load();
+        QTest::qWait(500);
+        QVERIFY2(answered.load() > before, "the gateway answers while the database is away");
+        localbase::Cluster cluster(m_backend.dataDir());
+        // The killed server's backends end on their own; the cluster starts once they have.
+        bool started = false;
+        for (int attempt = 0; attempt < 20 && !started; ++attempt) {
+            try {
+                cluster.start();
+                started = true;
+            } catch (const std::exception &) {
+                QTest::qWait(500);
+            }
+        }
+        QVERIFY(started);
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        bool serving = false;
+        while (!serving && sinceStart.elapsed() < 10000) {
+            serving = client.get("/rest/v1/lb_projects?select=id&limit=1", token).status == 200 &&
+                      client.post("/rest/v1/lb_projects",
+                                  QJsonObject{{"name", "back"}, {"owner_id", QString::fromUtf8(userId)}}, token)
+                              .status == 201;
+            if (!serving) {
+                QTest::qWait(200);
+            }
+        }
+        stop = true;
+        for (auto &t : load) {
+            t->wait(30000);
+        }
+        QVERIFY2(serving, "serving again within seconds of the database's return");
+        QVERIFY(answered.load() > 0);
     }
 
     // After PostgreSQL restarts every request is answered, change streams and schema notices come

@@ -1,10 +1,12 @@
 #pragma once
 // What the localbase tests share: two members, a name with quotes, the query encoding and tokens by role.
 
+#include "cluster.h"
 #include "test_client.h"
 
 #include <QJsonArray>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QUrl>
 
@@ -30,6 +32,27 @@ inline QByteArray tokenFor(const TestClient &c, const QString &who) {
     if (who == "service")
         return c.serviceKey;
     return c.userToken(who == "A" ? userA : userB);
+}
+
+// Runs a script in the test backend's database as its superuser, as a cascade from another table
+// would delete object rows; `value` is given to it as the psql variable "value" (read as :'value').
+// Answers psql's error output, empty when it succeeded.
+inline QString runSql(const TestClient &c, const QByteArray &script, const QString &value) {
+    QProcess psql;
+    const QString bin = localbase::pgBinDir() + "/psql";
+    const QStringList args{"-h", c.dataDir + "/run", "-U", "postgres",      "-d", "postgres",
+                           "-v", "ON_ERROR_STOP=1",  "-v", "value=" + value};
+    if (localbase::runningAsRoot()) {
+        psql.start("runuser", QStringList{"-u", "postgres", "--", bin} + args);
+    } else {
+        psql.start(bin, args);
+    }
+    psql.write(script);
+    psql.closeWriteChannel();
+    if (!psql.waitForFinished(30000)) {
+        return QStringLiteral("psql did not finish");
+    }
+    return psql.exitCode() == 0 ? QString() : QString::fromUtf8(psql.readAllStandardError()) + " ";
 }
 
 } // namespace lbtest

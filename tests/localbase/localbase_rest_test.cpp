@@ -8,6 +8,7 @@
 #include "pg.h"
 
 #include <QJsonDocument>
+#include <QUuid>
 
 #include <memory>
 #include <vector>
@@ -398,6 +399,121 @@ private Q_SLOTS:
         QCOMPARE(c.get("/rest/v1/lb_tasks?select=id", c.serviceKey).array().size(), 5);
     }
 
+    // A write that asks for what this server does not honour under handling=strict, or sends a body
+    // it would not read as its sender meant, is refused and leaves nothing behind; one that asks to be
+    // rolled back is answered as if it had committed and then undone.
+    void writesOnlyAsAsked_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("prefer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("committed");
+        const QByteArray json("application/json");
+        QTest::newRow("strict, unknown") << json << QByteArray("handling=strict, foo=bar") << 400 << "PGRST122"
+                                         << false;
+        QTest::newRow("strict, unsupported")
+            << json << QByteArray("handling=strict, timezone=UTC, return=minimal") << 400 << "PGRST122" << false;
+        QTest::newRow("strict, unknown value")
+            << json << QByteArray("return=everything, handling=strict") << 400 << "PGRST122" << false;
+        QTest::newRow("strict, all known")
+            << json << QByteArray("handling=strict, return=representation") << 201 << QString() << true;
+        QTest::newRow("lenient, unknown") << json << QByteArray("foo=bar") << 201 << QString() << true;
+        QTest::newRow("rolled back") << json << QByteArray("tx=rollback, return=representation") << 201 << QString()
+                                     << false;
+        QTest::newRow("strict, rolled back")
+            << json << QByteArray("handling=strict, tx=rollback") << 201 << QString() << false;
+        QTest::newRow("committed as said") << json << QByteArray("tx=commit") << 201 << QString() << true;
+        QTest::newRow("JSON with a charset")
+            << QByteArray("application/json; charset=utf-8") << QByteArray() << 201 << QString() << true;
+        QTest::newRow("plain text") << QByteArray("text/plain") << QByteArray() << 415 << "PGRST107" << false;
+        QTest::newRow("CSV") << QByteArray("text/csv") << QByteArray() << 415 << "PGRST107" << false;
+        QTest::newRow("form") << QByteArray("application/x-www-form-urlencoded") << QByteArray() << 415 << "PGRST107"
+                              << false;
+    }
+    void writesOnlyAsAsked() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, prefer);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(bool, committed);
+        const QString name = QStringLiteral("asked %1").arg(QString::fromUtf8(QTest::currentDataTag()));
+        const QByteArray body = QJsonDocument(QJsonObject{{"name", name}, {"is_public", true}}).toJson();
+        QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", contentType}};
+        if (!prefer.isEmpty()) {
+            headers.append({"Prefer", prefer});
+        }
+        const Reply r = c.send("POST", "/rest/v1/lb_projects", body, c.serviceKey, headers);
+        QVERIFY2(r.status == status, r.body.constData());
+        if (!code.isEmpty()) {
+            QCOMPARE(r.object().value("code").toString(), code);
+        }
+        if (prefer.contains("tx=rollback")) {
+            QVERIFY(r.header("Preference-Applied").contains("tx=rollback"));
+        }
+        if (prefer.contains("return=representation") && status == 201) {
+            QCOMPARE(r.array().first().toObject().value("name").toString(), name);
+        }
+        const QString stored = "/rest/v1/lb_projects?select=id&name=eq." + enc(name);
+        QCOMPARE(c.get(stored, c.serviceKey).array().size(), committed ? 1 : 0);
+        c.send("DELETE", "/rest/v1/lb_projects?name=eq." + enc(name), {}, c.serviceKey);
+    }
+
+    // A call asked to be rolled back is answered as it ran, and what it wrote is undone.
+    void callsRolledBack() {
+        const QByteArray svc = c.serviceKey;
+        const Reply r = c.send("POST", "/rest/v1/rpc/lb_add_project", R"({"p_name":"called back"})", svc,
+                               {{"Prefer", "tx=rollback"}});
+        QVERIFY2(r.status == 200, r.body.constData());
+        QVERIFY(r.json().toInteger() > 0);
+        QVERIFY(r.header("Preference-Applied").contains("tx=rollback"));
+        QCOMPARE(c.get("/rest/v1/lb_projects?select=id&name=eq." + enc("called back"), svc).array().size(), 0);
+    }
+
+    // A company's administrator may name only a member of their own company as a member's manager;
+    // another company's member and a member that does not exist are refused alike.
+    void managersStayInTheirCompany() {
+        QList<QString> users;
+        QByteArray adminToken;
+        for (int i = 0; i < 2; ++i) {
+            const QString email = "manager" + QString::number(i) + "." +
+                                  QUuid::createUuid().toString(QUuid::Id128).left(8) + "@example.com";
+            const Reply r = c.post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", "correct horse"}});
+            QCOMPARE(r.status, 200);
+            users.append(r.object().value("user").toObject().value("id").toString());
+            if (i == 0) {
+                adminToken = r.object().value("access_token").toString().toUtf8();
+            }
+        }
+        const QString own = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString other = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString admin = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString colleague = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString stranger = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString setup =
+            runSql(c,
+                   QStringLiteral(
+                       "insert into public.workspaces (id, name) values ('%1', 'Own Ltd'), ('%2', 'Other Ltd');\n"
+                       "insert into public.workspace_members (id, workspace_id, user_id, role, company_role) values "
+                       "('%3', '%1', :'value', 'admin', 'company_admin'), ('%4', '%1', '%6', 'member', 'user'), "
+                       "('%5', '%2', '%6', 'member', 'user');\n")
+                       .arg(own, other, admin, colleague, stranger, users[1])
+                       .toUtf8(),
+                   users[0]);
+        QVERIFY2(setup.isEmpty(), qPrintable(setup));
+        auto point = [&](const QString &manager) {
+            return c.send("PATCH", "/rest/v1/workspace_members?id=eq." + colleague,
+                          QJsonDocument(QJsonObject{{"manager_member_id", manager}}).toJson(), adminToken);
+        };
+        const Reply foreign = point(stranger);
+        const Reply missing = point(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QVERIFY2(foreign.status == 400, foreign.body.constData());
+        QCOMPARE(missing.status, foreign.status);
+        QCOMPARE(missing.object().value("code"), foreign.object().value("code"));
+        QCOMPARE(missing.object().value("message"), foreign.object().value("message"));
+        const Reply fine = point(admin);
+        QVERIFY2(fine.status == 204, fine.body.constData());
+    }
+
     void tokens_data() {
         QTest::addColumn<QByteArray>("token");
         QTest::addColumn<int>("status");
@@ -626,6 +742,7 @@ private Q_SLOTS:
                    "jsonb, "
                    "p_workflow_remove text[])",
                    "validate_project_completion(p_project_id uuid, p_workflow jsonb)",
+                   "withdraw_client_report_pack(p_pack_id uuid)",
                    "workspace_company_role(p_workspace_id uuid)",
                };
     }

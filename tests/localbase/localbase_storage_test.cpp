@@ -27,27 +27,6 @@ int modeOf(const QString &path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
-// Runs a script in the test backend's database as its superuser, as a cascade from another table
-// would delete object rows; `value` is given to it as the psql variable "value" (read as :'value').
-// Answers psql's error output, empty when it succeeded.
-QString runSql(const TestClient &c, const QByteArray &script, const QString &value) {
-    QProcess psql;
-    const QString bin = localbase::pgBinDir() + "/psql";
-    const QStringList args{"-h", c.dataDir + "/run", "-U", "postgres",      "-d", "postgres",
-                           "-v", "ON_ERROR_STOP=1",  "-v", "value=" + value};
-    if (localbase::runningAsRoot()) {
-        psql.start("runuser", QStringList{"-u", "postgres", "--", bin} + args);
-    } else {
-        psql.start(bin, args);
-    }
-    psql.write(script);
-    psql.closeWriteChannel();
-    if (!psql.waitForFinished(30000)) {
-        return QStringLiteral("psql did not finish");
-    }
-    return psql.exitCode() == 0 ? QString() : QString::fromUtf8(psql.readAllStandardError()) + " ";
-}
-
 } // namespace
 
 class LocalbaseStorageTest : public QObject {
@@ -73,6 +52,26 @@ class LocalbaseStorageTest : public QObject {
             reply += socket.readAll();
         }
         return reply.split(' ').value(1).toInt();
+    }
+
+    // Sends a request with its target exactly as given (percent-escapes and all) and answers the
+    // status and body.
+    QPair<int, QByteArray> rawRequest(const QByteArray &method, const QByteArray &target, const QByteArray &token,
+                                      const QByteArray &body) {
+        const QUrl base(c.url);
+        QTcpSocket socket;
+        socket.connectToHost(base.host(), quint16(base.port()));
+        if (!socket.waitForConnected(5000)) {
+            return {-1, {}};
+        }
+        socket.write(method + " " + target + " HTTP/1.1\r\nHost: localhost\r\napikey: " + c.anonKey +
+                     "\r\nAuthorization: Bearer " + token + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        QByteArray reply;
+        while (socket.waitForReadyRead(5000)) {
+            reply += socket.readAll();
+        }
+        return {reply.split(' ').value(1).toInt(), reply.mid(reply.indexOf("\r\n\r\n") + 4)};
     }
 
 private Q_SLOTS:
@@ -275,6 +274,120 @@ private Q_SLOTS:
 
     // A name whose bytes cannot be stored where it says is refused before anything is written, and
     // leaves neither a row nor a file; the gateway answers the next request.
+    // A name that is not valid UTF-8 is refused: read leniently, two different names would name one
+    // object.
+    void namesMustBeUtf8_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("status");
+        QTest::newRow("a lone continuation byte") << QByteArray("bad%80name.txt") << 400;
+        QTest::newRow("an invalid byte") << QByteArray("bad%FFname.txt") << 400;
+        QTest::newRow("a cut sequence") << QByteArray("bad%E2%82name.txt") << 400;
+        QTest::newRow("an overlong slash") << QByteArray("bad%C0%AFname.txt") << 400;
+        QTest::newRow("a surrogate") << QByteArray("bad%ED%A0%80name.txt") << 400;
+        QTest::newRow("valid UTF-8") << QByteArray("good%E2%82%ACname.txt") << 200;
+    }
+    void namesMustBeUtf8() {
+        QFETCH(QByteArray, name);
+        QFETCH(int, status);
+        const QByteArray folder = userA.toUtf8() + "/utf8-" + unique().toUtf8();
+        const QByteArray a = c.userToken(userA);
+        const auto [uploaded, body] =
+            rawRequest("POST", "/storage/v1/object/lb-private/" + folder + "/" + name, a, "x");
+        QVERIFY2(uploaded == status, body.constData());
+        const Reply listed =
+            c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", QString::fromUtf8(folder)}}, a);
+        QCOMPARE(listed.array().size(), status == 200 ? 1 : 0);
+        QCOMPARE(rawRequest("GET", "/storage/v1/object/lb-private/" + folder + "/" + name, a, {}).first,
+                 status == 200 ? 200 : 400);
+    }
+
+    // A bucket is emptied only by a caller who may change it; anyone else is refused, and nothing
+    // goes. A refusal by the policies names none of their internal helpers.
+    void refusalsSayWhatHappened() {
+        const QByteArray a = c.userToken(userA);
+        const QString object = "/storage/v1/object/lb-private/" + userA + "/kept-" + unique() + ".txt";
+        QCOMPARE(c.send("POST", object, "kept", a, {{"Content-Type", "text/plain"}}).status, 200);
+        const Reply emptied = c.post("/storage/v1/bucket/lb-private/empty", QJsonObject{}, a);
+        QVERIFY2(emptied.status == 403 || emptied.status == 404, emptied.body.constData());
+        QVERIFY(emptied.object().value("message").toString() != "Successfully emptied");
+        QCOMPARE(c.get(object, a).body, QByteArray("kept"));
+
+        for (const QString bucket : {"project-media", "commercial-breakdown-attachments", "lb-private"}) {
+            const Reply listed = c.post("/storage/v1/object/list/" + bucket, QJsonObject{{"prefix", ""}});
+            QVERIFY2(listed.status == 200 || listed.status == 400 || listed.status == 403, listed.body.constData());
+            QVERIFY2(!listed.body.contains("app_private") && !listed.body.contains("function"),
+                     listed.body.constData());
+            if (listed.status == 200) {
+                QCOMPARE(listed.array().size(), 0);
+            }
+        }
+    }
+
+    // A deleted company, or a deleted or withdrawn client report pack, takes what it stored: the
+    // object rows in the same transaction, then their bytes; a withdrawn pack's link opens nothing.
+    // Deleting a company that does not exist is "not found".
+    void deletedOwnersTakeTheirFiles() {
+        const QString email = "platform." + unique().left(8) + "@example.com";
+        const Reply signup = c.post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", "correct horse"}});
+        QCOMPARE(signup.status, 200);
+        const QString adminId = signup.object().value("user").toObject().value("id").toString();
+        const QByteArray admin = signup.object().value("access_token").toString().toUtf8();
+        const QString company = unique();
+        const QString project = unique();
+        const QString deletedPack = QString(64, u'a').replace(0, 8, unique().left(8).remove('-'));
+        const QString withdrawnPack = QString(64, u'b').replace(0, 8, unique().left(8).remove('-'));
+        const QString setup =
+            runSql(c,
+                   QStringLiteral("insert into public.platform_admins (user_id) values (:'value');\n"
+                                  "insert into public.workspaces (id, name) values ('%1', 'Gone Ltd');\n"
+                                  "insert into public.projects (id, workspace_id, project_name) "
+                                  "values ('%2', '%1', 'Gone');\n"
+                                  "insert into public.client_report_packs (project_id, share_token) "
+                                  "values ('%2', '%3'), ('%2', '%4');\n")
+                       .arg(company, project, deletedPack, withdrawnPack)
+                       .toUtf8(),
+                   adminId);
+        QVERIFY2(setup.isEmpty(), qPrintable(setup));
+        const QByteArray svc = c.serviceKey;
+        const QString photo = "project-media/" + project + "/photo.txt";
+        const QString deletedPdf = "client-report-packs/" + project + "/" + deletedPack + "/report.pdf";
+        const QString withdrawnPdf = "client-report-packs/" + project + "/" + withdrawnPack + "/report.pdf";
+        QCOMPARE(c.send("POST", "/storage/v1/object/" + photo, "photo", svc, {{"Content-Type", "text/plain"}}).status,
+                 200);
+        for (const QString &pdf : {deletedPdf, withdrawnPdf}) {
+            QCOMPARE(
+                c.send("POST", "/storage/v1/object/" + pdf, "%PDF", svc, {{"Content-Type", "application/pdf"}}).status,
+                200);
+            QCOMPARE(c.get("/storage/v1/object/public/" + pdf, "-").status, 200);
+        }
+        auto stored = [&](const QString &object) { return QFileInfo::exists(c.dataDir + "/storage/" + object); };
+        QVERIFY(stored(photo) && stored(deletedPdf) && stored(withdrawnPdf));
+
+        QVERIFY(
+            runSql(c, "delete from public.client_report_packs where share_token = :'value'", deletedPack).isEmpty());
+        QCOMPARE(c.get("/storage/v1/object/public/" + deletedPdf, "-").status, 404);
+        QTRY_VERIFY_WITH_TIMEOUT(!stored(deletedPdf), 5000);
+
+        QVERIFY(runSql(c, "update public.client_report_packs set withdrawn_at = now() where share_token = :'value'",
+                       withdrawnPack)
+                    .isEmpty());
+        QCOMPARE(c.get("/storage/v1/object/public/" + withdrawnPdf, "-").status, 404);
+        QTRY_VERIFY_WITH_TIMEOUT(!stored(withdrawnPdf), 5000);
+        const Reply opened =
+            c.post("/rest/v1/rpc/client_report_pack_for_token", QJsonObject{{"p_token", withdrawnPack}});
+        QCOMPARE(opened.status, 200);
+        QVERIFY(opened.json().isNull());
+
+        const Reply unknown =
+            c.post("/rest/v1/rpc/admin_delete_subscriber_company", QJsonObject{{"p_workspace_id", unique()}}, admin);
+        QVERIFY2(unknown.status == 404, unknown.body.constData());
+        const Reply deleted =
+            c.post("/rest/v1/rpc/admin_delete_subscriber_company", QJsonObject{{"p_workspace_id", company}}, admin);
+        QVERIFY2(deleted.status == 204 || deleted.status == 200, deleted.body.constData());
+        QCOMPARE(c.get("/storage/v1/object/" + photo, svc).status, 404);
+        QTRY_VERIFY_WITH_TIMEOUT(!stored(photo), 5000);
+    }
+
     void unstorableNamesLeaveNothing_data() {
         QTest::addColumn<QString>("taken"); // stored first; empty for none
         QTest::addColumn<QString>("name");  // then this one
