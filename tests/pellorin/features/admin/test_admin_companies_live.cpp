@@ -270,8 +270,10 @@ private Q_SLOTS:
             const QString column = table == QLatin1String("workspaces") ? "id" : "workspace_id";
             QVERIFY2(rowsOf(table, column + "=eq." + id).isEmpty(), qPrintable(table));
         }
+        // A company already gone is "not found", which the app does not read as the server failing.
         const Reply again = b.rpc("admin_delete_subscriber_company", {{"p_workspace_id", id}}, platform);
-        QCOMPARE(again.code(), QStringLiteral("P0002"));
+        QCOMPARE(again.status, 404);
+        QCOMPARE(again.code(), QStringLiteral("PT404"));
     }
 
     // Every key that names a workspace or a project deletes or nulls with it, and one that nulls
