@@ -76,7 +76,7 @@ struct ProjectActionSources {
     QList<ProgrammeTask> taskRows;        // read only for a live project without a programme document
     QList<ActionDocumentRow> delays;      // the delay register
     QList<DesignHistoryRow> history;      // its design records' changes of the last fourteen days
-    std::optional<QJsonObject> statement; // the financial statement; none without commercial access
+    std::optional<StoredCommercialDocument> statement; // the financial statement; none without commercial access
     QList<ActionTenderRow> tenders;       // with margins; none without commercial access
 };
 
