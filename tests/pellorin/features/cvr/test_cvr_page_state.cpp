@@ -221,8 +221,8 @@ class TestCvrPageState : public QObject {
 
     QString storedRevision() {
         return async::waitForTask(storage->loadCvrProjectPayload(pageProject))
-            .document.value(commercialReadMarkerKey)
-            .toString();
+            .document.readRevision()
+            .value_or(QString());
     }
 
     QList<CvrRecord> storedRecords() { return async::waitForTask(storage->loadCvrProjectPayload(pageProject)).records; }

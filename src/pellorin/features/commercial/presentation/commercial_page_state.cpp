@@ -229,8 +229,7 @@ void CommercialPageState::apply(const Project &project, const Source &source, bo
     m_lastLoadedJson =
         source.text ? std::optional<QByteArray>(commercial::normalisedStatementJson(*source.text)) : std::nullopt;
     m_statement = source.document ? *source.document : CommercialDocument::blank();
-    m_statement.financialStatements =
-        source.stored.value_or(StoredCommercialDocument()).financialStatements(project);
+    m_statement.financialStatements = source.stored.value_or(StoredCommercialDocument()).financialStatements(project);
     const QList<ProjectFinancialStatement> &statements = m_statement.financialStatements;
     const bool selectedExists =
         m_selectedStatementId && std::any_of(statements.cbegin(), statements.cend(), [&](const auto &statement) {

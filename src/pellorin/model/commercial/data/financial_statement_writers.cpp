@@ -30,7 +30,8 @@ QCoro::Task<QString> upsertMasterProgrammeFinancialStatement(std::shared_ptr<Com
     const std::optional<QString> text = co_await storage->loadLatestCommercialStatementJson(projectId);
     const QJsonObject document =
         withFinancialStatement(writerDocumentOf(text).value_or(newWriterCommercialDocument(true)), statement);
-    co_return co_await storage->saveCommercialStatementJson(projectId, StoredCommercialDocument::ofJson(document).text());
+    co_return co_await storage->saveCommercialStatementJson(projectId,
+                                                            StoredCommercialDocument::ofJson(document).text());
 }
 
 QCoro::Task<std::optional<QString>>
@@ -50,7 +51,8 @@ removeFinancialStatementFromProjectJson(std::shared_ptr<CommercialStatementStora
     if (rewritten == *document) {
         co_return std::nullopt;
     }
-    co_return co_await storage->saveCommercialStatementJson(projectId, StoredCommercialDocument::ofJson(rewritten).text());
+    co_return co_await storage->saveCommercialStatementJson(projectId,
+                                                            StoredCommercialDocument::ofJson(rewritten).text());
 }
 
 } // namespace pellorin

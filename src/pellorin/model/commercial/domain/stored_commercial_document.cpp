@@ -124,8 +124,7 @@ QList<CvrProvisionalSource> StoredCommercialDocument::provisionalSources(const Q
     return provisionalSourcesFromCommercial(m_map, statementId);
 }
 
-QList<CvrApprovedVariationSource>
-StoredCommercialDocument::approvedVariationSources(const QString &statementId) const {
+QList<CvrApprovedVariationSource> StoredCommercialDocument::approvedVariationSources(const QString &statementId) const {
     return approvedVariationSourcesFromCommercial(m_map, statementId);
 }
 
@@ -247,7 +246,8 @@ QString StoredCommercialDocument::textWithCvrRecords(const QList<CvrRecord> &rec
 
 CommercialStatementSummary commercialSummaryOf(const Project &project,
                                                const std::optional<StoredCommercialDocument> &document) {
-    return document ? document->summary(project) : CommercialStatementSummary::fromProjectAndJson(project, std::nullopt);
+    return document ? document->summary(project)
+                    : CommercialStatementSummary::fromProjectAndJson(project, std::nullopt);
 }
 
 QList<VariationLog> commercialVariationLogsOf(const Project &project,

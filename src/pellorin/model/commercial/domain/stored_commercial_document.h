@@ -42,8 +42,7 @@ public:
     // The document a stored text holds; none for no text, blank text, text that is not JSON and
     // JSON other than a map (an empty map is a document). For text that is not JSON, `notJson` (when
     // given) gets the parser's reason, for the readers that report it.
-    static std::optional<StoredCommercialDocument> read(const std::optional<QString> &text,
-                                                        QString *notJson = nullptr);
+    static std::optional<StoredCommercialDocument> read(const std::optional<QString> &text, QString *notJson = nullptr);
     // The document a backend answer or row carries: a map as it is, a text read as above; anything
     // else (null, a number, a list) is none.
     static std::optional<StoredCommercialDocument> ofValue(const QJsonValue &value);

@@ -41,7 +41,6 @@ void syncCvrCommercialSources(CvrRecord &record, const QString &statementId,
 // the automatic accruals.
 void syncCvrRecordFully(CvrRecord &record, const QString &statementId, const std::optional<QString> &programmeStateJson,
                         const StoredCommercialDocument &document, const ProjectLabourModel &labour,
-                        const QList<QDate> &weeks,
-                        const QDate &today);
+                        const QList<QDate> &weeks, const QDate &today);
 
 } // namespace pellorin
