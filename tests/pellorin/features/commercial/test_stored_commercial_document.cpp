@@ -78,7 +78,7 @@ private Q_SLOTS:
         // A changed part changes that part only: the peer's key and every other key stay.
         CvrRecord changed = records.last();
         changed.lines.first().originalBudget = 13000;
-        QJsonObject expected = realisticDocument();
+        QJsonObject expected = QJsonDocument::fromJson(stored.toUtf8()).object();
         expected.insert("cvr_records", QJsonArray{records.first().toJson(), changed.toJson()});
         QCOMPARE(document->textWithCvrRecords({records.first(), changed}), compactText(expected));
 

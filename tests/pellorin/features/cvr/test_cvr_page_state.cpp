@@ -498,7 +498,7 @@ private Q_SLOTS:
             loadGate.closed = true;
         }
         if (situation == 5) {
-            revision = page->payload()->document.value(commercialReadMarkerKey).toString();
+            revision = page->payload()->document.readRevision().value_or(QString());
             QVERIFY(!revision->isEmpty());
             editLine("Unsaved");
         }
