@@ -349,7 +349,7 @@ struct BenchCvrPage {
 };
 
 struct BenchPageInputs {
-    CvrProjectPayload payload{benchPageDocument(), {benchPageRecord()}};
+    CvrProjectPayload payload{StoredCommercialDocument::ofJson(benchPageDocument()), {benchPageRecord()}};
     QString programme = benchProgrammeState();
 };
 

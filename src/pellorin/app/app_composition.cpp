@@ -26,6 +26,7 @@
 #include "model/commercial/data/financial_statement_writers.h"
 #include "model/commercial/data/cvr_labour_sync_storage.h"
 #include "model/commercial/domain/financial_statements.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/labour/data/labour_cvr_sync_storage.h"
 #include "model/labour/data/labour_statement_source.h"
 #include "model/labour/data/project_labour_model_provider.h"
@@ -590,9 +591,12 @@ void bindLabourStatements(state::ProviderContainer &container) {
         source.documentJson = [storage](QString projectId) {
             return storage ? storage->loadCommercialStatementJson(std::move(projectId)) : noCommercialDocument();
         };
-        source.statements = [](const Project &project, const QJsonObject &document) {
+        source.statements = [](const Project &project, const std::optional<QString> &documentJson) {
+            // A text that holds no document holds no statements.
+            const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(documentJson);
             QList<LabourStatement> statements;
-            for (const ProjectFinancialStatement &statement : projectFinancialStatements(project, document)) {
+            for (const ProjectFinancialStatement &statement :
+                 document ? document->financialStatements(project) : QList<ProjectFinancialStatement>()) {
                 statements.append({statement.id, statement.name});
             }
             return statements;

@@ -2434,7 +2434,7 @@ QMap<QString, DialogCase> dialogCases() {
                      ProcurementScheduleRow row;
                      row.trade = QStringLiteral("Roofing");
                      row.companyName = QStringLiteral("Northern Roofing and Cladding Contractors Ltd");
-                     return started(window, showProcurementCvrDestinationDialog(window, QJsonObject(), row),
+                     return started(window, showProcurementCvrDestinationDialog(window, StoredCommercialDocument(), row),
                                     "procurementCvrDestinationDialog");
                  }});
     cases.insert(

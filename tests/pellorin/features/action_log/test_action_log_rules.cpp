@@ -451,7 +451,8 @@ private Q_SLOTS:
                   QJsonObject{{"type", "contractor"}, {"comment", "Raised"}, {"created_at", "2026-05-01T09:00:00Z"}},
                   QJsonObject{{"type", "client"}, {"comment", "Later"}, {"created_at", "2026-05-04T09:00:00Z"}}}}});
         const ProjectActionItem other = recordWith({{"id", "r-2"}, {"category", "RFI"}});
-        const QJsonObject statement{{"variations", variations}};
+        const StoredCommercialDocument statement =
+            StoredCommercialDocument::ofJson(QJsonObject{{"variations", variations}});
         const QList<ProjectActionItem> updated = variationStatementUpdates({variation, other}, statement);
         // The portfolio indexes each statement once; the indexed form must read it the same way.
         const QList<ProjectActionItem> indexed =

@@ -623,8 +623,9 @@ private Q_SLOTS:
                         QJsonObject{{"id", "zero-a"}, {"name", "Nil A"}, {"authorised_value", 0}},
                         QJsonObject{{"id", "zero-b"}, {"name", "Nil B"}, {"authorised_value", 0}}}},
             {"cvr_records", records}};
-        const ActionProjectSummary summary = buildActionProjectSummary(
-            projectWith("p-1", "Quay"), {}, londonTime(2026, 5, 16), tenderMargin, true, document);
+        const ActionProjectSummary summary =
+            buildActionProjectSummary(projectWith("p-1", "Quay"), {}, londonTime(2026, 5, 16), tenderMargin, true,
+                                      StoredCommercialDocument::ofJson(document));
         QCOMPARE(ActionProjectSummary::percentage(summary.proposedMargin), proposed);
         QVERIFY(summary.canViewCommercial);
     }

@@ -1,7 +1,7 @@
 // The rules behind the statement's line dialogs: breakdown figures and refusals, content types, the
 // CVR allocation split in pence, and the internal site estimate's texts, copy and request.
 
-#include "features/commercial/domain/cvr_allocation.h"
+#include "model/commercial/domain/cvr_allocation.h"
 #include "features/commercial/domain/internal_estimate.h"
 #include "features/commercial/domain/line_breakdown.h"
 

@@ -159,9 +159,10 @@ private Q_SLOTS:
         const QJsonObject document{{"variations", QJsonArray{approvedVariation("v1", "Electrical and data", 100),
                                                              approvedVariation("v2", "Brickwork", 50)}}};
         // The programme's spelling wins over a variation's of the same key; lower-case order.
-        QCOMPARE(cvrSourceTrades(programmeText({"roofing", "Electrical & Data"}), document, "main"),
+        QCOMPARE(cvrSourceTrades(programmeText({"roofing", "Electrical & Data"}),
+                                 StoredCommercialDocument::ofJson(document), "main"),
                  QStringList({"Brickwork", "Electrical & Data", "roofing"}));
-        QCOMPARE(cvrSourceTrades(std::nullopt, document, "other"), QStringList());
+        QCOMPARE(cvrSourceTrades(std::nullopt, StoredCommercialDocument::ofJson(document), "other"), QStringList());
     }
 
     void programmeProgress_data() {
@@ -322,7 +323,8 @@ private Q_SLOTS:
         CvrRecord record = CvrRecord::blank("main");
         record.lines.append(costLine("l1", CvrSection::subcontractors, "Electrical & Data"));
         record.lines.append(costLine("l2", CvrSection::preliminaries, "Roofing"));
-        const CvrDerivedFigures figures = deriveCvrFigures(record, document, std::nullopt, Project());
+        const CvrDerivedFigures figures =
+            deriveCvrFigures(record, StoredCommercialDocument::ofJson(document), std::nullopt, Project());
         QCOMPARE(figures.approvedVariationsByLine.value("l1").size(), 2);
         // "/" is a separator, not "and": that trade is another key.
         QVERIFY(!figures.approvedVariationsByLine.contains("l2")); // only subcontractor lines collect
@@ -342,7 +344,8 @@ private Q_SLOTS:
         record.snapshotStatementName = "Main works";
         record.snapshotApprovedClientVariationsByLineId = {{"l1", 250}};
         const CvrRecord before = record;
-        const CvrDerivedFigures figures = deriveCvrFigures(record, document, std::nullopt, Project());
+        const CvrDerivedFigures figures =
+            deriveCvrFigures(record, StoredCommercialDocument::ofJson(document), std::nullopt, Project());
         QCOMPARE(record, before); // a closed record is never refreshed
         QCOMPARE(figures.position.currentAgreedValue, 5000.0);
         QCOMPARE(figures.position.statementName, QStringLiteral("Main works"));

@@ -221,8 +221,8 @@ class TestCvrPageState : public QObject {
 
     QString storedRevision() {
         return async::waitForTask(storage->loadCvrProjectPayload(pageProject))
-            .document.value(commercialReadMarkerKey)
-            .toString();
+            .document.readRevision()
+            .value_or(QString());
     }
 
     QList<CvrRecord> storedRecords() { return async::waitForTask(storage->loadCvrProjectPayload(pageProject)).records; }
@@ -498,7 +498,7 @@ private Q_SLOTS:
             loadGate.closed = true;
         }
         if (situation == 5) {
-            revision = page->payload()->document.value(commercialReadMarkerKey).toString();
+            revision = page->payload()->document.readRevision().value_or(QString());
             QVERIFY(!revision->isEmpty());
             editLine("Unsaved");
         }

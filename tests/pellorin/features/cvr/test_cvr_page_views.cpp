@@ -57,7 +57,8 @@ struct ViewsPage {
         for (const QString &id : statements) {
             statementList.append(QJsonObject{{"id", id}, {"name", id.toUpper()}});
         }
-        CvrProjectPayload payload{QJsonObject{{"financial_statements", statementList}}, {record}};
+        CvrProjectPayload payload{
+            StoredCommercialDocument::ofJson(QJsonObject{{"financial_statements", statementList}}), {record}};
         CvrPageStore store;
         store.loadPayload = [payload](QString) -> QCoro::Task<CvrProjectPayload> { co_return payload; };
         store.saveRecord = [fail = failSaves, saves = saves](QString, CvrRecord &) -> QCoro::Task<> {

@@ -97,8 +97,8 @@ private Q_SLOTS:
         line.section = CvrSection::subcontractors;
         line.description = QStringLiteral("Groundworks");
         sources.record.lines.append(line);
-        sources.document =
-            QJsonObject{{"financial_statements", QJsonArray{QJsonObject{{"id", "main"}, {"name", "MAIN"}}}}};
+        sources.document = StoredCommercialDocument::ofJson(
+            QJsonObject{{"financial_statements", QJsonArray{QJsonObject{{"id", "main"}, {"name", "MAIN"}}}}});
         sources.programmeStateJson =
             QStringLiteral(R"({"tasks":[{"trade":"Groundworks","actual":25,"type":"task",)"
                            R"("startDate":"2026-03-02T00:00:00.000","endDate":"2026-03-11T00:00:00.000"}]})");

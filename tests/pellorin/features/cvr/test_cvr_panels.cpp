@@ -82,7 +82,9 @@ struct PanelsPage {
 
     void open() {
         CvrProjectPayload payload{
-            QJsonObject{{"financial_statements", QJsonArray{QJsonObject{{"id", "main"}, {"name", "Main"}}}}}, {record}};
+            StoredCommercialDocument::ofJson(
+                QJsonObject{{"financial_statements", QJsonArray{QJsonObject{{"id", "main"}, {"name", "Main"}}}}}),
+            {record}};
         CvrPageStore store;
         store.loadPayload = [payload](QString) -> QCoro::Task<CvrProjectPayload> { co_return payload; };
         store.saveRecord = [](QString, CvrRecord &) -> QCoro::Task<> { co_return; };

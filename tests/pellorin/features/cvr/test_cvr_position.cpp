@@ -61,7 +61,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(double, agreed);
         QFETCH(double, pending);
-        const auto position = CvrFinancialPosition::fromCommercial(positionDocument(), statementId, positionProject());
+        const auto position = CvrFinancialPosition::fromCommercial(StoredCommercialDocument::ofJson(positionDocument()),
+                                                                   statementId, positionProject());
         QCOMPARE(position.statementName, name);
         QCOMPARE(position.currentAgreedValue, agreed);
         QCOMPARE(position.pendingMovement, pending);

@@ -137,7 +137,7 @@ private Q_SLOTS:
         const QList<CvrRecord> records{recordTextRichRecord(), blank};
         QJsonObject expected = map;
         expected.insert("cvr_records", QJsonArray{records[0].toJson(), records[1].toJson()});
-        QCOMPARE(cvr::documentTextWithRecords(map, records),
+        QCOMPARE(StoredCommercialDocument::ofJson(map).textWithCvrRecords(records),
                  QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Compact)));
     }
 };

@@ -72,7 +72,7 @@ private Q_SLOTS:
 
     void firstSaveCreatesTheDocument() {
         const CvrProjectPayload empty = async::waitForTask(storage->loadCvrProjectPayload(storageProject));
-        QVERIFY(empty.document.isEmpty() && empty.records.isEmpty());
+        QVERIFY(empty.document.json().isEmpty() && empty.records.isEmpty());
 
         CvrRecord record = storedRecord("main-works", false, "l1");
         async::waitForTask(storage->saveCvrRecord(storageProject, record));
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(loaded.records.size(), 1);
         QCOMPARE(loaded.records.first().updatedAt->utcMicroseconds() / 1000,
                  record.updatedAt->utcMicroseconds() / 1000);
-        QVERIFY(loaded.document.contains(commercialReadMarkerKey));
+        QVERIFY(loaded.document.hasReadMarker());
     }
 
     void saveReplacesTheFirstOpenRecordOfItsStatement() {
@@ -193,7 +193,7 @@ private Q_SLOTS:
 
     void documentTexts() {
         QCOMPARE(cvr::payloadOfText(QStringLiteral("  ")).records.size(), 0);
-        QCOMPARE(cvr::payloadOfText(QStringLiteral("[1, 2]")).document.size(), 0);
+        QCOMPARE(cvr::payloadOfText(QStringLiteral("[1, 2]")).document.json().size(), 0);
         QVERIFY_THROWS_EXCEPTION(AppError, cvr::payloadOfText(QStringLiteral("{\"cvr_records\": [")));
         const CvrProjectPayload skipped =
             cvr::payloadOfText(QStringLiteral("{\"cvr_records\": [1, \"x\", {\"financial_statement_id\": \"a\"}]}"));

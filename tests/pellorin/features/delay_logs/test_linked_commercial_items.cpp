@@ -2,6 +2,7 @@
 // become items, their status, days, movement, dates and comments, the day parser and the colours.
 
 #include "features/delay_logs/domain/linked_commercial_eot_items.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +20,11 @@ using pellorin::delaylogs::parseLinkedEotDays;
 using pellorin::delaylogs::readCommercialDate;
 
 namespace {
+
+// The rows as the section reader is given them: the document's variations as stored.
+QList<std::optional<CommercialLine>> storedVariations(const QJsonArray &rows) {
+    return StoredCommercialDocument::ofJson(QJsonObject{{"variations", rows}}).variationsAsStored();
+}
 
 QString commercialDocumentWith(const QJsonArray &provisionalSums, const QJsonArray &variations) {
     return QString::fromUtf8(
@@ -88,7 +94,8 @@ private Q_SLOTS:
         QFETCH(double, movement);
         QFETCH(uint, colour);
 
-        const QList<LinkedCommercialEotItem> items = linkedCommercialItemsFromSection("Variations", QJsonArray{row});
+        const QList<LinkedCommercialEotItem> items =
+            linkedCommercialItemsFromSection("Variations", storedVariations(QJsonArray{row}));
         QCOMPARE(items.size(), listed ? 1 : 0);
         if (!listed) {
             return;
@@ -176,9 +183,11 @@ private Q_SLOTS:
             {"communication_journal",
              QJsonArray{QJsonObject{{"responder", "Sam QS"}}, QJsonObject{{"status", "Disputed"}},
                         QJsonObject{{"responder", "Ann"}, {"status", " "}, {"comment", "Need breakdown"}}, 7}}};
-        QCOMPARE(linkedCommercialComments(row),
+        QCOMPARE(linkedCommercialComments(CommercialLine::fromStoredTexts(row)),
                  QStringLiteral("Contractor: Drawings issued\nClient | Disputed\nAnn | Need breakdown"));
-        QCOMPARE(linkedCommercialComments(QJsonObject{{"communication_journal", "none"}}), QStringLiteral("-"));
+        QCOMPARE(
+            linkedCommercialComments(CommercialLine::fromStoredTexts(QJsonObject{{"communication_journal", "none"}})),
+            QStringLiteral("-"));
     }
 
     void document() {

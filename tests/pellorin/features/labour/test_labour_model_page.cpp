@@ -110,7 +110,9 @@ class TestLabourModelPage : public QObject {
         statements.documentJson = [this](QString) {
             return lpDocument(statementList.isEmpty() ? std::nullopt : std::optional<QString>(QStringLiteral("{}")));
         };
-        statements.statements = [this](const Project &, const QJsonObject &) { return statementList; };
+        statements.statements = [this](const Project &, const std::optional<QString> &text) {
+            return text ? statementList : QList<LabourStatement>();
+        };
         host->bind(labourStatementSourcePort, statements);
         host->bind(pdfSaveLocationPort,
                    SaveLocationChooser([this](QString, QString name) { return chooseFile(name); }));

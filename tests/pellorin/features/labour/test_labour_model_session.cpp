@@ -59,9 +59,11 @@ class TestLabourModelSession : public QObject {
         LabourModelSources sources;
         sources.statements.cachedDocumentJson = [this](const QString &) { return cachedStatementJson; };
         sources.statements.documentJson = [this](QString) { return answerText(statementJson); };
-        // Each "statements" key of the document is one statement.
-        sources.statements.statements = [](const Project &, const QJsonObject &document) {
+        // Each "statements" key of the document is one statement; a text that is not an object holds
+        // none, as the commercial model's reader has it.
+        sources.statements.statements = [](const Project &, const std::optional<QString> &text) {
             QList<LabourStatement> statements;
+            const QJsonObject document = QJsonDocument::fromJson(text.value_or(QString()).toUtf8()).object();
             for (const QJsonValue &id : document.value(QStringLiteral("statements")).toArray()) {
                 statements.append({id.toString(), id.toString().toUpper()});
             }

@@ -1,8 +1,8 @@
 // Placed procurement orders reaching the open CVR periods: the destination offered when an order is
 // placed, the link it makes, and the step every schedule save runs over the periods' lines.
 
-#include "features/procurement/data/procurement_cvr.h"
 #include "model/commercial/domain/cvr_record.h"
+#include "model/commercial/domain/procurement_cvr.h"
 
 #include <QJsonArray>
 
@@ -11,6 +11,26 @@
 using namespace pellorin;
 
 namespace {
+
+// The steps over a document written out here as its map.
+void applyOrderValuesToExistingCvrs(QJsonObject &document, const QList<ProcurementScheduleRow> &rows,
+                                    const QSet<QString> &programmeTradeKeys, const Instant &now = Instant::now()) {
+    StoredCommercialDocument stored = StoredCommercialDocument::ofJson(document);
+    pellorin::applyOrderValuesToExistingCvrs(stored, rows, programmeTradeKeys, now);
+    document = stored.json();
+}
+
+void linkProcurementRowToCvr(QJsonObject &document, ProcurementScheduleRow &row,
+                             const ProcurementCvrDestination &destination) {
+    StoredCommercialDocument stored = StoredCommercialDocument::ofJson(document);
+    pellorin::linkProcurementRowToCvr(stored, row, destination);
+    document = stored.json();
+}
+
+QList<ProcurementCvrChoiceGroup> procurementCvrDestinationChoices(const QJsonObject &document,
+                                                                  const ProcurementScheduleRow &row) {
+    return pellorin::procurementCvrDestinationChoices(StoredCommercialDocument::ofJson(document), row);
+}
 
 QJsonObject cvrTestLine(const QString &id, const QString &description, const QJsonValue &sourceKey, double budget,
                         bool managed) {

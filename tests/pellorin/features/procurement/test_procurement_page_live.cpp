@@ -60,7 +60,7 @@ struct LiveProcurementPage {
             return store;
         };
         services.selectCvrDestination =
-            [](QWidget *, QJsonObject,
+            [](QWidget *, StoredCommercialDocument,
                ProcurementScheduleRow) -> QCoro::Task<std::optional<ProcurementCvrDestination>> {
             co_return ProcurementCvrDestination{QStringLiteral("combined-project"), std::nullopt};
         };

@@ -63,7 +63,7 @@ struct PageFixture {
         services.timer = [this] { return std::make_unique<SessionTimer>(clock); };
         services.today = [] { return QDate(2026, 3, 2); };
         services.selectCvrDestination =
-            [this](QWidget *, QJsonObject,
+            [this](QWidget *, StoredCommercialDocument,
                    ProcurementScheduleRow) -> QCoro::Task<std::optional<ProcurementCvrDestination>> {
             ++destinationAsks;
             co_return destination;

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(session->saveLabel(), QStringLiteral("Saving"));
         m_store.answer(0, "rev-2");
         QCOMPARE(session->saveLabel(), QStringLiteral("Saved"));
-        QCOMPARE(session->document().value("__pellorin_read_revision").toString(), QStringLiteral("rev-2"));
+        QCOMPARE(session->document().json().value("__pellorin_read_revision").toString(), QStringLiteral("rev-2"));
         m_clock.advance(5000);
         QCOMPARE(m_store.saves.size(), 1);
     }
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(m_failures, QStringList{procurement_messages::saveFailed + commercial_messages::changedSinceOpened});
         QCOMPARE(session->saveLabel(), QStringLiteral("Save"));
         QCOMPARE(session->rows().first().companyName, QStringLiteral("Mine"));
-        QCOMPARE(session->document().value("__pellorin_read_revision").toString(), QStringLiteral("rev-1"));
+        QCOMPARE(session->document().json().value("__pellorin_read_revision").toString(), QStringLiteral("rev-1"));
         QVERIFY(session->canSave());
     }
 
@@ -234,7 +234,7 @@ private Q_SLOTS:
         m_store.remoteProgramme->settle(m_store.cachedProgramme);
         pellorin::testing::runQueuedWork();
         QCOMPARE(untouched->rows().first().companyName, QStringLiteral("Server Ltd"));
-        QCOMPARE(untouched->document().value("__pellorin_read_revision").toString(), QStringLiteral("rev-9"));
+        QCOMPARE(untouched->document().json().value("__pellorin_read_revision").toString(), QStringLiteral("rev-9"));
 
         init();
         m_store.cachedProgramme = sessionProgramme({"Roofing=2026-05-04"});
@@ -245,7 +245,7 @@ private Q_SLOTS:
         m_store.remoteProgramme->settle(m_store.cachedProgramme);
         pellorin::testing::runQueuedWork();
         QCOMPARE(edited->rows().first().companyName, QStringLiteral("Typed"));
-        QCOMPARE(edited->document().value("__pellorin_read_revision").toString(), QStringLiteral("rev-1"));
+        QCOMPARE(edited->document().json().value("__pellorin_read_revision").toString(), QStringLiteral("rev-1"));
     }
 
     // A server read that fails after a cached start leaves the rows shown from the local copy: it is
@@ -269,7 +269,7 @@ private Q_SLOTS:
         cached.insert("procurement_schedule", rows);
         m_store.cachedDocument = sessionText(cached);
         auto session = open();
-        const QStringList shown = sessionTrades(session->document());
+        const QStringList shown = sessionTrades(session->document().json());
         QCOMPARE(session->rows().size(), 2);
         if (documentFails) {
             m_store.remoteDocument->fail(QStringLiteral("offline"));
@@ -283,7 +283,7 @@ private Q_SLOTS:
         }
         pellorin::testing::runQueuedWork();
         QCOMPARE(session->rows().size(), 2);
-        QCOMPARE(sessionTrades(session->document()), shown);
+        QCOMPARE(sessionTrades(session->document().json()), shown);
         QStringList companies;
         for (const ProcurementScheduleRow &kept : session->rows()) {
             companies << kept.companyName;

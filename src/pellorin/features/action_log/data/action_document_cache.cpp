@@ -13,7 +13,8 @@
 namespace pellorin {
 
 QList<QJsonObject> ActionDocumentCache::decodeColumn(const QString &table, QList<QJsonObject> rows,
-                                                     const QString &column, QList<std::optional<Key>> *keys) {
+                                                     const QString &column, QList<std::optional<Key>> *keys,
+                                                     const Decode &decode) {
     QHash<Key, QJsonObject> previous;
     {
         QMutexLocker lock(&m_mutex);
@@ -62,13 +63,14 @@ QList<QJsonObject> ActionDocumentCache::decodeColumn(const QString &table, QList
         toDecode.push_back(i);
     }
     std::vector<std::optional<QJsonObject>> decoded(toDecode.size());
-    rows::inParallelChunks(qsizetype(toDecode.size()), 1, [&toDecode, &cells, &decoded](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i) {
-            QString &text = cells[toDecode[i]].text;
-            decoded[i] = parseJsonObject(text);
-            text = QString();
-        }
-    });
+    rows::inParallelChunks(qsizetype(toDecode.size()), 1,
+                           [&toDecode, &cells, &decoded, &decode](qsizetype from, qsizetype to) {
+                               for (qsizetype i = from; i < to; ++i) {
+                                   QString &text = cells[toDecode[i]].text;
+                                   decoded[i] = decode ? decode(text) : parseJsonObject(text);
+                                   text = QString();
+                               }
+                           });
     for (std::size_t i = 0; i < decoded.size(); ++i) {
         if (decoded[i]) {
             kept.insert(*cells[toDecode[i]].key, *decoded[i]);

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace pellorin {
@@ -21,10 +22,14 @@ public:
     // A text's key: two independent hashes, the length folded into the second.
     using Key = QPair<size_t, size_t>;
 
-    // The rows with `column` decoded from JSON text where it holds an object. With `keys`, the key
-    // of each row's text (none where the column holds no text), in the rows' order.
+    // How a text is decoded: the map it holds, or none.
+    using Decode = std::function<std::optional<QJsonObject>(const QString &text)>;
+
+    // The rows with `column` decoded from JSON text where it holds an object (by `decode` when
+    // given, else as any JSON text). With `keys`, the key of each row's text (none where the column
+    // holds no text), in the rows' order.
     QList<QJsonObject> decodeColumn(const QString &table, QList<QJsonObject> rows, const QString &column,
-                                    QList<std::optional<Key>> *keys = nullptr);
+                                    QList<std::optional<Key>> *keys = nullptr, const Decode &decode = {});
 
 private:
     QMutex m_mutex;

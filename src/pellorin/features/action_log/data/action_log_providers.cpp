@@ -346,11 +346,11 @@ QCoro::Task<PortfolioTendersByProject> tendersBatch(state::Ref &ref) {
 QCoro::Task<PortfolioStatementVariations> statementVariations(state::Ref &ref) {
     auto waiting = awaitProvider(ref, portfolioStatementsBatchProvider);
     const PortfolioDocumentsByProject statements = co_await std::move(waiting);
-    std::vector<std::pair<QString, QJsonObject>> documents;
+    std::vector<std::pair<QString, StoredCommercialDocument>> documents;
     documents.reserve(statements.size());
     for (auto it = statements.cbegin(); it != statements.cend(); ++it) {
         if (it->document) {
-            documents.emplace_back(it.key(), *it->document);
+            documents.emplace_back(it.key(), StoredCommercialDocument::ofJson(*it->document));
         }
     }
     std::vector<StatementVariationsBySource> indexed(documents.size());
@@ -488,7 +488,7 @@ QCoro::Task<ActionProjectSummary> projectSummary(state::Ref &ref, Project projec
     auto waiting11 = awaitProvider(ref, meetingProgrammeTasksProvider(project.id));
     const QList<ProgrammeTask> tasks = co_await std::move(waiting11);
     const bool canViewCommercial = hasCommercialAccess(co_await currentMember(ref));
-    std::optional<QJsonObject> document;
+    std::optional<StoredCommercialDocument> document;
     std::optional<double> tenderMargin;
     bool unavailable = false;
     if (canViewCommercial) {
@@ -498,8 +498,8 @@ QCoro::Task<ActionProjectSummary> projectSummary(state::Ref &ref, Project projec
             const PortfolioDocumentsByProject statements = co_await std::move(statementsRead);
             const PortfolioTendersByProject tenders = co_await std::move(tendersRead);
             const auto statement = statements.constFind(project.id);
-            if (statement != statements.cend()) {
-                document = statement->document;
+            if (statement != statements.cend() && statement->document) {
+                document = StoredCommercialDocument::ofJson(*statement->document);
             }
             const QList<ActionTenderRow> mine = tenders.value(project.id);
             if (!mine.isEmpty()) {
@@ -635,8 +635,8 @@ QCoro::Task<ProjectActionSources> projectSources(state::Ref &ref, QString projec
     if (commercial) {
         const QList<ActionDocumentRow> statements = co_await std::move(*statementsRead);
         sources.tenders = co_await std::move(*tendersRead);
-        if (!statements.isEmpty()) {
-            sources.statement = statements.first().document;
+        if (!statements.isEmpty() && statements.first().document) {
+            sources.statement = StoredCommercialDocument::ofJson(*statements.first().document);
         }
     }
     if (!programmes.isEmpty()) {

@@ -72,12 +72,12 @@ struct ProjectActionSources {
     Project project;              // its row, else the project as the log listed it
     bool tenderWorkspace = false; // its row says it is a tender workspace
     QList<ProjectActionItem> records;
-    std::optional<QJsonObject> programme; // the programme document, when stored and readable
-    QList<ProgrammeTask> taskRows;        // read only for a live project without a programme document
-    QList<ActionDocumentRow> delays;      // the delay register
-    QList<DesignHistoryRow> history;      // its design records' changes of the last fourteen days
-    std::optional<QJsonObject> statement; // the financial statement; none without commercial access
-    QList<ActionTenderRow> tenders;       // with margins; none without commercial access
+    std::optional<QJsonObject> programme;              // the programme document, when stored and readable
+    QList<ProgrammeTask> taskRows;                     // read only for a live project without a programme document
+    QList<ActionDocumentRow> delays;                   // the delay register
+    QList<DesignHistoryRow> history;                   // its design records' changes of the last fourteen days
+    std::optional<StoredCommercialDocument> statement; // the financial statement; none without commercial access
+    QList<ActionTenderRow> tenders;                    // with margins; none without commercial access
 };
 
 namespace actionlogdetail {

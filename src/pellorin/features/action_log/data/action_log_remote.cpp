@@ -7,6 +7,7 @@
 #include "features/action_log/data/action_document_cache.h"
 #include "features/action_log/data/action_read_memo.h"
 #include "features/action_log/domain/action_groups.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 
 #include <optional>
 #include <stdexcept>
@@ -212,13 +213,31 @@ QString documentTable(ActionDocumentKind kind) {
     return QStringLiteral("commercial_statements");
 }
 
+// The map a document column holds: a financial statement as the commercial model reads it, the
+// other documents as any JSON.
+std::optional<QJsonObject> wireDocumentMap(ActionDocumentKind kind, const QJsonValue &stored) {
+    if (kind != ActionDocumentKind::statement) {
+        return actionDocumentObject(stored);
+    }
+    const std::optional<StoredCommercialDocument> statement = StoredCommercialDocument::ofValue(stored);
+    return statement ? std::optional<QJsonObject>(statement->json()) : std::nullopt;
+}
+
+// The texts of the batch's document column decoded as wireDocumentMap decodes them.
+ActionDocumentCache::Decode wireDocumentDecoder(ActionDocumentKind kind) {
+    if (kind != ActionDocumentKind::statement) {
+        return {};
+    }
+    return [](const QString &text) { return wireDocumentMap(ActionDocumentKind::statement, QJsonValue(text)); };
+}
+
 // A document row whose document column is already decoded where it could be.
-ActionDocumentRow wireDocument(const QJsonObject &row, const QString &column) {
+ActionDocumentRow wireDocument(const QJsonObject &row, ActionDocumentKind kind) {
     ActionDocumentRow document;
     document.projectId = wireText(row, QLatin1StringView("project_id"));
-    const QJsonValue stored = row.value(column);
+    const QJsonValue stored = row.value(documentColumn(kind));
     document.stored = !stored.isUndefined() && !stored.isNull();
-    document.document = actionDocumentObject(stored);
+    document.document = wireDocumentMap(kind, stored);
     document.updatedAt = wireInstant(row, QLatin1StringView("updated_at"));
     return document;
 }
@@ -434,11 +453,11 @@ QCoro::Task<PortfolioDocumentsByProject> ActionLogRemote::portfolioDocuments(Act
         co_return *kept;
     }
     QList<std::optional<ActionDocumentCache::Key>> keys;
-    const QList<QJsonObject> decoded = cache->decodeColumn(table, rows, column, &keys);
+    const QList<QJsonObject> decoded = cache->decodeColumn(table, rows, column, &keys, wireDocumentDecoder(kind));
     PortfolioDocumentsByProject documents;
     documents.reserve(decoded.size());
     for (qsizetype i = 0; i < decoded.size(); ++i) {
-        ActionDocumentRow document = wireDocument(decoded.at(i), column);
+        ActionDocumentRow document = wireDocument(decoded.at(i), kind);
         document.textKey = keys.at(i);
         if (!documents.contains(document.projectId)) {
             documents.insert(document.projectId, std::move(document));
@@ -496,8 +515,7 @@ QCoro::Task<QList<ActionDocumentRow>> ActionLogRemote::projectDocuments(ActionDo
     const auto self = shared_from_this();
     auto read = actionlogreads::readAll(self, actionlogreads::projectSource(documentTable(kind), projectId, {}));
     const QJsonArray rows = co_await std::move(read);
-    const QString column = documentColumn(kind);
-    co_return wireRows(rows, [&column](const QJsonObject &row) { return wireDocument(row, column); });
+    co_return wireRows(rows, [kind](const QJsonObject &row) { return wireDocument(row, kind); });
 }
 
 QCoro::Task<QList<DesignHistoryRow>> ActionLogRemote::projectDesignHistory(QString projectId, QString historySince) {

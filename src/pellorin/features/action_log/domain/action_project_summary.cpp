@@ -1,25 +1,6 @@
 #include "features/action_log/domain/action_project_summary.h"
 
-#include "core/values/row_reader.h"
-#include "model/commercial/domain/commercial_statement_summary.h"
-#include "model/commercial/domain/financial_statements.h"
-
-#include <QHash>
-
 namespace pellorin {
-
-namespace {
-
-constexpr double defaultMargin = 15;
-
-double recordMargin(const QJsonObject &record) {
-    bool ok = false;
-    const double margin =
-        rows::textForm(record.value(QLatin1String("proposed_margin_percent"))).value_or(QString()).toDouble(&ok);
-    return ok ? margin : defaultMargin;
-}
-
-} // namespace
 
 QString ActionProjectSummary::percentage(const std::optional<double> &value) {
     if (!value) {
@@ -41,48 +22,10 @@ QString ActionProjectSummary::marginLabel() const {
            percentage(forecastMargin) + QStringLiteral(" forecast");
 }
 
-std::optional<double> proposedCvrMargin(const Project &project, const std::optional<QJsonObject> &document,
-                                        const std::optional<double> &tenderMargin) {
-    const QList<QJsonObject> records =
-        document ? commercial::selectedAuthoritativeCvrRecords(*document) : QList<QJsonObject>();
-    if (records.isEmpty()) {
-        return tenderMargin.value_or(defaultMargin);
-    }
-    if (records.size() == 1) {
-        return recordMargin(records.first());
-    }
-    QHash<QString, double> authorised;
-    for (const ProjectFinancialStatement &statement :
-         projectFinancialStatements(project, document.value_or(QJsonObject()))) {
-        authorised.insert(statement.id, statement.authorisedValue);
-    }
-    double weightSum = 0;
-    double total = 0;
-    for (const QJsonObject &record : records) {
-        const QString statementId =
-            rows::textForm(record.value(QLatin1String("financial_statement_id"))).value_or(QString());
-        const double weight = authorised.value(statementId, 0);
-        if (!(weight > 0)) {
-            continue;
-        }
-        weightSum += weight;
-        total += weight * recordMargin(record);
-    }
-    if (weightSum > 0) {
-        return total / weightSum;
-    }
-    const double first = recordMargin(records.first());
-    for (const QJsonObject &record : records) {
-        if (recordMargin(record) != first) {
-            return std::nullopt;
-        }
-    }
-    return first;
-}
-
 ActionProjectSummary buildActionProjectSummary(const Project &project, const QList<ProgrammeTask> &tasks,
                                                const QDateTime &asOf, const std::optional<double> &tenderMargin,
-                                               bool canViewCommercial, const std::optional<QJsonObject> &document,
+                                               bool canViewCommercial,
+                                               const std::optional<StoredCommercialDocument> &document,
                                                bool commercialUnavailable) {
     ActionProjectSummary summary;
     double actualSum = 0;
@@ -108,9 +51,8 @@ ActionProjectSummary buildActionProjectSummary(const Project &project, const QLi
         summary.planned = plannedSum / dated;
     }
     if (canViewCommercial) {
-        summary.proposedMargin = proposedCvrMargin(project, document, tenderMargin);
-        summary.forecastMargin =
-            CommercialStatementSummary::fromProjectAndJson(project, document).forecastMarginPercent();
+        summary.proposedMargin = proposedCvrMarginOf(project, document, tenderMargin);
+        summary.forecastMargin = commercialSummaryOf(project, document).forecastMarginPercent();
     }
     summary.canViewCommercial = canViewCommercial;
     summary.commercialUnavailable = commercialUnavailable;

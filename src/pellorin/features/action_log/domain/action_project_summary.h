@@ -1,10 +1,10 @@
 #pragma once
 
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/programme/domain/programme_task.h"
 #include "model/projects/domain/project.h"
 
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -29,15 +29,12 @@ struct ActionProjectSummary {
     bool operator==(const ActionProjectSummary &) const = default;
 };
 
-// The proposed margin: from the CVR records that count for the project (weighted by their
-// statements' authorised values when there are several), else the tender margin, else 15.
-std::optional<double> proposedCvrMargin(const Project &project, const std::optional<QJsonObject> &document,
-                                        const std::optional<double> &tenderMargin);
-
-// Means over the tasks that are neither summary nor section rows; planned over the dated ones.
+// Means over the tasks that are neither summary nor section rows; planned over the dated ones. The
+// proposed margin is the CVR's (proposedCvrMarginOf), the forecast margin the document summary's.
 ActionProjectSummary buildActionProjectSummary(const Project &project, const QList<ProgrammeTask> &tasks,
                                                const QDateTime &asOf, const std::optional<double> &tenderMargin,
-                                               bool canViewCommercial, const std::optional<QJsonObject> &document,
+                                               bool canViewCommercial,
+                                               const std::optional<StoredCommercialDocument> &document,
                                                bool commercialUnavailable = false);
 
 } // namespace pellorin

@@ -50,10 +50,6 @@ QString firstStatementStatus(const ProjectActionItem &record) {
 
 bool blank(const std::optional<QString> &text) { return !text || text->trimmed().isEmpty(); }
 
-QString trimmedMapText(const QJsonObject &map, const QString &key) {
-    return rows::textForm(map.value(key)).value_or(QString()).trimmed();
-}
-
 } // namespace
 
 QString meetingActionAssignee(const ProjectActionItem &record, const Project &project) {
@@ -354,22 +350,12 @@ bool isVariationRecord(const ProjectActionItem &record) {
     return record.category.contains(QLatin1String("variation"), Qt::CaseInsensitive);
 }
 
-StatementVariationsBySource statementVariationsBySource(const QJsonObject &document) {
-    StatementVariationsBySource bySource;
-    const QJsonArray variations = document.value(QLatin1String("variations")).toArray();
-    for (const QJsonValue &value : variations) {
-        if (value.isObject()) {
-            const QJsonObject variation = value.toObject();
-            if (const auto source = rows::textForm(variation.value(QLatin1String("source_action_id")))) {
-                bySource[*source] << variation;
-            }
-        }
-    }
-    return bySource;
+StatementVariationsBySource statementVariationsBySource(const StoredCommercialDocument &document) {
+    return document.variationsBySourceRecord();
 }
 
 QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem> &records,
-                                                   const QJsonObject &document) {
+                                                   const StoredCommercialDocument &document) {
     // Only variation records take statement updates: without one the document is not read.
     const bool anyVariation = std::any_of(records.cbegin(), records.cend(), isVariationRecord);
     if (!anyVariation) {
@@ -394,11 +380,11 @@ QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem
         if (named == bySource.cend() || named->size() != 1) {
             continue;
         }
-        const QJsonObject *match = &named->first();
-        const QString status = trimmedMapText(*match, QStringLiteral("status"));
-        const QString comments = trimmedMapText(*match, QStringLiteral("comments"));
-        const QString clientStatus = trimmedMapText(*match, QStringLiteral("client_status"));
-        const QString clientComment = trimmedMapText(*match, QStringLiteral("client_comment"));
+        const CommercialLine *match = &named->first();
+        const QString status = match->status.trimmed();
+        const QString comments = match->comments.trimmed();
+        const QString clientStatus = match->clientStatus.trimmed();
+        const QString clientComment = match->clientComment.trimmed();
         QStringList lines;
         if (!status.isEmpty()) {
             lines << statusLinePrefix + status + QLatin1Char('.');
@@ -416,8 +402,8 @@ QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem
             continue;
         }
         std::optional<QDateTime> latest;
-        for (const char *key : {"contractor_updated_at", "client_responded_at"}) {
-            const auto at = parseDateTime(trimmedMapText(*match, QString::fromLatin1(key)));
+        for (const QString *text : {&match->contractorUpdatedAt, &match->clientRespondedAt}) {
+            const auto at = parseDateTime(text->trimmed());
             if (at && (!latest || *at > *latest)) {
                 latest = at;
             }

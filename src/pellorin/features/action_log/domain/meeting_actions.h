@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/action_log/domain/action_log_types.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/records/domain/design_record.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
@@ -71,13 +72,13 @@ bool isVariationRecord(const ProjectActionItem &record);
 // The records with the financial statement's word on each variation they raised, as an unsaved
 // journal entry; a record named by no variation or by several is returned as it is.
 QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem> &records,
-                                                   const QJsonObject &document);
+                                                   const StoredCommercialDocument &document);
 
-// A financial statement's variations by the record id each names as its source
-// (`source_action_id`), in the statement's order. Built once per statement, it serves every
-// reading of the statement's variations.
-using StatementVariationsBySource = QHash<QString, QList<QJsonObject>>;
-StatementVariationsBySource statementVariationsBySource(const QJsonObject &document);
+// A financial statement's variations by the record id each names as its source, in the statement's
+// order (StoredCommercialDocument::variationsBySourceRecord). Built once per statement, it serves
+// every reading of the statement's variations.
+using StatementVariationsBySource = QHash<QString, QList<CommercialLine>>;
+StatementVariationsBySource statementVariationsBySource(const StoredCommercialDocument &document);
 
 // As above, with the statement's variations already indexed by source record.
 QList<ProjectActionItem> variationStatementUpdates(const QList<ProjectActionItem> &records,

@@ -9,6 +9,7 @@
 #include "features/commercial/domain/client_review_answers.h"
 #include "model/commercial/domain/commercial_totals.h"
 #include "model/commercial/domain/statement_selection.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "features/commercial/presentation/commercial_client_review_cards.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
@@ -17,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -90,9 +90,7 @@ QWidget *reviewerPanel(QLineEdit *name, QLineEdit *signature, bool narrow) {
     return panel;
 }
 
-QString documentText(CommercialDocument document) {
-    return QString::fromUtf8(QJsonDocument(document.toJson()).toJson(QJsonDocument::Compact));
-}
+QString documentText(CommercialDocument document) { return StoredCommercialDocument::ofStatement(document).text(); }
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/commercial/domain/commercial_document.h"
-#include "features/commercial/domain/cvr_allocation.h"
+#include "model/commercial/domain/cvr_allocation.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "features/commercial/presentation/commercial_draft_writer.h"
 
 #include "async/detach.h"
-#include "core/values/json_text_writer.h"
 #include "model/commercial/data/commercial_logging.h"
 #include "model/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -25,7 +25,7 @@ void CommercialDraftWriter::write(CommercialDocument copy) {
     const quint64 generation = m_generation;
     QPointer<CommercialDraftWriter> guard(this);
     QtConcurrent::run(&m_pool, [copy = std::move(copy)]() mutable {
-        return compactJsonText(copy.toJson());
+        return StoredCommercialDocument::ofStatement(copy).text();
     }).then(this, [guard, generation](const QString &text) {
         if (guard) {
             guard->store(generation, text);

@@ -4,7 +4,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/instant.h"
 #include "model/commercial/domain/commercial_totals.h"
-#include "features/commercial/domain/cvr_allocation.h"
+#include "model/commercial/domain/cvr_allocation.h"
 #include "features/commercial/domain/internal_estimate.h"
 #include "model/commercial/domain/statement_selection.h"
 #include "features/commercial/presentation/commercial_page_state.h"

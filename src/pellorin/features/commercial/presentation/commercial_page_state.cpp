@@ -4,9 +4,7 @@
 
 #include "async/detach.h"
 #include "core/errors/app_error.h"
-#include "core/values/json_text_writer.h"
 #include "core/values/json_value_text.h"
-#include "core/values/tolerant_json.h"
 #include "model/commercial/data/commercial_logging.h"
 #include "model/commercial/data/commercial_statement_storage.h"
 #include "model/commercial/domain/commercial_statement_text.h"
@@ -14,7 +12,6 @@
 #include "shared/sync/background_sync.h"
 
 #include <QCoroSignal>
-#include <QJsonDocument>
 #include <QTimer>
 
 namespace pellorin {
@@ -23,20 +20,20 @@ namespace {
 
 // A stored text read into the model, or why it cannot be.
 struct ReadStatement {
-    std::optional<QJsonObject> map;
+    std::optional<StoredCommercialDocument> stored;
     std::optional<CommercialDocument> document;
     QString failure;
 };
 
 ReadStatement readStatementText(const QString &text) {
     ReadStatement read;
-    read.map = parseJsonObject(text);
-    if (!read.map) {
+    read.stored = StoredCommercialDocument::read(text);
+    if (!read.stored) {
         read.failure = QStringLiteral("The Financial Statement is not a valid document.");
         return read;
     }
     try {
-        read.document = CommercialDocument::fromJson(*read.map);
+        read.document = read.stored->statement();
     } catch (const CommercialFormatError &error) {
         read.failure = error.message();
     }
@@ -49,8 +46,8 @@ struct WrittenCopy {
     QByteArray normalised;
 };
 WrittenCopy writtenCopy(CommercialDocument &document) {
-    const QJsonObject json = document.toJson();
-    return WrittenCopy{compactJsonText(json), commercial::normalisedStatementJson(json)};
+    const StoredCommercialDocument written = StoredCommercialDocument::ofStatement(document);
+    return WrittenCopy{written.text(), written.comparedForm()};
 }
 
 // The project's current valuation a copy gives: the sum of its valuation entries, none without
@@ -155,8 +152,8 @@ QCoro::Task<> CommercialPageState::ensureLoaded(Project project, bool background
         }
         cached = storage->readCachedCommercialStatementJson(projectId);
         // Reads and saves stamp the copy they cache; one without the marker cannot be saved over the row.
-        const bool cachedUsable = cached && readStatementText(*cached).document &&
-                                  parseJsonObject(*cached)->contains(commercialReadMarkerKey);
+        const ReadStatement cachedRead = cached ? readStatementText(*cached) : ReadStatement();
+        const bool cachedUsable = cachedRead.document && cachedRead.stored->hasReadMarker();
         if (cached && !cachedUsable) {
             cached.reset();
             co_await storage->clearCachedCommercialStatementJson(projectId);
@@ -195,7 +192,7 @@ QCoro::Task<> CommercialPageState::ensureLoaded(Project project, bool background
             co_return;
         }
         source.document = std::move(read.document);
-        source.map = std::move(read.map);
+        source.stored = std::move(read.stored);
     }
     if (background) {
         if (!canRefreshStatement() || !source.text) {
@@ -205,7 +202,7 @@ QCoro::Task<> CommercialPageState::ensureLoaded(Project project, bool background
         const QByteArray normalised = commercial::normalisedStatementJson(*source.text);
         if (m_lastLoadedJson && normalised == *m_lastLoadedJson) {
             // Only the revision moved: the screen is not rebuilt.
-            const QJsonValue marker = source.map ? source.map->value(commercialReadMarkerKey) : QJsonValue();
+            const QJsonValue marker = source.stored ? source.stored->readMarker() : QJsonValue();
             m_statement.hasReadMarker = !marker.isUndefined();
             m_statement.readRevision = marker.isString() ? marker : QJsonValue(QJsonValue::Null);
             m_refreshing = false;
@@ -232,7 +229,7 @@ void CommercialPageState::apply(const Project &project, const Source &source, bo
     m_lastLoadedJson =
         source.text ? std::optional<QByteArray>(commercial::normalisedStatementJson(*source.text)) : std::nullopt;
     m_statement = source.document ? *source.document : CommercialDocument::blank();
-    m_statement.financialStatements = projectFinancialStatements(project, source.map.value_or(QJsonObject()));
+    m_statement.financialStatements = source.stored.value_or(StoredCommercialDocument()).financialStatements(project);
     const QList<ProjectFinancialStatement> &statements = m_statement.financialStatements;
     const bool selectedExists =
         m_selectedStatementId && std::any_of(statements.cbegin(), statements.cend(), [&](const auto &statement) {
@@ -447,7 +444,7 @@ QCoro::Task<> CommercialPageState::reloadLatest() {
             co_return;
         }
         source.document = std::move(read.document);
-        source.map = std::move(read.map);
+        source.stored = std::move(read.stored);
     }
     apply(project, source, false);
     m_changedElsewhere = false;
@@ -494,10 +491,10 @@ CommercialPageState::finalSave(std::shared_ptr<CommercialStatementStorage> stora
     }
     QString saved = text;
     if (flight && flight->revision()) {
-        std::optional<QJsonObject> document = parseJsonObject(text);
+        std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(text);
         if (document) {
-            document->insert(commercialReadMarkerKey, *flight->revision());
-            saved = compactJsonText(*document);
+            document->setReadRevision(*flight->revision());
+            saved = document->text();
         }
     }
     try {

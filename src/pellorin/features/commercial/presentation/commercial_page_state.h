@@ -7,6 +7,7 @@
 #include "features/commercial/presentation/commercial_evidence_dialog.h"
 #include "features/commercial/presentation/commercial_line_files.h"
 #include "model/commercial/domain/commercial_document.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/report_log/data/report_export_log.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
@@ -261,7 +262,7 @@ private:
     struct Source {
         std::optional<QString> text;
         std::optional<CommercialDocument> document;
-        std::optional<QJsonObject> map;
+        std::optional<StoredCommercialDocument> stored;
     };
     void apply(const Project &project, const Source &source, bool fromDraft);
     void watchRemoteStatement(const Project &project);

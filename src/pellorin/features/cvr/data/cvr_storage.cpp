@@ -1,74 +1,24 @@
 #include "features/cvr/data/cvr_storage.h"
 
-#include "core/values/json_text_writer.h"
 #include "model/commercial/data/commercial_statement_storage.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 
 namespace pellorin {
 
 namespace cvr {
 
 CvrProjectPayload payloadOfText(const std::optional<QString> &text) {
-    if (!text || text->trimmed().isEmpty()) {
-        return {};
-    }
-    QJsonParseError error;
-    const QJsonDocument decoded = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        throw AppError(QStringLiteral("The commercial document could not be read: %1.").arg(error.errorString()));
-    }
-    if (!decoded.isObject()) {
+    QString notJson;
+    const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(text, &notJson);
+    if (!document) {
+        if (!notJson.isNull()) {
+            throw AppError(QStringLiteral("The commercial document could not be read: %1.").arg(notJson));
+        }
         return {};
     }
     CvrProjectPayload out;
-    out.document = decoded.object();
-    const QJsonValue records = out.document.value(QStringLiteral("cvr_records"));
-    if (!records.isUndefined() && !records.isNull() && !records.isArray()) {
-        throw CvrFormatError(QStringLiteral("The CVR records could not be read: \"cvr_records\" is not a list."));
-    }
-    for (const QJsonValue &item : records.toArray()) {
-        if (item.isObject()) {
-            out.records.append(CvrRecord::fromJson(item.toObject()));
-        }
-    }
+    out.document = *document;
+    out.records = document->cvrRecords();
     return out;
-}
-
-QString documentTextWithRecords(const QJsonObject &document, const QList<CvrRecord> &records) {
-    // The text QJsonDocument would write for the document with the records put in, without
-    // building the records' maps: they are written straight out, in the key's sorted place.
-    const QLatin1StringView recordsKey("cvr_records");
-    JsonTextWriter writer;
-    bool recordsWritten = false;
-    const auto writeRecords = [&] {
-        writer.key(recordsKey);
-        writer.beginArray();
-        for (const CvrRecord &record : records) {
-            writeCvrRecordJson(writer, record);
-        }
-        writer.endArray();
-        recordsWritten = true;
-    };
-    writer.beginObject();
-    for (auto it = document.constBegin(); it != document.constEnd(); ++it) {
-        const QString key = it.key();
-        if (!recordsWritten && key >= recordsKey) {
-            writeRecords();
-            if (key == recordsKey) {
-                continue;
-            }
-        }
-        writer.key(key);
-        writer.value(it.value());
-    }
-    if (!recordsWritten) {
-        writeRecords();
-    }
-    writer.endObject();
-    return QString::fromUtf8(writer.text());
 }
 
 QList<CvrRecord> withOpenRecordSaved(QList<CvrRecord> records, const CvrRecord &record) {
@@ -128,8 +78,7 @@ QCoro::Task<> CvrStorage::saveCvrRecord(QString projectId, CvrRecord &record) {
     const CvrProjectPayload payload = co_await loadCvrProjectPayload(projectId);
     record.updatedAt = Instant::now();
     const QList<CvrRecord> records = cvr::withOpenRecordSaved(payload.records, record);
-    co_await m_commercial->saveCommercialStatementJson(projectId,
-                                                       cvr::documentTextWithRecords(payload.document, records));
+    co_await m_commercial->saveCommercialStatementJson(projectId, payload.document.textWithCvrRecords(records));
 }
 
 QCoro::Task<CvrRecord> CvrStorage::closeCvrPeriod(QString projectId, CvrRecord record, CvrPeriodSnapshot snapshot,
@@ -145,8 +94,7 @@ QCoro::Task<CvrRecord> CvrStorage::closeCvrPeriod(QString projectId, CvrRecord r
     });
     records.append(closed);
     records.append(next);
-    co_await m_commercial->saveCommercialStatementJson(projectId,
-                                                       cvr::documentTextWithRecords(payload.document, records));
+    co_await m_commercial->saveCommercialStatementJson(projectId, payload.document.textWithCvrRecords(records));
     co_return next;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/commercial/domain/cvr_record.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -21,7 +22,7 @@ inline const QString alreadyClosed = QStringLiteral("This CVR period has already
 
 // A project's commercial document as loaded (with its revision marker) and its CVR records.
 struct CvrProjectPayload {
-    QJsonObject document;
+    StoredCommercialDocument document;
     QList<CvrRecord> records;
 };
 
@@ -40,9 +41,6 @@ namespace cvr {
 // The payload of a document text: none or blank text, or JSON that is no object, is the empty
 // payload. Throws when the text is not JSON or `cvr_records` (or a list in a record) has the wrong kind.
 CvrProjectPayload payloadOfText(const std::optional<QString> &text);
-// The document with `cvr_records` rewritten from `records`, every other key (the read marker too)
-// as it was.
-QString documentTextWithRecords(const QJsonObject &document, const QList<CvrRecord> &records);
 // `records` with the first open record of `record`'s statement replaced by it, else with it appended.
 QList<CvrRecord> withOpenRecordSaved(QList<CvrRecord> records, const CvrRecord &record);
 // The closed copy of `open` and the next open record (both copies through the stored form, so all

@@ -1,14 +1,12 @@
 #include "features/cvr/domain/cvr_financial_position.h"
 
-#include "model/commercial/domain/commercial_statement_summary.h"
-#include "model/commercial/domain/financial_statements.h"
 #include "core/values/money.h"
 
 namespace pellorin {
 
-CvrFinancialPosition CvrFinancialPosition::fromCommercial(const std::optional<QJsonObject> &document,
+CvrFinancialPosition CvrFinancialPosition::fromCommercial(const std::optional<StoredCommercialDocument> &document,
                                                           const QString &statementId, const Project &project) {
-    const CommercialStatementSummary summary = CommercialStatementSummary::fromProjectAndJson(project, document);
+    const CommercialStatementSummary summary = commercialSummaryOf(project, document);
     if (statementId == cvrCombinedStatementId) {
         return {QStringLiteral("Combined project"), summary.contractSum + summary.approvedMovement,
                 summary.pendingMovement};
@@ -19,7 +17,7 @@ CvrFinancialPosition CvrFinancialPosition::fromCommercial(const std::optional<QJ
         }
     }
     const QList<ProjectFinancialStatement> statements =
-        projectFinancialStatements(project, document.value_or(QJsonObject()));
+        document.value_or(StoredCommercialDocument()).financialStatements(project);
     return {financialStatementName(statements, statementId), 0, 0};
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/commercial/domain/cvr_record.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/projects/domain/project.h"
 
-#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -18,8 +18,8 @@ struct CvrFinancialPosition {
     double pendingMovement = 0;    // pounds
 
     // Never fails: an unknown statement gets the statement list's fallback name and zero values.
-    static CvrFinancialPosition fromCommercial(const std::optional<QJsonObject> &document, const QString &statementId,
-                                               const Project &project);
+    static CvrFinancialPosition fromCommercial(const std::optional<StoredCommercialDocument> &document,
+                                               const QString &statementId, const Project &project);
 
     qint64 currentAgreedValuePence() const;
     double forecastProfit(const CvrRecord &record) const;

@@ -5,7 +5,7 @@
 #include "core/platform/app_settings.h"
 #include "core/values/tolerant_json.h"
 #include "model/commercial/data/commercial_providers.h"
-#include "model/commercial/domain/commercial_variation_logs.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "features/dashboard/data/dashboard_logging.h"
 #include "features/dashboard/domain/programme_state_tasks.h"
 #include "model/programme/data/programme_providers.h"
@@ -408,15 +408,15 @@ std::shared_ptr<DashboardProjectSources> storageProjectSources(state::Ref &ref) 
 
 std::optional<VariationFinancialSummary> commercialVariationSummary(const Project &project,
                                                                     const std::optional<QString> &commercialJson) {
-    const std::optional<QJsonObject> object = parseJsonObject(commercialJson.value_or(QString()));
-    if (!object) {
+    const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(commercialJson);
+    if (!document) {
         return std::nullopt;
     }
     try {
-        if (commercialVariationLogs(project, object).isEmpty()) {
+        if (document->variationLogs(project).isEmpty()) {
             return std::nullopt;
         }
-        return commercialVariationFinancialSummary(project, object);
+        return document->variationFinancialSummary(project);
     } catch (const std::exception &) {
         return std::nullopt;
     }

@@ -1,7 +1,7 @@
 #include "features/dashboard/domain/commercial_portfolio.h"
 
 #include "core/values/row_chunks.h"
-#include "core/values/tolerant_json.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 
 #include <algorithm>
 #include <vector>
@@ -68,18 +68,18 @@ CommercialPortfolioSummary portfolioFromDocuments(const QList<Project> &projects
     }
     // Decoding a document and summing a project are independent of every other project and are
     // nearly all of the work, so both run in slices on the worker pool; the list keeps project order.
-    std::vector<std::optional<QJsonObject>> documents(std::size_t(texts.size()));
+    std::vector<std::optional<StoredCommercialDocument>> documents(std::size_t(texts.size()));
     rows::inParallelChunks(texts.size(), 8, [&texts, &documents](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
-            documents[std::size_t(i)] = parseJsonObject(texts.at(i));
+            documents[std::size_t(i)] = StoredCommercialDocument::read(texts.at(i));
         }
     });
     std::vector<CommercialStatementSummary> summaries(std::size_t(projects.size()));
     rows::inParallelChunks(projects.size(), 8, [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
             const qsizetype text = textOfProject[std::size_t(i)];
-            summaries[std::size_t(i)] = CommercialStatementSummary::fromProjectAndJson(
-                projects.at(i), text < 0 ? std::nullopt : documents[std::size_t(text)]);
+            summaries[std::size_t(i)] =
+                commercialSummaryOf(projects.at(i), text < 0 ? std::nullopt : documents[std::size_t(text)]);
         }
     });
     // Freeing the decoded documents is a fair share of the work too.

@@ -3,9 +3,8 @@
 #include "core/theme/delay_palette.h"
 #include "core/values/calendar.h"
 #include "features/delay_logs/domain/delay_eot_state.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -29,15 +28,10 @@ qint64 roundedDays(double value) {
     return qint64(std::llround(value));
 }
 
-// The first of the keys whose value is present and not null.
-QJsonValue firstPresent(const QJsonObject &row, std::initializer_list<QLatin1StringView> keys) {
-    for (const QLatin1StringView key : keys) {
-        const QJsonValue value = row.value(key);
-        if (!value.isUndefined() && !value.isNull()) {
-            return value;
-        }
-    }
-    return QJsonValue(QJsonValue::Undefined);
+// A stored text trimmed, else `fallback` (detail::string over the text as stored).
+QString linkedText(const QString &text, const QString &fallback = QString()) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? fallback : trimmed;
 }
 
 } // namespace
@@ -72,12 +66,12 @@ QString linkedStatusFromClient(const QString &clientStatus) {
     return QStringLiteral("Pending");
 }
 
-QString linkedCommercialStatus(const QJsonObject &row) {
-    const QString client = detail::string(row.value(u"client_status"));
+QString linkedCommercialStatus(const CommercialLine &row) {
+    const QString client = linkedText(row.clientStatus);
     if (!client.isEmpty()) {
         return linkedStatusFromClient(client);
     }
-    return detail::string(row.value(u"status"), QStringLiteral("Pending"));
+    return linkedText(row.status, QStringLiteral("Pending"));
 }
 
 qint64 parseLinkedEotDays(const QJsonValue &value) {
@@ -132,37 +126,30 @@ std::optional<QDate> readCommercialDate(const QJsonValue &value) {
     return parseDateOnly(text);
 }
 
-QString linkedCommercialComments(const QJsonObject &row) {
+QString linkedCommercialComments(const CommercialLine &row) {
     QStringList lines;
-    const QString comments = detail::string(row.value(u"comments"));
+    const QString comments = linkedText(row.comments);
     if (!comments.isEmpty()) {
         lines << QStringLiteral("Contractor: ") + comments;
     }
-    const QString clientComment = detail::string(row.value(u"client_comment"));
+    const QString clientComment = linkedText(row.clientComment);
     if (!clientComment.isEmpty()) {
         lines << QStringLiteral("Client: ") + clientComment;
     }
-    const QJsonValue journal = row.value(u"communication_journal");
-    if (journal.isArray()) {
-        for (const QJsonValue &entry : journal.toArray()) {
-            if (!entry.isObject()) {
-                continue;
-            }
-            const QJsonObject fields = entry.toObject();
-            const QString status = detail::string(fields.value(u"status"));
-            const QString comment = detail::string(fields.value(u"comment"));
-            if (status.isEmpty() && comment.isEmpty()) {
-                continue;
-            }
-            QStringList parts{detail::string(fields.value(u"responder"), QStringLiteral("Client"))};
-            if (!status.isEmpty()) {
-                parts << status;
-            }
-            if (!comment.isEmpty()) {
-                parts << comment;
-            }
-            lines << parts.join(QStringLiteral(" | "));
+    for (const CommercialJournalEntry &entry : row.communicationJournal) {
+        const QString status = linkedText(entry.status);
+        const QString comment = linkedText(entry.comment);
+        if (status.isEmpty() && comment.isEmpty()) {
+            continue;
         }
+        QStringList parts{linkedText(entry.responder, QStringLiteral("Client"))};
+        if (!status.isEmpty()) {
+            parts << status;
+        }
+        if (!comment.isEmpty()) {
+            parts << comment;
+        }
+        lines << parts.join(QStringLiteral(" | "));
     }
     return lines.isEmpty() ? QStringLiteral("-") : lines.join(u'\n');
 }
@@ -183,43 +170,36 @@ QRgb linkedCommercialStatusColour(const QString &status) {
     return delaypalette::linkedPending;
 }
 
-QList<LinkedCommercialEotItem> linkedCommercialItemsFromSection(const QString &sectionLabel, const QJsonValue &value) {
+QList<LinkedCommercialEotItem> linkedCommercialItemsFromSection(const QString &sectionLabel,
+                                                                const QList<std::optional<CommercialLine>> &lines) {
     QList<LinkedCommercialEotItem> items;
-    if (!value.isArray()) {
-        return items;
-    }
     const QString prefix = sectionLabel == u"Provisional Sums" ? QStringLiteral("PS") : QStringLiteral("VAR");
-    const QJsonArray rows = value.toArray();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (!rows.at(i).isObject()) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines.at(i)) {
             continue;
         }
-        const QJsonObject row = rows.at(i).toObject();
+        const CommercialLine &row = *lines.at(i);
         LinkedCommercialEotItem item;
         item.status = linkedCommercialStatus(row);
-        item.requestedDays = parseLinkedEotDays(
-            firstPresent(row, {QLatin1StringView("eot_requested_days"), QLatin1StringView("eot_requested"),
-                               QLatin1StringView("requested_eot_days")}));
-        item.agreedDays =
-            parseLinkedEotDays(firstPresent(row, {QLatin1StringView("eot_agreed_days"), QLatin1StringView("eot_agreed"),
-                                                  QLatin1StringView("agreed_eot_days")}));
+        item.requestedDays = parseLinkedEotDays(QJsonValue(row.eotRequestedDays));
+        item.agreedDays = parseLinkedEotDays(QJsonValue(row.eotAgreedDays));
         if (linkedStatusIsApproved(item.status) && item.agreedDays == 0) {
             item.agreedDays = item.requestedDays;
         }
         if (item.requestedDays == 0 && item.agreedDays == 0) {
             continue;
         }
-        item.reference = prefix + u'-' + detail::string(row.value(u"item"), QString::number(i + 1));
+        item.reference = prefix + u'-' + linkedText(row.item, QString::number(i + 1));
         item.section = sectionLabel;
-        item.description = detail::string(row.value(u"description"), QStringLiteral("Commercial item"));
-        item.bqRef = detail::string(row.value(u"bq_ref"));
-        item.requestedBy = detail::string(row.value(u"requested_by"));
-        item.requestedDate = readCommercialDate(row.value(u"requested_date"));
+        item.description = linkedText(row.description, QStringLiteral("Commercial item"));
+        item.bqRef = linkedText(row.bqRef);
+        item.requestedBy = linkedText(row.requestedBy);
+        item.requestedDate = readCommercialDate(QJsonValue(row.requestedDate));
         if (linkedStatusIsRejected(item.status)) {
             item.agreedDays = 0;
             item.movement = 0;
         } else {
-            item.movement = detail::doubleValue(row.value(u"add")) - detail::doubleValue(row.value(u"omit"));
+            item.movement = detail::doubleValue(QJsonValue(row.add)) - detail::doubleValue(QJsonValue(row.omit));
         }
         item.comments = linkedCommercialComments(row);
         items.append(std::move(item));
@@ -228,19 +208,14 @@ QList<LinkedCommercialEotItem> linkedCommercialItemsFromSection(const QString &s
 }
 
 QList<LinkedCommercialEotItem> linkedCommercialEotItems(const std::optional<QString> &documentText) {
-    if (!documentText || documentText->trimmed().isEmpty()) {
+    const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(documentText);
+    if (!document) {
         return {};
     }
     try {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(documentText->toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            return {};
-        }
-        const QJsonObject root = document.object();
         QList<LinkedCommercialEotItem> items =
-            linkedCommercialItemsFromSection(QStringLiteral("Provisional Sums"), root.value(u"provisional_sums"));
-        items << linkedCommercialItemsFromSection(QStringLiteral("Variations"), root.value(u"variations"));
+            linkedCommercialItemsFromSection(QStringLiteral("Provisional Sums"), document->provisionalSumsAsStored());
+        items << linkedCommercialItemsFromSection(QStringLiteral("Variations"), document->variationsAsStored());
         std::stable_sort(items.begin(), items.end(),
                          [](const LinkedCommercialEotItem &a, const LinkedCommercialEotItem &b) {
                              if (!a.requestedDate || !b.requestedDate) {

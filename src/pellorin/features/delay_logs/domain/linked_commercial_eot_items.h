@@ -1,7 +1,8 @@
 #pragma once
 
+#include "model/commercial/domain/commercial_document.h"
+
 #include <QDate>
-#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QRgb>
@@ -40,13 +41,15 @@ namespace delaylogs {
 // request date with undated rows last (rows of equal date keep their order). A missing, blank,
 // malformed or non-object document gives none; nothing is ever written back.
 QList<LinkedCommercialEotItem> linkedCommercialEotItems(const std::optional<QString> &documentText);
-// The items of one section's list (none when the value is not a list). Entries that are not
-// objects are counted for the numbering and skipped; rows with no time give no item.
-QList<LinkedCommercialEotItem> linkedCommercialItemsFromSection(const QString &sectionLabel, const QJsonValue &value);
+// The items of one section's lines as stored (StoredCommercialDocument::variationsAsStored and
+// provisionalSumsAsStored). Entries that were not objects are counted for the numbering and skipped;
+// rows with no time give no item. Each text is read trimmed.
+QList<LinkedCommercialEotItem> linkedCommercialItemsFromSection(const QString &sectionLabel,
+                                                                const QList<std::optional<CommercialLine>> &lines);
 
 // The client's answer when there is one (see linkedStatusFromClient), else the row's own status,
 // else "Pending".
-QString linkedCommercialStatus(const QJsonObject &row);
+QString linkedCommercialStatus(const CommercialLine &row);
 // The client status in the delay log's words, by exact match; "Pending" for anything unknown.
 QString linkedStatusFromClient(const QString &clientStatus);
 bool linkedStatusIsApproved(const QString &status);
@@ -64,7 +67,7 @@ std::optional<QDate> readCommercialDate(const QJsonValue &value);
 // "Contractor: " and the comments, "Client: " and the client comment, then one line per journal
 // entry with a status or comment (responder or "Client", status, comment, joined with " | ");
 // "-" when there is no line.
-QString linkedCommercialComments(const QJsonObject &row);
+QString linkedCommercialComments(const CommercialLine &row);
 // Green when approved or agreed, red when rejected or withdrawn, orange when disputed, blue in
 // review, amber otherwise.
 QRgb linkedCommercialStatusColour(const QString &status);

@@ -3,7 +3,6 @@
 #include "async/detach.h"
 #include "core/errors/app_error.h"
 #include "model/labour/data/labour_logging.h"
-#include "core/values/tolerant_json.h"
 #include "features/labour/domain/labour_commercial_plan.h"
 #include "features/labour/domain/labour_team_sheet_sync.h"
 
@@ -40,10 +39,8 @@ QDate LabourModelSession::today() const { return m_options.today ? m_options.tod
 
 QList<LabourStatement> LabourModelSession::readStatements(const Project &project,
                                                           const std::optional<QString> &statementJson) const {
-    // A document that is not a JSON object counts as none.
-    const std::optional<QJsonObject> document = parseJsonObject(statementJson.value_or(QString()));
     const auto &statements = m_options.sources.statements.statements;
-    return document && statements ? statements(project, *document) : QList<LabourStatement>();
+    return statements ? statements(project, statementJson) : QList<LabourStatement>();
 }
 
 void LabourModelSession::selectStatements(QList<LabourStatement> statements) {

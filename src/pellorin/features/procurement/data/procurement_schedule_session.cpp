@@ -4,13 +4,9 @@
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"
-#include "core/values/json_text_writer.h"
-#include "core/values/tolerant_json.h"
 #include "model/commercial/data/commercial_statement_storage.h"
 #include "model/programme/data/programme_state_storage.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
 
@@ -58,10 +54,6 @@ QCoro::Task<> runProcurementRead(std::function<QCoro::Task<std::optional<QString
     } catch (...) {
         pending->fail(QString());
     }
-}
-
-QJsonObject decodeProcurementDocument(const std::optional<QString> &text) {
-    return (text ? parseJsonObject(*text) : std::nullopt).value_or(QJsonObject());
 }
 
 } // namespace
@@ -187,15 +179,17 @@ QCoro::Task<> ProcurementScheduleSession::ensureLoaded() {
 
 void ProcurementScheduleSession::applySources(const std::optional<QString> &documentText,
                                               const std::optional<QString> &programmeText) {
-    QJsonObject document = decodeProcurementDocument(documentText);
+    // A text that holds no document is an empty one: the schedule starts from the sources.
+    const StoredCommercialDocument document =
+        StoredCommercialDocument::read(documentText).value_or(StoredCommercialDocument());
     QList<ProcurementScheduleRow> stored;
     QString failure;
     try {
-        stored = procurementRowsFromCommercialJson(document);
+        stored = document.procurementSchedule();
     } catch (const std::exception &error) {
         failure = failureMessage(error);
     }
-    const QStringList excludedList = procurementExcludedTradeKeysFromCommercialJson(document);
+    const QStringList excludedList = document.procurementExcludedTrades();
     const QSet<QString> excluded(excludedList.begin(), excludedList.end());
     const ProcurementTradeStarts starts =
         isTender() ? ProcurementTradeStarts() : procurementTradeStartsFromProgrammeState(programmeText);
@@ -247,14 +241,14 @@ QCoro::Task<> ProcurementScheduleSession::refreshSources(std::optional<QString> 
                                                          std::optional<QString> firstProgramme) {
     auto self = shared_from_this();
     const quint64 revision = m_editRevision;
-    const QJsonValue marker = m_document.value(commercialReadMarkerKey);
+    const QJsonValue marker = m_document.readMarker();
     co_await m_remoteDocument->settled();
     co_await m_remoteProgramme->settled();
     // A side whose read failed keeps the local copy it was first shown from.
     const std::optional<QString> document = m_remoteDocument->succeeded() ? m_remoteDocument->value() : firstDocument;
     const std::optional<QString> programme =
         m_remoteProgramme->succeeded() ? m_remoteProgramme->value() : firstProgramme;
-    if (m_closed || m_editRevision != revision || m_saving || m_document.value(commercialReadMarkerKey) != marker) {
+    if (m_closed || m_editRevision != revision || m_saving || m_document.readMarker() != marker) {
         co_return;
     }
     if (document == firstDocument && programme == firstProgramme) {
@@ -293,10 +287,7 @@ ProcurementScheduleSession::Snapshot ProcurementScheduleSession::buildSaveSnapsh
     Snapshot snapshot;
     snapshot.rows = reconcileProcurementSchedule(m_excluded, m_starts, m_rows);
     snapshot.document = m_document;
-    snapshot.document.insert(QStringLiteral("procurement_schedule"), procurementRowsJson(snapshot.rows));
-    QStringList excluded(m_excluded.begin(), m_excluded.end());
-    excluded.sort();
-    snapshot.document.insert(QStringLiteral("procurement_excluded_trades"), QJsonArray::fromStringList(excluded));
+    snapshot.document.setProcurementSchedule(snapshot.rows, QStringList(m_excluded.begin(), m_excluded.end()));
     applyOrderValuesToExistingCvrs(snapshot.document, snapshot.rows, programmeTradeKeys());
     return snapshot;
 }
@@ -317,10 +308,9 @@ QCoro::Task<> ProcurementScheduleSession::runSave() {
     m_inFlight = inFlight;
     try {
         Snapshot snapshot = buildSaveSnapshot();
-        const QString newRevision =
-            co_await m_store.saveDocument(m_options.projectId, compactJsonText(snapshot.document));
-        snapshot.document.insert(commercialReadMarkerKey, newRevision);
-        m_document.insert(commercialReadMarkerKey, newRevision);
+        const QString newRevision = co_await m_store.saveDocument(m_options.projectId, snapshot.document.text());
+        snapshot.document.setReadRevision(newRevision);
+        m_document.setReadRevision(newRevision);
         if (m_inFlight == inFlight) {
             m_inFlight.reset();
         }
@@ -371,7 +361,7 @@ void ProcurementScheduleSession::close() {
     if (m_saved || !m_applied) {
         return;
     }
-    QJsonObject document;
+    StoredCommercialDocument document;
     try {
         document = buildSaveSnapshot().document;
     } catch (const std::exception &error) {
@@ -386,15 +376,15 @@ void ProcurementScheduleSession::close() {
 
 QCoro::Task<> ProcurementScheduleSession::saveFinalSnapshot(std::shared_ptr<ProcurementScheduleSession> self,
                                                             std::shared_ptr<ProcurementPendingText> inFlight,
-                                                            QJsonObject document) {
+                                                            StoredCommercialDocument document) {
     if (inFlight) {
         co_await inFlight->settled();
         if (inFlight->succeeded() && inFlight->value()) {
-            document.insert(commercialReadMarkerKey, *inFlight->value());
+            document.setReadRevision(*inFlight->value());
         }
     }
     try {
-        co_await self->m_store.saveDocument(self->m_options.projectId, compactJsonText(document));
+        co_await self->m_store.saveDocument(self->m_options.projectId, document.text());
     } catch (const std::exception &error) {
         if (self->m_options.reportFinalFailure) {
             self->m_options.reportFinalFailure(procurement_messages::finalSaveFailed + failureMessage(error));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "async/save_timer.h"
-#include "features/procurement/data/procurement_cvr.h"
+#include "model/commercial/domain/procurement_cvr.h"
 #include "model/commercial/domain/procurement_schedule.h"
 
 #include <QCoroTask>
@@ -125,7 +125,7 @@ public:
     // "Saving", "Saved" or "Save".
     QString saveLabel() const;
 
-    const QJsonObject &document() const { return m_document; }
+    const StoredCommercialDocument &document() const { return m_document; }
     const QList<ProcurementScheduleRow> &rows() const { return m_rows; }
     ProcurementScheduleRow *row(const QString &id);
     const QSet<QString> &excludedTrades() const { return m_excluded; }
@@ -143,7 +143,7 @@ public:
     // The new document and rows a save writes: the rows reconciled, the excluded trades sorted and
     // the placed orders applied to the open CVR periods.
     struct Snapshot {
-        QJsonObject document;
+        StoredCommercialDocument document;
         QList<ProcurementScheduleRow> rows;
     };
     Snapshot buildSaveSnapshot() const;
@@ -178,13 +178,13 @@ private:
     void scheduleSave(std::chrono::milliseconds delay = saveDelay);
     static QCoro::Task<> saveFinalSnapshot(std::shared_ptr<ProcurementScheduleSession> self,
                                            std::shared_ptr<detail::ProcurementPendingText> inFlight,
-                                           QJsonObject document);
+                                           StoredCommercialDocument document);
 
     Options m_options;
     ProcurementScheduleStore m_store;
     std::unique_ptr<async::SaveTimer> m_timer;
 
-    QJsonObject m_document;
+    StoredCommercialDocument m_document;
     QList<ProcurementScheduleRow> m_rows;
     QSet<QString> m_excluded;
     ProcurementTradeStarts m_starts;

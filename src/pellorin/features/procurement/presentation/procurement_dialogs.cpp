@@ -109,7 +109,7 @@ QCoro::Task<> showHiddenProcurementPackagesDialog(QWidget *parent, QStringList h
 }
 
 QCoro::Task<std::optional<ProcurementCvrDestination>>
-showProcurementCvrDestinationDialog(QWidget *parent, QJsonObject document, ProcurementScheduleRow row) {
+showProcurementCvrDestinationDialog(QWidget *parent, StoredCommercialDocument document, ProcurementScheduleRow row) {
     const QList<ProcurementCvrChoiceGroup> groups = procurementCvrDestinationChoices(document, row);
     QPointer<DialogFrame> dialog = new DialogFrame(parent, QStringLiteral("Select CVR destination"), 620);
     dialog->setObjectName(QStringLiteral("procurementCvrDestinationDialog"));

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "features/procurement/data/procurement_cvr.h"
+#include "model/commercial/domain/procurement_cvr.h"
 
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +25,6 @@ QCoro::Task<> showHiddenProcurementPackagesDialog(QWidget *parent, QStringList h
 // "Select CVR destination" for a row whose order is being placed: the chosen line or create tile,
 // or none when cancelled.
 QCoro::Task<std::optional<ProcurementCvrDestination>>
-showProcurementCvrDestinationDialog(QWidget *parent, QJsonObject document, ProcurementScheduleRow row);
+showProcurementCvrDestinationDialog(QWidget *parent, StoredCommercialDocument document, ProcurementScheduleRow row);
 
 } // namespace pellorin

@@ -526,7 +526,7 @@ QCoro::Task<> ProcurementSchedulePage::changeStatus(QString rowId, ProcurementQu
     QPointer<ProcurementSchedulePage> self(this);
     const std::shared_ptr<ProcurementScheduleSession> session = m_session;
     const ProcurementScheduleRow shown = *row;
-    const QJsonObject document = session->document();
+    const StoredCommercialDocument document = session->document();
     std::optional<ProcurementCvrDestination> destination;
     try {
         auto ask = m_services.selectCvrDestination;

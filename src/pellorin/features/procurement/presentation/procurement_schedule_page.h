@@ -46,7 +46,7 @@ public:
         std::function<std::unique_ptr<async::SaveTimer>()> timer;
         std::function<QDate()> today;
         std::function<QCoro::Task<std::optional<QString>>(QWidget *)> addPackage;
-        std::function<QCoro::Task<std::optional<ProcurementCvrDestination>>(QWidget *, QJsonObject,
+        std::function<QCoro::Task<std::optional<ProcurementCvrDestination>>(QWidget *, StoredCommercialDocument,
                                                                             ProcurementScheduleRow)>
             selectCvrDestination;
     };

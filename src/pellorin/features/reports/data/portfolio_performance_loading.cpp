@@ -3,6 +3,7 @@
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "model/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/preconstruction/data/preconstruction_providers.h"
 #include "model/projects/data/projects_repository.h"
 
@@ -105,7 +106,7 @@ QCoro::Task<PortfolioPerformanceData> loadPortfolioPerformanceData(PortfolioPerf
         const std::optional<QString> text =
             found == documents.constEnd() ? std::optional<QString>() : std::optional<QString>(*found);
         const CommercialStatementSummary commercial =
-            CommercialStatementSummary::fromProjectAndJson(project, portfoliodata::commercialDocument(text));
+            commercialSummaryOf(project, StoredCommercialDocument::read(text));
         data.projects << portfoliodata::projectSummary(project, commercial);
     }
     co_return data;

@@ -1,9 +1,7 @@
 #include "features/reports/domain/close_out_figures.h"
 
 #include "core/values/money.h"
-#include "core/values/tolerant_json.h"
-#include "model/commercial/domain/commercial_statement_summary.h"
-#include "model/commercial/domain/cvr_record.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 
 #include <algorithm>
 
@@ -95,15 +93,12 @@ QList<LessonsLabourComparison> labourComparison(const ProjectLabourModel &model)
 
 std::optional<LessonsFinancialPosition> financialPosition(const Project &project,
                                                           const std::optional<QString> &commercialText) {
-    if (!commercialText || commercialText->trimmed().isEmpty()) {
-        return std::nullopt;
-    }
     try {
-        const std::optional<QJsonObject> document = parseJsonObject(*commercialText);
+        const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(commercialText);
         if (!document) {
             return std::nullopt;
         }
-        const QList<QJsonObject> chosen = commercial::selectedAuthoritativeCvrRecords(*document);
+        const QList<CvrRecord> chosen = document->authoritativeCvrRecords();
         if (chosen.isEmpty()) {
             return std::nullopt;
         }
@@ -112,15 +107,14 @@ std::optional<LessonsFinancialPosition> financialPosition(const Project &project
         qint64 costToDate = 0;
         qint64 accruals = 0;
         qint64 forecastFinalCost = 0;
-        for (const QJsonObject &map : chosen) {
-            const CvrRecord record = CvrRecord::fromJson(map);
+        for (const CvrRecord &record : chosen) {
             originalBudget += record.originalBudgetPence();
             currentBudget += record.revisedBudgetPence();
             costToDate += record.actualCostPence();
             accruals += record.accruedCostPence();
             forecastFinalCost += record.forecastFinalCostPence();
         }
-        const CommercialStatementSummary summary = CommercialStatementSummary::fromProjectAndJson(project, document);
+        const CommercialStatementSummary summary = document->summary(project);
         const qint64 contractSum = penceOf(summary.contractSum);
         const qint64 currentContract = contractSum + penceOf(summary.approvedMovement);
         const qint64 profit = currentContract - forecastFinalCost;

@@ -2,7 +2,7 @@
 
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
-#include "core/values/tolerant_json.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 
 #include <QCborMap>
 #include <QJsonArray>
@@ -166,11 +166,21 @@ QStringList attachmentLabels(const QJsonValue &value) {
     return labels;
 }
 
+// The evidence readers below are the one place in the reports that reads the commercial document's
+// keys itself: the report lists what the statement model does not keep (a line's `reference`, an
+// attachment's `name` and `created_at`) and prints every value as its scalar text, as it always has.
+// The text is still read by the model's reader.
+namespace {
+
+std::optional<QJsonObject> evidenceDocumentMap(const std::optional<QString> &text) {
+    const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(text);
+    return document ? std::optional<QJsonObject>(document->json()) : std::nullopt;
+}
+
+} // namespace
+
 QList<AdjudicationVariationEvidence> variationEvidenceFromJson(const std::optional<QString> &text) {
-    if (!text || text->trimmed().isEmpty()) {
-        return {};
-    }
-    const std::optional<QJsonObject> document = parseJsonObject(*text);
+    const std::optional<QJsonObject> document = evidenceDocumentMap(text);
     if (!document || !document->value(QLatin1String("variations")).isArray()) {
         return {};
     }
@@ -273,10 +283,7 @@ QHash<qint64, AdjudicationCommercialLiveLine> commercialLiveLines(const QJsonObj
 }
 
 QList<AdjudicationCommercialIssueEntry> commercialIssueLogFromJson(const std::optional<QString> &text) {
-    if (!text || text->trimmed().isEmpty()) {
-        return {};
-    }
-    const std::optional<QJsonObject> document = parseJsonObject(*text);
+    const std::optional<QJsonObject> document = evidenceDocumentMap(text);
     if (!document || !document->value(QLatin1String("financial_issue_log")).isArray()) {
         return {};
     }

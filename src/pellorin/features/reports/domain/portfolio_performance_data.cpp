@@ -2,8 +2,6 @@
 
 #include "model/projects/domain/project_status.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QTime>
 
 namespace pellorin::portfoliodata {
@@ -57,18 +55,6 @@ PortfolioLeadReportSummary leadSummary(const PotentialLeadSummary &lead) {
     summary.expectedTenderDate = lead.expectedTenderDate;
     summary.nextFollowUpAt = lead.nextFollowUpAt;
     return summary;
-}
-
-std::optional<QJsonObject> commercialDocument(const std::optional<QString> &text) {
-    if (!text || text->trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return std::nullopt;
-    }
-    return document.object();
 }
 
 } // namespace pellorin::portfoliodata

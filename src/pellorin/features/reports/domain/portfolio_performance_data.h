@@ -26,9 +26,6 @@ namespace portfoliodata {
 PortfolioProjectReportSummary projectSummary(const Project &project, const CommercialStatementSummary &commercial);
 // An open lead as the review lists it.
 PortfolioLeadReportSummary leadSummary(const PotentialLeadSummary &lead);
-// A stored document text read as the JSON object it must be; blank text, broken JSON and anything
-// but an object count as no document.
-std::optional<QJsonObject> commercialDocument(const std::optional<QString> &text);
 
 } // namespace portfoliodata
 

@@ -7,7 +7,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/ports/port.h"
-#include "model/commercial/domain/commercial_variation_logs.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/programme/domain/programme_movement.h"
 #include "features/reports/data/report_programme_rows.h"
 #include "features/reports/data/report_record_exports.h"
@@ -42,7 +42,7 @@ gatherProgressReport(Page page, ProjectReportSources sources, Project given, std
         co_await safeValue(sources.variationSummary, project.id);
     const QList<VariationLog> registerLogs = co_await safeList(sources.variationLogs, project.id);
     const std::optional<QString> commercialText = co_await required(sources.loadCommercialStatementJson)(project.id);
-    const std::optional<QJsonObject> document = commercialJson(commercialText);
+    const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(commercialText);
     inputs.weatherDays = co_await safeList(sources.weatherDays, project.id);
     inputs.records = co_await safeList(sources.records, project.id);
     const ProjectContractSettings settings = co_await required(sources.contractSettings)(project.id);
@@ -53,8 +53,8 @@ gatherProgressReport(Page page, ProjectReportSources sources, Project given, std
     inputs.windThresholdMph = settings.windThresholdMph();
     inputs.coldThresholdC = settings.coldThresholdC();
     const projectreports::ReportVariations variations = projectreports::chooseReportVariations(
-        registerLogs, registerSummary, document.has_value(), commercialVariationLogs(project, document),
-        commercialVariationFinancialSummary(project, document));
+        registerLogs, registerSummary, document.has_value(), commercialVariationLogsOf(project, document),
+        commercialVariationSummaryOf(project, document));
     inputs.variationLogs = variations.logs;
     inputs.variationSummary = variations.summary;
     inputs.project = project;

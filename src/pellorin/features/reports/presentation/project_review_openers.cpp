@@ -4,7 +4,7 @@
 
 #include "features/reports/presentation/project_reports_page.h"
 
-#include "model/commercial/domain/commercial_variation_logs.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/programme/domain/programme_movement.h"
 #include "features/reports/data/report_record_exports.h"
 #include "features/reports/domain/close_out_figures.h"
@@ -47,7 +47,8 @@ QCoro::Task<CloseOutGathered> gatherCloseOutReview(ReviewPage page, ProjectRepor
     inputs.variations = co_await safeList(sources.variationLogs, project.id);
     inputs.records = co_await safeList(sources.records, project.id);
     const std::optional<QString> commercialText = co_await required(sources.loadCommercialStatementJson)(project.id);
-    const QList<VariationLog> documentLogs = commercialVariationLogs(project, commercialJson(commercialText));
+    const QList<VariationLog> documentLogs =
+        commercialVariationLogsOf(project, StoredCommercialDocument::read(commercialText));
     if (!documentLogs.isEmpty()) {
         inputs.variations = documentLogs;
     }
@@ -83,12 +84,12 @@ QCoro::Task<std::optional<EvidenceReportInputs>> gatherEvidenceReport(ReviewPage
     const std::optional<QString> workflow = co_await required(sources.loadDefectsWorkflowJson)(project.id);
     inputs.handoverDocuments = defectsWorkflowStateFromJson(workflow).handoverDocuments;
     const std::optional<QString> commercialText = co_await required(sources.loadCommercialStatementJson)(project.id);
-    const std::optional<QJsonObject> document = commercialJson(commercialText);
-    const QList<VariationLog> documentLogs = commercialVariationLogs(project, document);
+    const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(commercialText);
+    const QList<VariationLog> documentLogs = commercialVariationLogsOf(project, document);
     if (!documentLogs.isEmpty()) {
         inputs.variationLogs = documentLogs;
     }
-    if (std::optional<VariationFinancialSummary> summary = commercialVariationFinancialSummary(project, document)) {
+    if (std::optional<VariationFinancialSummary> summary = commercialVariationSummaryOf(project, document)) {
         inputs.variationSummary = std::move(summary);
     }
     inputs.commercialIssueLog = adjudication::commercialIssueLogFromJson(commercialText);

@@ -1,6 +1,5 @@
 #include "features/reports/presentation/report_gathering.h"
 
-#include "core/values/tolerant_json.h"
 #include "features/reports/data/report_programme_rows.h"
 
 namespace pellorin::reportgathering {
@@ -15,13 +14,6 @@ QString openerFailure(std::exception_ptr failure) {
     } catch (...) {
         return QStringLiteral("Unknown error.");
     }
-}
-
-std::optional<QJsonObject> commercialJson(const std::optional<QString> &text) {
-    if (!text || text->trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    return parseJsonObject(*text);
 }
 
 QCoro::Task<QList<ProgrammeTask>> loadProgrammeTasksForReport(ProjectReportSources sources, Project project) {

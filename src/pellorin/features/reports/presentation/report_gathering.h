@@ -61,10 +61,6 @@ const F &required(const F &function) {
 // The text of a failure as the user reads it; an option sheet still to come says so plainly.
 QString openerFailure(std::exception_ptr failure);
 
-// The commercial document as a map; none for no, blank or undecodable text or one that is not an
-// object.
-std::optional<QJsonObject> commercialJson(const std::optional<QString> &text);
-
 // The report's programme rows: the saved programme's when it gives any, else the backend's.
 QCoro::Task<QList<ProgrammeTask>> loadProgrammeTasksForReport(ProjectReportSources sources, Project project);
 

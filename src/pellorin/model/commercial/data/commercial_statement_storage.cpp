@@ -4,10 +4,9 @@
 #include "backend/errors.h"
 #include "core/errors/app_error.h"
 #include "core/values/json_text_writer.h"
-#include "core/values/tolerant_json.h"
 #include "model/commercial/data/commercial_logging.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 
-#include <QJsonDocument>
 #include <QSet>
 
 namespace pellorin {
@@ -221,11 +220,12 @@ CommercialStatementStorage::watchCommercialStatementJson(QString projectId, std:
 QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QString projectId, QString text) {
     auto self = shared_from_this();
     const std::optional<QString> userId = m_remote->signedInUserId();
-    std::optional<QJsonObject> document = parseJsonObject(text);
-    if (!document) {
+    const std::optional<StoredCommercialDocument> read = StoredCommercialDocument::read(text);
+    if (!read) {
         throw AppError(
             QString::fromUtf8("This Financial Statement could not be saved because it is not a valid document."));
     }
+    std::optional<QJsonObject> document = read->json();
     const bool marked = document->contains(commercialReadMarkerKey);
     const QJsonValue expected = document->take(commercialReadMarkerKey);
     if (!marked) {
@@ -368,10 +368,10 @@ CommercialReviewPayload CommercialReviewPayload::fromJson(const QJsonObject &ans
         throw AppError(commercial_messages::invalidReviewLink);
     }
     // The document comes as a map, or as its JSON text; anything else reads as no document.
-    const QJsonValue statement = answer.value(QLatin1String("statement_json"));
-    const QJsonObject document =
-        statement.isString() ? QJsonDocument::fromJson(statement.toString().toUtf8()).object() : statement.toObject();
-    return CommercialReviewPayload{Project::fromJson(project.toObject()), document};
+    const std::optional<StoredCommercialDocument> document =
+        StoredCommercialDocument::ofValue(answer.value(QLatin1String("statement_json")));
+    return CommercialReviewPayload{Project::fromJson(project.toObject()),
+                                   document.value_or(StoredCommercialDocument()).json()};
 }
 
 QCoro::Task<CommercialReviewPayload> CommercialStatementStorage::loadCommercialReviewPayload(QString projectId,
@@ -394,14 +394,14 @@ QCoro::Task<> CommercialStatementStorage::saveCommercialReviewResponse(QString p
     auto self = shared_from_this();
     const std::optional<QString> userId = m_remote->signedInUserId();
     const QString trimmed = trimmedToken(token);
-    const std::optional<QJsonObject> document = parseJsonObject(text);
+    const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(text);
     if (!document) {
         throw AppError(commercial_messages::reviewNotSubmitted);
     }
     QJsonObject params;
     params.insert(QString::fromUtf8("p_project_id"), projectId);
     params.insert(QString::fromUtf8("p_token"), trimmed);
-    params.insert(QString::fromUtf8("p_statement_json"), *document);
+    params.insert(QString::fromUtf8("p_statement_json"), document->json());
     const QJsonValue answer =
         co_await async::withTimeout(m_remote->rpc(QString::fromUtf8("submit_commercial_review"), params),
                                     m_limits.display, QString::fromUtf8("The review took too long to submit."));

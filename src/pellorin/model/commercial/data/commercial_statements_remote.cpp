@@ -2,7 +2,7 @@
 
 #include "backend/backend_client.h"
 #include "backend/table_snapshot.h"
-#include "core/values/tolerant_json.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 
 namespace pellorin {
 
@@ -36,11 +36,9 @@ CommercialStatementRow CommercialStatementRow::fromJson(const QJsonValue &value)
     CommercialStatementRow read;
     const QJsonValue projectId = row.value(QLatin1String("project_id"));
     read.projectId = projectId.isString() ? projectId.toString() : QString();
-    const QJsonValue stored = row.value(QLatin1String("statement_json"));
-    if (stored.isObject()) {
-        read.statement = stored.toObject();
-    } else if (stored.isString()) {
-        read.statement = parseJsonObject(stored.toString());
+    if (const std::optional<StoredCommercialDocument> stored =
+            StoredCommercialDocument::ofValue(row.value(QLatin1String("statement_json")))) {
+        read.statement = stored->json();
     }
     const QJsonValue revision = row.value(QLatin1String("updated_at"));
     if (revision.isString()) {

@@ -3,10 +3,10 @@
 #include "core/errors/app_error.h"
 #include "model/commercial/domain/cvr_record.h"
 #include "model/commercial/domain/cvr_sync.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/labour/domain/labour_cvr_sources.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace pellorin {
@@ -17,12 +17,11 @@ const QString labourSyncRecordsKey = QStringLiteral("cvr_records");
 
 // The document with its open records' labour lines brought up to date; none when nothing changed.
 std::optional<QJsonObject> labourSyncedDocument(const QString &text, const ProjectLabourModel &model) {
-    QJsonParseError parseError{};
-    const QJsonDocument parsed = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !parsed.isObject()) {
+    const std::optional<StoredCommercialDocument> parsed = StoredCommercialDocument::read(text);
+    if (!parsed) {
         throw AppError(QStringLiteral("The commercial document could not be read."));
     }
-    QJsonObject document = parsed.object();
+    QJsonObject document = parsed->json();
     const QJsonValue records = document.value(labourSyncRecordsKey);
     if (!records.isArray() || records.toArray().isEmpty()) {
         return std::nullopt;
@@ -91,7 +90,7 @@ QCoro::Task<> syncSavedLabourCvrs(LabourCvrCommercialStore store, ProjectLabourM
         if (!document) {
             co_return;
         }
-        const QString updated = QString::fromUtf8(QJsonDocument(*document).toJson(QJsonDocument::Compact));
+        const QString updated = StoredCommercialDocument::ofJson(*document).text();
         try {
             co_await store.save(model.projectId, updated);
             co_return;

@@ -1,9 +1,7 @@
 #include "model/commercial/data/financial_statement_writers.h"
 
-#include "core/values/json_text_writer.h"
 #include "model/commercial/domain/commercial_document.h"
-
-#include <QJsonDocument>
+#include "model/commercial/domain/stored_commercial_document.h"
 
 namespace pellorin {
 
@@ -15,12 +13,12 @@ std::optional<QJsonObject> writerDocumentOf(const std::optional<QString> &text) 
     if (!text || text->trimmed().isEmpty()) {
         return std::nullopt;
     }
-    const QJsonDocument decoded = QJsonDocument::fromJson(text->toUtf8());
-    if (!decoded.isObject()) {
+    const std::optional<StoredCommercialDocument> decoded = StoredCommercialDocument::read(text);
+    if (!decoded) {
         throw CommercialFormatError(
             QStringLiteral("This Financial Statement could not be read: it is not a valid document."));
     }
-    return decoded.object();
+    return decoded->json();
 }
 
 } // namespace
@@ -32,7 +30,8 @@ QCoro::Task<QString> upsertMasterProgrammeFinancialStatement(std::shared_ptr<Com
     const std::optional<QString> text = co_await storage->loadLatestCommercialStatementJson(projectId);
     const QJsonObject document =
         withFinancialStatement(writerDocumentOf(text).value_or(newWriterCommercialDocument(true)), statement);
-    co_return co_await storage->saveCommercialStatementJson(projectId, compactJsonText(document));
+    co_return co_await storage->saveCommercialStatementJson(projectId,
+                                                            StoredCommercialDocument::ofJson(document).text());
 }
 
 QCoro::Task<std::optional<QString>>
@@ -52,7 +51,8 @@ removeFinancialStatementFromProjectJson(std::shared_ptr<CommercialStatementStora
     if (rewritten == *document) {
         co_return std::nullopt;
     }
-    co_return co_await storage->saveCommercialStatementJson(projectId, compactJsonText(rewritten));
+    co_return co_await storage->saveCommercialStatementJson(projectId,
+                                                            StoredCommercialDocument::ofJson(rewritten).text());
 }
 
 } // namespace pellorin

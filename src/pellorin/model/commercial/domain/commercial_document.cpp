@@ -7,6 +7,7 @@
 #include "model/commercial/domain/commercial_money.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -353,6 +354,147 @@ CommercialLine CommercialLine::blank(const QString &item, const QString &unit) {
     line.item = item;
     line.unit = unit;
     line.quantity = QStringLiteral("1");
+    return line;
+}
+
+namespace {
+
+// Any stored value as its JSON text; empty for null and absent.
+QString storedText(const QJsonObject &map, const char *key) {
+    const QJsonValue value = map.value(QLatin1String(key));
+    return value.isNull() || value.isUndefined() ? QString() : jsonValueText(value);
+}
+
+QString storedTextOf(const QJsonValue &value) {
+    return value.isNull() || value.isUndefined() ? QString() : jsonValueText(value);
+}
+
+// An amount as stored: a number as its plain decimal digits (QString::number's shortest 'f' form,
+// which reads back as the same number), anything else as storedText.
+QString storedAmount(const QJsonObject &map, const char *key) {
+    const QJsonValue value = map.value(QLatin1String(key));
+    if (value.isDouble() && std::isfinite(value.toDouble())) {
+        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    }
+    return storedTextOf(value);
+}
+
+} // namespace
+
+CommercialLine CommercialLine::fromStoredTexts(const QJsonObject &map) {
+    CommercialLine line;
+    const QJsonValue id = map.value(QLatin1String("id"));
+    line.id = id.isDouble() && std::floor(id.toDouble()) == id.toDouble() ? id.toInteger() : 0;
+    QString CommercialLine::*const texts[] = {&CommercialLine::item,
+                                              &CommercialLine::description,
+                                              &CommercialLine::requestedBy,
+                                              &CommercialLine::requestedDate,
+                                              &CommercialLine::sourceActionId,
+                                              &CommercialLine::costTrade,
+                                              &CommercialLine::bqRef,
+                                              &CommercialLine::quantity,
+                                              &CommercialLine::unit,
+                                              &CommercialLine::rate,
+                                              &CommercialLine::omit,
+                                              &CommercialLine::add,
+                                              &CommercialLine::comments,
+                                              &CommercialLine::status,
+                                              &CommercialLine::clientComment,
+                                              &CommercialLine::clientStatus,
+                                              &CommercialLine::clientResponder,
+                                              &CommercialLine::clientSignature,
+                                              &CommercialLine::clientRespondedAt,
+                                              &CommercialLine::contractorUpdatedAt,
+                                              &CommercialLine::breakdownMaterials,
+                                              &CommercialLine::breakdownLabour,
+                                              &CommercialLine::breakdownPlant,
+                                              &CommercialLine::breakdownSubcontractors,
+                                              &CommercialLine::breakdownOverheadsProfit,
+                                              &CommercialLine::breakdownOther,
+                                              &CommercialLine::breakdownNotes,
+                                              &CommercialLine::breakdownIssuedAt,
+                                              &CommercialLine::financialStatementId};
+    const char *const keys[] = {"item",
+                                "description",
+                                "requested_by",
+                                "requested_date",
+                                "source_action_id",
+                                "cost_trade",
+                                "bq_ref",
+                                "quantity",
+                                "unit",
+                                "rate",
+                                "omit",
+                                "add",
+                                "comments",
+                                "status",
+                                "client_comment",
+                                "client_status",
+                                "client_responder",
+                                "client_signature",
+                                "client_responded_at",
+                                "contractor_updated_at",
+                                "breakdown_materials",
+                                "breakdown_labour",
+                                "breakdown_plant",
+                                "breakdown_subcontractors",
+                                "breakdown_overheads_profit",
+                                "breakdown_other",
+                                "breakdown_notes",
+                                "breakdown_issued_at",
+                                "financial_statement_id"};
+    static_assert(std::size(texts) == std::size(keys));
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        line.*texts[i] = storedText(map, keys[i]);
+    }
+    QString CommercialLine::*const amounts[] = {&CommercialLine::quantity,
+                                                &CommercialLine::rate,
+                                                &CommercialLine::omit,
+                                                &CommercialLine::add,
+                                                &CommercialLine::breakdownMaterials,
+                                                &CommercialLine::breakdownLabour,
+                                                &CommercialLine::breakdownPlant,
+                                                &CommercialLine::breakdownSubcontractors,
+                                                &CommercialLine::breakdownOverheadsProfit,
+                                                &CommercialLine::breakdownOther};
+    const char *const amountKeys[] = {"quantity",
+                                      "rate",
+                                      "omit",
+                                      "add",
+                                      "breakdown_materials",
+                                      "breakdown_labour",
+                                      "breakdown_plant",
+                                      "breakdown_subcontractors",
+                                      "breakdown_overheads_profit",
+                                      "breakdown_other"};
+    static_assert(std::size(amounts) == std::size(amountKeys));
+    for (std::size_t i = 0; i < std::size(amountKeys); ++i) {
+        line.*amounts[i] = storedAmount(map, amountKeys[i]);
+    }
+    const QJsonValue journal = map.value(QLatin1String("communication_journal"));
+    for (const QJsonValue &entry : journal.isArray() ? journal.toArray() : QJsonArray()) {
+        if (!entry.isObject()) {
+            continue;
+        }
+        const QJsonObject fields = entry.toObject();
+        CommercialJournalEntry read;
+        read.role = storedText(fields, "role");
+        read.status = storedText(fields, "status");
+        read.comment = storedText(fields, "comment");
+        read.responder = storedText(fields, "responder");
+        read.signature = storedText(fields, "signature");
+        read.createdAt = storedText(fields, "created_at");
+        read.rejectedValueNote = storedText(fields, "rejected_value_note");
+        line.communicationJournal.append(read);
+    }
+    line.clientRespondedAtWhenRead = line.clientRespondedAt;
+    const QJsonValue reviewed = map.value(QLatin1String("contractor_reviewed_at"));
+    if (reviewed.isString()) {
+        line.contractorReviewedAt = reviewed.toString();
+    }
+    line.eotRequestedDays =
+        storedTextOf(firstPresent(map, {"eot_requested_days", "eot_requested", "requested_eot_days"}));
+    line.eotAgreedDays = storedTextOf(firstPresent(map, {"eot_agreed_days", "eot_agreed", "agreed_eot_days"}));
     return line;
 }
 

@@ -145,6 +145,17 @@ struct CommercialLine {
     // A new line with a fresh id, quantity "1" and status "Pending"; the caller fills in the rest.
     static CommercialLine blank(const QString &item, const QString &unit = QString());
     static CommercialLine fromJson(const QJsonObject &map);
+    // The line's own texts as stored, for the readers that take whatever a writer left: each text
+    // the stored value's JSON text (a list or map as its compact text; empty for null and absent),
+    // except that an amount (quantity, rate, omit, add and the six breakdown amounts) stored as a
+    // number is its plain decimal digits, never an exponent, so that reading the text finds the
+    // number stored. The status is unnormalised, the extension-of-time days come from the first of
+    // their keys holding anything but null, `contractorReviewedAt` only when stored as text, the id
+    // when it is a whole number (else 0). The journal holds the map entries of
+    // `communication_journal` only, each entry's texts read the same way (role included, as stored;
+    // no duplicate dropped). The other lists (allocations, breakdown items, attachments, photos)
+    // are left empty. Never throws.
+    static CommercialLine fromStoredTexts(const QJsonObject &map);
     // Writing also drops the journal's duplicates from this line, so the model and the text agree.
     QJsonObject toJson();
     // Every member equal, unknown keys included (views compare to skip a line that did not change).

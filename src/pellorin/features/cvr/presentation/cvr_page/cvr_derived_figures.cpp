@@ -80,15 +80,16 @@ QMap<QString, double> CvrDerivedFigures::approvedVariationTotalsByLine() const {
     return totals;
 }
 
-CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const QJsonObject &document,
+CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const StoredCommercialDocument &document,
                                    const std::optional<QString> &programmeStateJson, const Project &project) {
     return deriveCvrFigures(record, document, programmeTradeProgressFromState(programmeStateJson), project);
 }
 
-CvrDocumentFigures cvrDocumentFigures(const QJsonObject &document, const QString &statementId, const Project &project) {
+CvrDocumentFigures cvrDocumentFigures(const StoredCommercialDocument &document, const QString &statementId,
+                                      const Project &project) {
     CvrDocumentFigures out;
     out.statementId = statementId;
-    for (const CvrApprovedVariationSource &source : approvedVariationSourcesFromCommercial(document, statementId)) {
+    for (const CvrApprovedVariationSource &source : document.approvedVariationSources(statementId)) {
         if (source.cvrLineId && !source.cvrLineId->isEmpty()) {
             out.allocatedByLine[*source.cvrLineId].append(source);
         } else {
@@ -96,12 +97,12 @@ CvrDocumentFigures cvrDocumentFigures(const QJsonObject &document, const QString
         }
     }
     out.position = CvrFinancialPosition::fromCommercial(document, statementId, project);
-    out.approvedVariationMovement = approvedVariationMovementFromCommercial(document, statementId);
-    out.pendingVariationMovement = pendingVariationMovementFromCommercial(document, statementId);
+    out.approvedVariationMovement = document.approvedVariationMovement(statementId);
+    out.pendingVariationMovement = document.pendingVariationMovement(statementId);
     return out;
 }
 
-CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const QJsonObject &document,
+CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const StoredCommercialDocument &document,
                                    const QMap<QString, double> &progressByTrade, const Project &project) {
     return deriveCvrFigures(record, cvrDocumentFigures(document, record.financialStatementId, project),
                             progressByTrade);

@@ -39,7 +39,8 @@ struct CvrDocumentFigures {
     double approvedVariationMovement = 0;
     double pendingVariationMovement = 0;
 };
-CvrDocumentFigures cvrDocumentFigures(const QJsonObject &document, const QString &statementId, const Project &project);
+CvrDocumentFigures cvrDocumentFigures(const StoredCommercialDocument &document, const QString &statementId,
+                                      const Project &project);
 
 // Everything the page shows that follows from the working record, the commercial document and the
 // programme: worked out once per refresh, before the views update, never while painting.
@@ -67,10 +68,10 @@ struct CvrDerivedFigures {
 
 // For an open record the automatic accruals and forecasts of every line are refreshed first (in
 // place); a closed record is read as stored, with its snapshot figures in place of the live ones.
-CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const QJsonObject &document,
+CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const StoredCommercialDocument &document,
                                    const std::optional<QString> &programmeStateJson, const Project &project);
 // The same with the programme's progress by trade already read from its state.
-CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const QJsonObject &document,
+CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const StoredCommercialDocument &document,
                                    const QMap<QString, double> &progressByTrade, const Project &project);
 // The same with the document already read for the record's statement.
 CvrDerivedFigures deriveCvrFigures(CvrRecord &record, const CvrDocumentFigures &document,

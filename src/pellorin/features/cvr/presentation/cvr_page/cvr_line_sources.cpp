@@ -13,13 +13,13 @@
 
 namespace pellorin {
 
-QStringList cvrSourceTrades(const std::optional<QString> &programmeStateJson, const QJsonObject &document,
+QStringList cvrSourceTrades(const std::optional<QString> &programmeStateJson, const StoredCommercialDocument &document,
                             const QString &statementId) {
     QHash<QString, QString> byKey;
     for (const QString &trade : programmeTradesFromState(programmeStateJson)) {
         byKey.insert(normaliseCvrTrade(trade), trade);
     }
-    for (const CvrApprovedVariationSource &source : approvedVariationSourcesFromCommercial(document, statementId)) {
+    for (const CvrApprovedVariationSource &source : document.approvedVariationSources(statementId)) {
         const QString key = normaliseCvrTrade(source.trade);
         if (!byKey.contains(key)) {
             byKey.insert(key, source.trade);
@@ -73,18 +73,19 @@ void applyAutomaticCvrAccruals(CvrRecord &record, const QMap<QString, double> &p
 }
 
 void syncCvrCommercialSources(CvrRecord &record, const QString &statementId,
-                              const std::optional<QString> &programmeStateJson, const QJsonObject &document) {
+                              const std::optional<QString> &programmeStateJson,
+                              const StoredCommercialDocument &document) {
     CvrSourceSyncOptions options;
-    options.subcontractorOrderValues = procurementOrderValuesFromCommercial(document);
-    options.procurementScheduleTrades = procurementTradeKeysFromCommercial(document);
-    options.excludedProcurementTrades = procurementExcludedTradeKeysFromCommercialJson(document);
-    syncCvrSources(cvrSourceTrades(programmeStateJson, document, statementId),
-                   provisionalSourcesFromCommercial(document, statementId), record, options);
+    options.subcontractorOrderValues = document.procurementOrderValues();
+    options.procurementScheduleTrades = document.procurementTradeKeys();
+    options.excludedProcurementTrades = document.procurementExcludedTrades();
+    syncCvrSources(cvrSourceTrades(programmeStateJson, document, statementId), document.provisionalSources(statementId),
+                   record, options);
 }
 
 void syncCvrRecordFully(CvrRecord &record, const QString &statementId, const std::optional<QString> &programmeStateJson,
-                        const QJsonObject &document, const ProjectLabourModel &labour, const QList<QDate> &weeks,
-                        const QDate &today) {
+                        const StoredCommercialDocument &document, const ProjectLabourModel &labour,
+                        const QList<QDate> &weeks, const QDate &today) {
     syncCvrCommercialSources(record, statementId, programmeStateJson, document);
     syncCvrLabourSources(labourCvrSources(labour, statementId, weeks, today), record);
     applyAutomaticCvrAccruals(record, programmeTradeProgressFromState(programmeStateJson));

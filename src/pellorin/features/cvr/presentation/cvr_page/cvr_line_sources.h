@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/commercial/domain/cvr_record.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/labour/domain/project_labour_model.h"
 
 #include <QDate>
-#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -20,7 +20,7 @@ namespace pellorin {
 
 // The trades a record is offered: the programme's (a later spelling of the same key replaces an
 // earlier), then the approved variations' trades not met yet; sorted by their lower-case text.
-QStringList cvrSourceTrades(const std::optional<QString> &programmeStateJson, const QJsonObject &document,
+QStringList cvrSourceTrades(const std::optional<QString> &programmeStateJson, const StoredCommercialDocument &document,
                             const QString &statementId);
 // The percent complete the programme records for a subcontractor line: by the trade key of a
 // "trade:" source key (never by description then), else by its normalised description.
@@ -35,11 +35,12 @@ void applyAutomaticCvrAccruals(CvrRecord &record, const QMap<QString, double> &p
 // The commercial and programme sources: provisional sums, subcontract trades with their placed
 // orders and the procurement exclusions.
 void syncCvrCommercialSources(CvrRecord &record, const QString &statementId,
-                              const std::optional<QString> &programmeStateJson, const QJsonObject &document);
+                              const std::optional<QString> &programmeStateJson,
+                              const StoredCommercialDocument &document);
 // All three levels in order: commercial and programme sources, labour sources over `weeks`, then
 // the automatic accruals.
 void syncCvrRecordFully(CvrRecord &record, const QString &statementId, const std::optional<QString> &programmeStateJson,
-                        const QJsonObject &document, const ProjectLabourModel &labour, const QList<QDate> &weeks,
-                        const QDate &today);
+                        const StoredCommercialDocument &document, const ProjectLabourModel &labour,
+                        const QList<QDate> &weeks, const QDate &today);
 
 } // namespace pellorin

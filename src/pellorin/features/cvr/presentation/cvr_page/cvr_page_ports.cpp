@@ -2,7 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "model/commercial/data/commercial_statement_storage.h"
-#include "core/values/tolerant_json.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "features/cvr/data/cvr_logging.h"
 #include "model/programme/data/programme_state_storage.h"
 
@@ -55,9 +55,8 @@ CvrPageStore cvrPageStore(std::shared_ptr<CvrStorage> cvr, std::shared_ptr<Comme
         return commercial->watchCommercialStatementJson(
             projectId,
             [onChange](const QString &text) {
-                const QJsonValue revision =
-                    parseJsonObject(text).value_or(QJsonObject()).value(commercialReadMarkerKey);
-                onChange(revision.isString() ? std::optional<QString>(revision.toString()) : std::nullopt);
+                const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(text);
+                onChange(document ? document->readRevision() : std::nullopt);
             },
             // The feed reads the rows again and carries on; the page keeps what it shows meanwhile.
             [](const AppError &error) { qCWarning(lcCvr).noquote() << error.message(); });

@@ -160,7 +160,9 @@ void CvrPageState::retryLoad() {
     refresh();
 }
 
-QJsonObject CvrPageState::document() const { return m_payload ? m_payload->document : QJsonObject(); }
+StoredCommercialDocument CvrPageState::document() const {
+    return m_payload ? m_payload->document : StoredCommercialDocument();
+}
 
 void CvrPageState::setPayload(CvrProjectPayload payload) {
     m_payload = std::move(payload);
@@ -177,7 +179,8 @@ std::optional<CvrRecord> CvrPageState::openRecordOf(const CvrProjectPayload &pay
     return std::nullopt;
 }
 
-void CvrPageState::syncFully(CvrRecord &record, const QString &statementId, const QJsonObject &document) const {
+void CvrPageState::syncFully(CvrRecord &record, const QString &statementId,
+                             const StoredCommercialDocument &document) const {
     const Project project = m_project.valueOr(Project());
     const QDate today = m_options.today();
     syncCvrRecordFully(record, statementId, m_programmeStateJson, document,
@@ -230,7 +233,7 @@ QCoro::Task<> CvrPageState::ensureLoaded() {
         }
     }
     const Project project = m_project.valueOr(Project());
-    const QList<ProjectFinancialStatement> statements = projectFinancialStatements(project, payload.value->document);
+    const QList<ProjectFinancialStatement> statements = payload.value->document.financialStatements(project);
     const QString statementId = statements.isEmpty() ? cvrCombinedStatementId : statements.first().id;
     std::optional<CvrRecord> stored = openRecordOf(*payload.value, statementId);
     const bool saved = stored.has_value();
@@ -276,13 +279,7 @@ QCoro::Task<> CvrPageState::onRemoteChange(std::optional<QString> deliveredRevis
     // held: nothing changed elsewhere. A project with no stored document holds no revision and its
     // feed delivers none; a first delivery is what is stored now, and without a revision it says
     // nothing was stored.
-    std::optional<QString> heldRevision;
-    if (m_payload) {
-        const QJsonValue held = m_payload->document.value(commercialReadMarkerKey);
-        if (held.isString()) {
-            heldRevision = held.toString();
-        }
-    }
+    const std::optional<QString> heldRevision = m_payload ? m_payload->document.readRevision() : std::nullopt;
     if (deliveredRevision == heldRevision || (firstDelivery && !deliveredRevision)) {
         co_return;
     }
@@ -318,7 +315,7 @@ QCoro::Task<> CvrPageState::onRemoteChange(std::optional<QString> deliveredRevis
     // equal and keeps its labour lines and automatic figures.
     syncFully(*candidate, statementId, payload->document);
     if (jsonEquals(QJsonValue(candidate->toJson()), QJsonValue(m_record->toJson())) &&
-        jsonEquals(QJsonValue(payload->document), QJsonValue(m_payload->document))) {
+        payload->document == m_payload->document) {
         co_return;
     }
     setPayload(std::move(*payload));
@@ -739,8 +736,8 @@ QCoro::Task<> CvrPageState::showLineHistory(CvrLineHistory which, QString lineId
         if (!guard || !guard->m_payload) {
             return QList<CvrApprovedVariationSource>();
         }
-        return approvedVariationSourcesFromCommercial(guard->m_payload->document,
-                                                      guard->m_statementId.value_or(cvrCombinedStatementId));
+        return guard->m_payload->document.approvedVariationSources(
+            guard->m_statementId.value_or(cvrCombinedStatementId));
     };
     access.refreshSuggestedAccrual = [guard](const QString &id) {
         if (guard) {
@@ -871,7 +868,7 @@ QCoro::Task<> CvrPageState::duplicate(bool prelimsOnly) {
     }
     const QString statementId = m_record->financialStatementId;
     CvrRecord copy = duplicateCvrForProject(chosen.record, statementId, programmeTradesFromState(m_programmeStateJson),
-                                            provisionalSourcesFromCommercial(m_payload->document, statementId));
+                                            m_payload->document.provisionalSources(statementId));
     const QDate today = m_options.today();
     const QList<QDate> weeks = cvrLabourWeeks(m_project.valueOr(Project()), today);
     syncCvrLabourSources(labourCvrSources(m_labourModel.value_or(ProjectLabourModel()), statementId, weeks, today),
@@ -1072,7 +1069,7 @@ CvrLoadedBody CvrPageState::loadedBody() {
     }
     const CvrRecord &record = *m_record;
     body.open = !record.isClosed();
-    body.statements = projectFinancialStatements(m_project.valueOr(Project()), m_payload->document);
+    body.statements = m_payload->document.financialStatements(m_project.valueOr(Project()));
     body.statementId = m_statementId.value_or(cvrCombinedStatementId);
     body.metrics = cvrMetrics(*m_figures);
     body.proposedMarginKey = QStringLiteral("proposed-margin-") + cvrPeriodKey(record);

@@ -241,8 +241,8 @@ private:
     QCoro::Task<> performSave(std::shared_ptr<detail::CvrSaveRun> run);
     void refresh();
     std::optional<CvrRecord> openRecordOf(const CvrProjectPayload &payload, const QString &statementId) const;
-    void syncFully(CvrRecord &record, const QString &statementId, const QJsonObject &document) const;
-    QJsonObject document() const;
+    void syncFully(CvrRecord &record, const QString &statementId, const StoredCommercialDocument &document) const;
+    StoredCommercialDocument document() const;
     void setPayload(CvrProjectPayload payload);
 
     Options m_options;

@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -23,7 +22,7 @@ inline const QString failed = QStringLiteral("CVR Excel could not be created. ")
 // What the workbook of the period on screen is made from.
 struct CvrWorkbookSources {
     CvrRecord record;
-    QJsonObject document;
+    StoredCommercialDocument document;
     Project project;
     ProgrammeTitleDefaults defaults = ProgrammeTitleDefaults::builtIn();
     std::optional<QString> programmeStateJson;

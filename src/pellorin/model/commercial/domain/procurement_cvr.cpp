@@ -1,4 +1,4 @@
-#include "features/procurement/data/procurement_cvr.h"
+#include "model/commercial/domain/procurement_cvr.h"
 
 #include "core/values/row_reader.h"
 #include "model/commercial/domain/financial_statements.h"
@@ -114,8 +114,9 @@ QJsonObject pcvrChangedPeriodMap(const QJsonObject &stored, const CvrRecord &bef
 
 } // namespace
 
-QList<ProcurementCvrChoiceGroup> procurementCvrDestinationChoices(const QJsonObject &document,
+QList<ProcurementCvrChoiceGroup> procurementCvrDestinationChoices(const StoredCommercialDocument &stored,
                                                                   const ProcurementScheduleRow &row) {
+    const QJsonObject &document = stored.json();
     QHash<QString, QString> names;
     QString firstStatementId;
     for (const QJsonValue &item : document.value(QLatin1StringView("financial_statements")).toArray()) {
@@ -168,8 +169,9 @@ QList<ProcurementCvrChoiceGroup> procurementCvrDestinationChoices(const QJsonObj
     return out;
 }
 
-void linkProcurementRowToCvr(QJsonObject &document, ProcurementScheduleRow &row,
+void linkProcurementRowToCvr(StoredCommercialDocument &stored, ProcurementScheduleRow &row,
                              const ProcurementCvrDestination &destination) {
+    QJsonObject document = stored.json();
     QList<CvrRecord> records;
     for (const QJsonObject &map : pcvrRecordMaps(document)) {
         records.append(CvrRecord::fromJson(map));
@@ -200,11 +202,12 @@ void linkProcurementRowToCvr(QJsonObject &document, ProcurementScheduleRow &row,
         written.append(record.toJson());
     }
     document.insert(pcvrRecordsKey, written);
+    stored = StoredCommercialDocument::ofJson(std::move(document));
 }
 
-void applyOrderValuesToExistingCvrs(QJsonObject &document, const QList<ProcurementScheduleRow> &rows,
+void applyOrderValuesToExistingCvrs(StoredCommercialDocument &storedDocument, const QList<ProcurementScheduleRow> &rows,
                                     const QSet<QString> &programmeTradeKeys, const Instant &now) {
-    const QJsonValue stored = document.value(pcvrRecordsKey);
+    const QJsonValue stored = storedDocument.json().value(pcvrRecordsKey);
     if (!stored.isArray()) {
         return;
     }
@@ -232,7 +235,7 @@ void applyOrderValuesToExistingCvrs(QJsonObject &document, const QList<Procureme
             unlinkedTrades.append(key);
         }
     }
-    const QStringList excluded = procurementExcludedTradeKeysFromCommercialJson(document);
+    const QStringList excluded = storedDocument.procurementExcludedTrades();
 
     QJsonArray written;
     for (const QJsonValue &item : stored.toArray()) {
@@ -311,7 +314,9 @@ void applyOrderValuesToExistingCvrs(QJsonObject &document, const QList<Procureme
         record.updatedAt = now;
         written.append(pcvrChangedPeriodMap(stored, before, record));
     }
+    QJsonObject document = storedDocument.json();
     document.insert(pcvrRecordsKey, written);
+    storedDocument = StoredCommercialDocument::ofJson(std::move(document));
 }
 
 } // namespace pellorin

@@ -2,8 +2,8 @@
 
 #include "core/values/instant.h"
 #include "model/commercial/domain/procurement_schedule.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -38,13 +38,13 @@ struct ProcurementCvrChoiceGroup {
 
 // The open periods of the document (or a new one for the first statement, else for the project)
 // with their active lines and a create tile each. Throws CvrFormatError for a malformed period.
-QList<ProcurementCvrChoiceGroup> procurementCvrDestinationChoices(const QJsonObject &document,
+QList<ProcurementCvrChoiceGroup> procurementCvrDestinationChoices(const StoredCommercialDocument &document,
                                                                   const ProcurementScheduleRow &row);
 
 // Links the row to the destination as its order is placed: the period is added when the statement
 // has no open one, a new subcontractor line made when no line was chosen. The line's value is
 // written by the next save (applyOrderValuesToExistingCvrs).
-void linkProcurementRowToCvr(QJsonObject &document, ProcurementScheduleRow &row,
+void linkProcurementRowToCvr(StoredCommercialDocument &document, ProcurementScheduleRow &row,
                              const ProcurementCvrDestination &destination);
 
 // Keeps the procurement-managed subcontractor lines of every open period in step with the saved
@@ -52,7 +52,7 @@ void linkProcurementRowToCvr(QJsonObject &document, ProcurementScheduleRow &row,
 // its line valued at those rows' placed orders, and lines whose rows are gone are removed. Closed
 // periods, open periods the step leaves unchanged and other keys stay as stored; a period that
 // changed is written anew with `updated_at` = `now`.
-void applyOrderValuesToExistingCvrs(QJsonObject &document, const QList<ProcurementScheduleRow> &rows,
+void applyOrderValuesToExistingCvrs(StoredCommercialDocument &document, const QList<ProcurementScheduleRow> &rows,
                                     const QSet<QString> &programmeTradeKeys, const Instant &now = Instant::now());
 
 } // namespace pellorin

@@ -1,4 +1,4 @@
-#include "features/commercial/domain/cvr_allocation.h"
+#include "model/commercial/domain/cvr_allocation.h"
 
 #include "model/commercial/domain/commercial_money.h"
 
