@@ -13,14 +13,14 @@ namespace pellorin {
 namespace {
 
 // Money text without a minus sign reads in one pass: digits and one point among characters passed over.
-const PlainAmountRule amountPassesOver{QLatin1StringView("-"), true};
+const PlainAmountRule amountPassesOverRule{QLatin1StringView("-"), true};
 
-std::optional<double> finiteOrNone(double number) {
+std::optional<double> finiteNumberOrNone(double number) {
     return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
 }
 
-std::optional<double> amountText(const QString &text) {
-    if (const auto plain = plainAmount(text, amountPassesOver)) {
+std::optional<double> amountOfText(const QString &text) {
+    if (const auto plain = plainAmount(text, amountPassesOverRule)) {
         return plain;
     }
     QString kept;
@@ -46,10 +46,10 @@ std::optional<double> amountText(const QString &text) {
     }
     bool ok = false;
     const double number = kept.toDouble(&ok);
-    return ok ? finiteOrNone(number) : std::nullopt;
+    return ok ? finiteNumberOrNone(number) : std::nullopt;
 }
 
-std::optional<double> realText(const QString &text, NumberText rule) {
+std::optional<double> numberOfText(const QString &text, NumberText rule) {
     bool ok = false;
     switch (rule) {
     case NumberText::refused: return std::nullopt;
@@ -67,18 +67,18 @@ std::optional<double> realText(const QString &text, NumberText rule) {
     }
     case NumberText::finite: {
         const double number = text.trimmed().toDouble(&ok);
-        return ok ? finiteOrNone(number) : std::nullopt;
+        return ok ? finiteNumberOrNone(number) : std::nullopt;
     }
     case NumberText::grouped: {
         const double number = QString(text).remove(u',').trimmed().toDouble(&ok);
-        return ok ? finiteOrNone(number) : std::nullopt;
+        return ok ? finiteNumberOrNone(number) : std::nullopt;
     }
-    case NumberText::amount: return amountText(text);
+    case NumberText::amount: return amountOfText(text);
     }
     return std::nullopt;
 }
 
-std::optional<qint64> wholeOf(double number, Fraction fraction) {
+std::optional<qint64> wholeOfNumber(double number, Fraction fraction) {
     // Past 9.2e18 a double no longer converts to a 64-bit integer.
     if (!std::isfinite(number) || std::abs(number) >= 9.2e18) {
         return std::nullopt;
@@ -100,7 +100,7 @@ std::optional<double> jsonReal(const QJsonValue &value, NumberText text) {
     if (!value.isString()) {
         return std::nullopt;
     }
-    return realText(value.toString(), text);
+    return numberOfText(value.toString(), text);
 }
 
 double jsonReal(const QJsonValue &value, double fallback, NumberText text) {
@@ -109,7 +109,7 @@ double jsonReal(const QJsonValue &value, double fallback, NumberText text) {
 
 std::optional<qint64> jsonWhole(const QJsonValue &value, Fraction fraction, NumberText text) {
     if (value.isDouble()) {
-        return wholeOf(value.toDouble(), fraction);
+        return wholeOfNumber(value.toDouble(), fraction);
     }
     if (!value.isString()) {
         return std::nullopt;
@@ -124,8 +124,8 @@ std::optional<qint64> jsonWhole(const QJsonValue &value, Fraction fraction, Numb
     case NumberText::wholeOrHex: return rows::wholeNumberText(value.toString());
     default: break;
     }
-    const auto real = realText(value.toString(), text);
-    return real ? wholeOf(*real, fraction) : std::nullopt;
+    const auto real = numberOfText(value.toString(), text);
+    return real ? wholeOfNumber(*real, fraction) : std::nullopt;
 }
 
 qint64 jsonWhole(const QJsonValue &value, qint64 fallback, Fraction fraction, NumberText text) {
