@@ -1,9 +1,8 @@
 #include "core/values/row_reader.h"
 
 #include "core/values/instant.h"
+#include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
-
-#include <cmath>
 
 namespace pellorin::rows {
 
@@ -86,18 +85,7 @@ std::optional<qint64> wholeNumberText(const QString &text) {
 }
 
 std::optional<qint64> tolerantIntOrNull(const QJsonValue &value) {
-    if (value.isUndefined() || value.isNull()) {
-        return std::nullopt;
-    }
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        // std::llround rounds halves away from zero; a number past the integer range is none.
-        if (!std::isfinite(number) || std::abs(number) >= 9.2e18) {
-            return std::nullopt;
-        }
-        return std::llround(number);
-    }
-    return wholeNumberText(jsonValueText(value));
+    return jsonWhole(value, Fraction::rounded, NumberText::wholeOrHex);
 }
 
 qint64 tolerantInt(const QJsonValue &value) { return tolerantIntOrNull(value).value_or(0); }

@@ -28,17 +28,7 @@ class TestCvrRecord : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void tolerantNumberReaders() {
-        QCOMPARE(cvr::number(QJsonValue(QStringLiteral("\u00a31,234.50"))), 1234.5);
-        QCOMPARE(cvr::number(QJsonValue("1e5")), 15.0);
-        QCOMPARE(cvr::number(QJsonValue("1-2"), 10), 10.0);
-        QCOMPARE(cvr::number(QJsonValue(), 7), 7.0);
-        QCOMPARE(cvr::number(QJsonValue(2.5), 7), 2.5);
-        QCOMPARE(cvr::nullableNumber(QJsonValue("")), std::nullopt);
-        QCOMPARE(cvr::nullableNumber(QJsonValue(false)), std::nullopt);
-        QCOMPARE(cvr::nullableNumber(QJsonValue("-.5")), std::optional<double>(-0.5));
-        QCOMPARE(cvr::dateText(QDate(987, 3, 4)), QStringLiteral("0987-03-04"));
-    }
+    void dateTextPadsTheYear() { QCOMPARE(cvr::dateText(QDate(987, 3, 4)), QStringLiteral("0987-03-04")); }
 
     void roundTripKeepsEverything() {
         CvrRecord record = CvrRecord::blank(QStringLiteral("main-works"));

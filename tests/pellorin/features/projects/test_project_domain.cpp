@@ -32,55 +32,6 @@ class TestProjectDomain : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void numberReader_data() {
-        QTest::addColumn<QJsonValue>("value");
-        QTest::addColumn<QJsonValue>("expected"); // null for none
-        QTest::newRow("money text") << QJsonValue("£1,250,000.50") << QJsonValue(1250000.5);
-        QTest::newRow("thousands") << QJsonValue("1,250") << QJsonValue(1250);
-        QTest::newRow("number kept") << QJsonValue(1250) << QJsonValue(1250);
-        QTest::newRow("empty text") << QJsonValue("") << QJsonValue();
-        QTest::newRow("dash inside") << QJsonValue("12-3") << QJsonValue();
-        QTest::newRow("placeholder") << QJsonValue("TBC") << QJsonValue();
-        QTest::newRow("negative") << QJsonValue("-£40") << QJsonValue(-40);
-        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << QJsonValue();
-        // Texts at the edges of the one-pass reading read as the general rule does.
-        QTest::newRow("point first") << QJsonValue(".5") << QJsonValue(0.5);
-        QTest::newRow("point last") << QJsonValue("£1.") << QJsonValue(1);
-        QTest::newRow("two points") << QJsonValue("1.2.3") << QJsonValue();
-        QTest::newRow("spaced point") << QJsonValue("1 . 5") << QJsonValue(1.5);
-        QTest::newRow("other digits passed over") << QJsonValue(QString::fromUtf8("12\u0663 4")) << QJsonValue(124);
-        QTest::newRow("letters passed over") << QJsonValue("1e5") << QJsonValue(15);
-        QTest::newRow("forty digits") << QJsonValue("1234567890123456789012345678901234567890")
-                                      << QJsonValue(1.2345678901234568e39);
-        QTest::newRow("long fraction") << QJsonValue("0.1000000000000000000000000000000000001") << QJsonValue(0.1);
-    }
-    void numberReader() {
-        QFETCH(QJsonValue, value);
-        QFETCH(QJsonValue, expected);
-        const auto read = projectrows::number(value);
-        QCOMPARE(read.has_value(), !expected.isNull());
-        if (read) {
-            QCOMPARE(*read, expected.toDouble());
-        }
-    }
-
-    void integerReader_data() {
-        QTest::addColumn<QJsonValue>("value");
-        QTest::addColumn<int>("expected"); // -1 for none
-        QTest::newRow("real truncated") << QJsonValue(12.9) << 12;
-        QTest::newRow("negative real towards zero") << QJsonValue(-2.7) << -2;
-        QTest::newRow("text with blanks") << QJsonValue("  12 ") << 12;
-        QTest::newRow("words") << QJsonValue("twelve") << -1;
-        QTest::newRow("text with unit") << QJsonValue("12 months") << -1;
-        QTest::newRow("decimal text") << QJsonValue("12.5") << -1;
-    }
-    void integerReader() {
-        QFETCH(QJsonValue, value);
-        QFETCH(int, expected);
-        const auto read = projectrows::integer(value);
-        QCOMPARE(read.value_or(-1), expected);
-    }
-
     void timestampReader_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDateTime>("expected"); // invalid for none

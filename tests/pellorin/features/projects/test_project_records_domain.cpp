@@ -265,21 +265,6 @@ private Q_SLOTS:
         QCOMPARE(variations::resourceTypeFromJson(stored), type);
     }
 
-    void resourceNumbers_data() {
-        QTest::addColumn<QJsonValue>("value");
-        QTest::addColumn<double>("number");
-        QTest::newRow("thousands comma") << QJsonValue("1,250") << 1250.0;
-        QTest::newRow("real text") << QJsonValue(" 2.5 ") << 2.5;
-        QTest::newRow("number") << QJsonValue(7.25) << 7.25;
-        QTest::newRow("words") << QJsonValue("two") << 0.0;
-        QTest::newRow("missing") << QJsonValue() << 0.0;
-    }
-    void resourceNumbers() {
-        QFETCH(QJsonValue, value);
-        QFETCH(double, number);
-        QCOMPARE(variations::lenientNumber(value), number);
-    }
-
     void estimatesTotalsAndWrittenLines() {
         const QJsonArray items{
             QJsonObject{{"type", "labour"}, {"quantity", "2"}, {"hours_per_person", "7.5"}},

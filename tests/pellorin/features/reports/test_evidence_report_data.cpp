@@ -88,24 +88,6 @@ private Q_SLOTS:
                  QStringLiteral("b\na"));
     }
 
-    void commercialInt_data() {
-        QTest::addColumn<QJsonValue>("value");
-        QTest::addColumn<qint64>("expected");
-        QTest::newRow("whole") << QJsonValue(42) << qint64(42);
-        QTest::newRow("real cut toward zero") << QJsonValue(7.9) << qint64(7);
-        QTest::newRow("negative real cut toward zero") << QJsonValue(-7.9) << qint64(-7);
-        QTest::newRow("text") << QJsonValue(" 12 ") << qint64(12);
-        QTest::newRow("text of a real") << QJsonValue("12.5") << qint64(0);
-        QTest::newRow("words") << QJsonValue("twelve") << qint64(0);
-        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << qint64(0);
-        QTest::newRow("flag") << QJsonValue(true) << qint64(0);
-    }
-    void commercialInt() {
-        QFETCH(QJsonValue, value);
-        QFETCH(qint64, expected);
-        QCOMPARE(adjudication::commercialInt(value), expected);
-    }
-
     void attachmentLabels() {
         const QJsonArray files{
             QJsonObject{{"file_name", "Breakdown.pdf"}, {"name", "ignored"}, {"uploaded_at", "2026-02-01T09:30:00"}},

@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "core/values/calendar.h"
 #include "core/values/ids.h"
+#include "core/values/json_number.h"
 #include "core/values/row_reader.h"
 #include "features/action_log/domain/meeting_actions.h"
 #include "model/programme/domain/programme_working_calendar.h"
@@ -21,21 +22,6 @@ namespace {
 
 std::optional<QString> mapText(const QJsonObject &map, const char *key) {
     return rows::textForm(map.value(QLatin1String(key)));
-}
-
-// A whole number from a number (fraction dropped) or from text; none otherwise.
-std::optional<int> wholePercent(const QJsonValue &value) {
-    if (value.isDouble()) {
-        return static_cast<int>(value.toDouble());
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const int parsed = value.toString().trimmed().toInt(&ok);
-        if (ok) {
-            return parsed;
-        }
-    }
-    return std::nullopt;
 }
 
 std::optional<Instant> instantAt(const QJsonObject &map, const char *key) {
@@ -95,9 +81,11 @@ QList<ProgrammeTask> programmeMeetingTasksFromState(const QString &projectId, co
         task.projectId = projectId;
         task.taskName = mapText(map, "name").value_or(QStringLiteral("Programme item"));
         task.taskType = mapText(map, "type").value_or(QStringLiteral("task"));
-        task.progressPercentage = wholePercent(map.value(QLatin1String("actual"))).value_or(0);
+        task.progressPercentage =
+            intRange(jsonWhole(map.value(QLatin1String("actual")), Fraction::truncated, NumberText::whole)).value_or(0);
         task.status = task.progressPercentage >= 100 ? QStringLiteral("complete") : QStringLiteral("in_progress");
-        task.plannedProgressPercentage = wholePercent(map.value(QLatin1String("plannedOverride")));
+        task.plannedProgressPercentage =
+            intRange(jsonWhole(map.value(QLatin1String("plannedOverride")), Fraction::truncated, NumberText::whole));
         task.workingCalendar = workingDay;
         task.trade = mapText(map, "trade");
         task.startDate = dateAt(map, "startDate");

@@ -1,6 +1,7 @@
 #include "features/admin/domain/storage_usage.h"
 
 #include "core/values/instant.h"
+#include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
 
 #include <QJsonArray>
@@ -11,16 +12,6 @@
 namespace pellorin {
 
 namespace {
-
-qint64 integerPart(const QJsonValue &value) {
-    if (value.isDouble()) {
-        const double number = std::trunc(value.toDouble());
-        return std::isfinite(number) && std::abs(number) < 9.2e18 ? qint64(number) : 0;
-    }
-    bool ok = false;
-    const double number = jsonScalarText(value).trimmed().toDouble(&ok);
-    return ok && std::isfinite(number) && std::abs(number) < 9.2e18 ? qint64(std::trunc(number)) : 0;
-}
 
 QString quotient(double value) {
     QString text = QString::number(std::round(value * 100) / 100, 'f', 2);
@@ -37,23 +28,26 @@ QString quotient(double value) {
 
 StorageUsage StorageUsage::fromJson(const QJsonObject &map) {
     StorageUsage usage;
-    usage.storedBytes = integerPart(map.value(QLatin1String("stored_bytes")));
-    usage.quotaBytes = integerPart(map.value(QLatin1String("quota_bytes")));
+    usage.storedBytes = jsonWhole(map.value(QLatin1String("stored_bytes")), 0, Fraction::truncated, NumberText::finite);
+    usage.quotaBytes = jsonWhole(map.value(QLatin1String("quota_bytes")), 0, Fraction::truncated, NumberText::finite);
     if (const std::optional<QString> asOf = trimmedJsonText(map.value(QLatin1String("as_of")))) {
         usage.asOf = parseDateTime(*asOf);
     }
-    usage.objects = integerPart(map.value(QLatin1String("objects")));
-    usage.unknownSizes = integerPart(map.value(QLatin1String("unknown_sizes")));
+    usage.objects = jsonWhole(map.value(QLatin1String("objects")), 0, Fraction::truncated, NumberText::finite);
+    usage.unknownSizes =
+        jsonWhole(map.value(QLatin1String("unknown_sizes")), 0, Fraction::truncated, NumberText::finite);
     for (const QJsonValue &element : map.value(QLatin1String("months")).toArray()) {
         const QJsonObject month = element.toObject();
         StorageUsageMonth entry;
         entry.month = QDate::fromString(jsonScalarText(month.value(QLatin1String("month"))).left(10), Qt::ISODate);
-        entry.sampledDays = integerPart(month.value(QLatin1String("sampled_days")));
+        entry.sampledDays =
+            jsonWhole(month.value(QLatin1String("sampled_days")), 0, Fraction::truncated, NumberText::finite);
         const QJsonValue average = month.value(QLatin1String("average_bytes"));
         if (!average.isNull() && !average.isUndefined()) {
-            entry.averageBytes = integerPart(average);
+            entry.averageBytes = jsonWhole(average, 0, Fraction::truncated, NumberText::finite);
         }
-        entry.retainedUploadBytes = integerPart(month.value(QLatin1String("retained_upload_bytes")));
+        entry.retainedUploadBytes =
+            jsonWhole(month.value(QLatin1String("retained_upload_bytes")), 0, Fraction::truncated, NumberText::finite);
         usage.months.append(entry);
     }
     return usage;

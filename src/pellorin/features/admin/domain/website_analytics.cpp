@@ -1,6 +1,7 @@
 #include "features/admin/domain/website_analytics.h"
 
 #include "core/values/instant.h"
+#include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
 
 #include <QJsonArray>
@@ -37,27 +38,13 @@ std::optional<QDateTime> timeOf(const QJsonValue &value) {
 QList<WebsiteAnalyticsItem> itemsOf(const QJsonValue &value, const std::function<QString(const QJsonObject &)> &label) {
     QList<WebsiteAnalyticsItem> items;
     for (const QJsonObject &map : objectsOf(value)) {
-        items.append({label(map), websiteanalytics::countOf(map.value(QLatin1String("views")))});
+        items.append(
+            {label(map), jsonWhole(map.value(QLatin1String("views")), 0, Fraction::truncated, NumberText::whole)});
     }
     return items;
 }
 
 } // namespace
-
-namespace websiteanalytics {
-
-qint64 countOf(const QJsonValue &value) {
-    if (value.isDouble()) {
-        const double number = std::trunc(value.toDouble());
-        constexpr double largest = double(std::numeric_limits<qint64>::max());
-        return std::isfinite(number) && std::abs(number) < largest ? qint64(number) : 0;
-    }
-    bool ok = false;
-    const qint64 count = jsonScalarText(value).trimmed().toLongLong(&ok, 10);
-    return ok ? count : 0;
-}
-
-} // namespace websiteanalytics
 
 WebsiteRecentView WebsiteRecentView::fromJson(const QJsonObject &map) {
     WebsiteRecentView view;
@@ -69,20 +56,22 @@ WebsiteRecentView WebsiteRecentView::fromJson(const QJsonObject &map) {
 }
 
 WebsiteAnalyticsSummary WebsiteAnalyticsSummary::fromJson(const QJsonObject &map) {
-    using websiteanalytics::countOf;
     WebsiteAnalyticsSummary summary;
-    summary.viewsToday = countOf(map.value(QLatin1String("views_today")));
-    summary.views7Days = countOf(map.value(QLatin1String("views_7d")));
-    summary.views30Days = countOf(map.value(QLatin1String("views_30d")));
-    summary.uniqueVisitors30Days = countOf(map.value(QLatin1String("unique_visitors_30d")));
-    summary.sessions30Days = countOf(map.value(QLatin1String("sessions_30d")));
+    summary.viewsToday = jsonWhole(map.value(QLatin1String("views_today")), 0, Fraction::truncated, NumberText::whole);
+    summary.views7Days = jsonWhole(map.value(QLatin1String("views_7d")), 0, Fraction::truncated, NumberText::whole);
+    summary.views30Days = jsonWhole(map.value(QLatin1String("views_30d")), 0, Fraction::truncated, NumberText::whole);
+    summary.uniqueVisitors30Days =
+        jsonWhole(map.value(QLatin1String("unique_visitors_30d")), 0, Fraction::truncated, NumberText::whole);
+    summary.sessions30Days =
+        jsonWhole(map.value(QLatin1String("sessions_30d")), 0, Fraction::truncated, NumberText::whole);
     summary.topPages = itemsOf(map.value(QLatin1String("top_pages")), pageLabel);
     summary.topSources = itemsOf(map.value(QLatin1String("top_sources")), [](const QJsonObject &item) {
         return labelOr(item.value(QLatin1String("source")), QStringLiteral("Direct"));
     });
     for (const QJsonObject &day : objectsOf(map.value(QLatin1String("daily_views")))) {
         summary.dailyViews.append(
-            {timeOf(day.value(QLatin1String("day"))), countOf(day.value(QLatin1String("views")))});
+            {timeOf(day.value(QLatin1String("day"))),
+             jsonWhole(day.value(QLatin1String("views")), 0, Fraction::truncated, NumberText::whole)});
     }
     for (const QJsonObject &view : objectsOf(map.value(QLatin1String("recent_views")))) {
         summary.recentViews.append(WebsiteRecentView::fromJson(view));

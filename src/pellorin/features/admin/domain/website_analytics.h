@@ -54,10 +54,4 @@ struct WebsiteAnalyticsSummary {
     static WebsiteAnalyticsSummary fromJson(const QJsonObject &map);
 };
 
-namespace websiteanalytics {
-// A count: an integer as it is, another number truncated toward zero, a text read as a whole
-// decimal number; 0 when missing or not a whole number.
-qint64 countOf(const QJsonValue &value);
-} // namespace websiteanalytics
-
 } // namespace pellorin

@@ -18,7 +18,6 @@ namespace pellorin::dashboardprogramme {
 // The row readers of a saved programme state, shared with the other screens that read one.
 using programmestate::hexColour;
 using programmestate::stateDate;
-using programmestate::stateInt;
 using programmestate::taskFromState;
 
 // Every readable task of the document in order, with its working calendar. No text, text that is

@@ -1,5 +1,7 @@
 #include "features/health/domain/checklist_templates.h"
 
+#include "core/values/json_number.h"
+
 #include <QHash>
 #include <QJsonValue>
 
@@ -21,17 +23,6 @@ QList<QJsonObject> templateObjects(const QJsonValue &value) {
     return objects;
 }
 
-std::optional<qint64> templateVersion(const QJsonValue &value) {
-    if (!value.isDouble()) {
-        return std::nullopt;
-    }
-    const double number = value.toDouble();
-    if (std::trunc(number) != number || std::abs(number) > 9e15) {
-        return std::nullopt;
-    }
-    return static_cast<qint64>(number);
-}
-
 QString templateText(const QJsonValue &value) { return value.isString() ? value.toString() : QString(); }
 
 } // namespace
@@ -39,7 +30,7 @@ QString templateText(const QJsonValue &value) { return value.isString() ? value.
 CompanyChecklistTemplate CompanyChecklistTemplate::fromRow(const QJsonObject &row) {
     CompanyChecklistTemplate result;
     result.entries = templateObjects(row.value(QLatin1String("entries")));
-    result.version = templateVersion(row.value(QLatin1String("version")));
+    result.version = jsonWhole(row.value(QLatin1String("version")), Fraction::refused, NumberText::refused);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "features/reports/data/progress_report_snapshot.h"
 
 #include "core/values/instant.h"
+#include "core/values/json_number.h"
 #include "core/values/tolerant_json.h"
 
 #include <QJsonDocument>
@@ -14,20 +15,11 @@ namespace pellorin {
 namespace {
 
 std::optional<int> snapshotPercentage(const QJsonValue &value) {
-    double number = 0;
-    if (value.isDouble()) {
-        number = std::round(value.toDouble());
-    } else if (value.isString()) {
-        bool ok = false;
-        const qlonglong whole = value.toString().trimmed().toLongLong(&ok);
-        if (!ok) {
-            return std::nullopt;
-        }
-        number = double(whole);
-    } else {
+    const std::optional<double> number = jsonReal(value, NumberText::whole);
+    if (!number) {
         return std::nullopt;
     }
-    return int(std::clamp(number, 0.0, 100.0));
+    return int(std::clamp(std::round(*number), 0.0, 100.0));
 }
 
 } // namespace

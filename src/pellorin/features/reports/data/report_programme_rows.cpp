@@ -7,7 +7,6 @@
 namespace pellorin::reportprogramme {
 
 using programmestate::stateDate;
-using programmestate::stateInt;
 
 namespace {
 
@@ -52,14 +51,14 @@ QList<ProgrammeTaskDependency> stateDependencies(const QJsonValue &value) {
             continue;
         }
         const QJsonObject map = element.toObject();
-        const std::optional<qint64> predecessor = stateInt(map.value(QLatin1String("predecessorId")));
+        const std::optional<qint64> predecessor = rows::tolerantIntOrNull(map.value(QLatin1String("predecessorId")));
         if (!predecessor) {
             continue;
         }
         ProgrammeTaskDependency link;
         link.predecessorId = QString::number(*predecessor);
         link.type = trimmedOr(map.value(QLatin1String("type")), QStringLiteral("finish_start"));
-        link.lagDays = int(stateInt(map.value(QLatin1String("lagDays"))).value_or(0));
+        link.lagDays = int(rows::tolerantIntOrNull(map.value(QLatin1String("lagDays"))).value_or(0));
         links.append(link);
     }
     return links;
@@ -72,7 +71,7 @@ QHash<qint64, QString> sectionNames(const QJsonArray &rows) {
             continue;
         }
         const QJsonObject row = element.toObject();
-        const std::optional<qint64> id = stateInt(row.value(QLatin1String("id")));
+        const std::optional<qint64> id = rows::tolerantIntOrNull(row.value(QLatin1String("id")));
         if (id && isSectionType(row.value(QLatin1String("type")))) {
             names.insert(*id, trimmedOr(row.value(QLatin1String("name")), QString()));
         }
@@ -90,7 +89,7 @@ std::optional<ProgrammeTask> taskFromStateRow(const Project &project, const QJso
     if (isSectionType(row.value(QLatin1String("type")))) {
         task->summarySection = trimmedOr(row.value(QLatin1String("name")), QString());
     } else {
-        const std::optional<qint64> section = stateInt(row.value(QLatin1String("sectionId")));
+        const std::optional<qint64> section = rows::tolerantIntOrNull(row.value(QLatin1String("sectionId")));
         task->summarySection =
             section && sections.contains(*section) ? std::optional<QString>(sections.value(*section)) : std::nullopt;
     }

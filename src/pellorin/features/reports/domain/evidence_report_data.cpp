@@ -1,6 +1,7 @@
 #include "features/reports/domain/evidence_report_data.h"
 
 #include "core/values/instant.h"
+#include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
 #include "model/commercial/domain/stored_commercial_document.h"
 
@@ -116,19 +117,6 @@ QString join(const QList<std::optional<QString>> &parts) {
 }
 
 QString joinText(const QList<std::optional<QString>> &parts) { return joinedParts(parts, QStringLiteral(" / ")); }
-
-qint64 commercialInt(const QJsonValue &value) {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (!std::isfinite(number) || std::abs(number) >= 9.2e18) {
-            return 0;
-        }
-        return qint64(std::trunc(number));
-    }
-    bool ok = false;
-    const qint64 parsed = jsonScalarText(value).trimmed().toLongLong(&ok);
-    return ok ? parsed : 0;
-}
 
 QString evidenceList(const QStringList &texts) {
     QStringList kept;
@@ -266,7 +254,7 @@ QHash<qint64, AdjudicationCommercialLiveLine> commercialLiveLines(const QJsonObj
                 continue;
             }
             const QJsonObject line = element.toObject();
-            const qint64 id = commercialInt(line.value(QLatin1String("id")));
+            const qint64 id = jsonWhole(line.value(QLatin1String("id")), 0, Fraction::truncated, NumberText::whole);
             if (id == 0) {
                 continue;
             }
@@ -300,7 +288,8 @@ QList<AdjudicationCommercialIssueEntry> commercialIssueLogFromJson(const std::op
                 continue;
             }
             const QJsonObject captured = itemValue.toObject();
-            const qint64 lineId = commercialInt(captured.value(QLatin1String("line_id")));
+            const qint64 lineId =
+                jsonWhole(captured.value(QLatin1String("line_id")), 0, Fraction::truncated, NumberText::whole);
             const auto found = lineId == 0 ? live.constEnd() : live.constFind(lineId);
             const QString bqRef = commercialText(captured.value(QLatin1String("bq_ref")));
             AdjudicationCommercialIssueItem item;

@@ -170,9 +170,6 @@ QString dateTime(const std::optional<QDateTime> &value);
 QString join(const QList<std::optional<QString>> &parts);
 // The same joined by " / "; "" when none is left.
 QString joinText(const QList<std::optional<QString>> &parts);
-// A whole number as it is, another number cut toward zero, any other value's text read as a whole
-// number; 0 otherwise.
-qint64 commercialInt(const QJsonValue &value);
 // Trimmed, empty ones and repeats dropped (the first stays), joined by line breaks.
 QString evidenceList(const QStringList &texts);
 // A list's elements as trimmed texts without the empty ones; nothing for a value that is not a list.

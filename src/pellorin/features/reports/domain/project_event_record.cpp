@@ -3,6 +3,7 @@
 #include "core/values/date_forms.h"
 #include "core/errors/app_error.h"
 #include "core/values/en_gb_format.h"
+#include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
 #include "model/records/domain/project_action_item.h"
 #include "features/reports/domain/report_dates.h"
@@ -76,25 +77,6 @@ std::optional<QDate> dayOf(const std::optional<Instant> &time) {
 }
 
 std::optional<QDate> dateValue(const QJsonValue &value) { return dayOf(instantValue(value)); }
-
-qint64 integerValue(const QJsonValue &value) {
-    if (value.isDouble()) {
-        const double rounded = std::round(value.toDouble());
-        return std::isfinite(rounded) ? static_cast<qint64>(rounded) : 0;
-    }
-    bool ok = false;
-    const qint64 parsed = jsonValueText(value).trimmed().toLongLong(&ok);
-    return ok ? parsed : 0;
-}
-
-double numberValue(const QJsonValue &value) {
-    if (value.isDouble()) {
-        return value.toDouble();
-    }
-    bool ok = false;
-    const double parsed = jsonValueText(value).trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
-}
 
 // The camel-case member, or its snake-case spelling when the first is absent or null.
 QJsonValue eitherKey(const QJsonObject &object, const QString &camel, const QString &snake) {
@@ -212,12 +194,12 @@ ProjectFormalSubmissionRecord ProjectFormalSubmissionRecord::fromJson(const QJso
     r.baselineHandoverDate = dateValue(json.value(u"baselineHandoverDate"));
     r.programmeHandoverDate = dateValue(json.value(u"programmeHandoverDate"));
     r.revisedHandoverDate = dateValue(json.value(u"revisedHandoverDate"));
-    r.daysClaimed = integerValue(json.value(u"daysClaimed"));
-    r.daysAssessed = integerValue(json.value(u"daysAssessed"));
-    r.daysAgreed = integerValue(json.value(u"daysAgreed"));
-    r.potentialCost = numberValue(json.value(u"potentialCost"));
-    r.assessedCost = numberValue(json.value(u"assessedCost"));
-    r.agreedCost = numberValue(json.value(u"agreedCost"));
+    r.daysClaimed = jsonWhole(json.value(u"daysClaimed"), 0, Fraction::rounded, NumberText::whole);
+    r.daysAssessed = jsonWhole(json.value(u"daysAssessed"), 0, Fraction::rounded, NumberText::whole);
+    r.daysAgreed = jsonWhole(json.value(u"daysAgreed"), 0, Fraction::rounded, NumberText::whole);
+    r.potentialCost = jsonReal(json.value(u"potentialCost"), 0, NumberText::finite);
+    r.assessedCost = jsonReal(json.value(u"assessedCost"), 0, NumberText::finite);
+    r.agreedCost = jsonReal(json.value(u"agreedCost"), 0, NumberText::finite);
 
     const QJsonValue attachments = json.value(u"attachments");
     if (!attachments.isUndefined() && !attachments.isNull()) {

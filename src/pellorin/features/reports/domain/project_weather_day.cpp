@@ -1,6 +1,7 @@
 #include "features/reports/domain/project_weather_day.h"
 
 #include "core/errors/app_error.h"
+#include "core/values/json_number.h"
 #include "core/values/row_reader.h"
 
 namespace pellorin {
@@ -9,19 +10,6 @@ namespace {
 namespace weatherrow {
 
 const char *const weatherTable = "project_weather_days";
-
-std::optional<double> measurement(const QJsonValue &value) {
-    if (value.isDouble()) {
-        return value.toDouble();
-    }
-    const std::optional<QString> text = rows::textForm(value);
-    if (!text) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const double number = text->trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
-}
 
 std::optional<QDate> replyDate(const QJsonValue &value) {
     if (!value.isString()) {
@@ -51,11 +39,11 @@ ProjectWeatherDay ProjectWeatherDay::fromJson(const QJsonObject &row) {
     day.workspaceId = rows::optionalText(row, "workspace_id", weatherTable);
     day.weatherDate =
         rows::lenientDateTime(row.value(QLatin1String("weather_date"))).value_or(QDateTime::currentDateTime());
-    day.rainfallMm = measurement(row.value(QLatin1String("rainfall_mm")));
-    day.temperatureMinC = measurement(row.value(QLatin1String("temperature_min_c")));
-    day.temperatureMaxC = measurement(row.value(QLatin1String("temperature_max_c")));
-    day.windSpeedMph = measurement(row.value(QLatin1String("wind_speed_mph")));
-    day.windGustMph = measurement(row.value(QLatin1String("wind_gust_mph")));
+    day.rainfallMm = jsonReal(row.value(QLatin1String("rainfall_mm")), NumberText::plain);
+    day.temperatureMinC = jsonReal(row.value(QLatin1String("temperature_min_c")), NumberText::plain);
+    day.temperatureMaxC = jsonReal(row.value(QLatin1String("temperature_max_c")), NumberText::plain);
+    day.windSpeedMph = jsonReal(row.value(QLatin1String("wind_speed_mph")), NumberText::plain);
+    day.windGustMph = jsonReal(row.value(QLatin1String("wind_gust_mph")), NumberText::plain);
     day.conditions = rows::optionalText(row, "conditions", weatherTable);
     if (const std::optional<QString> source = rows::textForm(row.value(QLatin1String("source_name")));
         source && !source->trimmed().isEmpty()) {

@@ -1,5 +1,6 @@
 #include "model/commercial/domain/cvr_record.h"
 
+#include "core/values/json_number.h"
 #include "core/values/json_text_writer.h"
 #include "core/values/row_reader.h"
 #include "model/commercial/domain/procurement_schedule.h"
@@ -112,7 +113,7 @@ QMap<QString, double> recNumberMap(const QJsonValue &value) {
     }
     const QJsonObject map = value.toObject();
     for (auto it = map.begin(); it != map.end(); ++it) {
-        out.insert(it.key(), cvr::number(it.value(), 0));
+        out.insert(it.key(), jsonReal(it.value(), 0, NumberText::amount));
     }
     return out;
 }
@@ -705,8 +706,9 @@ CvrRecord CvrRecord::fromJson(const QJsonObject &map) {
     CvrRecord out;
     out.financialStatementId = recText(map, QStringLiteral("financial_statement_id"), cvrCombinedStatementId);
     out.periodEnding = recDate(map.value(QStringLiteral("period_ending")));
-    out.targetMarginPercent = cvr::number(map.value(QStringLiteral("target_margin_percent")), 10);
-    out.proposedMarginPercent = cvr::nullableNumber(map.value(QStringLiteral("proposed_margin_percent"))).value_or(15);
+    out.targetMarginPercent = jsonReal(map.value(QStringLiteral("target_margin_percent")), 10, NumberText::amount);
+    out.proposedMarginPercent =
+        jsonReal(map.value(QStringLiteral("proposed_margin_percent")), NumberText::amount).value_or(15);
     for (const QJsonObject &line : recList(map, QStringLiteral("lines"))) {
         out.lines.append(CvrCostLine::fromJson(line));
     }
@@ -728,10 +730,11 @@ CvrRecord CvrRecord::fromJson(const QJsonObject &map) {
     out.updatedAt = recInstant(map.value(QStringLiteral("updated_at")));
     out.closedAt = recInstant(map.value(QStringLiteral("closed_at")));
     out.snapshotStatementName = recOptionalText(map, QStringLiteral("snapshot_statement_name"));
-    out.snapshotCurrentAgreedValue = cvr::nullableNumber(map.value(QStringLiteral("snapshot_current_agreed_value")));
-    out.snapshotPendingMovement = cvr::nullableNumber(map.value(QStringLiteral("snapshot_pending_movement")));
+    out.snapshotCurrentAgreedValue =
+        jsonReal(map.value(QStringLiteral("snapshot_current_agreed_value")), NumberText::amount);
+    out.snapshotPendingMovement = jsonReal(map.value(QStringLiteral("snapshot_pending_movement")), NumberText::amount);
     out.snapshotApprovedVariationTotal =
-        cvr::nullableNumber(map.value(QStringLiteral("snapshot_approved_variation_total")));
+        jsonReal(map.value(QStringLiteral("snapshot_approved_variation_total")), NumberText::amount);
     out.snapshotApprovedClientVariationsByLineId =
         recNumberMap(map.value(QStringLiteral("snapshot_approved_client_variations_by_line_id")));
     out.snapshotProgrammeProgressByLineId =
@@ -820,43 +823,6 @@ qint64 CvrRecord::riskValuePence() const { return recSumRisks(*this, CvrRiskOppo
 qint64 CvrRecord::opportunityValuePence() const { return recSumRisks(*this, CvrRiskOpportunityType::opportunity); }
 
 namespace cvr {
-
-std::optional<double> nullableNumber(const QJsonValue &value) {
-    if (value.isNull() || value.isUndefined()) {
-        return std::nullopt;
-    }
-    if (value.isDouble()) {
-        return value.toDouble();
-    }
-    QString text;
-    if (value.isString()) {
-        const QString raw = value.toString();
-        for (QChar c : raw) {
-            if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-') {
-                text.append(c);
-            }
-        }
-    }
-    // "-" at most once in front, digits with at most one ".", at least one digit.
-    qsizetype i = text.startsWith(u'-') ? 1 : 0;
-    bool digits = false;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] == u'.' && !point) {
-            point = true;
-        } else if ((text[i] >= u'0' && text[i] <= u'9')) {
-            digits = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!digits) {
-        return std::nullopt;
-    }
-    return text.toDouble();
-}
-
-double number(const QJsonValue &value, double fallback) { return nullableNumber(value).value_or(fallback); }
 
 QString dateText(const QDate &date) {
     char buffer[32];

@@ -266,10 +266,6 @@ QString normaliseCvrTrade(const QString &trade);
 bool includeProgrammeTrade(const QString &trade);
 
 namespace cvr {
-// Tolerant number readers of the CVR record: a number as it is; anything else as the number formed
-// by its digits, "." and "-" (so "£1,234.50" is 1234.5), else the fallback or none.
-double number(const QJsonValue &value, double fallback = 0);
-std::optional<double> nullableNumber(const QJsonValue &value);
 // "yyyy-MM-dd" of the date as held.
 QString dateText(const QDate &date);
 } // namespace cvr

@@ -1,5 +1,6 @@
 #include "model/commercial/domain/cvr_sources.h"
 
+#include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 #include "core/values/tolerant_json.h"
@@ -78,7 +79,8 @@ double srcVariationMovement(const QJsonObject &document, const QString &statemen
         }
         const std::optional<QString> status = srcVariationStatus(row);
         if (status && counts(parseCommercialLineStatus(*status))) {
-            movement += cvr::number(row.value(QStringLiteral("add"))) - cvr::number(row.value(QStringLiteral("omit")));
+            movement += jsonReal(row.value(QStringLiteral("add")), 0, NumberText::amount) -
+                        jsonReal(row.value(QStringLiteral("omit")), 0, NumberText::amount);
         }
     }
     return movement;
@@ -179,9 +181,9 @@ QList<CvrProvisionalSource> provisionalSourcesFromCommercial(const QJsonObject &
         if (description.isEmpty()) {
             continue;
         }
-        const double quantity = cvr::number(row.value(QStringLiteral("quantity")), 1);
-        const double rate = cvr::number(row.value(QStringLiteral("rate")));
-        const double add = cvr::number(row.value(QStringLiteral("add")));
+        const double quantity = jsonReal(row.value(QStringLiteral("quantity")), 1, NumberText::amount);
+        const double rate = jsonReal(row.value(QStringLiteral("rate")), 0, NumberText::amount);
+        const double add = jsonReal(row.value(QStringLiteral("add")), 0, NumberText::amount);
         out.append({QStringLiteral("provisional:%1:%2").arg(srcRowStatement(row), srcRowId(row)), description,
                     rate == 0 ? add : quantity * rate});
     }
@@ -217,15 +219,15 @@ QList<CvrApprovedVariationSource> approvedVariationSourcesFromCommercial(const Q
             CvrApprovedVariationSource source = base;
             source.sourceKey = key;
             source.trade = trade;
-            source.amount =
-                cvr::number(row.value(QStringLiteral("add"))) - cvr::number(row.value(QStringLiteral("omit")));
+            source.amount = jsonReal(row.value(QStringLiteral("add")), 0, NumberText::amount) -
+                            jsonReal(row.value(QStringLiteral("omit")), 0, NumberText::amount);
             out.append(source);
             continue;
         }
         for (qsizetype i = 0; i < allocations.size(); ++i) {
             const QJsonObject &allocation = allocations.at(i);
             const QString lineId = jsonValueText(allocation.value(QStringLiteral("cvr_line_id"))).trimmed();
-            const double amount = cvr::number(allocation.value(QStringLiteral("amount")));
+            const double amount = jsonReal(allocation.value(QStringLiteral("amount")), 0, NumberText::amount);
             if (lineId.isEmpty() || amount == 0) {
                 continue;
             }
@@ -319,7 +321,8 @@ QMap<QString, double> programmeTradeProgressFromState(const std::optional<QStrin
 QMap<QString, double> programmeTradeProgressFromState(const QJsonObject &state) {
     QMap<QString, std::pair<double, double>> totals;
     for (const auto &[task, trade, key] : srcTradeTasks(state)) {
-        const double percent = std::clamp(cvr::number(task.value(QStringLiteral("actual"))), 0.0, 100.0);
+        const double percent =
+            std::clamp(jsonReal(task.value(QStringLiteral("actual")), 0, NumberText::amount), 0.0, 100.0);
         const std::optional<QDate> start = srcTaskDate(task.value(QStringLiteral("startDate")));
         const std::optional<QDate> end = srcTaskDate(task.value(QStringLiteral("endDate")));
         // Calendar days, so a task across a clock change keeps its last day.

@@ -1,5 +1,6 @@
 #include "model/commercial/domain/financial_statements.h"
 
+#include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
 #include "model/commercial/domain/commercial_money.h"
 #include "model/projects/domain/variations.h"
@@ -35,7 +36,7 @@ ProjectFinancialStatement ProjectFinancialStatement::fromJson(const QJsonObject 
     ProjectFinancialStatement statement;
     statement.id = statementText(map.value(QLatin1String("id")), QString());
     statement.name = statementText(map.value(QLatin1String("name")), statement.name);
-    statement.authorisedValue = variations::lenientNumber(map.value(QLatin1String("authorised_value")));
+    statement.authorisedValue = jsonReal(map.value(QLatin1String("authorised_value")), 0, NumberText::grouped);
     statement.source = statementText(map.value(QLatin1String("source")), statement.source);
     return statement;
 }

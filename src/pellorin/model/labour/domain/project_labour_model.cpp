@@ -2,6 +2,7 @@
 
 #include "core/values/calendar.h"
 #include "core/values/ids.h"
+#include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 #include "core/values/money.h"
@@ -23,24 +24,9 @@ QString labourId(const QString &prefix) {
     return prefix + QString::number(uniqueMicrosecondStamp()) + u'-' + QString::number(labourIdSequence++);
 }
 
-// Number rule: a JSON number as it is, anything else through its text; the fallback when missing,
-// empty or unreadable.
-double labourDecimal(const QJsonValue &value, double fallback = 0) {
-    if (value.isDouble()) {
-        return value.toDouble();
-    }
-    const std::optional<QString> text = rows::textForm(value);
-    if (!text) {
-        return fallback;
-    }
-    bool ok = false;
-    const double parsed = text->trimmed().toDouble(&ok);
-    return ok ? parsed : fallback;
-}
-
 // Limited number: below the range the lower limit, above it (or not a number) the upper one.
 double labourDecimalIn(const QJsonValue &value, double low, double high) {
-    const double number = labourDecimal(value);
+    const double number = jsonReal(value, 0, NumberText::plain);
     if (std::isnan(number) || number > high) {
         return high;
     }
@@ -49,14 +35,7 @@ double labourDecimalIn(const QJsonValue &value, double low, double high) {
 
 // Whole-number rule: a JSON number cut towards zero, a text read as a decimal integer, 0..999.
 int labourWhole(const QJsonValue &value) {
-    double number = 0;
-    if (value.isDouble()) {
-        number = std::trunc(value.toDouble());
-    } else if (const std::optional<QString> text = rows::textForm(value)) {
-        bool ok = false;
-        const qlonglong parsed = text->trimmed().toLongLong(&ok);
-        number = ok ? double(parsed) : 0;
-    }
+    const double number = std::trunc(jsonReal(value, 0, NumberText::whole));
     if (std::isnan(number) || number < 0) {
         return 0;
     }
@@ -300,9 +279,9 @@ const LabourWeekPlan *LabourWeekMap::find(const QDate &date) const {
 // ---- costings and roles
 
 LabourRoleCosting LabourRoleCosting::fromJson(const QJsonObject &map) {
-    return {labourDecimal(map.value(QStringLiteral("hourly_rate"))),
-            labourDecimal(map.value(QStringLiteral("hours_per_day")), 8),
-            labourDecimal(map.value(QStringLiteral("client_paid_value")))};
+    return {jsonReal(map.value(QStringLiteral("hourly_rate")), 0, NumberText::plain),
+            jsonReal(map.value(QStringLiteral("hours_per_day")), 8, NumberText::plain),
+            jsonReal(map.value(QStringLiteral("client_paid_value")), 0, NumberText::plain)};
 }
 
 QJsonObject LabourRoleCosting::toJson() const {

@@ -1,6 +1,7 @@
 #include "model/preconstruction/domain/lead_records.h"
 
 #include "core/values/instant.h"
+#include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_columns.h"
 #include "core/values/tolerant_json.h"
@@ -143,7 +144,7 @@ PotentialLeadSummary PotentialLeadSummary::fromRow(const QJsonObject &row, const
     s.id = jsonValueText(at(Id));
     s.name = read(CanonicalName).value_or(QStringLiteral("Untitled lead"));
     s.client = read(ClientName).value_or(QStringLiteral("Client to be confirmed"));
-    s.value = precon::number(at(EstimatedValue)).value_or(0);
+    s.value = jsonReal(at(EstimatedValue), NumberText::plain).value_or(0);
     s.expectedTenderDate = precon::dateTime(at(ExpectedTenderAt));
     s.stage = read(Stage).value_or(QStringLiteral("discovered"));
     s.origin = read(Origin).value_or(QStringLiteral("ai_discovered"));

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/calendar.h"
+#include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 #include "model/preconstruction/domain/preconstruction_rows.h"
@@ -29,7 +30,7 @@ ManualLeadRow ManualLeadRow::fromRow(const QJsonObject &row) {
     lead.address = trimmedColumn(row, "address");
     lead.region = trimmedColumn(row, "region");
     const QJsonValue value = row.value(QLatin1String("estimated_value"));
-    lead.estimatedValue = precon::number(value);
+    lead.estimatedValue = jsonReal(value, NumberText::plain);
     if (!lead.estimatedValue && !value.isUndefined() && !value.isNull()) {
         throw AppError(QStringLiteral("A lead's estimated value is not a number."));
     }

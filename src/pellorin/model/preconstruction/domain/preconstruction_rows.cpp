@@ -6,20 +6,6 @@
 
 namespace pellorin::precon {
 
-std::optional<double> number(const QJsonValue &value) {
-    if (value.isDouble()) {
-        return value.toDouble();
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const double parsed = value.toString().trimmed().toDouble(&ok);
-        if (ok) {
-            return parsed;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<QDateTime> dateTime(const QJsonValue &value) { return rows::lenientDateTime(value); }
 
 QJsonValue utcOrNull(const std::optional<QDateTime> &time) {

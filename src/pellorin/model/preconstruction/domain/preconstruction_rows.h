@@ -13,8 +13,6 @@
 // to reals, zoned times as UTC and date-only texts as local midnight.
 namespace pellorin::precon {
 
-// A number, or a text holding one, as a real; none otherwise.
-std::optional<double> number(const QJsonValue &value);
 // A zoned time as UTC, a date-only or zoneless text as local time; none when missing or unreadable.
 std::optional<QDateTime> dateTime(const QJsonValue &value);
 

@@ -2,6 +2,7 @@
 
 #include "core/values/date_forms.h"
 #include "core/values/en_gb_format.h"
+#include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
 #include "model/labour/domain/project_labour_model.h"
 #include "core/session/access_records.h"
@@ -99,9 +100,9 @@ RetainedPreconstructionRecord RetainedPreconstructionRecord::fromRows(const QJso
         trimmedJsonText(tender.value(QLatin1String("tender_name"))).value_or(QStringLiteral("Tender record"));
     record.clientName =
         trimmedJsonText(tender.value(QLatin1String("client_name"))).value_or(QStringLiteral("Client not recorded"));
-    record.tenderValue = precon::number(tender.value(QLatin1String("tender_value")));
+    record.tenderValue = jsonReal(tender.value(QLatin1String("tender_value")), NumberText::plain);
     record.tenderReturn = precon::dateTime(tender.value(QLatin1String("tender_return_at")));
-    record.tenderMargin = precon::number(tender.value(QLatin1String("tender_margin")));
+    record.tenderMargin = jsonReal(tender.value(QLatin1String("tender_margin")), NumberText::plain);
     record.leadEstimator = trimmedJsonText(tender.value(QLatin1String("lead_estimator_name")));
 
     const QJsonValue state = baseline.value(QLatin1String("programme_state"));

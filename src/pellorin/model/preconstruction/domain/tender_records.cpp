@@ -1,5 +1,6 @@
 #include "model/preconstruction/domain/tender_records.h"
 
+#include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_chunks.h"
 #include "core/values/row_columns.h"
@@ -147,14 +148,14 @@ PreconstructionTenderSummary PreconstructionTenderSummary::fromRow(const QJsonOb
     s.id = jsonValueText(at(Id));
     s.name = orLead(read(TenderName), "canonical_name", "Untitled tender");
     s.client = read(ClientName).value_or(QStringLiteral("Client not recorded"));
-    s.value = precon::number(at(TenderValue)).value_or(0);
+    s.value = jsonReal(at(TenderValue), NumberText::plain).value_or(0);
     // Status and submission time are read once: the deadline rule needs them as well.
     const std::optional<QString> status = read(Status);
     s.submittedAt = time(SubmittedAt);
     s.returnDate = deadlineOf(time(TenderReturnAt), status, s.submittedAt, lead.value(QLatin1String("tender_date")));
     s.status = status.value_or(QStringLiteral("approved_to_contact"));
     s.followUpStatus = read(FollowUpStatus);
-    s.progress = precon::number(at(Progress)).value_or(0);
+    s.progress = jsonReal(at(Progress), NumberText::plain).value_or(0);
     if (inRevisionCycle(s.status, s.followUpStatus) && s.progress < 0.9) {
         s.progress = 0.9;
     }
@@ -166,12 +167,12 @@ PreconstructionTenderSummary PreconstructionTenderSummary::fromRow(const QJsonOb
     s.workstream = orLead(read(Workstream), "sector", "Unclassified");
     s.outcomeAt = time(OutcomeAt);
     s.masterProgrammeStatus = read(MasterProgrammeStatus).value_or(QStringLiteral("excluded"));
-    if (const auto probability = precon::number(at(MasterProgrammeProbability))) {
+    if (const auto probability = jsonReal(at(MasterProgrammeProbability), NumberText::plain)) {
         s.masterProgrammeProbability = static_cast<int>(std::round(*probability));
     }
     s.planningProjectId = read(PlanningProjectId);
     s.region = orLead(read(Region), "region", "Unclassified");
-    s.tenderMargin = precon::number(at(TenderMargin));
+    s.tenderMargin = jsonReal(at(TenderMargin), NumberText::plain);
     s.opportunityId = read(OpportunityId);
     s.lastFollowUpAt = time(LastFollowUpAt);
     s.nextFollowUpAt = time(NextFollowUpAt);

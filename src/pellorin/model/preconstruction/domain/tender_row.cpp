@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/calendar.h"
+#include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 #include "core/values/tolerant_json.h"
@@ -100,7 +101,7 @@ TenderRegisterRow TenderRegisterRow::fromRow(const QJsonObject &row) {
     tender.proposedStartDate = storedDay(row.value(QLatin1String("proposed_start_date")));
     tender.proposedHandoverDate = storedDay(row.value(QLatin1String("proposed_handover_date")));
     tender.initialSiteVisitStatus = trimmedJsonText(row.value(QLatin1String("initial_site_visit_status")));
-    tender.margin = precon::number(row.value(QLatin1String("tender_margin")));
+    tender.margin = jsonReal(row.value(QLatin1String("tender_margin")), NumberText::plain);
     tender.marginVisible = row.value(QLatin1String("margin_visible")).toBool(false);
     tender.workflow = storedWorkflow(row.value(QLatin1String("workflow_exceptions")));
 
@@ -108,21 +109,22 @@ TenderRegisterRow TenderRegisterRow::fromRow(const QJsonObject &row) {
     const auto instant = [&row](const char *column) { return storedInstant(row.value(QLatin1String(column))); };
     tender.workspaceId = text("workspace_id");
     tender.origin = text("origin");
-    tender.progress = precon::number(row.value(QLatin1String("progress")));
+    tender.progress = jsonReal(row.value(QLatin1String("progress")), NumberText::plain);
     tender.bidGateStatus = text("bid_gate_status");
     tender.approverName = text("approver_name");
     tender.programmePrepared = storedFlag(row.value(QLatin1String("programme_prepared")));
     tender.labourModelPrepared = storedFlag(row.value(QLatin1String("labour_model_prepared")));
     tender.programmeSource = text("tender_programme_source");
     tender.teamAllocated = storedFlag(row.value(QLatin1String("team_allocated")));
-    tender.teamMemberCount = precon::number(row.value(QLatin1String("team_member_count")));
+    tender.teamMemberCount = jsonReal(row.value(QLatin1String("team_member_count")), NumberText::plain);
     tender.followUpStatus = text("follow_up_status");
     tender.lastFollowUpAt = instant("last_follow_up_at");
     tender.nextFollowUpAt = instant("next_follow_up_at");
     tender.submittedAt = instant("submitted_at");
     tender.awardProgrammeSource = text("award_programme_source");
     tender.masterProgrammeStatus = text("master_programme_status");
-    tender.masterProgrammeProbability = precon::number(row.value(QLatin1String("master_programme_probability")));
+    tender.masterProgrammeProbability =
+        jsonReal(row.value(QLatin1String("master_programme_probability")), NumberText::plain);
     tender.region = text("region");
     tender.siteAddress = text("site_address");
     tender.clientContactName = text("client_contact_name");
@@ -133,7 +135,7 @@ TenderRegisterRow TenderRegisterRow::fromRow(const QJsonObject &row) {
 
     const QJsonObject lead = embeddedTenderLead(row.value(QLatin1String("intelligence_opportunities")));
     tender.lead.name = trimmedJsonText(lead.value(QLatin1String("canonical_name")));
-    tender.lead.value = precon::number(lead.value(QLatin1String("estimated_value")));
+    tender.lead.value = jsonReal(lead.value(QLatin1String("estimated_value")), NumberText::plain);
     tender.lead.tenderDate = storedDay(lead.value(QLatin1String("tender_date")));
     tender.lead.expectedStart = storedDay(lead.value(QLatin1String("expected_start")));
     tender.lead.address = trimmedJsonText(lead.value(QLatin1String("address")));

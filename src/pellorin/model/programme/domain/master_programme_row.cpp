@@ -1,5 +1,7 @@
 #include "model/programme/domain/master_programme_row.h"
 
+#include "core/values/json_number.h"
+
 #include "model/programme/domain/programme_working_calendar.h"
 
 #include <QJsonArray>
@@ -26,20 +28,6 @@ std::optional<QDate> defectsAnchor(const Project &project) {
     return project.proposedHandoverDate;
 }
 
-std::optional<int> tolerantInteger(const QJsonValue &value) {
-    if (value.isDouble()) {
-        return static_cast<int>(std::round(value.toDouble()));
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const int parsed = value.toString().trimmed().toInt(&ok);
-        if (ok) {
-            return parsed;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<QDate> stateDate(const QJsonValue &value) { return coverCalendarDate(value); }
 
 QString trimmedValueText(const QJsonValue &value) {
@@ -56,14 +44,15 @@ QString trimmedValueText(const QJsonValue &value) {
 // programme holds thousands of tasks, read on every open of the company screens.
 void appendTaskFromState(QList<ProgrammeTask> &tasks, const Project &project, const QJsonObject &entry,
                          const ProgrammeWorkingDayTest &workingDays) {
-    const auto id = tolerantInteger(entry.value(QLatin1String("id")));
+    const auto id = intRange(jsonWhole(entry.value(QLatin1String("id")), Fraction::rounded, NumberText::whole));
     const auto start = stateDate(entry.value(QLatin1String("startDate")));
     const auto end = stateDate(entry.value(QLatin1String("endDate")));
     QString name = trimmedValueText(entry.value(QLatin1String("name")));
     if (!id || !start || !end || name.isEmpty()) {
         return;
     }
-    const int actual = tolerantInteger(entry.value(QLatin1String("actual"))).value_or(0);
+    const int actual =
+        intRange(jsonWhole(entry.value(QLatin1String("actual")), Fraction::rounded, NumberText::whole)).value_or(0);
     QString type = trimmedValueText(entry.value(QLatin1String("type")));
     if (type.isEmpty()) {
         type = QStringLiteral("task");
@@ -74,7 +63,8 @@ void appendTaskFromState(QList<ProgrammeTask> &tasks, const Project &project, co
     task.workspaceId = project.workspaceId;
     task.taskName = std::move(name);
     task.taskType = type.toLower();
-    task.plannedProgressPercentage = tolerantInteger(entry.value(QLatin1String("plannedOverride")));
+    task.plannedProgressPercentage =
+        intRange(jsonWhole(entry.value(QLatin1String("plannedOverride")), Fraction::rounded, NumberText::whole));
     task.workingCalendar = workingDays;
     task.progressPercentage = actual;
     task.status = actual >= 100 ? QStringLiteral("complete")

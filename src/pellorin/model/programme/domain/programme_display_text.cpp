@@ -1,5 +1,6 @@
 #include "model/programme/domain/programme_display_text.h"
 
+#include "core/values/json_number.h"
 #include "core/values/row_reader.h"
 #include "core/values/tolerant_json.h"
 
@@ -31,20 +32,11 @@ std::optional<QString> linkTaskText(const QJsonObject &entry, std::initializer_l
 }
 
 int linkTaskActual(const QJsonValue &value) {
-    if (value.isUndefined() || value.isNull()) {
+    const std::optional<double> number = jsonReal(value, NumberText::finite);
+    if (!number || !std::isfinite(*number)) {
         return 0;
     }
-    const QString text = rows::textForm(value).value_or(QString()).trimmed();
-    bool ok = false;
-    const qint64 whole = text.toLongLong(&ok);
-    if (ok) {
-        return static_cast<int>(std::clamp<qint64>(whole, 0, 100));
-    }
-    const double number = text.toDouble(&ok);
-    if (!ok || !std::isfinite(number)) {
-        return 0;
-    }
-    return static_cast<int>(std::trunc(std::clamp(number, 0.0, 100.0)));
+    return static_cast<int>(std::trunc(std::clamp(*number, 0.0, 100.0)));
 }
 
 } // namespace

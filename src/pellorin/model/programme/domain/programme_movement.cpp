@@ -1,6 +1,7 @@
 #include "model/programme/domain/programme_movement.h"
 
 #include "core/values/calendar.h"
+#include "core/values/json_number.h"
 #include "core/values/row_reader.h"
 #include "core/values/tolerant_json.h"
 #include "model/programme/domain/programme_calendar_days.h"
@@ -23,25 +24,6 @@ std::optional<QString> movementText(const QJsonValue &value) {
     return rows::textForm(value).value_or(QString()).trimmed();
 }
 
-std::optional<qint64> movementInteger(const QJsonValue &value) {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (!std::isfinite(number)) {
-            return std::nullopt;
-        }
-        return static_cast<qint64>(std::round(number));
-    }
-    if (value.isUndefined() || value.isNull()) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 parsed = rows::textForm(value).value_or(QString()).trimmed().toLongLong(&ok);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return parsed;
-}
-
 std::optional<QDate> movementDate(const QJsonValue &value) {
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
@@ -53,7 +35,7 @@ std::optional<QDate> movementDate(const QJsonValue &value) {
 
 std::optional<ProgrammeMovement> ProgrammeMovement::fromJson(const QJsonObject &json) {
     const auto id = movementText(json.value(QStringLiteral("id")));
-    const auto taskId = movementInteger(json.value(QStringLiteral("taskId")));
+    const auto taskId = jsonWhole(json.value(QStringLiteral("taskId")), Fraction::rounded, NumberText::whole);
     const auto taskName = movementText(json.value(QStringLiteral("taskName")));
     const auto oldStart = movementDate(json.value(QStringLiteral("oldStartDate")));
     const auto oldEnd = movementDate(json.value(QStringLiteral("oldEndDate")));
@@ -77,10 +59,12 @@ std::optional<ProgrammeMovement> ProgrammeMovement::fromJson(const QJsonObject &
     movement.oldEndDate = *oldEnd;
     movement.newStartDate = *newStart;
     movement.newEndDate = *newEnd;
-    movement.startDeltaDays = movementInteger(json.value(QStringLiteral("startDeltaDays")))
-                                  .value_or(programmeCalendarDayDifference(*newStart, *oldStart));
-    movement.finishDeltaDays = movementInteger(json.value(QStringLiteral("finishDeltaDays")))
-                                   .value_or(programmeCalendarDayDifference(*newEnd, *oldEnd));
+    movement.startDeltaDays =
+        jsonWhole(json.value(QStringLiteral("startDeltaDays")), Fraction::rounded, NumberText::whole)
+            .value_or(programmeCalendarDayDifference(*newStart, *oldStart));
+    movement.finishDeltaDays =
+        jsonWhole(json.value(QStringLiteral("finishDeltaDays")), Fraction::rounded, NumberText::whole)
+            .value_or(programmeCalendarDayDifference(*newEnd, *oldEnd));
     movement.reason = movementText(json.value(QStringLiteral("reason"))).value_or(QString());
     movement.changedAt = *changedAt;
     return movement;

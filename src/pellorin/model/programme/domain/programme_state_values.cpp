@@ -10,8 +10,6 @@
 
 namespace pellorin::programmestate {
 
-std::optional<qint64> stateInt(const QJsonValue &value) { return rows::tolerantIntOrNull(value); }
-
 std::optional<QDate> stateDate(const QJsonValue &value) {
     if (value.isNull() || value.isUndefined()) {
         return std::nullopt;
@@ -20,7 +18,7 @@ std::optional<QDate> stateDate(const QJsonValue &value) {
 }
 
 QString hexColour(const QJsonValue &value) {
-    const qint64 colour = stateInt(value).value_or(qint64(ganttpalette::accent));
+    const qint64 colour = rows::tolerantIntOrNull(value).value_or(qint64(ganttpalette::accent));
     return QLatin1Char('#') +
            QString::number(quint64(colour) & 0xFFFFFF, 16).rightJustified(6, QLatin1Char('0')).toUpper();
 }
@@ -30,7 +28,7 @@ std::optional<ProgrammeTask> taskFromState(const Project &project, const QJsonOb
     if (!critical.isUndefined() && !critical.isNull() && !critical.isBool()) {
         throw RowTypeError(QStringLiteral("critical is not a boolean"));
     }
-    const std::optional<qint64> id = stateInt(map.value(QLatin1String("id")));
+    const std::optional<qint64> id = rows::tolerantIntOrNull(map.value(QLatin1String("id")));
     const std::optional<QDate> start = stateDate(map.value(QLatin1String("startDate")));
     const std::optional<QDate> end = stateDate(map.value(QLatin1String("endDate")));
     if (!id || !start || !end) {
@@ -45,16 +43,16 @@ std::optional<ProgrammeTask> taskFromState(const Project &project, const QJsonOb
     QString type = trimmedJsonText(map.value(QLatin1String("type"))).value_or(QStringLiteral("task")).toLower();
     task.taskType = type == QLatin1String("summary") ? QStringLiteral("section") : type;
     task.taskName = trimmedJsonText(map.value(QLatin1String("name"))).value_or(QStringLiteral("Programme item"));
-    const std::optional<qint64> planned = stateInt(map.value(QLatin1String("plannedOverride")));
+    const std::optional<qint64> planned = rows::tolerantIntOrNull(map.value(QLatin1String("plannedOverride")));
     task.plannedProgressPercentage = planned ? std::optional<int>(int(*planned)) : std::nullopt;
     task.summarySection = trimmedJsonText(map.value(QLatin1String("sectionName"))).value_or(QString());
-    task.sectionOrder = int(stateInt(map.value(QLatin1String("order"))).value_or(*id));
+    task.sectionOrder = int(rows::tolerantIntOrNull(map.value(QLatin1String("order"))).value_or(*id));
     task.trade = trimmedJsonText(map.value(QLatin1String("trade"))).value_or(QStringLiteral("Not set"));
     task.barColor = hexColour(map.value(QLatin1String("color")));
     task.barPattern = trimmedJsonText(map.value(QLatin1String("pattern"))).value_or(QStringLiteral("solid"));
     task.baselineStartDate = stateDate(map.value(QLatin1String("baselineStartDate"))).value_or(*start);
     task.baselineEndDate = stateDate(map.value(QLatin1String("baselineEndDate"))).value_or(*end);
-    task.progressPercentage = int(stateInt(map.value(QLatin1String("actual"))).value_or(0));
+    task.progressPercentage = int(rows::tolerantIntOrNull(map.value(QLatin1String("actual"))).value_or(0));
     task.isCritical = critical.toBool(false);
     task.status = task.progressPercentage >= 100 ? QStringLiteral("complete")
                   : task.progressPercentage < 1  ? QStringLiteral("not_started")

@@ -14,9 +14,6 @@
 // forgiving; the rows built from them are shown and printed, never saved.
 namespace pellorin::programmestate {
 
-// A whole number as it is; other numbers rounded half away from zero; anything else read as text
-// and parsed as a whole number; none when that fails.
-std::optional<qint64> stateInt(const QJsonValue &value);
 // The calendar day of an ISO-8601 date or date-time (its UTC day when the text carries a zone).
 std::optional<QDate> stateDate(const QJsonValue &value);
 // "#" and the low 24 bits as six upper-case hexadecimal digits; the programme chart's accent when

@@ -1,6 +1,7 @@
 #include "model/projects/domain/contract_settings.h"
 
 #include "core/errors/app_error.h"
+#include "core/values/json_number.h"
 
 #include <cmath>
 
@@ -8,21 +9,10 @@ namespace pellorin {
 
 namespace {
 
-std::optional<double> thresholdValue(const QJsonValue &value) {
-    if (value.isDouble()) {
-        return value.toDouble();
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const double parsed = value.toString().trimmed().toDouble(&ok);
-        return ok && std::isfinite(parsed) ? std::optional<double>(parsed) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
 std::optional<double> threshold(const QJsonObject &map, const char *camel, const char *snake) {
     const QJsonValue first = map.value(QLatin1String(camel));
-    return thresholdValue(first.isUndefined() || first.isNull() ? map.value(QLatin1String(snake)) : first);
+    return jsonReal(first.isUndefined() || first.isNull() ? map.value(QLatin1String(snake)) : first,
+                    NumberText::finite);
 }
 
 std::optional<double> positive(std::optional<double> value) { return value && *value > 0 ? value : std::nullopt; }

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/calendar.h"
+#include "core/values/json_number.h"
 #include "core/values/plain_numbers.h"
 #include "core/values/row_columns.h"
 #include "core/values/row_reader.h"
@@ -107,9 +108,6 @@ std::optional<QDateTime> plainTimestamp(const QString &text) {
     return QDateTime(*day, time, Qt::UTC).addSecs(-offsetSeconds);
 }
 
-// Every character but the digits, the point and the minus sign is passed over.
-const PlainAmountRule projectPlainAmount{QLatin1StringView("-"), true};
-
 } // namespace
 
 std::optional<QDate> date(const QJsonValue &value) {
@@ -129,52 +127,6 @@ std::optional<QDateTime> dateTime(const QJsonValue &value) {
         }
     }
     return rows::lenientDateTime(value);
-}
-
-std::optional<double> number(const QJsonValue &value) {
-    if (value.isDouble()) {
-        return value.toDouble();
-    }
-    if (value.isString()) {
-        // Without a minus sign the rule below reads just what the one-pass reading does.
-        if (const auto plain = plainAmount(value.toString(), projectPlainAmount)) {
-            return plain;
-        }
-    }
-    const auto form = rows::textForm(value);
-    if (!form) {
-        return std::nullopt;
-    }
-    // Only digits, the point and the minus sign count ("£1,250,000.50" reads 1250000.5).
-    QString cleaned;
-    cleaned.reserve(form->size());
-    for (const QChar c : *form) {
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-')) {
-            cleaned.append(c);
-        }
-    }
-    if (cleaned.isEmpty()) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const double parsed = cleaned.toDouble(&ok);
-    return ok && std::isfinite(parsed) ? std::optional<double>(parsed) : std::nullopt;
-}
-
-std::optional<int> integer(const QJsonValue &value) {
-    if (value.isDouble()) {
-        const double truncated = std::trunc(value.toDouble());
-        if (!std::isfinite(truncated) || std::abs(truncated) > std::numeric_limits<int>::max()) {
-            return std::nullopt;
-        }
-        return static_cast<int>(truncated);
-    }
-    if (!value.isString()) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const int parsed = value.toString().trimmed().toInt(&ok, 10);
-    return ok ? std::optional<int>(parsed) : std::nullopt;
 }
 
 QJsonValue trimmedTextColumn(const std::optional<QString> &value) {
@@ -325,7 +277,8 @@ Project Project::fromJson(const QJsonObject &row) {
     p.defectsStartDate = projectrows::date(PROJECT_VALUE(r, "defects_start_date"));
     p.defectsEndDate = projectrows::date(PROJECT_VALUE(r, "defects_end_date"));
     p.defectsInspectionDate = projectrows::date(PROJECT_VALUE(r, "defects_inspection_date"));
-    p.defectsLiabilityMonths = projectrows::integer(PROJECT_VALUE(r, "defects_liability_months"));
+    p.defectsLiabilityMonths =
+        intRange(jsonWhole(PROJECT_VALUE(r, "defects_liability_months"), Fraction::truncated, NumberText::whole));
     p.handoverStatus = PROJECT_TEXT(r, "handover_status");
     p.delayNotes = PROJECT_TEXT(r, "delay_notes");
     const auto statusText = PROJECT_TEXT(r, "status");
@@ -337,14 +290,14 @@ Project Project::fromJson(const QJsonObject &row) {
     }
     p.createdAt = projectrows::dateTime(PROJECT_VALUE(r, "created_at"));
     p.createdBy = PROJECT_TEXT(r, "created_by");
-    p.contractValue = projectrows::number(PROJECT_VALUE(r, "contract_value"));
-    p.originalTenderSum = projectrows::number(PROJECT_VALUE(r, "original_tender_sum"));
-    p.purchaseOrderValue = projectrows::number(PROJECT_VALUE(r, "purchase_order_value"));
-    p.letterOfIntentValue = projectrows::number(PROJECT_VALUE(r, "letter_of_intent_value"));
+    p.contractValue = jsonReal(PROJECT_VALUE(r, "contract_value"), NumberText::amount);
+    p.originalTenderSum = jsonReal(PROJECT_VALUE(r, "original_tender_sum"), NumberText::amount);
+    p.purchaseOrderValue = jsonReal(PROJECT_VALUE(r, "purchase_order_value"), NumberText::amount);
+    p.letterOfIntentValue = jsonReal(PROJECT_VALUE(r, "letter_of_intent_value"), NumberText::amount);
     p.purchaseOrderReference = PROJECT_TEXT(r, "purchase_order_reference");
-    p.currentValuation = projectrows::number(PROJECT_VALUE(r, "current_valuation"));
-    p.retentionPercentage = projectrows::number(PROJECT_VALUE(r, "retention_percentage"));
-    p.certifiedPercentage = projectrows::number(PROJECT_VALUE(r, "certified_percentage"));
+    p.currentValuation = jsonReal(PROJECT_VALUE(r, "current_valuation"), NumberText::amount);
+    p.retentionPercentage = jsonReal(PROJECT_VALUE(r, "retention_percentage"), NumberText::amount);
+    p.certifiedPercentage = jsonReal(PROJECT_VALUE(r, "certified_percentage"), NumberText::amount);
     p.projectManagerName = PROJECT_TEXT(r, "project_manager_name");
     p.projectManagerPhone = PROJECT_TEXT(r, "project_manager_phone");
     p.projectManagerEmail = PROJECT_TEXT(r, "project_manager_email");

@@ -83,11 +83,6 @@ std::optional<QString> text(const QJsonValue &value, const char *key);
 // The calendar day of an ISO-8601 date or date-time text; none when missing or unreadable.
 std::optional<QDate> date(const QJsonValue &value);
 std::optional<QDateTime> dateTime(const QJsonValue &value);
-// A number as it is; text with "," and every character but digits, "." and "-" removed, then parsed
-// ("£1,250,000.50" reads 1250000.5, "12-3" none).
-std::optional<double> number(const QJsonValue &value);
-// An integer as it is; a real truncated towards zero; trimmed decimal text; anything else none.
-std::optional<int> integer(const QJsonValue &value);
 
 // Writers of column values: trimmed text (null when blank), "yyyy-MM-dd", numbers; null for none.
 QJsonValue trimmedTextColumn(const std::optional<QString> &value);

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/calendar.h"
+#include "core/values/json_number.h"
 #include "core/values/tolerant_json.h"
 
 #include <QJsonDocument>
@@ -91,8 +92,8 @@ Value read(const AppliedKey &key, const QJsonValue &value) {
     switch (key.kind) {
     case Kind::text: return wrap(projectrows::text(value, key.column));
     case Kind::date: return wrap(projectrows::date(value));
-    case Kind::months: return wrap(projectrows::integer(value));
-    case Kind::number: return wrap(projectrows::number(value));
+    case Kind::months: return wrap(intRange(jsonWhole(value, Fraction::truncated, NumberText::whole)));
+    case Kind::number: return wrap(jsonReal(value, NumberText::amount));
     }
     return Value();
 }

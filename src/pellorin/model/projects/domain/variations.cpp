@@ -1,6 +1,7 @@
 #include "model/projects/domain/variations.h"
 
 #include "core/errors/app_error.h"
+#include "core/values/json_number.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 
@@ -90,24 +91,6 @@ VariationResourceType resourceTypeFromJson(const QJsonValue &value) {
     return VariationResourceType::labour;
 }
 
-double lenientNumber(const QJsonValue &value) {
-    if (value.isDouble()) {
-        return value.toDouble();
-    }
-    const auto text = rows::textForm(value);
-    if (!text) {
-        return 0;
-    }
-    const QString cleaned = QString(*text).remove(QLatin1Char(',')).trimmed();
-    bool ok = false;
-    const qlonglong whole = cleaned.toLongLong(&ok);
-    if (ok) {
-        return static_cast<double>(whole);
-    }
-    const double real = cleaned.toDouble(&ok);
-    return ok && std::isfinite(real) ? real : 0;
-}
-
 QMap<QString, VariationResourceEstimate> estimatesByKey(const QJsonArray &rows) {
     QMap<QString, VariationResourceEstimate> result;
     for (const QJsonValue &row : rows) {
@@ -172,8 +155,8 @@ VariationResourceItem VariationResourceItem::fromJson(const QJsonObject &map) {
     VariationResourceItem item;
     item.type = variations::resourceTypeFromJson(map.value(QLatin1String("type")));
     item.description = jsonValueText(map.value(QLatin1String("description")));
-    item.quantity = variations::lenientNumber(map.value(QLatin1String("quantity")));
-    item.hoursPerPerson = variations::lenientNumber(map.value(QLatin1String("hours_per_person")));
+    item.quantity = jsonReal(map.value(QLatin1String("quantity")), 0, NumberText::grouped);
+    item.hoursPerPerson = jsonReal(map.value(QLatin1String("hours_per_person")), 0, NumberText::grouped);
     item.unit = jsonValueText(map.value(QLatin1String("unit")));
     item.notes = jsonValueText(map.value(QLatin1String("notes")));
     return item;

@@ -70,8 +70,6 @@ namespace variations {
 QString label(VariationResourceType type); // "Labour", "Material", "Plant / other"
 QString name(VariationResourceType type);  // as written: "labour", "material", "plant"
 VariationResourceType resourceTypeFromJson(const QJsonValue &value);
-// A number as it is; any other value as text without its commas, trimmed and parsed; else 0.
-double lenientNumber(const QJsonValue &value);
 } // namespace variations
 
 // One line of a variation's internal resource estimate.

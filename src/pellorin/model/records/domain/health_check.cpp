@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "core/values/ids.h"
+#include "core/values/json_number.h"
 
 #include <QCborArray>
 #include <QHash>
@@ -39,18 +40,6 @@ QStringList areas() {
 } // namespace health
 
 namespace {
-
-// A JSON value that is a whole number; none for anything else, text included.
-std::optional<int> healthWholeNumber(const QJsonValue &value) {
-    if (!value.isDouble()) {
-        return std::nullopt;
-    }
-    const double number = value.toDouble();
-    if (std::trunc(number) != number || std::abs(number) > 1e9) {
-        return std::nullopt;
-    }
-    return static_cast<int>(number);
-}
 
 std::optional<int> healthTagNumber(const QString &text) {
     bool ok = false;
@@ -108,11 +97,11 @@ QJsonObject normalizeHealthEntry(const QJsonObject &entry) {
     const QJsonValue phase = entry.value(QLatin1String("phase"));
     const QJsonValue milestone = entry.value(QLatin1String("milestone"));
     int stage = 1;
-    if (const auto whole = healthWholeNumber(phase)) {
+    if (const auto whole = intRange(jsonWhole(phase, Fraction::refused, NumberText::refused))) {
         stage = *whole;
     } else if (!phase.isUndefined() && !phase.isNull()) {
         invalidHealthCheck();
-    } else if (const auto older = healthWholeNumber(milestone)) {
+    } else if (const auto older = intRange(jsonWhole(milestone, Fraction::refused, NumberText::refused))) {
         stage = legacyHealthPhase(*older);
     } else if (!milestone.isUndefined() && !milestone.isNull()) {
         invalidHealthCheck();
@@ -173,7 +162,8 @@ ProjectActionItem healthAction(const Project &project, const QJsonObject &entry,
     QStringList tags{QString::fromUtf8(health::checkTag), QString::fromUtf8(health::createdTag),
                      QStringLiteral("health-key:") + key, QStringLiteral("health-milestone:") + QString::number(stage),
                      QStringLiteral("health-phase:") + QString::number(stage)};
-    if (const auto sequence = healthWholeNumber(normalised.value(QLatin1String("sequence")))) {
+    if (const auto sequence =
+            intRange(jsonWhole(normalised.value(QLatin1String("sequence")), Fraction::refused, NumberText::refused))) {
         tags.append(QStringLiteral("health-sequence:") + QString::number(*sequence));
     }
     tags.append(QStringLiteral("health-role:") + role);
