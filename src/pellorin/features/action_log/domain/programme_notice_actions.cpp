@@ -5,6 +5,7 @@
 #include "core/values/ids.h"
 #include "core/values/row_reader.h"
 #include "features/action_log/domain/meeting_actions.h"
+#include "model/programme/domain/programme_state_document.h"
 #include "model/programme/domain/programme_working_calendar.h"
 
 #include <QCborMap>
@@ -21,21 +22,6 @@ namespace {
 
 std::optional<QString> mapText(const QJsonObject &map, const char *key) {
     return rows::textForm(map.value(QLatin1String(key)));
-}
-
-// A whole number from a number (fraction dropped) or from text; none otherwise.
-std::optional<int> wholePercent(const QJsonValue &value) {
-    if (value.isDouble()) {
-        return static_cast<int>(value.toDouble());
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const int parsed = value.toString().trimmed().toInt(&ok);
-        if (ok) {
-            return parsed;
-        }
-    }
-    return std::nullopt;
 }
 
 std::optional<Instant> instantAt(const QJsonObject &map, const char *key) {
@@ -55,16 +41,8 @@ bool isLate(const ProgrammeTask &task, const QDateTime &now) {
 } // namespace
 
 QList<ProgrammeTask> programmeMeetingTasksFromState(const QString &projectId, const QJsonObject &state) {
-    // The calendar reads only its own keys; handing it just those spares writing out the whole plan.
-    QJsonObject calendarKeys;
-    for (const char *key : {"workingWeekDays", "workBankHolidays", "extraWorkingDates", "nonWorkingPeriods"}) {
-        const QJsonValue value = state.value(QLatin1String(key));
-        if (!value.isUndefined()) {
-            calendarKeys.insert(QLatin1String(key), value);
-        }
-    }
-    const auto calendar = std::make_shared<ProgrammeWorkingCalendar>(ProgrammeWorkingCalendar::fromStateJson(
-        QString::fromUtf8(QJsonDocument(calendarKeys).toJson(QJsonDocument::Compact))));
+    const ProgrammeStateDocument document(state);
+    const auto calendar = std::make_shared<ProgrammeWorkingCalendar>(document.calendar());
     // Every task of the plan asks about the same few hundred days, each several times.
     auto known = std::make_shared<QHash<qint64, bool>>();
     const ProgrammeWorkingDayTest workingDay = [calendar, known](const QDate &date) {
@@ -75,8 +53,8 @@ QList<ProgrammeTask> programmeMeetingTasksFromState(const QString &projectId, co
 
     // A plan's dates repeat from task to task; each text is read once.
     QHash<QString, std::optional<QDate>> dates;
-    const auto dateAt = [&dates](const QJsonObject &map, const char *key) {
-        const QString text = mapText(map, key).value_or(QString());
+    const auto dateAt = [&dates](const ProgrammeStateValue &value) {
+        const QString text = value.text().value_or(QString());
         auto found = dates.constFind(text);
         if (found == dates.cend()) {
             found = dates.insert(text, parseDateOnly(text));
@@ -84,24 +62,23 @@ QList<ProgrammeTask> programmeMeetingTasksFromState(const QString &projectId, co
         return *found;
     };
     QList<ProgrammeTask> tasks;
-    for (const QJsonValue &value : state.value(QLatin1String("tasks")).toArray()) {
-        const QJsonObject map = value.toObject();
-        const auto id = mapText(map, "id");
-        if (!value.isObject() || !id) {
+    for (const ProgrammeStateRow &row : document.rows()) {
+        const auto id = row.id().text();
+        if (!id) {
             continue;
         }
         ProgrammeTask task;
         task.id = *id;
         task.projectId = projectId;
-        task.taskName = mapText(map, "name").value_or(QStringLiteral("Programme item"));
-        task.taskType = mapText(map, "type").value_or(QStringLiteral("task"));
-        task.progressPercentage = wholePercent(map.value(QLatin1String("actual"))).value_or(0);
+        task.taskName = row.name().text().value_or(QStringLiteral("Programme item"));
+        task.taskType = row.type().text().value_or(QStringLiteral("task"));
+        task.progressPercentage = row.actual().truncatedWholeNumber().value_or(0);
         task.status = task.progressPercentage >= 100 ? QStringLiteral("complete") : QStringLiteral("in_progress");
-        task.plannedProgressPercentage = wholePercent(map.value(QLatin1String("plannedOverride")));
+        task.plannedProgressPercentage = row.plannedOverride().truncatedWholeNumber();
         task.workingCalendar = workingDay;
-        task.trade = mapText(map, "trade");
-        task.startDate = dateAt(map, "startDate");
-        task.endDate = dateAt(map, "endDate");
+        task.trade = row.trade().text();
+        task.startDate = dateAt(row.startDate());
+        task.endDate = dateAt(row.endDate());
         tasks << task;
     }
     return tasks;

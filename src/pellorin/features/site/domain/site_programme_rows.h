@@ -1,11 +1,11 @@
 #pragma once
 
+#include "model/programme/domain/programme_state_document.h"
 #include "model/programme/domain/programme_task.h"
 #include "model/programme/domain/programme_working_calendar.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -55,12 +55,13 @@ QList<MobileProgrammeTask> mobileProgrammeTasksFromState(const std::optional<QSt
 // Whether a group of rows starts collapsed: unless one has started and not all are complete.
 bool mobileProgrammeSectionStartsCollapsed(const QList<MobileProgrammeTask> &rows);
 
-// The tolerant readers of a row's links and split bars. A dependency's predecessor is
-// "predecessorId", else "predecessor_id" (an empty one drops the link); its type "finish_start"
-// unless given; its lag "lagDays", else "lag_days". A segment takes "startDate" else "start_date"
-// and "endDate" else "end_date", and is dropped without both.
-QList<ProgrammeTaskDependency> mobileProgrammeDependencies(const QJsonValue &value);
-QStringList mobileProgrammePredecessorIds(const QJsonValue &value);
-QList<ProgrammeTaskSegment> mobileProgrammeSegments(const QJsonValue &value);
+// The tolerant readers of a row's links and split bars. A dependency's predecessor is its
+// predecessor id as text, else (when that key is missing) its legacy one; an empty one drops the
+// link; its type "finish_start" unless given; its lag the whole number of its lag, else (when that
+// key is missing) of its legacy one, 0 when unreadable. A segment takes the day of its start, else
+// of its legacy start, and so its end, and is dropped without both.
+QList<ProgrammeTaskDependency> mobileProgrammeDependencies(const QList<ProgrammeStateLink> &links);
+QStringList mobileProgrammePredecessorIds(const QList<ProgrammeStateLink> &links);
+QList<ProgrammeTaskSegment> mobileProgrammeSegments(const QList<ProgrammeStateSegment> &segments);
 
 } // namespace pellorin::site
