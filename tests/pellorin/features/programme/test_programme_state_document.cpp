@@ -91,7 +91,9 @@ QString compactOf(const QString &text) {
 }
 
 QString none() { return QStringLiteral("none"); }
-QString shown(const std::optional<QString> &text) { return text ? QLatin1Char('<') + *text + QLatin1Char('>') : none(); }
+QString shown(const std::optional<QString> &text) {
+    return text ? QLatin1Char('<') + *text + QLatin1Char('>') : none();
+}
 QString shown(const std::optional<qint64> &number) { return number ? QString::number(*number) : none(); }
 QString shown(const std::optional<int> &number) { return number ? QString::number(*number) : none(); }
 QString shown(const std::optional<double> &number) {
@@ -151,8 +153,12 @@ private Q_SLOTS:
     void aPlannerWrittenDocumentIsWrittenBackAsTheEditorsAlwaysWroteIt() {
         const QString planned = plannerWrittenText();
         const ProgrammeStateDocument document = *ProgrammeStateDocument::fromText(planned);
-        QVERIFY(sameProgrammeJson(document.text(), planned));
         QCOMPARE(document.text(), compactOf(planned));
+        // The same JSON; only a whole real the planner writes as such ("150.0") comes back without its
+        // fraction, as the site app and the master programme have always written it back.
+        QCOMPARE(QJsonDocument::fromJson(document.text().toUtf8()), QJsonDocument::fromJson(planned.toUtf8()));
+        QVERIFY(planned.contains(QLatin1String(R"("task":150.0)")));
+        QVERIFY(document.text().contains(QLatin1String(R"("task":150,)")));
         // The planner reads the text written back as the programme it wrote.
         const std::optional<SavedProgrammeState> before = decodeProgrammeState(planned);
         const std::optional<SavedProgrammeState> after = decodeProgrammeState(document.text());
@@ -372,8 +378,8 @@ private Q_SLOTS:
             {"< 40 >", "<40>", "< 40 >", "< 40 >", "40", "40", "40", "none", "<#000028>", "none", "none", "none",
              "false", "false"});
         row("fraction", "40.6",
-            {"<40.6>", "<40.6>", "none", "<40.6>", "", "41", "40", "40.6", "<#000029>", "none", "none", "none",
-             "false", "false"});
+            {"<40.6>", "<40.6>", "none", "<40.6>", "", "41", "40", "40.6", "<#000029>", "none", "none", "none", "false",
+             "false"});
         row("half", "2.5",
             {"<2.5>", "<2.5>", "none", "<2.5>", "", "3", "2", "2.5", "<#000003>", "none", "none", "none", "false",
              "false"});
@@ -381,8 +387,8 @@ private Q_SLOTS:
             {"<40.6>", "<40.6>", "<40.6>", "<40.6>", "40.6", "none", "none", "none", "none", "none", "none", "none",
              "false", "false"});
         row("hexadecimal text", R"("0x1F")",
-            {"<0x1F>", "<0x1F>", "<0x1F>", "<0x1F>", "0x1F", "31", "none", "none", "<#00001F>", "none", "none",
-             "none", "false", "false"});
+            {"<0x1F>", "<0x1F>", "<0x1F>", "<0x1F>", "0x1F", "31", "none", "none", "<#00001F>", "none", "none", "none",
+             "false", "false"});
         row("leading zero", R"("055")",
             {"<055>", "<055>", "<055>", "<055>", "055", "55", "55", "none", "<#000037>", "none", "none", "none",
              "false", "false"});
@@ -391,8 +397,8 @@ private Q_SLOTS:
              "false"});
         // A colour whose alpha byte made it negative in 32 bits: its low 24 bits.
         row("colour as a negative number", "-65536",
-            {"<-65536>", "<-65536>", "none", "<-65536>", "", "-65536", "-65536", "-65536", "<#FF0000>", "none",
-             "none", "none", "false", "false"});
+            {"<-65536>", "<-65536>", "none", "<-65536>", "", "-65536", "-65536", "-65536", "<#FF0000>", "none", "none",
+             "none", "false", "false"});
         row("colour as text", R"("0xFF0000")",
             {"<0xFF0000>", "<0xFF0000>", "<0xFF0000>", "<0xFF0000>", "0xFF0000", "16711680", "none", "none",
              "<#FF0000>", "none", "none", "none", "false", "false"});
@@ -403,8 +409,8 @@ private Q_SLOTS:
             {"<false>", "<false>", "none", "none", "", "none", "none", "none", "none", "none", "none", "none", "false",
              "true"});
         row("flag as text", R"("yes")",
-            {"<yes>", "<yes>", "<yes>", "<yes>", "yes", "none", "none", "none", "none", "none", "none", "none",
-             "false", "false"});
+            {"<yes>", "<yes>", "<yes>", "<yes>", "yes", "none", "none", "none", "none", "none", "none", "none", "false",
+             "false"});
         row("day", R"("2026-03-02")",
             {"<2026-03-02>", "<2026-03-02>", "<2026-03-02>", "<2026-03-02>", "2026-03-02", "none", "none", "none",
              "none", "2026-03-02", "2026-03-02", "2026-03-02", "false", "false"});
@@ -415,20 +421,20 @@ private Q_SLOTS:
         // West of UTC late in the evening: the next day in UTC, the day written to the labour plan.
         row("evening west of UTC", R"("2026-03-02T23:30:00-05:00")",
             {"<2026-03-02T23:30:00-05:00>", "<2026-03-02T23:30:00-05:00>", "<2026-03-02T23:30:00-05:00>",
-             "<2026-03-02T23:30:00-05:00>", "2026-03-02T23:30:00-05:00", "none", "none", "none", "none",
-             "2026-03-03", "2026-03-02", "2026-03-03", "false", "false"});
+             "<2026-03-02T23:30:00-05:00>", "2026-03-02T23:30:00-05:00", "none", "none", "none", "none", "2026-03-03",
+             "2026-03-02", "2026-03-03", "false", "false"});
         // East of UTC just after midnight: the day before in UTC.
         row("night east of UTC", R"("2026-03-03T00:30:00+02:00")",
             {"<2026-03-03T00:30:00+02:00>", "<2026-03-03T00:30:00+02:00>", "<2026-03-03T00:30:00+02:00>",
-             "<2026-03-03T00:30:00+02:00>", "2026-03-03T00:30:00+02:00", "none", "none", "none", "none",
-             "2026-03-02", "2026-03-03", "2026-03-02", "false", "false"});
+             "<2026-03-03T00:30:00+02:00>", "2026-03-03T00:30:00+02:00", "none", "none", "none", "none", "2026-03-02",
+             "2026-03-03", "2026-03-02", "false", "false"});
         row("padded day", R"(" 2026-03-04 ")",
-            {"< 2026-03-04 >", "<2026-03-04>", "< 2026-03-04 >", "< 2026-03-04 >", "2026-03-04", "none", "none",
-             "none", "none", "2026-03-04", "2026-03-04", "2026-03-04", "false", "false"});
+            {"< 2026-03-04 >", "<2026-03-04>", "< 2026-03-04 >", "< 2026-03-04 >", "2026-03-04", "none", "none", "none",
+             "none", "2026-03-04", "2026-03-04", "2026-03-04", "false", "false"});
         // A number reads as its digits, a basic ISO date, where text is read; never where only text is.
         row("day as a number", "20260303",
-            {"<20260303>", "<20260303>", "none", "<20260303>", "", "20260303", "20260303", "20260303",
-             "<#3525CF>", "2026-03-03", "none", "none", "false", "false"});
+            {"<20260303>", "<20260303>", "none", "<20260303>", "", "20260303", "20260303", "20260303", "<#3525CF>",
+             "2026-03-03", "none", "none", "false", "false"});
         row("no such day", R"("2026-02-30")",
             {"<2026-02-30>", "<2026-02-30>", "<2026-02-30>", "<2026-02-30>", "2026-02-30", "none", "none", "none",
              "none", "none", "none", "none", "false", "false"});
@@ -441,13 +447,13 @@ private Q_SLOTS:
         row("a map", R"({"name": "Nested"})",
             {R"(<{"name":"Nested"}>)", R"(<{"name":"Nested"}>)", "none", "none", "Nested", "none", "none", "none",
              "none", "none", "none", "none", "false", "false"});
-        row("text holding a map", R"("{\"name\": \" Inner  name \"}")",
+        row("text holding a map", "\"{\\\"name\\\": \\\" Inner  name \\\"}\"",
             {R"(<{"name": " Inner  name "}>)", R"(<{"name": " Inner  name "}>)", R"(<{"name": " Inner  name "}>)",
              R"(<{"name": " Inner  name "}>)", "Inner name", "none", "none", "none", "none", "none", "none", "none",
              "false", "false"});
         row("a list", "[1, 2]",
-            {"<[1,2]>", "<[1,2]>", "none", "none", "", "none", "none", "none", "none", "none", "none", "none",
-             "false", "false"});
+            {"<[1,2]>", "<[1,2]>", "none", "none", "", "none", "none", "none", "none", "none", "none", "none", "false",
+             "false"});
     }
     void readings() {
         testing::ScopedTimeZone london("Europe/London");
@@ -485,15 +491,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("nameValue");
         QTest::addColumn<QString>("displayName");
-        QTest::newRow("name") << R"({"name": " Walls ", "task_name": "Other"})" << "< Walls >"
+        QTest::newRow("name") << R"({"name": " Walls ", "task_name": "Other"})"
+                              << "< Walls >"
                               << "Walls";
-        QTest::newRow("null name") << R"({"name": null, "task_name": "Roof"})" << "<Roof>"
+        QTest::newRow("null name") << R"({"name": null, "task_name": "Roof"})"
+                                   << "<Roof>"
                                    << "Roof";
-        QTest::newRow("blank name") << R"({"name": "  ", "taskName": "Fit out"})" << "<  >"
+        QTest::newRow("blank name") << R"({"name": "  ", "taskName": "Fit out"})"
+                                    << "<  >"
                                     << "Fit out";
-        QTest::newRow("a number") << R"({"name": 5, "taskName": "Fit out"})" << "<5>"
+        QTest::newRow("a number") << R"({"name": 5, "taskName": "Fit out"})"
+                                  << "<5>"
                                   << "Fit out";
-        QTest::newRow("none") << R"({"id": 1})" << "none"
+        QTest::newRow("none") << R"({"id": 1})"
+                              << "none"
                               << "";
     }
     void namesByTheirKeys() {
@@ -509,17 +520,18 @@ private Q_SLOTS:
         const ProgrammeTask task = snapshotTask();
         const QString written =
             QString::fromUtf8(QJsonDocument(programmeTaskSnapshotJson(task)).toJson(QJsonDocument::Compact));
-        QCOMPARE(written,
-                 QStringLiteral(
-                     R"({"bar_color":"#FF0000","bar_pattern":"brick","baseline_end_date":"2026-03-13T00:00:00.000",)"
-                     R"("baseline_start_date":"2026-03-02T00:00:00.000","created_at":null,"dependencies":[{"lag_days":2,)"
-                     R"("predecessor_id":"1","type":"start_start"}],"end_date":"2026-03-13T00:00:00.000","id":"7",)"
-                     R"("is_critical":true,"notes":"Scaffold late","planned_progress_percentage":45,"predecessor_ids":["1"],)"
-                     R"("progress_percentage":40,"project_id":"p-1","section_order":2,"segments":[{"end_date":)"
-                     R"("2026-03-04T00:00:00.000","label":"A","start_date":"2026-03-02T00:00:00.000"},{"end_date":)"
-                     R"("2026-03-13T00:00:00.000","label":null,"start_date":"2026-03-09T00:00:00.000"}],)"
-                     R"("start_date":"2026-03-02T00:00:00.000","status":"behind","summary_section":"Groundworks",)"
-                     R"("task_name":"Walls","task_type":"task","trade":"Brickwork","updated_at":null,"workspace_id":"w-1"})"));
+        QCOMPARE(
+            written,
+            QStringLiteral(
+                R"({"bar_color":"#FF0000","bar_pattern":"brick","baseline_end_date":"2026-03-13T00:00:00.000",)"
+                R"("baseline_start_date":"2026-03-02T00:00:00.000","created_at":null,"dependencies":[{"lag_days":2,)"
+                R"("predecessor_id":"1","type":"start_start"}],"end_date":"2026-03-13T00:00:00.000","id":"7",)"
+                R"("is_critical":true,"notes":"Scaffold late","planned_progress_percentage":45,"predecessor_ids":["1"],)"
+                R"("progress_percentage":40,"project_id":"p-1","section_order":2,"segments":[{"end_date":)"
+                R"("2026-03-04T00:00:00.000","label":"A","start_date":"2026-03-02T00:00:00.000"},{"end_date":)"
+                R"("2026-03-13T00:00:00.000","label":null,"start_date":"2026-03-09T00:00:00.000"}],)"
+                R"("start_date":"2026-03-02T00:00:00.000","status":"behind","summary_section":"Groundworks",)"
+                R"("task_name":"Walls","task_type":"task","trade":"Brickwork","updated_at":null,"workspace_id":"w-1"})"));
 
         QCborMap entry{{QStringLiteral("type"), QStringLiteral("programme_snapshot")}};
         ProgrammeTask unsaved = task;
@@ -531,7 +543,8 @@ private Q_SLOTS:
         QCOMPARE(rows->size(), 1);
         for (const ProgrammeSnapshotRowTexts texts :
              {ProgrammeSnapshotRowTexts::anyValue, ProgrammeSnapshotRowTexts::textOnly}) {
-            ProgrammeTask read = programmeTaskFromSnapshotRow(rows->first(), {QStringLiteral("p-x"), std::nullopt}, texts);
+            ProgrammeTask read =
+                programmeTaskFromSnapshotRow(rows->first(), {QStringLiteral("p-x"), std::nullopt}, texts);
             QCOMPARE(read, task);
         }
         QVERIFY(!programmeSnapshotRows(QCborMap{{QStringLiteral("tasks"), 5}}));

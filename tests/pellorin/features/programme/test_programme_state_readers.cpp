@@ -74,9 +74,13 @@ const QString sectionFlagDocument = QStringLiteral(R"({"tasks": [
 const QString taskFlagDocument = QStringLiteral(R"({"tasks": [
   {"id": 2, "name": "T", "trade": "Roofing", "startDate": "2026-03-02", "endDate": "2026-03-03", "critical": 1}]})");
 
-const QStringList shapeDocuments = {QString(), QStringLiteral("  "), QStringLiteral("not json"),
-                                    QStringLiteral("[1]"), QStringLiteral(R"({"tasks": {}})"),
-                                    QStringLiteral(R"({"tasks": []})"), QStringLiteral("{}")};
+const QStringList shapeDocuments = {QString(),
+                                    QStringLiteral("  "),
+                                    QStringLiteral("not json"),
+                                    QStringLiteral("[1]"),
+                                    QStringLiteral(R"({"tasks": {}})"),
+                                    QStringLiteral(R"({"tasks": []})"),
+                                    QStringLiteral("{}")};
 
 Project readersProject() {
     Project project;
@@ -86,9 +90,7 @@ Project readersProject() {
     return project;
 }
 
-QString day(const std::optional<QDate> &date) {
-    return date ? date->toString(Qt::ISODate) : QStringLiteral("-");
-}
+QString day(const std::optional<QDate> &date) { return date ? date->toString(Qt::ISODate) : QStringLiteral("-"); }
 QString opt(const std::optional<QString> &text) { return text ? QLatin1Char('<') + *text + QLatin1Char('>') : "-"; }
 QString opt(const std::optional<int> &number) { return number ? QString::number(*number) : QStringLiteral("-"); }
 
@@ -210,7 +212,9 @@ QString describeLabour(const LabourProgrammeCalendar &calendar) {
            weeks.join(QLatin1Char(','));
 }
 
-QString compact(const QJsonArray &array) { return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)); }
+QString compactRows(const QJsonArray &array) {
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
 
 QString capturedRows(const std::optional<QString> &text) {
     const std::optional<QJsonObject> state = text ? parseJsonObject(*text) : std::nullopt;
@@ -218,7 +222,7 @@ QString capturedRows(const std::optional<QString> &text) {
     for (const QJsonObject &row : programmeTasksFromCapturedState(state, QStringLiteral("p-1"))) {
         rows.append(row);
     }
-    return compact(rows);
+    return compactRows(rows);
 }
 
 QString meetingTasks(const std::optional<QString> &text) {
@@ -248,11 +252,10 @@ QString actualsOf(const std::optional<QString> &text) {
     change.changedAt = QDateTime(QDate(2026, 3, 4), QTime(9, 0));
     change.moveLinkedRows = true;
     change.linkedRowIds = {QStringLiteral("3.6"), QStringLiteral("0x1F"), QStringLiteral("missing")};
-    const QMap<QString, int> percentages{{QStringLiteral("2"), 55}, {QStringLiteral("3.6"), 120},
-                                         {QStringLiteral("abc"), -10}, {QString(), 20}};
-    return failureOf([&] {
-        return site::programmeStateWithActuals(text, percentages, {change}).value_or(QStringLiteral("none"));
-    });
+    const QMap<QString, int> percentages{
+        {QStringLiteral("2"), 55}, {QStringLiteral("3.6"), 120}, {QStringLiteral("abc"), -10}, {QString(), 20}};
+    return failureOf(
+        [&] { return site::programmeStateWithActuals(text, percentages, {change}).value_or(QStringLiteral("none")); });
 }
 
 // A record whose last programme snapshot holds loosely written rows in the task-row form.
@@ -281,9 +284,9 @@ QString snapshotEntryOf(const std::optional<QString> &text) {
     ProgrammeTask unsaved;
     unsaved.taskName = QStringLiteral("No id: left out");
     tasks << unsaved;
-    const QCborMap entry = site::programmeSnapshotJournalEntry(QDateTime(QDate(2026, 3, 9), QTime(10, 0)),
-                                                               QStringLiteral("r-1"), tasks,
-                                                               QDateTime(QDate(2026, 3, 9), QTime(8, 0)), 7);
+    const QCborMap entry =
+        site::programmeSnapshotJournalEntry(QDateTime(QDate(2026, 3, 9), QTime(10, 0)), QStringLiteral("r-1"), tasks,
+                                            QDateTime(QDate(2026, 3, 9), QTime(8, 0)), 7);
     return QString::fromUtf8(QJsonDocument(entry.toJsonObject()).toJson(QJsonDocument::Compact));
 }
 
@@ -358,245 +361,235 @@ const QStringList allReaders = {QStringLiteral("dashboard"),
 // Worked by hand from the readers' rules, and the readers as they stood before the one reader of the
 // document gave the same.
 QString expectedFor(const QString &tag) {
-    static const QHash<QString, QString> expected = {
-        {QStringLiteral("dashboard"),
-         QStringLiteral(R"(1|p-1|<w-1>|Groundworks|section|-|cal|<>|1|<Not set>|<#38BDF8>|<solid>|2026-03-02|2026-03-20|2026-03-02|2026-03-20|[]|[]|[]|-|0|not_started|-
+    static const QHash<QString, QString>
+        expected =
+            {
+                {QStringLiteral("dashboard"),
+                 QStringLiteral(
+                     R"(1|p-1|<w-1>|Groundworks|section|-|cal|<>|1|<Not set>|<#38BDF8>|<solid>|2026-03-02|2026-03-20|2026-03-02|2026-03-20|[]|[]|[]|-|0|not_started|-
 2|p-1|<w-1>|Walls   east|task|30|cal|<>|3|<Brickwork>|<#FF0000>|<hatched>|2026-03-02|2026-03-13|2026-03-03|2026-03-13|[]|[]|[]|critical|40|in_progress|-
 4|p-1|<w-1>|Programme item|milestone|31|cal|<>|4|<5>|<#6C63FF>|<solid>|2026-03-03|2026-03-03|2026-03-03|2026-03-03|[]|[]|[]|-|41|in_progress|-
 31|p-1|<w-1>|Programme item|task|-|cal|<>|3|<electrical>|<#6C63FF>|<solid>|2026-03-02|2026-03-04|2026-03-02|2026-03-04|[]|[]|[]|-|-5|not_started|-
 8|p-1|<w-1>|Split|task|-|cal|<>|8|<Brickwork>|<#6C63FF>|<solid>|2026-03-16|2026-03-20|2026-03-16|2026-03-20|[]|[]|[]|-|100|complete|-)")},
-        {QStringLiteral("reports"),
-         QStringLiteral(R"(1|p-1|<w-1>|Groundworks|section|-|cal|<Groundworks>|1|<Not set>|<#38BDF8>|<solid>|2026-03-02|2026-03-20|2026-03-02|2026-03-20|[]|[]|[]|-|0|not_started|-
+                {QStringLiteral("reports"),
+                 QStringLiteral(
+                     R"(1|p-1|<w-1>|Groundworks|section|-|cal|<Groundworks>|1|<Not set>|<#38BDF8>|<solid>|2026-03-02|2026-03-20|2026-03-02|2026-03-20|[]|[]|[]|-|0|not_started|-
 2|p-1|<w-1>|Walls   east|task|30|cal|<Groundworks>|3|<Brickwork>|<#FF0000>|<hatched>|2026-03-02|2026-03-13|2026-03-03|2026-03-13|[2026-03-02~2026-03-04<A>]|[1]|[1/start_start/2/-/-]|critical|40|in_progress|-
 4|p-1|<w-1>|Programme item|milestone|31|cal|-|4|<5>|<#6C63FF>|<solid>|2026-03-03|2026-03-03|2026-03-03|2026-03-03|[]|[]|[]|-|41|in_progress|-
 31|p-1|<w-1>|Programme item|task|-|cal|-|3|<electrical>|<#6C63FF>|<solid>|2026-03-02|2026-03-04|2026-03-02|2026-03-04|[]|[]|[]|-|-5|not_started|-
 8|p-1|<w-1>|Split|task|-|cal|-|8|<Brickwork>|<#6C63FF>|<solid>|2026-03-16|2026-03-20|2026-03-16|2026-03-20|[2026-03-16~2026-03-17<>]|[]|[]|-|100|complete|-)")},
-        {QStringLiteral("site rows"),
-         QStringLiteral(R"(2|Walls east|task|40|30|2026-03-02|2026-03-13|Brickwork|[2026-03-02~2026-03-04< A >,2026-03-09~2026-03-13-]|30|<1>|<Groundworks>|1|[1,1]|critical|6 days bank [2026-03-08] [2026-03-10~2026-03-10<Shutdown>]
+                {QStringLiteral("site rows"),
+                 QStringLiteral(
+                     R"(2|Walls east|task|40|30|2026-03-02|2026-03-13|Brickwork|[2026-03-02~2026-03-04< A >,2026-03-09~2026-03-13-]|30|<1>|<Groundworks>|1|[1,1]|critical|6 days bank [2026-03-08] [2026-03-10~2026-03-10<Shutdown>]
 3.6|Roof|milestone|41|100|2026-03-03|2026-03-03||[]|31|-|-|2|[]|-|6 days bank [2026-03-08] [2026-03-10~2026-03-10<Shutdown>]
 abc|Nested| summary |0|0|2026-03-16|2026-03-18|Unallocated|[]|-|<1>|<Groundworks>|3|[]|-|6 days bank [2026-03-08] [2026-03-10~2026-03-10<Shutdown>]
 |No id|task|100|0|-|2026-03-06|Electrical|[]|-|-|-|4|[]|-|6 days bank [2026-03-08] [2026-03-10~2026-03-10<Shutdown>]
 0x1F|Unnamed programme row|task|0|100|2026-03-02|2026-03-04|electrical|[]|-|-|-|5|[]|-|6 days bank [2026-03-08] [2026-03-10~2026-03-10<Shutdown>]
 8|Split|task|100|0|2026-03-16|2026-03-20|Brickwork|[2026-03-16~2026-03-17-,2026-03-19~2026-03-20-]|-|-|-|6|[]|-|6 days bank [2026-03-08] [2026-03-10~2026-03-10<Shutdown>])")},
-        {QStringLiteral("site snapshot rows"),
-         QStringLiteral(R"(1|p-1|<w-1>|Groundworks|section|47|cal|<Groundworks>|-|<>|<#38BDF8>|-|2026-03-02|2026-03-20|-|-|[]|[]|[]|-|0|behind|-
+                {QStringLiteral("site snapshot rows"),
+                 QStringLiteral(
+                     R"(1|p-1|<w-1>|Groundworks|section|47|cal|<Groundworks>|-|<>|<#38BDF8>|-|2026-03-02|2026-03-20|-|-|[]|[]|[]|-|0|behind|-
 3.6|p-1|<w-1>|Unnamed programme row|milestone|100|cal|-|-|<>|-|-|2026-03-03|2026-03-03|-|-|[]|[]|[]|-|41|behind|-
 abc|p-1|<w-1>|{"name":"Nested"}|task|0|cal|<Groundworks>|-|<Unallocated>|-|-|2026-03-16|2026-03-18|-|-|[]|[]|[]|-|0|on_track|-
 8|p-1|<w-1>|Split|task|0|cal|-|-|<Brickwork>|-|-|2026-03-16|2026-03-20|-|-|[2026-03-16~2026-03-17-,2026-03-19~2026-03-20-]|[]|[]|-|100|complete|-
 2|p-1|<w-1>|Walls   east|task|30|cal|<Groundworks>|3|<Brickwork>|<#FF0000>|<hatched>|2026-03-02|2026-03-13|2026-03-03|-|[2026-03-02~2026-03-04< A >,2026-03-09~2026-03-13-]|[1,1]|[1/ start_start /2/-/-,1/finish_start/3/-/-]|critical|40|ahead|<5>
 0x1F|p-1|<w-1>|Unnamed programme row|task|100|cal|-|3|<electrical>|-|-|2026-03-02|2026-03-04|-|-|[]|[]|[]|-|0|behind|-)")},
-        {QStringLiteral("site trades on 3 March"),
-         QStringLiteral(R"(5,Brickwork,electrical)")},
-        {QStringLiteral("site trades on 10 March"),
-         QStringLiteral(R"(Brickwork)")},
-        {QStringLiteral("procurement starts"),
-         QStringLiteral(R"(brickwork=2026-03-02,5=2026-03-03,electrical=2026-03-02)")},
-        {QStringLiteral("cvr trades"),
-         QStringLiteral(R"(5,Brickwork,Electrical,Unallocated)")},
-        {QStringLiteral("cvr progress"),
-         QStringLiteral(R"(5=40.6000,brickwork=57.6471,electrical=25.0000,unallocated=0.0000)")},
-        {QStringLiteral("labour"),
-         QStringLiteral(R"(2026-03-02~2026-03-20 2026-03-02:1234567,2026-03-09:13456,2026-03-16:12345)")},
-        {QStringLiteral("meeting"),
-         QStringLiteral(R"(1|p-1|-| Groundworks |Section|-|cal|-|-|-|-|-|2026-03-02|2026-03-20|-|-|[]|[]|[]|-|0|in_progress|-
+                {QStringLiteral("site trades on 3 March"), QStringLiteral(R"(5,Brickwork,electrical)")},
+                {QStringLiteral("site trades on 10 March"), QStringLiteral(R"(Brickwork)")},
+                {QStringLiteral("procurement starts"),
+                 QStringLiteral(R"(brickwork=2026-03-02,5=2026-03-03,electrical=2026-03-02)")},
+                {QStringLiteral("cvr trades"), QStringLiteral(R"(5,Brickwork,Electrical,Unallocated)")},
+                {QStringLiteral("cvr progress"),
+                 QStringLiteral(R"(5=40.6000,brickwork=57.6471,electrical=25.0000,unallocated=0.0000)")},
+                {QStringLiteral("labour"),
+                 QStringLiteral(R"(2026-03-02~2026-03-20 2026-03-02:1234567,2026-03-09:13456,2026-03-16:12345)")},
+                {QStringLiteral("meeting"),
+                 QStringLiteral(
+                     R"(1|p-1|-| Groundworks |Section|-|cal|-|-|-|-|-|2026-03-02|2026-03-20|-|-|[]|[]|[]|-|0|in_progress|-
 2|p-1|-|  Walls   east |task|30|cal|-|-|< Brickwork >|-|-|2026-03-02|2026-03-13|-|-|[]|[]|[]|-|40|in_progress|-
 3.6|p-1|-|Programme item|MILESTONE|30|cal|-|-|<5>|-|-|2026-03-03|2026-03-03|-|-|[]|[]|[]|-|40|in_progress|-
 abc|p-1|-|{"name":"Nested"}| Summary |-|cal|-|-|<Unallocated>|-|-|2026-03-16|2026-03-18|-|-|[]|[]|[]|-|0|in_progress|-
 0x1F|p-1|-||task|-|cal|-|-|<electrical >|-|-|2026-03-02|2026-03-04|-|-|[]|[]|[]|-|-5|in_progress|-
 8|p-1|-|Split|task|-|cal|-|-|<Brickwork>|-|-|2026-03-16|2026-03-20|-|-|[]|[]|[]|-|100|complete|-)")},
-        {QStringLiteral("captured"),
-         QStringLiteral(R"([{"end_date":"2026-03-20T00:00:00.000","id":"1","is_critical":false,"progress_percentage":0,"project_id":"p-1","segments":[],"start_date":"2026-03-02T00:00:00.000","status":"not_started","task_name":" Groundworks ","task_type":"Section"},{"baseline_start_date":"2026-03-03","end_date":"2026-03-13T00:00:00.000","id":"2","is_critical":true,"progress_percentage":0,"project_id":"p-1","segments":[{"end_date":"2026-03-04","label":" A ","start_date":"2026-03-02"},{}],"start_date":"2026-03-02","status":"not_started","task_name":"  Walls   east ","task_type":"task","trade":" Brickwork "},{"end_date":20260303,"id":"3.6","is_critical":false,"progress_percentage":41,"project_id":"p-1","segments":[],"start_date":"2026-03-02T23:30:00-05:00","status":"in_progress","task_name":"Programme activity","task_type":"MILESTONE","trade":"5"},{"end_date":"2026-03-18","id":"abc","is_critical":false,"progress_percentage":0,"project_id":"p-1","segments":[],"start_date":"2026-03-16","status":"not_started","task_name":"Programme activity","task_type":" Summary ","trade":"Unallocated"},{"end_date":"2026-03-06","id":"","is_critical":false,"progress_percentage":150,"project_id":"p-1","segments":[],"start_date":null,"status":"complete","task_name":"No id","task_type":"task","trade":"Electrical"},{"end_date":" 2026-03-04 ","id":"0x1F","is_critical":false,"progress_percentage":-5,"project_id":"p-1","segments":[],"start_date":"2026-03-03T00:30:00+02:00","status":"not_started","task_name":"","task_type":"task","trade":"electrical "},{"end_date":"2026-03-20","id":"8","is_critical":false,"progress_percentage":100,"project_id":"p-1","segments":[{"end_date":"2026-03-17","start_date":"2026-03-16"},{"end_date":"2026-03-20","start_date":"bad"}],"start_date":"2026-03-16","status":"complete","task_name":"Split","task_type":"task","trade":"Brickwork"}])")},
-        {QStringLiteral("shift"),
-         QStringLiteral(R"({"extraWorkingDates":["2026-03-08",5],"nonWorkingPeriods":[{"endDate":"2026-03-10","reason":" Shutdown ","startDate":"2026-03-10"},3],"programmeMovements":[{"id":"m-1","taskId":2},"junk"],"tasks":[{"color":4281908728,"endDate":"2026-03-27T00:00:00.000","id":1,"name":" Groundworks ","startDate":"2026-03-09T00:00:00.000","type":"Section"},{"actual":" 40 ","baselineStartDate":"2026-03-10T00:00:00.000","color":"0xFF0000","critical":true,"dependencies":[{"lagDays":"2","predecessorId":1,"type":" start_start "},{"lag_days":3,"predecessor_id":"1"},{"predecessorId":null,"predecessor_id":"9"},"junk"],"endDate":"2026-03-20T00:00:00.000","id":"2","name":"  Walls   east ","notes":5,"order":"3","pattern":"hatched","plannedOverride":"30","sectionId":1,"segments":[{"endDate":"2026-03-11T00:00:00.000","label":" A ","startDate":"2026-03-09T00:00:00.000"},7,{"end_date":"2026-03-13","start_date":"2026-03-09"}],"startDate":"2026-03-09T00:00:00.000","trade":" Brickwork ","type":"task"},{"actual":40.6,"critical":null,"endDate":20260303,"id":3.6,"plannedOverride":30.5,"startDate":"2026-03-10T04:30:00.000Z","task_name":"Roof","trade":5,"type":"MILESTONE"},"not a row",{"actual":"abc","endDate":"2026-03-25T00:00:00.000","id":"abc","name":{"name":"Nested"},"sectionId":"1","startDate":"2026-03-23T00:00:00.000","trade":"Unallocated","type":" Summary "},{"actual":150,"endDate":"2026-03-13T00:00:00.000","end_date":"2026-03-06","name":"No id","startDate":null,"start_date":"2026-03-05","task_type":"section","trade":"Electrical","type":null},{"actual":-5,"color":"teal","critical":false,"endDate":"2026-03-11T00:00:00.000","id":"0x1F","name":"","order":2.5,"segments":"none","startDate":"2026-03-09T22:30:00.000Z","taskName":"Fit out","trade":"electrical "},{"actual":100,"endDate":"2026-03-27T00:00:00.000","id":8,"name":"Split","segments":[{"endDate":"2026-03-24T00:00:00.000","startDate":"2026-03-23T00:00:00.000"},{"endDate":"2026-03-27T00:00:00.000","startDate":"bad","start_date":"2026-03-19"}],"startDate":"2026-03-23T00:00:00.000","trade":"Brickwork"}],"unknownKey":{"kept":[1,2.5,"x"]},"workBankHolidays":true,"workingWeekDays":"6"})")},
-        {QStringLiteral("actuals"),
-         QStringLiteral(R"({"extraWorkingDates":["2026-03-08",5],"nonWorkingPeriods":[{"endDate":"2026-03-10","reason":" Shutdown ","startDate":"2026-03-10"},3],"programmeMovements":[{"id":"m-1","taskId":2},{"changedAt":"2026-03-04T09:00:00.000Z","finishDeltaDays":7,"id":"mobile-programme-move-1772614800000000-2","newEndDate":"2026-03-20T00:00:00.000","newStartDate":"2026-03-09T00:00:00.000","oldEndDate":"2026-03-13T00:00:00.000","oldStartDate":"2026-03-02T00:00:00.000","reason":"Responsibility: Weather. Reason: Rain","startDeltaDays":7,"taskId":2,"taskName":"Walls","trade":"Brickwork"},{"changedAt":"2026-03-04T09:00:00.000Z","finishDeltaDays":7,"id":"mobile-programme-move-1772614800000000-3.6","newEndDate":"2026-03-10T00:00:00.000","newStartDate":"2026-03-10T00:00:00.000","oldEndDate":"2026-03-03T00:00:00.000","oldStartDate":"2026-03-03T00:00:00.000","reason":"Responsibility: Weather. Reason: Linked follow-on adjustment from Walls. Rain","startDeltaDays":7,"taskId":349397619,"taskName":"Linked programme row","trade":"Brickwork"},{"changedAt":"2026-03-04T09:00:00.000Z","finishDeltaDays":7,"id":"mobile-programme-move-1772614800000000-0x1F","newEndDate":"2026-03-11T00:00:00.000","newStartDate":"2026-03-09T00:00:00.000","oldEndDate":"2026-03-04T00:00:00.000","oldStartDate":"2026-03-02T00:00:00.000","reason":"Responsibility: Weather. Reason: Linked follow-on adjustment from Walls. Rain","startDeltaDays":7,"taskId":628204918,"taskName":"Linked programme row","trade":"electrical"}],"tasks":[{"color":4281908728,"endDate":"2026-03-20T00:00:00.000","id":1,"name":" Groundworks ","startDate":"2026-03-02T00:00:00.000","type":"Section"},{"actual":55,"baselineStartDate":"2026-03-03","color":"0xFF0000","critical":true,"dependencies":[{"lagDays":"2","predecessorId":1,"type":" start_start "},{"lag_days":3,"predecessor_id":"1"},{"predecessorId":null,"predecessor_id":"9"},"junk"],"endDate":"2026-03-20T00:00:00.000","id":"2","name":"  Walls   east ","notes":5,"order":"3","pattern":"hatched","plannedOverride":"30","sectionId":1,"segments":[{"endDate":"2026-03-11T00:00:00.000","label":" A ","startDate":"2026-03-09T00:00:00.000"},7,{"end_date":"2026-03-13","start_date":"2026-03-09"}],"startDate":"2026-03-09T00:00:00.000","trade":" Brickwork ","type":"task"},{"actual":100,"critical":null,"endDate":"2026-03-10T00:00:00.000","id":3.6,"plannedOverride":30.5,"startDate":"2026-03-10T00:00:00.000","task_name":"Roof","trade":5,"type":"MILESTONE"},"not a row",{"actual":0,"endDate":"2026-03-18","id":"abc","name":{"name":"Nested"},"sectionId":"1","startDate":"2026-03-16","trade":"Unallocated","type":" Summary "},{"actual":150,"endDate":"2026-03-06","end_date":"2026-03-06","name":"No id","startDate":null,"start_date":"2026-03-05","task_type":"section","trade":"Electrical","type":null},{"actual":-5,"color":"teal","critical":false,"endDate":"2026-03-11T00:00:00.000","id":"0x1F","name":"","order":2.5,"segments":"none","startDate":"2026-03-09T00:00:00.000","taskName":"Fit out","trade":"electrical "},{"actual":100,"endDate":"2026-03-20","id":8,"name":"Split","segments":[{"endDate":"2026-03-17","startDate":"2026-03-16"},{"endDate":"2026-03-20","startDate":"bad","start_date":"2026-03-19"}],"startDate":"2026-03-16","trade":"Brickwork"}],"unknownKey":{"kept":[1,2.5,"x"]},"workBankHolidays":true,"workingWeekDays":"6"})")},
-        {QStringLiteral("snapshot entry"),
-         QStringLiteral("{\"created_at\":\"2026-03-09T10:00:00.000\",\"site_report_id\":\"r-1\",\"tasks\":[{\"bar_c"
-             "olor\":\"#38BDF8\",\"bar_pattern\":null,\"baseline_end_date\":null,\"baseline_start_date\""
-             ":null,\"created_at\":null,\"dependencies\":[],\"end_date\":\"2026-03-20T00:00:00.000\",\"i"
-             "d\":\"1\",\"is_critical\":false,\"notes\":null,\"planned_progress_percentage\":47,\"predec"
-             "essor_ids\":[],\"progress_percentage\":0,\"project_id\":\"p-1\",\"section_order\":null,\"s"
-             "egments\":[],\"start_date\":\"2026-03-02T00:00:00.000\",\"status\":\"behind\",\"summary_se"
-             "ction\":\"Groundworks\",\"task_name\":\"Groundworks\",\"task_type\":\"section\",\"trade\":"
-             "\"\",\"updated_at\":null,\"workspace_id\":\"w-1\"},{\"bar_color\":null,\"bar_pattern\":nul"
-             "l,\"baseline_end_date\":null,\"baseline_start_date\":null,\"created_at\":null,\"dependenci"
-             "es\":[],\"end_date\":\"2026-03-03T00:00:00.000\",\"id\":\"3.6\",\"is_critical\":false,\"no"
-             "tes\":null,\"planned_progress_percentage\":100,\"predecessor_ids\":[],\"progress_percentag"
-             "e\":41,\"project_id\":\"p-1\",\"section_order\":null,\"segments\":[],\"start_date\":\"2026"
-             "-03-03T00:00:00.000\",\"status\":\"behind\",\"summary_section\":null,\"task_name\":\"Unnam"
-             "ed programme row\",\"task_type\":\"milestone\",\"trade\":\"\",\"updated_at\":null,\"worksp"
-             "ace_id\":\"w-1\"},{\"bar_color\":null,\"bar_pattern\":null,\"baseline_end_date\":null,\"ba"
-             "seline_start_date\":null,\"created_at\":null,\"dependencies\":[],\"end_date\":\"2026-03-18"
-             "T00:00:00.000\",\"id\":\"abc\",\"is_critical\":false,\"notes\":null,\"planned_progress_per"
-             "centage\":0,\"predecessor_ids\":[],\"progress_percentage\":0,\"project_id\":\"p-1\",\"sect"
-             "ion_order\":null,\"segments\":[],\"start_date\":\"2026-03-16T00:00:00.000\",\"status\":\"o"
-             "n_track\",\"summary_section\":\"Groundworks\",\"task_name\":\"{\\\"name\\\":\\\"Nested\\\""
-             "}\",\"task_type\":\"task\",\"trade\":\"Unallocated\",\"updated_at\":null,\"workspace_id\":"
-             "\"w-1\"},{\"bar_color\":null,\"bar_pattern\":null,\"baseline_end_date\":null,\"baseline_st"
-             "art_date\":null,\"created_at\":null,\"dependencies\":[],\"end_date\":\"2026-03-20T00:00:00"
-             ".000\",\"id\":\"8\",\"is_critical\":false,\"notes\":null,\"planned_progress_percentage\":0"
-             ",\"predecessor_ids\":[],\"progress_percentage\":100,\"project_id\":\"p-1\",\"section_order"
-             "\":null,\"segments\":[{\"end_date\":\"2026-03-17T00:00:00.000\",\"label\":null,\"start_dat"
-             "e\":\"2026-03-16T00:00:00.000\"},{\"end_date\":\"2026-03-20T00:00:00.000\",\"label\":null,"
-             "\"start_date\":\"2026-03-19T00:00:00.000\"}],\"start_date\":\"2026-03-16T00:00:00.000\",\""
-             "status\":\"complete\",\"summary_section\":null,\"task_name\":\"Split\",\"task_type\":\"tas"
-             "k\",\"trade\":\"Brickwork\",\"updated_at\":null,\"workspace_id\":\"w-1\"},{\"bar_color\":\""
-             "#FF0000\",\"bar_pattern\":\"hatched\",\"baseline_end_date\":null,\"baseline_start_date\":\""
-             "2026-03-03T00:00:00.000\",\"created_at\":null,\"dependencies\":[{\"lag_days\":2,\"predeces"
-             "sor_id\":\"1\",\"type\":\" start_start \"},{\"lag_days\":3,\"predecessor_id\":\"1\",\"type"
-             "\":\"finish_start\"}],\"end_date\":\"2026-03-13T00:00:00.000\",\"id\":\"2\",\"is_critical\""
-             ":true,\"notes\":\"5\",\"planned_progress_percentage\":30,\"predecessor_ids\":[\"1\",\"1\"]"
-             ",\"progress_percentage\":40,\"project_id\":\"p-1\",\"section_order\":3,\"segments\":[{\"en"
-             "d_date\":\"2026-03-04T00:00:00.000\",\"label\":\" A \",\"start_date\":\"2026-03-02T00:00:0"
-             "0.000\"},{\"end_date\":\"2026-03-13T00:00:00.000\",\"label\":null,\"start_date\":\"2026-03"
-             "-09T00:00:00.000\"}],\"start_date\":\"2026-03-02T00:00:00.000\",\"status\":\"ahead\",\"sum"
-             "mary_section\":\"Groundworks\",\"task_name\":\"Walls   east\",\"task_type\":\"task\",\"tra"
-             "de\":\"Brickwork\",\"updated_at\":null,\"workspace_id\":\"w-1\"},{\"bar_color\":null,\"bar"
-             "_pattern\":null,\"baseline_end_date\":null,\"baseline_start_date\":null,\"created_at\":nul"
-             "l,\"dependencies\":[],\"end_date\":\"2026-03-04T00:00:00.000\",\"id\":\"0x1F\",\"is_critic"
-             "al\":false,\"notes\":null,\"planned_progress_percentage\":100,\"predecessor_ids\":[],\"pro"
-             "gress_percentage\":0,\"project_id\":\"p-1\",\"section_order\":3,\"segments\":[],\"start_da"
-             "te\":\"2026-03-02T00:00:00.000\",\"status\":\"behind\",\"summary_section\":null,\"task_nam"
-             "e\":\"Unnamed programme row\",\"task_type\":\"task\",\"trade\":\"electrical\",\"updated_at"
-             "\":null,\"workspace_id\":\"w-1\"}],\"type\":\"programme_snapshot\",\"visit_date\":\"2026-0"
-             "3-09T08:00:00.000\",\"week_number\":7}")},
-        {QStringLiteral("site snapshot"),
-         QStringLiteral(R"(a|p-x|<w-1>|Walls|task|50|nocal|-|-|<Brickwork>|-|-|2026-03-01|-|-|-|[]|[]|[]|critical|40|behind|-
+                {QStringLiteral("captured"),
+                 QStringLiteral(
+                     R"([{"end_date":"2026-03-20T00:00:00.000","id":"1","is_critical":false,"progress_percentage":0,"project_id":"p-1","segments":[],"start_date":"2026-03-02T00:00:00.000","status":"not_started","task_name":" Groundworks ","task_type":"Section"},{"baseline_start_date":"2026-03-03","end_date":"2026-03-13T00:00:00.000","id":"2","is_critical":true,"progress_percentage":0,"project_id":"p-1","segments":[{"end_date":"2026-03-04","label":" A ","start_date":"2026-03-02"},{}],"start_date":"2026-03-02","status":"not_started","task_name":"  Walls   east ","task_type":"task","trade":" Brickwork "},{"end_date":20260303,"id":"3.6","is_critical":false,"progress_percentage":41,"project_id":"p-1","segments":[],"start_date":"2026-03-02T23:30:00-05:00","status":"in_progress","task_name":"Programme activity","task_type":"MILESTONE","trade":"5"},{"end_date":"2026-03-18","id":"abc","is_critical":false,"progress_percentage":0,"project_id":"p-1","segments":[],"start_date":"2026-03-16","status":"not_started","task_name":"Programme activity","task_type":" Summary ","trade":"Unallocated"},{"end_date":"2026-03-06","id":"","is_critical":false,"progress_percentage":150,"project_id":"p-1","segments":[],"start_date":null,"status":"complete","task_name":"No id","task_type":"task","trade":"Electrical"},{"end_date":" 2026-03-04 ","id":"0x1F","is_critical":false,"progress_percentage":-5,"project_id":"p-1","segments":[],"start_date":"2026-03-03T00:30:00+02:00","status":"not_started","task_name":"","task_type":"task","trade":"electrical "},{"end_date":"2026-03-20","id":"8","is_critical":false,"progress_percentage":100,"project_id":"p-1","segments":[{"end_date":"2026-03-17","start_date":"2026-03-16"},{"end_date":"2026-03-20","start_date":"bad"}],"start_date":"2026-03-16","status":"complete","task_name":"Split","task_type":"task","trade":"Brickwork"}])")},
+                {QStringLiteral("shift"), QStringLiteral(
+                                              R"({"extraWorkingDates":["2026-03-08",5],"nonWorkingPeriods":[{"endDate":"2026-03-10","reason":" Shutdown ","startDate":"2026-03-10"},3],"programmeMovements":[{"id":"m-1","taskId":2},"junk"],"tasks":[{"color":4281908728,"endDate":"2026-03-27T00:00:00.000","id":1,"name":" Groundworks ","startDate":"2026-03-09T00:00:00.000","type":"Section"},{"actual":" 40 ","baselineStartDate":"2026-03-10T00:00:00.000","color":"0xFF0000","critical":true,"dependencies":[{"lagDays":"2","predecessorId":1,"type":" start_start "},{"lag_days":3,"predecessor_id":"1"},{"predecessorId":null,"predecessor_id":"9"},"junk"],"endDate":"2026-03-20T00:00:00.000","id":"2","name":"  Walls   east ","notes":5,"order":"3","pattern":"hatched","plannedOverride":"30","sectionId":1,"segments":[{"endDate":"2026-03-11T00:00:00.000","label":" A ","startDate":"2026-03-09T00:00:00.000"},7,{"end_date":"2026-03-13","start_date":"2026-03-09"}],"startDate":"2026-03-09T00:00:00.000","trade":" Brickwork ","type":"task"},{"actual":40.6,"critical":null,"endDate":20260303,"id":3.6,"plannedOverride":30.5,"startDate":"2026-03-10T04:30:00.000Z","task_name":"Roof","trade":5,"type":"MILESTONE"},"not a row",{"actual":"abc","endDate":"2026-03-25T00:00:00.000","id":"abc","name":{"name":"Nested"},"sectionId":"1","startDate":"2026-03-23T00:00:00.000","trade":"Unallocated","type":" Summary "},{"actual":150,"endDate":"2026-03-13T00:00:00.000","end_date":"2026-03-06","name":"No id","startDate":null,"start_date":"2026-03-05","task_type":"section","trade":"Electrical","type":null},{"actual":-5,"color":"teal","critical":false,"endDate":"2026-03-11T00:00:00.000","id":"0x1F","name":"","order":2.5,"segments":"none","startDate":"2026-03-09T22:30:00.000Z","taskName":"Fit out","trade":"electrical "},{"actual":100,"endDate":"2026-03-27T00:00:00.000","id":8,"name":"Split","segments":[{"endDate":"2026-03-24T00:00:00.000","startDate":"2026-03-23T00:00:00.000"},{"endDate":"2026-03-27T00:00:00.000","startDate":"bad","start_date":"2026-03-19"}],"startDate":"2026-03-23T00:00:00.000","trade":"Brickwork"}],"unknownKey":{"kept":[1,2.5,"x"]},"workBankHolidays":true,"workingWeekDays":"6"})")},
+                {QStringLiteral("actuals"),
+                 QStringLiteral(
+                     R"({"extraWorkingDates":["2026-03-08",5],"nonWorkingPeriods":[{"endDate":"2026-03-10","reason":" Shutdown ","startDate":"2026-03-10"},3],"programmeMovements":[{"id":"m-1","taskId":2},{"changedAt":"2026-03-04T09:00:00.000Z","finishDeltaDays":7,"id":"mobile-programme-move-1772614800000000-2","newEndDate":"2026-03-20T00:00:00.000","newStartDate":"2026-03-09T00:00:00.000","oldEndDate":"2026-03-13T00:00:00.000","oldStartDate":"2026-03-02T00:00:00.000","reason":"Responsibility: Weather. Reason: Rain","startDeltaDays":7,"taskId":2,"taskName":"Walls","trade":"Brickwork"},{"changedAt":"2026-03-04T09:00:00.000Z","finishDeltaDays":7,"id":"mobile-programme-move-1772614800000000-3.6","newEndDate":"2026-03-10T00:00:00.000","newStartDate":"2026-03-10T00:00:00.000","oldEndDate":"2026-03-03T00:00:00.000","oldStartDate":"2026-03-03T00:00:00.000","reason":"Responsibility: Weather. Reason: Linked follow-on adjustment from Walls. Rain","startDeltaDays":7,"taskId":349397619,"taskName":"Linked programme row","trade":"Brickwork"},{"changedAt":"2026-03-04T09:00:00.000Z","finishDeltaDays":7,"id":"mobile-programme-move-1772614800000000-0x1F","newEndDate":"2026-03-11T00:00:00.000","newStartDate":"2026-03-09T00:00:00.000","oldEndDate":"2026-03-04T00:00:00.000","oldStartDate":"2026-03-02T00:00:00.000","reason":"Responsibility: Weather. Reason: Linked follow-on adjustment from Walls. Rain","startDeltaDays":7,"taskId":628204918,"taskName":"Linked programme row","trade":"electrical"}],"tasks":[{"color":4281908728,"endDate":"2026-03-20T00:00:00.000","id":1,"name":" Groundworks ","startDate":"2026-03-02T00:00:00.000","type":"Section"},{"actual":55,"baselineStartDate":"2026-03-03","color":"0xFF0000","critical":true,"dependencies":[{"lagDays":"2","predecessorId":1,"type":" start_start "},{"lag_days":3,"predecessor_id":"1"},{"predecessorId":null,"predecessor_id":"9"},"junk"],"endDate":"2026-03-20T00:00:00.000","id":"2","name":"  Walls   east ","notes":5,"order":"3","pattern":"hatched","plannedOverride":"30","sectionId":1,"segments":[{"endDate":"2026-03-11T00:00:00.000","label":" A ","startDate":"2026-03-09T00:00:00.000"},7,{"end_date":"2026-03-13","start_date":"2026-03-09"}],"startDate":"2026-03-09T00:00:00.000","trade":" Brickwork ","type":"task"},{"actual":100,"critical":null,"endDate":"2026-03-10T00:00:00.000","id":3.6,"plannedOverride":30.5,"startDate":"2026-03-10T00:00:00.000","task_name":"Roof","trade":5,"type":"MILESTONE"},"not a row",{"actual":0,"endDate":"2026-03-18","id":"abc","name":{"name":"Nested"},"sectionId":"1","startDate":"2026-03-16","trade":"Unallocated","type":" Summary "},{"actual":150,"endDate":"2026-03-06","end_date":"2026-03-06","name":"No id","startDate":null,"start_date":"2026-03-05","task_type":"section","trade":"Electrical","type":null},{"actual":-5,"color":"teal","critical":false,"endDate":"2026-03-11T00:00:00.000","id":"0x1F","name":"","order":2.5,"segments":"none","startDate":"2026-03-09T00:00:00.000","taskName":"Fit out","trade":"electrical "},{"actual":100,"endDate":"2026-03-20","id":8,"name":"Split","segments":[{"endDate":"2026-03-17","startDate":"2026-03-16"},{"endDate":"2026-03-20","startDate":"bad","start_date":"2026-03-19"}],"startDate":"2026-03-16","trade":"Brickwork"}],"unknownKey":{"kept":[1,2.5,"x"]},"workBankHolidays":true,"workingWeekDays":"6"})")},
+                {QStringLiteral("snapshot entry"),
+                 QStringLiteral(
+                     "{\"created_at\":\"2026-03-09T10:00:00.000\",\"site_report_id\":\"r-1\",\"tasks\":[{\"bar_c"
+                     "olor\":\"#38BDF8\",\"bar_pattern\":null,\"baseline_end_date\":null,\"baseline_start_date\""
+                     ":null,\"created_at\":null,\"dependencies\":[],\"end_date\":\"2026-03-20T00:00:00.000\",\"i"
+                     "d\":\"1\",\"is_critical\":false,\"notes\":null,\"planned_progress_percentage\":47,\"predec"
+                     "essor_ids\":[],\"progress_percentage\":0,\"project_id\":\"p-1\",\"section_order\":null,\"s"
+                     "egments\":[],\"start_date\":\"2026-03-02T00:00:00.000\",\"status\":\"behind\",\"summary_se"
+                     "ction\":\"Groundworks\",\"task_name\":\"Groundworks\",\"task_type\":\"section\",\"trade\":"
+                     "\"\",\"updated_at\":null,\"workspace_id\":\"w-1\"},{\"bar_color\":null,\"bar_pattern\":nul"
+                     "l,\"baseline_end_date\":null,\"baseline_start_date\":null,\"created_at\":null,\"dependenci"
+                     "es\":[],\"end_date\":\"2026-03-03T00:00:00.000\",\"id\":\"3.6\",\"is_critical\":false,\"no"
+                     "tes\":null,\"planned_progress_percentage\":100,\"predecessor_ids\":[],\"progress_percentag"
+                     "e\":41,\"project_id\":\"p-1\",\"section_order\":null,\"segments\":[],\"start_date\":\"2026"
+                     "-03-03T00:00:00.000\",\"status\":\"behind\",\"summary_section\":null,\"task_name\":\"Unnam"
+                     "ed programme row\",\"task_type\":\"milestone\",\"trade\":\"\",\"updated_at\":null,\"worksp"
+                     "ace_id\":\"w-1\"},{\"bar_color\":null,\"bar_pattern\":null,\"baseline_end_date\":null,\"ba"
+                     "seline_start_date\":null,\"created_at\":null,\"dependencies\":[],\"end_date\":\"2026-03-18"
+                     "T00:00:00.000\",\"id\":\"abc\",\"is_critical\":false,\"notes\":null,\"planned_progress_per"
+                     "centage\":0,\"predecessor_ids\":[],\"progress_percentage\":0,\"project_id\":\"p-1\",\"sect"
+                     "ion_order\":null,\"segments\":[],\"start_date\":\"2026-03-16T00:00:00.000\",\"status\":\"o"
+                     "n_track\",\"summary_section\":\"Groundworks\",\"task_name\":\"{\\\"name\\\":\\\"Nested\\\""
+                     "}\",\"task_type\":\"task\",\"trade\":\"Unallocated\",\"updated_at\":null,\"workspace_id\":"
+                     "\"w-1\"},{\"bar_color\":null,\"bar_pattern\":null,\"baseline_end_date\":null,\"baseline_st"
+                     "art_date\":null,\"created_at\":null,\"dependencies\":[],\"end_date\":\"2026-03-20T00:00:00"
+                     ".000\",\"id\":\"8\",\"is_critical\":false,\"notes\":null,\"planned_progress_percentage\":0"
+                     ",\"predecessor_ids\":[],\"progress_percentage\":100,\"project_id\":\"p-1\",\"section_order"
+                     "\":null,\"segments\":[{\"end_date\":\"2026-03-17T00:00:00.000\",\"label\":null,\"start_dat"
+                     "e\":\"2026-03-16T00:00:00.000\"},{\"end_date\":\"2026-03-20T00:00:00.000\",\"label\":null,"
+                     "\"start_date\":\"2026-03-19T00:00:00.000\"}],\"start_date\":\"2026-03-16T00:00:00.000\",\""
+                     "status\":\"complete\",\"summary_section\":null,\"task_name\":\"Split\",\"task_type\":\"tas"
+                     "k\",\"trade\":\"Brickwork\",\"updated_at\":null,\"workspace_id\":\"w-1\"},{\"bar_color\":\""
+                     "#FF0000\",\"bar_pattern\":\"hatched\",\"baseline_end_date\":null,\"baseline_start_date\":\""
+                     "2026-03-03T00:00:00.000\",\"created_at\":null,\"dependencies\":[{\"lag_days\":2,\"predeces"
+                     "sor_id\":\"1\",\"type\":\" start_start \"},{\"lag_days\":3,\"predecessor_id\":\"1\",\"type"
+                     "\":\"finish_start\"}],\"end_date\":\"2026-03-13T00:00:00.000\",\"id\":\"2\",\"is_critical\""
+                     ":true,\"notes\":\"5\",\"planned_progress_percentage\":30,\"predecessor_ids\":[\"1\",\"1\"]"
+                     ",\"progress_percentage\":40,\"project_id\":\"p-1\",\"section_order\":3,\"segments\":[{\"en"
+                     "d_date\":\"2026-03-04T00:00:00.000\",\"label\":\" A \",\"start_date\":\"2026-03-02T00:00:0"
+                     "0.000\"},{\"end_date\":\"2026-03-13T00:00:00.000\",\"label\":null,\"start_date\":\"2026-03"
+                     "-09T00:00:00.000\"}],\"start_date\":\"2026-03-02T00:00:00.000\",\"status\":\"ahead\",\"sum"
+                     "mary_section\":\"Groundworks\",\"task_name\":\"Walls   east\",\"task_type\":\"task\",\"tra"
+                     "de\":\"Brickwork\",\"updated_at\":null,\"workspace_id\":\"w-1\"},{\"bar_color\":null,\"bar"
+                     "_pattern\":null,\"baseline_end_date\":null,\"baseline_start_date\":null,\"created_at\":nul"
+                     "l,\"dependencies\":[],\"end_date\":\"2026-03-04T00:00:00.000\",\"id\":\"0x1F\",\"is_critic"
+                     "al\":false,\"notes\":null,\"planned_progress_percentage\":100,\"predecessor_ids\":[],\"pro"
+                     "gress_percentage\":0,\"project_id\":\"p-1\",\"section_order\":3,\"segments\":[],\"start_da"
+                     "te\":\"2026-03-02T00:00:00.000\",\"status\":\"behind\",\"summary_section\":null,\"task_nam"
+                     "e\":\"Unnamed programme row\",\"task_type\":\"task\",\"trade\":\"electrical\",\"updated_at"
+                     "\":null,\"workspace_id\":\"w-1\"}],\"type\":\"programme_snapshot\",\"visit_date\":\"2026-0"
+                     "3-09T08:00:00.000\",\"week_number\":7}")},
+                {QStringLiteral("site snapshot"),
+                 QStringLiteral(
+                     R"(a|p-x|<w-1>|Walls|task|50|nocal|-|-|<Brickwork>|-|-|2026-03-01|-|-|-|[]|[]|[]|critical|40|behind|-
 5|9|<w-1>|7|task|-|nocal|-|2|-|-|-|2026-03-02|2026-03-04|-|-|[2026-03-02~2026-03-03-]|[]|[a/finish_start/1/-/-]|-|0|not_started|-)")},
-        {QStringLiteral("reports snapshot"),
-         QStringLiteral(R"(threw: Programme task field "segments" must be a list.)")},
-        {QStringLiteral("reports snapshot, readable"),
-         QStringLiteral(R"(a|p-x|<w-1>|Walls|task|50|nocal|-|-|<Brickwork>|-|-|2026-03-01|-|-|-|[]|[]|[]|critical|40|behind|-
+                {QStringLiteral("reports snapshot"),
+                 QStringLiteral(R"(threw: Programme task field "segments" must be a list.)")},
+                {QStringLiteral("reports snapshot, readable"),
+                 QStringLiteral(
+                     R"(a|p-x|<w-1>|Walls|task|50|nocal|-|-|<Brickwork>|-|-|2026-03-01|-|-|-|[]|[]|[]|critical|40|behind|-
 b|p-1|<w-1>|Bad|task|-|nocal|-|-|-|-|-|-|-|-|-|[]|[]|[]|-|0|not_started|-)")},
-        {QStringLiteral("site rows, section flag"),
-         QStringLiteral(R"(2|T|task|0|100|2026-03-02|2026-03-03|Roofing|[]|-|-|-|1|[]|-|5 days [] [])")},
-        {QStringLiteral("site snapshot rows, section flag"),
-         QStringLiteral(R"(1|p-1|<w-1>|S|section|100|cal|<S>|-|<>|-|-|2026-03-02|2026-03-03|-|-|[]|[]|[]|-|0|behind|-
+                {QStringLiteral("site rows, section flag"),
+                 QStringLiteral(R"(2|T|task|0|100|2026-03-02|2026-03-03|Roofing|[]|-|-|-|1|[]|-|5 days [] [])")},
+                {QStringLiteral("site snapshot rows, section flag"),
+                 QStringLiteral(
+                     R"(1|p-1|<w-1>|S|section|100|cal|<S>|-|<>|-|-|2026-03-02|2026-03-03|-|-|[]|[]|[]|-|0|behind|-
 2|p-1|<w-1>|T|task|100|cal|-|-|<Roofing>|-|-|2026-03-02|2026-03-03|-|-|[]|[]|[]|-|0|behind|-)")},
-        {QStringLiteral("site snapshot rows, task flag"),
-         QStringLiteral(R"(2|p-1|<w-1>|T|task|100|cal|-|-|<Roofing>|-|-|2026-03-02|2026-03-03|-|-|[]|[]|[]|-|0|behind|-)")},
-        {QStringLiteral("site trades on 3 March, section flag"),
-         QStringLiteral(R"(Roofing)")},
-        {QStringLiteral("site trades on 3 March, task flag"),
-         QStringLiteral(R"(Roofing)")},
-        {QStringLiteral("procurement starts, section flag"),
-         QStringLiteral(R"(roofing=2026-03-02)")},
-        {QStringLiteral("procurement starts, task flag"),
-         QStringLiteral(R"(roofing=2026-03-02)")},
-        {QStringLiteral("cvr trades, section flag"),
-         QStringLiteral(R"(Roofing)")},
-        {QStringLiteral("cvr trades, task flag"),
-         QStringLiteral(R"(Roofing)")},
-        {QStringLiteral("cvr progress, section flag"),
-         QStringLiteral(R"(roofing=0.0000)")},
-        {QStringLiteral("cvr progress, task flag"),
-         QStringLiteral(R"(roofing=0.0000)")},
-        {QStringLiteral("labour, section flag"),
-         QStringLiteral(R"(2026-03-02~2026-03-03 2026-03-02:12)")},
-        {QStringLiteral("labour, task flag"),
-         QStringLiteral(R"(2026-03-02~2026-03-03 2026-03-02:12)")},
-        {QStringLiteral("meeting, section flag"),
-         QStringLiteral(R"(1|p-1|-|S|section|-|cal|-|-|-|-|-|2026-03-02|2026-03-03|-|-|[]|[]|[]|-|0|in_progress|-
+                {QStringLiteral("site snapshot rows, task flag"),
+                 QStringLiteral(
+                     R"(2|p-1|<w-1>|T|task|100|cal|-|-|<Roofing>|-|-|2026-03-02|2026-03-03|-|-|[]|[]|[]|-|0|behind|-)")},
+                {QStringLiteral("site trades on 3 March, section flag"), QStringLiteral(R"(Roofing)")},
+                {QStringLiteral("site trades on 3 March, task flag"), QStringLiteral(R"(Roofing)")},
+                {QStringLiteral("procurement starts, section flag"), QStringLiteral(R"(roofing=2026-03-02)")},
+                {QStringLiteral("procurement starts, task flag"), QStringLiteral(R"(roofing=2026-03-02)")},
+                {QStringLiteral("cvr trades, section flag"), QStringLiteral(R"(Roofing)")},
+                {QStringLiteral("cvr trades, task flag"), QStringLiteral(R"(Roofing)")},
+                {QStringLiteral("cvr progress, section flag"), QStringLiteral(R"(roofing=0.0000)")},
+                {QStringLiteral("cvr progress, task flag"), QStringLiteral(R"(roofing=0.0000)")},
+                {QStringLiteral("labour, section flag"), QStringLiteral(R"(2026-03-02~2026-03-03 2026-03-02:12)")},
+                {QStringLiteral("labour, task flag"), QStringLiteral(R"(2026-03-02~2026-03-03 2026-03-02:12)")},
+                {QStringLiteral("meeting, section flag"),
+                 QStringLiteral(
+                     R"(1|p-1|-|S|section|-|cal|-|-|-|-|-|2026-03-02|2026-03-03|-|-|[]|[]|[]|-|0|in_progress|-
 2|p-1|-|T|task|-|cal|-|-|<Roofing>|-|-|2026-03-02|2026-03-03|-|-|[]|[]|[]|-|0|in_progress|-)")},
-        {QStringLiteral("meeting, task flag"),
-         QStringLiteral(R"(2|p-1|-|T|task|-|cal|-|-|<Roofing>|-|-|2026-03-02|2026-03-03|-|-|[]|[]|[]|-|0|in_progress|-)")},
-        {QStringLiteral("captured, section flag"),
-         QStringLiteral(R"([{"end_date":"2026-03-03","id":"1","is_critical":false,"progress_percentage":0,"project_id":"p-1","segments":[],"start_date":"2026-03-02","status":"not_started","task_name":"S","task_type":"section"},{"end_date":"2026-03-03","id":"2","is_critical":false,"progress_percentage":0,"project_id":"p-1","segments":[],"start_date":"2026-03-02","status":"not_started","task_name":"T","task_type":"task","trade":"Roofing"}])")},
-        {QStringLiteral("captured, task flag"),
-         QStringLiteral(R"([{"end_date":"2026-03-03","id":"2","is_critical":false,"progress_percentage":0,"project_id":"p-1","segments":[],"start_date":"2026-03-02","status":"not_started","task_name":"T","task_type":"task","trade":"Roofing"}])")},
-        {QStringLiteral("shift, section flag"),
-         QStringLiteral(R"({"tasks":[{"critical":"yes","endDate":"2026-03-10T00:00:00.000","id":1,"name":"S","startDate":"2026-03-09T00:00:00.000","type":"section"},{"endDate":"2026-03-10T00:00:00.000","id":2,"name":"T","startDate":"2026-03-09T00:00:00.000","trade":"Roofing"}]})")},
-        {QStringLiteral("shift, task flag"),
-         QStringLiteral(R"({"tasks":[{"critical":1,"endDate":"2026-03-10T00:00:00.000","id":2,"name":"T","startDate":"2026-03-09T00:00:00.000","trade":"Roofing"}]})")},
-        {QStringLiteral("actuals, section flag"),
-         QStringLiteral(R"({"programmeMovements":[{"changedAt":"2026-03-04T09:00:00.000Z","finishDeltaDays":7,"id":"mobile-programme-move-1772614800000000-2","newEndDate":"2026-03-20T00:00:00.000","newStartDate":"2026-03-09T00:00:00.000","oldEndDate":"2026-03-13T00:00:00.000","oldStartDate":"2026-03-02T00:00:00.000","reason":"Responsibility: Weather. Reason: Rain","startDeltaDays":7,"taskId":2,"taskName":"Walls","trade":"Brickwork"}],"tasks":[{"critical":"yes","endDate":"2026-03-03","id":1,"name":"S","startDate":"2026-03-02","type":"section"},{"actual":55,"endDate":"2026-03-20T00:00:00.000","id":2,"name":"T","startDate":"2026-03-09T00:00:00.000","trade":"Roofing"}]})")},
-        {QStringLiteral("actuals, task flag"),
-         QStringLiteral(R"({"programmeMovements":[{"changedAt":"2026-03-04T09:00:00.000Z","finishDeltaDays":7,"id":"mobile-programme-move-1772614800000000-2","newEndDate":"2026-03-20T00:00:00.000","newStartDate":"2026-03-09T00:00:00.000","oldEndDate":"2026-03-13T00:00:00.000","oldStartDate":"2026-03-02T00:00:00.000","reason":"Responsibility: Weather. Reason: Rain","startDeltaDays":7,"taskId":2,"taskName":"Walls","trade":"Brickwork"}],"tasks":[{"actual":55,"critical":1,"endDate":"2026-03-20T00:00:00.000","id":2,"name":"T","startDate":"2026-03-09T00:00:00.000","trade":"Roofing"}]})")},
-        {QStringLiteral("snapshot entry, section flag"),
-         QStringLiteral(R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[{"bar_color":null,"bar_pattern":null,"baseline_end_date":null,"baseline_start_date":null,"created_at":null,"dependencies":[],"end_date":"2026-03-03T00:00:00.000","id":"1","is_critical":false,"notes":null,"planned_progress_percentage":100,"predecessor_ids":[],"progress_percentage":0,"project_id":"p-1","section_order":null,"segments":[],"start_date":"2026-03-02T00:00:00.000","status":"behind","summary_section":"S","task_name":"S","task_type":"section","trade":"","updated_at":null,"workspace_id":"w-1"},{"bar_color":null,"bar_pattern":null,"baseline_end_date":null,"baseline_start_date":null,"created_at":null,"dependencies":[],"end_date":"2026-03-03T00:00:00.000","id":"2","is_critical":false,"notes":null,"planned_progress_percentage":100,"predecessor_ids":[],"progress_percentage":0,"project_id":"p-1","section_order":null,"segments":[],"start_date":"2026-03-02T00:00:00.000","status":"behind","summary_section":null,"task_name":"T","task_type":"task","trade":"Roofing","updated_at":null,"workspace_id":"w-1"}],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
-        {QStringLiteral("snapshot entry, task flag"),
-         QStringLiteral(R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[{"bar_color":null,"bar_pattern":null,"baseline_end_date":null,"baseline_start_date":null,"created_at":null,"dependencies":[],"end_date":"2026-03-03T00:00:00.000","id":"2","is_critical":false,"notes":null,"planned_progress_percentage":100,"predecessor_ids":[],"progress_percentage":0,"project_id":"p-1","section_order":null,"segments":[],"start_date":"2026-03-02T00:00:00.000","status":"behind","summary_section":null,"task_name":"T","task_type":"task","trade":"Roofing","updated_at":null,"workspace_id":"w-1"}],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
-        {QStringLiteral("labour, shape -1"),
-         QStringLiteral(R"(-~- )")},
-        {QStringLiteral("labour, shape 0"),
-         QStringLiteral(R"(-~- )")},
-        {QStringLiteral("labour, shape 1"),
-         QStringLiteral(R"(-~- )")},
-        {QStringLiteral("labour, shape 2"),
-         QStringLiteral(R"(-~- )")},
-        {QStringLiteral("labour, shape 3"),
-         QStringLiteral(R"(-~- )")},
-        {QStringLiteral("labour, shape 4"),
-         QStringLiteral(R"(-~- )")},
-        {QStringLiteral("labour, shape 5"),
-         QStringLiteral(R"(-~- )")},
-        {QStringLiteral("labour, shape 6"),
-         QStringLiteral(R"(-~- )")},
-        {QStringLiteral("captured, shape -1"),
-         QStringLiteral(R"([])")},
-        {QStringLiteral("captured, shape 0"),
-         QStringLiteral(R"([])")},
-        {QStringLiteral("captured, shape 1"),
-         QStringLiteral(R"([])")},
-        {QStringLiteral("captured, shape 2"),
-         QStringLiteral(R"([])")},
-        {QStringLiteral("captured, shape 3"),
-         QStringLiteral(R"([])")},
-        {QStringLiteral("captured, shape 4"),
-         QStringLiteral(R"([])")},
-        {QStringLiteral("captured, shape 5"),
-         QStringLiteral(R"([])")},
-        {QStringLiteral("captured, shape 6"),
-         QStringLiteral(R"([])")},
-        {QStringLiteral("shift, shape -1"),
-         QStringLiteral(R"(threw: The saved programme could not be read: illegal value)")},
-        {QStringLiteral("shift, shape 0"),
-         QStringLiteral(R"(threw: The saved programme could not be read: illegal value)")},
-        {QStringLiteral("shift, shape 1"),
-         QStringLiteral(R"(threw: The saved programme could not be read: illegal value)")},
-        {QStringLiteral("shift, shape 2"),
-         QStringLiteral(R"(threw: The saved programme could not be read: illegal value)")},
-        {QStringLiteral("shift, shape 3"),
-         QStringLiteral(R"([1])")},
-        {QStringLiteral("shift, shape 4"),
-         QStringLiteral(R"({"tasks":{}})")},
-        {QStringLiteral("shift, shape 5"),
-         QStringLiteral(R"({"tasks":[]})")},
-        {QStringLiteral("shift, shape 6"),
-         QStringLiteral(R"({})")},
-        {QStringLiteral("actuals, shape -1"),
-         QStringLiteral(R"(none)")},
-        {QStringLiteral("actuals, shape 0"),
-         QStringLiteral(R"(none)")},
-        {QStringLiteral("actuals, shape 1"),
-         QStringLiteral(R"(none)")},
-        {QStringLiteral("actuals, shape 2"),
-         QStringLiteral(R"(threw: The programme could not be read: illegal value)")},
-        {QStringLiteral("actuals, shape 3"),
-         QStringLiteral(R"(none)")},
-        {QStringLiteral("actuals, shape 4"),
-         QStringLiteral(R"(none)")},
-        {QStringLiteral("actuals, shape 5"),
-         QStringLiteral(R"({"programmeMovements":[],"tasks":[]})")},
-        {QStringLiteral("actuals, shape 6"),
-         QStringLiteral(R"(none)")},
-        {QStringLiteral("snapshot entry, shape -1"),
-         QStringLiteral(R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
-        {QStringLiteral("snapshot entry, shape 0"),
-         QStringLiteral(R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
-        {QStringLiteral("snapshot entry, shape 1"),
-         QStringLiteral(R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
-        {QStringLiteral("snapshot entry, shape 2"),
-         QStringLiteral(R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
-        {QStringLiteral("snapshot entry, shape 3"),
-         QStringLiteral(R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
-        {QStringLiteral("snapshot entry, shape 4"),
-         QStringLiteral(R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
-        {QStringLiteral("snapshot entry, shape 5"),
-         QStringLiteral(R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
-        {QStringLiteral("snapshot entry, shape 6"),
-         QStringLiteral(R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
-    };
+                {QStringLiteral("meeting, task flag"),
+                 QStringLiteral(
+                     R"(2|p-1|-|T|task|-|cal|-|-|<Roofing>|-|-|2026-03-02|2026-03-03|-|-|[]|[]|[]|-|0|in_progress|-)")},
+                {QStringLiteral("captured, section flag"),
+                 QStringLiteral(
+                     R"([{"end_date":"2026-03-03","id":"1","is_critical":false,"progress_percentage":0,"project_id":"p-1","segments":[],"start_date":"2026-03-02","status":"not_started","task_name":"S","task_type":"section"},{"end_date":"2026-03-03","id":"2","is_critical":false,"progress_percentage":0,"project_id":"p-1","segments":[],"start_date":"2026-03-02","status":"not_started","task_name":"T","task_type":"task","trade":"Roofing"}])")},
+                {QStringLiteral("captured, task flag"),
+                 QStringLiteral(
+                     R"([{"end_date":"2026-03-03","id":"2","is_critical":false,"progress_percentage":0,"project_id":"p-1","segments":[],"start_date":"2026-03-02","status":"not_started","task_name":"T","task_type":"task","trade":"Roofing"}])")},
+                {QStringLiteral("shift, section flag"),
+                 QStringLiteral(
+                     R"({"tasks":[{"critical":"yes","endDate":"2026-03-10T00:00:00.000","id":1,"name":"S","startDate":"2026-03-09T00:00:00.000","type":"section"},{"endDate":"2026-03-10T00:00:00.000","id":2,"name":"T","startDate":"2026-03-09T00:00:00.000","trade":"Roofing"}]})")},
+                {QStringLiteral("shift, task flag"),
+                 QStringLiteral(
+                     R"({"tasks":[{"critical":1,"endDate":"2026-03-10T00:00:00.000","id":2,"name":"T","startDate":"2026-03-09T00:00:00.000","trade":"Roofing"}]})")},
+                {QStringLiteral("actuals, section flag"),
+                 QStringLiteral(
+                     R"({"programmeMovements":[{"changedAt":"2026-03-04T09:00:00.000Z","finishDeltaDays":7,"id":"mobile-programme-move-1772614800000000-2","newEndDate":"2026-03-20T00:00:00.000","newStartDate":"2026-03-09T00:00:00.000","oldEndDate":"2026-03-13T00:00:00.000","oldStartDate":"2026-03-02T00:00:00.000","reason":"Responsibility: Weather. Reason: Rain","startDeltaDays":7,"taskId":2,"taskName":"Walls","trade":"Brickwork"}],"tasks":[{"critical":"yes","endDate":"2026-03-03","id":1,"name":"S","startDate":"2026-03-02","type":"section"},{"actual":55,"endDate":"2026-03-20T00:00:00.000","id":2,"name":"T","startDate":"2026-03-09T00:00:00.000","trade":"Roofing"}]})")},
+                {QStringLiteral("actuals, task flag"),
+                 QStringLiteral(
+                     R"({"programmeMovements":[{"changedAt":"2026-03-04T09:00:00.000Z","finishDeltaDays":7,"id":"mobile-programme-move-1772614800000000-2","newEndDate":"2026-03-20T00:00:00.000","newStartDate":"2026-03-09T00:00:00.000","oldEndDate":"2026-03-13T00:00:00.000","oldStartDate":"2026-03-02T00:00:00.000","reason":"Responsibility: Weather. Reason: Rain","startDeltaDays":7,"taskId":2,"taskName":"Walls","trade":"Brickwork"}],"tasks":[{"actual":55,"critical":1,"endDate":"2026-03-20T00:00:00.000","id":2,"name":"T","startDate":"2026-03-09T00:00:00.000","trade":"Roofing"}]})")},
+                {QStringLiteral("snapshot entry, section flag"),
+                 QStringLiteral(
+                     R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[{"bar_color":null,"bar_pattern":null,"baseline_end_date":null,"baseline_start_date":null,"created_at":null,"dependencies":[],"end_date":"2026-03-03T00:00:00.000","id":"1","is_critical":false,"notes":null,"planned_progress_percentage":100,"predecessor_ids":[],"progress_percentage":0,"project_id":"p-1","section_order":null,"segments":[],"start_date":"2026-03-02T00:00:00.000","status":"behind","summary_section":"S","task_name":"S","task_type":"section","trade":"","updated_at":null,"workspace_id":"w-1"},{"bar_color":null,"bar_pattern":null,"baseline_end_date":null,"baseline_start_date":null,"created_at":null,"dependencies":[],"end_date":"2026-03-03T00:00:00.000","id":"2","is_critical":false,"notes":null,"planned_progress_percentage":100,"predecessor_ids":[],"progress_percentage":0,"project_id":"p-1","section_order":null,"segments":[],"start_date":"2026-03-02T00:00:00.000","status":"behind","summary_section":null,"task_name":"T","task_type":"task","trade":"Roofing","updated_at":null,"workspace_id":"w-1"}],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
+                {QStringLiteral("snapshot entry, task flag"),
+                 QStringLiteral(
+                     R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[{"bar_color":null,"bar_pattern":null,"baseline_end_date":null,"baseline_start_date":null,"created_at":null,"dependencies":[],"end_date":"2026-03-03T00:00:00.000","id":"2","is_critical":false,"notes":null,"planned_progress_percentage":100,"predecessor_ids":[],"progress_percentage":0,"project_id":"p-1","section_order":null,"segments":[],"start_date":"2026-03-02T00:00:00.000","status":"behind","summary_section":null,"task_name":"T","task_type":"task","trade":"Roofing","updated_at":null,"workspace_id":"w-1"}],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
+                {QStringLiteral("labour, shape -1"), QStringLiteral(R"(-~- )")},
+                {QStringLiteral("labour, shape 0"), QStringLiteral(R"(-~- )")},
+                {QStringLiteral("labour, shape 1"), QStringLiteral(R"(-~- )")},
+                {QStringLiteral("labour, shape 2"), QStringLiteral(R"(-~- )")},
+                {QStringLiteral("labour, shape 3"), QStringLiteral(R"(-~- )")},
+                {QStringLiteral("labour, shape 4"), QStringLiteral(R"(-~- )")},
+                {QStringLiteral("labour, shape 5"), QStringLiteral(R"(-~- )")},
+                {QStringLiteral("labour, shape 6"), QStringLiteral(R"(-~- )")},
+                {QStringLiteral("captured, shape -1"), QStringLiteral(R"([])")},
+                {QStringLiteral("captured, shape 0"), QStringLiteral(R"([])")},
+                {QStringLiteral("captured, shape 1"), QStringLiteral(R"([])")},
+                {QStringLiteral("captured, shape 2"), QStringLiteral(R"([])")},
+                {QStringLiteral("captured, shape 3"), QStringLiteral(R"([])")},
+                {QStringLiteral("captured, shape 4"), QStringLiteral(R"([])")},
+                {QStringLiteral("captured, shape 5"), QStringLiteral(R"([])")},
+                {QStringLiteral("captured, shape 6"), QStringLiteral(R"([])")},
+                {QStringLiteral("shift, shape -1"),
+                 QStringLiteral(R"(threw: The saved programme could not be read: illegal value)")},
+                {QStringLiteral("shift, shape 0"),
+                 QStringLiteral(R"(threw: The saved programme could not be read: illegal value)")},
+                {QStringLiteral("shift, shape 1"),
+                 QStringLiteral(R"(threw: The saved programme could not be read: illegal value)")},
+                {QStringLiteral("shift, shape 2"),
+                 QStringLiteral(R"(threw: The saved programme could not be read: illegal value)")},
+                {QStringLiteral("shift, shape 3"), QStringLiteral(R"([1])")},
+                {QStringLiteral("shift, shape 4"), QStringLiteral(R"({"tasks":{}})")},
+                {QStringLiteral("shift, shape 5"), QStringLiteral(R"({"tasks":[]})")},
+                {QStringLiteral("shift, shape 6"), QStringLiteral(R"({})")},
+                {QStringLiteral("actuals, shape -1"), QStringLiteral(R"(none)")},
+                {QStringLiteral("actuals, shape 0"), QStringLiteral(R"(none)")},
+                {QStringLiteral("actuals, shape 1"), QStringLiteral(R"(none)")},
+                {QStringLiteral("actuals, shape 2"),
+                 QStringLiteral(R"(threw: The programme could not be read: illegal value)")},
+                {QStringLiteral("actuals, shape 3"), QStringLiteral(R"(none)")},
+                {QStringLiteral("actuals, shape 4"), QStringLiteral(R"(none)")},
+                {QStringLiteral("actuals, shape 5"), QStringLiteral(R"({"programmeMovements":[],"tasks":[]})")},
+                {QStringLiteral("actuals, shape 6"), QStringLiteral(R"(none)")},
+                {QStringLiteral("snapshot entry, shape -1"),
+                 QStringLiteral(
+                     R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
+                {QStringLiteral("snapshot entry, shape 0"),
+                 QStringLiteral(
+                     R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
+                {QStringLiteral("snapshot entry, shape 1"), QStringLiteral(R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
+                {QStringLiteral("snapshot entry, shape 2"),
+                 QStringLiteral(
+                     R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
+                {QStringLiteral("snapshot entry, shape 3"),
+                 QStringLiteral(
+                     R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
+                {QStringLiteral("snapshot entry, shape 4"),
+                 QStringLiteral(
+                     R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
+                {QStringLiteral("snapshot entry, shape 5"),
+                 QStringLiteral(
+                     R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
+                {QStringLiteral("snapshot entry, shape 6"),
+                 QStringLiteral(
+                     R"({"created_at":"2026-03-09T10:00:00.000","site_report_id":"r-1","tasks":[],"type":"programme_snapshot","visit_date":"2026-03-09T08:00:00.000","week_number":7})")},
+            };
     return expected.value(tag);
 }
 
@@ -630,8 +623,9 @@ private Q_SLOTS:
         if (site != siteExpected) {
             qWarning().noquote().nospace() << "\n=== site snapshot\n" << site << "\n===";
         }
-        const QString reports = failureOf(
-            [&] { return describeTasks(sitevisits::programmeTasksFromSnapshot(project, snapshotRecord(snapshotRows))); });
+        const QString reports = failureOf([&] {
+            return describeTasks(sitevisits::programmeTasksFromSnapshot(project, snapshotRecord(snapshotRows)));
+        });
         const QString reportsExpected = expectedFor(QStringLiteral("reports snapshot"));
         if (reports != reportsExpected) {
             qWarning().noquote().nospace() << "\n=== reports snapshot\n" << reports << "\n===";
@@ -688,8 +682,7 @@ private Q_SLOTS:
         QFETCH(QString, reader);
         QFETCH(int, shape);
         QFETCH(QString, expected);
-        const std::optional<QString> text =
-            shape < 0 ? std::nullopt : std::optional<QString>(shapeDocuments.at(shape));
+        const std::optional<QString> text = shape < 0 ? std::nullopt : std::optional<QString>(shapeDocuments.at(shape));
         const QString actual = readWith(reader, text);
         if (actual != expected) {
             qWarning().noquote().nospace() << "\n=== " << QTest::currentDataTag() << "\n" << actual << "\n===";

@@ -13,7 +13,7 @@
 namespace pellorin::dashboardprogramme {
 
 // Every readable task of the document in order (programmestate::taskFromState), with its working
-// calendar. No text, text that is not an object with a "tasks" list, or one element that raises an
+// calendar. No text, text that is not a document with a list of rows, or one element that raises an
 // error give no tasks at all.
 QList<ProgrammeTask> tasksFromState(const Project &project, const std::optional<QString> &stateJson);
 

@@ -24,13 +24,13 @@ QList<ProgrammeTaskDependency> stateDependencies(const QList<ProgrammeStateLink>
 // Section and summary rows by id, each to its trimmed name ("" when blank); a later row with the same
 // id replaces an earlier one.
 QHash<qint64, QString> sectionNames(const QList<ProgrammeStateRow> &rows);
-// One row; none without a readable id, start or end. Throws RowTypeError for a "critical" that is
+// One row; none without a readable id, start or end. Throws RowTypeError for a critical flag that is
 // neither true, false nor absent.
 std::optional<ProgrammeTask> taskFromStateRow(const Project &project, const ProgrammeStateRow &row,
                                               const QHash<qint64, QString> &sections,
                                               const ProgrammeWorkingCalendar &calendar);
 // Every readable row of the document, in stored order. No text, text that is not an object with a
-// "tasks" list, or one row that raises an error give no rows at all.
+// list of rows, or one row that raises an error give no rows at all.
 QList<ProgrammeTask> tasksFromSavedState(const Project &project, const std::optional<QString> &stateJson);
 
 } // namespace pellorin::reportprogramme

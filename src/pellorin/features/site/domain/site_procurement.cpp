@@ -41,10 +41,10 @@ QStringList plannedProcurementTradesOnDate(const std::optional<QString> &program
         }
         const QList<ProgrammeStateSegment> segments = task.segments();
         const bool planned =
-            segments.isEmpty() ? spcHolds(task, date)
-                               : std::any_of(segments.cbegin(), segments.cend(), [&date](const ProgrammeStateSegment &segment) {
-                                     return spcHolds(segment, date);
-                                 });
+            segments.isEmpty()
+                ? spcHolds(task, date)
+                : std::any_of(segments.cbegin(), segments.cend(),
+                              [&date](const ProgrammeStateSegment &segment) { return spcHolds(segment, date); });
         if (!planned) {
             continue;
         }

@@ -32,7 +32,7 @@ struct MobileProgrammeTask {
     std::optional<int> plannedOverride; // not clamped here
     std::optional<QString> sectionId;   // as stored
     std::optional<QString> sectionName;
-    int sourceIndex = 0; // among the object entries of "tasks", sections counted
+    int sourceIndex = 0; // among the map rows of the document, sections counted
     QStringList predecessorIds;
     bool critical = false;
 
@@ -48,7 +48,7 @@ struct MobileProgrammeTask {
 };
 
 // The rows of a programme state document in document order, their planned progress as of `now`.
-// Nothing usable (no text, not an object, no "tasks" list, or a row whose "critical" is not a
+// Nothing usable (no text, not an object, no list of rows, or a row whose critical flag is not a
 // boolean) gives no rows.
 QList<MobileProgrammeTask> mobileProgrammeTasksFromState(const std::optional<QString> &stateJson, const QDate &now);
 

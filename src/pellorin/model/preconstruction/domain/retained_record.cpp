@@ -19,7 +19,7 @@ namespace pellorin {
 
 namespace {
 
-// The stored "actual" as a whole percentage: a number rounded half away from zero (as std::round
+// A row's stored percentage complete as a whole number: a number rounded half away from zero (as std::round
 // does); 0 for anything else.
 QJsonValue capturedProgress(const ProgrammeStateValue &actual) {
     const std::optional<double> number = actual.number();
@@ -54,7 +54,8 @@ QList<QJsonObject> programmeTasksFromCapturedState(const std::optional<QJsonObje
         QJsonObject row;
         row.insert(QStringLiteral("id"), task.id().scalarText().value_or(QString()));
         row.insert(QStringLiteral("project_id"), projectId);
-        row.insert(QStringLiteral("task_name"), task.name().scalarText().value_or(QStringLiteral("Programme activity")));
+        row.insert(QStringLiteral("task_name"),
+                   task.name().scalarText().value_or(QStringLiteral("Programme activity")));
         row.insert(QStringLiteral("task_type"), task.type().scalarText().value_or(QStringLiteral("task")));
         if (const auto trade = task.trade().scalarText()) {
             row.insert(QStringLiteral("trade"), *trade);
