@@ -8,6 +8,7 @@
 #include "features/action_log/domain/lead_actions.h"
 #include "features/action_log/domain/meeting_actions.h"
 #include "features/action_log/domain/programme_notice_actions.h"
+#include "model/programme/domain/programme_state_document.h"
 #include "model/records/data/design_providers.h"
 #include "model/records/domain/health_check.h"
 #include "model/records/data/project_action_items_providers.h"
@@ -461,7 +462,7 @@ QCoro::Task<QList<ProgrammeTask>> programmeTasks(state::Ref &ref, QString projec
     const PortfolioDocumentsByProject programmes = co_await std::move(waiting8);
     const auto mine = programmes.constFind(projectId);
     if (mine != programmes.cend() && mine->stored) {
-        if (!mine->document || !mine->document->value(QLatin1String("tasks")).isArray()) {
+        if (!mine->document || !ProgrammeStateDocument(*mine->document).hasTaskList()) {
             throw AppError(QStringLiteral("Programme format could not be read"));
         }
         co_return programmeMeetingTasksFromState(projectId, *mine->document);

@@ -6,6 +6,7 @@
 #include "core/values/json_number.h"
 #include "core/values/row_reader.h"
 #include "features/action_log/domain/meeting_actions.h"
+#include "model/programme/domain/programme_state_document.h"
 #include "model/programme/domain/programme_working_calendar.h"
 
 #include <QCborMap>
@@ -41,16 +42,8 @@ bool isLate(const ProgrammeTask &task, const QDateTime &now) {
 } // namespace
 
 QList<ProgrammeTask> programmeMeetingTasksFromState(const QString &projectId, const QJsonObject &state) {
-    // The calendar reads only its own keys; handing it just those spares writing out the whole plan.
-    QJsonObject calendarKeys;
-    for (const char *key : {"workingWeekDays", "workBankHolidays", "extraWorkingDates", "nonWorkingPeriods"}) {
-        const QJsonValue value = state.value(QLatin1String(key));
-        if (!value.isUndefined()) {
-            calendarKeys.insert(QLatin1String(key), value);
-        }
-    }
-    const auto calendar = std::make_shared<ProgrammeWorkingCalendar>(ProgrammeWorkingCalendar::fromStateJson(
-        QString::fromUtf8(QJsonDocument(calendarKeys).toJson(QJsonDocument::Compact))));
+    const ProgrammeStateDocument document(state);
+    const auto calendar = std::make_shared<ProgrammeWorkingCalendar>(document.calendar());
     // Every task of the plan asks about the same few hundred days, each several times.
     auto known = std::make_shared<QHash<qint64, bool>>();
     const ProgrammeWorkingDayTest workingDay = [calendar, known](const QDate &date) {
@@ -61,8 +54,8 @@ QList<ProgrammeTask> programmeMeetingTasksFromState(const QString &projectId, co
 
     // A plan's dates repeat from task to task; each text is read once.
     QHash<QString, std::optional<QDate>> dates;
-    const auto dateAt = [&dates](const QJsonObject &map, const char *key) {
-        const QString text = mapText(map, key).value_or(QString());
+    const auto dateAt = [&dates](const ProgrammeStateValue &value) {
+        const QString text = value.text().value_or(QString());
         auto found = dates.constFind(text);
         if (found == dates.cend()) {
             found = dates.insert(text, parseDateOnly(text));
@@ -70,26 +63,23 @@ QList<ProgrammeTask> programmeMeetingTasksFromState(const QString &projectId, co
         return *found;
     };
     QList<ProgrammeTask> tasks;
-    for (const QJsonValue &value : state.value(QLatin1String("tasks")).toArray()) {
-        const QJsonObject map = value.toObject();
-        const auto id = mapText(map, "id");
-        if (!value.isObject() || !id) {
+    for (const ProgrammeStateRow &row : document.rows()) {
+        const auto id = row.id().text();
+        if (!id) {
             continue;
         }
         ProgrammeTask task;
         task.id = *id;
         task.projectId = projectId;
-        task.taskName = mapText(map, "name").value_or(QStringLiteral("Programme item"));
-        task.taskType = mapText(map, "type").value_or(QStringLiteral("task"));
-        task.progressPercentage =
-            intRange(jsonWhole(map.value(QLatin1String("actual")), Fraction::truncated, NumberText::whole)).value_or(0);
+        task.taskName = row.name().text().value_or(QStringLiteral("Programme item"));
+        task.taskType = row.type().text().value_or(QStringLiteral("task"));
+        task.progressPercentage = row.actual().truncatedWholeNumber().value_or(0);
         task.status = task.progressPercentage >= 100 ? QStringLiteral("complete") : QStringLiteral("in_progress");
-        task.plannedProgressPercentage =
-            intRange(jsonWhole(map.value(QLatin1String("plannedOverride")), Fraction::truncated, NumberText::whole));
+        task.plannedProgressPercentage = row.plannedOverride().truncatedWholeNumber();
         task.workingCalendar = workingDay;
-        task.trade = mapText(map, "trade");
-        task.startDate = dateAt(map, "startDate");
-        task.endDate = dateAt(map, "endDate");
+        task.trade = row.trade().text();
+        task.startDate = dateAt(row.startDate());
+        task.endDate = dateAt(row.endDate());
         tasks << task;
     }
     return tasks;

@@ -1,19 +1,10 @@
 #include "features/dashboard/domain/programme_state_tasks.h"
 
-#include "core/errors/app_error.h"
-#include "core/theme/gantt_palette.h"
-#include "core/values/calendar.h"
-#include "core/values/json_value_text.h"
-#include "core/values/row_reader.h"
-#include "core/values/tolerant_json.h"
+#include "model/programme/domain/programme_state_document.h"
+#include "model/programme/domain/programme_state_values.h"
 #include "model/programme/domain/programme_working_calendar.h"
 
-#include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -47,20 +38,17 @@ ProgrammeWorkingDayTest workingDayTable(const ProgrammeWorkingCalendar &calendar
 } // namespace
 
 QList<ProgrammeTask> tasksFromState(const Project &project, const std::optional<QString> &stateJson) {
-    const std::optional<QJsonObject> document = parseJsonObject(stateJson.value_or(QString()));
-    if (!document || !document->value(QLatin1String("tasks")).isArray()) {
+    const std::optional<ProgrammeStateDocument> document = ProgrammeStateDocument::fromText(stateJson);
+    if (!document || !document->hasTaskList()) {
         return {};
     }
     try {
-        const ProgrammeWorkingCalendar calendar = ProgrammeWorkingCalendar::fromStateObject(*document);
+        const ProgrammeWorkingCalendar calendar = document->calendar();
         QList<ProgrammeTask> tasks;
         std::optional<QDate> first;
         std::optional<QDate> last;
-        for (const QJsonValue &element : document->value(QLatin1String("tasks")).toArray()) {
-            if (!element.isObject()) {
-                continue;
-            }
-            if (std::optional<ProgrammeTask> task = taskFromState(project, element.toObject())) {
+        for (const ProgrammeStateRow &row : document->rows()) {
+            if (std::optional<ProgrammeTask> task = programmestate::taskFromState(project, row)) {
                 first = first ? std::min(*first, *task->startDate) : *task->startDate;
                 last = last ? std::max(*last, *task->endDate) : *task->endDate;
                 tasks.append(std::move(*task));

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "model/programme/domain/programme_state_values.h"
 #include "model/programme/domain/programme_task.h"
 #include "model/projects/domain/project.h"
 
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -15,13 +12,9 @@
 // dashboard's figures and are never saved.
 namespace pellorin::dashboardprogramme {
 
-// The row readers of a saved programme state, shared with the other screens that read one.
-using programmestate::hexColour;
-using programmestate::stateDate;
-using programmestate::taskFromState;
-
-// Every readable task of the document in order, with its working calendar. No text, text that is
-// not an object with a "tasks" list, or one element that raises an error give no tasks at all.
+// Every readable task of the document in order (programmestate::taskFromState), with its working
+// calendar. No text, text that is not a document with a list of rows, or one element that raises an
+// error give no tasks at all.
 QList<ProgrammeTask> tasksFromState(const Project &project, const std::optional<QString> &stateJson);
 
 } // namespace pellorin::dashboardprogramme

@@ -1,13 +1,8 @@
 #include "features/labour/domain/labour_programme_calendar.h"
 
-#include "core/values/calendar.h"
-#include "core/values/tolerant_json.h"
 #include "model/programme/domain/programme_calendar_days.h"
+#include "model/programme/domain/programme_state_document.h"
 #include "model/programme/domain/programme_working_calendar.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace pellorin {
 
@@ -16,38 +11,20 @@ namespace {
 // The Monday of the date's week, by calendar days.
 QDate calendarMondayOf(const QDate &date) { return addProgrammeCalendarDays(date, 1 - date.dayOfWeek()); }
 
-// A task date as the calendar day written, whatever time of day or zone follows it.
-std::optional<QDate> taskDay(const QJsonValue &value) {
-    const QString text = value.isString() ? value.toString().trimmed() : QString();
-    if (text.size() < 10) {
-        return std::nullopt;
-    }
-    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
-    if (!day.isValid() || !parseDateOnly(text)) {
-        return std::nullopt;
-    }
-    return day;
-}
-
 } // namespace
 
 LabourProgrammeCalendar LabourProgrammeCalendar::fromStateJson(const std::optional<QString> &stateJson) {
     LabourProgrammeCalendar calendar;
-    if (!stateJson || stateJson->trimmed().isEmpty()) {
-        return calendar;
-    }
-    const QJsonValue tasks = parseJsonObject(*stateJson).value_or(QJsonObject()).value(QStringLiteral("tasks"));
-    if (!tasks.isArray()) {
+    const std::optional<ProgrammeStateDocument> document = ProgrammeStateDocument::fromText(stateJson);
+    if (!document || !document->hasTaskList()) {
         return calendar;
     }
     std::optional<QDate> first;
     std::optional<QDate> last;
-    for (const QJsonValue &item : tasks.toArray()) {
-        if (!item.isObject()) {
-            continue;
-        }
-        const std::optional<QDate> start = taskDay(item.toObject().value(QStringLiteral("startDate")));
-        const std::optional<QDate> end = taskDay(item.toObject().value(QStringLiteral("endDate")));
+    for (const ProgrammeStateRow &task : document->rows()) {
+        // A task's dates as the days written, whatever time of day or zone follows them.
+        const std::optional<QDate> start = task.startDate().writtenDay();
+        const std::optional<QDate> end = task.endDate().writtenDay();
         if (!start || !end) {
             continue;
         }
@@ -57,7 +34,7 @@ LabourProgrammeCalendar LabourProgrammeCalendar::fromStateJson(const std::option
     if (!first || !last || *last < *first) {
         return calendar;
     }
-    const ProgrammeWorkingCalendar working = ProgrammeWorkingCalendar::fromStateJson(stateJson);
+    const ProgrammeWorkingCalendar working = document->calendar();
     for (const QDate &day : programmeCalendarDates(*first, *last)) {
         if (working.isNonWorkingDay(day)) {
             continue;

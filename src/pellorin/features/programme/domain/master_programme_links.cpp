@@ -2,11 +2,9 @@
 
 #include "core/errors/app_error.h"
 #include "model/programme/domain/master_programme_people.h"
+#include "model/programme/domain/programme_state_document.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace pellorin {
@@ -15,11 +13,12 @@ namespace {
 
 const QString millisecondsForm = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 
-std::optional<QString> shiftedDateText(const QJsonValue &value, int days) {
-    if (!value.isString()) {
+// A date-time text moved by calendar days in its own form; none for a value that is no such text.
+std::optional<QString> shiftedDateText(const std::optional<QString> &text, int days) {
+    if (!text) {
         return std::nullopt;
     }
-    const QDateTime parsed = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
+    const QDateTime parsed = QDateTime::fromString(text->trimmed(), Qt::ISODateWithMs);
     if (!parsed.isValid()) {
         return std::nullopt;
     }
@@ -31,56 +30,20 @@ std::optional<QString> shiftedDateText(const QJsonValue &value, int days) {
     return utc.toString(millisecondsForm) + QLatin1Char('Z');
 }
 
-void shiftDates(QJsonObject &object, std::initializer_list<QLatin1String> keys, int days) {
-    for (const QLatin1String key : keys) {
-        if (const auto shifted = shiftedDateText(object.value(key), days)) {
-            object.insert(key, *shifted);
-        }
-    }
-}
-
 } // namespace
 
 QString shiftProgrammeStateJson(const QString &stateJson, int days) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(stateJson.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        throw AppError(QStringLiteral("The saved programme could not be read: ") + error.errorString());
+    const ProgrammeStateParse parsed = parseProgrammeStateText(stateJson);
+    if (parsed.jsonError) {
+        throw AppError(QStringLiteral("The saved programme could not be read: ") + *parsed.jsonError);
     }
-    if (!document.isObject()) {
+    if (!parsed.document) {
         return stateJson;
     }
-    QJsonObject root = document.object();
-    const QJsonValue tasksValue = root.value(QLatin1String("tasks"));
-    if (tasksValue.isArray()) {
-        QJsonArray tasks = tasksValue.toArray();
-        for (qsizetype i = 0; i < tasks.size(); ++i) {
-            if (!tasks.at(i).isObject()) {
-                continue;
-            }
-            QJsonObject task = tasks.at(i).toObject();
-            shiftDates(task,
-                       {QLatin1String("startDate"), QLatin1String("endDate"), QLatin1String("baselineStartDate"),
-                        QLatin1String("baselineEndDate")},
-                       days);
-            const QJsonValue segmentsValue = task.value(QLatin1String("segments"));
-            if (segmentsValue.isArray()) {
-                QJsonArray segments = segmentsValue.toArray();
-                for (qsizetype j = 0; j < segments.size(); ++j) {
-                    if (!segments.at(j).isObject()) {
-                        continue;
-                    }
-                    QJsonObject segment = segments.at(j).toObject();
-                    shiftDates(segment, {QLatin1String("startDate"), QLatin1String("endDate")}, days);
-                    segments.replace(j, segment);
-                }
-                task.insert(QLatin1String("segments"), segments);
-            }
-            tasks.replace(i, task);
-        }
-        root.insert(QLatin1String("tasks"), tasks);
-    }
-    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    ProgrammeStateDocument document = *parsed.document;
+    document.rewriteTaskDates(
+        [days](const ProgrammeStateValue &date) { return shiftedDateText(date.writtenText(), days); });
+    return document.text();
 }
 
 std::optional<double> parseAuthorisedValue(const QString &text) {

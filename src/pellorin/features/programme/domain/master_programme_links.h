@@ -10,7 +10,7 @@ namespace pellorin {
 // programme with its project's start, reading a typed authorised value and the searchable
 // purchase-order state.
 
-// Every task date of the state ("startDate", "endDate", the baselines and each segment's two dates)
+// Every task date of the state (each row's start, end and baselines and each split bar's two dates)
 // moved by `days` calendar days at the same clock time, each in its own form: zone-less stays
 // local, UTC keeps its "Z", another offset is written in UTC; milliseconds always written. Values
 // that are not dates, and every other key, stay as they are. Text that is JSON but not an object

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "model/programme/domain/programme_state_document.h"
 #include "model/programme/domain/programme_task.h"
 #include "model/programme/domain/programme_working_calendar.h"
 #include "model/projects/domain/project.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -18,22 +16,21 @@
 // back to the backend's task rows when the document gives none.
 namespace pellorin::reportprogramme {
 
-// The trimmed "label" of each map element with both dates ("" when blank); a value that is not a list
-// gives none.
-QList<ProgrammeTaskSegment> stateSegments(const QJsonValue &value);
-// Each map element with a predecessor: its id as decimal text, its type as written ("finish_start"
-// when blank) and its lag (0 when unreadable). Segment indexes are not read.
-QList<ProgrammeTaskDependency> stateDependencies(const QJsonValue &value);
+// The trimmed label of each split bar with both days ("" when blank).
+QList<ProgrammeTaskSegment> stateSegments(const QList<ProgrammeStateSegment> &segments);
+// Each link with a whole-number predecessor: its id as decimal text, its type trimmed
+// ("finish_start" when blank) and its lag (0 when unreadable). Segment indexes are not read.
+QList<ProgrammeTaskDependency> stateDependencies(const QList<ProgrammeStateLink> &links);
 // Section and summary rows by id, each to its trimmed name ("" when blank); a later row with the same
 // id replaces an earlier one.
-QHash<qint64, QString> sectionNames(const QJsonArray &rows);
-// One row; none without a readable id, start or end. Throws RowTypeError for a "critical" that is
+QHash<qint64, QString> sectionNames(const QList<ProgrammeStateRow> &rows);
+// One row; none without a readable id, start or end. Throws RowTypeError for a critical flag that is
 // neither true, false nor absent.
-std::optional<ProgrammeTask> taskFromStateRow(const Project &project, const QJsonObject &row,
+std::optional<ProgrammeTask> taskFromStateRow(const Project &project, const ProgrammeStateRow &row,
                                               const QHash<qint64, QString> &sections,
                                               const ProgrammeWorkingCalendar &calendar);
 // Every readable row of the document, in stored order. No text, text that is not an object with a
-// "tasks" list, or one row that raises an error give no rows at all.
+// list of rows, or one row that raises an error give no rows at all.
 QList<ProgrammeTask> tasksFromSavedState(const Project &project, const std::optional<QString> &stateJson);
 
 } // namespace pellorin::reportprogramme

@@ -1,5 +1,6 @@
 #include "features/reports/domain/site_visit_selection.h"
 
+#include "model/programme/domain/programme_snapshot_rows.h"
 #include "model/records/domain/record_annotations.h"
 
 #include <QCborArray>
@@ -490,26 +491,15 @@ std::optional<ProjectActionItem> programmeSnapshotSourceFor(const QList<ProjectA
 QList<ProgrammeTask> programmeTasksFromSnapshot(const Project &project,
                                                 const std::optional<ProjectActionItem> &source) {
     const std::optional<QCborMap> snapshot = source ? latestProgrammeSnapshot(*source) : std::nullopt;
-    const QCborValue tasks = snapshot ? snapshot->value(QStringLiteral("tasks")) : QCborValue();
-    if (!tasks.isArray()) {
+    const std::optional<QList<QJsonObject>> stored = snapshot ? programmeSnapshotRows(*snapshot) : std::nullopt;
+    if (!stored) {
         return {};
     }
-    const auto textOr = [](const QJsonValue &value, const QString &fallback) {
-        return value.isString() ? value.toString() : fallback;
-    };
+    // Only text counts as a row's own ids and name; a project without a workspace gives "".
+    const ProgrammeSnapshotRowDefaults defaults{project.id, project.workspaceId.value_or(QString())};
     QList<ProgrammeTask> rows;
-    for (const QCborValue &element : tasks.toArray()) {
-        if (!element.isMap()) {
-            continue;
-        }
-        QJsonObject row = element.toMap().toJsonObject();
-        row.insert(QStringLiteral("project_id"), textOr(row.value(QStringLiteral("project_id")), project.id));
-        row.insert(QStringLiteral("workspace_id"),
-                   textOr(row.value(QStringLiteral("workspace_id")), project.workspaceId.value_or(QString())));
-        row.insert(QStringLiteral("id"), textOr(row.value(QStringLiteral("id")), QString()));
-        const QString name = textOr(row.value(QStringLiteral("task_name")), QString()).trimmed();
-        row.insert(QStringLiteral("task_name"), name.isEmpty() ? QStringLiteral("Unnamed programme row") : name);
-        ProgrammeTask task = ProgrammeTask::fromJson(row);
+    for (const QJsonObject &row : *stored) {
+        ProgrammeTask task = programmeTaskFromSnapshotRow(row, defaults, ProgrammeSnapshotRowTexts::textOnly);
         if (!task.id.isEmpty()) {
             rows.append(task);
         }

@@ -1,19 +1,15 @@
 #include "features/site/domain/programme_actuals.h"
 
 #include "core/errors/app_error.h"
-#include "core/values/json_value_text.h"
 #include "model/programme/domain/programme_calendar_days.h"
 #include "model/programme/domain/programme_progress.h"
-#include "model/programme/domain/programme_state_values.h"
+#include "model/programme/domain/programme_state_document.h"
 #include "model/records/domain/record_kinds.h"
 #include "features/site/domain/programme_snapshots.h"
 #include "features/site/domain/programme_update_view.h"
 #include "features/site/domain/site_reports.h"
 #include "features/site/domain/site_values.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
 
 #include <algorithm>
@@ -22,12 +18,9 @@ namespace pellorin::site {
 
 namespace {
 
-QString pacId(const QJsonValue &value) {
-    return value.isUndefined() || value.isNull() ? QString() : jsonValueText(value);
-}
-
-std::optional<QString> pacTrimmed(const QJsonValue &value) {
-    const QString text = value.isString() ? value.toString().trimmed() : QString();
+// A row's name or trade as the site app labels a follow-on change: text only, trimmed.
+std::optional<QString> pacTrimmed(const ProgrammeStateValue &value) {
+    const QString text = value.writtenText().value_or(QString()).trimmed();
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
@@ -39,43 +32,31 @@ std::optional<QString> programmeStateWithActuals(const std::optional<QString> &s
     if (!stateJson || stateJson->trimmed().isEmpty()) {
         return std::nullopt;
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(stateJson->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        throw AppError(QStringLiteral("The programme could not be read: ") + error.errorString());
+    const ProgrammeStateParse parsed = parseProgrammeStateText(*stateJson);
+    if (parsed.jsonError) {
+        throw AppError(QStringLiteral("The programme could not be read: ") + *parsed.jsonError);
     }
-    if (!document.isObject() || !document.object().value(QStringLiteral("tasks")).isArray()) {
+    if (!parsed.document || !parsed.document->hasTaskList()) {
         return std::nullopt;
     }
-    QJsonObject state = document.object();
-    QJsonArray tasks = state.value(QStringLiteral("tasks")).toArray();
+    ProgrammeStateDocument state = *parsed.document;
+    // Rows by the text of their id (none: ""); a later row with the same id wins.
     QHash<QString, qsizetype> index;
-    for (qsizetype i = 0; i < tasks.size(); ++i) {
-        const QJsonObject row = tasks.at(i).toObject();
-        if (tasks.at(i).isObject() && row.contains(QStringLiteral("id"))) {
-            index.insert(pacId(row.value(QStringLiteral("id"))), i);
+    for (const ProgrammeStateRow &row : state.rows()) {
+        if (row.hasId()) {
+            index.insert(row.id().text().value_or(QString()), row.position());
         }
     }
-    for (qsizetype i = 0; i < tasks.size(); ++i) {
-        if (!tasks.at(i).isObject()) {
-            continue;
-        }
-        QJsonObject row = tasks.at(i).toObject();
-        const auto found = percentages.constFind(pacId(row.value(QStringLiteral("id"))));
-        if (row.contains(QStringLiteral("id")) && found != percentages.cend()) {
-            row.insert(QStringLiteral("actual"), std::clamp(*found, 0, 100));
-            tasks[i] = row;
+    for (const ProgrammeStateRow &row : state.rows()) {
+        const auto found = percentages.constFind(row.id().text().value_or(QString()));
+        if (row.hasId() && found != percentages.cend()) {
+            state.setRowActual(row.position(), std::clamp(*found, 0, 100));
         }
     }
     if (!adjustments.isEmpty()) {
-        QJsonArray movements;
-        QSet<QString> stored;
-        for (const QJsonValue &entry : state.value(QStringLiteral("programmeMovements")).toArray()) {
-            if (entry.isObject()) {
-                movements.append(entry);
-                stored.insert(pacId(entry.toObject().value(QStringLiteral("id"))));
-            }
-        }
+        QList<ProgrammeMovement> movements;
+        const QStringList storedIds = state.movementIds();
+        QSet<QString> stored(storedIds.cbegin(), storedIds.cend());
         QSet<QString> directIds;
         for (const MobileProgrammeDateAdjustment &adjustment : adjustments) {
             directIds.insert(adjustment.taskId);
@@ -87,10 +68,8 @@ std::optional<QString> programmeStateWithActuals(const std::optional<QString> &s
             }
             const ProgrammeMovement movement = adjustment.toMovement();
             if (!stored.contains(movement.id)) {
-                QJsonObject row = tasks.at(*at).toObject();
-                moveProgrammeStateRowDates(row, adjustment.revisedStart, adjustment.revisedEnd);
-                tasks[*at] = row;
-                movements.append(movement.toJson());
+                state.moveRowDates(*at, adjustment.revisedStart, adjustment.revisedEnd);
+                movements.append(movement);
                 stored.insert(movement.id);
             }
             if (!adjustment.moveLinkedRows) {
@@ -105,17 +84,16 @@ std::optional<QString> programmeStateWithActuals(const std::optional<QString> &s
                 if (linkedAt == index.cend() || directIds.contains(linkedId)) {
                     continue;
                 }
-                QJsonObject row = tasks.at(*linkedAt).toObject();
-                const std::optional<QDate> start = programmestate::stateDate(row.value(QStringLiteral("startDate")));
-                const std::optional<QDate> end = programmestate::stateDate(row.value(QStringLiteral("endDate")));
+                const std::optional<ProgrammeStateRow> row = state.rowAt(*linkedAt);
+                const std::optional<QDate> start = row ? row->startDate().day() : std::nullopt;
+                const std::optional<QDate> end = row ? row->endDate().day() : std::nullopt;
                 if (!start || !end) {
                     continue;
                 }
                 MobileProgrammeDateAdjustment follower;
                 follower.taskId = linkedId;
-                follower.taskName =
-                    pacTrimmed(row.value(QStringLiteral("name"))).value_or(QStringLiteral("Linked programme row"));
-                follower.trade = pacTrimmed(row.value(QStringLiteral("trade"))).value_or(adjustment.trade);
+                follower.taskName = pacTrimmed(row->name()).value_or(QStringLiteral("Linked programme row"));
+                follower.trade = pacTrimmed(row->trade()).value_or(adjustment.trade);
                 follower.oldStart = *start;
                 follower.oldEnd = *end;
                 follower.revisedStart = addProgrammeCalendarDays(*start, shift);
@@ -129,16 +107,14 @@ std::optional<QString> programmeStateWithActuals(const std::optional<QString> &s
                 if (stored.contains(followerMovement.id)) {
                     continue;
                 }
-                moveProgrammeStateRowDates(row, follower.revisedStart, follower.revisedEnd);
-                tasks[*linkedAt] = row;
-                movements.append(followerMovement.toJson());
+                state.moveRowDates(*linkedAt, follower.revisedStart, follower.revisedEnd);
+                movements.append(followerMovement);
                 stored.insert(followerMovement.id);
             }
         }
-        state.insert(QStringLiteral("programmeMovements"), movements);
+        state.appendMovements(movements);
     }
-    state.insert(QStringLiteral("tasks"), tasks);
-    return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+    return state.text();
 }
 
 int currentProgrammeValue(const MobileProgrammeTask &row, const QHash<QString, double> &progress) {

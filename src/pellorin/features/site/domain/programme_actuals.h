@@ -26,7 +26,7 @@ namespace pellorin::site {
 // row with a direct change of its own in the same write is left to that change, as the screen
 // leaves it. A movement whose id the document already holds was stored by an earlier attempt of
 // the same save: it is neither moved nor recorded again. None (nothing to write) for missing or
-// blank text, a document that is not an object or has no "tasks" list. Throws AppError for text that
+// blank text, a document that is not an object or has no list of rows. Throws AppError for text that
 // is not JSON and for a split bar whose ends would move differently.
 std::optional<QString> programmeStateWithActuals(const std::optional<QString> &stateJson,
                                                  const QMap<QString, int> &percentages,

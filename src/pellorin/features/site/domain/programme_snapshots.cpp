@@ -3,18 +3,14 @@
 #include "core/values/instant.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
-#include "model/programme/domain/programme_display_text.h"
-#include "model/programme/domain/programme_progress.h"
-#include "model/programme/domain/programme_state_values.h"
+#include "model/programme/domain/programme_snapshot_rows.h"
+#include "model/programme/domain/programme_state_document.h"
 #include "model/programme/domain/programme_working_calendar.h"
 #include "features/site/domain/site_programme_rows.h"
 #include "features/site/domain/site_reports.h"
 #include "features/site/domain/site_values.h"
 
-#include <QCborArray>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <algorithm>
 #include <climits>
@@ -31,29 +27,6 @@ bool psIsSnapshot(const QCborMap &entry) {
     return jsonValueText(entry.value(QStringLiteral("type"))).trimmed().toLower() == kSnapshotType;
 }
 
-QJsonValue psDay(const std::optional<QDate> &day) {
-    return day ? QJsonValue(programmeStateDateText(*day)) : QJsonValue(QJsonValue::Null);
-}
-
-template<typename T>
-QJsonValue psOptional(const std::optional<T> &value) {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
-std::optional<QString> psText(const QJsonValue &value) {
-    return value.isUndefined() || value.isNull() ? std::nullopt : std::optional<QString>(jsonValueText(value));
-}
-
-// "#" and the low 24 bits of a colour number, or none when there is no readable number.
-std::optional<QString> psColour(const QJsonValue &value) {
-    const std::optional<qint64> colour = rows::tolerantIntOrNull(value);
-    if (!colour) {
-        return std::nullopt;
-    }
-    return QLatin1Char('#') +
-           QString::number(quint64(*colour) & 0xFFFFFF, 16).rightJustified(6, QLatin1Char('0')).toUpper();
-}
-
 QString psStatus(int actual, int planned) {
     if (actual >= 100) {
         return QStringLiteral("complete");
@@ -62,19 +35,6 @@ QString psStatus(int actual, int planned) {
         return QStringLiteral("behind");
     }
     return actual > planned ? QStringLiteral("ahead") : QStringLiteral("on_track");
-}
-
-QString psNameOf(const QJsonObject &row) {
-    for (const char *key : {"name", "task_name", "taskName"}) {
-        const QJsonValue value = row.value(QLatin1String(key));
-        if (!value.isUndefined() && !value.isNull()) {
-            const QString name = programmeDisplayText(value);
-            if (!name.isEmpty()) {
-                return name;
-            }
-        }
-    }
-    return QString();
 }
 
 std::optional<QDateTime> psVisitDate(const std::optional<QCborMap> &entry) {
@@ -91,46 +51,6 @@ std::optional<QDateTime> psVisitDate(const std::optional<QCborMap> &entry) {
 
 } // namespace
 
-QJsonObject programmeTaskSnapshotJson(const ProgrammeTask &task) {
-    QJsonArray segments;
-    for (const ProgrammeTaskSegment &segment : task.segments) {
-        segments.append(QJsonObject{{"start_date", programmeStateDateText(segment.startDate)},
-                                    {"end_date", programmeStateDateText(segment.endDate)},
-                                    {"label", psOptional(segment.label)}});
-    }
-    QJsonArray dependencies;
-    for (const ProgrammeTaskDependency &link : task.dependencies) {
-        dependencies.append(
-            QJsonObject{{"predecessor_id", link.predecessorId}, {"type", link.type}, {"lag_days", link.lagDays}});
-    }
-    return QJsonObject{
-        {"id", task.id},
-        {"project_id", task.projectId},
-        {"workspace_id", psOptional(task.workspaceId)},
-        {"task_name", task.taskName},
-        {"task_type", task.taskType},
-        {"planned_progress_percentage", task.plannedProgressPercentage.value_or(0)},
-        {"summary_section", psOptional(task.summarySection)},
-        {"section_order", psOptional(task.sectionOrder)},
-        {"trade", task.trade.value_or(QString())},
-        {"bar_color", psOptional(task.barColor)},
-        {"bar_pattern", psOptional(task.barPattern)},
-        {"start_date", psDay(task.startDate)},
-        {"end_date", psDay(task.endDate)},
-        {"baseline_start_date", psDay(task.baselineStartDate)},
-        {"baseline_end_date", psDay(task.baselineEndDate)},
-        {"segments", segments},
-        {"predecessor_ids", QJsonArray::fromStringList(task.predecessorIds)},
-        {"dependencies", dependencies},
-        {"is_critical", task.isCritical},
-        {"progress_percentage", task.progressPercentage},
-        {"status", task.status},
-        {"notes", psOptional(task.notes)},
-        {"created_at", QJsonValue(QJsonValue::Null)},
-        {"updated_at", QJsonValue(QJsonValue::Null)},
-    };
-}
-
 QCborMap programmeSnapshotJournalEntry(const QDateTime &savedAt, const std::optional<QString> &siteReportId,
                                        const QList<ProgrammeTask> &tasks, const std::optional<QDateTime> &visitDate,
                                        const std::optional<qint64> &weekNumber) {
@@ -146,94 +66,75 @@ QCborMap programmeSnapshotJournalEntry(const QDateTime &savedAt, const std::opti
     if (visitDate) {
         entry.insert(QStringLiteral("visit_date"), formatIsoText(*visitDate));
     }
-    QJsonArray rows;
-    for (const ProgrammeTask &task : tasks) {
-        if (!task.id.isEmpty()) {
-            rows.append(programmeTaskSnapshotJson(task));
-        }
-    }
-    entry.insert(QStringLiteral("tasks"), QCborArray::fromJsonArray(rows));
+    writeProgrammeSnapshotRows(entry, tasks);
     return entry;
 }
 
 QList<ProgrammeTask> programmeStateSnapshotTasks(const Project &project, const std::optional<QString> &stateJson,
                                                  const QDate &asOf) {
-    if (!stateJson || stateJson->trimmed().isEmpty()) {
+    const std::optional<ProgrammeStateDocument> document = ProgrammeStateDocument::fromText(stateJson);
+    if (!document || !document->hasTaskList()) {
         return {};
     }
-    const QJsonDocument decoded = QJsonDocument::fromJson(stateJson->toUtf8());
-    if (!decoded.isObject()) {
-        return {};
-    }
-    const QJsonObject document = decoded.object();
-    const QJsonValue tasks = document.value(QLatin1String("tasks"));
-    if (!tasks.isArray()) {
-        return {};
-    }
-    const ProgrammeWorkingCalendar calendar = ProgrammeWorkingCalendar::fromStateObject(document);
+    const ProgrammeWorkingCalendar calendar = document->calendar();
     const ProgrammeWorkingDayTest isWorkingDay = [calendar](const QDate &day) { return calendar.isWorkingDate(day); };
-    const auto typeOf = [](const QJsonObject &row) {
-        return jsonValueText(row.value(QLatin1String("type"))).trimmed().toLower();
+    const auto typeOf = [](const ProgrammeStateRow &row) {
+        return row.type().text().value_or(QString()).trimmed().toLower();
     };
+    const QList<ProgrammeStateRow> rows = document->rows();
     QHash<QString, QString> sectionNames;
-    for (const QJsonValue &value : tasks.toArray()) {
-        const QJsonObject row = value.toObject();
-        if (!value.isObject() || typeOf(row) != QLatin1String("section")) {
+    for (const ProgrammeStateRow &row : rows) {
+        if (typeOf(row) != QLatin1String("section")) {
             continue;
         }
-        const QString id = jsonValueText(row.value(QLatin1String("id")));
-        const QString name = id.isEmpty() ? QString() : psNameOf(row);
+        const QString id = row.id().text().value_or(QString());
+        const QString name = id.isEmpty() ? QString() : row.displayName();
         if (!name.isEmpty()) {
             sectionNames.insert(id, name);
         }
     }
     QList<ProgrammeTask> result;
-    for (const QJsonValue &value : tasks.toArray()) {
-        if (!value.isObject()) {
-            continue;
-        }
-        const QJsonObject row = value.toObject();
+    for (const ProgrammeStateRow &row : rows) {
         ProgrammeTask task;
-        task.id = jsonValueText(row.value(QLatin1String("id")));
+        task.id = row.id().text().value_or(QString());
         if (task.id.isEmpty()) {
             continue;
         }
         task.projectId = project.id;
         task.workspaceId = project.workspaceId;
-        const QString name = jsonValueText(row.value(QLatin1String("name"))).trimmed();
+        const QString name = row.name().text().value_or(QString()).trimmed();
         task.taskName = name.isEmpty() ? kUnnamedRow : name;
         const QString type = typeOf(row);
         task.taskType =
             type == QLatin1String("section") || type == QLatin1String("milestone") ? type : QStringLiteral("task");
-        const int planned = programmePlannedProgressFromStateRow(row, asOf, isWorkingDay);
+        const int planned = row.plannedProgressAsOf(asOf, isWorkingDay);
         task.plannedProgressPercentage = planned;
         if (type == QLatin1String("section")) {
-            const QString own = programmeDisplayText(row.value(QLatin1String("name")));
+            const QString own = row.name().displayText();
             task.summarySection = own.isEmpty() ? std::nullopt : std::optional<QString>(own);
-        } else if (const std::optional<QString> section = psText(row.value(QLatin1String("sectionId")));
+        } else if (const std::optional<QString> section = row.sectionId().text();
                    section && sectionNames.contains(*section)) {
             task.summarySection = sectionNames.value(*section);
         }
-        if (const std::optional<qint64> order = rows::tolerantIntOrNull(row.value(QLatin1String("order")))) {
+        if (const std::optional<qint64> order = row.order().wholeNumber()) {
             task.sectionOrder = int(std::clamp<qint64>(*order, INT_MIN, INT_MAX));
         }
-        task.trade = programmeDisplayText(row.value(QLatin1String("trade")));
-        task.barColor = psColour(row.value(QLatin1String("color")));
-        task.barPattern = psText(row.value(QLatin1String("pattern")));
-        task.startDate = programmestate::stateDate(row.value(QLatin1String("startDate")));
-        task.endDate = programmestate::stateDate(row.value(QLatin1String("endDate")));
-        task.baselineStartDate = programmestate::stateDate(row.value(QLatin1String("baselineStartDate")));
-        task.baselineEndDate = programmestate::stateDate(row.value(QLatin1String("baselineEndDate")));
-        task.segments = mobileProgrammeSegments(row.value(QLatin1String("segments")));
-        task.dependencies = mobileProgrammeDependencies(row.value(QLatin1String("dependencies")));
+        task.trade = row.trade().displayText();
+        task.barColor = row.color().colourText();
+        task.barPattern = row.pattern().text();
+        task.startDate = row.startDate().day();
+        task.endDate = row.endDate().day();
+        task.baselineStartDate = row.baselineStartDate().day();
+        task.baselineEndDate = row.baselineEndDate().day();
+        task.segments = mobileProgrammeSegments(row.segments());
+        task.dependencies = mobileProgrammeDependencies(row.dependencies());
         for (const ProgrammeTaskDependency &link : task.dependencies) {
             task.predecessorIds.append(link.predecessorId);
         }
-        task.isCritical = row.value(QLatin1String("critical")).toBool(false);
-        task.progressPercentage =
-            int(std::clamp<qint64>(rows::tolerantInt(row.value(QLatin1String("actual"))), 0, 100));
+        task.isCritical = row.critical().isTrue();
+        task.progressPercentage = int(std::clamp<qint64>(row.actual().wholeNumber().value_or(0), 0, 100));
         task.status = psStatus(task.progressPercentage, planned);
-        task.notes = psText(row.value(QLatin1String("notes")));
+        task.notes = row.notes().text();
         task.workingCalendar = isWorkingDay;
         result.append(task);
     }
@@ -305,27 +206,15 @@ void sortProgrammeSnapshotTasks(QList<ProgrammeTask> &tasks) {
 QList<ProgrammeTask> programmeTasksFromSnapshot(const Project &project,
                                                 const std::optional<ProjectActionItem> &record) {
     const std::optional<QCborMap> entry = record ? latestProgrammeSnapshotEntry(*record) : std::nullopt;
-    if (!entry || !entry->value(QStringLiteral("tasks")).isArray()) {
+    const std::optional<QList<QJsonObject>> rows = entry ? programmeSnapshotRows(*entry) : std::nullopt;
+    if (!rows) {
         return {};
     }
     QList<ProgrammeTask> tasks;
-    for (const QCborValue &value : entry->value(QStringLiteral("tasks")).toArray()) {
-        if (!value.isMap()) {
-            continue;
-        }
-        QJsonObject row = value.toMap().toJsonObject();
-        const auto ownText = [&row](const char *key) { return psText(row.value(QLatin1String(key))); };
-        row.insert(QStringLiteral("project_id"), ownText("project_id").value_or(project.id));
-        if (const std::optional<QString> workspace = ownText("workspace_id")) {
-            row.insert(QStringLiteral("workspace_id"), *workspace);
-        } else {
-            row.insert(QStringLiteral("workspace_id"), psOptional(project.workspaceId));
-        }
-        row.insert(QStringLiteral("id"), ownText("id").value_or(QString()));
-        const QString name = ownText("task_name").value_or(QString()).trimmed();
-        row.insert(QStringLiteral("task_name"), name.isEmpty() ? kUnnamedRow : name);
+    for (const QJsonObject &row : *rows) {
         try {
-            ProgrammeTask task = ProgrammeTask::fromJson(row);
+            ProgrammeTask task = programmeTaskFromSnapshotRow(row, {project.id, project.workspaceId},
+                                                              ProgrammeSnapshotRowTexts::anyValue);
             if (!task.id.isEmpty()) {
                 tasks.append(task);
             }

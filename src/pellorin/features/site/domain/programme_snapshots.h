@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/programme/domain/programme_snapshot_rows.h"
 #include "model/programme/domain/programme_task.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
@@ -18,16 +19,14 @@ namespace pellorin::site {
 // A programme snapshot freezes the site programme as it stood when a programme update was filed, so
 // a site report, its pack and its programme PDF show the programme of that visit and not the live
 // one. It is a "programme_snapshot" entry of a record's client journal; a record may hold several and
-// readers take the last. Its rows use the column names of the programme task rows, so
-// `ProgrammeTask::fromJson` reads them back.
+// readers take the last. Its rows are written and read by the programme model
+// (programme_snapshot_rows.h) in the column form of the programme task rows.
 
 // The entry: "type", "created_at" (local, without offset), the linked report's id, week and visit
 // date when known, and the rows.
 QCborMap programmeSnapshotJournalEntry(const QDateTime &savedAt, const std::optional<QString> &siteReportId,
                                        const QList<ProgrammeTask> &tasks, const std::optional<QDateTime> &visitDate,
                                        const std::optional<qint64> &weekNumber);
-// One row with all 24 keys, null where the row has no value. Days are written as local midnight.
-QJsonObject programmeTaskSnapshotJson(const ProgrammeTask &task);
 // The rows of a live programme state document that a snapshot or the programme PDF holds: every row
 // with an id (sections and milestones too), planned progress as of `asOf` by the document's working
 // calendar, sorted by section order (none as 0) then start (none last). Unusable text gives none.

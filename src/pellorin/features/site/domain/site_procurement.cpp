@@ -1,11 +1,8 @@
 #include "features/site/domain/site_procurement.h"
 
-#include "core/values/calendar.h"
-#include "core/values/row_reader.h"
-#include "core/values/tolerant_json.h"
+#include "model/programme/domain/programme_state_document.h"
 
 #include <QHash>
-#include <QJsonArray>
 #include <QSet>
 
 #include <algorithm>
@@ -14,61 +11,40 @@ namespace pellorin::site {
 
 namespace {
 
-QString spcText(const QJsonObject &map, const char *key, const char *fallback = nullptr) {
-    QJsonValue value = map.value(QLatin1String(key));
-    if (fallback && (value.isUndefined() || value.isNull())) {
-        value = map.value(QLatin1String(fallback));
-    }
-    return rows::textForm(value).value_or(QString());
-}
-
-std::optional<QDate> spcDate(const QJsonObject &map, const char *key, const char *fallback) {
-    const QString text = spcText(map, key, fallback);
-    return text.isEmpty() ? std::nullopt : parseDateOnly(text);
-}
-
-bool spcHolds(const QJsonObject &entry, const QDate &day) {
-    const std::optional<QDate> start = spcDate(entry, "startDate", "start_date");
-    const std::optional<QDate> end = spcDate(entry, "endDate", "end_date");
+// Whether a row's bar, or one split bar, holds the day: its dates, else the keys the programme task
+// rows use when those are absent.
+template<typename Bar>
+bool spcHolds(const Bar &bar, const QDate &day) {
+    const std::optional<QDate> start = bar.startDate().orIfAbsent(bar.legacyStartDate()).day();
+    const std::optional<QDate> end = bar.endDate().orIfAbsent(bar.legacyEndDate()).day();
     return start && end && day >= *start && day <= *end;
 }
 
 } // namespace
 
 QStringList plannedProcurementTradesOnDate(const std::optional<QString> &programmeStateJson, const QDate &date) {
-    if (!programmeStateJson || programmeStateJson->trimmed().isEmpty()) {
-        return {};
-    }
-    const std::optional<QJsonObject> document = parseJsonObject(*programmeStateJson);
-    if (!document || !document->value(QLatin1String("tasks")).isArray()) {
+    const std::optional<ProgrammeStateDocument> document = ProgrammeStateDocument::fromText(programmeStateJson);
+    if (!document || !document->hasTaskList()) {
         return {};
     }
     QStringList keys;
     QHash<QString, QString> texts;
-    for (const QJsonValue &item : document->value(QLatin1String("tasks")).toArray()) {
-        if (!item.isObject()) {
-            continue;
-        }
-        const QJsonObject task = item.toObject();
-        const QString type = spcText(task, "type", "task_type").toLower();
+    for (const ProgrammeStateRow &task : document->rows()) {
+        const QString type = task.type().orIfAbsent(task.legacyType()).text().value_or(QString()).toLower();
         if (type == QLatin1String("section") || type == QLatin1String("summary")) {
             continue;
         }
-        const QString trade = spcText(task, "trade").trimmed();
+        const QString trade = task.trade().text().value_or(QString()).trimmed();
         const QString key = normaliseProcurementTrade(trade);
         if (key.isEmpty() || key == QLatin1String("unallocated")) {
             continue;
         }
-        QList<QJsonObject> segments;
-        for (const QJsonValue &segment : task.value(QLatin1String("segments")).toArray()) {
-            if (segment.isObject()) {
-                segments.append(segment.toObject());
-            }
-        }
-        const bool planned = segments.isEmpty()
-                                 ? spcHolds(task, date)
-                                 : std::any_of(segments.cbegin(), segments.cend(),
-                                               [&date](const QJsonObject &segment) { return spcHolds(segment, date); });
+        const QList<ProgrammeStateSegment> segments = task.segments();
+        const bool planned =
+            segments.isEmpty()
+                ? spcHolds(task, date)
+                : std::any_of(segments.cbegin(), segments.cend(),
+                              [&date](const ProgrammeStateSegment &segment) { return spcHolds(segment, date); });
         if (!planned) {
             continue;
         }

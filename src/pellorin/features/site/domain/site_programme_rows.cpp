@@ -1,16 +1,9 @@
 #include "features/site/domain/site_programme_rows.h"
 
-#include "core/values/json_value_text.h"
-#include "core/values/row_reader.h"
 #include "model/programme/domain/programme_calendar_days.h"
-#include "model/programme/domain/programme_display_text.h"
 #include "model/programme/domain/programme_progress.h"
-#include "model/programme/domain/programme_state_values.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
 #include <limits>
@@ -19,29 +12,10 @@ namespace pellorin::site {
 
 namespace {
 
-bool sprAbsent(const QJsonValue &value) { return value.isUndefined() || value.isNull(); }
-
-std::optional<QString> sprText(const QJsonValue &value) {
-    return sprAbsent(value) ? std::nullopt : std::optional<QString>(jsonValueText(value));
-}
-
-// The first of the name keys that holds something, or an absent value.
-QJsonValue sprNameValue(const QJsonObject &row) {
-    for (const char *key : {"name", "task_name", "taskName"}) {
-        const QJsonValue value = row.value(QLatin1String(key));
-        if (!sprAbsent(value)) {
-            return value;
-        }
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
-
-QString sprType(const QJsonObject &row) {
-    const std::optional<QString> type = sprText(row.value(QLatin1String("type")));
+QString sprType(const ProgrammeStateRow &row) {
+    const std::optional<QString> type = row.type().text();
     return type ? type->toLower() : QStringLiteral("task");
 }
-
-std::optional<QDate> sprDate(const QJsonValue &value) { return programmestate::stateDate(value); }
 
 QList<ProgrammeDateRange> sprRanges(const QList<ProgrammeTaskSegment> &segments) {
     QList<ProgrammeDateRange> ranges;
@@ -91,94 +65,66 @@ MobileProgrammeTask MobileProgrammeTask::copyWith(std::optional<QDate> newStart,
     return moved;
 }
 
-QList<ProgrammeTaskDependency> mobileProgrammeDependencies(const QJsonValue &value) {
+QList<ProgrammeTaskDependency> mobileProgrammeDependencies(const QList<ProgrammeStateLink> &stored) {
     QList<ProgrammeTaskDependency> links;
-    if (!value.isArray()) {
-        return links;
-    }
-    for (const QJsonValue &entry : value.toArray()) {
-        if (!entry.isObject()) {
-            continue;
-        }
-        const QJsonObject map = entry.toObject();
-        const QJsonValue camel = map.value(QLatin1String("predecessorId"));
+    for (const ProgrammeStateLink &stateLink : stored) {
         const std::optional<QString> predecessor =
-            sprText(camel.isUndefined() ? map.value(QLatin1String("predecessor_id")) : camel);
+            stateLink.predecessorId().orIfMissing(stateLink.legacyPredecessorId()).text();
         if (!predecessor || predecessor->isEmpty()) {
             continue;
         }
         ProgrammeTaskDependency link;
         link.predecessorId = *predecessor;
-        link.type = sprText(map.value(QLatin1String("type"))).value_or(QStringLiteral("finish_start"));
-        const QJsonValue lag = map.value(QLatin1String("lagDays"));
-        link.lagDays = int(rows::tolerantInt(lag.isUndefined() ? map.value(QLatin1String("lag_days")) : lag));
+        link.type = stateLink.type().text().value_or(QStringLiteral("finish_start"));
+        link.lagDays = int(stateLink.lagDays().orIfMissing(stateLink.legacyLagDays()).wholeNumber().value_or(0));
         links.append(link);
     }
     return links;
 }
 
-QStringList mobileProgrammePredecessorIds(const QJsonValue &value) {
+QStringList mobileProgrammePredecessorIds(const QList<ProgrammeStateLink> &links) {
     QStringList ids;
-    for (const ProgrammeTaskDependency &link : mobileProgrammeDependencies(value)) {
+    for (const ProgrammeTaskDependency &link : mobileProgrammeDependencies(links)) {
         ids.append(link.predecessorId);
     }
     return ids;
 }
 
-QList<ProgrammeTaskSegment> mobileProgrammeSegments(const QJsonValue &value) {
+QList<ProgrammeTaskSegment> mobileProgrammeSegments(const QList<ProgrammeStateSegment> &stored) {
     QList<ProgrammeTaskSegment> segments;
-    if (!value.isArray()) {
-        return segments;
-    }
-    for (const QJsonValue &entry : value.toArray()) {
-        if (!entry.isObject()) {
-            continue;
-        }
-        const QJsonObject map = entry.toObject();
-        std::optional<QDate> start = sprDate(map.value(QLatin1String("startDate")));
+    for (const ProgrammeStateSegment &segment : stored) {
+        std::optional<QDate> start = segment.startDate().day();
         if (!start) {
-            start = sprDate(map.value(QLatin1String("start_date")));
+            start = segment.legacyStartDate().day();
         }
-        std::optional<QDate> end = sprDate(map.value(QLatin1String("endDate")));
+        std::optional<QDate> end = segment.endDate().day();
         if (!end) {
-            end = sprDate(map.value(QLatin1String("end_date")));
+            end = segment.legacyEndDate().day();
         }
         if (!start || !end) {
             continue;
         }
-        segments.append({*start, *end, sprText(map.value(QLatin1String("label")))});
+        segments.append({*start, *end, segment.label().text()});
     }
     return segments;
 }
 
 QList<MobileProgrammeTask> mobileProgrammeTasksFromState(const std::optional<QString> &stateJson, const QDate &now) {
-    if (!stateJson || stateJson->trimmed().isEmpty()) {
+    const std::optional<ProgrammeStateDocument> document = ProgrammeStateDocument::fromText(stateJson);
+    if (!document || !document->hasTaskList()) {
         return {};
     }
-    const QJsonDocument decoded = QJsonDocument::fromJson(stateJson->toUtf8());
-    if (!decoded.isObject()) {
-        return {};
-    }
-    const QJsonObject document = decoded.object();
-    const QJsonValue tasks = document.value(QLatin1String("tasks"));
-    if (!tasks.isArray()) {
-        return {};
-    }
-    const ProgrammeWorkingCalendar calendar = ProgrammeWorkingCalendar::fromStateObject(document);
+    const ProgrammeWorkingCalendar calendar = document->calendar();
     const ProgrammeWorkingDayTest isWorkingDay = [calendar](const QDate &day) { return calendar.isWorkingDate(day); };
-    const QJsonArray entries = tasks.toArray();
+    const QList<ProgrammeStateRow> rows = document->rows();
 
     QHash<QString, QString> sectionNames;
-    for (const QJsonValue &entry : entries) {
-        if (!entry.isObject()) {
-            continue;
-        }
-        const QJsonObject row = entry.toObject();
-        const std::optional<QString> id = sprText(row.value(QLatin1String("id")));
+    for (const ProgrammeStateRow &row : rows) {
+        const std::optional<QString> id = row.id().text();
         if (sprType(row) != QLatin1String("section") || !id || id->isEmpty()) {
             continue;
         }
-        const QString name = programmeDisplayText(sprNameValue(row));
+        const QString name = row.nameValue().displayText();
         if (!name.isEmpty()) {
             sectionNames.insert(*id, name);
         }
@@ -186,39 +132,35 @@ QList<MobileProgrammeTask> mobileProgrammeTasksFromState(const std::optional<QSt
 
     QList<MobileProgrammeTask> result;
     int index = 0;
-    for (const QJsonValue &entry : entries) {
-        if (!entry.isObject()) {
-            continue;
-        }
-        const QJsonObject row = entry.toObject();
+    for (const ProgrammeStateRow &row : rows) {
         const int sourceIndex = index++;
         const QString type = sprType(row);
         if (type == QLatin1String("section")) {
             continue;
         }
-        const QJsonValue critical = row.value(QLatin1String("critical"));
-        if (!sprAbsent(critical) && !critical.isBool()) {
+        const ProgrammeStateValue critical = row.critical();
+        if (!critical.isFlagOrAbsent()) {
             return {}; // a row the planner could not have written: nothing of the document is trusted
         }
         MobileProgrammeTask task;
-        task.id = sprText(row.value(QLatin1String("id"))).value_or(QString());
-        task.name = programmeDisplayText(sprNameValue(row), QStringLiteral("Unnamed programme row"));
+        task.id = row.id().text().value_or(QString());
+        task.name = row.nameValue().displayText(QStringLiteral("Unnamed programme row"));
         task.type = type;
-        task.startDate = sprDate(row.value(QLatin1String("startDate")));
-        task.endDate = sprDate(row.value(QLatin1String("endDate")));
-        task.sectionId = sprText(row.value(QLatin1String("sectionId")));
-        task.segments = mobileProgrammeSegments(row.value(QLatin1String("segments")));
-        task.plannedOverride = sprClampedInt(rows::tolerantIntOrNull(row.value(QLatin1String("plannedOverride"))));
-        task.actual = int(std::clamp<qint64>(rows::tolerantInt(row.value(QLatin1String("actual"))), 0, 100));
-        task.plannedProgress = programmePlannedProgressFromStateRow(row, now, isWorkingDay);
-        task.trade = programmeDisplayText(row.value(QLatin1String("trade")));
+        task.startDate = row.startDate().day();
+        task.endDate = row.endDate().day();
+        task.sectionId = row.sectionId().text();
+        task.segments = mobileProgrammeSegments(row.segments());
+        task.plannedOverride = sprClampedInt(row.plannedOverride().wholeNumber());
+        task.actual = int(std::clamp<qint64>(row.actual().wholeNumber().value_or(0), 0, 100));
+        task.plannedProgress = row.plannedProgressAsOf(now, isWorkingDay);
+        task.trade = row.trade().displayText();
         task.calendar = calendar;
         if (task.sectionId && sectionNames.contains(*task.sectionId)) {
             task.sectionName = sectionNames.value(*task.sectionId);
         }
         task.sourceIndex = sourceIndex;
-        task.predecessorIds = mobileProgrammePredecessorIds(row.value(QLatin1String("dependencies")));
-        task.critical = critical.toBool(false);
+        task.predecessorIds = mobileProgrammePredecessorIds(row.dependencies());
+        task.critical = critical.isTrue();
         result.append(task);
     }
     std::stable_sort(result.begin(), result.end(), [](const MobileProgrammeTask &a, const MobileProgrammeTask &b) {

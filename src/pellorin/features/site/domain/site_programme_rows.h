@@ -1,11 +1,11 @@
 #pragma once
 
+#include "model/programme/domain/programme_state_document.h"
 #include "model/programme/domain/programme_task.h"
 #include "model/programme/domain/programme_working_calendar.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,7 +32,7 @@ struct MobileProgrammeTask {
     std::optional<int> plannedOverride; // not clamped here
     std::optional<QString> sectionId;   // as stored
     std::optional<QString> sectionName;
-    int sourceIndex = 0; // among the object entries of "tasks", sections counted
+    int sourceIndex = 0; // among the map rows of the document, sections counted
     QStringList predecessorIds;
     bool critical = false;
 
@@ -48,19 +48,20 @@ struct MobileProgrammeTask {
 };
 
 // The rows of a programme state document in document order, their planned progress as of `now`.
-// Nothing usable (no text, not an object, no "tasks" list, or a row whose "critical" is not a
+// Nothing usable (no text, not an object, no list of rows, or a row whose critical flag is not a
 // boolean) gives no rows.
 QList<MobileProgrammeTask> mobileProgrammeTasksFromState(const std::optional<QString> &stateJson, const QDate &now);
 
 // Whether a group of rows starts collapsed: unless one has started and not all are complete.
 bool mobileProgrammeSectionStartsCollapsed(const QList<MobileProgrammeTask> &rows);
 
-// The tolerant readers of a row's links and split bars. A dependency's predecessor is
-// "predecessorId", else "predecessor_id" (an empty one drops the link); its type "finish_start"
-// unless given; its lag "lagDays", else "lag_days". A segment takes "startDate" else "start_date"
-// and "endDate" else "end_date", and is dropped without both.
-QList<ProgrammeTaskDependency> mobileProgrammeDependencies(const QJsonValue &value);
-QStringList mobileProgrammePredecessorIds(const QJsonValue &value);
-QList<ProgrammeTaskSegment> mobileProgrammeSegments(const QJsonValue &value);
+// The tolerant readers of a row's links and split bars. A dependency's predecessor is its
+// predecessor id as text, else (when that key is missing) its legacy one; an empty one drops the
+// link; its type "finish_start" unless given; its lag the whole number of its lag, else (when that
+// key is missing) of its legacy one, 0 when unreadable. A segment takes the day of its start, else
+// of its legacy start, and so its end, and is dropped without both.
+QList<ProgrammeTaskDependency> mobileProgrammeDependencies(const QList<ProgrammeStateLink> &links);
+QStringList mobileProgrammePredecessorIds(const QList<ProgrammeStateLink> &links);
+QList<ProgrammeTaskSegment> mobileProgrammeSegments(const QList<ProgrammeStateSegment> &segments);
 
 } // namespace pellorin::site

@@ -6,6 +6,7 @@
 #include "core/values/tolerant_json.h"
 #include "core/values/money.h"
 #include "model/commercial/domain/commercial_line_status.h"
+#include "model/programme/domain/programme_state_document.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -102,26 +103,22 @@ QList<ProcurementScheduleRow> srcFreeProcurementRows(const QJsonObject &document
     return out;
 }
 
-std::optional<QJsonObject> srcDecodedState(const std::optional<QString> &stateJson) {
-    return stateJson ? parseJsonObject(*stateJson) : std::nullopt;
-}
-
 struct SrcTradeTask {
-    QJsonObject task;
+    ProgrammeStateRow task;
     QString trade; // as written, trimmed
     QString key;   // normaliseCvrTrade of it
 };
 
-// The task maps of a programme state that name a programme trade (section rows left out). A
+// The task rows of a programme state that name a programme trade (section rows left out). A
 // programme names a few trades over thousands of tasks, so each trade's key is worked out once.
-QList<SrcTradeTask> srcTradeTasks(const QJsonObject &state) {
+QList<SrcTradeTask> srcTradeTasks(const ProgrammeStateDocument &state) {
     QList<SrcTradeTask> out;
     QHash<QString, QString> keys; // empty for a trade that is no programme trade
-    for (const QJsonObject &task : srcMaps(state.value(QStringLiteral("tasks")))) {
-        if (jsonValueText(task.value(QStringLiteral("type"))).toLower() == QLatin1String("section")) {
+    for (const ProgrammeStateRow &task : state.rows()) {
+        if (task.type().text().value_or(QString()).toLower() == QLatin1String("section")) {
             continue;
         }
-        const QString trade = jsonValueText(task.value(QStringLiteral("trade"))).trimmed();
+        const QString trade = task.trade().text().value_or(QString()).trimmed();
         auto known = keys.constFind(trade);
         if (known == keys.constEnd()) {
             known = keys.insert(trade, includeProgrammeTrade(trade) ? normaliseCvrTrade(trade) : QString());
@@ -131,42 +128,6 @@ QList<SrcTradeTask> srcTradeTasks(const QJsonObject &state) {
         }
     }
     return out;
-}
-
-int srcDigits(QStringView text, qsizetype from, qsizetype count) {
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        if (text[i] < u'0' || text[i] > u'9') {
-            return -1;
-        }
-        value = value * 10 + (text[i].unicode() - u'0');
-    }
-    return value;
-}
-
-// The day of a task date. The planner writes local dates as "yyyy-MM-ddThh:mm:ss.zzz" without a
-// zone; those are read directly (a zone-free text's day is the day written), others through the
-// general reader.
-std::optional<QDate> srcTaskDate(const QJsonValue &value) {
-    if (!value.isString()) {
-        return std::nullopt;
-    }
-    const QString text = value.toString();
-    static const QString plainShape = QStringLiteral("dddd-dd-ddTdd:dd:dd.ddd");
-    if (text.size() == 10 || text.size() == plainShape.size()) {
-        bool shaped = true;
-        for (qsizetype i = 0; i < text.size() && shaped; ++i) {
-            shaped = plainShape[i] == u'd' ? (text[i] >= u'0' && text[i] <= u'9') : text[i] == plainShape[i];
-        }
-        const bool timeValid = text.size() == 10 || (srcDigits(text, 11, 2) < 24 && srcDigits(text, 14, 2) < 60 &&
-                                                     srcDigits(text, 17, 2) < 60);
-        if (shaped && timeValid) {
-            const QDate date(srcDigits(text, 0, 4), srcDigits(text, 5, 2), srcDigits(text, 8, 2));
-            return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-        }
-    }
-    const std::optional<Instant> instant = Instant::parse(text);
-    return instant ? std::optional<QDate>(instant->calendarDate()) : std::nullopt;
 }
 
 } // namespace
@@ -295,14 +256,14 @@ QMap<QString, double> procurementOrderValuesFromCommercial(const QJsonObject &do
 }
 
 QStringList programmeTradesFromState(const std::optional<QString> &stateJson) {
-    const std::optional<QJsonObject> state = srcDecodedState(stateJson);
-    return state ? programmeTradesFromState(*state) : QStringList();
+    const std::optional<ProgrammeStateDocument> state = ProgrammeStateDocument::fromText(stateJson);
+    return state ? programmeTradesFromState(state->stored()) : QStringList();
 }
 
 QStringList programmeTradesFromState(const QJsonObject &state) {
     QSet<QString> keys;
     QStringList out;
-    for (const auto &[task, trade, key] : srcTradeTasks(state)) {
+    for (const auto &[task, trade, key] : srcTradeTasks(ProgrammeStateDocument(state))) {
         if (!keys.contains(key)) {
             keys.insert(key);
             out.append(trade);
@@ -314,17 +275,16 @@ QStringList programmeTradesFromState(const QJsonObject &state) {
 }
 
 QMap<QString, double> programmeTradeProgressFromState(const std::optional<QString> &stateJson) {
-    const std::optional<QJsonObject> state = srcDecodedState(stateJson);
-    return state ? programmeTradeProgressFromState(*state) : QMap<QString, double>();
+    const std::optional<ProgrammeStateDocument> state = ProgrammeStateDocument::fromText(stateJson);
+    return state ? programmeTradeProgressFromState(state->stored()) : QMap<QString, double>();
 }
 
 QMap<QString, double> programmeTradeProgressFromState(const QJsonObject &state) {
     QMap<QString, std::pair<double, double>> totals;
-    for (const auto &[task, trade, key] : srcTradeTasks(state)) {
-        const double percent =
-            std::clamp(jsonReal(task.value(QStringLiteral("actual")), 0, NumberText::amount), 0.0, 100.0);
-        const std::optional<QDate> start = srcTaskDate(task.value(QStringLiteral("startDate")));
-        const std::optional<QDate> end = srcTaskDate(task.value(QStringLiteral("endDate")));
+    for (const auto &[task, trade, key] : srcTradeTasks(ProgrammeStateDocument(state))) {
+        const double percent = std::clamp(cvr::number(task.actual().stored()), 0.0, 100.0);
+        const std::optional<QDate> start = task.startDate().plannerDay();
+        const std::optional<QDate> end = task.endDate().plannerDay();
         // Calendar days, so a task across a clock change keeps its last day.
         const double weight = start && end && *end >= *start ? double(start->daysTo(*end) + 1) : 1.0;
         auto &[weighted, weights] = totals[key];

@@ -5,6 +5,7 @@
 #include "core/values/row_reader.h"
 #include "core/values/tolerant_json.h"
 #include "model/commercial/domain/commercial_document.h"
+#include "model/programme/domain/programme_state_document.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -376,34 +377,19 @@ ProcurementTradeTotals placedProcurementOrderValues(const QList<ProcurementSched
 
 ProcurementTradeStarts procurementTradeStartsFromProgrammeState(const std::optional<QString> &stateJson) {
     ProcurementTradeStarts out;
-    if (!stateJson || stateJson->trimmed().isEmpty()) {
+    const std::optional<ProgrammeStateDocument> document = ProgrammeStateDocument::fromText(stateJson);
+    if (!document) {
         return out;
     }
-    const std::optional<QJsonObject> decoded = parseJsonObject(*stateJson);
-    if (!decoded) {
-        return out;
-    }
-    const QJsonValue tasks = decoded->value(QLatin1StringView("tasks"));
-    if (!tasks.isArray()) {
-        return out;
-    }
-    for (const QJsonValue &item : tasks.toArray()) {
-        if (!item.isObject()) {
+    for (const ProgrammeStateRow &task : document->rows()) {
+        if (task.type().text().value_or(QString()).toLower() == QLatin1String("section")) {
             continue;
         }
-        const QJsonObject task = item.toObject();
-        if (procText(task, QLatin1StringView("type")).toLower() == QLatin1String("section")) {
-            continue;
-        }
-        const QString trade = procText(task, QLatin1StringView("trade")).trimmed();
+        const QString trade = task.trade().text().value_or(QString()).trimmed();
         if (trade.isEmpty() || trade.toLower() == QLatin1String("unallocated")) {
             continue;
         }
-        QJsonValue startValue = task.value(QLatin1StringView("startDate"));
-        if (startValue.isUndefined() || startValue.isNull()) {
-            startValue = task.value(QLatin1StringView("start_date"));
-        }
-        const std::optional<QDate> start = procDate(startValue);
+        const std::optional<QDate> start = task.startDate().orIfAbsent(task.legacyStartDate()).day();
         if (!start) {
             continue;
         }

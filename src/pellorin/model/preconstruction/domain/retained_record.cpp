@@ -7,6 +7,7 @@
 #include "model/labour/domain/project_labour_model.h"
 #include "core/session/access_records.h"
 #include "model/preconstruction/domain/preconstruction_rows.h"
+#include "model/programme/domain/programme_state_document.h"
 #include "model/programme/domain/programme_task.h"
 
 #include <QJsonArray>
@@ -19,20 +20,14 @@ namespace pellorin {
 
 namespace {
 
-// The value as text when it is one (a number id is written without a fraction).
-std::optional<QString> capturedText(const QJsonValue &value) {
-    if (value.isString() || value.isDouble()) {
-        return jsonScalarText(value);
-    }
-    return std::nullopt;
-}
-
-QJsonValue capturedProgress(const QJsonValue &actual) {
-    if (!actual.isDouble()) {
+// A row's stored percentage complete as a whole number: a number rounded half away from zero (as std::round
+// does); 0 for anything else.
+QJsonValue capturedProgress(const ProgrammeStateValue &actual) {
+    const std::optional<double> number = actual.number();
+    if (!number) {
         return 0;
     }
-    // Halves away from zero, as std::round does.
-    return static_cast<qint64>(std::round(actual.toDouble()));
+    return static_cast<qint64>(std::round(*number));
 }
 
 QString statusForProgress(qint64 progress) {
@@ -49,44 +44,38 @@ QString statusForProgress(qint64 progress) {
 
 QList<QJsonObject> programmeTasksFromCapturedState(const std::optional<QJsonObject> &state, const QString &projectId) {
     QList<QJsonObject> tasks;
-    if (!state || !state->value(QLatin1String("tasks")).isArray()) {
+    const std::optional<ProgrammeStateDocument> document =
+        state ? std::optional<ProgrammeStateDocument>(ProgrammeStateDocument(*state)) : std::nullopt;
+    if (!document || !document->hasTaskList()) {
         return tasks;
     }
-    const QJsonArray entries = state->value(QLatin1String("tasks")).toArray();
-    for (const QJsonValue &entry : entries) {
-        if (!entry.isObject()) {
-            continue;
-        }
-        const QJsonObject task = entry.toObject();
+    for (const ProgrammeStateRow &task : document->rows()) {
+        // Texts as they are when they are texts or numbers (a number id is written without a
+        // fraction); dates copied as stored, for the task row reader to read.
         QJsonObject row;
-        row.insert(QStringLiteral("id"), capturedText(task.value(QLatin1String("id"))).value_or(QString()));
+        row.insert(QStringLiteral("id"), task.id().scalarText().value_or(QString()));
         row.insert(QStringLiteral("project_id"), projectId);
         row.insert(QStringLiteral("task_name"),
-                   capturedText(task.value(QLatin1String("name"))).value_or(QStringLiteral("Programme activity")));
-        row.insert(QStringLiteral("task_type"),
-                   capturedText(task.value(QLatin1String("type"))).value_or(QStringLiteral("task")));
-        if (const auto trade = capturedText(task.value(QLatin1String("trade")))) {
+                   task.name().scalarText().value_or(QStringLiteral("Programme activity")));
+        row.insert(QStringLiteral("task_type"), task.type().scalarText().value_or(QStringLiteral("task")));
+        if (const auto trade = task.trade().scalarText()) {
             row.insert(QStringLiteral("trade"), *trade);
         }
-        row.insert(QStringLiteral("start_date"), task.value(QLatin1String("startDate")));
-        row.insert(QStringLiteral("end_date"), task.value(QLatin1String("endDate")));
-        row.insert(QStringLiteral("baseline_start_date"), task.value(QLatin1String("baselineStartDate")));
-        row.insert(QStringLiteral("baseline_end_date"), task.value(QLatin1String("baselineEndDate")));
+        row.insert(QStringLiteral("start_date"), task.startDate().stored());
+        row.insert(QStringLiteral("end_date"), task.endDate().stored());
+        row.insert(QStringLiteral("baseline_start_date"), task.baselineStartDate().stored());
+        row.insert(QStringLiteral("baseline_end_date"), task.baselineEndDate().stored());
         QJsonArray segments;
-        for (const QJsonValue &segment : task.value(QLatin1String("segments")).toArray()) {
-            if (!segment.isObject()) {
-                continue;
-            }
-            const QJsonObject s = segment.toObject();
-            segments.append(QJsonObject{{QStringLiteral("start_date"), s.value(QLatin1String("startDate"))},
-                                        {QStringLiteral("end_date"), s.value(QLatin1String("endDate"))},
-                                        {QStringLiteral("label"), s.value(QLatin1String("label"))}});
+        for (const ProgrammeStateSegment &segment : task.segments()) {
+            segments.append(QJsonObject{{QStringLiteral("start_date"), segment.startDate().stored()},
+                                        {QStringLiteral("end_date"), segment.endDate().stored()},
+                                        {QStringLiteral("label"), segment.label().stored()}});
         }
         row.insert(QStringLiteral("segments"), segments);
-        const QJsonValue progress = capturedProgress(task.value(QLatin1String("actual")));
+        const QJsonValue progress = capturedProgress(task.actual());
         row.insert(QStringLiteral("progress_percentage"), progress);
         row.insert(QStringLiteral("status"), statusForProgress(progress.toInteger()));
-        row.insert(QStringLiteral("is_critical"), task.value(QLatin1String("critical")) == QJsonValue(true));
+        row.insert(QStringLiteral("is_critical"), task.critical().isTrue());
         tasks.append(row);
     }
     return tasks;
