@@ -282,7 +282,7 @@ QMap<QString, double> programmeTradeProgressFromState(const std::optional<QStrin
 QMap<QString, double> programmeTradeProgressFromState(const QJsonObject &state) {
     QMap<QString, std::pair<double, double>> totals;
     for (const auto &[task, trade, key] : srcTradeTasks(ProgrammeStateDocument(state))) {
-        const double percent = std::clamp(cvr::number(task.actual().stored()), 0.0, 100.0);
+        const double percent = std::clamp(jsonReal(task.actual().stored(), 0, NumberText::amount), 0.0, 100.0);
         const std::optional<QDate> start = task.startDate().plannerDay();
         const std::optional<QDate> end = task.endDate().plannerDay();
         // Calendar days, so a task across a clock change keeps its last day.
