@@ -231,6 +231,45 @@ private Q_SLOTS:
         QCOMPARE(r.header("Content-Range"), QByteArray("*/0"));
     }
 
+    // An inner embed drops the parents it has no row for from the total too: the count is of the
+    // rows the same filters and joins keep, before paging; a left embed's filter drops none.
+    void countsUnderInnerEmbeds_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<qint64>>("rows"); // ids of the rows answered (none for HEAD)
+        QTest::addColumn<QByteArray>("range");
+        const QString tasks = QStringLiteral("t:lb_tasks!lb_tasks_project_id_fkey");
+        const QString doneTasks = "lb_projects?select=id," + tasks + "!inner(id)&t.done=is.true&order=id";
+        QTest::newRow("child filter") << QByteArray("GET") << doneTasks << QList<qint64>{1, 4} << QByteArray("0-1/2");
+        QTest::newRow("child filter, paged")
+            << QByteArray("GET") << doneTasks + "&limit=1&offset=1" << QList<qint64>{4} << QByteArray("1-1/2");
+        QTest::newRow("child and parent filter")
+            << QByteArray("GET") << doneTasks + "&id=lt.4" << QList<qint64>{1} << QByteArray("0-0/1");
+        QTest::newRow("HEAD") << QByteArray("HEAD") << doneTasks << QList<qint64>{} << QByteArray("0-1/2");
+        QTest::newRow("to-one embed")
+            << QByteArray("GET") << "lb_tasks?select=id,p:lb_projects!project_id!inner(id)&p.is_public=is.true&order=id"
+            << QList<qint64>{10, 11, 14} << QByteArray("0-2/3");
+        QTest::newRow("inner within inner")
+            << QByteArray("GET")
+            << "lb_projects?select=id," + tasks + "!inner(id,r:lb_projects!lb_tasks_reviewer_fkey!inner(id))&order=id"
+            << QList<qint64>{1, 4} << QByteArray("0-1/2");
+        QTest::newRow("left embed keeps every parent")
+            << QByteArray("GET") << "lb_projects?select=id," + tasks + "(id)&t.done=is.true&order=id"
+            << QList<qint64>{1, 2, 3, 4} << QByteArray("0-3/4");
+    }
+    void countsUnderInnerEmbeds() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, query);
+        QFETCH(QList<qint64>, rows);
+        QFETCH(QByteArray, range);
+        const Reply r = c.send(method, "/rest/v1/" + query, {}, c.serviceKey, {{"Prefer", "count=exact"}});
+        QVERIFY2(r.status == 200 || r.status == 206, r.body.constData());
+        if (method == "GET") {
+            QCOMPARE(ids(r.array()), rows);
+        }
+        QCOMPARE(r.header("Content-Range"), range);
+    }
+
     void singleObject_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<int>("status");
