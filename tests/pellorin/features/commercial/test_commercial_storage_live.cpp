@@ -178,10 +178,10 @@ private Q_SLOTS:
         QCOMPARE(storedRow(projectId)["statement_json"].toObject()["vat_rate"].toString(), QStringLiteral("5"));
 
         // A client's own revision or review columns are not taken.
-        const Reply forged = b.send("PATCH", "/rest/v1/commercial_statements?project_id=eq." + projectId,
-                                    QJsonObject{{"updated_at", "2000-01-01T00:00:00Z"},
-                                                {"last_client_review_at", "2000-01-01T00:00:00Z"}},
-                                    commercial);
+        const Reply forged = b.send(
+            "PATCH", "/rest/v1/commercial_statements?project_id=eq." + projectId,
+            QJsonObject{{"updated_at", "2000-01-01T00:00:00Z"}, {"last_client_review_at", "2000-01-01T00:00:00Z"}},
+            commercial);
         QCOMPARE(forged.rows().size(), 1);
         const QJsonObject after = storedRow(projectId);
         QVERIFY(after["last_client_review_at"].isNull());
