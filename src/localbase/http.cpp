@@ -406,6 +406,7 @@ public:
                     // A head not yet whole stays in the socket until the rest arrives; a peer that sends
                     // no more is caught by the head's deadline.
                     m_waitingForHead = true;
+                    setInHead(true);
                     return;
                 }
             }
@@ -542,15 +543,15 @@ private:
     void beginRequest() {
         if (!m_started) {
             m_started = true;
-            armDeadline(m_ctx.limits->headerTimeoutMs);
             m_headSince = monotonicMs();
+            m_deadline = m_headSince + m_ctx.limits->headerTimeoutMs;
             m_headBytes = m_buffer.size();
-            setInHead(true);
         }
     }
 
     // Heads in progress are counted per client: a client that keeps many of them open (trickling a
-    // line at a time) loses its oldest ones before anyone else is turned away.
+    // line at a time) loses its oldest ones before anyone else is turned away. Only a head that is
+    // not whole after a read is counted, so a request that arrives at once costs nothing here.
     void setInHead(bool inHead) {
         if (inHead != m_inHead) {
             m_inHead = inHead;
@@ -607,6 +608,8 @@ private:
             // A head that is already wrong is refused now rather than when its (bare LF) end never comes.
             if (!strictHead(QByteArrayView(m_buffer), true)) {
                 fail(400, "Malformed request");
+            } else {
+                setInHead(true);
             }
             return false;
         }
