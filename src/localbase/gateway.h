@@ -57,6 +57,8 @@ struct Settings {
     int idleTimeoutMs = 60000;
     int maxConnections = 1000;
     int maxConnectionsPerClient = 500;
+    int maxHeadsPerClient = 32;         // request heads in progress of one client address
+    qint64 minHeadBytesPerSecond = 128; // the least rate of a head after its first second; 0 for none
     int connectionThreads = 8;
     QString siteUrl = QStringLiteral("http://localhost:3000");
     QStringList redirectAllowList; // further addresses (and what lies below them) links may lead to

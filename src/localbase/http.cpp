@@ -119,17 +119,26 @@ QList<QPair<QString, QString>> parseQuery(const QByteArray &query) {
 struct PeerCounts {
     QMutex mutex;
     QHash<QByteArray, int> open;
+    QHash<QByteArray, int> heads; // connections whose request head has begun but is not whole yet
     int count(const QByteArray &peer) {
         QMutexLocker lock(&mutex);
         return open.value(peer);
     }
-    void add(const QByteArray &peer, int n) {
+    int headCount(const QByteArray &peer) {
         QMutexLocker lock(&mutex);
-        const int now = open.value(peer) + n;
+        return heads.value(peer);
+    }
+    void add(const QByteArray &peer, int n) { change(open, peer, n); }
+    void addHead(const QByteArray &peer, int n) { change(heads, peer, n); }
+
+private:
+    void change(QHash<QByteArray, int> &counts, const QByteArray &peer, int n) {
+        QMutexLocker lock(&mutex);
+        const int now = counts.value(peer) + n;
         if (now > 0) {
-            open.insert(peer, now);
+            counts.insert(peer, now);
         } else {
-            open.remove(peer);
+            counts.remove(peer);
         }
     }
 };
@@ -327,6 +336,7 @@ public:
             ::close(m_fd);
         }
         releaseHeld();
+        setInHead(false);
         m_ctx.peers->add(m_peer, -1);
         m_ctx.connections->fetch_sub(1);
     }
@@ -348,6 +358,11 @@ public:
         m_deadline = 0;
         closeWhenSent();
     }
+    // A request's head has begun and is not whole yet.
+    bool inHead() const { return m_inHead; }
+    qint64 headSince() const { return m_headSince; }
+    // A head that is still coming is given up to make room for a new connection of its client.
+    void dropHead() { fail(408, "Request timeout"); }
 
     // The work left with the thread has been run.
     void deferredDone(DeferredWork &work, bool head) {
@@ -377,6 +392,7 @@ public:
             const ssize_t n = ::recv(m_fd, peeked, sizeof peeked, MSG_PEEK);
             if (n > 0) {
                 beginRequest();
+                m_headBytes = n;
                 const QByteArrayView head(peeked, n);
                 const auto end = head.indexOf("\r\n\r\n");
                 if (end > 0) {
@@ -390,6 +406,7 @@ public:
                     // A head not yet whole stays in the socket until the rest arrives; a peer that sends
                     // no more is caught by the head's deadline.
                     m_waitingForHead = true;
+                    setInHead(true);
                     return;
                 }
             }
@@ -400,6 +417,8 @@ public:
         }
         if (m_headerDone) {
             armDeadline(m_ctx.limits->idleTimeoutMs); // the body made progress
+        } else {
+            m_headBytes = m_buffer.size(); // the buffer holds the head until it is whole
         }
         tryParse();
     }
@@ -408,11 +427,14 @@ public:
     void onWritable() { flushOut(); }
     bool waitingForHead() const { return m_waitingForHead; }
 
-    // Called by the thread's deadlines once the current one has passed.
+    // Called by the thread's deadlines once the current one has passed, and for a head that comes
+    // slower than the least rate.
     void deadlinePassed(qint64 now) {
         if (m_deadline > 0 && now >= m_deadline) {
             m_deadline = 0;
             onTimeout();
+        } else if (headTooSlow(now)) {
+            fail(408, "Request timeout");
         }
     }
 
@@ -424,6 +446,7 @@ private:
 
     void fail(HttpResponse r) {
         m_deadline = 0;
+        setInHead(false);
         r.setHeader("Connection", "close");
         write(serialise(r, false));
         closeWhenSent();
@@ -497,6 +520,7 @@ private:
 
     void closeWhenSent() {
         m_closing = true;
+        setInHead(false);
         if (m_out.isEmpty()) {
             ::shutdown(m_fd, SHUT_WR);
             m_over = true;
@@ -519,12 +543,35 @@ private:
     void beginRequest() {
         if (!m_started) {
             m_started = true;
-            armDeadline(m_ctx.limits->headerTimeoutMs);
+            m_headSince = monotonicMs();
+            m_deadline = m_headSince + m_ctx.limits->headerTimeoutMs;
+            m_headBytes = m_buffer.size();
         }
+    }
+
+    // Heads in progress are counted per client: a client that keeps many of them open (trickling a
+    // line at a time) loses its oldest ones before anyone else is turned away. Only a head that is
+    // not whole after a read is counted, so a request that arrives at once costs nothing here.
+    void setInHead(bool inHead) {
+        if (inHead != m_inHead) {
+            m_inHead = inHead;
+            m_ctx.peers->addHead(m_peer, inHead ? 1 : -1);
+        }
+    }
+
+    // A head must keep up the least rate once its first second is over; one that trickles in would
+    // otherwise hold its connection for the whole head timeout.
+    bool headTooSlow(qint64 now) const {
+        constexpr qint64 graceMs = 1000;
+        const qint64 rate = m_ctx.limits->minHeadBytesPerSecond;
+        const qint64 elapsed = now - m_headSince;
+        return m_inHead && !m_closing && !m_over && rate > 0 && elapsed > graceMs &&
+               m_headBytes * 1000 < rate * (elapsed - graceMs);
     }
 
     void handOver(const QByteArray &path) {
         m_deadline = 0;
+        setInHead(false);
         m_over = true;
         const int fd = m_fd;
         m_fd = -1; // the socket is the websocket side's now
@@ -561,6 +608,8 @@ private:
             // A head that is already wrong is refused now rather than when its (bare LF) end never comes.
             if (!strictHead(QByteArrayView(m_buffer), true)) {
                 fail(400, "Malformed request");
+            } else {
+                setInHead(true);
             }
             return false;
         }
@@ -669,6 +718,7 @@ private:
             return false;
         }
         m_headerDone = true;
+        setInHead(false);
         armDeadline(m_ctx.limits->idleTimeoutMs);
         const bool moreToCome = m_chunked || m_buffer.size() < m_contentLength;
         if (moreToCome && !expect.isEmpty()) {
@@ -878,6 +928,9 @@ private:
     qint64 m_held = 0;                     // body bytes of this connection counted in the shared budget
     bool m_loadBody = false;               // spooled for its size, but handled from memory
     qint64 m_idleSince = 0;
+    bool m_inHead = false;  // counted among its client's heads in progress
+    qint64 m_headSince = 0; // monotonic ms of the head's first byte
+    qint64 m_headBytes = 0; // of the head so far
 };
 
 // One connection thread: its connections are waited on with epoll and answered in this thread, so a
@@ -1035,14 +1088,25 @@ private:
         if (::getpeername(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0) {
             peer = QHostAddress(reinterpret_cast<const sockaddr *>(&addr)).toString().toUtf8();
         }
+        if (m_ctx.peers->headCount(peer) >= m_ctx.limits->maxHeadsPerPeer) {
+            // The client has its share of heads in progress: its oldest one here gives way, so a
+            // client trickling heads over many connections starves none of its own new ones.
+            if (Connection *oldest = oldestHead(&peer)) {
+                oldest->dropHead();
+                end(oldest);
+            }
+        }
         const bool peerFull = m_ctx.peers->count(peer) >= m_ctx.limits->maxConnectionsPerPeer;
         if (peerFull || m_ctx.connections->load() >= m_ctx.limits->maxConnections) {
             // Full: the connection idle for longest makes room (of the same client when that client
             // is at its own cap), so clients that hold connections they do not use never lock out
-            // the others.
+            // the others; without one, the oldest head still coming does.
             if (Connection *oldest = oldestIdle(peerFull ? &peer : nullptr)) {
                 oldest->dropIdle();
                 end(oldest);
+            } else if (Connection *slowest = oldestHead(peerFull ? &peer : nullptr)) {
+                slowest->dropHead();
+                end(slowest);
             }
         }
         if (m_ctx.peers->count(peer) >= m_ctx.limits->maxConnectionsPerPeer ||
@@ -1123,6 +1187,17 @@ private:
         Connection *oldest = nullptr;
         for (const auto &[fd, c] : m_connections) {
             if (c->idle() && (!peer || c->peer() == *peer) && (!oldest || c->idleSince() < oldest->idleSince())) {
+                oldest = c;
+            }
+        }
+        return oldest;
+    }
+
+    // Of this thread's connections (of one client when `peer` is given), the one whose head began first.
+    Connection *oldestHead(const QByteArray *peer) const {
+        Connection *oldest = nullptr;
+        for (const auto &[fd, c] : m_connections) {
+            if (c->inHead() && (!peer || c->peer() == *peer) && (!oldest || c->headSince() < oldest->headSince())) {
                 oldest = c;
             }
         }

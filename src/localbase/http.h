@@ -102,6 +102,11 @@ struct HttpLimits {
     int idleTimeoutMs = 60000;        // a kept-alive connection waiting for a request, or a body that stalls
     int maxConnections = 1000;        // when full, the longest idle connection is closed, or a new one is answered 503
     int maxConnectionsPerPeer = 1000; // the same for the connections of one client address
+    // Heads in progress of one client address; a new connection of a client with as many closes the
+    // oldest of them (on its connection thread).
+    int maxHeadsPerPeer = 32;
+    // A head slower than this after its first second is closed with 408; 0 for no least rate.
+    qint64 minHeadBytesPerSecond = 128;
     // Request bodies held in memory on all connections together; a body that would pass it (or
     // grow past a quarter of it, at most 64 KiB) goes on in a file and is read back when whole.
     qint64 maxBodyMemory = 64LL * 1024 * 1024;

@@ -148,6 +148,11 @@ int serve(const QCommandLineParser &args) {
     s.idleTimeoutMs = int(positiveOption(args, "idle-timeout", "a positive number of milliseconds"));
     s.maxConnections = int(positiveOption(args, "max-connections", "a positive number"));
     s.maxConnectionsPerClient = int(positiveOption(args, "max-connections-per-client", "a positive number"));
+    s.maxHeadsPerClient = int(positiveOption(args, "max-heads-per-client", "a positive number"));
+    s.minHeadBytesPerSecond = args.value("min-head-rate").toLongLong(&ok);
+    if (!ok || s.minHeadBytesPerSecond < 0) {
+        die(QStringLiteral("localbase: --min-head-rate must be a number of bytes a second (0 for none)"));
+    }
     s.maxAnonymousRequestBytes =
         positiveOption(args, "max-anonymous-request-size", "a positive number of bytes", anyBytes);
     s.maxBodyMemory = positiveOption(args, "max-body-memory", "a positive number of bytes", anyBytes);
@@ -240,6 +245,8 @@ int serve(const QCommandLineParser &args) {
     httpLimits.idleTimeoutMs = s.idleTimeoutMs;
     httpLimits.maxConnections = s.maxConnections;
     httpLimits.maxConnectionsPerPeer = s.maxConnectionsPerClient;
+    httpLimits.maxHeadsPerPeer = s.maxHeadsPerClient;
+    httpLimits.minHeadBytesPerSecond = s.minHeadBytesPerSecond;
     httpLimits.maxBodyMemory = s.maxBodyMemory;
     httpLimits.spoolDir = gateway.spoolDir();
     HttpServer server([&gateway](const HttpRequest &r) { return gateway.handle(r); },
@@ -378,6 +385,14 @@ int main(int argc, char **argv) {
                  "Most client connections served at once; when full, the longest idle one is closed for a new one.",
                  "N", "1000"});
     p.addOption({"max-connections-per-client", "Most connections of one client address.", "N", "500"});
+    p.addOption({"max-heads-per-client",
+                 "Most request heads of one client address still coming; a new connection of that client closes "
+                 "the oldest.",
+                 "N", "32"});
+    p.addOption({"min-head-rate",
+                 "Least rate of a request head after its first second, in bytes a second (0 for none); a slower head "
+                 "gets 408.",
+                 "BYTES", "128"});
     p.addOption({"max-anonymous-request-size", "Largest accepted body of a caller without a user's token, in bytes.",
                  "BYTES", QString::number(1024 * 1024)});
     p.addOption({"max-body-memory",

@@ -1,5 +1,7 @@
 #include "rest_sql.h"
 
+#include <algorithm>
+
 #include <QSet>
 
 namespace localbase::rest {
@@ -243,8 +245,28 @@ Statement renderRead(const ReadPlan &plan, bool countTotal) {
     QString text = aggregate(r.rows(plan, source, alias, true));
     if (countTotal) {
         const QString counted = r.alias();
-        text = "select _lbw.*, (select count(*) from " + source + " " + counted + r.where(counted, plan.where) +
-               ") from (" + text + ") _lbw";
+        const bool innerEmbeds =
+            std::any_of(plan.embeds.begin(), plan.embeds.end(), [](const EmbedPlan &e) { return e.inner; });
+        if (!innerEmbeds) {
+            text = "select _lbw.*, (select count(*) from " + source + " " + counted + r.where(counted, plan.where) +
+                   ") from (" + text + ") _lbw";
+        } else {
+            // An inner embed drops the parent rows it has no row for, from the total as from the
+            // rows: the total counts the rows the same filters and joins keep, before paging.
+            ReadPlan joined = plan;
+            joined.allColumns = false;
+            joined.outputs.clear();
+            for (const Output &o : plan.outputs) {
+                if (o.isEmbed && plan.embeds[size_t(o.embed)].inner) {
+                    joined.outputs.append(o);
+                }
+            }
+            joined.order.clear();
+            joined.limit.reset();
+            joined.offset.reset();
+            text = "select _lbw.*, (select count(*) from (" + r.rows(joined, source, counted, true) + ") _lbc) from (" +
+                   text + ") _lbw";
+        }
     }
     return {text.toUtf8(), r.params};
 }

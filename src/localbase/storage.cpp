@@ -20,7 +20,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <optional>
 
 namespace localbase {
 
@@ -478,63 +480,128 @@ QJsonObject jsonObjectBody(const HttpRequest &req) {
     return doc.object();
 }
 
+// The order a listing is sorted in. Entries sort as the database orders their column: a folder has
+// no timestamps, and a missing value comes after every other (last ascending, first descending).
+struct ListingOrder {
+    int column = 0; // index into kListingColumns
+    bool descending = false;
+};
+constexpr std::array<QLatin1StringView, 4> kListingColumns{QLatin1StringView("name"), QLatin1StringView("updated_at"),
+                                                           QLatin1StringView("created_at"),
+                                                           QLatin1StringView("last_accessed_at")};
+
+// Only what this server answers as the hosted service does is taken; any other option is refused
+// rather than answered some other way. A search filters by a pattern this server does not share,
+// so only an empty one (no search) is taken.
+ListingOrder listingOptions(const QJsonObject &body) {
+    if (body.contains("search")) {
+        const QJsonValue search = body.value("search");
+        if (!search.isString() && !search.isNull()) {
+            throw StorageError(400, "InvalidRequest", "search must be text");
+        }
+        if (!search.toString().isEmpty()) {
+            throw StorageError(400, "InvalidRequest",
+                               "search is not supported by this server: list the folder by its prefix instead");
+        }
+    }
+    ListingOrder order;
+    if (!body.contains("sortBy") || body.value("sortBy").isNull()) {
+        return order;
+    }
+    if (!body.value("sortBy").isObject()) {
+        throw StorageError(400, "InvalidRequest", "sortBy must be an object of column and order");
+    }
+    const QJsonObject sortBy = body.value("sortBy").toObject();
+    if (sortBy.contains("column")) {
+        const QJsonValue column = sortBy.value("column");
+        const auto found = std::find(kListingColumns.begin(), kListingColumns.end(), column.toString());
+        if (!column.isString() || found == kListingColumns.end()) {
+            throw StorageError(400, "InvalidRequest",
+                               "sortBy.column must be one of name, updated_at, created_at, last_accessed_at");
+        }
+        order.column = int(found - kListingColumns.begin());
+    }
+    if (sortBy.contains("order")) {
+        const QJsonValue direction = sortBy.value("order");
+        if (direction != QJsonValue("asc") && direction != QJsonValue("desc")) {
+            throw StorageError(400, "InvalidRequest", "sortBy.order must be asc or desc");
+        }
+        order.descending = direction == QJsonValue("desc");
+    }
+    return order;
+}
+
 HttpResponse list(Gateway &gw, const Caller &caller, const QString &bucketId, const QJsonObject &body) {
     loadBucket(gw, bucketId);
     QString prefix = body.value("prefix").toString();
     while (prefix.endsWith('/')) {
         prefix.chop(1);
     }
-    const QString search = body.value("search").toString();
     const auto limit = countMember(body, QLatin1StringView("limit"), 100, maxRowCount);
     const auto offset = countMember(body, QLatin1StringView("offset"), 0, maxRowCount);
     if (!limit || !offset) {
         throw StorageError(400, "InvalidRequest", "limit and offset must be whole numbers of entries from 0 up");
     }
-    const QJsonObject sortBy = body.value("sortBy").toObject();
-    const QString sortColumn = sortBy.value("column").toString("name");
-    const bool desc = sortBy.value("order").toString() == "desc";
+    const ListingOrder order = listingOptions(body);
     const QString like = prefix.isEmpty() ? QString() : prefix + "/";
+    // Timestamps come as their JSON for the answer and as microseconds for the order.
     auto res = gw.asCaller(caller, [&](PgConnection &c) {
-        return c.exec(
-            "select name, id::text, to_jsonb(updated_at), to_jsonb(created_at), to_jsonb(last_accessed_at), "
-            "coalesce(metadata, '{}')::text from storage.objects where bucket_id = $1 and left(name, length($2)) = $2",
-            {bucketId.toUtf8(), like.toUtf8()});
+        return c.exec("select name, id::text, to_jsonb(updated_at), to_jsonb(created_at), to_jsonb(last_accessed_at), "
+                      "coalesce(metadata, '{}')::text, (extract(epoch from updated_at) * 1000000)::bigint, "
+                      "(extract(epoch from created_at) * 1000000)::bigint, "
+                      "(extract(epoch from last_accessed_at) * 1000000)::bigint "
+                      "from storage.objects where bucket_id = $1 and left(name, length($2)) = $2",
+                      {bucketId.toUtf8(), like.toUtf8()});
     });
-    QMap<QString, QJsonObject> entries;
+    struct Entry {
+        QJsonObject json;
+        std::array<std::optional<qint64>, 3> times; // updated, created, last accessed
+    };
+    QMap<QString, Entry> entries;
     for (int i = 0; i < res.rows(); ++i) {
         const QString rest = res.text(i, 0).mid(like.size());
         const auto slash = rest.indexOf('/');
         const QString entry = slash < 0 ? rest : rest.left(slash);
-        if (!search.isEmpty() && !entry.contains(search, Qt::CaseInsensitive)) {
-            continue;
-        }
         if (slash >= 0) {
             if (!entries.contains(entry))
-                entries.insert(entry, QJsonObject{{"name", entry},
-                                                  {"id", QJsonValue()},
-                                                  {"updated_at", QJsonValue()},
-                                                  {"created_at", QJsonValue()},
-                                                  {"last_accessed_at", QJsonValue()},
-                                                  {"metadata", QJsonValue()}});
+                entries.insert(entry, Entry{QJsonObject{{"name", entry},
+                                                        {"id", QJsonValue()},
+                                                        {"updated_at", QJsonValue()},
+                                                        {"created_at", QJsonValue()},
+                                                        {"last_accessed_at", QJsonValue()},
+                                                        {"metadata", QJsonValue()}},
+                                            {}});
             continue;
         }
         auto ts = [&](int col) { return QJsonDocument::fromJson("[" + res.value(i, col) + "]").array().first(); };
-        entries.insert(entry, QJsonObject{{"name", entry},
-                                          {"id", res.text(i, 1)},
-                                          {"updated_at", ts(2)},
-                                          {"created_at", ts(3)},
-                                          {"last_accessed_at", ts(4)},
-                                          {"metadata", QJsonDocument::fromJson(res.value(i, 5)).object()}});
+        auto micros = [&](int col) {
+            return res.isNull(i, col) ? std::optional<qint64>() : std::optional<qint64>(res.text(i, col).toLongLong());
+        };
+        entries.insert(entry, Entry{QJsonObject{{"name", entry},
+                                                {"id", res.text(i, 1)},
+                                                {"updated_at", ts(2)},
+                                                {"created_at", ts(3)},
+                                                {"last_accessed_at", ts(4)},
+                                                {"metadata", QJsonDocument::fromJson(res.value(i, 5)).object()}},
+                                    {micros(6), micros(7), micros(8)}});
     }
-    QList<QJsonObject> rows = entries.values();
-    std::stable_sort(rows.begin(), rows.end(), [&](const QJsonObject &a, const QJsonObject &b) {
-        const QString x = a.value(sortColumn).toVariant().toString();
-        const QString y = b.value(sortColumn).toVariant().toString();
-        return desc ? y < x : x < y;
-    });
+    QList<Entry> rows = entries.values(); // by name, ascending
+    if (order.column > 0) {
+        const size_t at = size_t(order.column - 1);
+        std::stable_sort(rows.begin(), rows.end(), [&](const Entry &a, const Entry &b) {
+            const auto &x = a.times[at];
+            const auto &y = b.times[at];
+            if (!x || !y) {
+                return order.descending ? !x && y : x && !y; // a missing value is the greatest
+            }
+            return order.descending ? *y < *x : *x < *y;
+        });
+    } else if (order.descending) {
+        std::reverse(rows.begin(), rows.end());
+    }
     QJsonArray out;
     for (qint64 i = *offset; i < rows.size() && i < *offset + *limit; ++i) {
-        out.append(rows[int(i)]);
+        out.append(rows[int(i)].json);
     }
     return okJson(out);
 }

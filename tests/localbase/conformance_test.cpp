@@ -48,9 +48,13 @@ private Q_SLOTS:
         QCOMPARE(back.status, 200);
         QCOMPARE(back.body, first);
         QCOMPARE(back.header("content-type"), QByteArray("image/png"));
-        const Reply listed =
-            c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userC}, {"search", "form.png"}}, token);
-        const QJsonObject meta = listed.array().first().toObject().value("metadata").toObject();
+        const Reply listed = c.post("/storage/v1/object/list/lb-private", QJsonObject{{"prefix", userC}}, token);
+        QJsonObject meta;
+        for (const QJsonValue &entry : listed.array()) {
+            if (entry.toObject().value("name") == QJsonValue("form.png")) {
+                meta = entry.toObject().value("metadata").toObject();
+            }
+        }
         QCOMPARE(meta.value("cacheControl").toString(), QString("max-age=120"));
         QCOMPARE(meta.value("mimetype").toString(), QString("image/png"));
         QCOMPARE(meta.value("size").toInteger(), qint64(first.size()));

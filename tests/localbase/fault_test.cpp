@@ -155,6 +155,21 @@ QJsonObject joinFrame(const QString &topic, const QString &token) {
 class FaultTest : public QObject {
     Q_OBJECT
     PrivateBackend m_backend;
+    // Heads in progress: a long head timeout, so that only the budget and the least rate close them.
+    PrivateBackend m_heads;
+    bool m_headsStarted = false;
+
+    bool startHeadsBackend() {
+        if (!m_headsStarted) {
+            m_headsStarted =
+                m_heads.start({"--header-timeout", "30000", "--connection-threads", "1", "--max-connections-per-client",
+                               "12", "--max-heads-per-client", "4", "--min-head-rate", "64"});
+            if (!m_headsStarted) {
+                qWarning().noquote() << m_heads.log();
+            }
+        }
+        return m_headsStarted;
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -358,6 +373,64 @@ private Q_SLOTS:
         QVERIFY2(gone >= 1 && gone <= closed, qPrintable(QString::number(gone)));
         held.clear();
         QTRY_COMPARE_WITH_TIMEOUT(m_backend.client().get("/rest/v1/lbq_items?select=id&limit=1").status, 200, 5000);
+    }
+
+    // Heads that trickle in over many connections of one client give way, oldest first, to that
+    // client's new connections, so its next request is answered instead of refused as too many.
+    void trickledHeadsGiveWayToNewConnections() {
+        QVERIFY(startHeadsBackend());
+        const QHostAddress from("127.0.0.20");
+        const QByteArray begun = "GET /auth/v1/health HTTP/1.1\r\nHost: localhost\r\nX-Pad: " + QByteArray(300, 'a') +
+                                 "\r\n"; // enough bytes to stay above the least rate for the test's time
+        std::vector<std::unique_ptr<RawClient>> heads;
+        for (int i = 0; i < 20; ++i) { // more than the client's 12 connections, five times its 4 heads
+            heads.push_back(std::make_unique<RawClient>(m_heads.port(), from));
+            QVERIFY(heads.back()->connected());
+            heads.back()->send(begun);
+        }
+        RawClient next(m_heads.port(), from);
+        QVERIFY(next.connected());
+        next.send(requestHead("GET", "/auth/v1/health", m_heads.client().anonKey, {}));
+        QCOMPARE(next.read().status, 200);
+        // The newest heads are kept and can still be finished; the oldest were closed with 408.
+        for (size_t i = heads.size() - 3; i < heads.size(); ++i) {
+            QVERIFY2(!heads[i]->closedByServer(0), qPrintable(QString::number(i)));
+        }
+        heads.back()->send("apikey: " + m_heads.client().anonKey + "\r\n\r\n");
+        QCOMPARE(heads.back()->read().status, 200);
+        for (size_t i = 0; i < 12; ++i) {
+            QVERIFY2(heads[i]->closedByServer(2000), qPrintable(QString::number(i)));
+            QVERIFY(heads[i]->received().startsWith("HTTP/1.1 408"));
+        }
+    }
+
+    // A head that arrives slower than the least rate is closed long before the head timeout; one
+    // that arrives slowly but above it is answered.
+    void headsBelowTheLeastRateAreClosed_data() {
+        QTest::addColumn<QByteArray>("line"); // sent every 400 ms
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("a short line at a time") << QByteArray("X-Line: 1\r\n") << true;
+        QTest::newRow("above the rate") << "X-Line: " + QByteArray(100, 'b') + "\r\n" << false;
+    }
+    void headsBelowTheLeastRateAreClosed() {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, closed);
+        QVERIFY(startHeadsBackend());
+        RawClient head(m_heads.port(), QHostAddress("127.0.0.21"));
+        QVERIFY(head.connected());
+        head.send("GET /auth/v1/health HTTP/1.1\r\nHost: localhost\r\n");
+        bool gone = false;
+        for (int i = 0; i < 12 && !gone; ++i) { // 4.8 s, a sixth of the head timeout
+            head.send(line);
+            gone = head.closedByServer(400);
+        }
+        QCOMPARE(gone, closed);
+        if (closed) {
+            QVERIFY(head.received().startsWith("HTTP/1.1 408"));
+        } else {
+            head.send("apikey: " + m_heads.client().anonKey + "\r\n\r\n");
+            QCOMPARE(head.read().status, 200);
+        }
     }
 
     // A connection must send its first byte within the head's time, not the idle time; one that has

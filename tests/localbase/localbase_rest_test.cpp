@@ -231,6 +231,45 @@ private Q_SLOTS:
         QCOMPARE(r.header("Content-Range"), QByteArray("*/0"));
     }
 
+    // An inner embed drops the parents it has no row for from the total too: the count is of the
+    // rows the same filters and joins keep, before paging; a left embed's filter drops none.
+    void countsUnderInnerEmbeds_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<qint64>>("rows"); // ids of the rows answered (none for HEAD)
+        QTest::addColumn<QByteArray>("range");
+        const QString tasks = QStringLiteral("t:lb_tasks!lb_tasks_project_id_fkey");
+        const QString doneTasks = "lb_projects?select=id," + tasks + "!inner(id)&t.done=is.true&order=id";
+        QTest::newRow("child filter") << QByteArray("GET") << doneTasks << QList<qint64>{1, 4} << QByteArray("0-1/2");
+        QTest::newRow("child filter, paged")
+            << QByteArray("GET") << doneTasks + "&limit=1&offset=1" << QList<qint64>{4} << QByteArray("1-1/2");
+        QTest::newRow("child and parent filter")
+            << QByteArray("GET") << doneTasks + "&id=lt.4" << QList<qint64>{1} << QByteArray("0-0/1");
+        QTest::newRow("HEAD") << QByteArray("HEAD") << doneTasks << QList<qint64>{} << QByteArray("0-1/2");
+        QTest::newRow("to-one embed")
+            << QByteArray("GET") << "lb_tasks?select=id,p:lb_projects!project_id!inner(id)&p.is_public=is.true&order=id"
+            << QList<qint64>{10, 11, 14} << QByteArray("0-2/3");
+        QTest::newRow("inner within inner")
+            << QByteArray("GET")
+            << "lb_projects?select=id," + tasks + "!inner(id,r:lb_projects!lb_tasks_reviewer_fkey!inner(id))&order=id"
+            << QList<qint64>{1, 4} << QByteArray("0-1/2");
+        QTest::newRow("left embed keeps every parent")
+            << QByteArray("GET") << "lb_projects?select=id," + tasks + "(id)&t.done=is.true&order=id"
+            << QList<qint64>{1, 2, 3, 4} << QByteArray("0-3/4");
+    }
+    void countsUnderInnerEmbeds() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, query);
+        QFETCH(QList<qint64>, rows);
+        QFETCH(QByteArray, range);
+        const Reply r = c.send(method, "/rest/v1/" + query, {}, c.serviceKey, {{"Prefer", "count=exact"}});
+        QVERIFY2(r.status == 200 || r.status == 206, r.body.constData());
+        if (method == "GET") {
+            QCOMPARE(ids(r.array()), rows);
+        }
+        QCOMPARE(r.header("Content-Range"), range);
+    }
+
     void singleObject_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<int>("status");
@@ -514,6 +553,107 @@ private Q_SLOTS:
         QVERIFY2(fine.status == 204, fine.body.constData());
     }
 
+    // The client review token is kept only as its hash: the statement's row and every read of it
+    // hold no working link. Each link asked for is a new token and the one before is refused at
+    // once; members who do not share the link can neither rotate nor read it, and change nothing.
+    void commercialReviewTokenIsKeptHashed() {
+        QList<QString> users;
+        QList<QByteArray> tokens;
+        for (int i = 0; i < 2; ++i) {
+            const QString email = "review" + QString::number(i) + "." +
+                                  QUuid::createUuid().toString(QUuid::Id128).left(8) + "@example.com";
+            const Reply r = c.post("/auth/v1/signup", QJsonObject{{"email", email}, {"password", "correct horse"}});
+            QCOMPARE(r.status, 200);
+            users.append(r.object().value("user").toObject().value("id").toString());
+            tokens.append(r.object().value("access_token").toString().toUtf8());
+        }
+        const QByteArray &admin = tokens[0];
+        const QByteArray &viewer = tokens[1]; // sees the project, not its commercial figures
+        const QString workspace = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString project = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString viewerMember = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString setup = runSql(
+            c,
+            QStringLiteral(
+                "insert into public.workspaces (id, name) values ('%1', 'Review Ltd');\n"
+                "insert into public.workspace_members (workspace_id, user_id, role, company_role) values "
+                "('%1', :'value', 'admin', 'company_admin');\n"
+                "insert into public.workspace_members (id, workspace_id, user_id) values ('%3', '%1', '%4');\n"
+                "insert into public.projects (id, workspace_id, project_name) values ('%2', '%1', 'Review Yard');\n"
+                "insert into public.project_assignments (project_id, workspace_id, member_id, user_id) values "
+                "('%2', '%1', '%3', '%4');\n"
+                "insert into public.commercial_statements (project_id, statement_json) values ('%2', '{}');\n")
+                .arg(workspace, project, viewerMember, users[1])
+                .toUtf8(),
+            users[0]);
+        QVERIFY2(setup.isEmpty(), qPrintable(setup));
+        const QJsonObject on{{"p_project_id", project}};
+        auto call = [&](const char *function, const QByteArray &token) {
+            return c.post(QStringLiteral("/rest/v1/rpc/") + QLatin1String(function), on, token);
+        };
+        auto opens = [&](const QString &link) {
+            const Reply r = c.post("/rest/v1/rpc/commercial_statement_for_review",
+                                   QJsonObject{{"p_project_id", project}, {"p_token", link}}, {});
+            return r.status == 200 && r.object().contains("statement_json");
+        };
+        const Reply first = call("commercial_review_token", admin);
+        QCOMPARE(first.status, 200);
+        const QString shared = first.json().toString();
+        QCOMPARE(shared.size(), 64);
+        QVERIFY(opens(shared));
+        // Stored as its SHA-256, and nowhere as sent.
+        QCOMPARE(
+            runSql(c,
+                   QStringLiteral("select 1 / count(*)::int from app_private.commercial_review_tokens "
+                                  "where project_id = '%1' and token_hash = sha256(convert_to(:'value', 'UTF8'));\n"
+                                  "select 1 / (1 - count(*)::int) from public.commercial_statements s "
+                                  "where strpos(s::text, :'value') > 0;\n")
+                       .arg(project)
+                       .toUtf8(),
+                   shared),
+            QString());
+        QVERIFY(!c.get("/rest/v1/commercial_statements?project_id=eq." + project, c.serviceKey)
+                     .body.contains(shared.toUtf8()));
+
+        // Rotating refuses the old link at once; the new one opens the review and takes answers.
+        const Reply rotated = call("rotate_commercial_review_token", admin);
+        QCOMPARE(rotated.status, 200);
+        const QString fresh = rotated.json().toString();
+        QVERIFY(fresh.size() == 64 && fresh != shared);
+        QVERIFY(!opens(shared));
+        QVERIFY(opens(fresh));
+        auto submit = [&](const QString &link) {
+            return c
+                .post("/rest/v1/rpc/submit_commercial_review",
+                      QJsonObject{{"p_project_id", project}, {"p_token", link}, {"p_statement_json", QJsonObject{}}},
+                      {})
+                .object()
+                .value("ok");
+        };
+        QCOMPARE(submit(shared), QJsonValue(false));
+        QCOMPARE(submit(fresh), QJsonValue(true));
+
+        // A member without the commercial right may neither rotate nor read a link, nor revoke it.
+        for (const char *function : {"rotate_commercial_review_token", "revoke_commercial_review_token"}) {
+            const Reply refused = call(function, viewer);
+            QVERIFY2(refused.status == 403, refused.body.constData());
+            QCOMPARE(refused.object().value("code").toString(), QStringLiteral("42501"));
+            QCOMPARE(call(function, {}).object().value("code").toString(), QStringLiteral("42501")); // anonymous
+        }
+        QVERIFY(call("commercial_review_token", viewer).json().isNull());
+        QVERIFY(opens(fresh));
+
+        // Asking for a link to share makes a new one, as the stored one cannot be read back.
+        const QString again = call("commercial_review_token", admin).json().toString();
+        QVERIFY(again.size() == 64 && again != fresh);
+        QVERIFY(!opens(fresh));
+        QVERIFY(opens(again));
+
+        // Revoking withdraws every link until a new one is made.
+        QCOMPARE(call("revoke_commercial_review_token", admin).status, 204);
+        QVERIFY(!opens(again));
+    }
+
     void tokens_data() {
         QTest::addColumn<QByteArray>("token");
         QTest::addColumn<int>("status");
@@ -714,7 +854,9 @@ private Q_SLOTS:
                    "replace_project_site_manager_cover(p_project_id uuid, p_periods jsonb)",
                    "replace_resource_leave(p_workspace_id uuid, p_role_key text, p_person_name text, p_periods jsonb)",
                    "respond_bid_approval(p_notification_id uuid, p_decision text, p_notes text)",
+                   "revoke_commercial_review_token(p_project_id uuid)",
                    "revoke_project_action_review_token(p_project_id uuid, p_review_type text, p_snag_list text)",
+                   "rotate_commercial_review_token(p_project_id uuid)",
                    "save_lead_follow_up(p_opportunity_id uuid, p_workspace_id uuid, p_expected_entry_id uuid, "
                    "p_activity_type text, p_summary text, p_due_at timestamp with time zone, "
                    "p_completed_at timestamp with time zone, p_set_owner boolean, p_owner_member_id uuid)",

@@ -74,6 +74,8 @@ class LocalbaseStorageTest : public QObject {
         return {reply.split(' ').value(1).toInt(), reply.mid(reply.indexOf("\r\n\r\n") + 4)};
     }
 
+    QString m_listingFolder; // objects uploaded once for the listing cases
+
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(!c.url.isEmpty(), "the test backend is not running");
@@ -299,6 +301,67 @@ private Q_SLOTS:
         QCOMPARE(listed.array().size(), status == 200 ? 1 : 0);
         QCOMPARE(rawRequest("GET", "/storage/v1/object/lb-private/" + folder + "/" + name, a, {}).first,
                  status == 200 ? 200 : 400);
+    }
+
+    // A listing is sorted by the column and order asked for, as the database orders them (a folder
+    // has no timestamps: last ascending, first descending); options this server would answer
+    // otherwise (a search, an unknown column or order) are refused, never ignored.
+    void listingOptions_data() {
+        QTest::addColumn<QJsonObject>("options");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("names");
+        const QStringList byName{"a.txt", "b.txt", "c.txt", "d"};
+        const QStringList byCreation{"b.txt", "a.txt", "c.txt", "d"}; // uploaded in that order
+        auto sort = [](const char *column, const char *order) {
+            return QJsonObject{{"sortBy", QJsonObject{{"column", column}, {"order", order}}}};
+        };
+        auto reversed = [](QStringList l) {
+            std::reverse(l.begin(), l.end());
+            return l;
+        };
+        QTest::newRow("no options") << QJsonObject{} << 200 << byName;
+        QTest::newRow("as the app asks, empty search")
+            << QJsonObject{{"search", ""}, {"sortBy", QJsonObject{{"column", "name"}, {"order", "asc"}}}} << 200
+            << byName;
+        QTest::newRow("name descending") << sort("name", "desc") << 200 << reversed(byName);
+        QTest::newRow("created ascending") << sort("created_at", "asc") << 200 << byCreation;
+        QTest::newRow("created descending") << sort("created_at", "desc") << 200 << reversed(byCreation);
+        QTest::newRow("updated, paged") << QJsonObject{{"sortBy", QJsonObject{{"column", "updated_at"}}},
+                                                       {"offset", 1},
+                                                       {"limit", 2}}
+                                        << 200 << QStringList{"a.txt", "c.txt"};
+        QTest::newRow("a search") << QJsonObject{{"search", "a"}} << 400 << QStringList{};
+        QTest::newRow("a search that is not text") << QJsonObject{{"search", 1}} << 400 << QStringList{};
+        QTest::newRow("an unknown column") << sort("size", "asc") << 400 << QStringList{};
+        QTest::newRow("a column that is not text")
+            << QJsonObject{{"sortBy", QJsonObject{{"column", 3}}}} << 400 << QStringList{};
+        QTest::newRow("an unknown order") << sort("name", "down") << 400 << QStringList{};
+        QTest::newRow("sortBy that is not an object") << QJsonObject{{"sortBy", "name"}} << 400 << QStringList{};
+    }
+    void listingOptions() {
+        QFETCH(QJsonObject, options);
+        QFETCH(int, status);
+        QFETCH(QStringList, names);
+        const QByteArray a = c.userToken(userA);
+        if (m_listingFolder.isEmpty()) {
+            m_listingFolder = userA + "/listing-" + unique();
+            for (const char *name : {"b.txt", "a.txt", "c.txt", "d/inner.txt"}) {
+                const QString path = "/storage/v1/object/lb-private/" + m_listingFolder + "/" + name;
+                QCOMPARE(c.send("POST", path, "x", a, {{"Content-Type", "text/plain"}}).status, 200);
+            }
+        }
+        options.insert("prefix", m_listingFolder);
+        const Reply r = c.post("/storage/v1/object/list/lb-private", options, a);
+        QVERIFY2(r.status == status, r.body.constData());
+        if (status != 200) {
+            QVERIFY(!r.object().value("message").toString().isEmpty());
+            return;
+        }
+        QStringList listed;
+        for (const QJsonValue &entry : r.array()) {
+            listed.append(entry.toObject().value("name").toString());
+        }
+        QCOMPARE(listed, names);
     }
 
     // A bucket is emptied only by a caller who may change it; anyone else is refused, and nothing

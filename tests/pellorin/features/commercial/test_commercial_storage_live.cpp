@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(!first.isEmpty());
         const QJsonObject row = storedRow(projectId);
         QVERIFY(!row["statement_json"].toObject().contains(commercialReadMarkerKey));
-        QCOMPARE(row["client_review_token"].toString().size() >= 32, true);
+        QVERIFY(!row.contains("client_review_token")); // kept only as its hash, away from the row
 
         const auto read = async::waitForTask(app.storage->loadCommercialStatementJson(projectId));
         QVERIFY(read);
@@ -178,14 +178,12 @@ private Q_SLOTS:
         QCOMPARE(storedRow(projectId)["statement_json"].toObject()["vat_rate"].toString(), QStringLiteral("5"));
 
         // A client's own revision or review columns are not taken.
-        const Reply forged = b.send("PATCH", "/rest/v1/commercial_statements?project_id=eq." + projectId,
-                                    QJsonObject{{"updated_at", "2000-01-01T00:00:00Z"},
-                                                {"client_review_token", "chosen"},
-                                                {"last_client_review_at", "2000-01-01T00:00:00Z"}},
-                                    commercial);
+        const Reply forged = b.send(
+            "PATCH", "/rest/v1/commercial_statements?project_id=eq." + projectId,
+            QJsonObject{{"updated_at", "2000-01-01T00:00:00Z"}, {"last_client_review_at", "2000-01-01T00:00:00Z"}},
+            commercial);
         QCOMPARE(forged.rows().size(), 1);
         const QJsonObject after = storedRow(projectId);
-        QVERIFY(after["client_review_token"].toString() != QStringLiteral("chosen"));
         QVERIFY(after["last_client_review_at"].isNull());
         QVERIFY(!after["updated_at"].toString().startsWith("2000"));
     }

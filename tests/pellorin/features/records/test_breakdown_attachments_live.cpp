@@ -74,10 +74,8 @@ class TestBreakdownAttachmentsLive : public QObject {
     QString commercialTokenOf(const QString &projectId) {
         b.send("POST", "/rest/v1/commercial_statements",
                QJsonObject{{"project_id", projectId}, {"statement_json", QJsonObject{{"vat_rate", "20"}}}}, admin);
-        const QJsonArray rows =
-            b.get("/rest/v1/commercial_statements?select=client_review_token&project_id=eq." + projectId, b.serviceKey)
-                .rows();
-        return rows.isEmpty() ? QString() : rows.first()["client_review_token"].toString();
+        // The stored token cannot be read back: the link to share is a new one.
+        return b.rpc("commercial_review_token", {{"p_project_id", projectId}}, admin).json().toString();
     }
     // A record of project A as an administrator writes it; false when it was not stored.
     bool record(const QString &id, const QString &category, const QString &status) {
