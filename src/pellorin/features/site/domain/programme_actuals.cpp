@@ -22,10 +22,6 @@ namespace pellorin::site {
 
 namespace {
 
-QString pacId(const QJsonValue &value) {
-    return value.isUndefined() || value.isNull() ? QString() : jsonValueText(value);
-}
-
 std::optional<QString> pacTrimmed(const QJsonValue &value) {
     const QString text = value.isString() ? value.toString().trimmed() : QString();
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -53,7 +49,7 @@ std::optional<QString> programmeStateWithActuals(const std::optional<QString> &s
     for (qsizetype i = 0; i < tasks.size(); ++i) {
         const QJsonObject row = tasks.at(i).toObject();
         if (tasks.at(i).isObject() && row.contains(QStringLiteral("id"))) {
-            index.insert(pacId(row.value(QStringLiteral("id"))), i);
+            index.insert(jsonValueText(row.value(QStringLiteral("id"))), i);
         }
     }
     for (qsizetype i = 0; i < tasks.size(); ++i) {
@@ -61,7 +57,7 @@ std::optional<QString> programmeStateWithActuals(const std::optional<QString> &s
             continue;
         }
         QJsonObject row = tasks.at(i).toObject();
-        const auto found = percentages.constFind(pacId(row.value(QStringLiteral("id"))));
+        const auto found = percentages.constFind(jsonValueText(row.value(QStringLiteral("id"))));
         if (row.contains(QStringLiteral("id")) && found != percentages.cend()) {
             row.insert(QStringLiteral("actual"), std::clamp(*found, 0, 100));
             tasks[i] = row;
@@ -73,7 +69,7 @@ std::optional<QString> programmeStateWithActuals(const std::optional<QString> &s
         for (const QJsonValue &entry : state.value(QStringLiteral("programmeMovements")).toArray()) {
             if (entry.isObject()) {
                 movements.append(entry);
-                stored.insert(pacId(entry.toObject().value(QStringLiteral("id"))));
+                stored.insert(jsonValueText(entry.toObject().value(QStringLiteral("id"))));
             }
         }
         QSet<QString> directIds;

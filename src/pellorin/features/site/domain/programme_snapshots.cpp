@@ -40,10 +40,6 @@ QJsonValue psOptional(const std::optional<T> &value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-std::optional<QString> psText(const QJsonValue &value) {
-    return value.isUndefined() || value.isNull() ? std::nullopt : std::optional<QString>(jsonValueText(value));
-}
-
 // "#" and the low 24 bits of a colour number, or none when there is no readable number.
 std::optional<QString> psColour(const QJsonValue &value) {
     const std::optional<qint64> colour = rows::tolerantIntOrNull(value);
@@ -210,7 +206,7 @@ QList<ProgrammeTask> programmeStateSnapshotTasks(const Project &project, const s
         if (type == QLatin1String("section")) {
             const QString own = programmeDisplayText(row.value(QLatin1String("name")));
             task.summarySection = own.isEmpty() ? std::nullopt : std::optional<QString>(own);
-        } else if (const std::optional<QString> section = psText(row.value(QLatin1String("sectionId")));
+        } else if (const std::optional<QString> section = rows::textForm(row.value(QLatin1String("sectionId")));
                    section && sectionNames.contains(*section)) {
             task.summarySection = sectionNames.value(*section);
         }
@@ -219,7 +215,7 @@ QList<ProgrammeTask> programmeStateSnapshotTasks(const Project &project, const s
         }
         task.trade = programmeDisplayText(row.value(QLatin1String("trade")));
         task.barColor = psColour(row.value(QLatin1String("color")));
-        task.barPattern = psText(row.value(QLatin1String("pattern")));
+        task.barPattern = rows::textForm(row.value(QLatin1String("pattern")));
         task.startDate = programmestate::stateDate(row.value(QLatin1String("startDate")));
         task.endDate = programmestate::stateDate(row.value(QLatin1String("endDate")));
         task.baselineStartDate = programmestate::stateDate(row.value(QLatin1String("baselineStartDate")));
@@ -233,7 +229,7 @@ QList<ProgrammeTask> programmeStateSnapshotTasks(const Project &project, const s
         task.progressPercentage =
             int(std::clamp<qint64>(rows::tolerantInt(row.value(QLatin1String("actual"))), 0, 100));
         task.status = psStatus(task.progressPercentage, planned);
-        task.notes = psText(row.value(QLatin1String("notes")));
+        task.notes = rows::textForm(row.value(QLatin1String("notes")));
         task.workingCalendar = isWorkingDay;
         result.append(task);
     }
@@ -314,7 +310,7 @@ QList<ProgrammeTask> programmeTasksFromSnapshot(const Project &project,
             continue;
         }
         QJsonObject row = value.toMap().toJsonObject();
-        const auto ownText = [&row](const char *key) { return psText(row.value(QLatin1String(key))); };
+        const auto ownText = [&row](const char *key) { return rows::textForm(row.value(QLatin1String(key))); };
         row.insert(QStringLiteral("project_id"), ownText("project_id").value_or(project.id));
         if (const std::optional<QString> workspace = ownText("workspace_id")) {
             row.insert(QStringLiteral("workspace_id"), *workspace);

@@ -21,10 +21,6 @@ namespace {
 
 bool sprAbsent(const QJsonValue &value) { return value.isUndefined() || value.isNull(); }
 
-std::optional<QString> sprText(const QJsonValue &value) {
-    return sprAbsent(value) ? std::nullopt : std::optional<QString>(jsonValueText(value));
-}
-
 // The first of the name keys that holds something, or an absent value.
 QJsonValue sprNameValue(const QJsonObject &row) {
     for (const char *key : {"name", "task_name", "taskName"}) {
@@ -37,7 +33,7 @@ QJsonValue sprNameValue(const QJsonObject &row) {
 }
 
 QString sprType(const QJsonObject &row) {
-    const std::optional<QString> type = sprText(row.value(QLatin1String("type")));
+    const std::optional<QString> type = rows::textForm(row.value(QLatin1String("type")));
     return type ? type->toLower() : QStringLiteral("task");
 }
 
@@ -103,13 +99,13 @@ QList<ProgrammeTaskDependency> mobileProgrammeDependencies(const QJsonValue &val
         const QJsonObject map = entry.toObject();
         const QJsonValue camel = map.value(QLatin1String("predecessorId"));
         const std::optional<QString> predecessor =
-            sprText(camel.isUndefined() ? map.value(QLatin1String("predecessor_id")) : camel);
+            rows::textForm(camel.isUndefined() ? map.value(QLatin1String("predecessor_id")) : camel);
         if (!predecessor || predecessor->isEmpty()) {
             continue;
         }
         ProgrammeTaskDependency link;
         link.predecessorId = *predecessor;
-        link.type = sprText(map.value(QLatin1String("type"))).value_or(QStringLiteral("finish_start"));
+        link.type = rows::textForm(map.value(QLatin1String("type"))).value_or(QStringLiteral("finish_start"));
         const QJsonValue lag = map.value(QLatin1String("lagDays"));
         link.lagDays = int(rows::tolerantInt(lag.isUndefined() ? map.value(QLatin1String("lag_days")) : lag));
         links.append(link);
@@ -146,7 +142,7 @@ QList<ProgrammeTaskSegment> mobileProgrammeSegments(const QJsonValue &value) {
         if (!start || !end) {
             continue;
         }
-        segments.append({*start, *end, sprText(map.value(QLatin1String("label")))});
+        segments.append({*start, *end, rows::textForm(map.value(QLatin1String("label")))});
     }
     return segments;
 }
@@ -174,7 +170,7 @@ QList<MobileProgrammeTask> mobileProgrammeTasksFromState(const std::optional<QSt
             continue;
         }
         const QJsonObject row = entry.toObject();
-        const std::optional<QString> id = sprText(row.value(QLatin1String("id")));
+        const std::optional<QString> id = rows::textForm(row.value(QLatin1String("id")));
         if (sprType(row) != QLatin1String("section") || !id || id->isEmpty()) {
             continue;
         }
@@ -201,12 +197,12 @@ QList<MobileProgrammeTask> mobileProgrammeTasksFromState(const std::optional<QSt
             return {}; // a row the planner could not have written: nothing of the document is trusted
         }
         MobileProgrammeTask task;
-        task.id = sprText(row.value(QLatin1String("id"))).value_or(QString());
+        task.id = rows::textForm(row.value(QLatin1String("id"))).value_or(QString());
         task.name = programmeDisplayText(sprNameValue(row), QStringLiteral("Unnamed programme row"));
         task.type = type;
         task.startDate = sprDate(row.value(QLatin1String("startDate")));
         task.endDate = sprDate(row.value(QLatin1String("endDate")));
-        task.sectionId = sprText(row.value(QLatin1String("sectionId")));
+        task.sectionId = rows::textForm(row.value(QLatin1String("sectionId")));
         task.segments = mobileProgrammeSegments(row.value(QLatin1String("segments")));
         task.plannedOverride = sprClampedInt(rows::tolerantIntOrNull(row.value(QLatin1String("plannedOverride"))));
         task.actual = int(std::clamp<qint64>(rows::tolerantInt(row.value(QLatin1String("actual"))), 0, 100));
