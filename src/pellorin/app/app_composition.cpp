@@ -126,12 +126,10 @@ QCoro::Task<> flushQueuedRecordWrites(AppContainer container, QString workspaceI
     co_await records->flushPendingWrites(false, workspaceId);
 }
 
-// Every shared document kind's cache prefix, each from the feature that edits the document.
-SharedProjectStateCaches sharedProjectStateCaches() {
-    return SharedProjectStateCaches{.programme = programmeStateCachePrefix,
-                                    .progressDraft = progressReportDraftCachePrefix,
-                                    .delay = delayEotStateCachePrefix,
-                                    .defects = defectsWorkflowCachePrefix};
+// Every shared document kind, each as the concept or feature that owns the document describes it.
+QList<SharedProjectDocument> sharedProjectDocuments() {
+    return {programmeStateDocument(), progressReportDraftDocument(), delayEotStateDocument(),
+            defectsWorkflowDocument()};
 }
 
 QCoro::Task<> syncPendingStatesOf(AppContainer container, QString workspaceId) {
@@ -143,13 +141,13 @@ QCoro::Task<> syncPendingStatesOf(AppContainer container, QString workspaceId) {
     // one uploader of programme copies, with its merge and its lock.
     const auto programmes = container ? container->read(programmeStateStorageProvider) : nullptr;
     SharedProjectStateUploaders uploaders;
-    uploaders[SharedProjectState::programme] = [programmes](QString projectId) -> QCoro::Task<> {
+    uploaders[programmeStateDocument().name] = [programmes](QString projectId) -> QCoro::Task<> {
         const auto storage = programmes;
         if (storage) {
             co_await storage->syncProgrammeState(projectId);
         }
     };
-    SharedProjectStateSync sync(backend, sharedProjectStateCaches(), {}, std::move(uploaders));
+    SharedProjectStateSync sync(backend, sharedProjectDocuments(), {}, std::move(uploaders));
     co_await sync.syncPendingProjectStates(workspaceId);
     const auto contractSettings = container ? container->read(contractSettingsStorageProvider) : nullptr;
     if (contractSettings) {

@@ -1,6 +1,7 @@
 #include "core/values/canonical_json.h"
 #include "core/values/json_value_text.h"
 #include "core/values/row_columns.h"
+#include "core/values/row_reader.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -44,6 +45,8 @@ private Q_SLOTS:
                                                     << " Bay 4 ";
         QTest::newRow("empty text") << QJsonValue("") << ""
                                     << "";
+        QTest::newRow("blank text kept") << QJsonValue(" \t") << " \t"
+                                         << " \t";
         QTest::newRow("true") << QJsonValue(true) << "true"
                               << "true";
         QTest::newRow("false") << QJsonValue(false) << "false"
@@ -68,6 +71,9 @@ private Q_SLOTS:
                                                             << "0.6666666666666666";
         QTest::newRow("large with fraction, no exponent") << QJsonValue(123456789.5) << "123456789.5"
                                                           << "123456789.5";
+        QTest::newRow("whole real just below 2^53 as digits, not 9.005e+15")
+            << QJsonValue(9005000000000000.0) << "9005000000000000"
+            << "9005000000000000";
         QTest::newRow("2^53, the last exact whole") << QJsonValue(9007199254740992.0) << "9007199254740992"
                                                     << "9007199254740992";
         QTest::newRow("past 2^53, shortest form needs every digit")
@@ -96,6 +102,10 @@ private Q_SLOTS:
         QFETCH(QString, scalar);
         QCOMPARE(jsonValueText(value), text);
         QCOMPARE(jsonScalarText(value), scalar);
+        // The optional form keeps an absent value apart from an empty text; the rest is the same.
+        const bool absent = value.isNull() || value.isUndefined();
+        QCOMPARE(rows::textForm(value).has_value(), !absent);
+        QCOMPARE(rows::textForm(value).value_or(QStringLiteral("-")), absent ? QStringLiteral("-") : text);
         // The same value left where its row stores it reads the same.
         static const rows::ColumnSet columns{"v"};
         const QJsonObject row{{"v", value}};
@@ -162,17 +172,42 @@ private Q_SLOTS:
         const QCborValue value = list->toArray().at(0);
         QCOMPARE(jsonValueText(value), text);
         QCOMPARE(jsonScalarText(value), scalar);
+        QCOMPARE(rows::textForm(value).value_or(QStringLiteral("-")), value.isNull() ? QStringLiteral("-") : text);
+    }
+
+    // A kinded value read from a map: a missing member, null and a failed decode are none; an
+    // empty text is a value.
+    void kindedTextFormKeepsAbsentApart_data() {
+        QTest::addColumn<QCborValue>("value");
+        QTest::addColumn<QString>("text"); // "-": none
+        const QCborMap map{{QStringLiteral("empty"), QString()}};
+        QTest::newRow("missing member") << map.value(QStringLiteral("other")) << "-";
+        QTest::newRow("null") << QCborValue(QCborValue::Null) << "-";
+        QTest::newRow("invalid") << QCborValue(QCborValue::Invalid) << "-";
+        QTest::newRow("empty text") << map.value(QStringLiteral("empty")) << "";
+        QTest::newRow("integer") << QCborValue(qint64(7)) << "7";
+        QTest::newRow("whole real") << QCborValue(7.0) << "7";
+        QTest::newRow("flag") << QCborValue(false) << "false";
+    }
+
+    void kindedTextFormKeepsAbsentApart() {
+        QFETCH(QCborValue, value);
+        QFETCH(QString, text);
+        QCOMPARE(rows::textForm(value).value_or(QStringLiteral("-")), text);
     }
 
     void trimmedTextIsNoneWhenBlank_data() {
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QString>("text"); // "-": none
         QTest::newRow("padded text") << QJsonValue("  Acme Build \n") << "Acme Build";
+        QTest::newRow("inner spaces kept") << QJsonValue(" Bay  4 ") << "Bay  4";
         QTest::newRow("blank text") << QJsonValue(" \t ") << "-";
         QTest::newRow("null") << QJsonValue() << "-";
         QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "-";
         QTest::newRow("zero is a value") << QJsonValue(0) << "0";
         QTest::newRow("empty list is a value") << QJsonValue(QJsonArray()) << "[]";
+        QTest::newRow("false is a value") << QJsonValue(false) << "false";
+        QTest::newRow("number as written") << QJsonValue(12.5) << "12.5";
     }
 
     void trimmedTextIsNoneWhenBlank() {

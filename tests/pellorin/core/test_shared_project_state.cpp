@@ -2,6 +2,10 @@
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/sync/shared_project_state.h"
+#include "features/delay_logs/data/delay_eot_state_keys.h"
+#include "features/reports/data/progress_report_draft_storage_shared.h"
+#include "model/programme/data/programme_state_storage.h"
+#include "model/projects/data/defects_workflow_storage.h"
 #include "fake_accounts_backend.h"
 
 #include <QJsonArray>
@@ -90,12 +94,49 @@ struct SharedRowsServer {
 
 namespace {
 
-// The cache prefixes the features would hand in, under names of the tests' own.
-SharedProjectStateCaches testCaches() {
-    return SharedProjectStateCaches{.programme = "pellorin.test.programme.v1.",
-                                    .progressDraft = "pellorin.test.progressDraft.v1.",
-                                    .delay = "pellorin.test.delay.v1.",
-                                    .defects = "pellorin.test.defects.v1."};
+// The app's shared document kinds as their owners describe them, with cache prefixes of the tests'
+// own.
+QString testDefectsRowKey(const QString &projectId) { return "project:" + projectId + ":defects_workflow"; }
+SharedProjectDocument testProgramme() {
+    return {.name = "programme",
+            .cachePrefix = "pellorin.test.programme.v1.",
+            .table = "programme_states",
+            .column = "state_json",
+            .keyColumn = "project_id"};
+}
+SharedProjectDocument testProgressDraft() {
+    return {.name = "progressDraft",
+            .cachePrefix = "pellorin.test.progressDraft.v1.",
+            .table = "progress_report_drafts",
+            .column = "draft_json",
+            .keyColumn = "project_id"};
+}
+SharedProjectDocument testDelay() {
+    return {.name = "delay",
+            .cachePrefix = "pellorin.test.delay.v1.",
+            .table = "delay_eot_states",
+            .column = "state_json",
+            .keyColumn = "project_id"};
+}
+SharedProjectDocument testDefects() {
+    return {.name = "defects",
+            .cachePrefix = "pellorin.test.defects.v1.",
+            .table = "app_settings",
+            .column = "value",
+            .keyColumn = "id",
+            .rowKeyOf = &testDefectsRowKey};
+}
+QList<SharedProjectDocument> testKinds() { return {testProgramme(), testProgressDraft(), testDelay(), testDefects()}; }
+
+// The owners' own descriptions, whose stored keys must not move.
+SharedProjectDocument ownersDocument(const QString &name) {
+    for (const SharedProjectDocument &document : {programmeStateDocument(), progressReportDraftDocument(),
+                                                  delayEotStateDocument(), defectsWorkflowDocument()}) {
+        if (document.name == name) {
+            return document;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -107,12 +148,12 @@ class TestSharedProjectState : public QObject {
     std::shared_ptr<FakeAccountsBackend> m_backend;
     SharedRowsServer m_server;
 
-    SharedProjectStateSync sync() { return SharedProjectStateSync(m_backend, testCaches()); }
+    SharedProjectStateSync sync() { return SharedProjectStateSync(m_backend, testKinds()); }
     template<typename T>
     T wait(QCoro::Task<T> task) {
         return async::waitForTask(std::move(task));
     }
-    std::optional<QString> pendingRaw(SharedProjectState kind, const QString &project) {
+    std::optional<QString> pendingRaw(const SharedProjectDocument &kind, const QString &project) {
         return readAppSetting(pendingProjectStateKey(kind, project));
     }
     int updates() const { return int(m_backend->log().count("update programme_states")); }
@@ -189,92 +230,113 @@ private Q_SLOTS:
     }
 
     void keysAndTables_data() {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("rowKey");
         QTest::addColumn<QString>("pending");
-        QTest::newRow("programme") << int(SharedProjectState::programme) << "programme_states"
+        QTest::addColumn<QString>("cache");
+        QTest::newRow("programme") << "programme"
+                                   << "programme_states"
                                    << "P"
-                                   << "pellorin.pendingProjectState.v1.programme.P";
-        QTest::newRow("defects") << int(SharedProjectState::defects) << "app_settings"
+                                   << "pellorin.pendingProjectState.v1.programme.P"
+                                   << "pellorin.programmeState.v1.P";
+        QTest::newRow("progress draft") << "progressDraft"
+                                        << "progress_report_drafts"
+                                        << "P"
+                                        << "pellorin.pendingProjectState.v1.progressDraft.P"
+                                        << "pellorin.progressReportDraft.v1.P";
+        QTest::newRow("delay") << "delay"
+                               << "delay_eot_states"
+                               << "P"
+                               << "pellorin.pendingProjectState.v1.delay.P"
+                               << "pellorin.delayEotState.v1.P";
+        QTest::newRow("defects") << "defects"
+                                 << "app_settings"
                                  << "project:P:defects_workflow"
-                                 << "pellorin.pendingProjectState.v1.defects.P";
+                                 << "pellorin.pendingProjectState.v1.defects.P"
+                                 << "pellorin.defectsWorkflow.v1.P";
     }
     void keysAndTables() {
-        QFETCH(int, kind);
+        QFETCH(QString, kind);
         QFETCH(QString, table);
         QFETCH(QString, rowKey);
         QFETCH(QString, pending);
-        const auto k = SharedProjectState(kind);
-        QCOMPARE(sharedProjectStateInfo(k).table, table);
+        QFETCH(QString, cache);
+        const SharedProjectDocument k = ownersDocument(kind);
+        QCOMPARE(k.name, kind);
+        QCOMPARE(k.table, table);
         QCOMPARE(sharedProjectStateRemoteKey(k, "P"), rowKey);
         QCOMPARE(pendingProjectStateKey(k, "P"), pending);
+        QCOMPARE(sharedProjectStateCacheKey(k, "P"), cache);
     }
 
     void cacheKeyOfAKindWithoutPrefixIsRefused() {
-        const SharedProjectStateCaches onlyDrafts{.progressDraft = "pellorin.test.drafts.v1."};
-        QCOMPARE(onlyDrafts.keyOf(SharedProjectState::progressDraft, "P"), QString("pellorin.test.drafts.v1.P"));
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, onlyDrafts.keyOf(SharedProjectState::programme, "P"));
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, onlyDrafts.keyOf(SharedProjectState::defects, "P"));
+        SharedProjectDocument unprefixed = testProgramme();
+        unprefixed.cachePrefix.clear();
+        QCOMPARE(sharedProjectStateCacheKey(testProgressDraft(), "P"), QString("pellorin.test.progressDraft.v1.P"));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, sharedProjectStateCacheKey(unprefixed, "P"));
+        QVERIFY_THROWS_EXCEPTION(
+            std::logic_error,
+            wait(SharedProjectStateSync(m_backend, {unprefixed}).saveSharedProjectState(unprefixed, "P", "{}")));
+        QVERIFY(!pendingRaw(unprefixed, "P"));
     }
 
     void saveInsertsThenMergesIntoTheServerCopy() {
         auto store = sync();
-        wait(store.saveSharedProjectState(SharedProjectState::delay, "P", R"({"a":1,"b":1})"));
+        wait(store.saveSharedProjectState(testDelay(), "P", R"({"a":1,"b":1})"));
         QVERIFY(m_backend->log().contains("insert delay_eot_states"));
-        QVERIFY(!pendingRaw(SharedProjectState::delay, "P"));
+        QVERIFY(!pendingRaw(testDelay(), "P"));
 
         // Someone else changes b; this user changes a against the copy it has.
         m_server.put("delay_eot_states", "P", sharedJson(R"({"a":1,"b":3})"));
-        wait(store.saveSharedProjectState(SharedProjectState::delay, "P", R"({"a":2,"b":1})"));
+        wait(store.saveSharedProjectState(testDelay(), "P", R"({"a":2,"b":1})"));
         QCOMPARE(sharedText(m_server.document("delay_eot_states", "P")), QString(R"({"a":2,"b":3})"));
-        QCOMPARE(readAppSetting(testCaches().keyOf(SharedProjectState::delay, "P")), QString(R"({"a":2,"b":3})"));
-        QVERIFY(!pendingRaw(SharedProjectState::delay, "P"));
+        QCOMPARE(readAppSetting(sharedProjectStateCacheKey(testDelay(), "P")), QString(R"({"a":2,"b":3})"));
+        QVERIFY(!pendingRaw(testDelay(), "P"));
     }
 
     void lostRaceMergesAgainstTheNewerRow() {
         m_server.put("programme_states", "P", sharedJson(R"({"a":1,"b":1,"c":1})"));
         auto store = sync();
-        QCOMPARE(wait(store.loadSharedProjectState(SharedProjectState::programme, "P")),
-                 QString(R"({"a":1,"b":1,"c":1})"));
+        QCOMPARE(wait(store.loadSharedProjectState(testProgramme(), "P")), QString(R"({"a":1,"b":1,"c":1})"));
         // Between this writer's read and its update another writer saves c.
         m_server.beforeNextUpdate = [this] {
             m_server.put("programme_states", "P", sharedJson(R"({"a":1,"b":1,"c":9})"));
         };
-        wait(store.saveSharedProjectState(SharedProjectState::programme, "P", R"({"a":2,"b":1,"c":1})"));
+        wait(store.saveSharedProjectState(testProgramme(), "P", R"({"a":2,"b":1,"c":1})"));
         QCOMPARE(updates(), 2);
         QCOMPARE(sharedText(m_server.document("programme_states", "P")), QString(R"({"a":2,"b":1,"c":9})"));
-        QVERIFY(!pendingRaw(SharedProjectState::programme, "P"));
+        QVERIFY(!pendingRaw(testProgramme(), "P"));
     }
 
     void saveDuringAnUploadIsNotLost() {
         m_server.put("programme_states", "P", sharedJson(R"({"a":0})"));
         m_backend->delays.insert("update programme_states", 60);
         auto store = sync();
-        QVERIFY(wait(store.loadSharedProjectState(SharedProjectState::programme, "P")));
-        auto first = store.saveSharedProjectState(SharedProjectState::programme, "P", R"({"a":1})");
+        QVERIFY(wait(store.loadSharedProjectState(testProgramme(), "P")));
+        auto first = store.saveSharedProjectState(testProgramme(), "P", R"({"a":1})");
         QVERIFY(QTest::qWaitFor([this] { return updates() == 1; }, 2000));
-        auto second = store.saveSharedProjectState(SharedProjectState::programme, "P", R"({"a":2})");
+        auto second = store.saveSharedProjectState(testProgramme(), "P", R"({"a":2})");
         wait(std::move(first));
         wait(std::move(second));
         QCOMPARE(sharedText(m_server.document("programme_states", "P")), QString(R"({"a":2})"));
-        QVERIFY(!pendingRaw(SharedProjectState::programme, "P"));
+        QVERIFY(!pendingRaw(testProgramme(), "P"));
     }
 
     void offlineSavesKeepTheFirstBase() {
         m_server.put("programme_states", "P", sharedJson(R"({"a":1,"b":1})"));
         auto store = sync();
-        QVERIFY(wait(store.loadSharedProjectState(SharedProjectState::programme, "P")));
+        QVERIFY(wait(store.loadSharedProjectState(testProgramme(), "P")));
         m_backend->answer = [](const BackendCall &) -> QJsonValue { throw std::runtime_error("offline"); };
-        wait(store.saveSharedProjectState(SharedProjectState::programme, "P", R"({"a":2,"b":1})"));
-        wait(store.saveSharedProjectState(SharedProjectState::programme, "P", R"({"a":3,"b":1})"));
-        QVERIFY(pendingRaw(SharedProjectState::programme, "P"));
+        wait(store.saveSharedProjectState(testProgramme(), "P", R"({"a":2,"b":1})"));
+        wait(store.saveSharedProjectState(testProgramme(), "P", R"({"a":3,"b":1})"));
+        QVERIFY(pendingRaw(testProgramme(), "P"));
         // Offline, a load answers the user's own edit.
-        QCOMPARE(wait(store.loadSharedProjectState(SharedProjectState::programme, "P")), QString(R"({"a":3,"b":1})"));
+        QCOMPARE(wait(store.loadSharedProjectState(testProgramme(), "P")), QString(R"({"a":3,"b":1})"));
 
         m_server.put("programme_states", "P", sharedJson(R"({"a":1,"b":7})"));
         m_backend->answer = [this](const BackendCall &call) { return m_server.answer(call); };
-        wait(store.syncSharedProjectState(SharedProjectState::programme, "P"));
+        wait(store.syncSharedProjectState(testProgramme(), "P"));
         // Against the first base only a changed: b stays the server's.
         QCOMPARE(sharedText(m_server.document("programme_states", "P")), QString(R"({"a":3,"b":7})"));
     }
@@ -285,19 +347,19 @@ private Q_SLOTS:
         const QString directory = appSupportDirectory();
         m_server.put("delay_eot_states", "P", sharedJson(R"({"a":1,"b":1})"));
         auto store = sync();
-        QVERIFY(wait(store.loadSharedProjectState(SharedProjectState::delay, "P")));
+        QVERIFY(wait(store.loadSharedProjectState(testDelay(), "P")));
         detail::resetAppPlatform(directory);
         m_server.put("delay_eot_states", "P", sharedJson(R"({"a":1,"b":3})"));
-        wait(store.saveSharedProjectState(SharedProjectState::delay, "P", R"({"a":2,"b":1})"));
+        wait(store.saveSharedProjectState(testDelay(), "P", R"({"a":2,"b":1})"));
         QCOMPARE(sharedText(m_server.document("delay_eot_states", "P")), QString(R"({"a":2,"b":3})"));
 
         m_backend->answer = [](const BackendCall &) -> QJsonValue { throw std::runtime_error("offline"); };
-        wait(store.saveSharedProjectState(SharedProjectState::delay, "P", R"({"a":4,"b":3})"));
+        wait(store.saveSharedProjectState(testDelay(), "P", R"({"a":4,"b":3})"));
         detail::resetAppPlatform(directory);
-        QCOMPARE(wait(store.loadSharedProjectState(SharedProjectState::delay, "P")), QString(R"({"a":4,"b":3})"));
+        QCOMPARE(wait(store.loadSharedProjectState(testDelay(), "P")), QString(R"({"a":4,"b":3})"));
         detail::resetAppPlatform(directory);
         m_backend->answer = [this](const BackendCall &call) { return m_server.answer(call); };
-        QCOMPARE(wait(store.loadSharedProjectState(SharedProjectState::delay, "P")), QString(R"({"a":4,"b":3})"));
+        QCOMPARE(wait(store.loadSharedProjectState(testDelay(), "P")), QString(R"({"a":4,"b":3})"));
         QCOMPARE(sharedText(m_server.document("delay_eot_states", "P")), QString(R"({"a":4,"b":3})"));
     }
 
@@ -305,49 +367,49 @@ private Q_SLOTS:
         m_server.put("programme_states", "P", sharedJson(R"({"a":1})"));
         m_backend->answer = [](const BackendCall &) -> QJsonValue { throw std::runtime_error("offline"); };
         auto store = sync();
-        wait(store.saveSharedProjectState(SharedProjectState::programme, "P", R"({"a":2})"));
+        wait(store.saveSharedProjectState(testProgramme(), "P", R"({"a":2})"));
 
         m_backend->user = pellorin::SignedInUser{"u2", "bob@x.com"};
         m_backend->answer = [this](const BackendCall &call) { return m_server.answer(call); };
-        QCOMPARE(store.pendingProjectStateValue(SharedProjectState::programme, "P"), std::nullopt);
-        QCOMPARE(wait(store.loadSharedProjectState(SharedProjectState::programme, "P")), QString(R"({"a":1})"));
+        QCOMPARE(store.pendingProjectStateValue(testProgramme(), "P"), std::nullopt);
+        QCOMPARE(wait(store.loadSharedProjectState(testProgramme(), "P")), QString(R"({"a":1})"));
         QCOMPARE(updates(), 0);
-        QVERIFY(pendingRaw(SharedProjectState::programme, "P"));
+        QVERIFY(pendingRaw(testProgramme(), "P"));
         // Signed out, nobody's session uploads it either.
         m_backend->user.reset();
-        wait(store.syncSharedProjectState(SharedProjectState::programme, "P"));
+        wait(store.syncSharedProjectState(testProgramme(), "P"));
         QCOMPARE(updates(), 0);
 
         m_backend->user = pellorin::SignedInUser{"u1", "ann@x.com"};
-        wait(store.syncSharedProjectState(SharedProjectState::programme, "P"));
+        wait(store.syncSharedProjectState(testProgramme(), "P"));
         QCOMPARE(sharedText(m_server.document("programme_states", "P")), QString(R"({"a":2})"));
     }
 
     void copyWithoutAUserIsUploadedByWhoeverIsSignedIn() {
         // As the programme's own storage writes it: an empty user.
         const QJsonObject copy{{"value", "{\"a\":1}"}, {"base", QJsonValue()}, {"user", ""}};
-        wait(writeAppSetting(pendingProjectStateKey(SharedProjectState::programme, "P"),
+        wait(writeAppSetting(pendingProjectStateKey(testProgramme(), "P"),
                              QString::fromUtf8(QJsonDocument(copy).toJson(QJsonDocument::Compact))));
         auto store = sync();
-        QCOMPARE(store.pendingProjectStateValue(SharedProjectState::programme, "P"), QString(R"({"a":1})"));
-        wait(store.syncSharedProjectState(SharedProjectState::programme, "P"));
+        QCOMPARE(store.pendingProjectStateValue(testProgramme(), "P"), QString(R"({"a":1})"));
+        wait(store.syncSharedProjectState(testProgramme(), "P"));
         QCOMPARE(sharedText(m_server.document("programme_states", "P")), QString(R"({"a":1})"));
-        QVERIFY(!pendingRaw(SharedProjectState::programme, "P"));
+        QVERIFY(!pendingRaw(testProgramme(), "P"));
     }
 
     void rowWithoutRevisionIsNeverOverwritten() {
         m_server.put("programme_states", "P", sharedJson(R"({"a":1})"), QJsonValue());
         m_server.rows["programme_states/P"].insert("updated_at", QJsonValue());
         auto store = sync();
-        wait(store.saveSharedProjectState(SharedProjectState::programme, "P", R"({"a":2})", QString(R"({"a":1})")));
+        wait(store.saveSharedProjectState(testProgramme(), "P", R"({"a":2})", QString(R"({"a":1})")));
         QCOMPARE(updates(), 0);
-        QVERIFY(pendingRaw(SharedProjectState::programme, "P"));
+        QVERIFY(pendingRaw(testProgramme(), "P"));
     }
 
     void damagedTextFailsTheSaveBeforeWriting() {
         auto store = sync();
-        QVERIFY_THROWS_EXCEPTION(AppError, wait(store.saveSharedProjectState(SharedProjectState::delay, "P", "{oops")));
-        QVERIFY(!pendingRaw(SharedProjectState::delay, "P"));
+        QVERIFY_THROWS_EXCEPTION(AppError, wait(store.saveSharedProjectState(testDelay(), "P", "{oops")));
+        QVERIFY(!pendingRaw(testDelay(), "P"));
         QVERIFY(m_backend->calls.isEmpty());
     }
 
@@ -355,7 +417,7 @@ private Q_SLOTS:
         m_backend->answer = [](const BackendCall &) -> QJsonValue { throw std::runtime_error("offline"); };
         auto store = sync();
         for (const char *project : {"p1", "p2", "p3", "p4", "x9"}) {
-            wait(store.saveSharedProjectState(SharedProjectState::progressDraft, project, R"({"d":1})"));
+            wait(store.saveSharedProjectState(testProgressDraft(), project, R"({"d":1})"));
         }
         m_server.projectsOfWorkspace = {"p1", "p2", "p3", "p4"}; // x9 is another company's
         m_backend->answer = [this](const BackendCall &call) { return m_server.answer(call); };
@@ -364,7 +426,7 @@ private Q_SLOTS:
         QCOMPARE(m_backend->log().count("insert progress_report_drafts"), 3);
         wait(store.syncPendingProjectStates("W"));
         QCOMPARE(m_backend->log().count("insert progress_report_drafts"), 4);
-        QVERIFY(pendingRaw(SharedProjectState::progressDraft, "x9"));
+        QVERIFY(pendingRaw(testProgressDraft(), "x9"));
         QCOMPARE(FakeAccountsBackend::filterValue(*m_backend->last("select projects"), "workspace_id"),
                  QJsonValue("W"));
     }
@@ -374,19 +436,19 @@ private Q_SLOTS:
     void aKindWithItsOwnUploaderIsUploadedByItAlone() {
         QStringList uploaded;
         SharedProjectStateUploaders uploaders;
-        uploaders[SharedProjectState::programme] = [&uploaded](QString projectId) -> QCoro::Task<> {
+        uploaders[testProgramme().name] = [&uploaded](QString projectId) -> QCoro::Task<> {
             uploaded << projectId;
             co_return;
         };
-        SharedProjectStateSync store(m_backend, testCaches(), {}, uploaders);
+        SharedProjectStateSync store(m_backend, testKinds(), {}, uploaders);
         m_server.projectsOfWorkspace = {"p1"};
-        wait(store.saveSharedProjectState(SharedProjectState::programme, "p1", R"({"tasks":[]})"));
-        wait(store.saveSharedProjectState(SharedProjectState::delay, "p1", R"({"e":1})"));
+        wait(store.saveSharedProjectState(testProgramme(), "p1", R"({"tasks":[]})"));
+        wait(store.saveSharedProjectState(testDelay(), "p1", R"({"e":1})"));
         QCOMPARE(uploaded, QStringList{"p1"});
-        QVERIFY(pendingRaw(SharedProjectState::programme, "p1")); // the fake uploader left it
+        QVERIFY(pendingRaw(testProgramme(), "p1")); // the fake uploader left it
         wait(store.syncPendingProjectStates("W"));
         QCOMPARE(uploaded, (QStringList{"p1", "p1"}));
-        wait(store.loadSharedProjectState(SharedProjectState::programme, "p1"));
+        wait(store.loadSharedProjectState(testProgramme(), "p1"));
         QCOMPARE(uploaded.size(), 3);
         QCOMPARE(m_backend->log().count("insert delay_eot_states"), 1);
         QCOMPARE(m_backend->log().count("insert programme_states"), 0);

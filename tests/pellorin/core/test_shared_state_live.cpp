@@ -7,6 +7,10 @@
 #include "core/backend/client_accounts_backend.h"
 #include "core/platform/app_settings.h"
 #include "core/sync/shared_project_state.h"
+#include "features/delay_logs/data/delay_eot_state_keys.h"
+#include "features/reports/data/progress_report_draft_storage_shared.h"
+#include "model/programme/data/programme_state_storage.h"
+#include "model/projects/data/defects_workflow_storage.h"
 #include "live_backend.h"
 
 #include <QTemporaryDir>
@@ -18,6 +22,16 @@ using namespace pellorin::testing;
 
 namespace {
 
+// The owners' documents, cached under prefixes of the tests' own.
+SharedProjectDocument cachedForTest(SharedProjectDocument document, const char *prefix) {
+    document.cachePrefix = QString::fromLatin1(prefix);
+    return document;
+}
+SharedProjectDocument liveProgramme() { return cachedForTest(programmeStateDocument(), "pellorin.test.programme.v1."); }
+SharedProjectDocument liveDraft() { return cachedForTest(progressReportDraftDocument(), "pellorin.test.draft.v1."); }
+SharedProjectDocument liveDelay() { return cachedForTest(delayEotStateDocument(), "pellorin.test.delay.v1."); }
+SharedProjectDocument liveDefects() { return cachedForTest(defectsWorkflowDocument(), "pellorin.test.defects.v1."); }
+
 // One person's session behind the app's backend port.
 struct LiveMember {
     std::unique_ptr<backend::BackendClient> client;
@@ -26,10 +40,7 @@ struct LiveMember {
         backend = std::make_shared<ClientAccountsBackend>(*client);
     }
     SharedProjectStateSync sync() const {
-        return SharedProjectStateSync(backend, SharedProjectStateCaches{.programme = "pellorin.test.programme.v1.",
-                                                                        .progressDraft = "pellorin.test.draft.v1.",
-                                                                        .delay = "pellorin.test.delay.v1.",
-                                                                        .defects = "pellorin.test.defects.v1."});
+        return SharedProjectStateSync(backend, {liveProgramme(), liveDraft(), liveDelay(), liveDefects()});
     }
 };
 
@@ -75,7 +86,7 @@ private Q_SLOTS:
 
     void staleWriterMergesThroughTheRevision() {
         LiveMember ann(adminEmail);
-        async::waitForTask(ann.sync().saveSharedProjectState(SharedProjectState::delay, projectId,
+        async::waitForTask(ann.sync().saveSharedProjectState(liveDelay(), projectId,
                                                              R"({"events":[{"id":"e1","t":"rain"}],"note":"a"})"));
         QCOMPARE(stored("delay_eot_states", "state_json").toObject().value("note").toString(), QString("a"));
 
@@ -88,7 +99,7 @@ private Q_SLOTS:
             admin);
         QCOMPARE(other.status, 200);
         // Ann's copy still has the old document: she edits e1 only.
-        async::waitForTask(ann.sync().saveSharedProjectState(SharedProjectState::delay, projectId,
+        async::waitForTask(ann.sync().saveSharedProjectState(liveDelay(), projectId,
                                                              R"({"events":[{"id":"e1","t":"storm"}],"note":"a"})"));
         const QJsonObject merged = stored("delay_eot_states", "state_json").toObject();
         QCOMPARE(merged.value("note").toString(), QString("b"));
@@ -96,19 +107,16 @@ private Q_SLOTS:
         QCOMPARE(events.size(), 2);
         QCOMPARE(events.at(0).toObject().value("t").toString(), QString("storm"));
         QCOMPARE(events.at(1).toObject().value("t").toString(), QString("wind"));
-        QVERIFY(!readAppSetting(pendingProjectStateKey(SharedProjectState::delay, projectId)));
-        QCOMPARE(
-            async::waitForTask(ann.sync().loadSharedProjectState(SharedProjectState::delay, projectId)).has_value(),
-            true);
+        QVERIFY(!readAppSetting(pendingProjectStateKey(liveDelay(), projectId)));
+        QCOMPARE(async::waitForTask(ann.sync().loadSharedProjectState(liveDelay(), projectId)).has_value(), true);
     }
 
     void memberWithoutTheRightKeepsThePendingCopy() {
         LiveMember mo(memberEmail);
-        async::waitForTask(
-            mo.sync().saveSharedProjectState(SharedProjectState::progressDraft, projectId, R"({"x":1})"));
+        async::waitForTask(mo.sync().saveSharedProjectState(liveDraft(), projectId, R"({"x":1})"));
         QCOMPARE(stored("progress_report_drafts", "draft_json"), QJsonValue());
-        QVERIFY(readAppSetting(pendingProjectStateKey(SharedProjectState::progressDraft, projectId)));
-        async::waitForTask(removeAppSetting(pendingProjectStateKey(SharedProjectState::progressDraft, projectId)));
+        QVERIFY(readAppSetting(pendingProjectStateKey(liveDraft(), projectId)));
+        async::waitForTask(removeAppSetting(pendingProjectStateKey(liveDraft(), projectId)));
     }
 
     void anotherCompanyReadsNothing() {

@@ -16,25 +16,13 @@
 #include <QJsonObject>
 #include <QSet>
 
-#include <array>
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace pellorin {
 
 namespace {
-
-const std::array<SharedProjectStateInfo, 4> &stateInfos() {
-    static const std::array<SharedProjectStateInfo, 4> infos{{
-        {QStringLiteral("programme"), QStringLiteral("programme_states"), QStringLiteral("state_json"),
-         QStringLiteral("project_id")},
-        {QStringLiteral("progressDraft"), QStringLiteral("progress_report_drafts"), QStringLiteral("draft_json"),
-         QStringLiteral("project_id")},
-        {QStringLiteral("delay"), QStringLiteral("delay_eot_states"), QStringLiteral("state_json"),
-         QStringLiteral("project_id")},
-        {QStringLiteral("defects"), QStringLiteral("app_settings"), QStringLiteral("value"), QStringLiteral("id")},
-    }};
-    return infos;
-}
 
 // "None" and null are the same value to the merge's equality tests.
 QJsonValue undefinedAsNull(const QJsonValue &value) { return value.isUndefined() ? QJsonValue() : value; }
@@ -181,21 +169,21 @@ QHash<QString, std::shared_ptr<async::AsyncMutex>> &inFlight() {
     return runs;
 }
 
-RowQuery rowOf(const SharedProjectStateInfo &info, const QString &key, const QString &columns) {
+RowQuery rowOf(const SharedProjectDocument &kind, const QString &key, const QString &columns) {
     RowQuery query;
-    query.table = info.table;
+    query.table = kind.table;
     query.columns = columns;
-    query.filters = {RowFilter{info.keyColumn, RowFilter::Op::eq, key}};
+    query.filters = {RowFilter{kind.keyColumn, RowFilter::Op::eq, key}};
     query.limit = 1;
     return query;
 }
-QJsonObject payloadOf(const SharedProjectStateInfo &info, const QString &key, const QJsonValue &merged) {
+QJsonObject payloadOf(const SharedProjectDocument &kind, const QString &key, const QJsonValue &merged) {
     return QJsonObject{
-        {info.keyColumn, key}, {info.column, merged}, {QStringLiteral("updated_at"), Instant::now().toIsoUtc()}};
+        {kind.keyColumn, key}, {kind.column, merged}, {QStringLiteral("updated_at"), Instant::now().toIsoUtc()}};
 }
-QList<RowFilter> sameDocumentRevision(const SharedProjectStateInfo &info, const QString &key,
+QList<RowFilter> sameDocumentRevision(const SharedProjectDocument &kind, const QString &key,
                                       const QJsonValue &updatedAt) {
-    return {RowFilter{info.keyColumn, RowFilter::Op::eq, key},
+    return {RowFilter{kind.keyColumn, RowFilter::Op::eq, key},
             RowFilter{QStringLiteral("updated_at"), RowFilter::Op::eq, updatedAt}};
 }
 RowQuery projectsOfWorkspace(const QString &workspaceId, const QStringList &ids) {
@@ -208,45 +196,28 @@ RowQuery projectsOfWorkspace(const QString &workspaceId, const QStringList &ids)
     return query;
 }
 
+// A pending key's kind among those a sync handles; none for another sync's kind.
+const SharedProjectDocument *kindNamed(const QList<SharedProjectDocument> &kinds, QStringView name) {
+    const auto found = std::find_if(kinds.cbegin(), kinds.cend(),
+                                    [name](const SharedProjectDocument &kind) { return kind.name == name; });
+    return found == kinds.cend() ? nullptr : &*found;
+}
+
 } // namespace
 
-const SharedProjectStateInfo &sharedProjectStateInfo(SharedProjectState kind) {
-    return stateInfos().at(std::size_t(kind));
+QString sharedProjectStateRemoteKey(const SharedProjectDocument &kind, const QString &projectId) {
+    return kind.rowKeyOf ? kind.rowKeyOf(projectId) : projectId;
 }
 
-std::optional<SharedProjectState> sharedProjectStateNamed(const QString &name) {
-    for (std::size_t i = 0; i < stateInfos().size(); ++i) {
-        if (stateInfos()[i].name == name) {
-            return SharedProjectState(i);
-        }
+QString sharedProjectStateCacheKey(const SharedProjectDocument &kind, const QString &projectId) {
+    if (kind.cachePrefix.isEmpty()) {
+        throw std::logic_error("no cache prefix for the shared document kind " + kind.name.toStdString());
     }
-    return std::nullopt;
+    return kind.cachePrefix + projectId;
 }
 
-QString sharedProjectStateRemoteKey(SharedProjectState kind, const QString &projectId) {
-    if (kind == SharedProjectState::defects) {
-        return QStringLiteral("project:") + projectId + QStringLiteral(":defects_workflow");
-    }
-    return projectId;
-}
-
-QString SharedProjectStateCaches::keyOf(SharedProjectState kind, const QString &projectId) const {
-    const QString *prefix = nullptr;
-    switch (kind) {
-    case SharedProjectState::programme: prefix = &programme; break;
-    case SharedProjectState::progressDraft: prefix = &progressDraft; break;
-    case SharedProjectState::delay: prefix = &delay; break;
-    case SharedProjectState::defects: prefix = &defects; break;
-    }
-    if (!prefix || prefix->isEmpty()) {
-        throw std::logic_error("no cache prefix for the shared document kind " +
-                               sharedProjectStateInfo(kind).name.toStdString());
-    }
-    return *prefix + projectId;
-}
-
-QString pendingProjectStateKey(SharedProjectState kind, const QString &projectId) {
-    return pendingProjectStatePrefix + sharedProjectStateInfo(kind).name + QLatin1Char('.') + projectId;
+QString pendingProjectStateKey(const SharedProjectDocument &kind, const QString &projectId) {
+    return pendingProjectStatePrefix + kind.name + QLatin1Char('.') + projectId;
 }
 
 QJsonValue mergeSharedProjectChanges(const QJsonValue &base, const QJsonValue &local, const QJsonValue &remote) {
@@ -263,17 +234,16 @@ QJsonValue mergeSharedProjectChanges(const QJsonValue &base, const QJsonValue &l
 }
 
 SharedProjectStateSync::SharedProjectStateSync(std::shared_ptr<AccountsBackend> backend,
-                                               SharedProjectStateCaches caches, SharedProjectStateLimits limits,
+                                               QList<SharedProjectDocument> kinds, SharedProjectStateLimits limits,
                                                SharedProjectStateUploaders uploaders)
-    : m_backend(std::move(backend)), m_caches(std::move(caches)), m_limits(limits), m_uploaders(std::move(uploaders)) {
-}
+    : m_backend(std::move(backend)), m_kinds(std::move(kinds)), m_limits(limits), m_uploaders(std::move(uploaders)) { }
 
 std::optional<QString> SharedProjectStateSync::signedInUser() const {
     const auto user = m_backend ? m_backend->currentUser() : std::nullopt;
     return user ? std::optional<QString>(user->id) : std::nullopt;
 }
 
-std::optional<QString> SharedProjectStateSync::pendingProjectStateValue(SharedProjectState kind,
+std::optional<QString> SharedProjectStateSync::pendingProjectStateValue(const SharedProjectDocument &kind,
                                                                         const QString &projectId) const {
     const auto pending = readPending(pendingProjectStateKey(kind, projectId));
     if (!pending || belongsToAnother(*pending, signedInUser())) {
@@ -282,8 +252,8 @@ std::optional<QString> SharedProjectStateSync::pendingProjectStateValue(SharedPr
     return pending->value;
 }
 
-QCoro::Task<> SharedProjectStateSync::saveSharedProjectState(SharedProjectState kind, QString projectId, QString json,
-                                                             std::optional<QString> baseValue) {
+QCoro::Task<> SharedProjectStateSync::saveSharedProjectState(SharedProjectDocument kind, QString projectId,
+                                                             QString json, std::optional<QString> baseValue) {
     if (parseJsonValue(json).isUndefined()) {
         throw AppError(QStringLiteral("The document could not be saved because its data is damaged."));
     }
@@ -297,17 +267,17 @@ QCoro::Task<> SharedProjectStateSync::saveSharedProjectState(SharedProjectState 
         base = existing->base;
     } else if (baseValue) {
         base = *baseValue;
-    } else if (const auto cached = readAppSetting(m_caches.keyOf(kind, projectId))) {
+    } else if (const auto cached = readAppSetting(sharedProjectStateCacheKey(kind, projectId))) {
         base = *cached;
     }
     const std::optional<QString> user = existing && existing->user ? existing->user : signedInUser();
     co_await writeAppSetting(key, pendingText(json, base, user));
-    co_await writeAppSetting(m_caches.keyOf(kind, projectId), json);
+    co_await writeAppSetting(sharedProjectStateCacheKey(kind, projectId), json);
     co_await syncSharedProjectState(kind, projectId);
 }
 
-QCoro::Task<> SharedProjectStateSync::syncSharedProjectState(SharedProjectState kind, QString projectId) {
-    if (const auto own = m_uploaders.find(kind); own != m_uploaders.end() && own->second) {
+QCoro::Task<> SharedProjectStateSync::syncSharedProjectState(SharedProjectDocument kind, QString projectId) {
+    if (const auto own = m_uploaders.find(kind.name); own != m_uploaders.end() && own->second) {
         // Copied first: the uploader keeps its own lock and merge, and may outlive this sync.
         const SharedProjectStateUploader upload = own->second;
         co_await upload(projectId);
@@ -325,11 +295,10 @@ QCoro::Task<> SharedProjectStateSync::syncSharedProjectState(SharedProjectState 
     co_await uploadRun(kind, projectId);
 }
 
-QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString projectId) {
-    const SharedProjectStateInfo info = sharedProjectStateInfo(kind);
+QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectDocument kind, QString projectId) {
     const QString key = pendingProjectStateKey(kind, projectId);
     const QString rowKey = sharedProjectStateRemoteKey(kind, projectId);
-    const QString readColumns = info.column + QStringLiteral(",updated_at");
+    const QString readColumns = kind.column + QStringLiteral(",updated_at");
     if (!m_backend) {
         co_return; // no backend: the pending copy waits
     }
@@ -340,7 +309,7 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
             if (!pending || belongsToAnother(*pending, signedInUser())) {
                 co_return;
             }
-            const RowQuery read = rowOf(info, rowKey, readColumns);
+            const RowQuery read = rowOf(kind, rowKey, readColumns);
             const QJsonArray rows = co_await async::withTimeout(m_backend->select(read), m_limits.read,
                                                                 QStringLiteral("Reading the document took too long."));
             const QJsonValue local = parseJsonValue(pending->value);
@@ -356,22 +325,22 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
             }
             QJsonValue merged = local;
             if (rows.isEmpty()) {
-                const QJsonObject payload = payloadOf(info, rowKey, merged);
-                co_await async::withTimeout(m_backend->insert(info.table, payload, std::nullopt), m_limits.write,
+                const QJsonObject payload = payloadOf(kind, rowKey, merged);
+                co_await async::withTimeout(m_backend->insert(kind.table, payload, std::nullopt), m_limits.write,
                                             QStringLiteral("Saving the document took too long."));
             } else {
                 const QJsonObject row = rows.at(0).toObject();
-                const QJsonValue remote = documentColumnValue(row.value(info.column));
-                merged = mergeSharedProjectChanges(base, local, remote);
+                const QJsonValue remote = documentColumnValue(row.value(kind.column));
+                merged = kind.merge ? kind.merge(base, local, remote) : mergeSharedProjectChanges(base, local, remote);
                 if (!sameJson(merged, remote)) {
                     const QJsonValue updatedAt = row.value(QStringLiteral("updated_at"));
                     if (updatedAt.isNull() || updatedAt.isUndefined()) {
                         co_return; // a row without a revision is never overwritten
                     }
-                    const QJsonObject payload = payloadOf(info, rowKey, merged);
+                    const QJsonObject payload = payloadOf(kind, rowKey, merged);
                     const QJsonValue updated = co_await async::withTimeout(
-                        m_backend->update(info.table, sameDocumentRevision(info, rowKey, updatedAt), payload,
-                                          info.keyColumn),
+                        m_backend->update(kind.table, sameDocumentRevision(kind, rowKey, updatedAt), payload,
+                                          kind.keyColumn),
                         m_limits.write, QStringLiteral("Saving the document took too long."));
                     if (!updated.isObject()) {
                         continue; // another writer changed the row in between: merge again
@@ -382,7 +351,7 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
                 continue; // saved again meanwhile: upload the newer value against the row just written
             }
             // Both take effect now, in this turn, so a save cannot slip in between them.
-            auto cacheWrite = writeAppSetting(m_caches.keyOf(kind, projectId), compactJsonText(merged));
+            auto cacheWrite = writeAppSetting(sharedProjectStateCacheKey(kind, projectId), compactJsonText(merged));
             auto pendingRemoval = removeAppSetting(key);
             co_await std::move(cacheWrite);
             co_await std::move(pendingRemoval);
@@ -394,7 +363,7 @@ QCoro::Task<> SharedProjectStateSync::uploadRun(SharedProjectState kind, QString
     }
 }
 
-QCoro::Task<std::optional<QString>> SharedProjectStateSync::loadSharedProjectState(SharedProjectState kind,
+QCoro::Task<std::optional<QString>> SharedProjectStateSync::loadSharedProjectState(SharedProjectDocument kind,
                                                                                    QString projectId) {
     co_await openSettingsStore();
     if (pendingProjectStateValue(kind, projectId)) {
@@ -403,16 +372,15 @@ QCoro::Task<std::optional<QString>> SharedProjectStateSync::loadSharedProjectSta
             co_return pending;
         }
     }
-    const SharedProjectStateInfo info = sharedProjectStateInfo(kind);
-    const QString cacheKey = m_caches.keyOf(kind, projectId);
+    const QString cacheKey = sharedProjectStateCacheKey(kind, projectId);
     try {
         if (!m_backend) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }
-        const RowQuery read = rowOf(info, sharedProjectStateRemoteKey(kind, projectId), info.column);
+        const RowQuery read = rowOf(kind, sharedProjectStateRemoteKey(kind, projectId), kind.column);
         const QJsonArray rows = co_await async::withTimeout(m_backend->select(read), m_limits.read,
                                                             QStringLiteral("Reading the document took too long."));
-        const QJsonValue value = rows.isEmpty() ? QJsonValue() : rows.at(0).toObject().value(info.column);
+        const QJsonValue value = rows.isEmpty() ? QJsonValue() : rows.at(0).toObject().value(kind.column);
         if (value.isNull() || value.isUndefined()) {
             co_await removeAppSetting(cacheKey);
             co_return std::nullopt;
@@ -427,7 +395,7 @@ QCoro::Task<std::optional<QString>> SharedProjectStateSync::loadSharedProjectSta
 
 QCoro::Task<> SharedProjectStateSync::syncPendingProjectStates(QString workspaceId) {
     struct Entry {
-        SharedProjectState kind;
+        SharedProjectDocument kind;
         QString projectId;
     };
     QList<Entry> entries;
@@ -441,7 +409,7 @@ QCoro::Task<> SharedProjectStateSync::syncPendingProjectStates(QString workspace
         }
         const QString rest = key.mid(pendingProjectStatePrefix.size());
         const qsizetype dot = rest.indexOf(QLatin1Char('.'));
-        const auto kind = dot < 0 ? std::nullopt : sharedProjectStateNamed(rest.left(dot));
+        const SharedProjectDocument *kind = dot < 0 ? nullptr : kindNamed(m_kinds, QStringView(rest).left(dot));
         if (!kind) {
             continue;
         }
@@ -478,8 +446,8 @@ QCoro::Task<> SharedProjectStateSync::syncPendingProjectStates(QString workspace
     }
 }
 
-QCoro::Task<> SharedProjectStateSync::clearPendingProjectState(QString projectId) {
-    co_await removeAppSetting(pendingProjectStateKey(SharedProjectState::programme, projectId));
+QCoro::Task<> SharedProjectStateSync::clearPendingProjectState(SharedProjectDocument kind, QString projectId) {
+    co_await removeAppSetting(pendingProjectStateKey(kind, projectId));
 }
 
 } // namespace pellorin

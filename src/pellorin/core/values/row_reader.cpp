@@ -52,6 +52,13 @@ std::optional<QString> textForm(const QJsonValue &value) {
     return jsonValueText(value);
 }
 
+std::optional<QString> textForm(const QCborValue &value) {
+    if (value.isUndefined() || value.isNull() || value.isInvalid()) {
+        return std::nullopt;
+    }
+    return jsonValueText(value);
+}
+
 std::optional<QDateTime> lenientDateTime(const QJsonValue &value) {
     const auto text = textForm(value);
     if (!text) {

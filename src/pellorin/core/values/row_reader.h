@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 
+#include <QCborValue>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -30,7 +31,11 @@ std::optional<qint64> tolerantIntOrNull(const QJsonValue &value);
 // The text rule alone, for readers of other value kinds.
 std::optional<qint64> wholeNumberText(const QString &text);
 
-// The value's text (jsonValueText), or none for a missing or null value.
+// The value's text (jsonValueText), or none for a missing or null value: the one reading of a
+// column or document member as text, so that an absent value and an empty text stay apart. A
+// value that keeps its number kind reads the same; an invalid one (what a failed decode leaves)
+// counts as missing. Trim with trimmedJsonText where blank text should also read as none.
 std::optional<QString> textForm(const QJsonValue &value);
+std::optional<QString> textForm(const QCborValue &value);
 
 } // namespace pellorin::rows

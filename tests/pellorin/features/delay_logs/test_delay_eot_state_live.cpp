@@ -63,7 +63,7 @@ class TestDelayEotStateLive : public QObject {
     // Another machine: nothing cached, nothing pending.
     void forgetLocalCopies(const QString &projectId) {
         waitForTask(removeAppSetting(delayEotStateCachePrefix + projectId));
-        waitForTask(removeAppSetting(pendingProjectStateKey(SharedProjectState::delay, projectId)));
+        waitForTask(removeAppSetting(pendingProjectStateKey(delayEotStateDocument(), projectId)));
     }
 
 private Q_SLOTS:
@@ -88,7 +88,7 @@ private Q_SLOTS:
         waitForTask(dee.storage().saveDelayEotStateJson(projectId, document.toJsonText()));
         const QJsonObject stored = storedDocument(projectId).toObject();
         QCOMPARE(stored.value("events").toArray().first().toObject().value("reference").toString(), QString("EOT-01"));
-        QVERIFY(!readAppSetting(pendingProjectStateKey(SharedProjectState::delay, projectId)));
+        QVERIFY(!readAppSetting(pendingProjectStateKey(delayEotStateDocument(), projectId)));
 
         forgetLocalCopies(projectId);
         DelayLiveMember again(adminEmail);
@@ -100,7 +100,7 @@ private Q_SLOTS:
 
         // Text that is not JSON is refused before anything is kept.
         QVERIFY_THROWS_EXCEPTION(std::exception, waitForTask(again.storage().saveDelayEotStateJson(projectId, "{x")));
-        QVERIFY(!readAppSetting(pendingProjectStateKey(SharedProjectState::delay, projectId)));
+        QVERIFY(!readAppSetting(pendingProjectStateKey(delayEotStateDocument(), projectId)));
 
         DelayLiveMember otto(outsiderEmail);
         forgetLocalCopies(projectId);
@@ -117,14 +117,14 @@ private Q_SLOTS:
         DelayEotStateStorage offlineStorage(offline);
         const QString text = documentWith("EOT-02", 80).toJsonText();
         waitForTask(offlineStorage.saveDelayEotStateJson(projectId, text));
-        QVERIFY(readAppSetting(pendingProjectStateKey(SharedProjectState::delay, projectId)));
+        QVERIFY(readAppSetting(pendingProjectStateKey(delayEotStateDocument(), projectId)));
         QCOMPARE(storedDocument(projectId), QJsonValue());
         QCOMPARE(waitForTask(offlineStorage.loadDelayEotStateJson(projectId)), std::optional<QString>(text));
 
         // Back online, the next load uploads the pending copy first.
         DelayLiveMember dee(adminEmail);
         const std::optional<QString> loaded = waitForTask(dee.storage().loadDelayEotStateJson(projectId));
-        QVERIFY(!readAppSetting(pendingProjectStateKey(SharedProjectState::delay, projectId)));
+        QVERIFY(!readAppSetting(pendingProjectStateKey(delayEotStateDocument(), projectId)));
         QCOMPARE(readDelayEotState(loaded).state.events.first().reference, QString("EOT-02"));
         QCOMPARE(
             storedDocument(projectId).toObject().value("events").toArray().first().toObject().value("potentialCost"),

@@ -27,7 +27,7 @@ QJsonObject draftJsonObject(const QString &text) { return QJsonDocument::fromJso
 
 QString cacheKeyOf(const QString &projectId) { return progressReportDraftCachePrefix + projectId; }
 QString pendingKeyOf(const QString &projectId) {
-    return pendingProjectStateKey(SharedProjectState::progressDraft, projectId);
+    return pendingProjectStateKey(progressReportDraftDocument(), projectId);
 }
 
 // A pending copy as the shared sync records it.

@@ -51,7 +51,7 @@ class TestProgressReportDraftsLive : public QObject {
     void forgetLocalCopies() {
         for (const QString &id : {reportedProject, blankProject, memberProject}) {
             async::waitForTask(removeAppSetting(progressReportDraftCachePrefix + id));
-            async::waitForTask(removeAppSetting(pendingProjectStateKey(SharedProjectState::progressDraft, id)));
+            async::waitForTask(removeAppSetting(pendingProjectStateKey(progressReportDraftDocument(), id)));
         }
     }
 
@@ -124,7 +124,7 @@ private Q_SLOTS:
             mia.storage().saveLatestProgressReportSnapshot(20, 30, memberProject, QDate(2026, 3, 22).startOfDay()));
         QCOMPARE(b.get("/rest/v1/progress_report_drafts?select=id&project_id=eq." + memberProject, admin).rows().size(),
                  0);
-        QVERIFY(readAppSetting(pendingProjectStateKey(SharedProjectState::progressDraft, memberProject)));
+        QVERIFY(readAppSetting(pendingProjectStateKey(progressReportDraftDocument(), memberProject)));
         const auto mine = async::waitForTask(mia.storage().loadProgressReportSnapshots({memberProject}));
         QCOMPARE(mine.value(memberProject).actualProgress, 20);
         // Ada signs in on the same machine: Mia's unsent copy is not hers to read (the cached copy is

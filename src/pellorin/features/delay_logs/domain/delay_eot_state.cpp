@@ -3,6 +3,8 @@
 #include "core/errors/app_error.h"
 #include "core/values/calendar.h"
 #include "core/values/canonical_json.h"
+#include "core/values/json_value_text.h"
+#include "core/values/row_reader.h"
 
 #include <QCborArray>
 #include <QJsonArray>
@@ -17,27 +19,6 @@ namespace delaylogs::detail {
 
 namespace {
 
-// The text a value stands for: texts as they are, numbers in their shortest form, true/false,
-// lists and objects as compact JSON; none for null or a missing value.
-std::optional<QString> textForm(const QJsonValue &value) {
-    switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::trunc(number) == number && std::abs(number) < 9.0e15) {
-            return QString::number(value.toInteger());
-        }
-        return QString::number(number, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined: return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 // Half away from zero; 0 for a value no 64-bit integer holds.
 qint64 roundedWhole(double number) {
     if (!std::isfinite(number) || std::abs(number) >= 9.2e18) {
@@ -48,17 +29,10 @@ qint64 roundedWhole(double number) {
 
 } // namespace
 
-QString string(const QJsonValue &value, const QString &fallback) {
-    const std::optional<QString> text = textForm(value);
-    if (!text) {
-        return fallback;
-    }
-    const QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? fallback : trimmed;
-}
+QString string(const QJsonValue &value, const QString &fallback) { return trimmedJsonText(value).value_or(fallback); }
 
 std::optional<QDate> readDate(const QJsonValue &value) {
-    const std::optional<QString> text = textForm(value);
+    const std::optional<QString> text = rows::textForm(value);
     if (!text) {
         return std::nullopt;
     }
@@ -80,7 +54,7 @@ qint64 intValue(const QJsonValue &value) {
         }
         return roundedWhole(number);
     }
-    const std::optional<QString> text = textForm(value);
+    const std::optional<QString> text = rows::textForm(value);
     if (!text) {
         return 0;
     }
@@ -114,7 +88,7 @@ double doubleValue(const QJsonValue &value) {
     if (value.isDouble()) {
         return value.toDouble();
     }
-    const std::optional<QString> text = textForm(value);
+    const std::optional<QString> text = rows::textForm(value);
     if (!text) {
         return 0;
     }
@@ -311,7 +285,7 @@ DelayEotState DelayEotState::fromJson(const QJsonObject &json, const Instant &no
     const QJsonValue keys = json.value(u"dismissedSignalKeys");
     if (keys.isArray()) {
         for (const QJsonValue &key : keys.toArray()) {
-            state.dismissedSignalKeys << eotread::textForm(key).value_or(QStringLiteral("null"));
+            state.dismissedSignalKeys << rows::textForm(key).value_or(QStringLiteral("null"));
         }
     }
     return state;

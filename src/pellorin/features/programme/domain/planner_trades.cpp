@@ -3,6 +3,7 @@
 #include "core/theme/series_palette.h"
 #include "core/values/canonical_json.h"
 #include "core/values/instant.h"
+#include "core/values/row_reader.h"
 #include "model/programme/domain/planner_sections.h"
 
 #include <QCborArray>
@@ -170,7 +171,7 @@ std::optional<QList<TradeStyle>> decodeTradeTemplate(const std::optional<QString
             continue;
         }
         const QCborMap map = entry.toMap();
-        QString name = detail::stateText(map.value(QLatin1String("name"))).value_or(QString()).trimmed();
+        QString name = rows::textForm(map.value(QLatin1String("name"))).value_or(QString()).trimmed();
         if (name == QLatin1String("Silicone / Mastic") || name == QLatin1String("Mastic")) {
             name = QStringLiteral("Silicone");
         }
@@ -183,7 +184,7 @@ std::optional<QList<TradeStyle>> decodeTradeTemplate(const std::optional<QString
             color = colorValue.toInteger();
         } else if (colorValue.isDouble()) {
             // A real is no colour, not even a whole one.
-        } else if (const auto colorText = detail::stateText(colorValue)) {
+        } else if (const auto colorText = rows::textForm(colorValue)) {
             color = detail::integerLiteral(*colorText);
         }
         if (!color) {
@@ -195,9 +196,8 @@ std::optional<QList<TradeStyle>> decodeTradeTemplate(const std::optional<QString
         if (holds(name)) {
             continue;
         }
-        result << TradeStyle{
-            name, quint32(quint64(*color) & 0xFFFFFFFFu),
-            patternFromName(detail::stateText(map.value(QLatin1String("pattern"))).value_or(QString()))};
+        result << TradeStyle{name, quint32(quint64(*color) & 0xFFFFFFFFu),
+                             patternFromName(rows::textForm(map.value(QLatin1String("pattern"))).value_or(QString()))};
     }
     return result;
 }

@@ -46,17 +46,25 @@ QJsonObject snapshotColumns(const QJsonObject &row) {
 
 } // namespace
 
+const SharedProjectDocument &progressReportDraftDocument() {
+    static const SharedProjectDocument document{.name = QStringLiteral("progressDraft"),
+                                                .cachePrefix = progressReportDraftCachePrefix,
+                                                .table = QStringLiteral("progress_report_drafts"),
+                                                .column = QStringLiteral("draft_json"),
+                                                .keyColumn = QStringLiteral("project_id")};
+    return document;
+}
+
 std::optional<QString> readCachedProgressReportDraftJson(const QString &projectId) {
     return readAppSetting(progressReportDraftCachePrefix + projectId);
 }
 
 ProgressReportDraftStorage::ProgressReportDraftStorage(std::shared_ptr<AccountsBackend> backend,
                                                        std::chrono::milliseconds snapshotReadLimit)
-    : m_backend(backend), m_sync(backend, SharedProjectStateCaches{.progressDraft = progressReportDraftCachePrefix}),
-      m_snapshotReadLimit(snapshotReadLimit) { }
+    : m_backend(backend), m_sync(backend, {progressReportDraftDocument()}), m_snapshotReadLimit(snapshotReadLimit) { }
 
 QCoro::Task<std::optional<QString>> ProgressReportDraftStorage::loadProgressReportDraftJson(QString projectId) {
-    co_return co_await m_sync.loadSharedProjectState(SharedProjectState::progressDraft, projectId);
+    co_return co_await m_sync.loadSharedProjectState(progressReportDraftDocument(), projectId);
 }
 
 QCoro::Task<> ProgressReportDraftStorage::saveProgressReportDraftJson(QString projectId, QString json) {
@@ -78,7 +86,7 @@ QCoro::Task<> ProgressReportDraftStorage::saveProgressReportDraftJson(QString pr
         }
     }
     const QString text = compactJsonText(draft);
-    co_await m_sync.saveSharedProjectState(SharedProjectState::progressDraft, projectId, text);
+    co_await m_sync.saveSharedProjectState(progressReportDraftDocument(), projectId, text);
 }
 
 QCoro::Task<> ProgressReportDraftStorage::saveLatestProgressReportSnapshot(int actualProgress, int plannedProgress,
@@ -124,7 +132,7 @@ ProgressReportDraftStorage::loadProgressReportSnapshots(QStringList projectIds) 
                 snapshots.insert(id, *snapshot);
             }
         }
-        const auto pending = m_sync.pendingProjectStateValue(SharedProjectState::progressDraft, id);
+        const auto pending = m_sync.pendingProjectStateValue(progressReportDraftDocument(), id);
         if (const auto snapshot = progressReportSnapshotFromJson(pending)) {
             snapshots.insert(id, *snapshot);
         }

@@ -19,6 +19,11 @@ namespace pellorin {
 // The app-settings prefix of a project's cached progress report draft; the project's id follows.
 inline const QString progressReportDraftCachePrefix = QStringLiteral("pellorin.progressReportDraft.v1.");
 
+// The progress report draft as the shared project-state sync knows it: column "draft_json" of the
+// project's row in "progress_report_drafts", pending under the name "progressDraft", merged three
+// ways.
+const SharedProjectDocument &progressReportDraftDocument();
+
 // The locally cached progress report draft of a project; never asks the backend.
 std::optional<QString> readCachedProgressReportDraftJson(const QString &projectId);
 

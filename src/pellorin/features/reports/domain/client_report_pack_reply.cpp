@@ -13,12 +13,7 @@ namespace {
 
 // The value's text, trimmed; `fallback` when it is missing, null or blank.
 QString packText(const QJsonObject &object, const char *key, const QString &fallback = {}) {
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull()) {
-        return fallback;
-    }
-    const QString text = jsonValueText(value).trimmed();
-    return text.isEmpty() ? fallback : text;
+    return trimmedJsonText(object.value(QLatin1String(key))).value_or(fallback);
 }
 
 } // namespace

@@ -211,7 +211,7 @@ std::optional<QSet<QString>> siteReportPhotoSnapshotIds(const ProjectActionItem 
         const QCborValue listed = entry->value(QStringLiteral("photo_record_ids"));
         if (listed.isArray()) {
             for (const QCborValue &item : listed.toArray()) {
-                const QString id = item.isUndefined() || item.isNull() ? QString() : jsonValueText(item).trimmed();
+                const QString id = jsonValueText(item).trimmed();
                 if (!id.isEmpty()) {
                     ids.insert(id);
                 }

@@ -113,8 +113,17 @@ std::shared_ptr<ProgrammeStateStorage> ProgrammeStateStorage::create(std::shared
 
 QString ProgrammeStateStorage::cacheKey(const QString &projectId) { return programmeStateCachePrefix + projectId; }
 
+const SharedProjectDocument &programmeStateDocument() {
+    static const SharedProjectDocument document{.name = QStringLiteral("programme"),
+                                                .cachePrefix = programmeStateCachePrefix,
+                                                .table = QStringLiteral("programme_states"),
+                                                .column = QStringLiteral("state_json"),
+                                                .keyColumn = QStringLiteral("project_id")};
+    return document;
+}
+
 QString ProgrammeStateStorage::pendingKey(const QString &projectId) {
-    return pendingProjectStateKey(SharedProjectState::programme, projectId);
+    return pendingProjectStateKey(programmeStateDocument(), projectId);
 }
 
 std::optional<QString> ProgrammeStateStorage::readCachedProgrammeStateJson(const QString &projectId) {

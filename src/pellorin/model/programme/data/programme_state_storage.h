@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/app_error.h"
+#include "core/sync/shared_project_state.h"
 #include "model/programme/data/programme_remote.h"
 
 #include <QCoroTask>
@@ -18,6 +19,12 @@ namespace pellorin {
 
 // The app-settings prefix of a project's cached programme document; the project's id follows.
 inline const QString programmeStateCachePrefix = QStringLiteral("pellorin.programmeState.v1.");
+
+// The programme document as the shared project-state sync knows it: column "state_json" of the
+// project's row in "programme_states", pending under the name "programme". Its storage is the one
+// uploader of its pending copies (it keeps apart rows two machines added under one id), so a sync
+// handling programmes is given that storage's upload too.
+const SharedProjectDocument &programmeStateDocument();
 
 struct ProgrammeStateLimits {
     std::chrono::milliseconds read{5000};

@@ -2,7 +2,7 @@
 
 #include "core/values/calendar.h"
 #include "core/values/canonical_json.h"
-#include "core/values/json_value_text.h"
+#include "core/values/row_reader.h"
 #include "model/programme/domain/programme_progress.h"
 
 #include <QCborArray>
@@ -61,8 +61,6 @@ public:
     }
 };
 
-std::optional<QString> stateTextOrNone(const QCborValue &value) { return detail::stateText(value); }
-
 QCborValue optionalStateInteger(const std::optional<qint64> &value) {
     return value ? QCborValue(*value) : QCborValue();
 }
@@ -81,7 +79,7 @@ std::optional<QList<PlannerColumn>> plannerColumnListFromState(const QCborValue 
     }
     QList<PlannerColumn> columns;
     for (const QCborValue &entry : value.toArray()) {
-        const auto column = plannerColumnFromName(detail::stateText(entry).value_or(QString()));
+        const auto column = plannerColumnFromName(rows::textForm(entry).value_or(QString()));
         if (column && !(asSet && columns.contains(*column))) {
             columns << *column;
         }
@@ -99,7 +97,7 @@ std::optional<double> stateNumber(const QCborValue &value) {
     if (value.isDouble()) {
         return std::isfinite(value.toDouble()) ? std::optional<double>(value.toDouble()) : std::nullopt;
     }
-    const auto text = detail::stateText(value);
+    const auto text = rows::textForm(value);
     if (!text) {
         return std::nullopt;
     }
@@ -125,9 +123,9 @@ std::optional<PlannerItem> readPlannerRow(const QCborValue &object, PlannerDocum
         return std::nullopt;
     }
     PlannerItem row =
-        PlannerItem::make(*id, stateTextOrNone(documentMember(map, "name")).value_or(QString()),
-                          stateTextOrNone(documentMember(map, "trade")).value_or(QStringLiteral("Preliminaries")),
-                          itemTypeFromName(stateTextOrNone(documentMember(map, "type")).value_or(QString())), *start,
+        PlannerItem::make(*id, rows::textForm(documentMember(map, "name")).value_or(QString()),
+                          rows::textForm(documentMember(map, "trade")).value_or(QStringLiteral("Preliminaries")),
+                          itemTypeFromName(rows::textForm(documentMember(map, "type")).value_or(QString())), *start,
                           *end, int(intFromState(documentMember(map, "actual")).value_or(0)),
                           intFromState(documentMember(map, "order")).value_or(*id), *color);
     if (const auto baselineStart = dateFromState(documentMember(map, "baselineStartDate"))) {
@@ -136,7 +134,7 @@ std::optional<PlannerItem> readPlannerRow(const QCborValue &object, PlannerDocum
     if (const auto baselineEnd = dateFromState(documentMember(map, "baselineEndDate"))) {
         row.baselineEndDate = *baselineEnd;
     }
-    row.pattern = patternFromName(stateTextOrNone(documentMember(map, "pattern")).value_or(QString()));
+    row.pattern = patternFromName(rows::textForm(documentMember(map, "pattern")).value_or(QString()));
     row.sectionId = intFromState(documentMember(map, "sectionId"));
     row.critical = critical.value_or(false);
     if (const auto planned = intFromState(documentMember(map, "plannedOverride"))) {
@@ -328,13 +326,6 @@ std::optional<qint64> integerLiteral(const QString &text) {
     return negative ? -value : value;
 }
 
-std::optional<QString> stateText(const QCborValue &value) {
-    if (value.isNull() || value.isUndefined() || value.isInvalid()) {
-        return std::nullopt;
-    }
-    return jsonValueText(value);
-}
-
 } // namespace detail
 
 QList<PlannerColumn> PlannerProgramme::defaultColumns() {
@@ -455,7 +446,7 @@ std::optional<qint64> intFromState(const QCborValue &value) {
         }
         return qint64(std::round(number));
     }
-    const auto text = detail::stateText(value);
+    const auto text = rows::textForm(value);
     return text ? detail::integerLiteral(*text) : std::nullopt;
 }
 
@@ -501,7 +492,7 @@ std::optional<QDate> dateFromState(const QCborValue &value) {
             }
         }
     }
-    const auto text = detail::stateText(value);
+    const auto text = rows::textForm(value);
     return text ? parseDateOnly(*text) : std::nullopt;
 }
 
@@ -514,7 +505,7 @@ std::optional<quint32> colorFromState(const QCborValue &value) {
     if (value.isDouble()) {
         return std::nullopt; // a real is no colour, not even a whole one
     }
-    const QString text = detail::stateText(value).value_or(QString()).trimmed();
+    const QString text = rows::textForm(value).value_or(QString()).trimmed();
     if (text.isEmpty()) {
         return std::nullopt;
     }
@@ -549,7 +540,7 @@ QList<TaskSegment> taskSegmentsFromState(const QCborValue &value) {
         const auto start = dateFromState(documentMember(map, "startDate"));
         const auto end = dateFromState(documentMember(map, "endDate"));
         if (start && end) {
-            segments << TaskSegment{*start, *end, detail::stateText(documentMember(map, "label")).value_or(QString())};
+            segments << TaskSegment{*start, *end, rows::textForm(documentMember(map, "label")).value_or(QString())};
         }
     }
     return segments;
@@ -571,7 +562,7 @@ QList<TaskDependency> taskDependenciesFromState(const QCborValue &value) {
         }
         TaskDependency link;
         link.predecessorId = *predecessor;
-        link.type = dependencyTypeFromName(detail::stateText(documentMember(map, "type")).value_or(QString()));
+        link.type = dependencyTypeFromName(rows::textForm(documentMember(map, "type")).value_or(QString()));
         link.lagDays = int(intFromState(documentMember(map, "lagDays")).value_or(0));
         if (const auto index = intFromState(documentMember(map, "predecessorSegmentIndex"))) {
             link.predecessorSegmentIndex = int(*index);
@@ -591,7 +582,7 @@ std::optional<NonWorkingPeriod> nonWorkingPeriodFromJson(const QCborValue &objec
     const QCborMap map = object.toMap();
     const auto start = dateFromState(documentMember(map, "startDate"));
     const auto end = dateFromState(documentMember(map, "endDate"));
-    const QString reason = detail::stateText(documentMember(map, "reason")).value_or(QString()).trimmed();
+    const QString reason = rows::textForm(documentMember(map, "reason")).value_or(QString()).trimmed();
     if (!start || !end || *end < *start || reason.isEmpty()) {
         return std::nullopt;
     }
@@ -616,13 +607,13 @@ std::optional<TradeStyle> tradeStyleFromStateJson(const QCborValue &object) {
         return std::nullopt;
     }
     const QCborMap map = object.toMap();
-    const QString name = detail::stateText(documentMember(map, "name")).value_or(QString()).trimmed();
+    const QString name = rows::textForm(documentMember(map, "name")).value_or(QString()).trimmed();
     const auto color = colorFromState(documentMember(map, "color"));
     if (name.isEmpty() || !color) {
         return std::nullopt;
     }
     return TradeStyle{name, *color,
-                      patternFromName(detail::stateText(documentMember(map, "pattern")).value_or(QString()))};
+                      patternFromName(rows::textForm(documentMember(map, "pattern")).value_or(QString()))};
 }
 
 QList<ProgrammeMovement> programmeMovementsFromState(const QCborValue &value) {
@@ -665,7 +656,7 @@ QList<QPair<PlannerColumn, double>> plannerColumnWidthsFromState(const QCborValu
     }
     const QCborMap map = value.toMap();
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const auto column = plannerColumnFromName(detail::stateText(it.key()).value_or(QString()));
+        const auto column = plannerColumnFromName(rows::textForm(it.key()).value_or(QString()));
         const auto width = stateNumber(it.value());
         if (!column || !width) {
             continue;
@@ -897,16 +888,16 @@ std::optional<SavedProgrammeState> decodeProgrammeState(const std::optional<QStr
             }
         }
     }
-    saved.projectName = stateTextOrNone(documentMember(document, "projectName"));
-    saved.projectAddress = stateTextOrNone(documentMember(document, "projectAddress"));
-    saved.revision = stateTextOrNone(documentMember(document, "revision"));
-    saved.selectedTrade = stateTextOrNone(documentMember(document, "selectedTrade"));
+    saved.projectName = rows::textForm(documentMember(document, "projectName"));
+    saved.projectAddress = rows::textForm(documentMember(document, "projectAddress"));
+    saved.revision = rows::textForm(documentMember(document, "revision"));
+    saved.selectedTrade = rows::textForm(documentMember(document, "selectedTrade"));
     saved.workingWeekDays = intFromState(documentMember(document, "workingWeekDays"));
     saved.workBankHolidays = reader.boolean(documentMember(document, "workBankHolidays"));
     saved.showCritical = reader.boolean(documentMember(document, "showCritical"));
     saved.showBaseline = reader.boolean(documentMember(document, "showBaseline"));
     saved.plannerMode =
-        plannerModeFromName(stateTextOrNone(documentMember(document, "plannerMode")).value_or(QString()));
+        plannerModeFromName(rows::textForm(documentMember(document, "plannerMode")).value_or(QString()));
     saved.compactTimeline = reader.boolean(documentMember(document, "compactTimeline"));
     saved.selectedSummaryId = intFromState(documentMember(document, "selectedSummaryId"));
     saved.selectedSummaryFilterId = intFromState(documentMember(document, "selectedSummaryFilterId"));

@@ -125,8 +125,6 @@ bool sameProgrammeJson(const std::optional<QString> &a, const std::optional<QStr
 namespace detail {
 // An integer literal: decimal with an optional sign, or hexadecimal after "0x".
 std::optional<qint64> integerLiteral(const QString &text);
-// Any non-null value's text (jsonValueText); none for null and absent.
-std::optional<QString> stateText(const QCborValue &value);
 } // namespace detail
 
 } // namespace pellorin

@@ -2,6 +2,7 @@
 
 #include "core/values/calendar.h"
 #include "core/values/json_number.h"
+#include "core/values/json_value_text.h"
 #include "core/values/row_reader.h"
 #include "core/values/tolerant_json.h"
 #include "model/programme/domain/programme_calendar_days.h"
@@ -17,13 +18,6 @@ namespace pellorin {
 
 namespace {
 
-std::optional<QString> movementText(const QJsonValue &value) {
-    if (value.isUndefined() || value.isNull()) {
-        return std::nullopt;
-    }
-    return rows::textForm(value).value_or(QString()).trimmed();
-}
-
 std::optional<QDate> movementDate(const QJsonValue &value) {
     if (value.isUndefined() || value.isNull()) {
         return std::nullopt;
@@ -34,9 +28,9 @@ std::optional<QDate> movementDate(const QJsonValue &value) {
 } // namespace
 
 std::optional<ProgrammeMovement> ProgrammeMovement::fromJson(const QJsonObject &json) {
-    const auto id = movementText(json.value(QStringLiteral("id")));
+    const auto id = trimmedJsonText(json.value(QStringLiteral("id")));
     const auto taskId = jsonWhole(json.value(QStringLiteral("taskId")), Fraction::rounded, NumberText::whole);
-    const auto taskName = movementText(json.value(QStringLiteral("taskName")));
+    const auto taskName = trimmedJsonText(json.value(QStringLiteral("taskName")));
     const auto oldStart = movementDate(json.value(QStringLiteral("oldStartDate")));
     const auto oldEnd = movementDate(json.value(QStringLiteral("oldEndDate")));
     const auto newStart = movementDate(json.value(QStringLiteral("newStartDate")));
@@ -54,7 +48,7 @@ std::optional<ProgrammeMovement> ProgrammeMovement::fromJson(const QJsonObject &
     movement.id = *id;
     movement.taskId = *taskId;
     movement.taskName = *taskName;
-    movement.trade = movementText(json.value(QStringLiteral("trade"))).value_or(QString());
+    movement.trade = trimmedJsonText(json.value(QStringLiteral("trade"))).value_or(QString());
     movement.oldStartDate = *oldStart;
     movement.oldEndDate = *oldEnd;
     movement.newStartDate = *newStart;
@@ -65,7 +59,7 @@ std::optional<ProgrammeMovement> ProgrammeMovement::fromJson(const QJsonObject &
     movement.finishDeltaDays =
         jsonWhole(json.value(QStringLiteral("finishDeltaDays")), Fraction::rounded, NumberText::whole)
             .value_or(programmeCalendarDayDifference(*newEnd, *oldEnd));
-    movement.reason = movementText(json.value(QStringLiteral("reason"))).value_or(QString());
+    movement.reason = trimmedJsonText(json.value(QStringLiteral("reason"))).value_or(QString());
     movement.changedAt = *changedAt;
     return movement;
 }

@@ -31,29 +31,22 @@ QCoro::Task<> removeQuietly(const LocalTextStore &store, QString key) {
     }
 }
 
-// The shared sync of the one defects kind; its cache key is this document's.
-SharedProjectStateCaches defectsCaches() {
-    SharedProjectStateCaches caches;
-    caches.defects = defectsWorkflowCachePrefix;
-    return caches;
-}
-
 class SharedDefectsDocumentSync : public DefectsDocumentSync {
 public:
     explicit SharedDefectsDocumentSync(std::shared_ptr<AccountsBackend> backend)
-        : m_sync(std::move(backend), defectsCaches()) { }
+        : m_sync(std::move(backend), {defectsWorkflowDocument()}) { }
 
     QCoro::Task<std::optional<QString>> load(QString projectId) override {
-        co_return co_await m_sync.loadSharedProjectState(SharedProjectState::defects, projectId);
+        co_return co_await m_sync.loadSharedProjectState(defectsWorkflowDocument(), projectId);
     }
     QCoro::Task<> save(QString projectId, QString json) override {
         if (parseJsonValue(json).isUndefined()) {
             throw AppError(QStringLiteral("The defects workflow could not be saved: it is not valid JSON."));
         }
-        co_await m_sync.saveSharedProjectState(SharedProjectState::defects, projectId, json);
+        co_await m_sync.saveSharedProjectState(defectsWorkflowDocument(), projectId, json);
     }
     std::optional<QString> pendingValue(const QString &projectId) const override {
-        return m_sync.pendingProjectStateValue(SharedProjectState::defects, projectId);
+        return m_sync.pendingProjectStateValue(defectsWorkflowDocument(), projectId);
     }
 
 private:
@@ -81,6 +74,16 @@ void verifyCompletion(const QJsonValue &answer, const QString &projectId) {
 }
 
 } // namespace
+
+const SharedProjectDocument &defectsWorkflowDocument() {
+    static const SharedProjectDocument document{.name = QStringLiteral("defects"),
+                                                .cachePrefix = defectsWorkflowCachePrefix,
+                                                .table = appSettingsTable,
+                                                .column = QStringLiteral("value"),
+                                                .keyColumn = QStringLiteral("id"),
+                                                .rowKeyOf = &DefectsWorkflowStorage::rowId};
+    return document;
+}
 
 std::shared_ptr<DefectsDocumentSync> sharedDefectsDocumentSync(std::shared_ptr<AccountsBackend> backend) {
     return std::make_shared<SharedDefectsDocumentSync>(std::move(backend));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/backend/accounts_backend.h"
+#include "core/sync/shared_project_state.h"
 #include "model/projects/data/local_text_store.h"
 #include "model/projects/data/project_data_remote.h"
 #include "model/projects/domain/defects_workflow.h"
@@ -15,6 +16,10 @@ namespace pellorin {
 
 // The app-settings prefix of a project's cached defects workflow; the project's id follows.
 inline const QString defectsWorkflowCachePrefix = QStringLiteral("pellorin.defectsWorkflow.v1.");
+
+// The defects workflow as the shared project-state sync knows it: the "value" of its row in
+// "app_settings" (DefectsWorkflowStorage::rowId), pending under the name "defects", merged three ways.
+const SharedProjectDocument &defectsWorkflowDocument();
 
 // The shared per-project document sync as the defects workflow uses it: saves are kept locally
 // (pending and cached) and uploaded; loads prefer the user's own unsent edits, then the server,

@@ -4,6 +4,7 @@
 #include "core/values/en_gb_format.h"
 #include "core/values/json_value_text.h"
 #include "core/values/lowered_text.h"
+#include "core/values/row_reader.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/record_annotations.h"
 #include "model/records/domain/record_kinds.h"
@@ -20,15 +21,6 @@ namespace pellorin::records {
 namespace {
 
 const QString siteSnagMetaType = QStringLiteral("snag-meta");
-
-// The value's text as stored; none when the key is absent or null.
-std::optional<QString> snagStoredText(const QCborMap &entry, const QString &key) {
-    const QCborValue value = entry.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        return std::nullopt;
-    }
-    return jsonValueText(value);
-}
 
 bool snagTextBlank(const std::optional<QString> &value) { return !value || value->trimmed().isEmpty(); }
 
@@ -58,17 +50,17 @@ MobileSnagMeta snagMetaFor(const ProjectActionItem &record) {
     if (!entry) {
         return meta;
     }
-    meta.listTitle = snagStoredText(*entry, QStringLiteral("list_title"));
-    meta.listType = snagStoredText(*entry, QStringLiteral("list_type"));
+    meta.listTitle = rows::textForm(entry->value(QStringLiteral("list_title")));
+    meta.listType = rows::textForm(entry->value(QStringLiteral("list_type")));
     meta.listDate = siteDateFromValue(entry->value(QStringLiteral("list_date")));
-    meta.drawingId = snagStoredText(*entry, QStringLiteral("drawing_id"));
-    meta.drawingTitle = snagStoredText(*entry, QStringLiteral("drawing_title"));
+    meta.drawingId = rows::textForm(entry->value(QStringLiteral("drawing_id")));
+    meta.drawingTitle = rows::textForm(entry->value(QStringLiteral("drawing_title")));
     const std::optional<double> x = doubleOrNull(entry->value(QStringLiteral("location_x")));
     const std::optional<double> y = doubleOrNull(entry->value(QStringLiteral("location_y")));
     if (x && y) {
         meta.location = QPointF(*x, *y);
     }
-    meta.planImage = snagStoredText(*entry, QStringLiteral("plan_image"));
+    meta.planImage = rows::textForm(entry->value(QStringLiteral("plan_image")));
     meta.planMarker =
         offsetFromXY(entry->value(QStringLiteral("plan_marker_x")), entry->value(QStringLiteral("plan_marker_y")));
     meta.sketchImage = journalEntryText(*entry, QStringLiteral("sketch_image"));

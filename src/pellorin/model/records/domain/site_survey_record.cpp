@@ -1,24 +1,11 @@
 #include "model/records/domain/site_survey_record.h"
 
-#include "core/values/json_value_text.h"
+#include "core/values/row_reader.h"
 #include "model/records/domain/record_kinds.h"
 #include "model/records/domain/record_text.h"
 #include "model/records/domain/snag_meta.h"
 
 namespace pellorin::records {
-namespace {
-
-// The value's text as stored; none when the key is absent or null.
-std::optional<QString> surveyStoredText(const QCborMap &entry, const QString &key) {
-    const QCborValue value = entry.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        return std::nullopt;
-    }
-    return jsonValueText(value);
-}
-
-} // namespace
-
 MobileSiteSurveyMeta siteSurveyMetaFor(const ProjectActionItem &record) {
     MobileSiteSurveyMeta meta;
     const std::optional<QCborMap> entry = lastJournalEntry(record, QStringLiteral("site-survey-meta"));
@@ -28,14 +15,14 @@ MobileSiteSurveyMeta siteSurveyMetaFor(const ProjectActionItem &record) {
     meta.reportTitle = journalEntryText(*entry, QStringLiteral("report_title"));
     meta.reportDate = siteDateFromValue(entry->value(QStringLiteral("report_date")));
     meta.dimensions = journalEntryText(*entry, QStringLiteral("dimensions"));
-    meta.drawingId = surveyStoredText(*entry, QStringLiteral("drawing_id"));
-    meta.drawingTitle = surveyStoredText(*entry, QStringLiteral("drawing_title"));
+    meta.drawingId = rows::textForm(entry->value(QStringLiteral("drawing_id")));
+    meta.drawingTitle = rows::textForm(entry->value(QStringLiteral("drawing_title")));
     meta.location =
         offsetFromXY(entry->value(QStringLiteral("location_x")), entry->value(QStringLiteral("location_y")));
-    meta.planImage = surveyStoredText(*entry, QStringLiteral("plan_image"));
+    meta.planImage = rows::textForm(entry->value(QStringLiteral("plan_image")));
     meta.planMarker =
         offsetFromXY(entry->value(QStringLiteral("plan_marker_x")), entry->value(QStringLiteral("plan_marker_y")));
-    meta.sketchImage = surveyStoredText(*entry, QStringLiteral("sketch_image"));
+    meta.sketchImage = rows::textForm(entry->value(QStringLiteral("sketch_image")));
     return meta;
 }
 
