@@ -4,8 +4,10 @@
 // stick out of its parent and no two siblings may overlap; and every visible text must be legible
 // (tests/support/legibility_check.h: contrast measured on the rendered pixels, labels cut without an
 // ellipsis, a data "&" eaten as a shortcut letter, a look that changes after the first paint).
-// A page joins by being registered (registerAppPages); its extra states (messages, modes) go in
-// pageStates(), the data it shows in Sample; a dialog joins by a row in dialogCases().
+// A page joins by being registered (registerAppPages); what it reads, its extra states (messages,
+// modes) and the data they show go in its area's source (layout_sample.h); a dialog joins by a row
+// in dialogCases(). The rendering over data must show more than the empty one, and neither may
+// show a failure to load (pagesAwaitingData() names the pages not yet given their data).
 //
 // With PELLORIN_LAYOUT_SHOTS set to a folder, each rendering is also saved there as a PNG.
 
@@ -152,9 +154,12 @@
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,12 +169,15 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTabBar>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "composed_app.h"
 #include "../features/intelligence/pipeline_fixtures.h"
+#include "layout_sample.h"
 #include "legibility_check.h"
 #include "test_registry.h"
 #include "picture_data.h"
@@ -178,6 +186,15 @@ using namespace pellorin;
 using pellorin::testing::FakeAccountsBackend;
 
 namespace {
+
+using layoutsamples::layoutPictureDataUrl;
+using layoutsamples::PageSample;
+using layoutsamples::PageState;
+using layoutsamples::Sample;
+using layoutsamples::companyarea::resourcePlanLeaveInputs;
+using layoutsamples::companyarea::ResourcePlanSample;
+using layoutsamples::companyarea::resourcePlanSample;
+using layoutsamples::recordsarea::siteVisitSampleRecords;
 
 const QList<QSize> kWindowSizes{{900, 640}, {1280, 800}, {1600, 1000}};
 
@@ -197,1429 +214,50 @@ QList<QSize> chosenSizes() {
     return sizes;
 }
 
-// ---- what the pages show ----
-
-WorkspaceMember member(const QString &id, CompanyRole role, const QString &name, const QString &email,
-                       const QString &title) {
-    WorkspaceMember m;
-    m.id = id;
-    m.workspaceId = "w1";
-    m.userId = "user-" + id;
-    m.companyRole = role;
-    m.storedDisplayName = name;
-    m.invitedEmail = email;
-    m.contactPhone = "07700 900" + id;
-    m.jobTitle = title;
-    m.canAssignProjects = role != CompanyRole::user;
-    m.canManageUsers = role == CompanyRole::companyAdmin;
-    return m;
-}
-
-Project sampleProject(const QString &id, const QString &name, ProjectStatus status) {
-    Project project;
-    project.id = id;
-    project.workspaceId = "w1";
-    project.projectName = name;
-    project.siteAddress = "Unit 4, Riverside Business Park, Old Hall Lane, Wolverhampton WV10 9QT";
-    project.status = status;
-    project.projectStartDate = QDate(2026, 1, 12);
-    return project;
-}
-
-// A workspace with an administrator viewing it, members and invitations with long texts, stored
-// report defaults, and an accounts backend that answers the account pages.
-struct Sample {
-    QTemporaryDir folder;
-    testing::AppContainer container;
-    std::shared_ptr<FakeAccountsBackend> accounts = std::make_shared<FakeAccountsBackend>();
-    std::shared_ptr<testing::FakeDefaultsRemote> defaults = std::make_shared<testing::FakeDefaultsRemote>();
-    testing::FakeNavigation navigation;
-    CompanyRole viewerRole = CompanyRole::companyAdmin;
-    bool signedIn = false;
-    QString launchAddress;
-    QMap<QString, QString> settings; // app settings in place before the page opens
-    QList<WorkspaceMember> members{
-        member("1", CompanyRole::companyAdmin, "Alexandra Montgomery-Whitfield", "alexandra.montgomery@quaybuild.co.uk",
-               "Managing Director"),
-        member("2", CompanyRole::manager, "Sam Lee", "sam.lee@quaybuild.co.uk",
-               "Senior • Project Manager • Site Manager"),
-        member("3", CompanyRole::user, "Priya Chandrasekaran", "priya@quaybuild.co.uk", "Quantity Surveyor")};
-    QList<WorkspaceInvitation> invitations;
-    // A project in every status, one of them named with an "&".
-    QList<Project> projects{
-        sampleProject("p1", "Harbourside Medical Centre Refurbishment and Extension", ProjectStatus::active),
-        sampleProject("p2", "Northgate Primary School Kitchen and Dining Hall Remodelling", ProjectStatus::completed),
-        sampleProject("p3", "Quayside Offices", ProjectStatus::planned),
-        sampleProject("p4", "Smith & Sons Warehouse Roof & Cladding", ProjectStatus::defectsPeriod),
-        sampleProject("p5", "Riverside Apartments Block C", ProjectStatus::onHold)};
-
-    Sample() {
-        WorkspaceInvitation invitation;
-        invitation.id = "i1";
-        invitation.invitedEmail = "new.colleague.with.a.long.address@subcontractor-partners.co.uk";
-        invitation.displayName = "Christopher Featherstonehaugh";
-        invitation.jobTitle = "Estimator";
-        invitation.contactPhone = "07700 900123";
-        invitation.createdAt = QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
-        invitations = {invitation};
-    }
-
-    // Nothing recorded yet: the administrator alone, no invitations, no projects, no records.
-    void empty() {
-        members = {members.first()};
-        invitations.clear();
-        projects.clear();
-        recordsInPlace = true;
-        container.overrideFamily(projectActionItemsProvider,
-                                 state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
-                                     [](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
-                                         co_return QList<ProjectActionItem>();
-                                     },
-                                     state::Lifetime::AutoDispose));
-    }
-    bool recordsInPlace = false; // a state gave the project's records itself
-
-    // Records of every kind the register keeps, with long titles and an "&", and a programme in the
-    // local copy; left alone when a state gave its own records.
-    void installRecords() {
-        settings.insert(ProgrammeStateStorage::cacheKey("p1"),
-                        R"({"tasks":[{"trade":"Groundworks & Drainage","startDate":"2026-02-02"},)"
-                        R"({"trade":"Mechanical and Electrical Services Installation","startDate":"2026-05-04"},)"
-                        R"({"trade":"Roofing","startDate":"2026-04-01"}]})");
-        if (recordsInPlace) {
-            return;
-        }
-        QList<ProjectActionItem> records;
-        int number = 0;
-        for (const records::RecordSection &section : records::recordSections()) {
-            for (const QString &category : section.categories) {
-                ++number;
-                ProjectActionItem item;
-                item.id = QStringLiteral("layout-record-%1").arg(number);
-                item.projectId = "p1";
-                item.category = category;
-                item.reference = QStringLiteral("REC-%1").arg(number, 3, 10, QLatin1Char('0'));
-                item.title = number % 2 ? QStringLiteral("Fire stopping & sealing at the level 2 service riser "
-                                                         "penetrations beside the east stair core")
-                                        : QStringLiteral("Boiler cupboard");
-                item.details = QStringLiteral("Seal the riser penetrations with the agreed intumescent collars.");
-                item.ownerName = QStringLiteral("Harbourside Interiors & Decorating Services Limited");
-                item.status = number % 3 ? QStringLiteral("Open") : QStringLiteral("Closed");
-                item.priority = number % 2 ? QStringLiteral("Red") : QStringLiteral("Amber");
-                item.raisedAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC));
-                item.dueAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 20), QTime(17, 0), Qt::UTC));
-                QCborMap meta;
-                if (category == QLatin1String("Snag")) {
-                    item.tags = {QStringLiteral("snag-list")};
-                    meta.insert(QStringLiteral("type"), QStringLiteral("snag-meta"));
-                    meta.insert(QStringLiteral("list_title"), QStringLiteral("Level 2 & roof pre-handover snags"));
-                    meta.insert(QStringLiteral("list_date"), QStringLiteral("2026-03-05"));
-                } else if (category == QLatin1String("Site survey")) {
-                    item.tags = {QStringLiteral("site-survey")};
-                    meta.insert(QStringLiteral("type"), QStringLiteral("site-survey-meta"));
-                    meta.insert(QStringLiteral("report_title"), QStringLiteral("Initial survey: plant room & roof"));
-                    meta.insert(QStringLiteral("report_date"), QStringLiteral("2026-03-05"));
-                }
-                if (!meta.isEmpty()) {
-                    item.clientJournal = {meta};
-                }
-                records.append(item);
-            }
-        }
-        container.overrideFamily(
-            projectActionItemsProvider,
-            state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
-                [records](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> { co_return records; },
-                state::Lifetime::AutoDispose));
-    }
-
-    // Puts the data in place; called once the test has adjusted the fields above.
-    void install() {
-        detail::resetAppPlatform(folder.path());
-        for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
-            async::waitForTask(writeAppSetting(it.key(), it.value()));
-        }
-        state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));
-        state::setState(container, launchAddressProvider, launchAddress);
-        const bool session = signedIn;
-        container.overrideProvider(authStateProvider,
-                                   state::StreamProvider<backend::AuthState>(
-                                       [session](state::Ref &, state::StreamSink<backend::AuthState> sink) {
-                                           backend::AuthState state{backend::AuthChangeEvent::SignedOut, {}};
-                                           if (session) {
-                                               backend::Session s;
-                                               s.user.id = "user-1";
-                                               s.user.email = "alexandra.montgomery@quaybuild.co.uk";
-                                               state = {backend::AuthChangeEvent::PasswordRecovery, s};
-                                           }
-                                           sink.add(state);
-                                       }));
-        container.overrideProvider(
-            activeWorkspaceProvider,
-            state::FutureProvider<std::optional<Workspace>>([](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
-                co_return Workspace{"w1", "Quay Build", {}, {}};
-            }));
-        WorkspaceMember viewer = members.first();
-        viewer.companyRole = viewerRole;
-        container.overrideProvider(
-            currentWorkspaceMemberProvider,
-            state::FutureProvider<std::optional<WorkspaceMember>>(
-                [viewer](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> { co_return viewer; }));
-        const QList<WorkspaceMember> listed = members;
-        container.overrideFamily(
-            workspaceMembersProvider,
-            state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
-                [listed](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceMember>> { co_return listed; }));
-        const QList<WorkspaceInvitation> invited = invitations;
-        container.overrideFamily(
-            workspaceInvitationsProvider,
-            state::FutureProviderFamily<QList<WorkspaceInvitation>, QString>(
-                [invited](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceInvitation>> { co_return invited; }));
-        container.overrideProvider(
-            companyProcurementProvider,
-            state::FutureProvider<CompanyProcurementMode>(
-                [](state::Ref &) -> QCoro::Task<CompanyProcurementMode> { co_return CompanyProcurementMode::both; }));
-        const QList<Project> register_ = projects;
-        container.overrideProvider(projectsProvider, state::FutureProvider<QList<Project>>(
-                                                         [register_](state::Ref &) -> QCoro::Task<QList<Project>> {
-                                                             co_return QList<Project>(register_);
-                                                         }));
-        container.overrideFamily(projectProvider, state::FutureProviderFamily<Project, QString>(
-                                                      [register_](state::Ref &, QString id) -> QCoro::Task<Project> {
-                                                          for (const Project &project : register_) {
-                                                              if (project.id == id) {
-                                                                  co_return project;
-                                                              }
-                                                          }
-                                                          if (id == "missing") {
-                                                              throw AppError("This project could not be found. It "
-                                                                             "may have been archived or removed.");
-                                                          }
-                                                          Project project = register_.isEmpty()
-                                                                                ? sampleProject(id, "New project",
-                                                                                                ProjectStatus::planned)
-                                                                                : register_.first();
-                                                          project.id = id;
-                                                          co_return project;
-                                                      }));
-        // Project p3 has a programme; the app has no planner page to show in its place.
-        container.overrideFamily(programmeStateExistsProvider,
-                                 state::ProviderFamily<state::AsyncValue<bool>, QString>([](state::Ref &, QString id) {
-                                     return state::AsyncValue<bool>::data(id == "p3");
-                                 }));
-        auto storage = ProgrammeDefaultsStorage::create(defaults);
-        container.overrideProvider(
-            programmeDefaultsStorageProvider,
-            state::Provider<std::shared_ptr<ProgrammeDefaultsStorage>>([storage](state::Ref &) { return storage; }));
-        AppNavigation::setCurrent(&navigation);
-    }
-    ~Sample() { AppNavigation::setCurrent(nullptr); }
-};
-
-// ---- finding controls the way a user does ----
-
-QLineEdit *field(QWidget *root, const QString &hint) {
-    for (QLineEdit *edit : root->findChildren<QLineEdit *>()) {
-        if (edit->isVisible() && edit->placeholderText() == hint) {
-            return edit;
-        }
-    }
-    return nullptr;
-}
-
-QAbstractButton *button(QWidget *root, const QString &text) {
-    for (QAbstractButton *b : root->findChildren<QAbstractButton *>()) {
-        if (b->isVisible() && b->text().trimmed() == text) {
-            return b;
-        }
-    }
-    return nullptr;
-}
-
-template<typename T>
-bool anyVisible(QWidget *root) {
-    for (T *w : root->findChildren<T *>()) {
-        if (w->isVisible()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool showsNotice(QWidget *root) {
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisible() && label->property("notice").isValid()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // ---- the pages' states ----
 
-struct PageState {
-    QString page; // a registered page, or empty with `build`
-    QVariantMap args;
-    std::function<void(Sample &)> before;         // adjusts the data before the page is made
-    std::function<void(QWidget *, Sample &)> act; // what a user does once it shows
-    std::function<bool(QWidget *)> ready = [](QWidget *page) { return !anyVisible<PellorinSpinner>(page); };
-    std::function<QWidget *()> build{}; // a page the route table shows without registering it
-};
-
-// A project's health check with open and closed checks over several stages, one linked to a record
-// that is gone, the edit right and the company template strip.
-void installHealthSample(state::ProviderContainer &container) {
-    Project project;
-    project.id = QStringLiteral("p1");
-    project.workspaceId = QStringLiteral("w1");
-    project.procurementRoute = ProcurementRoute::designBuild;
-    QList<ProjectActionItem> checks;
-    const QList<QJsonObject> standard = healthStandard(ProcurementRoute::designBuild);
-    for (int index = 0; index < standard.size(); index += 9) {
-        ProjectActionItem check = healthAction(project, standard.at(index), Instant::now());
-        check.status = index % 2 ? QStringLiteral("Closed") : QStringLiteral("Open");
-        if (index == 45) {
-            check.tags.append(QStringLiteral("health-source-action:gone"));
-        }
-        checks.append(check);
-    }
-    container.overrideFamily(projectMeetingActionsProvider,
-                             state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
-                                 [checks](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
-                                     co_return resolveHealthSources(checks, {});
-                                 },
-                                 state::Lifetime::AutoDispose));
-    container.overrideFamily(
-        meetingActionEditProvider,
-        state::FutureProviderFamily<bool, QString>([](state::Ref &, QString) -> QCoro::Task<bool> { co_return true; },
-                                                   state::Lifetime::AutoDispose));
-    container.overrideFamily(
-        companyChecklistProvider,
-        state::FutureProviderFamily<std::optional<CompanyChecklistTemplate>, std::pair<QString, QString>>(
-            [](state::Ref &, std::pair<QString, QString>) -> QCoro::Task<std::optional<CompanyChecklistTemplate>> {
-                co_return std::nullopt;
-            },
-            state::Lifetime::AutoDispose));
-    container.overrideFamily(
-        manageChecklistTemplatesProvider,
-        state::FutureProviderFamily<bool, QString>([](state::Ref &, QString) -> QCoro::Task<bool> { co_return true; },
-                                                   state::Lifetime::AutoDispose));
-}
-
-bool showsHealthStage(QWidget *page) {
-    for (const QLabel *label : page->findChildren<QLabel *>()) {
-        if (label->isVisible() && label->text().startsWith(QLatin1String("5. Active"))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void fill(QWidget *page, const QString &hint, const QString &text) {
-    if (QLineEdit *edit = field(page, hint)) {
-        edit->setText(text);
-    }
-}
-
-void press(QWidget *page, const QString &text) {
-    if (QAbstractButton *b = button(page, text)) {
-        b->click();
-    }
-}
-
-// Picks the first entry of the first drop-down, as a user choosing from it.
-void chooseFirst(QWidget *page) {
-    for (QComboBox *box : page->findChildren<QComboBox *>()) {
-        if (box->isVisible() && box->count() > 0) {
-            box->setCurrentIndex(0);
-            Q_EMIT box->activated(0);
-            return;
-        }
-    }
-}
-
-// ---- the client review page, over a fake link ----
-
-QString layoutPictureDataUrl(int width, int height);
-
-ProjectActionItem reviewRecord(const QString &id, const QString &category, const QString &reference,
-                               const QString &title, const QStringList &tags) {
-    ProjectActionItem item;
-    item.id = id;
-    item.projectId = QStringLiteral("p1");
-    item.category = category;
-    item.reference = reference;
-    item.title = title;
-    item.tags = tags;
-    item.details = QStringLiteral("Make good the plaster around the new riser door, sand back and apply two coats of "
-                                  "the agreed emulsion so the repair cannot be seen from the corridor.");
-    item.ownerName = QStringLiteral("Harbourside Interiors and Decorating Services Limited");
-    item.raisedAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC));
-    item.dueAt = Instant::fromDateTime(QDateTime(QDate(2026, 3, 20), QTime(17, 0), Qt::UTC));
-    return item;
-}
-
-// One drawing with three snags pinned on it and one without a place, two requests for information
-// (one with an answer on record) and the project with a long name and address.
-QCoro::Task<ActionReviewPayload> layoutReviewPayload(QString, QString) {
-    QList<ProjectActionItem> records;
-    ProjectActionItem drawing =
-        reviewRecord("d1", "Project drawing", "DRG-101", "Ground floor general arrangement plan", {"project-drawing"});
-    drawing.photoUrls = {layoutPictureDataUrl(1600, 1131)};
-    records.append(drawing);
-    const QList<QPointF> places{{0.05, 0.08}, {0.5, 0.5}, {0.96, 0.94}};
-    for (int index = 0; index < 4; ++index) {
-        ProjectActionItem snag = reviewRecord(
-            QStringLiteral("s%1").arg(index + 1), "Snag", QStringLiteral("SG-00%1").arg(index + 1),
-            QStringLiteral("Damaged plaster and paint finish beside the riser door in corridor %1").arg(index + 1),
-            {"snag-list"});
-        snag.linkedCommercialReference = QStringLiteral("d1");
-        snag.linkedProgrammeActivity = QStringLiteral("Level 1 east corridor and stair core");
-        if (index < places.size()) {
-            QCborMap meta;
-            meta.insert(QStringLiteral("type"), QStringLiteral("snag-meta"));
-            meta.insert(QStringLiteral("location_x"), places.at(index).x());
-            meta.insert(QStringLiteral("location_y"), places.at(index).y());
-            snag.clientJournal = {meta};
-        }
-        snag.photoUrls = {layoutPictureDataUrl(800, 600)};
-        records.append(snag);
-    }
-    for (int index = 0; index < 2; ++index) {
-        ProjectActionItem rfi =
-            reviewRecord(QStringLiteral("r%1").arg(index + 1), "RFI", QStringLiteral("RFI-01%1").arg(index + 1),
-                         "Confirm the fire stopping detail at the service riser penetrations", {});
-        rfi.photoUrls = {layoutPictureDataUrl(800, 600), QStringLiteral("storage://project-media/p1/riser-detail.pdf")};
-        if (index == 1) {
-            rfi.clientStatus = QStringLiteral("Answered");
-            rfi.clientComment = QStringLiteral("Use the intumescent collar detail from the fire engineer's report.");
-            rfi.clientResponder = QStringLiteral("Northgate Developments Limited");
-        }
-        records.append(rfi);
-    }
-    QJsonArray actions;
-    for (const ProjectActionItem &item : records) {
-        QJsonObject row = item.toRowWithIdentity().toJsonObject();
-        row.insert("project_id", item.projectId);
-        actions.append(row);
-    }
-    const QJsonObject project{
-        {"id", "p1"},
-        {"workspace_id", "w1"},
-        {"project_name", "Harbourside Medical Centre Refurbishment and Extension"},
-        {"client_name", "Northgate Developments Limited"},
-        {"site_address", "Unit 4, Riverside Business Park, Old Hall Lane, Wolverhampton WV10 9QT"}};
-    co_return ActionReviewPayload::fromJson(QJsonObject{{"project", project}, {"actions", actions}});
-}
-
-QWidget *layoutReviewPage(const QString &type) {
-    ClientReviewServices services;
-    services.loadPayload = layoutReviewPayload;
-    services.signedIn = [] { return false; };
-    services.classify = classifyReviewLoadFailure;
-    return new ProjectActionsClientReviewPage({QStringLiteral("p1"), QStringLiteral("token"), type, std::nullopt},
-                                              std::move(services));
-}
-
-// A client's review of a statement: long texts, an answered and a flagged line, an issued
-// breakdown with a file, photos and a reference.
-QCoro::Task<CommercialReviewPayload> layoutStatementReviewPayload(QString, QString) {
-    QJsonArray variations;
-    for (int index = 0; index < 4; ++index) {
-        QJsonObject line{{"id", index + 1},
-                         {"item", QStringLiteral("V%1").arg(index + 1)},
-                         {"description", "Additional fire stopping to the service riser penetrations on levels 1 to 4"},
-                         {"requested_by", "Northgate Developments Limited"},
-                         {"requested_date", "12/03/26"},
-                         {"bq_ref", "B/Q 4.12"},
-                         {"quantity", "12"},
-                         {"rate", "1245.50"},
-                         {"add", "14946.00"}};
-        if (index == 1) {
-            line.insert("client_status", "Disputed");
-            line.insert("client_comment", "Please confirm the rate against the tender schedule.");
-            line.insert("communication_journal",
-                        QJsonArray{QJsonObject{{"role", "client"},
-                                               {"status", "Disputed"},
-                                               {"responder", "Northgate Developments Limited"},
-                                               {"comment", "Please confirm the rate against the tender schedule."},
-                                               {"created_at", "2026-03-12T10:00:00Z"}},
-                                   QJsonObject{{"role", "contractor"},
-                                               {"status", "Contractor comment"},
-                                               {"comment", "Rate taken from the tender schedule, item 4.12."},
-                                               {"created_at", "2026-03-13T09:00:00Z"}}});
-            line.insert("breakdown_issued_at", "2026-03-13T09:00:00Z");
-            line.insert("breakdown_notes", "Labour at the tendered day rates.");
-            line.insert("breakdown_items", QJsonArray{QJsonObject{{"category", "Labour"},
-                                                                  {"description", "Fire stopping operative"},
-                                                                  {"quantity", "16"},
-                                                                  {"unit", "hr"},
-                                                                  {"rate", "42.50"}}});
-            line.insert("breakdown_attachments", QJsonArray{QJsonObject{{"file_name", "Fire stopping quotation.pdf"},
-                                                                        {"storage_path", "p1/2/1-quote.pdf"},
-                                                                        {"content_type", "application/pdf"}}});
-            line.insert("photo_urls", QJsonArray{layoutPictureDataUrl(800, 600), "p1/2/riser.jpg"});
-        }
-        variations.append(line);
-    }
-    const QJsonObject document{
-        {"provisional_sums",
-         QJsonArray{QJsonObject{{"id", 9}, {"item", "PS1"}, {"description", "Drainage allowance"}, {"add", "5000"}}}},
-        {"variations", variations}};
-    const QJsonObject project{
-        {"id", "p1"},
-        {"project_name", "Harbourside Medical Centre Refurbishment and Extension"},
-        {"client_name", "Northgate Developments Limited"},
-        {"contract_value", 1250000},
-        {"site_address", "Unit 4, Riverside Business Park, Old Hall Lane, Wolverhampton WV10 9QT"}};
-    co_return CommercialReviewPayload::fromJson(QJsonObject{{"project", project}, {"statement_json", document}});
-}
-
-QWidget *layoutStatementReviewPage() {
-    CommercialClientReviewServices services;
-    services.loadPayload = layoutStatementReviewPayload;
-    services.signedIn = [] { return false; };
-    return new CommercialClientReviewPage({QStringLiteral("p1"), QStringLiteral("token"), std::nullopt},
-                                          std::move(services));
-}
-
-// Project p1's commercial document with a live CVR of 40 lines in three summaries (long and short
-// names, large and negative figures, risks) and the same period closed a month earlier.
-// 60 issued PDFs of project p1 over a fortnight, of five types with long titles and references,
-// kept on this computer: revisions, supersessions, periods, fingerprints and both copy states.
-// A project's thirty site visits, each with its notes, photos and an open action carried forward,
-// with a long title and an "&", as the site visit history and the visit pack show them.
-QList<ProjectActionItem> siteVisitSampleRecords() {
-    QList<ProjectActionItem> records;
-    const QString photo = testing::imageDataUrl(testing::pictureBytes(QSize(8, 8), QColor(0xFFCBD5E1)));
-    for (int i = 0; i < 30; ++i) {
-        const Instant at = Instant::fromDateTime(QDateTime(QDate(2026, 1, 5).addDays(7 * i), QTime(10, 0), Qt::UTC));
-        ProjectActionItem visit;
-        visit.id = QStringLiteral("layout-visit-%1").arg(i);
-        visit.projectId = QStringLiteral("p1");
-        visit.category = QStringLiteral("Site meeting report");
-        visit.tags = {QStringLiteral("site-report")};
-        visit.title =
-            QStringLiteral("Week %1 - Progress meeting & walkround with the client's project manager").arg(i + 1);
-        visit.raisedAt = visit.createdAt = at;
-        records << visit;
-        for (int n = 0; n < 3; ++n) {
-            ProjectActionItem note;
-            note.id = QStringLiteral("layout-visit-%1-note-%2").arg(i).arg(n);
-            note.projectId = visit.projectId;
-            note.category = n == 0 ? QStringLiteral("Photo evidence") : QStringLiteral("Site note");
-            note.title = QStringLiteral("Scaffold adaption at the east elevation");
-            note.tags = {sitevisits::linkTag(visit)};
-            if (n == 0) {
-                note.photoUrls = {photo, photo};
+// The areas' entries in one map; a name two areas give is a mistake in the fixture, not a state.
+template<typename T>
+QMap<QString, T> merged(const QList<QMap<QString, T>> &areas) {
+    QMap<QString, T> all;
+    for (const QMap<QString, T> &area : areas) {
+        for (auto it = area.cbegin(); it != area.cend(); ++it) {
+            if (all.contains(it.key())) {
+                qFatal("the layout samples name \"%s\" twice", qPrintable(it.key()));
             }
-            note.raisedAt = note.createdAt = Instant::fromUtcMicroseconds(at.utcMicroseconds() - (n + 1) * 60000000LL);
-            records << note;
+            all.insert(it.key(), it.value());
         }
-        ProjectActionItem action;
-        action.id = QStringLiteral("layout-visit-%1-action").arg(i);
-        action.projectId = visit.projectId;
-        action.category = QStringLiteral("Action");
-        action.status = QStringLiteral("Open");
-        action.title = QStringLiteral("Confirm the fire stopping & sealing details");
-        action.raisedAt = action.createdAt = Instant::fromUtcMicroseconds(at.utcMicroseconds() - 86400000000LL);
-        records << action;
     }
-    return records;
+    return all;
 }
 
-void installSiteVisitSample(Sample &sample) {
-    sample.recordsInPlace = true;
-    const QList<ProjectActionItem> records = siteVisitSampleRecords();
-    sample.container.overrideFamily(
-        projectActionItemsProvider,
-        state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
-            [records](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> { co_return records; },
-            state::Lifetime::AutoDispose));
+// What each registered page's first state reads, by page name.
+QMap<QString, PageSample> pageSamples() {
+    return merged<PageSample>({layoutsamples::commercialPageSamples(), layoutsamples::companyPageSamples(),
+                               layoutsamples::recordsPageSamples()});
 }
 
-void installIssueLogSample(Sample &sample) {
-    const QStringList types{"Progress Report", "Programme", "Potential Event Record", "Weather and Rainfall Report",
-                            "Client Issue Register"};
-    QCborArray list;
-    for (int i = 59; i >= 0; --i) {
-        ReportExportLogEntry entry;
-        entry.id = QStringLiteral("pdf-layout-%1").arg(i);
-        entry.projectId = QStringLiteral("p1");
-        entry.workspaceId = QStringLiteral("w1");
-        entry.reportType = types.at(i % types.size());
-        entry.reference = i % 10 == 0 ? QStringLiteral("EWN-2026-0412 Basement groundwater & dewatering")
-                                      : QStringLiteral("REF-%1").arg(i / 3);
-        entry.title = entry.reportType + QStringLiteral(" - Harbourside Medical Centre Refurbishment and Extension");
-        entry.revisionSequence = i % 3 + 1;
-        entry.issuedTo = QStringLiteral("Harbourside NHS Trust Estates & Facilities");
-        entry.issuedBy = QStringLiteral("Quay Build Ltd");
-        entry.fileName = QStringLiteral("harbourside-medical-centre-refurbishment-%1.pdf").arg(i);
-        entry.fileSizeBytes = 250000 + i * 1000;
-        entry.fileSha256 = QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('a'));
-        entry.generatedAt = Instant::fromDateTime(QDateTime(QDate(2026, 6, 1), QTime(8, 0)).addSecs(i * 5 * 3600));
-        if (i % 4 == 0) {
-            entry.periodStart = reportPeriodInstant(QDate(2026, 5, 1));
-            entry.periodEnd = reportPeriodInstant(QDate(2026, 5, 31));
-        }
-        if (i % 2 == 0) {
-            entry.remoteStoragePath = QStringLiteral("w1/p1/%1.pdf").arg(entry.id);
-        }
-        list.append(entry.toLocalJson());
-    }
-    sample.settings.insert(QString::fromLatin1(reportExportLogSettingsPrefix) + QStringLiteral("p1"),
-                           QString::fromUtf8(kindedJsonText(list)));
-}
-
-// Projects' commercial documents on a stand-in backend that also takes saves.
-void installCommercialDocuments(Sample &sample, const QJsonArray &rows) {
-    auto remote = std::make_shared<FakeCommercialRemote>();
-    remote->rows = rows;
-    sample.container.overrideProvider(
-        commercialStatementStorageProvider,
-        state::Provider<std::shared_ptr<CommercialStatementStorage>>(
-            [remote](state::Ref &) {
-                return std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
-            },
-            state::Lifetime::KeepAlive, QStringLiteral("commercialStatementStorageProvider")));
-}
-
-void installCvrSample(Sample &sample) {
-    CvrRecord live = CvrRecord::blank(QStringLiteral("main"));
-    live.periodEnding = QDate(2026, 4, 30);
-    const QList<CvrSection> sections{CvrSection::preliminaries, CvrSection::subcontractors, CvrSection::materials};
-    live.sections.removeIf([&sections](const CvrSectionDefinition &section) {
-        return !sections.contains(section.baseSection) || !section.isDefault();
-    });
-    for (int i = 0; i < 40; ++i) {
-        CvrCostLine line;
-        line.id = QStringLiteral("layout-cvr-%1").arg(i);
-        line.section = sections.at(i % 3);
-        line.description = i % 7 == 0 ? QStringLiteral("Mechanical, electrical and public health services installation")
-                                      : QStringLiteral("Item %1").arg(i + 1);
-        line.notes = i % 5 == 0 ? QStringLiteral("Awaiting final account from the subcontractor") : QString();
-        line.clientValue = 12345678.9 - i * 1000;
-        line.originalBudget = 9876543.21 - i * 750;
-        line.actualCost = i % 4 == 0 ? 0 : 250000.5 * i;
-        line.accruedCost = i % 6 == 0 ? -2500 : 0;
-        line.accrualManualOverride = i % 6 == 0;
-        live.lines.append(line);
-    }
-    CvrRiskOpportunity risk;
-    risk.id = QStringLiteral("layout-risk");
-    risk.description = QStringLiteral("Delay to steel frame delivery and crane re-booking");
-    risk.value = 12500;
-    live.risksAndOpportunities.append(risk);
-    CvrRecord closed = live;
-    closed.periodEnding = QDate(2026, 3, 31);
-    closed.closedAt = Instant::fromDateTime(QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC));
-    closed.snapshotStatementName = QStringLiteral("Main works");
-    closed.snapshotCurrentAgreedValue = 450000000;
-    const QJsonObject document{
-        {"financial_statements", QJsonArray{QJsonObject{{"id", "main"}, {"name", "Main works"}},
-                                            QJsonObject{{"id", "loi"}, {"name", "Letter of intent works"}}}},
-        {"cvr_records", QJsonArray{closed.toJson(), live.toJson()}}};
-    installCommercialDocuments(sample, QJsonArray{QJsonObject{
-                                           {"project_id", "p1"},
-                                           {"statement_json", document},
-                                           {"updated_at", "2026-04-02T10:00:00+00:00"},
-                                       }});
-}
-
-// The weekly resource plan's sample: site managers with a clash, leave with and without cover, a
-// long name and a project nobody runs, over the twelve weeks from this Monday.
-struct ResourcePlanSample {
-    QList<MasterProgrammeProjectRow> rows;
-    QList<WorkspaceMember> staff;
-    QList<ResourceLeavePeriod> leave;
-};
-ResourcePlanSample resourcePlanSample() {
-    const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
-    ResourcePlanSample sample;
-    const auto row = [&](const QString &id, const QString &name, const std::optional<QString> &manager, int from,
-                         int to) {
-        MasterProgrammeProjectRow project;
-        project.project.id = id;
-        project.project.workspaceId = QStringLiteral("w1");
-        project.project.projectName = name;
-        project.project.jobNumber = QStringLiteral("J-") + id;
-        project.project.siteManagerName = manager;
-        project.project.projectManagerName = QStringLiteral("Sam Lee");
-        project.start = monday.addDays(from);
-        project.finish = monday.addDays(to);
-        sample.rows.append(project);
-    };
-    row("p1", "Harbourside Medical Centre Refurbishment and Extension", "Alexandra Montgomery-Whitfield", -20, 40);
-    row("p2", "Smith & Sons Warehouse Roof & Cladding", "Alexandra Montgomery-Whitfield", 9, 30);
-    row("p3", "Quayside Offices", "Sam Lee", 0, 60);
-    row("p4", "Riverside Apartments Block C", std::nullopt, 14, 70);
-    for (const auto &[id, name] : {std::pair{"1", "Alexandra Montgomery-Whitfield"}, std::pair{"2", "Sam Lee"},
-                                   std::pair{"3", "Priya Chandrasekaran"}}) {
-        WorkspaceMember member;
-        member.id = QString::fromLatin1(id);
-        member.storedDisplayName = QString::fromLatin1(name);
-        member.accessRole = AccessRole::siteManager;
-        sample.staff.append(member);
-    }
-    sample.leave = {{QStringLiteral("siteManager"), QStringLiteral("Sam Lee"), monday.addDays(21), monday.addDays(27),
-                     QStringLiteral("Priya Chandrasekaran")},
-                    {QStringLiteral("siteManager"), QStringLiteral("Alexandra Montgomery-Whitfield"),
-                     monday.addDays(35), monday.addDays(39), std::nullopt}};
-    return sample;
-}
-void installResourcePlanSample(state::ProviderContainer &container) {
-    const ResourcePlanSample sample = resourcePlanSample();
-    container.overrideProvider(
-        companyMasterProgrammeProvider,
-        state::FutureProvider<QList<MasterProgrammeProjectRow>>(
-            [sample](state::Ref &) -> QCoro::Task<QList<MasterProgrammeProjectRow>> { co_return sample.rows; }));
-    container.overrideProvider(
-        companyStaffMembersProvider,
-        state::FutureProvider<QList<WorkspaceMember>>(
-            [sample](state::Ref &) -> QCoro::Task<QList<WorkspaceMember>> { co_return sample.staff; }));
-    container.overrideProvider(
-        companyResourceLeaveProvider,
-        state::FutureProvider<QList<ResourceLeavePeriod>>(
-            [sample](state::Ref &) -> QCoro::Task<QList<ResourceLeavePeriod>> { co_return sample.leave; }));
-}
-AnnualLeaveInputs resourcePlanLeaveInputs() {
-    const ResourcePlanSample sample = resourcePlanSample();
-    AnnualLeaveInputs inputs;
-    inputs.personName = QStringLiteral("Alexandra Montgomery-Whitfield");
-    inputs.role = ResourceRole::siteManager;
-    inputs.rows = sample.rows;
-    inputs.coverNames = resourceAvailableNames(sample.staff, ResourceRole::siteManager);
-    inputs.allLeave = sample.leave;
-    return inputs;
-}
-
-// The company master programme of the resource plan's projects with more on them: progress
-// ahead and behind, covers splitting two bars, a project on hold and three custom columns.
-void installMasterProgrammeSample(state::ProviderContainer &container) {
-    QList<MasterProgrammeProjectRow> rows = resourcePlanSample().rows;
-    const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
-    rows[0].project.status = ProjectStatus::active;
-    rows[0].project.quantitySurveyorName = QStringLiteral("Priya Chandrasekaran");
-    rows[0].allocatedManager = QStringLiteral("Jordan Hale");
-    rows[0].plannedProgress = 45;
-    rows[0].actualProgress = 38;
-    rows[0].lastReportDate = QDateTime(monday.addDays(-3), QTime(9, 0));
-    rows[0].siteManagerCoverPeriods = {
-        {QStringLiteral("Sam Lee"), rows[0].start.addDays(10), rows[0].start.addDays(24)}};
-    rows[1].project.status = ProjectStatus::onHold;
-    rows[1].project.purchaseOrderReference = QStringLiteral("LOI received");
-    rows[1].plannedProgress = 20;
-    rows[1].actualProgress = 26;
-    rows[1].lastReportDate = QDateTime(monday.addDays(-1), QTime(16, 30));
-    rows[2].project.status = ProjectStatus::active;
-    rows[2].siteManagerCoverPeriods = {
-        {QStringLiteral("Alexandra Montgomery-Whitfield"), rows[2].start, rows[2].start.addDays(20)},
-        {QStringLiteral("Priya Chandrasekaran"), rows[2].start.addDays(21), rows[2].finish}};
-    rows[3].project.status = ProjectStatus::planned;
-    MasterProgrammeResourceData resources;
-    resources.columns = {{QStringLiteral("c1"), QStringLiteral("Scaffold & hoist")},
-                         {QStringLiteral("c2"), QStringLiteral("Welfare")},
-                         {QStringLiteral("c3"), QStringLiteral("Crane")}};
-    resources.values[QStringLiteral("c1")] = {
-        {QStringLiteral("p1"), QStringLiteral("Tube & fitting, east & south elevations")},
-        {QStringLiteral("p3"), QStringLiteral("System scaffold")}};
-    resources.values[QStringLiteral("c2")] = {{QStringLiteral("p1"), QStringLiteral("Cabins for 40")}};
-    resources.values[QStringLiteral("c3")] = {{QStringLiteral("p2"), QStringLiteral("Mobile, weeks 3 & 4")}};
-    container.overrideProvider(
-        companyMasterProgrammeProvider,
-        state::FutureProvider<QList<MasterProgrammeProjectRow>>(
-            [rows](state::Ref &) -> QCoro::Task<QList<MasterProgrammeProjectRow>> { co_return rows; }));
-    container.overrideProvider(
-        companyResourceLeaveProvider,
-        state::FutureProvider<QList<ResourceLeavePeriod>>(
-            [](state::Ref &) -> QCoro::Task<QList<ResourceLeavePeriod>> { co_return resourcePlanSample().leave; }));
-    container.overrideProvider(
-        masterProgrammeResourceDataProvider,
-        state::FutureProvider<MasterProgrammeResourceData>(
-            [resources](state::Ref &) -> QCoro::Task<MasterProgrammeResourceData> { co_return resources; }));
-}
-
-// The CVR page once its record is on screen; `closed` shows the closed period instead.
-bool cvrPageShows(QWidget *view, bool closed) {
-    auto *page = qobject_cast<CvrPage *>(view);
-    if (!page || !page->pageState() || !page->pageState()->record() ||
-        page->pageState()->record()->isClosed() != closed) {
-        return false;
-    }
-    QWidget *body = view->findChild<QWidget *>(closed ? "cvrClosedReview" : "cvrLoadedBody");
-    return body && body->isVisible() && !anyVisible<PellorinSpinner>(view);
-}
-
-// This week's Team Plan: three projects (one in its defects period, one without a site manager), a
-// crew placed across them with a split Wednesday and nights, leave and sickness, training and a note.
-void installTeamSheetSample(Sample &sample) {
-    const QDate monday = teamsheet::detail::mondayOf(QDate::currentDate());
-    const auto project = [&monday](const char *id, const char *name, ProjectStatus status, const char *manager) {
-        MasterProgrammeProjectRow row;
-        row.project = sampleProject(id, name, status);
-        row.project.jobNumber = QStringLiteral("QB-%1").arg(QLatin1String(id));
-        row.project.siteManagerName = manager ? std::optional<QString>(QString::fromLatin1(manager)) : std::nullopt;
-        row.start = monday.addDays(-40);
-        row.finish = monday.addDays(90);
-        return row;
-    };
-    const QList<MasterProgrammeProjectRow> rows{
-        project("p1", "Harbourside Medical Centre Refurbishment and Extension", ProjectStatus::active, "Sam Lee"),
-        project("p4", "Smith & Sons Warehouse Roof & Cladding", ProjectStatus::defectsPeriod, "Jordan Hale"),
-        project("p3", "Quayside Offices", ProjectStatus::planned, nullptr)};
-    const auto person = [](const char *id, const char *name, const char *title) {
-        WorkspaceMember member;
-        member.id = QString::fromLatin1(id);
-        member.userId = member.id;
-        member.workspaceId = QStringLiteral("w1");
-        member.storedDisplayName = QString::fromLatin1(name);
-        member.jobTitle = QString::fromLatin1(title);
-        member.homeLocation = QStringLiteral("Bristol");
-        member.accessRole = AccessRole::siteOperative;
-        return member;
-    };
-    const QList<WorkspaceMember> crew{person("o1", "Bartholomew Featherstonehaugh", "Groundworker"),
-                                      person("o2", "Ann Archer", "Bricklayer"), person("o3", "Bob Baker", "Joiner"),
-                                      person("o4", "Chris Cole", "Labourer"), person("o5", "Dee Dunn", "Scaffolder")};
-    const auto placed = [&monday](const char *projectId, const WorkspaceMember &who, TeamSheetDaySet days,
-                                  TeamSheetDaySet nights, const char *comments) {
-        TeamSheetAssignment row;
-        row.weekStart = monday;
-        row.projectId = QString::fromLatin1(projectId);
-        row.operativeId = who.id;
-        row.operativeName = who.displayName();
-        row.jobDescription = who.jobTitle.value_or(QString());
-        row.days = days;
-        row.nightDays = nights;
-        row.comments = QString::fromLatin1(comments);
-        return row;
-    };
-    const QList<TeamSheetAssignment> week{
-        placed("p1", crew.at(0), {1, 2, 3, 4, 5}, {}, "Drainage runs & manholes to the east car park"),
-        placed("p1", crew.at(1), {1, 2, 3}, {}, ""),
-        placed("p4", crew.at(1), {3, 4, 5}, {3, 4}, "Night roof works"),
-        placed("p4", crew.at(2), {1, 2, 3, 4, 5}, {}, ""),
-        placed(teamsheet::trainingProjectId, crew.at(3), {1, 2}, {}, "CSCS renewal & first aid"),
-        placed("p1", crew.at(3), {3, 4}, {}, "")};
-    ResourceLeavePeriod away;
-    away.roleKey = QStringLiteral("siteOperative");
-    away.personName = QStringLiteral("Bob Baker");
-    away.startDate = monday.addDays(3);
-    away.endDate = monday.addDays(4);
-    ResourceLeavePeriod sick;
-    sick.roleKey = QStringLiteral("siteOperativeSick");
-    sick.personName = QStringLiteral("Dee Dunn");
-    sick.startDate = monday.addDays(1);
-    sick.endDate = monday.addDays(1);
-    const QList<ResourceLeavePeriod> leave{away, sick};
-    sample.container.overrideProvider(companyTeamPlanProjectsProvider,
-                                      state::FutureProvider<QList<MasterProgrammeProjectRow>>(
-                                          [rows](state::Ref &) -> QCoro::Task<QList<MasterProgrammeProjectRow>> {
-                                              co_return QList<MasterProgrammeProjectRow>(rows);
-                                          }));
-    sample.container.overrideProvider(
-        companyStaffMembersProvider,
-        state::FutureProvider<QList<WorkspaceMember>>(
-            [crew](state::Ref &) -> QCoro::Task<QList<WorkspaceMember>> { co_return QList<WorkspaceMember>(crew); }));
-    sample.container.overrideProvider(companyTeamSheetAssignmentsProvider,
-                                      state::FutureProvider<QList<TeamSheetAssignment>>(
-                                          [week](state::Ref &) -> QCoro::Task<QList<TeamSheetAssignment>> {
-                                              co_return QList<TeamSheetAssignment>(week);
-                                          }));
-    sample.container.overrideProvider(
-        companyTeamSheetOperativesProvider,
-        state::FutureProvider<QList<TeamSheetOperative>>(
-            [](state::Ref &) -> QCoro::Task<QList<TeamSheetOperative>> { co_return QList<TeamSheetOperative>(); }));
-    sample.container.overrideProvider(companyResourceLeaveProvider,
-                                      state::FutureProvider<QList<ResourceLeavePeriod>>(
-                                          [leave](state::Ref &) -> QCoro::Task<QList<ResourceLeavePeriod>> {
-                                              co_return QList<ResourceLeavePeriod>(leave);
-                                          }));
-    sample.container.overrideProvider(
-        companyTeamSheetHoursProvider,
-        state::FutureProvider<TeamSheetHoursSettings>(
-            [](state::Ref &) -> QCoro::Task<TeamSheetHoursSettings> { co_return TeamSheetHoursSettings(); }));
-}
-
-// States beyond a page's first, by the page's name. The first (no arguments, nothing done) is
-// rendered for every registered page.
-// The owner portal of a platform administrator: long company names, a busy website, usage on both
-// kinds of device and a nearly full store.
-void installOwnerPortalSample(state::ProviderContainer &container) {
-    AdminDashboardSummary summary;
-    summary.hasAdminAccess = true;
-    summary.generatedAt = QDateTime(QDate(2026, 12, 5), QTime(9, 30));
-    for (int index = 1; index <= 4; ++index) {
-        AdminSubscriberRow row;
-        row.workspaceId = QStringLiteral("w%1").arg(index);
-        row.companyName = index == 1 ? QStringLiteral("Montgomery-Whitfield Construction & Refurbishment Group Ltd")
-                                     : QStringLiteral("Quay Build %1").arg(index);
-        if (index == 1) {
-            row.billingContactName = QStringLiteral("Alexandra Montgomery-Whitfield");
-            row.billingContactEmail = QStringLiteral("accounts.payable@montgomery-whitfield-construction.co.uk");
-            row.billingContactPhone = QStringLiteral("+44 161 555 0199");
-            row.firstAdminEmail = row.billingContactEmail;
-        }
-        summary.subscribers.append(row);
-    }
-    summary.deletionRequests.append({QStringLiteral("r1"),
-                                     QStringLiteral("christopher.featherstonehaugh@subcontractor-partners.co.uk"),
-                                     QStringLiteral("company_workspace"), QStringLiteral("scheduled"),
-                                     QDateTime(QDate(2026, 12, 4), QTime(16, 5))});
-    summary.deletionRequests.append({QStringLiteral("r2"), QStringLiteral("Unknown requester"),
-                                     QStringLiteral("personal_account"), QStringLiteral("pending"), std::nullopt});
-    summary.totalWorkspaces = 1248;
-    summary.totalMembers = 18342;
-    summary.activeMembers = 17990;
-    summary.totalProjects = 60412;
-    summary.platformAdmins = 3;
-    summary.pendingInvitations = 41;
-    summary.suspendedMembers = 2;
-    WebsiteAnalyticsSummary &site = summary.websiteAnalytics;
-    site.viewsToday = 1204;
-    site.views7Days = 8812;
-    site.views30Days = 40231;
-    site.uniqueVisitors30Days = 12030;
-    site.sessions30Days = 15002;
-    for (int day = 0; day < 14; ++day) {
-        site.dailyViews.append({QDateTime(QDate(2026, 11, 22).addDays(day), QTime(0, 0)), (day * 37) % 400});
-    }
-    for (int index = 0; index < 7; ++index) {
-        site.topPages.append(
-            {QStringLiteral("Pricing for contractors and subcontractors page %1").arg(index), 900 - index * 40});
-        site.topSources.append({QStringLiteral("news%1.example.co.uk").arg(index), 500 - index * 30});
-    }
-    for (int index = 0; index < 9; ++index) {
-        site.recentViews.append({QStringLiteral("/features/programme-planner-%1").arg(index), "Direct", "desktop",
-                                 QDateTime(QDate(2026, 12, 5), QTime(9, index))});
-    }
-    container.overrideProvider(platformAdminAccessProvider,
-                               state::FutureProvider<bool>([](state::Ref &) -> QCoro::Task<bool> { co_return true; }));
-    container.overrideProvider(
-        adminDashboardSummaryProvider,
-        state::FutureProvider<AdminDashboardSummary>([summary](state::Ref &) -> QCoro::Task<AdminDashboardSummary> {
-            co_return AdminDashboardSummary(summary);
-        }));
-    StorageUsage storage;
-    storage.storedBytes = 87LL * 1073741824;
-    storage.quotaBytes = 100LL * 1073741824;
-    storage.asOf = summary.generatedAt;
-    storage.objects = 482113;
-    storage.unknownSizes = 12;
-    for (int month = 0; month < 12; ++month) {
-        storage.months.append({QDate(2026, 12, 1).addMonths(-month), month == 0 ? 5 : 30,
-                               month == 11 ? std::nullopt : std::optional<qint64>(80LL * 1073741824),
-                               3LL * 1073741824});
-    }
-    container.overrideProvider(adminStorageUsageProvider, state::FutureProvider<StorageUsage>(
-                                                              [storage](state::Ref &) -> QCoro::Task<StorageUsage> {
-                                                                  co_return StorageUsage(storage);
-                                                              }));
-    container.overrideProvider(
-        platformExpensesProvider,
-        state::FutureProvider<QList<QJsonObject>>([](state::Ref &) -> QCoro::Task<QList<QJsonObject>> {
-            co_return QList<QJsonObject>{
-                QJsonObject{{"id", "e1"},
-                            {"entry_kind", "supplier_credit"},
-                            {"supplier", "Harbourside Medical Construction & Refurbishment Partners Ltd"},
-                            {"invoice_date", "2026-11-30"},
-                            {"category", "Subcontractor software and annual renewals"},
-                            {"is_paid", true},
-                            {"is_qa", true},
-                            {"gross_pence", 148148146}}};
-        }));
-    container.overrideProvider(
-        platformReservePotsProvider,
-        state::FutureProvider<QList<QJsonObject>>([](state::Ref &) -> QCoro::Task<QList<QJsonObject>> {
-            co_return QList<QJsonObject>{QJsonObject{{"id", "p1"},
-                                                     {"pot_key", "vat"},
-                                                     {"label", "VAT"},
-                                                     {"scope", "company"},
-                                                     {"target_pence", 1250000000},
-                                                     {"recorded_balance_pence", 480000000},
-                                                     {"basis_note", "Quarterly return, flat rate scheme."}}};
-        }));
-    container.overrideProvider(
-        adminFilingDeadlinesProvider,
-        state::FutureProvider<QList<FilingDeadline>>([](state::Ref &) -> QCoro::Task<QList<FilingDeadline>> {
-            co_return QList<FilingDeadline>{
-                FilingDeadline{"d1", "confirmation_statement",
-                               "Confirmation statement for Harbourside Medical Construction Partners Ltd",
-                               QDate(2026, 12, 31), false},
-                FilingDeadline{"d2", "vat_return", "VAT return", QDate(2026, 11, 7), true}};
-        }));
-    container.overrideFamily(adminSubscriberUsageProvider,
-                             state::FutureProviderFamily<QList<SubscriberUsageGroup>, int>(
-                                 [](state::Ref &, int days) -> QCoro::Task<QList<SubscriberUsageGroup>> {
-                                     co_return QList<SubscriberUsageGroup>{
-                                         {"w1", "desktop", days / 3, 14, days * 4, QDate(2026, 12, 4)},
-                                         {"w1", "mobile_tablet", 1, 1, 1, QDate(2026, 12, 1)}};
-                                 },
-                                 state::Lifetime::AutoDispose));
-}
-
-// A company's pipeline as the live page reads it: leads with long names, an "&", every temperature,
-// contacts given in part, owners and journals; and a tender in every status, one of them lost and one
-// withdrawn, with long names and clients.
-void installPipelineSample(Sample &sample) {
-    auto records = std::make_shared<intelligence_testing::FakeRecords>();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QStringList names{"Harbourside Medical Centre Refurbishment & Extension Phase Two", "Quayside Offices",
-                            "Northgate Primary School Kitchen and Dining Hall Remodelling",
-                            "Smith & Sons Warehouse Roof & Cladding Replacement",
-                            "Riverside Apartments Block C Enabling Works"};
-    for (int i = 0; i < names.size(); ++i) {
-        QJsonObject row{{"id", QStringLiteral("4b8f0000-0000-4000-8000-1000000000%1").arg(i, 2, 10, QLatin1Char('0'))},
-                        {"canonical_name", names.at(i)},
-                        {"stage", "qualified"},
-                        {"client_name", i % 2 ? "Northgate Academies Trust & Partners" : "Quay Estates"},
-                        {"sector", i % 2 ? "Education" : "Healthcare"},
-                        {"project_type", i % 2 ? "Refurbishment and extension" : "New build"},
-                        {"region", "North West"},
-                        {"address", "Unit 4, Riverside Business Park, Old Hall Lane, Wolverhampton WV10 9QT"},
-                        {"estimated_value", 450000 + i * 1150000},
-                        {"updated_at", now.addDays(-10 * i).toString(Qt::ISODate)}};
-        if (i != 3) {
-            // Hot, hot (already past), warm and cold by the expected tender date; one without.
-            const int days = QList<int>{20, -5, 90, 0, 200}.at(i);
-            row.insert("expected_tender_at", now.addDays(days).toString(Qt::ISODate));
-            row.insert("expected_start", now.addDays(days + 120).toString(Qt::ISODate));
-        }
-        if (i % 2 == 0) {
-            row.insert("lead_contact_name", "Alexandra Montgomery-Whitfield");
-            row.insert("lead_contact_email", "alexandra.montgomery@northgate-academies.org.uk");
-        }
-        if (i != 4) {
-            row.insert("lead_contact_phone", "0113 496 0000");
-        }
-        if (i < 3) {
-            row.insert("next_action", "Called the client's project director about the revised programme and the "
-                                      "tender issue date");
-        }
-        if (i == 0) {
-            row.insert("owner_member_id", "1");
-        }
-        records->registers.leads.append(ManualLeadRow::fromRow(row));
-        if (i < 2) {
-            QList<LeadActionJournalEntry> entries;
-            for (int j = 0; j < 3; ++j) {
-                LeadActionJournalEntry entry;
-                entry.id = QStringLiteral("journal-%1-%2").arg(i).arg(j);
-                entry.summary = QStringLiteral("Spoke to the client's project manager & cost consultant about "
-                                               "the scope");
-                entry.recordedAt = now.addDays(-14 + 4 * j);
-                entry.contacted = j % 2 == 0;
-                entry.nextFollowUpAt = now.addDays(7);
-                entries.append(entry);
-            }
-            records->journals.insert(records->registers.leads.last().id, entries);
-        }
-    }
-    const QStringList statuses{"approved_to_contact",
-                               "tender_requested",
-                               "received",
-                               "estimating",
-                               "internal_review",
-                               "submitted",
-                               "won",
-                               "lost",
-                               "withdrawn"};
-    for (int i = 0; i < statuses.size(); ++i) {
-        QJsonObject row{{"id", QStringLiteral("4b8f0000-0000-4000-8000-2000000000%1").arg(i, 2, 10, QLatin1Char('0'))},
-                        {"tender_name", i % 2 ? QStringLiteral("Harbourside Medical Centre Refurbishment & Extension")
-                                              : QStringLiteral("Tender %1").arg(i + 1)},
-                        {"client_name", i % 3 ? "Northgate Academies Trust & Partners" : "Quay Estates"},
-                        {"tender_value", 150000 + i * 1250000},
-                        {"status", statuses.at(i)},
-                        {"tender_return_at", now.addDays(i * 9 - 20).toString(Qt::ISODate)},
-                        {"planning_project_id", QStringLiteral("planning-%1").arg(i)},
-                        {"lead_estimator_name", "Christopher Featherstonehaugh"},
-                        {"workstream", "Education"},
-                        {"site_address", "Unit 4, Riverside Business Park, Old Hall Lane, Wolverhampton WV10 9QT"},
-                        {"progress", 0.1 * i},
-                        {"bid_gate_status", i > 2 ? "bid" : "not_requested"}};
-        if (i >= 5) {
-            row.insert("submitted_at", now.addDays(-12).toString(Qt::ISODate));
-            row.insert("follow_up_status", "Client reviewing the submitted tender with the cost consultant");
-            row.insert("next_follow_up_at", now.addDays(3).toString(Qt::ISODate));
-        }
-        if (i % 2) {
-            row.insert("tender_margin", 8.5);
-            row.insert("margin_visible", true);
-        }
-        records->registers.tenders.append(TenderRegisterRow::fromRow(row));
-    }
-    for (const WorkspaceMember &member : sample.members) {
-        records->registers.members.append(member);
-    }
-    const std::shared_ptr<intelligence::PipelineRecords> shared = records;
-    sample.container.overrideProvider(
-        intelligence::pipelineRecordsProvider,
-        state::Provider<std::shared_ptr<intelligence::PipelineRecords>>([shared](state::Ref &) { return shared; }));
-}
-
-QMap<QString, PageState> extraStates() {
-    QMap<QString, PageState> states;
-    states.insert("LoginPage: site mode", {"LoginPage", {{"siteMode", true}}, {}, {}});
-    states.insert("AdminDashboardPage: a platform administrator's portal",
-                  {"AdminDashboardPage", {}, [](Sample &sample) { installOwnerPortalSample(sample.container); }, {}});
-    states.insert("LoginPage: wrong password", {"LoginPage",
-                                                {},
-                                                {},
-                                                [](QWidget *page, Sample &sample) {
-                                                    sample.accounts->failWith = testing::authRefusal(
-                                                        400, "invalid_credentials", "Invalid login credentials");
-                                                    fill(page, "Email address", "alexandra.montgomery@quaybuild.co.uk");
-                                                    fill(page, "Password", "nearly right");
-                                                    press(page, "Sign in");
-                                                },
-                                                showsNotice});
-    states.insert("SignUpPage: terms not accepted", {"SignUpPage",
-                                                     {},
-                                                     {},
-                                                     [](QWidget *page, Sample &) {
-                                                         fill(page, "Email address",
-                                                              "alexandra.montgomery@quaybuild.co.uk");
-                                                         fill(page, "Contact phone number", "07700 900111");
-                                                         fill(page, "Password", "correct horse");
-                                                         fill(page, "Confirm password", "correct horse");
-                                                         press(page, "Create Account");
-                                                     },
-                                                     showsNotice});
-    states.insert("ResetPasswordPage: reset sent", {"ResetPasswordPage",
-                                                    {},
-                                                    {},
-                                                    [](QWidget *page, Sample &) {
-                                                        fill(page, "Email address",
-                                                             "alexandra.montgomery@quaybuild.co.uk");
-                                                        press(page, "Send reset link");
-                                                    },
-                                                    showsNotice});
-    states.insert("ResetPasswordPage: new password too short", {"ResetPasswordPage",
-                                                                {},
-                                                                [](Sample &sample) { sample.signedIn = true; },
-                                                                [](QWidget *page, Sample &) {
-                                                                    fill(page, "New password", "short");
-                                                                    fill(page, "Confirm new password", "short");
-                                                                    press(page, "Update password");
-                                                                },
-                                                                showsNotice});
-    states.insert("ResetPasswordPage: expired link",
-                  {"ResetPasswordPage",
-                   {},
-                   [](Sample &sample) { sample.launchAddress = "pellorin://open?type=invite"; },
-                   {},
-                   showsNotice});
-    states.insert("SettingsPage: member",
-                  {"SettingsPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::user; }, {}});
-    PageState notFound{{}, {}, {}, {}};
-    notFound.build = [] { return new NotFoundPage(QStringLiteral("/dashboard")); };
-    states.insert("Page not available", notFound);
-    states.insert("ProjectModuleSetupPage: programme source chosen",
-                  {"ProjectModuleSetupPage",
-                   {{"id", "p1"}, {"module", "programme"}, {"returnPath", "/dashboard?breakdown=programme"}},
-                   {},
-                   [](QWidget *page, Sample &) { chooseFirst(page); }});
-    states.insert("ProjectReportsPage: operations", {"ProjectReportsPage", {{"id", "p1"}}, {}, {}});
-    states.insert("ProjectReportsPage: thirty site visits",
-                  {"ProjectReportsPage",
-                   {{"id", "p1"}},
-                   [](Sample &sample) { installSiteVisitSample(sample); },
-                   {},
-                   [](QWidget *page) {
-                       return !anyVisible<PellorinSpinner>(page) &&
-                              page->findChildren<SiteVisitHistoryRow *>().size() == 30;
-                   }});
-    states.insert("ProjectReportsPage: commercial registers",
-                  {"ProjectReportsPage", {{"id", "p1"}, {"section", "commercial"}}, {}, {}});
-    states.insert("ProjectReportsPage: commercial issue log", {"ProjectReportsPage",
-                                                               {{"id", "p1"}, {"section", "commercial"}},
-                                                               [](Sample &sample) { installIssueLogSample(sample); },
-                                                               {}});
-    states.insert("ProjectReportsPage: from the breakdown",
-                  {"ProjectReportsPage",
-                   {{"id", "p4"}, {"section", "commercial-reports"}, {"returnPath", "/dashboard?breakdown=site"}},
-                   {},
-                   {}});
-    states.insert("ProjectModuleSetupPage: programme exists",
-                  {"ProjectModuleSetupPage", {{"id", "p3"}, {"module", "programme"}}, {}, {}});
-    states.insert("ProjectModuleSetupPage: project unreadable",
-                  {"ProjectModuleSetupPage", {{"id", "missing"}, {"module", "variations"}}, {}, {}});
-    states.insert("ProjectModuleSetupPage: variations",
-                  {"ProjectModuleSetupPage", {{"id", "p1"}, {"module", "variations"}}, {}, {}});
-    states.insert("ProjectModuleSetupPage: variations duplicated",
-                  {"ProjectModuleSetupPage", {{"id", "p1"}, {"module", "variations"}}, {}, [](QWidget *page, Sample &) {
-                       chooseFirst(page);
-                       press(page, "Duplicate variation register");
-                   }});
-    states.insert("ProjectHealthCheckPage: checks", {"ProjectHealthCheckPage",
-                                                     {{"id", "p1"}, {"stage", 1}},
-                                                     [](Sample &sample) { installHealthSample(sample.container); },
-                                                     {},
-                                                     showsHealthStage});
-    states.insert("ProjectWorkspacePage: project", {"ProjectWorkspacePage", {{"id", "p1"}}, {}, {}});
-    states.insert(
-        "MasterResourcePlanPage: site managers",
-        {"MasterResourcePlanPage", {}, [](Sample &sample) { installResourcePlanSample(sample.container); }, {}});
-    states.insert(
-        "MasterProgrammePage: a company's projects",
-        {"MasterProgrammePage", {}, [](Sample &sample) { installMasterProgrammeSample(sample.container); }, {}});
-    states.insert("ProjectDelayLogPage: potential events", {"ProjectDelayLogPage", {{"id", "p1"}}, {}, {}});
-    states.insert("ProjectDelayLogPage: formal submissions",
-                  {"ProjectDelayLogPage", {{"id", "p1"}}, {}, [](QWidget *page, Sample &) {
-                       press(page, "Formal submissions");
-                   }});
-    states.insert("ProjectDelayLogPage: supporting information",
-                  {"ProjectDelayLogPage", {{"id", "p1"}}, {}, [](QWidget *page, Sample &) {
-                       press(page, "Formal submissions");
-                       press(page, "Supporting project information");
-                   }});
-    states.insert("ProjectWorkspacePage: unreadable", {"ProjectWorkspacePage", {{"id", "missing"}}, {}, {}});
-    // A programme with trades in the local copy and no schedule stored yet: the procurement rows
-    // (which save themselves as the page opens), and a tender's quotations.
-    const auto procurementProgramme = [](Sample &sample) {
-        installCommercialDocuments(sample, {});
-        sample.settings.insert(
-            ProgrammeStateStorage::cacheKey("p1"),
-            R"({"tasks":[{"trade":"Mechanical and Electrical Services Installation","startDate":"2026-05-04"},)"
-            R"({"trade":"Roofing","startDate":"2026-04-01"},{"trade":"Glazing","startDate":"2026-06-01"}]})");
-    };
-    states.insert("ProcurementSchedulePage: programme trades",
-                  {"ProcurementSchedulePage", {{"id", "p1"}}, procurementProgramme, {}});
-    states.insert("ProcurementSchedulePage: tender",
-                  {"ProcurementSchedulePage",
-                   {{"id", "p1"}, {"tender", "t1"}, {"returnAt", QDateTime(QDate(2026, 4, 2), QTime(12, 0), Qt::UTC)}},
-                   {},
-                   {}});
-    for (const QString &type : {QStringLiteral("snag"), QStringLiteral("trade-snag"), QStringLiteral("rfi")}) {
-        PageState review{{}, {}, {}, {}};
-        review.build = [type] { return layoutReviewPage(type); };
-        states.insert("ProjectActionsClientReviewPage: " + type + " review", review);
-    }
-    PageState statementReview{{}, {}, {}, {}};
-    statementReview.build = [] { return layoutStatementReviewPage(); };
-    states.insert("CommercialClientReviewPage: statement review", statementReview);
-    states.insert("TeamAccessPage: manager",
-                  {"TeamAccessPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::manager; }, {}});
-    // The Snag List section: its close-out counts and list cards.
-    const auto snagSample = [](Sample &sample) {
-        sample.recordsInPlace = true;
-        QList<ProjectActionItem> snags;
-        const QStringList lists{"Level 2 pre-handover snag list for the east wing", "Roof"};
-        for (int i = 0; i < 5; ++i) {
-            ProjectActionItem snag;
-            snag.id = QStringLiteral("layout-snag-%1").arg(i);
-            snag.projectId = "p1";
-            snag.category = "Snag";
-            snag.tags = {"snag-list"};
-            snag.reference = QStringLiteral("SN-%1").arg(i + 1, 3, 10, QLatin1Char('0'));
-            snag.title = i == 0 ? "Door closer missing on the fire door beside the stair core" : "Paint touch-up";
-            snag.status = i % 2 == 0 ? "Open" : "Closed";
-            snag.clientStatus = i == 3 ? "Signed off" : "Pending";
-            snag.details = QStringLiteral("Closer arm detached; the door does not self-close onto its rebate.");
-            snag.ownerName = i == 2 ? std::optional<QString>() : std::optional<QString>("Northgate Joinery");
-            snag.dueAt = Instant::fromDateTime(QDateTime(QDate::currentDate().addDays(i - 2), QTime(0, 0)));
-            QCborMap meta;
-            meta.insert(QStringLiteral("type"), QStringLiteral("snag-meta"));
-            meta.insert(QStringLiteral("list_title"), lists.at(i % 2 == 0 ? 0 : 1));
-            meta.insert(QStringLiteral("list_date"), QStringLiteral("2026-03-05"));
-            if (i == 0) {
-                snag.photoUrls = {layoutPictureDataUrl(800, 600)};
-                meta.insert(QStringLiteral("completion_photos"), QCborArray{layoutPictureDataUrl(640, 480)});
-            }
-            snag.clientJournal = {meta};
-            snags.append(snag);
-        }
-        sample.container.overrideFamily(
-            projectActionItemsProvider,
-            state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
-                [snags](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> { co_return snags; },
-                state::Lifetime::AutoDispose));
-    };
-    const auto snagPage = []() -> QWidget * {
-        ProjectActionsPage::Options options;
-        options.projectId = "p1";
-        options.project =
-            sampleProject("p1", "Harbourside Medical Centre Refurbishment and Extension", ProjectStatus::active);
-        options.initialSection = QStringLiteral("Snag List");
-        return new ProjectActionsPage(options);
-    };
-    const auto showsWidget = [](const QString &name) {
-        return [name](QWidget *page) { return page->findChild<QWidget *>(name) != nullptr; };
-    };
-    states.insert("ProjectActionsPage: snag lists",
-                  {QString(), {}, snagSample, {}, showsWidget("snag-list-chooser"), snagPage});
-    states.insert("ProjectActionsPage: snag list open", {QString(),
-                                                         {},
-                                                         snagSample,
-                                                         [](QWidget *page, Sample &) { press(page, "Open list"); },
-                                                         showsWidget("snag-group-rest"),
-                                                         snagPage});
-    // The Site Survey section: its counts, the survey drawings panel and the report cards; then one
-    // report open over its register list.
-    const auto surveySample = [](Sample &sample) {
-        sample.recordsInPlace = true;
-        QList<ProjectActionItem> records;
-        for (int i = 0; i < 4; ++i) {
-            ProjectActionItem item;
-            item.id = QStringLiteral("layout-survey-%1").arg(i);
-            item.projectId = "p1";
-            item.category = "Site survey";
-            item.tags = {"site-survey"};
-            item.reference = QStringLiteral("SS-%1").arg(i + 1, 3, 10, QLatin1Char('0'));
-            item.title = i == 0 ? "Existing drainage run beside the north boundary wall" : "Floor level";
-            QCborMap meta;
-            meta.insert(QStringLiteral("type"), QStringLiteral("site-survey-meta"));
-            meta.insert(QStringLiteral("report_title"),
-                        i % 2 == 0 ? QStringLiteral("Initial site survey of the east wing and plant room")
-                                   : QStringLiteral("Roof"));
-            meta.insert(QStringLiteral("report_date"), QStringLiteral("2026-03-05"));
-            meta.insert(QStringLiteral("dimensions"), QStringLiteral("12.4 m x 3.1 m"));
-            item.clientJournal = {meta};
-            records.append(item);
-        }
-        ProjectActionItem plan;
-        plan.id = "layout-survey-drawing";
-        plan.projectId = "p1";
-        plan.category = "Site survey drawing";
-        plan.tags = {"site-survey-drawing"};
-        plan.reference = "SSD-001";
-        plan.title = "Existing ground floor plan with drainage and services.pdf";
-        records.append(plan);
-        sample.container.overrideFamily(
-            projectActionItemsProvider,
-            state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
-                [records](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> { co_return records; },
-                state::Lifetime::AutoDispose));
-    };
-    const auto surveyPage = []() -> QWidget * {
-        ProjectActionsPage::Options options;
-        options.projectId = "p1";
-        options.project =
-            sampleProject("p1", "Harbourside Medical Centre Refurbishment and Extension", ProjectStatus::active);
-        options.initialSection = QStringLiteral("Site Survey");
-        return new ProjectActionsPage(options);
-    };
-    states.insert("ProjectActionsPage: survey reports",
-                  {QString(), {}, surveySample, {}, showsWidget("survey-report-chooser"), surveyPage});
-    states.insert("ProjectActionsPage: survey report open",
-                  {QString(),
-                   {},
-                   surveySample,
-                   [](QWidget *page, Sample &) { press(page, "Open report"); },
-                   showsWidget("survey-report-detail"),
-                   surveyPage});
-    states.insert(
-        "CvrPage: live period of 40 lines",
-        {"CvrPage", {{"id", "p1"}}, installCvrSample, {}, [](QWidget *view) { return cvrPageShows(view, false); }});
-    states.insert("CvrPage: closed period of 40 lines",
-                  {"CvrPage",
-                   {{"id", "p1"}},
-                   installCvrSample,
-                   [](QWidget *view, Sample &) {
-                       auto *page = qobject_cast<CvrPage *>(view);
-                       QVERIFY(page);
-                       QTRY_VERIFY_WITH_TIMEOUT(cvrPageShows(view, false), 5000);
-                       const QList<CvrRecord> periods = page->pageState()->periodRecordsForSelectedStatement();
-                       QCOMPARE(periods.size(), 2);
-                       async::waitForTask(page->pageState()->selectPeriod(cvrPeriodKey(periods.last())));
-                   },
-                   [](QWidget *view) { return cvrPageShows(view, true); }});
-    // The portfolio review over a company's tenders, leads and projects with long names.
-    const auto portfolioSample = [](Sample &sample) {
-        PortfolioPerformanceData data;
-        const QStringList statuses{"estimating", "submitted", "won", "lost", "withdrawn", "approved_to_contact"};
-        for (int i = 0; i < 14; ++i) {
-            PreconstructionTenderSummary tender;
-            tender.id = QStringLiteral("t%1").arg(i);
-            tender.name = i == 0 ? QStringLiteral("Harbourside Medical Centre Refurbishment & Extension Phase Two")
-                                 : QStringLiteral("Tender %1").arg(i);
-            tender.client =
-                i % 3 ? QStringLiteral("Northgate Academies Trust & Partners") : QStringLiteral("Quay Estates");
-            tender.value = 150000 + i * 1250000;
-            tender.status = statuses.at(i % statuses.size());
-            tender.workstream = QStringLiteral("Education");
-            tender.region = QStringLiteral("North West");
-            tender.estimator = QStringLiteral("Alexandra Montgomery-Whitfield");
-            tender.returnDate = QDateTime(QDate(2026, 1 + i % 11, 10), QTime(12, 0));
-            tender.submittedAt = QDateTime(QDate(2026, 1 + i % 11, 9), QTime(12, 0));
-            tender.tenderMargin = 8.5 + i % 4;
-            data.tenders << tender;
-        }
-        for (int i = 0; i < 4; ++i) {
-            PortfolioLeadReportSummary lead;
-            lead.name = QStringLiteral("Riverside Apartments Block %1 Enabling Works").arg(QChar('A' + i));
-            lead.client = QStringLiteral("Smith & Sons Developments");
-            lead.value = 2'400'000 + i * 100000;
-            lead.statusText = QStringLiteral("Called the client's project director about the revised programme");
-            lead.expectedTenderDate = QDateTime(QDate(2026, 9, 1), QTime(0, 0));
-            data.leads << lead;
-        }
-        for (const Project &project : std::as_const(sample.projects)) {
-            PortfolioProjectReportSummary summary;
-            summary.projectName = project.projectName;
-            summary.statusLabel = projectstatus::label(project.status);
-            summary.approvedValue = 3'250'000;
-            summary.valuedAmount = 1'100'000;
-            summary.forecastCost = 2'900'000;
-            summary.forecastProfit = 350'000;
-            summary.forecastMarginPercent = 10.8;
-            summary.hasFinancialStatement = true;
-            data.projects << summary;
-        }
-        sample.container.overrideFamily(
-            portfolioPerformanceDataProvider,
-            state::FutureProviderFamily<PortfolioPerformanceData, QString>(
-                [data](state::Ref &, QString) -> QCoro::Task<PortfolioPerformanceData> { co_return data; },
-                state::Lifetime::AutoDispose));
-    };
-    states.insert("PortfolioPerformancePage: review",
-                  {"PortfolioPerformancePage", {}, portfolioSample, {}, [](QWidget *page) {
-                       return page->findChild<PortfolioReviewView *>() != nullptr && !anyVisible<PellorinSpinner>(page);
-                   }});
-    states.insert("TeamSheetPage: a seeded week", {"TeamSheetPage", {}, installTeamSheetSample, {}});
-    // The live pipeline page over a company's leads and its tenders in every status, in each of its
-    // three registers.
-    for (const auto &[name, section] : QList<std::pair<QString, QString>>{
-             {"leads", "leads"}, {"tenders", "tenders"}, {"submitted tenders", "submitted"}}) {
-        PageState pipeline{{}, {}, installPipelineSample, {}, [](QWidget *view) {
-                               auto *page = qobject_cast<IntelligencePage *>(view);
-                               return page && page->shownBody() == QLatin1String("sections") &&
-                                      !anyVisible<PellorinSpinner>(view);
-                           }};
-        const QString shown = section;
-        pipeline.build = [shown] {
-            intelligence::PipelineQuery query;
-            query.section = shown;
-            return new IntelligencePage(true, true, query);
-        };
-        states.insert("IntelligencePage: live " + name, pipeline);
-    }
-    // Nothing recorded yet: the empty lead register.
-    PageState noLeads{
-        {}, {}, [](Sample &sample) {
-            const std::shared_ptr<intelligence::PipelineRecords> none =
-                std::make_shared<intelligence_testing::FakeRecords>();
-            sample.container.overrideProvider(
-                intelligence::pipelineRecordsProvider,
-                state::Provider<std::shared_ptr<intelligence::PipelineRecords>>([none](state::Ref &) { return none; }));
-        }};
-    noLeads.ready = [](QWidget *view) {
-        auto *page = qobject_cast<IntelligencePage *>(view);
-        return page && page->shownBody() == QLatin1String("sections") && !anyVisible<PellorinSpinner>(view);
-    };
-    noLeads.build = [] { return new IntelligencePage(true, true); };
-    states.insert("IntelligencePage: live, nothing recorded", noLeads);
-    return states;
-}
-
+// Every registered page's first state (its sample's arguments, nothing done) and the areas' states
+// beyond it, by name.
 QMap<QString, PageState> pageStates() {
     QMap<QString, PageState> states;
+    const QMap<QString, PageSample> samples = pageSamples();
     for (const QString &page : registeredAppPages()) {
-        states.insert(page, PageState{page, {}, {}, {}});
+        const PageSample sample = samples.value(page);
+        PageState first{page, sample.args, {}, {}};
+        if (sample.ready) {
+            first.ready = sample.ready;
+        }
+        first.build = sample.build;
+        first.showsNoData = sample.showsNoData;
+        states.insert(page, first);
     }
-    const auto extra = extraStates();
+    const auto extra = merged<PageState>(
+        {layoutsamples::commercialStates(), layoutsamples::companyStates(), layoutsamples::recordsStates()});
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) {
+        if (states.contains(it.key())) {
+            qFatal("the layout state \"%s\" has a registered page's name", qPrintable(it.key()));
+        }
         if (it.value().build || isAppPageRegistered(it.value().page)) {
             states.insert(it.key(), it.value());
         }
@@ -1638,11 +276,6 @@ template<typename Task>
 QDialog *started(QWidget *window, Task &&task, const QString &name) {
     Q_UNUSED(task); // runs on; it ends when the dialog is closed
     return window->findChild<QDialog *>(name);
-}
-
-// A plain picture as an image data address, for the dialogs that draw on one.
-QString layoutPictureDataUrl(int width, int height) {
-    return testing::imageDataUrl(testing::pictureBytes(QSize(width, height), QColor(0xFFCBD5E1)));
 }
 
 // Two cost lines of a live CVR, for its dialogs.
@@ -2804,6 +1437,159 @@ void saveShot(QWidget *window, const QString &name) {
     window->grab().save(QDir(folder).filePath(file + ".png"));
 }
 
+// ---- what a rendering shows ----
+
+// The pages that do not get the data they read yet, so that their rendering over data shows what
+// the empty one shows, or a failure to load: the check below leaves them out. A registered page's
+// name stands for its first state; a state of its own is named in full. A page leaves the list when
+// its area's source gives it its data (layout_samples_*.cpp); the list only shrinks.
+const QSet<QString> &pagesAwaitingData() {
+    static const QSet<QString> pages{
+        // statements, the CVR and labour
+        QStringLiteral("CommercialClientReviewPage"),
+        QStringLiteral("CommercialClientReviewPage: statement review"),
+        QStringLiteral("CommercialPage"),
+        QStringLiteral("CvrPage"),
+        QStringLiteral("ProjectLabourModelPage"),
+        // the company programme, its people and the owner portal
+        QStringLiteral("AdminDashboardPage"),
+        QStringLiteral("MasterProgrammePage"),
+        QStringLiteral("MasterResourcePlanPage"),
+        QStringLiteral("PreconstructionMasterProgrammePage"),
+        QStringLiteral("SettingsPage"),
+        QStringLiteral("TeamSheetPage"),
+        // at 900x640 the member list lies below the invitation form: a state scrolled to it is to come
+        QStringLiteral("TeamAccessPage"),
+        // records, design, site, the pipeline and reports
+        QStringLiteral("DesignWorkspacePage"),
+        QStringLiteral("GlobalDesignActionLogPage"),
+        QStringLiteral("IntelligencePage"),
+        QStringLiteral("MobileSiteAppPage"),
+        QStringLiteral("PortfolioPerformancePage"),
+        QStringLiteral("ProjectHealthCheckPage"),
+        QStringLiteral("ProjectActionsClientReviewPage"),
+        QStringLiteral("RetainedPreconstructionRecordPage"),
+    };
+    return pages;
+}
+
+// The texts a user reads in the window: those of the visible labels, buttons, drop-downs, tabs,
+// group boxes, headers and the item views' visible cells (what the legibility check reads). Text a
+// widget paints itself is not among them yet; this is the one place that collects them.
+QStringList readableTexts(QWidget *window) {
+    QStringList texts;
+    const auto add = [&texts](const QString &text) {
+        const QString plain =
+            (Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text).simplified();
+        if (!plain.isEmpty()) {
+            texts << plain;
+        }
+    };
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->visibleRegion().isEmpty()) {
+            continue;
+        }
+        if (const auto *label = qobject_cast<const QLabel *>(w)) {
+            add(label->text());
+        } else if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
+            add(button->text());
+        } else if (const auto *box = qobject_cast<const QComboBox *>(w)) {
+            add(box->currentText());
+        } else if (const auto *group = qobject_cast<const QGroupBox *>(w)) {
+            add(group->title());
+        } else if (const auto *tabs = qobject_cast<const QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->isTabVisible(i)) {
+                    add(tabs->tabText(i));
+                }
+            }
+        } else if (const auto *header = qobject_cast<const QHeaderView *>(w); header && header->model()) {
+            const Qt::Orientation across = header->orientation();
+            const int count = across == Qt::Horizontal ? header->model()->columnCount() : header->model()->rowCount();
+            for (int section = 0; section < count; ++section) {
+                if (!header->isSectionHidden(section)) {
+                    add(header->model()->headerData(section, across, Qt::DisplayRole).toString());
+                }
+            }
+        } else if (const auto *view = qobject_cast<const QAbstractItemView *>(w); view && view->model()) {
+            const QAbstractItemModel *model = view->model();
+            const QRect shown = view->viewport()->rect();
+            const int rows = qMin(model->rowCount(view->rootIndex()), 200);
+            const int columns = qMin(model->columnCount(view->rootIndex()), 20);
+            for (int row = 0; row < rows; ++row) {
+                for (int column = 0; column < columns; ++column) {
+                    const QModelIndex index = model->index(row, column, view->rootIndex());
+                    if (shown.intersects(view->visualRect(index))) {
+                        add(index.data(Qt::DisplayRole).toString());
+                    }
+                }
+            }
+        }
+    }
+    return texts;
+}
+
+// Words that tell a user the page could not show what it holds.
+const QRegularExpression &loadFailureWords() {
+    static const QRegularExpression failure(
+        QStringLiteral(R"(could not be (loaded|found|read|opened)|could not load|couldn't load|needs a connection|)"
+                       R"(\bretry\b|try again|access restricted|secure review link required|sign in again)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return failure;
+}
+
+// A rendering as the comparison keeps it: a digest of its pixels and the texts it shows.
+struct Rendering {
+    QByteArray pixels;
+    QSet<QString> texts;
+};
+
+// The state's renderings over data waiting for their empty twins, by state and size.
+QHash<QString, Rendering> &dataRenderings() {
+    static QHash<QString, Rendering> renderings;
+    return renderings;
+}
+
+// That a settled rendering shows what the user came for: no load failure in either rendering
+// (an empty page says "nothing yet", never "could not be loaded"), and a rendering over data that
+// differs from the empty one in its pixels and in its texts. The data rendering of a state is met
+// first (pages_data() gives it before its empty twin), so a run of the empty row alone compares
+// nothing.
+QStringList dataShownProblems(const QString &state, const PageState &page, bool withData, QWidget *window,
+                              const QString &where) {
+    if (pagesAwaitingData().contains(state)) {
+        return {};
+    }
+    QStringList problems;
+    const QStringList seen = readableTexts(window);
+    if (!page.failureState) {
+        for (const QString &text : seen) {
+            if (loadFailureWords().match(text).hasMatch()) {
+                problems << QStringLiteral("%1: shows a load failure: \"%2\"").arg(where, text);
+            }
+        }
+    }
+    if (page.before || page.failureState || page.showsNoData) {
+        return problems; // no empty twin, or nothing that would tell the two apart
+    }
+    QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const Rendering now{
+        QCryptographicHash::hash(QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Sha256),
+        QSet<QString>(seen.cbegin(), seen.cend())};
+    const QString key = state + QLatin1Char('@') + size(window->size());
+    if (withData) {
+        dataRenderings().insert(key, now);
+    } else if (dataRenderings().contains(key)) {
+        const Rendering full = dataRenderings().take(key);
+        if (full.pixels == now.pixels) {
+            problems << where + QStringLiteral(": the rendering over data is the empty one, pixel for pixel");
+        } else if (full.texts == now.texts) {
+            problems << where + QStringLiteral(": the rendering over data shows the texts of the empty one");
+        }
+    }
+    return problems;
+}
+
 } // namespace
 
 class TestLayout : public QObject {
@@ -2850,12 +1636,20 @@ private Q_SLOTS:
         QFETCH(QSize, windowSize);
         QFETCH(bool, withData);
         const PageState page = pageStates().value(state);
+        // A registered page's first state reads what its sample gives (its first state is named
+        // after it).
+        const PageSample given = state == page.page ? pageSamples().value(state) : PageSample();
         Sample sample;
         if (!withData) {
             sample.empty();
         }
         if (page.before) {
             page.before(sample);
+        }
+        if (withData && given.data) {
+            given.data(sample);
+        } else if (!withData && given.none) {
+            given.none(sample);
         }
         if (withData) {
             sample.installRecords();
@@ -2866,7 +1660,7 @@ private Q_SLOTS:
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         QWidget *view = page.build
-                            ? page.build()
+                            ? page.build(sample)
                             : appPageFactory(page.page)(AppPageRequest{{}, page.page, page.args, &sample.container});
         QVERIFY(view);
         layout->addWidget(view);
@@ -2899,7 +1693,8 @@ private Q_SLOTS:
             }
             QTest::qWait(20);
         }
-        problems = unexcused(placed(where, problems) + late + testing::legibilityProblems(&window, where));
+        problems = unexcused(placed(where, problems) + late + testing::legibilityProblems(&window, where) +
+                             dataShownProblems(state, page, withData, &window, where));
         QVERIFY2(problems.isEmpty(), qPrintable(reported(problems)));
     }
 

@@ -1,0 +1,433 @@
+// The layout test's company pages: the company programme and its people, the team plan, the
+// accounts and settings pages and the owner portal.
+
+#include "layout_sample.h"
+
+#include "app/router/not_found_page.h"
+#include "features/admin/data/admin_filing_deadlines.h"
+#include "features/admin/data/admin_providers.h"
+#include "features/admin/data/platform_accounting_providers.h"
+#include "features/admin/domain/admin_dashboard_summary.h"
+#include "features/admin/domain/storage_usage.h"
+#include "features/programme/data/company_staff_provider.h"
+#include "model/programme/data/company_programme_providers.h"
+#include "model/programme/data/master_programme_data_providers.h"
+#include "model/programme/data/team_sheet_providers.h"
+#include "model/programme/domain/master_programme_people.h"
+#include "model/programme/domain/team_sheet_assignment.h"
+#include "core/session/platform_admin_access.h"
+
+#include <QJsonObject>
+
+namespace layoutsamples {
+
+namespace companyarea {
+
+ResourcePlanSample resourcePlanSample() {
+    const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+    ResourcePlanSample sample;
+    const auto row = [&](const QString &id, const QString &name, const std::optional<QString> &manager, int from,
+                         int to) {
+        MasterProgrammeProjectRow project;
+        project.project.id = id;
+        project.project.workspaceId = QStringLiteral("w1");
+        project.project.projectName = name;
+        project.project.jobNumber = QStringLiteral("J-") + id;
+        project.project.siteManagerName = manager;
+        project.project.projectManagerName = QStringLiteral("Sam Lee");
+        project.start = monday.addDays(from);
+        project.finish = monday.addDays(to);
+        sample.rows.append(project);
+    };
+    row("p1", "Harbourside Medical Centre Refurbishment and Extension", "Alexandra Montgomery-Whitfield", -20, 40);
+    row("p2", "Smith & Sons Warehouse Roof & Cladding", "Alexandra Montgomery-Whitfield", 9, 30);
+    row("p3", "Quayside Offices", "Sam Lee", 0, 60);
+    row("p4", "Riverside Apartments Block C", std::nullopt, 14, 70);
+    for (const auto &[id, name] : {std::pair{"1", "Alexandra Montgomery-Whitfield"}, std::pair{"2", "Sam Lee"},
+                                   std::pair{"3", "Priya Chandrasekaran"}}) {
+        WorkspaceMember member;
+        member.id = QString::fromLatin1(id);
+        member.storedDisplayName = QString::fromLatin1(name);
+        member.accessRole = AccessRole::siteManager;
+        sample.staff.append(member);
+    }
+    sample.leave = {{QStringLiteral("siteManager"), QStringLiteral("Sam Lee"), monday.addDays(21), monday.addDays(27),
+                     QStringLiteral("Priya Chandrasekaran")},
+                    {QStringLiteral("siteManager"), QStringLiteral("Alexandra Montgomery-Whitfield"),
+                     monday.addDays(35), monday.addDays(39), std::nullopt}};
+    return sample;
+}
+void installResourcePlanSample(state::ProviderContainer &container) {
+    const ResourcePlanSample sample = resourcePlanSample();
+    container.overrideProvider(
+        companyMasterProgrammeProvider,
+        state::FutureProvider<QList<MasterProgrammeProjectRow>>(
+            [sample](state::Ref &) -> QCoro::Task<QList<MasterProgrammeProjectRow>> { co_return sample.rows; }));
+    container.overrideProvider(
+        companyStaffMembersProvider,
+        state::FutureProvider<QList<WorkspaceMember>>(
+            [sample](state::Ref &) -> QCoro::Task<QList<WorkspaceMember>> { co_return sample.staff; }));
+    container.overrideProvider(
+        companyResourceLeaveProvider,
+        state::FutureProvider<QList<ResourceLeavePeriod>>(
+            [sample](state::Ref &) -> QCoro::Task<QList<ResourceLeavePeriod>> { co_return sample.leave; }));
+}
+AnnualLeaveInputs resourcePlanLeaveInputs() {
+    const ResourcePlanSample sample = resourcePlanSample();
+    AnnualLeaveInputs inputs;
+    inputs.personName = QStringLiteral("Alexandra Montgomery-Whitfield");
+    inputs.role = ResourceRole::siteManager;
+    inputs.rows = sample.rows;
+    inputs.coverNames = resourceAvailableNames(sample.staff, ResourceRole::siteManager);
+    inputs.allLeave = sample.leave;
+    return inputs;
+}
+
+// The company master programme of the resource plan's projects with more on them: progress
+// ahead and behind, covers splitting two bars, a project on hold and three custom columns.
+void installMasterProgrammeSample(state::ProviderContainer &container) {
+    QList<MasterProgrammeProjectRow> rows = resourcePlanSample().rows;
+    const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+    rows[0].project.status = ProjectStatus::active;
+    rows[0].project.quantitySurveyorName = QStringLiteral("Priya Chandrasekaran");
+    rows[0].allocatedManager = QStringLiteral("Jordan Hale");
+    rows[0].plannedProgress = 45;
+    rows[0].actualProgress = 38;
+    rows[0].lastReportDate = QDateTime(monday.addDays(-3), QTime(9, 0));
+    rows[0].siteManagerCoverPeriods = {
+        {QStringLiteral("Sam Lee"), rows[0].start.addDays(10), rows[0].start.addDays(24)}};
+    rows[1].project.status = ProjectStatus::onHold;
+    rows[1].project.purchaseOrderReference = QStringLiteral("LOI received");
+    rows[1].plannedProgress = 20;
+    rows[1].actualProgress = 26;
+    rows[1].lastReportDate = QDateTime(monday.addDays(-1), QTime(16, 30));
+    rows[2].project.status = ProjectStatus::active;
+    rows[2].siteManagerCoverPeriods = {
+        {QStringLiteral("Alexandra Montgomery-Whitfield"), rows[2].start, rows[2].start.addDays(20)},
+        {QStringLiteral("Priya Chandrasekaran"), rows[2].start.addDays(21), rows[2].finish}};
+    rows[3].project.status = ProjectStatus::planned;
+    MasterProgrammeResourceData resources;
+    resources.columns = {{QStringLiteral("c1"), QStringLiteral("Scaffold & hoist")},
+                         {QStringLiteral("c2"), QStringLiteral("Welfare")},
+                         {QStringLiteral("c3"), QStringLiteral("Crane")}};
+    resources.values[QStringLiteral("c1")] = {
+        {QStringLiteral("p1"), QStringLiteral("Tube & fitting, east & south elevations")},
+        {QStringLiteral("p3"), QStringLiteral("System scaffold")}};
+    resources.values[QStringLiteral("c2")] = {{QStringLiteral("p1"), QStringLiteral("Cabins for 40")}};
+    resources.values[QStringLiteral("c3")] = {{QStringLiteral("p2"), QStringLiteral("Mobile, weeks 3 & 4")}};
+    container.overrideProvider(
+        companyMasterProgrammeProvider,
+        state::FutureProvider<QList<MasterProgrammeProjectRow>>(
+            [rows](state::Ref &) -> QCoro::Task<QList<MasterProgrammeProjectRow>> { co_return rows; }));
+    container.overrideProvider(
+        companyResourceLeaveProvider,
+        state::FutureProvider<QList<ResourceLeavePeriod>>(
+            [](state::Ref &) -> QCoro::Task<QList<ResourceLeavePeriod>> { co_return resourcePlanSample().leave; }));
+    container.overrideProvider(
+        masterProgrammeResourceDataProvider,
+        state::FutureProvider<MasterProgrammeResourceData>(
+            [resources](state::Ref &) -> QCoro::Task<MasterProgrammeResourceData> { co_return resources; }));
+}
+
+// This week's Team Plan: three projects (one in its defects period, one without a site manager), a
+// crew placed across them with a split Wednesday and nights, leave and sickness, training and a note.
+void installTeamSheetSample(Sample &sample) {
+    const QDate monday = teamsheet::detail::mondayOf(QDate::currentDate());
+    const auto project = [&monday](const char *id, const char *name, ProjectStatus status, const char *manager) {
+        MasterProgrammeProjectRow row;
+        row.project = sampleProject(id, name, status);
+        row.project.jobNumber = QStringLiteral("QB-%1").arg(QLatin1String(id));
+        row.project.siteManagerName = manager ? std::optional<QString>(QString::fromLatin1(manager)) : std::nullopt;
+        row.start = monday.addDays(-40);
+        row.finish = monday.addDays(90);
+        return row;
+    };
+    const QList<MasterProgrammeProjectRow> rows{
+        project("p1", "Harbourside Medical Centre Refurbishment and Extension", ProjectStatus::active, "Sam Lee"),
+        project("p4", "Smith & Sons Warehouse Roof & Cladding", ProjectStatus::defectsPeriod, "Jordan Hale"),
+        project("p3", "Quayside Offices", ProjectStatus::planned, nullptr)};
+    const auto person = [](const char *id, const char *name, const char *title) {
+        WorkspaceMember member;
+        member.id = QString::fromLatin1(id);
+        member.userId = member.id;
+        member.workspaceId = QStringLiteral("w1");
+        member.storedDisplayName = QString::fromLatin1(name);
+        member.jobTitle = QString::fromLatin1(title);
+        member.homeLocation = QStringLiteral("Bristol");
+        member.accessRole = AccessRole::siteOperative;
+        return member;
+    };
+    const QList<WorkspaceMember> crew{person("o1", "Bartholomew Featherstonehaugh", "Groundworker"),
+                                      person("o2", "Ann Archer", "Bricklayer"), person("o3", "Bob Baker", "Joiner"),
+                                      person("o4", "Chris Cole", "Labourer"), person("o5", "Dee Dunn", "Scaffolder")};
+    const auto placed = [&monday](const char *projectId, const WorkspaceMember &who, TeamSheetDaySet days,
+                                  TeamSheetDaySet nights, const char *comments) {
+        TeamSheetAssignment row;
+        row.weekStart = monday;
+        row.projectId = QString::fromLatin1(projectId);
+        row.operativeId = who.id;
+        row.operativeName = who.displayName();
+        row.jobDescription = who.jobTitle.value_or(QString());
+        row.days = days;
+        row.nightDays = nights;
+        row.comments = QString::fromLatin1(comments);
+        return row;
+    };
+    const QList<TeamSheetAssignment> week{
+        placed("p1", crew.at(0), {1, 2, 3, 4, 5}, {}, "Drainage runs & manholes to the east car park"),
+        placed("p1", crew.at(1), {1, 2, 3}, {}, ""),
+        placed("p4", crew.at(1), {3, 4, 5}, {3, 4}, "Night roof works"),
+        placed("p4", crew.at(2), {1, 2, 3, 4, 5}, {}, ""),
+        placed(teamsheet::trainingProjectId, crew.at(3), {1, 2}, {}, "CSCS renewal & first aid"),
+        placed("p1", crew.at(3), {3, 4}, {}, "")};
+    ResourceLeavePeriod away;
+    away.roleKey = QStringLiteral("siteOperative");
+    away.personName = QStringLiteral("Bob Baker");
+    away.startDate = monday.addDays(3);
+    away.endDate = monday.addDays(4);
+    ResourceLeavePeriod sick;
+    sick.roleKey = QStringLiteral("siteOperativeSick");
+    sick.personName = QStringLiteral("Dee Dunn");
+    sick.startDate = monday.addDays(1);
+    sick.endDate = monday.addDays(1);
+    const QList<ResourceLeavePeriod> leave{away, sick};
+    sample.container.overrideProvider(companyTeamPlanProjectsProvider,
+                                      state::FutureProvider<QList<MasterProgrammeProjectRow>>(
+                                          [rows](state::Ref &) -> QCoro::Task<QList<MasterProgrammeProjectRow>> {
+                                              co_return QList<MasterProgrammeProjectRow>(rows);
+                                          }));
+    sample.container.overrideProvider(
+        companyStaffMembersProvider,
+        state::FutureProvider<QList<WorkspaceMember>>(
+            [crew](state::Ref &) -> QCoro::Task<QList<WorkspaceMember>> { co_return QList<WorkspaceMember>(crew); }));
+    sample.container.overrideProvider(companyTeamSheetAssignmentsProvider,
+                                      state::FutureProvider<QList<TeamSheetAssignment>>(
+                                          [week](state::Ref &) -> QCoro::Task<QList<TeamSheetAssignment>> {
+                                              co_return QList<TeamSheetAssignment>(week);
+                                          }));
+    sample.container.overrideProvider(
+        companyTeamSheetOperativesProvider,
+        state::FutureProvider<QList<TeamSheetOperative>>(
+            [](state::Ref &) -> QCoro::Task<QList<TeamSheetOperative>> { co_return QList<TeamSheetOperative>(); }));
+    sample.container.overrideProvider(companyResourceLeaveProvider,
+                                      state::FutureProvider<QList<ResourceLeavePeriod>>(
+                                          [leave](state::Ref &) -> QCoro::Task<QList<ResourceLeavePeriod>> {
+                                              co_return QList<ResourceLeavePeriod>(leave);
+                                          }));
+    sample.container.overrideProvider(
+        companyTeamSheetHoursProvider,
+        state::FutureProvider<TeamSheetHoursSettings>(
+            [](state::Ref &) -> QCoro::Task<TeamSheetHoursSettings> { co_return TeamSheetHoursSettings(); }));
+}
+
+// rendered for every registered page.
+// The owner portal of a platform administrator: long company names, a busy website, usage on both
+// kinds of device and a nearly full store.
+void installOwnerPortalSample(state::ProviderContainer &container) {
+    AdminDashboardSummary summary;
+    summary.hasAdminAccess = true;
+    summary.generatedAt = QDateTime(QDate(2026, 12, 5), QTime(9, 30));
+    for (int index = 1; index <= 4; ++index) {
+        AdminSubscriberRow row;
+        row.workspaceId = QStringLiteral("w%1").arg(index);
+        row.companyName = index == 1 ? QStringLiteral("Montgomery-Whitfield Construction & Refurbishment Group Ltd")
+                                     : QStringLiteral("Quay Build %1").arg(index);
+        if (index == 1) {
+            row.billingContactName = QStringLiteral("Alexandra Montgomery-Whitfield");
+            row.billingContactEmail = QStringLiteral("accounts.payable@montgomery-whitfield-construction.co.uk");
+            row.billingContactPhone = QStringLiteral("+44 161 555 0199");
+            row.firstAdminEmail = row.billingContactEmail;
+        }
+        summary.subscribers.append(row);
+    }
+    summary.deletionRequests.append({QStringLiteral("r1"),
+                                     QStringLiteral("christopher.featherstonehaugh@subcontractor-partners.co.uk"),
+                                     QStringLiteral("company_workspace"), QStringLiteral("scheduled"),
+                                     QDateTime(QDate(2026, 12, 4), QTime(16, 5))});
+    summary.deletionRequests.append({QStringLiteral("r2"), QStringLiteral("Unknown requester"),
+                                     QStringLiteral("personal_account"), QStringLiteral("pending"), std::nullopt});
+    summary.totalWorkspaces = 1248;
+    summary.totalMembers = 18342;
+    summary.activeMembers = 17990;
+    summary.totalProjects = 60412;
+    summary.platformAdmins = 3;
+    summary.pendingInvitations = 41;
+    summary.suspendedMembers = 2;
+    WebsiteAnalyticsSummary &site = summary.websiteAnalytics;
+    site.viewsToday = 1204;
+    site.views7Days = 8812;
+    site.views30Days = 40231;
+    site.uniqueVisitors30Days = 12030;
+    site.sessions30Days = 15002;
+    for (int day = 0; day < 14; ++day) {
+        site.dailyViews.append({QDateTime(QDate(2026, 11, 22).addDays(day), QTime(0, 0)), (day * 37) % 400});
+    }
+    for (int index = 0; index < 7; ++index) {
+        site.topPages.append(
+            {QStringLiteral("Pricing for contractors and subcontractors page %1").arg(index), 900 - index * 40});
+        site.topSources.append({QStringLiteral("news%1.example.co.uk").arg(index), 500 - index * 30});
+    }
+    for (int index = 0; index < 9; ++index) {
+        site.recentViews.append({QStringLiteral("/features/programme-planner-%1").arg(index), "Direct", "desktop",
+                                 QDateTime(QDate(2026, 12, 5), QTime(9, index))});
+    }
+    container.overrideProvider(platformAdminAccessProvider,
+                               state::FutureProvider<bool>([](state::Ref &) -> QCoro::Task<bool> { co_return true; }));
+    container.overrideProvider(
+        adminDashboardSummaryProvider,
+        state::FutureProvider<AdminDashboardSummary>([summary](state::Ref &) -> QCoro::Task<AdminDashboardSummary> {
+            co_return AdminDashboardSummary(summary);
+        }));
+    StorageUsage storage;
+    storage.storedBytes = 87LL * 1073741824;
+    storage.quotaBytes = 100LL * 1073741824;
+    storage.asOf = summary.generatedAt;
+    storage.objects = 482113;
+    storage.unknownSizes = 12;
+    for (int month = 0; month < 12; ++month) {
+        storage.months.append({QDate(2026, 12, 1).addMonths(-month), month == 0 ? 5 : 30,
+                               month == 11 ? std::nullopt : std::optional<qint64>(80LL * 1073741824),
+                               3LL * 1073741824});
+    }
+    container.overrideProvider(adminStorageUsageProvider, state::FutureProvider<StorageUsage>(
+                                                              [storage](state::Ref &) -> QCoro::Task<StorageUsage> {
+                                                                  co_return StorageUsage(storage);
+                                                              }));
+    container.overrideProvider(
+        platformExpensesProvider,
+        state::FutureProvider<QList<QJsonObject>>([](state::Ref &) -> QCoro::Task<QList<QJsonObject>> {
+            co_return QList<QJsonObject>{
+                QJsonObject{{"id", "e1"},
+                            {"entry_kind", "supplier_credit"},
+                            {"supplier", "Harbourside Medical Construction & Refurbishment Partners Ltd"},
+                            {"invoice_date", "2026-11-30"},
+                            {"category", "Subcontractor software and annual renewals"},
+                            {"is_paid", true},
+                            {"is_qa", true},
+                            {"gross_pence", 148148146}}};
+        }));
+    container.overrideProvider(
+        platformReservePotsProvider,
+        state::FutureProvider<QList<QJsonObject>>([](state::Ref &) -> QCoro::Task<QList<QJsonObject>> {
+            co_return QList<QJsonObject>{QJsonObject{{"id", "p1"},
+                                                     {"pot_key", "vat"},
+                                                     {"label", "VAT"},
+                                                     {"scope", "company"},
+                                                     {"target_pence", 1250000000},
+                                                     {"recorded_balance_pence", 480000000},
+                                                     {"basis_note", "Quarterly return, flat rate scheme."}}};
+        }));
+    container.overrideProvider(
+        adminFilingDeadlinesProvider,
+        state::FutureProvider<QList<FilingDeadline>>([](state::Ref &) -> QCoro::Task<QList<FilingDeadline>> {
+            co_return QList<FilingDeadline>{
+                FilingDeadline{"d1", "confirmation_statement",
+                               "Confirmation statement for Harbourside Medical Construction Partners Ltd",
+                               QDate(2026, 12, 31), false},
+                FilingDeadline{"d2", "vat_return", "VAT return", QDate(2026, 11, 7), true}};
+        }));
+    container.overrideFamily(adminSubscriberUsageProvider,
+                             state::FutureProviderFamily<QList<SubscriberUsageGroup>, int>(
+                                 [](state::Ref &, int days) -> QCoro::Task<QList<SubscriberUsageGroup>> {
+                                     co_return QList<SubscriberUsageGroup>{
+                                         {"w1", "desktop", days / 3, 14, days * 4, QDate(2026, 12, 4)},
+                                         {"w1", "mobile_tablet", 1, 1, 1, QDate(2026, 12, 1)}};
+                                 },
+                                 state::Lifetime::AutoDispose));
+}
+
+// The area's registered pages by name. A page not listed renders with no arguments over the
+// company's data and empty; one still waiting for its data is listed in the test's
+// pagesAwaitingData() until it is given it here.
+QMap<QString, PageSample> pageSamples() {
+    QMap<QString, PageSample> samples;
+    // The account pages and the page shown for an unknown address have nothing to load.
+    for (const QString &page :
+         {QStringLiteral("LoginPage"), QStringLiteral("SignUpPage"), QStringLiteral("ResetPasswordPage")}) {
+        samples.insert(page, PageSample{.showsNoData = true});
+    }
+    return samples;
+}
+
+QMap<QString, PageState> extraStates() {
+    QMap<QString, PageState> states;
+    states.insert("LoginPage: site mode", {"LoginPage", {{"siteMode", true}}, {}, {}});
+    states.insert("AdminDashboardPage: a platform administrator's portal",
+                  {"AdminDashboardPage", {}, [](Sample &sample) { installOwnerPortalSample(sample.container); }, {}});
+    states.insert("LoginPage: wrong password", {"LoginPage",
+                                                {},
+                                                {},
+                                                [](QWidget *page, Sample &sample) {
+                                                    sample.accounts->failWith = testing::authRefusal(
+                                                        400, "invalid_credentials", "Invalid login credentials");
+                                                    fill(page, "Email address", "alexandra.montgomery@quaybuild.co.uk");
+                                                    fill(page, "Password", "nearly right");
+                                                    press(page, "Sign in");
+                                                },
+                                                showsNotice});
+    states.insert("SignUpPage: terms not accepted", {"SignUpPage",
+                                                     {},
+                                                     {},
+                                                     [](QWidget *page, Sample &) {
+                                                         fill(page, "Email address",
+                                                              "alexandra.montgomery@quaybuild.co.uk");
+                                                         fill(page, "Contact phone number", "07700 900111");
+                                                         fill(page, "Password", "correct horse");
+                                                         fill(page, "Confirm password", "correct horse");
+                                                         press(page, "Create Account");
+                                                     },
+                                                     showsNotice});
+    states.insert("ResetPasswordPage: reset sent", {"ResetPasswordPage",
+                                                    {},
+                                                    {},
+                                                    [](QWidget *page, Sample &) {
+                                                        fill(page, "Email address",
+                                                             "alexandra.montgomery@quaybuild.co.uk");
+                                                        press(page, "Send reset link");
+                                                    },
+                                                    showsNotice});
+    states.insert("ResetPasswordPage: new password too short", {"ResetPasswordPage",
+                                                                {},
+                                                                [](Sample &sample) { sample.signedIn = true; },
+                                                                [](QWidget *page, Sample &) {
+                                                                    fill(page, "New password", "short");
+                                                                    fill(page, "Confirm new password", "short");
+                                                                    press(page, "Update password");
+                                                                },
+                                                                showsNotice});
+    states.insert("ResetPasswordPage: expired link",
+                  {"ResetPasswordPage",
+                   {},
+                   [](Sample &sample) { sample.launchAddress = "pellorin://open?type=invite"; },
+                   {},
+                   showsNotice});
+    states.insert("SettingsPage: member",
+                  {"SettingsPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::user; }, {}});
+    PageState notFound{{}, {}, {}, {}};
+    notFound.build = [](Sample &) { return new NotFoundPage(QStringLiteral("/dashboard")); };
+    notFound.showsNoData = true;
+    states.insert("Page not available", notFound);
+    states.insert(
+        "MasterResourcePlanPage: site managers",
+        {"MasterResourcePlanPage", {}, [](Sample &sample) { installResourcePlanSample(sample.container); }, {}});
+    states.insert(
+        "MasterProgrammePage: a company's projects",
+        {"MasterProgrammePage", {}, [](Sample &sample) { installMasterProgrammeSample(sample.container); }, {}});
+    states.insert("TeamAccessPage: manager",
+                  {"TeamAccessPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::manager; }, {}});
+    states.insert("TeamSheetPage: a seeded week", {"TeamSheetPage", {}, installTeamSheetSample, {}});
+    for (PageState &state : states) {
+        if (state.page == QLatin1String("LoginPage") || state.page == QLatin1String("SignUpPage") ||
+            state.page == QLatin1String("ResetPasswordPage")) {
+            state.showsNoData = true;
+        }
+    }
+    return states;
+}
+
+} // namespace companyarea
+
+QMap<QString, PageSample> companyPageSamples() { return companyarea::pageSamples(); }
+QMap<QString, PageState> companyStates() { return companyarea::extraStates(); }
+
+} // namespace layoutsamples
