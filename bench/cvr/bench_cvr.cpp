@@ -301,7 +301,6 @@ struct BenchCvrPage {
             store.watchDocument = [](QString, std::function<void(std::optional<QString>)>) {
                 return std::unique_ptr<CommercialRowsFeed>();
             };
-            store.savedFiguresChanged = [] {};
             return store;
         };
         services.timer = [] { return std::unique_ptr<async::SaveTimer>(std::make_unique<BenchIdleTimer>()); };

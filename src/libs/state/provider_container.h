@@ -33,6 +33,10 @@
 // keepAlive, isLoading). Tests replace providers per container with overrideProvider() /
 // overrideFamily(). Everything runs on the thread of the container (the UI thread).
 //
+// Change notices: a concept's stores tell the concept's readers that they wrote (ChangeNotice,
+// watched by the readers; ChangeNotifier, held by the stores), so that callers of a store never
+// invalidate its readers by hand.
+//
 // Lifetimes: KeepAlive providers stay until the container goes. AutoDispose providers are disposed
 // once nothing watches or listens to them and no keepAlive() link holds them, checked after the
 // current event-loop turn; their value is then gone.
@@ -51,12 +55,14 @@
 //   notifier_provider.h                   Notifier, NotifierProvider, notifierOf
 //   async_notifier_provider.h             AsyncNotifier, AsyncNotifierProvider, notifierOf
 //   family.h                              Family (each kind's header names its XFamily)
+//   change_notice.h                       ChangeNotice, ChangeNotifier
 //   async_value.h                         AsyncValue, errorMessageOf
 // Internal: provider_key.h (identity), provider_handle.h (what a declaration holds), element.h
 // (what a container holds per provider).
 
 #include "state/async_notifier_provider.h"
 #include "state/async_value.h"
+#include "state/change_notice.h"
 #include "state/container.h"
 #include "state/errors.h"
 #include "state/family.h"

@@ -635,10 +635,6 @@ void composeApp(state::ProviderContainer &container) {
     bindPortWith(container, programmeTenderDatesPort, preconstructionTenderDates);
     bindPortWith(container, masterProgrammeReportReaderPort, progressReportReader);
     bindPort(container, teamSheetLabourAllowancesPort, TeamSheetLabourAllowances(followTeamSheetLabourAllowance));
-    // A publication sends notices: the inbox reads them again.
-    bindPort(container, teamPlanPublishedPort, TeamPlanPublishedHook([](state::ProviderContainer &scope) {
-                 scope.invalidate(appNotificationsProvider);
-             }));
     bindPortWith(container, teamSheetPdfPort, [](state::Ref &ref) {
         return TeamSheetPdfSharer(std::bind_front(shareTeamPlanPdf, ref.watch(pdfSaveLocationPort)));
     });

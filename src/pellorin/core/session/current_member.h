@@ -3,6 +3,7 @@
 #include "core/backend/accounts_backend.h"
 #include "core/session/access_records.h"
 #include "core/session/active_workspace.h"
+#include "state/change_notice.h"
 #include "state/future_provider.h"
 
 #include <QCoro/QCoroTask>
@@ -31,10 +32,16 @@ QCoro::Task<std::optional<WorkspaceMember>> readCurrentMember(std::shared_ptr<Ac
 
 inline constexpr std::chrono::milliseconds currentMemberReadLimit{10000};
 
+// Told by the stores that write who belongs to a workspace and what they may reach (members,
+// invitations, project assignments); their readers watch it, this one among them (a member may edit
+// themselves).
+inline const state::ChangeNotice membersChanged{QStringLiteral("membersChanged")};
+
 // The signed-in user's membership of the active workspace, or none.
 inline const state::FutureProvider<std::optional<WorkspaceMember>> currentWorkspaceMemberProvider{
     [](state::Ref &ref) -> QCoro::Task<std::optional<WorkspaceMember>> {
         const auto backend = ref.watch(accountsBackendProvider);
+        membersChanged.watch(ref);
         const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
         const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
         if (!workspace || !backend) {

@@ -207,7 +207,6 @@ struct PageFixture {
     QStringList messages;
     std::shared_ptr<QList<ProjectActionItem>> recordWrites = std::make_shared<QList<ProjectActionItem>>();
     std::shared_ptr<QString> recordWriteFailure = std::make_shared<QString>();
-    std::shared_ptr<QStringList> recordsReread = std::make_shared<QStringList>();
     std::shared_ptr<OutputLog> outputs = std::make_shared<OutputLog>();
     std::shared_ptr<bool> defaultsFail = std::make_shared<bool>(false);
     std::shared_ptr<WorkbookDesk> desk = std::make_shared<WorkbookDesk>();
@@ -251,14 +250,12 @@ struct PageFixture {
         ports.shareReviewLink = [l = shares](QString subject, QString text) {
             return fakeShare(l, std::move(subject), std::move(text));
         };
-        ports.projectChanged = [](const QString &) {};
         ports.isTopmost = [t = topmost] { return *t; };
         ports.userIsTyping = [t = typing] { return *t; };
         ports.timer = std::make_unique<ManualSaveTimer>(clock);
         ports.updateRecord = [w = recordWrites, f = recordWriteFailure](ProjectActionItem record) {
             return fakeRecordWrite(w, f, std::move(record));
         };
-        ports.recordsChanged = [r = recordsReread](const QString &projectId) { r->append(projectId); };
         state = std::make_unique<CommercialPageState>(std::move(ports));
         QObject::connect(state.get(), &CommercialPageState::transientMessage,
                          [this](const QString &text) { messages.append(text); });
@@ -646,7 +643,6 @@ private Q_SLOTS:
             QCOMPARE(page.recordWrites->size(), 1);
             QCOMPARE(page.recordWrites->first().linkedCommercialReference,
                      std::optional<QString>(QStringLiteral("Variation item ") + line.item));
-            QCOMPARE(*page.recordsReread, QStringList{pageProject});
         } else {
             QVERIFY(page.recordWrites->isEmpty());
         }
@@ -681,10 +677,8 @@ private Q_SLOTS:
             QCOMPARE(page.recordWrites->size(), 1);
             QCOMPARE(page.recordWrites->first().clientComment, std::optional<QString>(QStringLiteral("Not needed")));
             QCOMPARE(page.recordWrites->first().clientResponder, std::optional<QString>(QStringLiteral("Max")));
-            QCOMPARE(*page.recordsReread, QStringList{pageProject});
         } else {
             QVERIFY(page.recordWrites->isEmpty());
-            QVERIFY(page.recordsReread->isEmpty());
         }
     }
 

@@ -604,7 +604,6 @@ private Q_SLOTS:
             return liveValuationWrite(repository, id, value);
         };
         ports.loadDefaultsJson = [](std::optional<QString>) { return liveNoDefaults(); };
-        ports.projectChanged = [](const QString &) {};
         ports.isTopmost = [] { return true; };
         // Typing throughout: the other device's change is not followed live, so the save meets it.
         ports.userIsTyping = [] { return true; };

@@ -112,7 +112,6 @@ class TestCvrPageState : public QObject {
     std::optional<QString> programme;
     std::function<void(std::optional<QString>)> remoteChange;
     int saves = 0;
-    int invalidations = 0;
     std::deque<std::optional<QString>> names;
     std::deque<bool> confirmations;
     std::deque<std::optional<QDate>> pickedDates;
@@ -168,7 +167,6 @@ class TestCvrPageState : public QObject {
             remoteChange = std::move(onChange);
             return std::make_unique<CvrPageEmptyFeed>();
         };
-        out.savedFiguresChanged = [this] { ++invalidations; };
         return out;
     }
 
@@ -244,7 +242,6 @@ private Q_SLOTS:
         programme.reset();
         remoteChange = nullptr;
         saves = 0;
-        invalidations = 0;
         names.clear();
         confirmations.clear();
         pickedDates.clear();
@@ -400,7 +397,6 @@ private Q_SLOTS:
         QCOMPARE(saves, 1);
         QCOMPARE(storedRecords().first().lines.first().description, QStringLiteral("Edit 19"));
         QVERIFY(page->isSaved());
-        QCOMPARE(invalidations, 1);
     }
 
     void editDuringSaveSavesAgain() {

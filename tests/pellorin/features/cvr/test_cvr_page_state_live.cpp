@@ -7,6 +7,8 @@
 #include "cvr_live_workspace.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_state.h"
 #include "live_backend.h"
+#include "model/commercial/data/commercial_providers.h"
+#include "state/provider.h"
 
 #include "test_registry.h"
 
@@ -32,25 +34,32 @@ public:
 // The page of one signed-in user over the real storages.
 struct LiveCvrPage {
     std::unique_ptr<backend::BackendClient> client;
+    // A reader of the commercial documents: how often the storage told it that it wrote.
+    state::ProviderContainer readers;
+    int invalidations = -1; // the reader's first read is no notice
+    state::Provider<int> figures{[this](state::Ref &ref) {
+        commercialChanged.watch(ref);
+        return ++invalidations;
+    }};
+    state::Subscription following;
     std::shared_ptr<CommercialStatementStorage> commercial;
     LiveCvrClock *clock = nullptr;
     std::unique_ptr<CvrPageState> page;
-    int invalidations = 0;
     // The projects the copy reads from, and the records it offered.
     QList<Project> projects;
     QList<CvrDuplicateChoice> offered;
 
     LiveCvrPage(const QString &email, const QString &projectId) : client(liveClient(email)) {
+        following = readers.listen(figures, [](const int &) {});
         commercial = std::make_shared<CommercialStatementStorage>(
-            std::make_shared<ClientCommercialStatementsRemote>(*client), cvrMemoryTextStore());
-        CvrPageStore store = cvrPageStore(
-            std::make_shared<CvrStorage>(commercial), commercial, nullptr,
-            [](QString id) -> QCoro::Task<ProjectLabourModel> {
-                ProjectLabourModel model;
-                model.projectId = id;
-                co_return model;
-            },
-            [this] { ++invalidations; });
+            std::make_shared<ClientCommercialStatementsRemote>(*client), cvrMemoryTextStore(),
+            CommercialStorageLimits(), commercialChanged.notifier(readers));
+        CvrPageStore store = cvrPageStore(std::make_shared<CvrStorage>(commercial), commercial, nullptr,
+                                          [](QString id) -> QCoro::Task<ProjectLabourModel> {
+                                              ProjectLabourModel model;
+                                              model.projectId = id;
+                                              co_return model;
+                                          });
         store.loadProjects = [this]() -> QCoro::Task<QList<Project>> { co_return projects; };
         CvrPageDialogs dialogs;
         dialogs.duplicateChoice = [this](QList<CvrDuplicateChoice> choices, bool) -> QCoro::Task<std::optional<int>> {
@@ -109,7 +118,7 @@ private Q_SLOTS:
         QSignalSpy messages(app.page.get(), &CvrPageState::messageShown);
         QVERIFY(app.saveAfterDelay());
         QVERIFY2(app.page->isSaved(), messages.isEmpty() ? "" : qPrintable(messages.first().first().toString()));
-        QCOMPARE(app.invalidations, 1);
+        QTRY_COMPARE(app.invalidations, 1); // the save told the commercial readers once
         const QJsonArray stored = storedRecords(projectId);
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first()["lines"].toArray().last()["description"].toString(), QStringLiteral("Site welfare"));

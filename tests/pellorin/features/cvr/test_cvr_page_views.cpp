@@ -80,7 +80,6 @@ struct ViewsPage {
         store.watchDocument = [](QString, std::function<void(std::optional<QString>)>) {
             return std::unique_ptr<CommercialRowsFeed>(std::make_unique<ViewsNoFeed>());
         };
-        store.savedFiguresChanged = [] {};
         CvrPageState::Options options;
         options.projectId = viewsProject;
         options.reportFinalFailure = [this](const QString &message) { reported.append(message); };

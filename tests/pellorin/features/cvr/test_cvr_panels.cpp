@@ -100,7 +100,6 @@ struct PanelsPage {
         store.watchDocument = [](QString, std::function<void(std::optional<QString>)>) {
             return std::unique_ptr<CommercialRowsFeed>(std::make_unique<PanelsNoFeed>());
         };
-        store.savedFiguresChanged = [] {};
         CvrPageDialogs dialogs;
         dialogs.riskOpportunity = [this](std::optional<CvrRiskOpportunity> existing,
                                          CvrRiskOpportunityType) -> QCoro::Task<std::optional<CvrRiskOpportunityForm>> {

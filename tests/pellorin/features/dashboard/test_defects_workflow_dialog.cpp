@@ -37,7 +37,6 @@ struct FakeDefectsStore {
     QString failWith;    // "", "refused" or "network": how a save of a new state fails
     QStringList uploads; // paths handed out
     QStringList deleted;
-    QStringList changed; // projects marked stale
     QList<bool> addEnabledWhileUploading;
     QList<bool> spinnerWhileUploading;
     std::optional<QDate> pickedDate;
@@ -85,7 +84,6 @@ struct FakeDefectsStore {
             shown << bytes;
             co_return;
         };
-        s.projectChanged = [this](QString projectId) { changed << projectId; };
         s.pickDate = [this](QWidget *, QDate, QDate, QDate) -> QCoro::Task<std::optional<QDate>> {
             const std::optional<QDate> picked = pickedDate;
             co_return picked;
@@ -295,7 +293,6 @@ private Q_SLOTS:
         waitForTask(std::move(flow));
         QCOMPARE(store.deleted, store.uploads);
         QVERIFY(store.saved.isEmpty());
-        QVERIFY(store.changed.isEmpty());
     }
 
     // What is stored, removed and said after the dialog closes with a new state.
@@ -359,7 +356,6 @@ private Q_SLOTS:
             QCOMPARE(savedState(store.saved.last()), row.defectsWorkflow);
         }
         QCOMPARE(store.deleted, failWith.isEmpty() ? QStringList() : store.uploads);
-        QCOMPARE(store.changed, QStringList{"p-1"});
         QCOMPARE(shownMessage(), message);
     }
 

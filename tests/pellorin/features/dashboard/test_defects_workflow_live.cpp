@@ -102,7 +102,6 @@ class TestDefectsWorkflowLive : public QObject {
         s.downloadPdf = [this](QString path) { return files->downloadPdf(path); };
         s.deleteFiles = [this](QStringList paths) { return files->deleteFiles(paths); };
         s.showPdf = [](QByteArray) -> QCoro::Task<> { co_return; };
-        s.projectChanged = [](QString) {};
         s.pickDate = [](QWidget *, QDate initial, QDate, QDate) -> QCoro::Task<std::optional<QDate>> {
             co_return initial;
         };

@@ -69,7 +69,6 @@ struct FollowUpFixture {
     bool updateFails = false;
     bool listFails = false;
     QList<PreconstructionTenderEvent> events;
-    int reloads = 0;
     FollowUpPicker picker;
     QDateTime now = londonTime(2026, 3, 10, 15, 20);
 
@@ -93,7 +92,6 @@ struct FollowUpFixture {
             }
             co_return events;
         };
-        s.tendersChanged = [this] { ++reloads; };
         s.pickDate = picker.picker();
         s.now = [this] { return now; };
         return s;
@@ -254,7 +252,6 @@ private Q_SLOTS:
         }));
         QCOMPARE(f.message(), message);
         QCOMPARE(f.updates.size(), returnAt.isEmpty() ? 0 : 1);
-        QCOMPARE(f.reloads, returnAt.isEmpty() ? 0 : 1);
         if (!returnAt.isEmpty()) {
             QCOMPARE(f.updates.first(), QStringLiteral("t-1|submitted_tender_follow_up|Chased"));
             QCOMPARE(f.sent.value("tender_return_at").toString(), returnAt);
@@ -294,7 +291,6 @@ private Q_SLOTS:
         f.updateFails = true;
         QVERIFY(f.save(followUpTender(), [](TenderFollowUpDialog *) {}));
         QCOMPARE(f.message(), QStringLiteral("Tender follow-up could not be saved. The tender was changed elsewhere."));
-        QCOMPARE(f.reloads, 0);
     }
 
     void journal() {

@@ -189,7 +189,6 @@ struct FlowServices {
             step(QStringLiteral("status ") + projectstatus::valueName(status));
             co_return;
         };
-        s.statusChanged = [this](QString id) { log << QStringLiteral("invalidate ") + id; };
         s.journal = [this] { return journal; };
         s.fetchJournal = [this](QString lead) -> QCoro::Task<QList<LeadActionJournalEntry>> {
             step(QStringLiteral("fetch ") + lead);
@@ -314,22 +313,20 @@ private Q_SLOTS:
         const QString saved = QStringLiteral("save 1 p-1/completion-evidence/1-pc.pdf@2026-05-04T10:00:00.123Z");
         QTest::newRow("active to on hold asks nothing")
             << active << int(ProjectStatus::onHold) << ""
-            << "" << true << QStringList{"status onHold", "invalidate p-1"} << "Mill Lane moved to On-Hold.";
+            << "" << true << QStringList{"status onHold"} << "Mill Lane moved to On-Hold.";
         QTest::newRow("planned to defects asks nothing")
             << int(ProjectStatus::planned) << defects << ""
-            << "" << true << QStringList{"status defectsPeriod", "invalidate p-1"}
-            << "Mill Lane moved to Defects Period.";
+            << "" << true << QStringList{"status defectsPeriod"} << "Mill Lane moved to Defects Period.";
         QTest::newRow("evidence cancelled changes nothing") << active << defects << "cancel"
                                                             << "" << true << QStringList{"evidence asked"} << "";
         QTest::newRow("evidence without a file changes only the status")
             << active << defects << "no file"
-            << "" << true << QStringList{"evidence asked", "status defectsPeriod", "invalidate p-1"}
+            << "" << true << QStringList{"evidence asked", "status defectsPeriod"}
             << "Mill Lane moved to Defects Period.";
         QTest::newRow("evidence stored, then the status")
             << active << defects << "file"
             << "" << true
-            << QStringList{"evidence asked", "upload completion-evidence/pc.pdf", "load", saved, "status defectsPeriod",
-                           "invalidate p-1"}
+            << QStringList{"evidence asked", "upload completion-evidence/pc.pdf", "load", saved, "status defectsPeriod"}
             << "Mill Lane moved to Defects Period.";
         QTest::newRow("a failed status update rolls the evidence back")
             << active << defects << "file"

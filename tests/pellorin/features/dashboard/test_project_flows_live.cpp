@@ -112,7 +112,6 @@ class TestProjectFlowsLive : public QObject {
             }
             co_await projects->updateStatus(projectId, status);
         };
-        s.statusChanged = [](QString) {};
         s.now = [] { return QDateTime::currentDateTimeUtc(); };
         return s;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // An in-memory design repository for the screens' tests: a register kept in a list with the
-// backend's version rule, permission answers, the history, and every write remembered.
+// backend's version rule, permission answers, the history, and every write remembered. Its writes
+// tell the readers the store's writes tell, once `tellReadersIn` has named their container.
 
 #include "core/errors/app_error.h"
 #include "model/records/data/design_providers.h"
@@ -31,6 +32,13 @@ struct RouteSave {
 class FakeDesignRepository : public DesignRepository {
 public:
     FakeDesignRepository() : DesignRepository(nullptr) { }
+
+    state::ChangeNotifier designReaders;
+    state::ChangeNotifier projectReaders;
+    void tellReadersIn(state::ProviderContainer &container) {
+        designReaders = designChanged.notifier(container);
+        projectReaders = projectsChanged.notifier(container);
+    }
 
     QList<DesignRecord> stored;
     QList<DesignRecord> issued;
@@ -80,17 +88,20 @@ public:
                 }
                 existing = record;
                 existing.version += 1;
+                designReaders.notifyChanged(record.projectId);
                 co_return;
             }
         }
         record.version = 1;
         stored.prepend(record);
+        designReaders.notifyChanged(record.projectId);
     }
     QCoro::Task<> deleteRecord(DesignRecord record) override {
         if (failDeletes) {
             throw AppError(staleDeleteMessage);
         }
         stored.removeIf([&](const DesignRecord &existing) { return existing.id == record.id; });
+        designReaders.notifyChanged(record.projectId);
         co_return;
     }
     QCoro::Task<> addResponsibilities(QList<DesignRecord> records) override {
@@ -105,6 +116,7 @@ public:
                 record.version = 1;
                 stored.prepend(record);
             }
+            designReaders.notifyChanged(record.projectId);
         }
         co_return;
     }
@@ -123,11 +135,12 @@ public:
         }
         co_return QHash<QString, QString>(names);
     }
-    QCoro::Task<> saveDesignStage(QString, QString stage, QString approach) override {
+    QCoro::Task<> saveDesignStage(QString projectId, QString stage, QString approach) override {
         if (!stageRowBack) {
             throw AppError(QStringLiteral("The design stage was not saved."));
         }
         stageSaves.append({stage, approach});
+        projectReaders.notifyChanged(projectId);
         co_return;
     }
     QCoro::Task<TenderWorkflow> tenderWorkflow(QString tenderId) override {
@@ -160,10 +173,13 @@ public:
             routeRow->insert(QStringLiteral("procurement_route"), procurementroute::name(route));
             routeRow->insert(QStringLiteral("contractor_design"), contractorDesign);
         }
+        designReaders.notifyChanged(id);
+        projectReaders.notifyChanged(id);
         co_return;
     }
     QCoro::Task<QString> ensureLeadHealthWorkspace(QString leadId) override {
         leadHealthCalls.append(leadId);
+        projectReaders.notifyChanged(leadHealthProject);
         co_return QString(leadHealthProject);
     }
     QCoro::Task<> setTenderWorkflowStep(QString tenderId, QString step, QString status, QString note) override {
@@ -173,6 +189,7 @@ public:
         workflowCalls.append({tenderId, step, status, note});
         workflowMap.insert(QStringLiteral("step:") + step + QStringLiteral(":status"), status);
         workflowMap.insert(QStringLiteral("step:") + step + QStringLiteral(":note"), note);
+        designReaders.notifyChanged(tenderId);
         co_return;
     }
 };
@@ -180,6 +197,7 @@ public:
 // Makes `container` use `repository` and answer `project` for every project id.
 inline void useFakeDesignData(state::ProviderContainer &container, std::shared_ptr<FakeDesignRepository> repository,
                               std::shared_ptr<Project> project) {
+    repository->tellReadersIn(container);
     container.overrideProvider(designRepositoryProvider,
                                state::Provider<std::shared_ptr<DesignRepository>>([repository](state::Ref &) {
                                    return std::shared_ptr<DesignRepository>(repository);

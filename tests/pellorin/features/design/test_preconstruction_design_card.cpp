@@ -357,8 +357,10 @@ private Q_SLOTS:
         f.repository->stored = {fakeDesignRecord("r1", "Brief", DesignRecordKind::brief)};
         f.repository->routeRow = CardFixture::tenderRow("designBuild", false);
         f.whileWorkspaceOpen = [&f] {
+            // A record saved in the register: the store tells the register's readers.
             f.repository->stored.prepend(fakeDesignRecord("r2", "Fire strategy", DesignRecordKind::deliverable,
                                                           std::nullopt, DesignRecordStatus::approved));
+            f.repository->designReaders.notifyChanged(cardPlanningId);
         };
         f.show({cardTenderId, false, true, false});
         QTRY_VERIFY(f.window.findChild<TenderDesignSteps *>() &&

@@ -79,7 +79,8 @@ struct PageFixture {
                                      state::Lifetime::AutoDispose));
         container.overrideFamily(projectMeetingActionsProvider,
                                  state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
-                                     [this](state::Ref &, QString) -> QCoro::Task<QList<ProjectActionItem>> {
+                                     [this](state::Ref &ref, QString) -> QCoro::Task<QList<ProjectActionItem>> {
+                                         recordsChanged.watch(ref); // as the real reader does
                                          QList<ProjectActionItem> records;
                                          for (const QJsonObject &row : remote->rows) {
                                              records.append(ProjectActionItem::fromJson(row));
@@ -92,8 +93,9 @@ struct PageFixture {
                                      [this](state::Ref &, QString) -> QCoro::Task<bool> { co_return canEdit; },
                                      state::Lifetime::AutoDispose));
         container.overrideProvider(healthCheckRepositoryProvider,
-                                   state::Provider<std::shared_ptr<HealthCheckRepository>>([this](state::Ref &) {
-                                       return std::make_shared<HealthCheckRepository>(remote);
+                                   state::Provider<std::shared_ptr<HealthCheckRepository>>([this](state::Ref &ref) {
+                                       return std::make_shared<HealthCheckRepository>(
+                                           remote, HealthCheckRepository::writeLimit, recordsChanged.notifier(ref));
                                    }));
         container.overrideFamily(
             companyChecklistProvider,

@@ -44,19 +44,24 @@ struct InboxLog {
     }
 };
 
+// The writes as the repository makes them: each that lands tells the bid approvals' readers.
 class InboxFakeWrites : public BidApprovalWrites {
 public:
     explicit InboxFakeWrites(InboxLog &log) : m_log(log) { }
+    state::ChangeNotifier readers;
     QCoro::Task<> markRead(QString id) override {
         m_log.write("markRead " + id);
+        readers.notifyChanged();
         co_return;
     }
     QCoro::Task<> markAllRead(QString workspaceId) override {
         m_log.write("markAllRead " + workspaceId);
+        readers.notifyChanged();
         co_return;
     }
     QCoro::Task<> respond(QString decision, QString notes, BidApprovalNotification n) override {
         m_log.write("respond " + n.id + " " + decision + " " + notes);
+        readers.notifyChanged();
         co_return;
     }
 
@@ -121,7 +126,8 @@ struct InboxFixture {
     InboxFixture() {
         container.overrideFamily(myBidApprovalNotificationsProvider,
                                  state::FutureProviderFamily<QList<BidApprovalNotification>, QString>(
-                                     [this](state::Ref &, QString) -> QCoro::Task<QList<BidApprovalNotification>> {
+                                     [this](state::Ref &ref, QString) -> QCoro::Task<QList<BidApprovalNotification>> {
+                                         preconstructionChanged.watch(ref); // as the real reader does
                                          if (approvalsHeld) {
                                              co_await async::delay(std::chrono::hours(1));
                                          }
@@ -134,7 +140,10 @@ struct InboxFixture {
                                      state::Lifetime::AutoDispose));
         container.overrideProvider(bidApprovalWritesProvider,
                                    state::Provider<std::shared_ptr<BidApprovalWrites>>(
-                                       [this](state::Ref &) -> std::shared_ptr<BidApprovalWrites> { return writes; }));
+                                       [this](state::Ref &ref) -> std::shared_ptr<BidApprovalWrites> {
+                                           writes->readers = preconstructionChanged.notifier(ref);
+                                           return writes;
+                                       }));
         backend->answer = [this](const BackendCall &call) -> QJsonValue {
             if (call.kind == "select") {
                 return notices;

@@ -22,17 +22,26 @@ using namespace pellorin;
 
 namespace {
 
+// The writes as the repository makes them: each that lands tells the bid approvals' readers.
 class ReviewFakeWrites : public BidApprovalWrites {
 public:
     QStringList log;
     QString failWith;
-    QCoro::Task<> markRead(QString) override { co_return; }
-    QCoro::Task<> markAllRead(QString) override { co_return; }
+    state::ChangeNotifier readers;
+    QCoro::Task<> markRead(QString) override {
+        readers.notifyChanged();
+        co_return;
+    }
+    QCoro::Task<> markAllRead(QString) override {
+        readers.notifyChanged();
+        co_return;
+    }
     QCoro::Task<> respond(QString decision, QString notes, BidApprovalNotification n) override {
         if (!failWith.isEmpty()) {
             throw AppError(failWith);
         }
         log << n.id + "|" + decision + "|" + notes;
+        readers.notifyChanged();
         co_return;
     }
 };
@@ -67,10 +76,14 @@ struct ReviewFixture {
     ReviewFixture() {
         container.overrideProvider(bidApprovalWritesProvider,
                                    state::Provider<std::shared_ptr<BidApprovalWrites>>(
-                                       [this](state::Ref &) -> std::shared_ptr<BidApprovalWrites> { return writes; }));
+                                       [this](state::Ref &ref) -> std::shared_ptr<BidApprovalWrites> {
+                                           writes->readers = preconstructionChanged.notifier(ref);
+                                           return writes;
+                                       }));
         container.overrideFamily(myBidApprovalNotificationsProvider,
                                  state::FutureProviderFamily<QList<BidApprovalNotification>, QString>(
-                                     [this](state::Ref &, QString) -> QCoro::Task<QList<BidApprovalNotification>> {
+                                     [this](state::Ref &ref, QString) -> QCoro::Task<QList<BidApprovalNotification>> {
+                                         preconstructionChanged.watch(ref); // as the real reader does
                                          ++approvalLoads;
                                          co_return QList<BidApprovalNotification>();
                                      },

@@ -77,7 +77,8 @@ private Q_SLOTS:
                                        [](state::Ref &ref) {
                                            return std::make_shared<PermissionsRepository>(
                                                ref.watch(accountsBackendProvider), QString(),
-                                               QUrl("http://localhost:3000/team-access"));
+                                               QUrl("http://localhost:3000/team-access"),
+                                               PermissionsRepository::currentMemberLimit, membersChanged.notifier(ref));
                                        },
                                        state::Lifetime::KeepAlive));
         QWidget host;

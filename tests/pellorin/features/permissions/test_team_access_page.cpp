@@ -120,7 +120,8 @@ struct PageFixture {
                                        state::Lifetime::AutoDispose));
         container.overrideFamily(workspaceMembersProvider,
                                  state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
-                                     [this](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceMember>> {
+                                     [this](state::Ref &ref, QString) -> QCoro::Task<QList<WorkspaceMember>> {
+                                         membersChanged.watch(ref); // as the real reader does
                                          ++memberLoads;
                                          const QList<WorkspaceMember> copy =
                                              members; // g++ 12 would move the member away
@@ -129,7 +130,8 @@ struct PageFixture {
                                      state::Lifetime::AutoDispose));
         container.overrideFamily(workspaceInvitationsProvider,
                                  state::FutureProviderFamily<QList<WorkspaceInvitation>, QString>(
-                                     [this](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceInvitation>> {
+                                     [this](state::Ref &ref, QString) -> QCoro::Task<QList<WorkspaceInvitation>> {
+                                         membersChanged.watch(ref); // as the real reader does
                                          ++invitationLoads;
                                          const QList<WorkspaceInvitation> copy =
                                              invitations; // g++ 12 would move the member away

@@ -27,27 +27,32 @@ using namespace pellorin;
 
 namespace {
 
-// Records what the page writes; a failure text makes the next write throw it.
+// Records what the page writes; a failure text makes the next write throw it. A write that lands
+// tells preconstruction's readers, as the repository's do.
 class PageFakeWrites : public TenderProgrammeWrites {
 public:
     QList<AddTenderWrite> added;
     QList<EditProgrammeWrite> edits;
     QList<ArchiveTenderWrite> archived;
     QString failWith;
+    state::ChangeNotifier readers;
 
     QCoro::Task<> addTender(AddTenderWrite tender) override {
         failIfAsked();
         added.append(tender);
+        readers.notifyChanged();
         co_return;
     }
     QCoro::Task<> updateProgramme(EditProgrammeWrite edit) override {
         failIfAsked();
         edits.append(edit);
+        readers.notifyChanged();
         co_return;
     }
     QCoro::Task<> archiveTender(ArchiveTenderWrite archive) override {
         failIfAsked();
         archived.append(archive);
+        readers.notifyChanged();
         co_return;
     }
 
@@ -104,17 +109,19 @@ struct PageFixture {
                                            const std::optional<Workspace> copy = workspace;
                                            co_return copy;
                                        }));
-        container.overrideFamily(preconstructionMasterProgrammeProvider,
-                                 state::FutureProviderFamily<QList<PreconstructionProgrammeRow>, QString>(
-                                     [this](state::Ref &, QString) -> QCoro::Task<QList<PreconstructionProgrammeRow>> {
-                                         ++rowLoads;
-                                         if (!rowsFailure.isEmpty()) {
-                                             throw std::runtime_error(rowsFailure.toStdString());
-                                         }
-                                         const QList<PreconstructionProgrammeRow> copy = rows;
-                                         co_return copy;
-                                     },
-                                     state::Lifetime::AutoDispose));
+        container.overrideFamily(
+            preconstructionMasterProgrammeProvider,
+            state::FutureProviderFamily<QList<PreconstructionProgrammeRow>, QString>(
+                [this](state::Ref &ref, QString) -> QCoro::Task<QList<PreconstructionProgrammeRow>> {
+                    preconstructionChanged.watch(ref); // as the real reader does
+                    ++rowLoads;
+                    if (!rowsFailure.isEmpty()) {
+                        throw std::runtime_error(rowsFailure.toStdString());
+                    }
+                    const QList<PreconstructionProgrammeRow> copy = rows;
+                    co_return copy;
+                },
+                state::Lifetime::AutoDispose));
         container.overrideFamily(preconstructionProgrammeMembersProvider,
                                  state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
                                      [this](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceMember>> {
@@ -122,10 +129,12 @@ struct PageFixture {
                                          co_return copy;
                                      },
                                      state::Lifetime::AutoDispose));
-        container.overrideProvider(
-            tenderProgrammeWritesProvider,
-            state::Provider<std::shared_ptr<TenderProgrammeWrites>>(
-                [this](state::Ref &) -> std::shared_ptr<TenderProgrammeWrites> { return writes; }));
+        container.overrideProvider(tenderProgrammeWritesProvider,
+                                   state::Provider<std::shared_ptr<TenderProgrammeWrites>>(
+                                       [this](state::Ref &ref) -> std::shared_ptr<TenderProgrammeWrites> {
+                                           writes->readers = preconstructionChanged.notifier(ref);
+                                           return writes;
+                                       }));
         state::attachProviderContainer(&window, &container);
         new QVBoxLayout(&window);
         window.resize(1280, 800);

@@ -1,10 +1,11 @@
 #pragma once
 
 // A stand-in for the resource plan's writes: each write becomes a line of text, and the first
-// write of the kind named in `failOn` throws.
+// write of the kind named in `failOn` throws. A write that lands tells `readers`, as the stores do.
 
 #include "core/errors/app_error.h"
 #include "features/programme/data/resource_plan_allocations.h"
+#include "state/change_notice.h"
 
 #include <QStringList>
 
@@ -31,6 +32,7 @@ public:
     QList<members::AssignmentAudit> audits;
     QList<ResourceLeavePeriod> savedLeave;
     QString failOn;
+    state::ChangeNotifier readers;
 
     QCoro::Task<Project> updateTeamContact(Project project, ProjectStaffRole role, QString name,
                                            std::optional<QString> phone, std::optional<QString> email) override {
@@ -98,11 +100,14 @@ public:
     }
 
 private:
+    // Throws for the write named in `failOn`; any other write lands and its readers are told
+    // (reads tell nobody, which costs nothing).
     void step(const QString &kind) {
         if (kind == failOn) {
             failOn.clear();
             throw AppError(QStringLiteral("refused"));
         }
+        readers.notifyChanged();
     }
 };
 

@@ -94,7 +94,6 @@ struct SheetStoreLog {
     QList<TeamSheetOperative> operatives;
     std::optional<TeamPlanPublishResult> publishResult = TeamPlanPublishResult{true, 3};
     int publishCalls = 0;
-    int notified = 0;
     std::optional<TeamSheetPdfDocument> pdf;
 };
 
@@ -163,7 +162,6 @@ struct SheetStores {
         stores.publish = [l](QDate, QString) { return sheetPublish(l); };
         stores.titleDefaults = []() { return sheetTitleDefaults(); };
         stores.sharePdf = [l](TeamSheetPdfDocument document) { return sheetKeepPdf(l, std::move(document)); };
-        stores.published = [l]() { ++l->notified; };
         return stores;
     }
 };

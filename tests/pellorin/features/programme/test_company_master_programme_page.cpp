@@ -138,7 +138,10 @@ public:
                                        }));
         container.overrideProvider(companyMasterProgrammeProvider,
                                    state::FutureProvider<QList<MasterProgrammeProjectRow>>(
-                                       [this](state::Ref &) -> QCoro::Task<QList<MasterProgrammeProjectRow>> {
+                                       [this](state::Ref &ref) -> QCoro::Task<QList<MasterProgrammeProjectRow>> {
+                                           // What the real rows follow: the projects' and the plan's writes.
+                                           projectsChanged.watch(ref);
+                                           resourcePlanChanged.watch(ref);
                                            ++rowLoads;
                                            const QList<MasterProgrammeProjectRow> copy = rows;
                                            co_return copy;
@@ -152,11 +155,14 @@ public:
                      while (formOpen) {
                          co_await QCoro::sleepFor(std::chrono::milliseconds(5));
                      }
+                     // The form created a project: the projects' store tells their readers.
+                     projectsChanged.notifier(container).notifyChanged(QStringLiteral("p-new"));
                  }});
         container.overrideProvider(
             masterProgrammeResourceRepositoryProvider,
-            state::Provider<std::shared_ptr<MasterProgrammeResourceRepository>>(
-                [r = columns](state::Ref &) { return std::make_shared<MasterProgrammeResourceRepository>(r); }));
+            state::Provider<std::shared_ptr<MasterProgrammeResourceRepository>>([r = columns](state::Ref &ref) {
+                return std::make_shared<MasterProgrammeResourceRepository>(r, resourcePlanChanged.notifier(ref));
+            }));
         state::attachProviderContainer(&host, &container);
         AppNavigation::setCurrent(&navigation);
         host.resize(1400, 900);

@@ -62,14 +62,12 @@ struct AllocationFixture {
     WorkspaceMember ann = allocationMember(QStringLiteral("m1"), QStringLiteral("Ann"), AccessRole::qs);
     WorkspaceMember bo = allocationMember(QStringLiteral("m2"), QStringLiteral("Bo"), AccessRole::qs);
     WorkspaceMember me = allocationMember(QStringLiteral("m9"), QStringLiteral("Me"), AccessRole::director);
-    QStringList refreshed;
 
     ResourcePlanFlowContext context(const QDate &today = day(2026, 7, 20)) {
         ResourcePlanFlowContext c;
         c.writer = writer;
         c.currentMember = me;
         c.today = today;
-        c.refreshProject = [this](const QString &id) { refreshed << id; };
         return c;
     }
     StaffCandidate candidate(const WorkspaceMember &member, const QString &phone = {}, const QString &email = {}) {
@@ -114,7 +112,6 @@ private Q_SLOTS:
         QTEST(f.writer->log.first(), "contact");
         QCOMPARE(f.writer->log.mid(1),
                  (QStringList{"save assigned m2 -", "audit created new Resource Plan reallocation."}));
-        QCOMPARE(f.refreshed, QStringList{"p1"});
         const members::AssignmentDraft &draft = f.writer->drafts.first();
         QCOMPARE(draft.accessRole, AccessRole::qs);
         QVERIFY(draft.canViewCommercial);

@@ -135,7 +135,8 @@ public:
                                        }));
         container.overrideProvider(companyMasterProgrammeProvider,
                                    state::FutureProvider<QList<MasterProgrammeProjectRow>>(
-                                       [this](state::Ref &) -> QCoro::Task<QList<MasterProgrammeProjectRow>> {
+                                       [this](state::Ref &ref) -> QCoro::Task<QList<MasterProgrammeProjectRow>> {
+                                           resourcePlanChanged.watch(ref); // as the real readers do
                                            ++rowLoads;
                                            if (rowsFail) {
                                                throw AppError(*rowsFail);
@@ -155,7 +156,8 @@ public:
                                        state::Lifetime::AutoDispose));
         container.overrideProvider(companyResourceLeaveProvider,
                                    state::FutureProvider<QList<ResourceLeavePeriod>>(
-                                       [this](state::Ref &) -> QCoro::Task<QList<ResourceLeavePeriod>> {
+                                       [this](state::Ref &ref) -> QCoro::Task<QList<ResourceLeavePeriod>> {
+                                           resourcePlanChanged.watch(ref);
                                            ++leaveLoads;
                                            if (staffAndLeaveFail) {
                                                throw AppError(QStringLiteral("no leave"));
@@ -164,8 +166,10 @@ public:
                                        },
                                        state::Lifetime::AutoDispose));
         container.overrideProvider(resourcePlanWriterProvider,
-                                   state::Provider<std::shared_ptr<ResourcePlanWriter>>(
-                                       [this](state::Ref &) { return std::shared_ptr<ResourcePlanWriter>(writer); }));
+                                   state::Provider<std::shared_ptr<ResourcePlanWriter>>([this](state::Ref &ref) {
+                                       writer->readers = resourcePlanChanged.notifier(ref);
+                                       return std::shared_ptr<ResourcePlanWriter>(writer);
+                                   }));
         state::attachProviderContainer(&host, &container);
         AppNavigation::setCurrent(&navigation);
         host.resize(1400, 900);
@@ -564,8 +568,11 @@ private Q_SLOTS:
         QTRY_COMPARE(f.message(), message);
         if (failOn.isEmpty()) {
             QCOMPARE(f.writer->log, QStringList{"leave 0 Ann siteManager"});
+            QTRY_VERIFY(f.leaveLoads > leaveLoads); // the store told the leave's readers
+        } else {
+            testing::runQueuedWork();
+            QCOMPARE(f.leaveLoads, leaveLoads); // a refused write tells nobody
         }
-        QTRY_VERIFY(f.leaveLoads > leaveLoads);
     }
 
     void leavePeriodDialog() {

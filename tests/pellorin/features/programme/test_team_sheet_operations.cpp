@@ -251,7 +251,6 @@ private Q_SLOTS:
         // The week is saved first, then published only when it was.
         QCOMPARE(ops.log().uploadsStarted.size(), 1);
         QCOMPARE(ops.log().publishCalls, outcome == 3 ? 0 : 1);
-        QCOMPARE(ops.log().notified, outcome < 2 ? 1 : 0);
     }
 
     // Publishing while a save runs does nothing, and the button waits.

@@ -63,7 +63,6 @@ struct FormFixture {
     QStringList asked;
     std::optional<WorkspaceMember> member;
     QList<QPair<QString, ProjectContractSettings>> savedSettings;
-    QStringList stale;
     QStringList announced;
     QStringList pipelineLog;
     int failTenderTimes = 0;
@@ -174,7 +173,6 @@ struct FormFixture {
             pipelineLog << QStringLiteral("journal %1 %2: %3").arg(leadId, contacted ? "contact" : "update", summary);
             co_return;
         };
-        s.markStale = [this](std::optional<QString> id) { stale << id.value_or("register"); };
         s.announce = [this](QString message) { announced << message; };
         return s;
     }
@@ -436,7 +434,6 @@ private Q_SLOTS:
         QCOMPARE(f.savedSettings.first().first, QStringLiteral("new-1"));
         QCOMPARE(f.savedSettings.first().second.windSafetyReviewThresholdMph, std::optional<double>(25));
         QCOMPARE(f.savedSettings.first().second.inclementWeatherRainfallThresholdMm, std::optional<double>());
-        QCOMPARE(f.stale, QStringList({"new-1", "register"}));
     }
 
     void editedProjectWithoutADefectsPeriodClearsIt() {

@@ -6,6 +6,7 @@
 #include "fake_project_data_remote.h"
 
 #include "async/wait_for.h"
+#include "backend/errors.h"
 #include "model/programme/data/programme_providers.h"
 #include "model/projects/data/project_data_providers.h"
 #include "model/projects/data/projects_providers.h"
@@ -13,6 +14,7 @@
 
 #include <QCoroTimer>
 
+#include "project_rows.h"
 #include "test_registry.h"
 
 using namespace pellorin;
@@ -227,6 +229,74 @@ private Q_SLOTS:
         none.workspace.reset();
         QVERIFY(waitForTask(none.container.future(projectsProvider)).isEmpty());
         QVERIFY(none.backend->calls.isEmpty());
+    }
+
+    // The stores tell the register they wrote: nobody invalidates it, and the next read is fresh.
+    void aStatusWriteReadsTheRegisterAgain() {
+        ProvidersFixture f(true);
+        auto stored = std::make_shared<QString>(QStringLiteral("Active"));
+        f.backend->answer = [stored](const BackendCall &call) -> QJsonValue {
+            if (call.kind == "select" && call.target == "projects") {
+                return QJsonArray{row("p1", {{"status", *stored}})};
+            }
+            if (call.target == "update_project_status") {
+                if (call.values.value("p_status").toString() == QLatin1String("Completed")) {
+                    throw backend::PostgrestError(QStringLiteral("23514"), QStringLiteral("refused"), {}, {}, 400);
+                }
+                *stored = call.values.value("p_status").toString();
+                return QJsonObject{{"id", "p1"}, {"status", *stored}};
+            }
+            return QJsonValue();
+        };
+        auto held = f.container.listen(projectsProvider, [](const auto &) {});
+        QCOMPARE(waitForTask(f.container.future(projectsProvider)).first().status, ProjectStatus::active);
+        const auto reads = [&f] { return f.backend->log().count(QStringLiteral("select projects")); };
+        QCOMPARE(reads(), 1);
+
+        const auto repository = f.container.read(projectsRepositoryProvider);
+        waitForTask(repository->updateStatus(QStringLiteral("p1"), ProjectStatus::onHold));
+        QTRY_COMPARE(reads(), 2);
+        QTRY_COMPARE(f.container.read(projectsProvider).valueOr({}).first().status, ProjectStatus::onHold);
+
+        // A refused write tells nobody: the register keeps what it read.
+        QVERIFY_THROWS_EXCEPTION(ProjectCompletionException,
+                                 waitForTask(repository->updateStatus(QStringLiteral("p1"), ProjectStatus::completed)));
+        QTest::qWait(20);
+        QCOMPARE(reads(), 2);
+    }
+
+    // A store of another concept that the register follows: a revoked assignment hides the project
+    // from the member at the next read, with no invalidation by the caller.
+    void aRevokedAssignmentReadsTheRegisterAgain() {
+        ProvidersFixture f(true);
+        f.member = memberWith(CompanyRole::user);
+        auto revoked = std::make_shared<bool>(false);
+        f.backend->answer = [revoked](const BackendCall &call) -> QJsonValue {
+            if (call.kind == "select" && call.target == "projects") {
+                return QJsonArray{row("p1"), row("p2")};
+            }
+            if (call.kind == "select" && call.target == "project_assignments") {
+                if (*revoked) {
+                    return QJsonArray();
+                }
+                return QJsonArray{QJsonObject{{"id", "a1"},
+                                              {"project_id", "p2"},
+                                              {"workspace_id", "w1"},
+                                              {"member_id", "m1"},
+                                              {"can_view", true}}};
+            }
+            if (call.kind == "update" && call.target == "project_assignments") {
+                *revoked = true;
+            }
+            return QJsonValue();
+        };
+        auto held = f.container.listen(projectsProvider, [](const auto &) {});
+        QCOMPARE(f.ids(waitForTask(f.container.future(projectsProvider))), QStringList{"p2"});
+
+        const auto permissions = f.container.read(permissionsRepositoryProvider);
+        waitForTask(permissions->revokeProjectAssignment(QStringLiteral("a1")));
+        QTRY_VERIFY(f.container.read(projectsProvider).hasValue() &&
+                    f.container.read(projectsProvider).value().isEmpty());
     }
 
     void siteRecordsAreReadAgainOnThePulse() {

@@ -37,7 +37,8 @@ QJsonValue completedRow(const QString &status = QStringLiteral("Completed")) {
 }
 
 // A container whose projects repository works over a recording backend; the dialogs are made under
-// a host attached to it. Counts the single-project reads so that a test sees what was marked stale.
+// a host attached to it. Counts the single-project reads so that a test sees what the projects' store
+// told to read again; the stand-in readers follow its notice as the real ones do.
 struct SheetFixture {
     QTemporaryDir dir;
     testing::AppContainer container;
@@ -50,7 +51,8 @@ struct SheetFixture {
         detail::resetAppPlatform(dir.path());
         state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(backend));
         container.overrideFamily(projectProvider, state::FutureProviderFamily<Project, QString>(
-                                                      [this](state::Ref &, QString id) -> QCoro::Task<Project> {
+                                                      [this](state::Ref &ref, QString id) -> QCoro::Task<Project> {
+                                                          projectsChanged.watch(ref, id);
                                                           ++projectReads;
                                                           Project project;
                                                           project.id = id;
@@ -58,7 +60,8 @@ struct SheetFixture {
                                                           co_return project;
                                                       }));
         container.overrideProvider(projectsProvider, state::FutureProvider<QList<Project>>(
-                                                         [this](state::Ref &) -> QCoro::Task<QList<Project>> {
+                                                         [this](state::Ref &ref) -> QCoro::Task<QList<Project>> {
+                                                             projectsChanged.watch(ref);
                                                              ++registerReads;
                                                              co_return QList<Project>();
                                                          }));
@@ -297,6 +300,10 @@ private Q_SLOTS:
         QStringList opened;
         const auto dialog = [&](QWidget *, QString projectId) -> QCoro::Task<bool> {
             opened << projectId;
+            if (completes) {
+                // The sign-off completed the project: the projects' store tells its readers.
+                projectsChanged.notifier(f.container).notifyChanged(projectId);
+            }
             co_return completes;
         };
         ProjectStatusSheet sheet(ProjectStatus::active, "p1", dialog, &f.host);

@@ -129,7 +129,6 @@ struct DrawingBench {
             events << QStringLiteral("delete ") + id;
             co_return;
         };
-        services.reloadRecords = [this](const QString &id) { events << QStringLiteral("reload ") + id; };
         services.confirm = [this](QWidget *, QString, QString text) -> QCoro::Task<bool> {
             question = text;
             co_return confirmAnswer;
@@ -273,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(result ? result->title : QString(), renamed);
         QCOMPARE(bench.written.size(), renamed.isEmpty() ? 0 : 1);
         if (result) {
-            QCOMPARE(bench.events, (QStringList{QStringLiteral("update drw-1"), QStringLiteral("reload p-1")}));
+            QCOMPARE(bench.events, QStringList{QStringLiteral("update drw-1")});
             QCOMPARE(result->updatedAt, at(QStringLiteral("2026-03-04T10:00:00Z")));
         }
     }
@@ -375,9 +374,9 @@ private Q_SLOTS:
         removeInto(bench, all, deleted, threw);
         QVERIFY(deleted && !threw);
         QCOMPARE(bench.question, QStringLiteral("This removes DRG-003 and unlinks it from 2 snags."));
-        QCOMPARE(bench.events, (QStringList{QStringLiteral("update a"), QStringLiteral("update b"),
-                                            QStringLiteral("delete drw-1"), QStringLiteral("reload p-1"),
-                                            QStringLiteral("message Ground floor deleted from Project drawings.")}));
+        QCOMPARE(bench.events,
+                 (QStringList{QStringLiteral("update a"), QStringLiteral("update b"), QStringLiteral("delete drw-1"),
+                              QStringLiteral("message Ground floor deleted from Project drawings.")}));
         QVERIFY(!records::snagMetaForAction(bench.written[1]).drawingId);
         QCOMPARE(records::snagMetaForAction(bench.written[1]).listTitle,
                  std::optional<QString>(QStringLiteral("Level 2")));

@@ -24,7 +24,6 @@ struct CommandsBench {
     QWidget screen;
     QList<ProjectActionItem> updates;
     QStringList deletes;
-    int reloads = 0;
     bool failUpdates = false;
     bool failEvidenceRemoval = false;
     QStringList removedEvidence;
@@ -45,7 +44,6 @@ struct CommandsBench {
             deletes.append(id);
             co_return;
         };
-        services.reloadRecords = [this](const QString &) { ++reloads; };
         services.deleteEvidenceFiles = [this](QStringList paths) -> QCoro::Task<> {
             if (failEvidenceRemoval) {
                 throw AppError(QStringLiteral("Storage refused."));
@@ -97,12 +95,10 @@ private Q_SLOTS:
         bench.commands->showEditDialog(benchProject(), rfi, {rfi});
         QTRY_COMPARE(bench.updates.size(), 1);
         QCOMPARE(bench.updates[0].title, QStringLiteral("Edited"));
-        QCOMPARE(bench.reloads, 1);
 
         bench.failUpdates = true;
         bench.commands->showEditDialog(benchProject(), rfi, {rfi});
         QTRY_COMPARE(bench.message(), QStringLiteral("The record could not be saved. Please try again."));
-        QCOMPARE(bench.reloads, 1);
 
         ActionEditResult removal;
         removal.deleteRequested = true;
@@ -145,7 +141,6 @@ private Q_SLOTS:
         bench.commands->changeStatus(benchProject(), bench.updates[0], QStringLiteral("Closed"));
         QTRY_COMPARE(bench.updates.size(), 2);
         QCOMPARE(bench.updates[1].closedAt->toUtc().toLocalTime(), QDateTime(QDate(2024, 3, 6), QTime(16, 20)));
-        QCOMPARE(bench.reloads, 2);
     }
 
     void diaryEntriesThroughTheirDialog() {
@@ -169,7 +164,6 @@ private Q_SLOTS:
         QTRY_COMPARE(bench.updates.size(), 1);
         QCOMPARE(bench.updates[0].details, std::optional<QString>("Weather impact on works: Rain from noon"));
         QCOMPARE(bench.updates[0].title, QStringLiteral("Diary entry - 16:20"));
-        QCOMPARE(bench.reloads, 1);
 
         // A refused save says why and reads nothing again.
         CommandsBench refusing;
@@ -177,7 +171,6 @@ private Q_SLOTS:
         refusing.diaryAnswer = answered;
         refusing.commands->showEditDialog(benchProject(), diary, {diary});
         QTRY_COMPARE(refusing.message(), QStringLiteral("refused"));
-        QCOMPARE(refusing.reloads, 0);
     }
 
     void diaryDialogCollectsTheEntry() {

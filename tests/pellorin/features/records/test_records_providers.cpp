@@ -42,14 +42,22 @@ private Q_SLOTS:
         ProjectActionItem record;
         record.id = QStringLiteral("a-1");
         record.projectId = QStringLiteral("p-1");
+        // Nobody invalidates the lists: the repository tells them.
         async::waitForTask(repository->create(record));
-        QCOMPARE(container.read(projectActionItemsChangeVersionProvider), 1);
         QCOMPARE(async::waitForTask(container.future(list)).size(), 1);
         QCOMPARE(async::waitForTask(container.future(summaries)).size(), 1);
         QCOMPARE(container.read(projectActionItemsRepositoryProvider), repository);
 
+        // Photos that may load now: every list reads again.
+        int selects = 0;
+        remote->before = [&selects](const QString &call) {
+            if (call == QLatin1String("select")) {
+                ++selects;
+            }
+        };
         repository->retryMedia();
-        QCOMPARE(container.read(projectActionItemsChangeVersionProvider), 2);
+        QTRY_VERIFY(selects >= 2); // the list and the summaries
+        remote->before = nullptr;
         QCOMPARE(container.read(actionMediaUnavailableProvider), false);
     }
 };

@@ -44,7 +44,6 @@ struct ExportFakes {
     std::optional<QString> token = QStringLiteral("tok-1");
     QStringList shares; // subject + "|" + text
     bool copied = true;
-    int reloads = 0;
     int failSaveAt = -1;
     QList<std::optional<QDate>> dates; // the picker's answers, in order
     QStringList pickerCalls;           // "help|initial|first|last"
@@ -132,7 +131,6 @@ struct ExportFakes {
             saved << record;
             co_return record;
         };
-        s.reloadRecords = [this](QString) { ++reloads; };
         s.showMessage = [this](QWidget *, QString text) { messages << text; };
         s.nextFrame = []() -> QCoro::Task<> { co_return; };
         s.now = [] { return at(QStringLiteral("2024-03-05T10:00:00Z")); };
@@ -393,7 +391,6 @@ private Q_SLOTS:
                      QStringLiteral("RFI Schedule - 05.03.2024 issued to the client for RFI review."));
             QCOMPARE(issued.value(QStringLiteral("responder")).toString(), QStringLiteral("Quinn Surveyor"));
         }
-        QCOMPARE(fakes.reloads, 1);
         QCOMPARE(fakes.messages, QStringList{"RFI Schedule - 05.03.2024 is ready to send and has also been copied."});
     }
 

@@ -372,7 +372,7 @@ private Q_SLOTS:
                     !visits.calls->deleted.isEmpty());
         async::waitForTask(std::move(deleting));
         QCOMPARE(visits.calls->deleted, QStringList{QStringLiteral("v12")});
-        QCOMPARE(visits.calls->reloads, 1);
+        QCOMPARE(visits.calls->reloads, 0); // the records' store tells their readers of the delete
         QCOMPARE(pageMessage(page), QStringLiteral("Site visit report deleted."));
     }
 

@@ -28,7 +28,6 @@ using Stage = DefectsWorkflowStage;
 struct DefectsCalls {
     QStringList saved;
     QList<ProjectStatus> statuses;
-    QStringList changed;
     std::function<void()> failSave;
     bool failStatus = false;
 };
@@ -53,7 +52,6 @@ MobileDefectsWorkflowServices fakeDefectsServices(const std::shared_ptr<DefectsC
     MobileDefectsWorkflowServices services;
     services.saveWorkflow = [calls](QString, QString json) { return fakeDefectsSave(calls, json); };
     services.updateStatus = [calls](QString, ProjectStatus status) { return fakeDefectsStatus(calls, status); };
-    services.changed = [calls](QString projectId) { calls->changed << projectId; };
     services.now = [] { return QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC); };
     return services;
 }
@@ -132,7 +130,6 @@ private Q_SLOTS:
         QCOMPARE(defectsTransient(&fixture.window),
                  QStringLiteral("Defects stage updated to Meeting scheduled for 05/03/2026."));
         QVERIFY(fixture.calls->statuses.isEmpty());
-        QCOMPARE(fixture.calls->changed, QStringList{"p-snag"});
     }
 
     void anUndatedStageClearsTheDate() {
@@ -192,7 +189,6 @@ private Q_SLOTS:
         fixture.save(withDocuments(Stage::completed));
         QCOMPARE(defectsTransient(&fixture.window), QStringLiteral("3 snags are still open."));
         QVERIFY(fixture.calls->statuses.isEmpty());
-        QVERIFY(fixture.calls->changed.isEmpty());
     }
 
     void otherFailuresShowTheFixedMessage() {

@@ -189,7 +189,6 @@ struct EditorFixture {
         auto s = state;
         services.records.list = [s](QString projectId) { return fakeList(s, std::move(projectId)); };
         services.records.update = [s](ProjectActionItem record) { return fakeUpdate(s, std::move(record)); };
-        services.records.changed = [s](QString) { s->calls << QStringLiteral("records changed"); };
         services.listEstimates = [s](QString projectId) { return fakeEstimates(s, std::move(projectId)); };
         services.upsertEstimate = [s](QString by, QList<VariationResourceItem> items, QString notes, QString,
                                       QString key, QString) {
@@ -431,7 +430,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("calls");
         const char *pending = R"({"__pellorin_read_revision":"rev-1","variations":[
             {"id":7,"description":"Extra kerb","source_action_id":"n1","status":"Pending"}]})";
-        QTest::newRow("removed") << pending << true << "" << QStringList{"record", "row", "records changed"};
+        QTest::newRow("removed") << pending << true << "" << QStringList{"record", "row"};
         QTest::newRow("decided") << R"({"variations":[{"id":7,"source_action_id":"n1","client_status":"Rejected"}]})"
                                  << true << site::removal_messages::decided << QStringList{};
         QTest::newRow("not a pricer") << pending << false << site::removal_messages::notPricer << QStringList{};

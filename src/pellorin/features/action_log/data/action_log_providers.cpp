@@ -111,7 +111,7 @@ void followBatchPulse(state::Ref &ref, const state::FutureProvider<Rows> &provid
         async::detach(recheckBatch(container, provider, pulse), QCoreApplication::instance(), lcActionLog);
     });
     if (records) {
-        ref.watch(projectActionItemsChangeVersionProvider);
+        recordsChanged.watch(ref);
     }
 }
 
@@ -130,6 +130,7 @@ enum class BatchAccess { everyone, commercial };
 template<typename Rows>
 QCoro::Task<Rows> followedBatch(state::Ref &ref, state::FutureProvider<Rows> provider, BatchAccess access, bool records,
                                 std::function<QCoro::Task<Rows>(std::shared_ptr<ActionLogRemote>, QStringList)> read) {
+    ref.watch(actionLogRefreshProvider);
     auto pulse = std::make_shared<BatchPulse<Rows>>();
     followBatchPulse(ref, provider, records, pulse);
     const BatchReadDone<Rows> done{pulse};
@@ -245,10 +246,11 @@ QCoro::Task<DesignActionGroup> portfolioProjectGroup(state::Ref &ref, Project pr
 void followPulse(state::Ref &ref, const state::FutureProviderFamily<ProjectActionSources, QString> &family,
                  const QString &projectId, std::shared_ptr<bool> reading) {
     projectsdetail::rereadOnPulse(ref, family(projectId), reading);
-    ref.watch(projectActionItemsChangeVersionProvider);
+    recordsChanged.watch(ref);
 }
 
 QCoro::Task<QList<Project>> workspacePortfolio(state::Ref &ref) {
+    ref.watch(actionLogRefreshProvider);
     const std::optional<Workspace> workspace = co_await activeWorkspace(ref);
     if (!workspace) {
         co_return QList<Project>();
@@ -332,14 +334,17 @@ QCoro::Task<PortfolioDocumentsByProject> programmesBatch(state::Ref &ref) {
 }
 
 QCoro::Task<PortfolioDocumentsByProject> delaysBatch(state::Ref &ref) {
+    formalNoticesChanged.watch(ref);
     return documentsBatch(ref, portfolioDelaysBatchProvider, ActionDocumentKind::delays);
 }
 
 QCoro::Task<PortfolioDocumentsByProject> statementsBatch(state::Ref &ref) {
+    commercialChanged.watch(ref);
     return documentsBatch(ref, portfolioStatementsBatchProvider, ActionDocumentKind::statement);
 }
 
 QCoro::Task<PortfolioTendersByProject> tendersBatch(state::Ref &ref) {
+    preconstructionChanged.watch(ref);
     return followedBatch<PortfolioTendersByProject>(ref, portfolioTendersBatchProvider, BatchAccess::commercial, false,
                                                     tendersByProject);
 }
@@ -401,6 +406,7 @@ QCoro::Task<bool> meetingActionEdit(state::Ref &ref, QString projectId) {
 }
 
 QCoro::Task<ActionMemberNames> memberNames(state::Ref &ref) {
+    ref.watch(actionLogRefreshProvider);
     const std::optional<Workspace> workspace = co_await activeWorkspace(ref);
     if (!workspace) {
         co_return ActionMemberNames();
@@ -411,6 +417,8 @@ QCoro::Task<ActionMemberNames> memberNames(state::Ref &ref) {
 }
 
 QCoro::Task<QList<LeadMeetingAction>> leadActions(state::Ref &ref) {
+    ref.watch(actionLogRefreshProvider);
+    preconstructionChanged.watch(ref);
     auto waiting6 = awaitProvider(ref, actionMemberNamesProvider);
     const ActionMemberNames names = co_await std::move(waiting6);
     const std::optional<Workspace> workspace = co_await activeWorkspace(ref);
@@ -431,6 +439,8 @@ QCoro::Task<bool> leadEdit(state::Ref &ref, QString workspaceId) {
 }
 
 QCoro::Task<QHash<QString, QString>> tenderPhases(state::Ref &ref) {
+    ref.watch(actionLogRefreshProvider);
+    preconstructionChanged.watch(ref);
     const std::optional<Workspace> workspace = co_await activeWorkspace(ref);
     if (!workspace) {
         co_return QHash<QString, QString>();
@@ -444,7 +454,8 @@ QCoro::Task<QHash<QString, QString>> tenderPhases(state::Ref &ref) {
 }
 
 QCoro::Task<QHash<QString, ActionClosure>> workspaceClosures(state::Ref &ref) {
-    ref.watch(designClosingsRevisionProvider);
+    ref.watch(actionLogRefreshProvider);
+    designChanged.watch(ref);
     auto waiting7 = awaitProvider(ref, actionMemberNamesProvider);
     const ActionMemberNames names = co_await std::move(waiting7);
     const std::optional<Workspace> workspace = co_await activeWorkspace(ref);
@@ -609,6 +620,12 @@ QCoro::Task<Project> logProject(state::Ref &ref, QString projectId) {
 }
 
 QCoro::Task<ProjectActionSources> projectSources(state::Ref &ref, QString projectId) {
+    ref.watch(actionLogRefreshProvider);
+    // One project's rows of every kind, read again after a write to any of them.
+    designChanged.watch(ref, projectId);
+    formalNoticesChanged.watch(ref, projectId);
+    commercialChanged.watch(ref, projectId);
+    preconstructionChanged.watch(ref);
     const QString since = formatUtcIso(nowOf(ref).toUTC().addSecs(-14 * 24 * 3600));
     auto waiting17 = awaitProvider(ref, actionLogProjectProvider(projectId));
     const Project listed = co_await std::move(waiting17);

@@ -13,8 +13,13 @@
 #include "core/session/current_member.h"
 #include "model/projects/data/project_data_providers.h"
 #include "model/projects/data/projects_providers.h"
+#include "model/commercial/data/commercial_providers.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
+#include "model/records/data/design_providers.h"
+#include "model/records/data/project_action_items_providers.h"
 #include "core/session/active_workspace.h"
 
+#include "state/change_notice.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
 
@@ -30,6 +35,15 @@
 #include <memory>
 
 namespace pellorin {
+
+// Moved on by the log page's manual refresh: every reader of the log's rows reads them again (those
+// built on them follow when what they read differs).
+inline const state::StateProvider<quint64> actionLogRefreshProvider{
+    [](state::Ref &) -> quint64 { return 0; }, state::Lifetime::KeepAlive, QStringLiteral("actionLogRefreshProvider")};
+
+// Told by the log's writer after it patches a formal notice in its project's delay document, by the
+// project's id; the log's readers of the notices watch it.
+inline const state::ChangeNotice formalNoticesChanged{QStringLiteral("formalNoticesChanged")};
 
 // The action log's backend calls: the app's client, unless a test puts another in its place.
 inline const state::Provider<std::shared_ptr<ActionLogRemote>> actionLogRemoteProvider{
@@ -160,11 +174,20 @@ inline const state::FutureProviderFamily<QList<ProjectActionItem>, QString> proj
     [](state::Ref &ref, QString projectId) { return actionlogdetail::meetingActions(ref, projectId); },
     state::Lifetime::AutoDispose, QStringLiteral("projectMeetingActionsProvider")};
 
-// The log page's guarded writes to other features' stores; none without a backend.
+// The log page's guarded writes to other features' stores; none without a backend. Each tells the
+// readers of what it wrote.
 inline const state::Provider<std::shared_ptr<ActionLogWriter>> actionLogWriterProvider{
     [](state::Ref &ref) -> std::shared_ptr<ActionLogWriter> {
         backend::BackendClient *client = ref.watch(backendClientProvider);
-        return client ? std::make_shared<ClientActionLogWriter>(*client) : nullptr;
+        if (!client) {
+            return nullptr;
+        }
+        ActionLogWriterReaders readers;
+        readers.records = recordsChanged.notifier(ref);
+        readers.leads = preconstructionChanged.notifier(ref);
+        readers.projects = projectsChanged.notifier(ref);
+        readers.notices = formalNoticesChanged.notifier(ref);
+        return std::make_shared<ClientActionLogWriter>(*client, std::move(readers));
     },
     state::Lifetime::KeepAlive, QStringLiteral("actionLogWriterProvider")};
 
@@ -204,8 +227,8 @@ inline const state::FutureProviderFamily<QList<ProjectActionItem>, QString> proj
     [](state::Ref &ref, QString projectId) { return actionlogdetail::noticeActions(ref, projectId); },
     state::Lifetime::AutoDispose, QStringLiteral("projectNoticeActionsProvider")};
 
-// An active project's programme and margin position now; the CVR screen invalidates the family
-// after each save.
+// An active project's programme and margin position now; follows the statement and tender batches
+// (a CVR save tells the statements' readers).
 inline const state::FutureProviderFamily<ActionProjectSummary, ActionSummaryProject> actionProjectSummaryProvider{
     [](state::Ref &ref, ActionSummaryProject key) { return actionlogdetail::projectSummary(ref, key.project); },
     state::Lifetime::AutoDispose, QStringLiteral("actionProjectSummaryProvider")};

@@ -39,6 +39,7 @@ QCoro::Task<QString> ClientActionLogWriter::saveLeadFollowUp(LeadFollowUpWrite w
     try {
         auto answer = call.execute();
         const backend::RestResponse response = co_await std::move(answer);
+        m_readers.leads.notifyChanged();
         co_return response.data.toString();
     } catch (const backend::PostgrestError &error) {
         if (error.code() == QLatin1String(lostRaceCode)) {
@@ -53,7 +54,9 @@ QCoro::Task<QString> ClientActionLogWriter::ensureLeadHealthWorkspace(QString le
     auto call = m_client.rpc(QStringLiteral("ensure_lead_health_workspace"), params);
     auto answer = call.execute();
     const backend::RestResponse response = co_await std::move(answer);
-    co_return response.data.toString();
+    const QString projectId = response.data.toString();
+    m_readers.projects.notifyChanged(projectId); // made by this call the first time
+    co_return projectId;
 }
 
 QCoro::Task<> ClientActionLogWriter::updateRecord(ProjectActionItem record, QJsonObject changes) {
@@ -61,6 +64,7 @@ QCoro::Task<> ClientActionLogWriter::updateRecord(ProjectActionItem record, QJso
     query.update(changes);
     auto writing = guardedRecordWrite(std::move(query), std::move(record), actionlogwrites::actionGone);
     co_await std::move(writing);
+    m_readers.records.notifyChanged();
 }
 
 QCoro::Task<> ClientActionLogWriter::insertRecord(QJsonObject row) {
@@ -68,6 +72,7 @@ QCoro::Task<> ClientActionLogWriter::insertRecord(QJsonObject row) {
     query.insert(row).select(QStringLiteral("id")).timeout(actionlogwrites::recordLimit);
     auto rows = query.rows();
     co_await std::move(rows);
+    m_readers.records.notifyChanged();
 }
 
 QCoro::Task<> ClientActionLogWriter::deleteRecord(ProjectActionItem record) {
@@ -75,6 +80,7 @@ QCoro::Task<> ClientActionLogWriter::deleteRecord(ProjectActionItem record) {
     query.remove();
     auto writing = guardedRecordWrite(std::move(query), std::move(record), actionlogwrites::recordGone);
     co_await std::move(writing);
+    m_readers.records.notifyChanged();
 }
 
 QCoro::Task<> ClientActionLogWriter::patchNotice(ProjectActionItem notice, QJsonObject edits) {
@@ -100,6 +106,7 @@ QCoro::Task<> ClientActionLogWriter::patchNotice(ProjectActionItem notice, QJson
     if ((co_await std::move(rows)).isEmpty()) {
         throw AppError(actionlogwrites::noticeChanged);
     }
+    m_readers.notices.notifyChanged(notice.projectId);
 }
 
 QCoro::Task<QList<QPair<QString, QString>>> ClientActionLogWriter::workspaceMembers(QString workspaceId) {

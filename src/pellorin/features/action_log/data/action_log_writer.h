@@ -3,6 +3,8 @@
 #include "features/action_log/domain/action_log_edits.h"
 #include "model/records/domain/project_action_item.h"
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -27,8 +29,10 @@ inline const QString recordGone = QStringLiteral("Record changed or access remov
 } // namespace actionlogwrites
 
 // The writes of the log page that go straight to other features' stores, each guarded by what the
-// page loaded and never queued. The app's client implements it; widget tests put a fake in its place.
-// A lost race fails with AppError and one of the texts above; other refusals pass through.
+// page loaded and never queued. Each write that succeeds tells the readers of what it wrote, as
+// those stores' own writes do (ActionLogWriterReaders). The app's client implements it; widget tests
+// put a fake in its place. A lost race fails with AppError and one of the texts above; other
+// refusals pass through.
 class ActionLogWriter {
 public:
     virtual ~ActionLogWriter() = default;
@@ -46,9 +50,19 @@ public:
     virtual QCoro::Task<QList<QPair<QString, QString>>> workspaceMembers(QString workspaceId) = 0;
 };
 
+// Whom the writer's writes tell: the readers of the records, of the leads (preconstruction), of
+// the project rows (a lead's health-check project) and of the formal notices (the delay documents).
+struct ActionLogWriterReaders {
+    state::ChangeNotifier records;
+    state::ChangeNotifier leads;
+    state::ChangeNotifier projects;
+    state::ChangeNotifier notices;
+};
+
 class ClientActionLogWriter : public ActionLogWriter {
 public:
-    explicit ClientActionLogWriter(backend::BackendClient &client) : m_client(client) { }
+    explicit ClientActionLogWriter(backend::BackendClient &client, ActionLogWriterReaders readers = {})
+        : m_client(client), m_readers(std::move(readers)) { }
     QCoro::Task<QString> saveLeadFollowUp(LeadFollowUpWrite write) override;
     QCoro::Task<QString> ensureLeadHealthWorkspace(QString leadId) override;
     QCoro::Task<> updateRecord(ProjectActionItem record, QJsonObject changes) override;
@@ -59,6 +73,7 @@ public:
 
 private:
     backend::BackendClient &m_client;
+    ActionLogWriterReaders m_readers;
 };
 
 } // namespace pellorin

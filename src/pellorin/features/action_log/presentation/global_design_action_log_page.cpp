@@ -708,13 +708,12 @@ QCoro::Task<bool> GlobalDesignActionLogPage::save(DesignRecord row, QJsonObject 
     QPointer<GlobalDesignActionLogPage> page = this;
     const std::optional<ActionLogEditContext> context = editContext();
     const ActionLogIndexes indexes = m_view.indexes;
-    const QString projectId = row.projectId;
     bool saved = false;
-    ActionLogStore store = ActionLogStore::design;
     if (context) {
         try {
+            // The row's store tells the log's readers of it.
             auto saving = saveActionRow(*context, indexes, row, edits);
-            store = co_await std::move(saving);
+            co_await std::move(saving);
             saved = true;
         } catch (...) {
             qCWarning(lcActionLog) << "Saving an action failed:" << failureMessage(std::current_exception());
@@ -727,7 +726,6 @@ QCoro::Task<bool> GlobalDesignActionLogPage::save(DesignRecord row, QJsonObject 
         showTransientMessage(page, saveFailedText);
         co_return false;
     }
-    page->afterWrite(store, projectId);
     co_return true;
 }
 
@@ -777,11 +775,10 @@ QCoro::Task<> GlobalDesignActionLogPage::deleteAction(DesignRecord row) {
     const std::optional<ActionLogEditContext> context = editContext();
     const ActionLogIndexes indexes = m_view.indexes;
     bool deleted = false;
-    ActionLogStore store = ActionLogStore::design;
     if (context) {
         try {
             auto deleting = deleteActionRow(*context, indexes, row);
-            store = co_await std::move(deleting);
+            co_await std::move(deleting);
             deleted = true;
         } catch (...) {
             qCWarning(lcActionLog) << "Deleting an action failed:" << failureMessage(std::current_exception());
@@ -792,9 +789,7 @@ QCoro::Task<> GlobalDesignActionLogPage::deleteAction(DesignRecord row) {
     }
     if (!deleted) {
         showTransientMessage(page, deleteFailedText);
-        co_return;
     }
-    page->afterWrite(store, row.projectId);
 }
 
 QCoro::Task<> GlobalDesignActionLogPage::addAction() {
@@ -825,14 +820,12 @@ QCoro::Task<> GlobalDesignActionLogPage::addAction() {
         if (!context) {
             throw AppError(QStringLiteral("No backend"));
         }
-        const QString projectId = action.group.project.id;
         const bool undated = !action.dueDate;
         auto adding = addLogAction(*context, newId, action);
-        const ActionLogStore store = co_await std::move(adding);
+        co_await std::move(adding);
         if (!log) {
             co_return;
         }
-        log->afterWrite(store, projectId);
         if (undated && !log->m_filters.includeUndated) {
             log->m_filters.includeUndated = true;
             log->rebuild();
@@ -842,76 +835,24 @@ QCoro::Task<> GlobalDesignActionLogPage::addAction() {
     dialog->open();
 }
 
-void GlobalDesignActionLogPage::afterWrite(ActionLogStore store, const QString &projectId) {
-    state::ProviderContainer *container = state::providerContainerOf(this);
-    if (!container) {
-        return;
-    }
-    switch (store) {
-    case ActionLogStore::lead: container->invalidate(leadMeetingActionsProvider); break;
-    case ActionLogStore::design:
-        container->invalidate(designRecordsProvider(projectId));
-        container->invalidate(designIssuedProvider(projectId));
-        container->invalidateFamily(projectDesignActionsProvider);
-        container->invalidate(workspaceDesignClosuresProvider);
-        break;
-    case ActionLogStore::notice:
-        container->invalidate(portfolioDelaysBatchProvider);
-        container->invalidate(projectNoticeActionsProvider(projectId));
-        container->invalidateFamily(projectActionSourcesProvider);
-        container->invalidateFamily(projectDesignActionsProvider);
-        break;
-    case ActionLogStore::projectRecord: refreshProjectActions(projectId); break;
-    }
-}
-
-void GlobalDesignActionLogPage::refreshProjectActions(const QString &projectId) {
-    state::ProviderContainer *container = state::providerContainerOf(this);
-    if (!container) {
-        return;
-    }
-    container->invalidateFamily(projectActionSourcesProvider);
-    container->invalidateFamily(projectDesignActionsProvider);
-    container->invalidate(projectActionItemsProvider(projectId));
-    container->invalidate(projectActionItemSummariesProvider(projectId));
-    container->invalidate(projectMeetingActionsProvider(projectId));
-    // The portfolio's meeting actions come from its record batch: without reading it again the
-    // row would keep its old update time and its next save would be refused as stale.
-    container->invalidate(portfolioRecordsBatchProvider);
-    state::updateState(*container, projectActionItemsChangeVersionProvider, [](int version) { return version + 1; });
-}
-
 void GlobalDesignActionLogPage::refresh() {
     state::ProviderContainer *container = state::providerContainerOf(this);
     if (!container) {
         return;
     }
+    // The log's own readers read their rows again; the design registers the groups show too.
+    state::updateState(*container, actionLogRefreshProvider, [](quint64 refreshes) { return refreshes + 1; });
+    QStringList shown;
     if (m_projectId) {
-        container->invalidate(designRecordsProvider(*m_projectId));
-        container->invalidateFamily(projectActionSourcesProvider);
-        container->invalidateFamily(projectDesignActionsProvider);
-        container->invalidate(actionMemberNamesProvider);
-        return;
+        shown << *m_projectId;
+    } else {
+        for (const DesignActionGroup &group : m_loaded.value_or(QList<DesignActionGroup>())) {
+            shown << group.project.id;
+        }
     }
-    container->invalidate(portfolioRecordsBatchProvider);
-    container->invalidate(portfolioProgrammeTasksBatchProvider);
-    container->invalidate(portfolioProgrammesBatchProvider);
-    container->invalidate(portfolioDelaysBatchProvider);
-    container->invalidate(portfolioStatementsBatchProvider);
-    container->invalidate(portfolioTendersBatchProvider);
-    for (const DesignActionGroup &group : m_loaded.value_or(QList<DesignActionGroup>())) {
-        const QString id = group.project.id;
+    for (const QString &id : std::as_const(shown)) {
         container->invalidate(designRecordsProvider(id));
-        container->invalidate(projectMeetingActionsProvider(id));
-        container->invalidate(meetingProgrammeTasksProvider(id));
-        container->invalidate(projectNoticeActionsProvider(id));
     }
-    container->invalidate(designPortfolioProjectsProvider);
-    container->invalidate(workspaceActionPortfolioProvider);
-    container->invalidateFamily(actionProjectSummaryProvider);
-    container->invalidate(tenderActionPhasesProvider);
-    container->invalidate(leadMeetingActionsProvider);
-    container->invalidate(workspaceDesignClosuresProvider);
 }
 
 void GlobalDesignActionLogPage::goBack() {

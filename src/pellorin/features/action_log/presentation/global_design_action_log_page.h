@@ -72,8 +72,6 @@ private:
     bool allowed(const QString &kind, const state::FutureProviderFamily<bool, QString> &permission,
                  const QString &scope);
     std::optional<ActionLogEditContext> editContext();
-    void afterWrite(ActionLogStore store, const QString &projectId);
-    void refreshProjectActions(const QString &projectId);
     void refresh();
     void goBack();
     QCoro::Task<> exportView();

@@ -18,9 +18,10 @@ AdminTableRead tableRead(const char *table, const char *orderColumn, const char 
 
 AdminDashboardRepository::AdminDashboardRepository(std::shared_ptr<AdminDashboardRemote> remote,
                                                    std::shared_ptr<WorkspaceRepository> workspaces,
-                                                   std::function<QDateTime()> clock, QString inviteRedirect)
+                                                   std::function<QDateTime()> clock, QString inviteRedirect,
+                                                   state::ChangeNotifier changes)
     : m_remote(std::move(remote)), m_workspaces(std::move(workspaces)), m_clock(std::move(clock)),
-      m_inviteRedirect(std::move(inviteRedirect)) { }
+      m_inviteRedirect(std::move(inviteRedirect)), m_changes(std::move(changes)) { }
 
 const QList<AdminTableRead> &AdminDashboardRepository::summaryTables() {
     static const QList<AdminTableRead> tables{
@@ -143,6 +144,7 @@ QCoro::Task<> AdminDashboardRepository::createSubscriberCompany(SubscriberCompan
     QString message = QStringLiteral("Creating the company took too long. Reload to see whether it was made.");
     auto call = m_remote->call(QStringLiteral("admin_create_subscriber_company"), params, companyWriteLimit);
     co_await async::withTimeout(std::move(call), companyWriteLimit, message);
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> AdminDashboardRepository::updateSubscriberCompany(QString workspaceId, SubscriberCompanyEdit edit) {
@@ -160,6 +162,7 @@ QCoro::Task<> AdminDashboardRepository::updateSubscriberCompany(QString workspac
     QString message = QStringLiteral("Saving the company took too long. Reload to see whether it was saved.");
     auto call = m_remote->call(QStringLiteral("admin_update_subscriber_company"), params, companyWriteLimit);
     co_await async::withTimeout(std::move(call), companyWriteLimit, message);
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> AdminDashboardRepository::deleteSubscriberCompany(QString workspaceId) {
@@ -169,6 +172,7 @@ QCoro::Task<> AdminDashboardRepository::deleteSubscriberCompany(QString workspac
     QString message = QStringLiteral("Deleting the company took too long. Reload to see whether it was deleted.");
     auto call = m_remote->call(QStringLiteral("admin_delete_subscriber_company"), params, companyWriteLimit);
     co_await async::withTimeout(std::move(call), companyWriteLimit, message);
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> AdminDashboardRepository::sendSubscriberAdminInvite(AdminSubscriberRow row) {
@@ -184,6 +188,7 @@ QCoro::Task<> AdminDashboardRepository::sendSubscriberAdminInvite(AdminSubscribe
     if (const std::optional<QString> failure = subscribercompany::setupInviteFailure(reply.status, reply.data)) {
         throw AppError(*failure);
     }
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> AdminDashboardRepository::updateAccountDeletionRequestStatus(QString id, QString status) {
@@ -203,6 +208,7 @@ QCoro::Task<> AdminDashboardRepository::updateAccountDeletionRequestStatus(QStri
         throw AppError(QStringLiteral("The request was not changed. It may no longer exist, or you may not have "
                                       "access to change it."));
     }
+    m_changes.notifyChanged();
 }
 
 } // namespace pellorin

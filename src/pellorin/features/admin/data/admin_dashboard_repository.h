@@ -8,6 +8,8 @@
 
 #include "core/session/workspace_repository.h"
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 
@@ -32,10 +34,11 @@ public:
     static constexpr std::chrono::milliseconds setupEmailLimit{30000};
 
     // `inviteRedirect`: where the set-up e-mail's link leads; the backend's own choice when empty.
+    // Every write that succeeds tells the portal's readers (`changes`).
     AdminDashboardRepository(std::shared_ptr<AdminDashboardRemote> remote,
                              std::shared_ptr<WorkspaceRepository> workspaces,
                              std::function<QDateTime()> clock = &QDateTime::currentDateTime,
-                             QString inviteRedirect = QString());
+                             QString inviteRedirect = QString(), state::ChangeNotifier changes = {});
 
     // The backend's answer alone: false without a session, on any failure and after its time limit.
     QCoro::Task<bool> isPlatformAdmin();
@@ -80,6 +83,7 @@ private:
     std::shared_ptr<WorkspaceRepository> m_workspaces;
     std::function<QDateTime()> m_clock;
     QString m_inviteRedirect;
+    state::ChangeNotifier m_changes;
 };
 
 } // namespace pellorin

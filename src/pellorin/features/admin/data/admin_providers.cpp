@@ -31,10 +31,12 @@ std::shared_ptr<AdminDashboardRepository> repository(state::Ref &ref) {
     }
     // Set-up e-mails lead where the app's other invitations lead.
     return std::make_shared<AdminDashboardRepository>(
-        std::move(remote), std::move(workspaces), &QDateTime::currentDateTime, AccountSettings::built().inviteRedirect);
+        std::move(remote), std::move(workspaces), &QDateTime::currentDateTime, AccountSettings::built().inviteRedirect,
+        adminPortalChanged.notifier(ref));
 }
 
 QCoro::Task<AdminDashboardSummary> summary(state::Ref &ref) {
+    adminPortalChanged.watch(ref);
     const std::shared_ptr<AdminDashboardRepository> repository = requireRepository(ref);
     const bool admin = co_await repository->isPlatformAdmin();
     if (!admin) {

@@ -5,6 +5,7 @@
 #include "core/session/active_workspace.h"
 #include "core/session/platform_admin_access.h"
 #include "state/family.h"
+#include "state/change_notice.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
 
@@ -20,6 +21,10 @@ QCoro::Task<QList<SubscriberUsageGroup>> subscriberUsage(state::Ref &ref, int da
 QCoro::Task<StorageUsage> storageUsage(state::Ref &ref);
 } // namespace admindetail
 
+// Told by the owner portal's repository after each write (companies, set-up e-mails, deletion
+// requests); the portal's summary watches it.
+inline const state::ChangeNotice adminPortalChanged{QStringLiteral("adminPortalChanged")};
+
 // The owner portal's backend calls: the app's client, unless a test puts another in its place.
 inline const state::Provider<std::shared_ptr<AdminDashboardRemote>> adminDashboardRemoteProvider{
     [](state::Ref &ref) { return admindetail::remote(ref); }, state::Lifetime::KeepAlive,
@@ -31,8 +36,8 @@ inline const state::Provider<std::shared_ptr<AdminDashboardRepository>> adminDas
     QStringLiteral("adminDashboardRepositoryProvider")};
 
 // The portal's summary for a platform administrator, the empty summary for anyone else. It follows
-// nothing but the repository (not the refresh pulse): it loads again only when invalidated or when
-// the portal is opened afresh.
+// the repository and its writes (not the refresh pulse): it loads again after a write, when a
+// screen refreshes by hand, or when the portal is opened afresh.
 inline const state::FutureProvider<AdminDashboardSummary> adminDashboardSummaryProvider{
     [](state::Ref &ref) { return admindetail::summary(ref); }, state::Lifetime::AutoDispose,
     QStringLiteral("adminDashboardSummaryProvider")};

@@ -166,7 +166,6 @@ QCoro::Task<> AdminCompanySetupDialog::createCompany() {
     draft.adminPhone = m_adminPhone->text();
     draft.notes = m_notes->text();
     std::shared_ptr<AdminDashboardRepository> repository = m_repository;
-    QPointer<state::ProviderContainer> container = m_container;
     setCreating(true);
     try {
         co_await repository->createSubscriberCompany(std::move(draft));
@@ -177,9 +176,6 @@ QCoro::Task<> AdminCompanySetupDialog::createCompany() {
             showFormMessage(self, message);
         }
         co_return;
-    }
-    if (container) {
-        container->invalidate(adminDashboardSummaryProvider);
     }
     if (self) {
         self->setCreating(false);

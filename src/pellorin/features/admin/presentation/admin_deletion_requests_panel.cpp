@@ -154,9 +154,6 @@ QCoro::Task<> AdminDeletionRequestsPanel::changeStatus(AdminDeletionRequest requ
         }
         co_return;
     }
-    if (scope) {
-        scope->invalidate(adminDashboardSummaryProvider);
-    }
     // The panel is rebuilt from the reloaded summary; the window keeps the notice.
     if (self && messageScreen) {
         showTransientMessage(messageScreen, QStringLiteral("Deletion request updated."));

@@ -41,12 +41,6 @@ void notify(QWidget *panel, const QString &text) {
     }
 }
 
-void reloadSummary(QWidget *panel) {
-    if (state::ProviderContainer *container = state::providerContainerOf(panel)) {
-        container->invalidate(adminDashboardSummaryProvider);
-    }
-}
-
 // The rounded box behind a row. The list's rows share a size or two, so the box of each size is
 // painted once into an image the rows blit on every repaint.
 class RowFrame : public QWidget {
@@ -144,7 +138,6 @@ QCoro::Task<> AdminSubscriberRowActions::sendSetupEmail() {
     if (!container) {
         co_return;
     }
-    QPointer<state::ProviderContainer> scope(container);
     const AdminSubscriberRow row = m_row;
     try {
         std::shared_ptr<AdminDashboardRepository> repository = container->read(adminDashboardRepositoryProvider);
@@ -162,25 +155,17 @@ QCoro::Task<> AdminSubscriberRowActions::sendSetupEmail() {
         notify(self,
                QStringLiteral("Setup email sent to ") + row.firstAdminEmail.value_or(QString()) + QStringLiteral("."));
     }
-    if (scope) {
-        scope->invalidate(adminDashboardSummaryProvider);
-    }
 }
 
 QCoro::Task<> AdminSubscriberRowActions::manageCompany() {
     QPointer<AdminSubscriberRowActions> self(this);
-    QPointer<state::ProviderContainer> scope(state::providerContainerOf(this));
-    std::optional<bool> saved;
     try {
-        saved = co_await showEditSubscriberDialog(this, m_row);
+        co_await showEditSubscriberDialog(this, m_row); // a saved edit tells the portal's summary
     } catch (...) {
         if (self) {
             notify(self, failureMessage(std::current_exception()));
         }
         co_return;
-    }
-    if (saved == std::optional<bool>(true) && scope) {
-        scope->invalidate(adminDashboardSummaryProvider);
     }
 }
 
@@ -207,9 +192,6 @@ QCoro::Task<> AdminSubscriberRowActions::deleteCompany() {
             notify(self, failureMessage(std::current_exception()));
         }
         co_return;
-    }
-    if (scope) {
-        scope->invalidate(adminDashboardSummaryProvider);
     }
 }
 

@@ -143,7 +143,6 @@ QCoro::Task<> CommercialPageState::addVariationFromAction(ProjectActionItem reco
     if (!m_project) {
         co_return;
     }
-    const QString projectId = m_project->id;
     const QString statementId =
         commercial::taggedFinancialStatement(record.tags)
             .value_or(commercial::targetStatementId(m_statement, m_selectedStatementId, QString()));
@@ -169,7 +168,6 @@ QCoro::Task<> CommercialPageState::addVariationFromAction(ProjectActionItem reco
         if (!guard) {
             co_return;
         }
-        m_ports.recordsChanged(projectId);
         Q_EMIT transientMessage(linkReference + QStringLiteral(" added to commercial variations."));
     } catch (const std::exception &error) {
         if (guard) {
@@ -184,7 +182,6 @@ QCoro::Task<> CommercialPageState::markVariationNotRequired(ProjectActionItem re
     if (!m_project || comment.trimmed().isEmpty()) {
         co_return;
     }
-    const QString projectId = m_project->id;
     const QString responder =
         commercial::notRequiredResponder(m_project->quantitySurveyorName, m_project->projectManagerName);
     try {
@@ -193,7 +190,6 @@ QCoro::Task<> CommercialPageState::markVariationNotRequired(ProjectActionItem re
         if (!guard) {
             co_return;
         }
-        m_ports.recordsChanged(projectId);
         Q_EMIT transientMessage(QStringLiteral("Variation removed from the pending queue and the site team notified."));
     } catch (const std::exception &error) {
         if (guard) {

@@ -130,7 +130,6 @@ QCoro::Task<> CommercialPageState::requestVariationResourceBreakdown(ProjectActi
     if (!m_project) {
         co_return;
     }
-    const QString projectId = m_project->id;
     const QString responder = commercial::resourceRequestResponder(m_project->quantitySurveyorName);
     try {
         co_await m_ports.updateRecord(
@@ -138,7 +137,6 @@ QCoro::Task<> CommercialPageState::requestVariationResourceBreakdown(ProjectActi
         if (!guard) {
             co_return;
         }
-        m_ports.recordsChanged(projectId);
         Q_EMIT transientMessage(QStringLiteral("Resource breakdown requested from the mobile team."));
     } catch (const std::exception &error) {
         if (guard) {

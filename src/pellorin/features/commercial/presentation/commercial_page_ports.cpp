@@ -103,10 +103,6 @@ CommercialPagePorts commercialPagePorts(state::ProviderContainer &container, con
         return commercialDefaultsJson(defaults, workspaceId);
     };
     state::ProviderContainer *scope = &container;
-    ports.projectChanged = [scope](const QString &projectId) {
-        scope->invalidate(projectProvider(projectId));
-        scope->invalidate(projectsProvider);
-    };
     ports.isTopmost = [routePath] {
         const AppNavigation *navigation = AppNavigation::current();
         return navigation && QUrl(navigation->location()).path() == routePath && !QApplication::activeModalWidget();
@@ -116,9 +112,6 @@ CommercialPagePorts commercialPagePorts(state::ProviderContainer &container, con
     const std::shared_ptr<ProjectActionItemsRepository> records = container.read(projectActionItemsRepositoryProvider);
     ports.updateRecord = [records](ProjectActionItem record) {
         return commercialRecordWrite(records, std::move(record));
-    };
-    ports.recordsChanged = [scope](const QString &projectId) {
-        scope->invalidate(projectActionItemsProvider(projectId));
     };
     ports.previewPdf = [](QByteArray bytes, QString name) { return commercialPdfPreview(std::move(bytes), name); };
     ports.recordPdfExport = [scope](PdfReportExport pdf) {

@@ -338,7 +338,6 @@ QCoro::Task<bool> CommercialPageState::saveNow() {
     m_flight = flight;
     const std::shared_ptr<CommercialStatementStorage> storage = m_ports.storage;
     const auto updateValuation = m_ports.updateCurrentValuation;
-    const auto projectChanged = m_ports.projectChanged;
     const QString projectId = m_project->id;
     const std::optional<QString> workspaceId = m_project->workspaceId;
 
@@ -368,7 +367,6 @@ QCoro::Task<bool> CommercialPageState::saveNow() {
                 m_lastLoadedJson = m_flightJson;
             }
             co_await updateValuation(projectId, valuation);
-            projectChanged(projectId);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -476,16 +474,15 @@ void CommercialPageState::close() {
     if (flight) {
         flight->finalSaveQueued = true;
     }
-    async::detach(finalSave(m_ports.storage, m_ports.updateCurrentValuation, m_ports.projectChanged, m_project->id,
-                            text, valuation, flight),
+    async::detach(finalSave(m_ports.storage, m_ports.updateCurrentValuation, m_project->id, text, valuation, flight),
                   nullptr, lcCommercial);
 }
 
 QCoro::Task<>
 CommercialPageState::finalSave(std::shared_ptr<CommercialStatementStorage> storage,
                                std::function<QCoro::Task<>(QString, std::optional<double>)> updateCurrentValuation,
-                               std::function<void(const QString &)> projectChanged, QString projectId, QString text,
-                               std::optional<double> valuation, std::shared_ptr<detail::CommercialSaveFlight> flight) {
+                               QString projectId, QString text, std::optional<double> valuation,
+                               std::shared_ptr<detail::CommercialSaveFlight> flight) {
     if (flight && !flight->isDone()) {
         co_await qCoro(flight.get(), &detail::CommercialSaveFlight::finished);
     }
@@ -502,7 +499,6 @@ CommercialPageState::finalSave(std::shared_ptr<CommercialStatementStorage> stora
         co_await storage->saveCommercialStatementDraft(projectId, saved);
         co_await storage->saveCommercialStatementJson(projectId, saved);
         co_await updateCurrentValuation(projectId, valuation);
-        projectChanged(projectId);
         co_await storage->clearCommercialStatementDraft(projectId);
     } catch (...) {
         qCWarning(lcCommercial) << "The last Financial Statement save on closing failed:"

@@ -46,21 +46,19 @@ inline const QString draftUnreadable =
 // tests bind fakes.
 struct CommercialPagePorts {
     std::shared_ptr<CommercialStatementStorage> storage;
-    // Writes the project's current valuation (none clears it); fails after its own time limit.
+    // Writes the project's current valuation (none clears it; the project's readers are told); fails
+    // after its own time limit.
     std::function<QCoro::Task<>(QString projectId, std::optional<double> value)> updateCurrentValuation;
     // The workspace's stored title defaults as JSON text, or none.
     std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> workspaceId)> loadDefaultsJson;
-    // After a save: every screen re-reads the project and its current valuation.
-    std::function<void(const QString &projectId)> projectChanged;
     // The page's route is the current one and no dialog is open above it.
     std::function<bool()> isTopmost;
     // The keyboard focus is in an editable text field.
     std::function<bool()> userIsTyping;
     std::unique_ptr<async::SaveTimer> timer;
-    // Writes a changed project record (a write queued while offline counts as written).
+    // Writes a changed project record (a write queued while offline counts as written; the records'
+    // readers are told).
     std::function<QCoro::Task<>(ProjectActionItem record)> updateRecord;
-    // After a record write: the project's records are read again.
-    std::function<void(const QString &projectId)> recordsChanged;
     // Shows a built PDF in the preview with print and save; returns when it has closed.
     std::function<QCoro::Task<>(QByteArray bytes, QString name)> previewPdf;
     // Records an issued PDF in the project's report export log.
@@ -273,8 +271,7 @@ private:
     static QCoro::Task<> backgroundRefresh(QPointer<CommercialPageState> state, Project project);
     static QCoro::Task<> finalSave(std::shared_ptr<CommercialStatementStorage> storage,
                                    std::function<QCoro::Task<>(QString, std::optional<double>)> updateCurrentValuation,
-                                   std::function<void(const QString &)> projectChanged, QString projectId, QString text,
-                                   std::optional<double> valuation,
+                                   QString projectId, QString text, std::optional<double> valuation,
                                    std::shared_ptr<detail::CommercialSaveFlight> flight);
 
     CommercialPagePorts m_ports;

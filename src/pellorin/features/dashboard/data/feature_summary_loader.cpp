@@ -423,6 +423,8 @@ std::optional<VariationFinancialSummary> commercialVariationSummary(const Projec
 }
 
 QCoro::Task<DashboardFeatureSummary> featureSummary(state::Ref &ref) {
+    // The project rows come through the register; the defects workflows are read here.
+    defectsWorkflowChanged.watch(ref);
     const std::shared_ptr<DashboardProjectSources> sources = ref.watch(dashboardProjectSourcesProvider);
     const std::shared_ptr<JoinedDocumentReads> joined = ref.watch(dashboardJoinedDocumentReadsProvider);
     const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;

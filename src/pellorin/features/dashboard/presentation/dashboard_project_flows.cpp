@@ -86,9 +86,6 @@ QCoro::Task<> storeJournalAbove(QPointer<QWidget> context, LeadJournalMap journa
     state::ProviderContainer &container = containerAbove(context);
     state::notifierOf(container, leadActionJournalProvider).replace(journal);
     co_await persistLeadActionJournal(journal);
-    if (context) {
-        containerAbove(context).invalidate(workspacePotentialLeadsProvider);
-    }
 }
 
 // A row of a chooser: a leading mark, the texts and a trailing mark; a click answers `done`.
@@ -293,16 +290,6 @@ DashboardProjectFlowServices DashboardProjectFlowServices::standard(QWidget *con
     services.updateStatus = [scope](QString projectId, ProjectStatus status) {
         return updateStatusAbove(scope, projectId, status);
     };
-    services.statusChanged = [scope](QString projectId) {
-        state::ProviderContainer *container = scope ? state::providerContainerOf(scope) : nullptr;
-        if (!container) {
-            return;
-        }
-        container->invalidate(projectProvider(projectId));
-        container->invalidate(projectsProvider);
-        container->invalidate(commercialPortfolioSummaryProvider);
-        container->invalidate(dashboardFeatureSummaryProvider);
-    };
     services.journal = [scope]() {
         state::ProviderContainer *container = scope ? state::providerContainerOf(scope) : nullptr;
         return container ? container->read(leadActionJournalProvider) : LeadJournalMap();
@@ -427,7 +414,6 @@ QCoro::Task<> changeProjectStatus(QPointer<DashboardPage> page, Project project,
         }
         auto updating = services.updateStatus(project.id, *status);
         co_await std::move(updating);
-        services.statusChanged(project.id);
     } catch (...) {
         failure = std::current_exception();
     }

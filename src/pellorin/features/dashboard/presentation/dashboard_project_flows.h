@@ -54,9 +54,8 @@ struct DashboardProjectFlowServices {
     // Upload, removal and saving of the workflow document.
     DefectsWorkflowServices files;
     std::function<QCoro::Task<std::optional<QString>>(QString projectId)> loadWorkflow;
+    // The project's status written (its readers, the dashboard's summaries among them, are told).
     std::function<QCoro::Task<>(QString projectId, ProjectStatus status)> updateStatus;
-    // The project, the register and the dashboard's summaries are stale.
-    std::function<void(QString projectId)> statusChanged;
 
     std::function<LeadJournalMap()> journal;
     std::function<QCoro::Task<QList<LeadActionJournalEntry>>(QString leadId)> fetchJournal;
@@ -66,7 +65,7 @@ struct DashboardProjectFlowServices {
     std::function<QCoro::Task<LeadActionJournalEntry>(dashboardpipeline::LeadActionUpdate update, QString leadId,
                                                       QString workspaceId)>
         addJournalEntry;
-    // Puts the map in place, stores it and reloads the leads.
+    // Puts the map in place and stores it (an entry sent to the backend told the leads' readers).
     std::function<QCoro::Task<>(LeadJournalMap journal)> storeJournal;
     std::function<QDateTime()> now;
 

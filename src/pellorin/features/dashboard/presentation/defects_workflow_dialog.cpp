@@ -84,15 +84,6 @@ DefectsWorkflowServices DefectsWorkflowServices::standard(QWidget *context) {
         };
         co_await PdfOutput::layoutPdf(std::move(layout));
     };
-    services.projectChanged = [scope](QString projectId) {
-        state::ProviderContainer *container = scope ? state::providerContainerOf(scope) : nullptr;
-        if (!container) {
-            return;
-        }
-        container->invalidate(projectsProvider);
-        container->invalidate(projectProvider(projectId));
-        container->invalidate(dashboardFeatureSummaryProvider);
-    };
     services.pickDate = CompletionEvidenceServices::standard().pickDate;
     services.chooseEvidence = [](QWidget *dialog) { return showCompletionEvidenceDialog(dialog, std::nullopt); };
     return services;
@@ -397,9 +388,6 @@ QCoro::Task<> changeDefectsWorkflow(QWidget *context, DashboardFeatureProjectRow
             qCWarning(lcDashboard) << "Restoring the previous defects workflow failed:"
                                    << failureMessage(std::current_exception());
         }
-    }
-    if (services.projectChanged) {
-        services.projectChanged(projectId);
     }
     if (!screen) {
         co_return;

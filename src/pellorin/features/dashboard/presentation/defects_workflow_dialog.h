@@ -30,8 +30,6 @@ struct DefectsWorkflowServices {
     std::function<QCoro::Task<>(QStringList paths)> deleteFiles;
     // Previews or prints the bytes.
     std::function<QCoro::Task<>(QByteArray bytes)> showPdf;
-    // The project, the register and the dashboard's figures are stale.
-    std::function<void(QString projectId)> projectChanged;
     std::function<QCoro::Task<std::optional<QDate>>(QWidget *context, QDate initial, QDate first, QDate last)> pickDate;
     // The completion evidence dialog without a project.
     std::function<QCoro::Task<std::optional<CompletionEvidenceSelection>>(QWidget *context)> chooseEvidence;

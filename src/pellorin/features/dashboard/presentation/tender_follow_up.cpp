@@ -67,11 +67,6 @@ TenderFollowUpServices TenderFollowUpServices::standard(QWidget *context) {
         return updateAbove(scope, tenderId, fields, eventType, summary);
     };
     services.listEvents = [scope](QString tenderId) { return eventsAbove(scope, tenderId); };
-    services.tendersChanged = [scope] {
-        if (state::ProviderContainer *container = scope ? state::providerContainerOf(scope) : nullptr) {
-            container->invalidate(workspacePreconstructionTendersProvider);
-        }
-    };
     services.pickDate = showPellorinDatePicker;
     services.now = [] { return QDateTime::currentDateTime(); };
     return services;
@@ -265,9 +260,6 @@ QCoro::Task<> updateTenderFollowUp(QWidget *row, PreconstructionTenderSummary te
                                              failureMessage(std::current_exception()));
         }
         co_return;
-    }
-    if (services.tendersChanged) {
-        services.tendersChanged();
     }
 }
 

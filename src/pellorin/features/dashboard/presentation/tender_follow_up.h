@@ -22,7 +22,6 @@ namespace pellorin {
 struct TenderFollowUpServices {
     std::function<QCoro::Task<>(QString tenderId, QJsonObject fields, QString eventType, QString summary)> updateTender;
     std::function<QCoro::Task<QList<PreconstructionTenderEvent>>(QString tenderId)> listEvents;
-    std::function<void()> tendersChanged;
     DashboardDatePicker pickDate;
     std::function<QDateTime()> now;
 

@@ -66,23 +66,14 @@ QCoro::Task<> designRegisterClosed() {
     co_return;
 }
 
-// The delete dialog's action: the guarded delete, then the register and the issued view read again.
-QCoro::Task<> deleteDesignRecordAndRefresh(std::shared_ptr<DesignRepository> repository, DesignRecord record,
-                                           QPointer<state::ProviderContainer> scope) {
+// The delete dialog's action: the guarded delete (the register and the issued view hear of it).
+QCoro::Task<> deleteDesignRecord(std::shared_ptr<DesignRepository> repository, DesignRecord record) {
     co_await repository->deleteRecord(record);
-    if (scope) {
-        scope->invalidate(designRecordsProvider(record.projectId));
-        scope->invalidate(designIssuedProvider(record.projectId));
-    }
 }
 
-// The suggested checklist's action: the chosen templates added, then the register read again.
-QCoro::Task<> addDesignTemplatesAndRefresh(std::shared_ptr<DesignRepository> repository, QString projectId,
-                                           QList<DesignRecord> records, QPointer<state::ProviderContainer> scope) {
+// The suggested checklist's action: the chosen templates added (the register hears of it).
+QCoro::Task<> addDesignTemplates(std::shared_ptr<DesignRepository> repository, QList<DesignRecord> records) {
     co_await repository->addResponsibilities(records);
-    if (scope) {
-        scope->invalidate(designRecordsProvider(projectId));
-    }
 }
 
 QCoro::Task<ProgrammeTitleDefaults> loadDesignTitleDefaults(QWidget *context) {
@@ -737,15 +728,8 @@ void DesignWorkspacePage::invalidateIssued() {
     }
 }
 
-void DesignWorkspacePage::invalidateClosings() {
-    if (state::ProviderContainer *scope = state::providerContainerOf(this)) {
-        announceDesignClosings(*scope);
-    }
-}
-
 void DesignWorkspacePage::refresh() {
     invalidateRegister();
-    invalidateClosings();
     invalidateIssued();
     if (state::ProviderContainer *scope = state::providerContainerOf(this)) {
         scope->invalidate(projectProvider(m_opening.projectId));
@@ -844,7 +828,6 @@ QCoro::Task<> DesignWorkspacePage::addRecord() {
 }
 
 QCoro::Task<> DesignWorkspacePage::edit(std::optional<DesignRecord> record, DesignRecordKind kind) {
-    QPointer<DesignWorkspacePage> page = this;
     DesignRecordEditorInputs inputs;
     inputs.projectId = m_opening.projectId;
     inputs.kind = record ? record->kind : kind;
@@ -852,15 +835,7 @@ QCoro::Task<> DesignWorkspacePage::edit(std::optional<DesignRecord> record, Desi
     inputs.canApprove = m_canApprove;
     inputs.pickDate = m_services.pickDate;
     auto editing = showDesignRecordEditor(this, inputs);
-    const bool saved = co_await std::move(editing);
-    if (!page) {
-        co_return;
-    }
-    if (saved) {
-        page->invalidateRegister();
-    }
-    page->invalidateClosings();
-    page->invalidateIssued();
+    co_await std::move(editing); // a save tells the register, its issued view and closings
 }
 
 QCoro::Task<> DesignWorkspacePage::deleteRecord(QString recordId) {
@@ -871,7 +846,7 @@ QCoro::Task<> DesignWorkspacePage::deleteRecord(QString recordId) {
     }
     const std::shared_ptr<DesignRepository> repository = scope->read(designRepositoryProvider);
     const DesignRecord target = *record;
-    auto remove = [repository, target, scope]() { return deleteDesignRecordAndRefresh(repository, target, scope); };
+    auto remove = [repository, target]() { return deleteDesignRecord(repository, target); };
     auto asking = showDesignDeleteDialog(this, target.title, remove);
     co_await std::move(asking);
 }
@@ -898,15 +873,9 @@ QCoro::Task<> DesignWorkspacePage::changeStatus(QString recordId, DesignRecordSt
         }
         co_return;
     }
-    if (page) {
-        page->invalidateRegister();
-        page->invalidateClosings();
-        page->invalidateIssued();
-    }
 }
 
 QCoro::Task<bool> DesignWorkspacePage::saveUpdate(QString recordId, QString text) {
-    QPointer<DesignWorkspacePage> page = this;
     QPointer<state::ProviderContainer> scope = state::providerContainerOf(this);
     const std::optional<DesignRecord> record = currentRecord(recordId);
     if (!scope || !record) {
@@ -920,15 +889,10 @@ QCoro::Task<bool> DesignWorkspacePage::saveUpdate(QString recordId, QString text
     } catch (...) {
         co_return false;
     }
-    if (page) {
-        page->invalidateRegister();
-        page->invalidateClosings();
-    }
     co_return true;
 }
 
 QCoro::Task<bool> DesignWorkspacePage::saveInlineFields(QString recordId, QJsonObject changes) {
-    QPointer<DesignWorkspacePage> page = this;
     QPointer<state::ProviderContainer> scope = state::providerContainerOf(this);
     const std::optional<DesignRecord> record = currentRecord(recordId);
     if (!scope || !record) {
@@ -950,11 +914,6 @@ QCoro::Task<bool> DesignWorkspacePage::saveInlineFields(QString recordId, QJsonO
         co_await std::move(saving);
     } catch (...) {
         co_return false;
-    }
-    if (page) {
-        page->invalidateRegister();
-        page->invalidateIssued();
-        page->invalidateClosings();
     }
     co_return true;
 }
@@ -982,10 +941,6 @@ QCoro::Task<> DesignWorkspacePage::setDesignStage() {
         }
         co_return;
     }
-    if (scope) {
-        scope->invalidate(projectProvider(projectId));
-        scope->invalidate(projectsProvider);
-    }
 }
 
 QCoro::Task<> DesignWorkspacePage::addSuggestedChecklist() {
@@ -1006,9 +961,7 @@ QCoro::Task<> DesignWorkspacePage::addSuggestedChecklist() {
         co_return;
     }
     const std::shared_ptr<DesignRepository> repository = scope->read(designRepositoryProvider);
-    auto add = [repository, projectId, scope](QList<DesignRecord> records) {
-        return addDesignTemplatesAndRefresh(repository, projectId, std::move(records), scope);
-    };
+    auto add = [repository](QList<DesignRecord> records) { return addDesignTemplates(repository, std::move(records)); };
     auto showing = showSuggestedDesignChecklist(page, suggestedDesignChecklist(projectId, stored), add);
     co_await std::move(showing);
 }
@@ -1028,10 +981,6 @@ QCoro::Task<> DesignWorkspacePage::applyCompanyTemplate(QList<QJsonObject> entri
     const std::shared_ptr<DesignRepository> repository = scope->read(designRepositoryProvider);
     if (!fresh.isEmpty()) {
         co_await repository->addResponsibilities(fresh);
-    }
-    if (scope) {
-        scope->invalidate(designRecordsProvider(projectId));
-        announceDesignClosings(*scope);
     }
 }
 

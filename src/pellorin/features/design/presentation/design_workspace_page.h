@@ -141,7 +141,6 @@ private:
     std::optional<DesignRecord> currentRecord(const QString &recordId) const;
     void invalidateRegister();
     void invalidateIssued();
-    void invalidateClosings();
     QCoro::Task<> openEvidence(QUrl url);
 
     DesignWorkspaceOpening m_opening;

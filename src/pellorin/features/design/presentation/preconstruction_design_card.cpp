@@ -66,26 +66,18 @@ QProgressBar *thinProgressBar() {
     return bar;
 }
 
-// Opens the tender's register in tender planning through `ports`; when the page closes, the
-// tender's route and the register's records are read again. Throws on failure.
+// Opens the tender's register in tender planning through `ports` (the planning project's and the
+// register's stores tell their readers of what they write). Throws on failure.
 QCoro::Task<> openTenderPlanningRegister(QPointer<QWidget> screen, QString tenderId) {
     const PreconstructionDesignPorts ports = portOf(screen.data(), preconstructionDesignPort);
     auto ensuring = ports.planningWorkspace(screen, tenderId);
     const QString projectId = co_await std::move(ensuring);
-    QPointer<state::ProviderContainer> scope = screen ? state::providerContainerOf(screen) : nullptr;
-    if (scope) {
-        scope->invalidate(projectProvider(projectId));
-    }
     if (!screen) {
         co_return;
     }
     DesignWorkspaceOpening opening{projectId, true, false, tenderId};
     auto page = ports.openDesignWorkspace(screen, std::move(opening));
     co_await std::move(page);
-    if (scope) {
-        scope->invalidate(preconstructionRouteProvider(std::make_pair(tenderId, false)));
-        scope->invalidate(designRecordsProvider(projectId));
-    }
 }
 
 } // namespace
@@ -342,10 +334,6 @@ QCoro::Task<> PreconstructionDesignCard::changeRoute() {
         }
         co_return;
     }
-    if (scope) {
-        scope->invalidate(preconstructionRouteProvider(std::make_pair(id, isLead)));
-        scope->invalidate(projectsProvider);
-    }
 }
 
 QCoro::Task<> PreconstructionDesignCard::openHealthCheck() {
@@ -368,9 +356,6 @@ QCoro::Task<> PreconstructionDesignCard::openHealthCheck() {
             auto ensuring = ports.planningWorkspace(card, id);
             projectId = co_await std::move(ensuring);
         }
-        if (scope) {
-            scope->invalidate(projectProvider(projectId));
-        }
         if (!card) {
             co_return;
         }
@@ -385,15 +370,11 @@ QCoro::Task<> PreconstructionDesignCard::openHealthCheck() {
 
 QCoro::Task<> PreconstructionDesignCard::openRegister() {
     QPointer<PreconstructionDesignCard> card = this;
-    QPointer<state::ProviderContainer> scope = state::providerContainerOf(this);
     const QString id = m_options.id;
     try {
         const PreconstructionDesignPorts ports = portOf(this, preconstructionDesignPort);
         auto ensuring = ports.planningWorkspace(card, id);
         const QString projectId = co_await std::move(ensuring);
-        if (scope) {
-            scope->invalidate(projectProvider(projectId));
-        }
         if (!card) {
             co_return;
         }

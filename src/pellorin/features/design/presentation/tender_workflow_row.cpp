@@ -111,10 +111,7 @@ QCoro::Task<> WorkflowStepStatusButton::edit(QString status) {
         return repository->setTenderWorkflowStep(tenderId, step, status, note);
     };
     auto dialog = showWorkflowStepDialog(window(), status, m_label, workflowStartingNote(workflow, step), save);
-    const bool saved = co_await std::move(dialog);
-    if (saved && scope) {
-        scope->invalidate(tenderWorkflowProvider(tenderId));
-    }
+    co_await std::move(dialog); // a saved step tells the tender's workflow readers
 }
 
 QCoro::Task<bool> showWorkflowStepDialog(QWidget *parent, QString status, QString stepLabel, QString startingNote,

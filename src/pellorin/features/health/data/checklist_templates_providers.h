@@ -2,6 +2,7 @@
 
 #include "core/session/auth_state.h"
 #include "features/health/data/checklist_templates_repository.h"
+#include "state/change_notice.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
 
@@ -10,15 +11,23 @@
 
 namespace pellorin {
 
+// Told by the templates repository after each stored template, by the workspace's id.
+inline const state::ChangeNotice checklistTemplatesChanged{QStringLiteral("checklistTemplatesChanged")};
+
 inline const state::Provider<std::shared_ptr<ChecklistTemplatesRepository>> checklistTemplatesRepositoryProvider{
-    [](state::Ref &ref) { return std::make_shared<ChecklistTemplatesRepository>(ref.watch(accountsBackendProvider)); },
+    [](state::Ref &ref) {
+        return std::make_shared<ChecklistTemplatesRepository>(ref.watch(accountsBackendProvider),
+                                                              ChecklistTemplatesRepository::callLimit,
+                                                              checklistTemplatesChanged.notifier(ref));
+    },
     state::Lifetime::KeepAlive, QStringLiteral("checklistTemplatesRepositoryProvider")};
 
 // One sheet's company template by (workspace id, sheet key); none when the company has none. Shared
-// by every strip showing the same sheet; a save invalidates it so that it reads again.
+// by every strip showing the same sheet; read again after a save.
 inline const state::FutureProviderFamily<std::optional<CompanyChecklistTemplate>, std::pair<QString, QString>>
     companyChecklistProvider{
         [](state::Ref &ref, std::pair<QString, QString> key) -> QCoro::Task<std::optional<CompanyChecklistTemplate>> {
+            checklistTemplatesChanged.watch(ref, key.first);
             const auto repository = ref.watch(checklistTemplatesRepositoryProvider);
             co_return co_await repository->load(key.first, key.second);
         },

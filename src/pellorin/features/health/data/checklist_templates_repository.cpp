@@ -23,8 +23,9 @@ AccountsBackend &templatesBackend(const std::shared_ptr<AccountsBackend> &backen
 } // namespace
 
 ChecklistTemplatesRepository::ChecklistTemplatesRepository(std::shared_ptr<AccountsBackend> backend,
-                                                           std::chrono::milliseconds limit)
-    : m_backend(std::move(backend)), m_limit(limit) { }
+                                                           std::chrono::milliseconds limit,
+                                                           state::ChangeNotifier changes)
+    : m_backend(std::move(backend)), m_limit(limit), m_changes(std::move(changes)) { }
 
 QCoro::Task<std::optional<CompanyChecklistTemplate>> ChecklistTemplatesRepository::load(QString workspaceId,
                                                                                         QString sheetKey) {
@@ -112,6 +113,7 @@ QCoro::Task<qint64> ChecklistTemplatesRepository::save(QString workspaceId, QStr
     if (!answer.isDouble()) {
         throw AppError(failed);
     }
+    m_changes.notifyChanged(workspaceId);
     co_return static_cast<qint64>(answer.toDouble());
 }
 

@@ -3,6 +3,8 @@
 #include "core/backend/accounts_backend.h"
 #include "features/health/domain/checklist_templates.h"
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 
 #include <chrono>
@@ -19,8 +21,10 @@ public:
     // a stalled connection from holding a strip busy for ever.
     static constexpr std::chrono::milliseconds callLimit{15000};
 
+    // A stored template tells its readers (`changes`, by workspace id).
     explicit ChecklistTemplatesRepository(std::shared_ptr<AccountsBackend> backend,
-                                          std::chrono::milliseconds limit = callLimit);
+                                          std::chrono::milliseconds limit = callLimit,
+                                          state::ChangeNotifier changes = {});
 
     // The sheet's template, a legacy one for the two design sheets, else none.
     QCoro::Task<std::optional<CompanyChecklistTemplate>> load(QString workspaceId, QString sheetKey);
@@ -36,6 +40,7 @@ public:
 private:
     std::shared_ptr<AccountsBackend> m_backend;
     std::chrono::milliseconds m_limit;
+    state::ChangeNotifier m_changes;
 };
 
 } // namespace pellorin

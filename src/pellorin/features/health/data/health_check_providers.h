@@ -11,7 +11,9 @@ namespace pellorin {
 inline const state::Provider<std::shared_ptr<HealthCheckRepository>> healthCheckRepositoryProvider{
     [](state::Ref &ref) -> std::shared_ptr<HealthCheckRepository> {
         const auto remote = ref.watch(actionRecordsRemoteProvider);
-        return remote ? std::make_shared<HealthCheckRepository>(remote) : nullptr;
+        return remote ? std::make_shared<HealthCheckRepository>(remote, HealthCheckRepository::writeLimit,
+                                                                recordsChanged.notifier(ref))
+                      : nullptr;
     },
     state::Lifetime::KeepAlive, QStringLiteral("healthCheckRepositoryProvider")};
 

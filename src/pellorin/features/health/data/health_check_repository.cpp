@@ -30,8 +30,8 @@ QJsonArray healthTagList(const QStringList &tags) {
 } // namespace
 
 HealthCheckRepository::HealthCheckRepository(std::shared_ptr<ActionRecordsRemote> remote,
-                                             std::chrono::milliseconds limit)
-    : m_remote(std::move(remote)), m_limit(limit) {
+                                             std::chrono::milliseconds limit, state::ChangeNotifier records)
+    : m_remote(std::move(remote)), m_limit(limit), m_records(std::move(records)) {
     if (!m_remote) {
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
@@ -48,6 +48,11 @@ QCoro::Task<QJsonArray> HealthCheckRepository::limited(QCoro::Task<QJsonArray> c
 }
 
 QCoro::Task<> HealthCheckRepository::patch(ProjectActionItem check, QJsonObject changes) {
+    co_await patchRow(std::move(check), std::move(changes));
+    m_records.notifyChanged();
+}
+
+QCoro::Task<> HealthCheckRepository::patchRow(ProjectActionItem check, QJsonObject changes) {
     if (changes.value(QLatin1String("tags")).isArray()) {
         QJsonArray tags = changes.value(QLatin1String("tags")).toArray();
         for (qsizetype i = tags.size() - 1; i >= 0; --i) {
@@ -72,6 +77,7 @@ QCoro::Task<> HealthCheckRepository::remove(ProjectActionItem check) {
     if (removed.isEmpty()) {
         throw AppError(QStringLiteral("Record changed"));
     }
+    m_records.notifyChanged();
 }
 
 QCoro::Task<QList<ProjectActionItem>> HealthCheckRepository::removedChecks(QString projectId) {
@@ -89,19 +95,39 @@ QCoro::Task<QList<ProjectActionItem>> HealthCheckRepository::removedChecks(QStri
 
 QCoro::Task<> HealthCheckRepository::apply(Project project, QList<QJsonObject> entries,
                                            QList<ProjectActionItem> records, Instant now) {
+    // The readers hear once of everything the steps wrote, however the steps end.
+    const auto wrote = std::make_shared<bool>(false);
+    try {
+        co_await applySteps(std::move(project), std::move(entries), std::move(records), now, wrote);
+    } catch (...) {
+        if (*wrote) {
+            m_records.notifyChanged();
+        }
+        throw;
+    }
+    if (*wrote) {
+        m_records.notifyChanged();
+    }
+}
+
+QCoro::Task<> HealthCheckRepository::applySteps(Project project, QList<QJsonObject> entries,
+                                                QList<ProjectActionItem> records, Instant now,
+                                                std::shared_ptr<bool> wrote) {
     const QList<ProjectActionItem> removed = co_await removedChecks(project.id);
     const HealthApplyPlan plan = planHealthApply(project, entries, records, removed, now);
     for (const HealthApplyStep &step : plan.steps) {
         if (step.kind == HealthApplyStep::Kind::restore) {
             QJsonObject restore;
             restore.insert(QStringLiteral("tags"), healthTagList(step.restoredTags));
-            co_await patch(step.record, restore);
+            co_await patchRow(step.record, restore);
+            *wrote = true;
             continue;
         }
         QJsonObject row = step.record.toDatabaseJson().toJsonObject();
         row.insert(QStringLiteral("id"), step.record.id);
         auto insert = m_remote->insert(healthTable, row, std::nullopt);
         co_await limited(std::move(insert));
+        *wrote = true;
     }
     if (plan.invalidEntry) {
         throw AppError(QStringLiteral("Invalid check"));

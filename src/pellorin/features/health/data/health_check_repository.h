@@ -3,6 +3,8 @@
 #include "features/health/domain/health_check_view.h"
 #include "model/records/data/action_records_remote.h"
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 
 #include <chrono>
@@ -13,13 +15,14 @@ namespace pellorin {
 // The health check's writes to `project_action_items`. They go straight to the backend, not
 // through the records' offline queue: each update and delete only lands while the row's
 // `updated_at` is still the one the check was read with, so a change by someone else in between
-// wins and this one fails ("Record changed").
+// wins and this one fails ("Record changed"). What was written tells the records' readers
+// (`records`), also when a later write of the same call failed.
 class HealthCheckRepository {
 public:
     static constexpr std::chrono::milliseconds writeLimit{15000};
 
     explicit HealthCheckRepository(std::shared_ptr<ActionRecordsRemote> remote,
-                                   std::chrono::milliseconds limit = writeLimit);
+                                   std::chrono::milliseconds limit = writeLimit, state::ChangeNotifier records = {});
 
     // The revision an update or delete of the check is guarded by: its "stored-updated" tag when
     // set, else its update time as UTC ISO-8601 text.
@@ -42,9 +45,13 @@ public:
 
 private:
     QCoro::Task<QJsonArray> limited(QCoro::Task<QJsonArray> call);
+    QCoro::Task<> patchRow(ProjectActionItem check, QJsonObject changes);
+    QCoro::Task<> applySteps(Project project, QList<QJsonObject> entries, QList<ProjectActionItem> records, Instant now,
+                             std::shared_ptr<bool> wrote);
 
     std::shared_ptr<ActionRecordsRemote> m_remote;
     std::chrono::milliseconds m_limit;
+    state::ChangeNotifier m_records;
 };
 
 } // namespace pellorin

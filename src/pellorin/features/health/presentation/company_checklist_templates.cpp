@@ -213,7 +213,6 @@ QCoro::Task<> CompanyChecklistTemplates::save() {
     if (!container) {
         co_return;
     }
-    QPointer<state::ProviderContainer> scope = container;
     setBusy(true);
     const QString workspaceId = *m_options.workspaceId;
     const QString sheetKey = m_options.sheetKey;
@@ -221,9 +220,6 @@ QCoro::Task<> CompanyChecklistTemplates::save() {
         const auto repository = container->read(checklistTemplatesRepositoryProvider);
         auto saving = repository->save(workspaceId, sheetKey, entries, replacing);
         co_await std::move(saving);
-        if (scope) {
-            scope->invalidate(companyChecklistProvider({workspaceId, sheetKey}));
-        }
         if (strip) {
             showTransientMessage(strip, QString::fromUtf8(checklisttemplates::savedMessage));
         }

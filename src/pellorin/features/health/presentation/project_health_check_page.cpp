@@ -540,10 +540,9 @@ void ProjectHealthCheckPage::refresh() {
         return;
     }
     container->invalidate(designRecordsProvider(m_projectId));
-    container->invalidate(projectMeetingActionsProvider(m_projectId));
-    container->invalidate(projectActionItemsProvider(m_projectId));
-    container->invalidate(projectActionItemSummariesProvider(m_projectId));
-    state::updateState(*container, projectActionItemsChangeVersionProvider, [](int version) { return version + 1; });
+    // Records may have changed elsewhere: every reader of them (the meeting actions built on the
+    // portfolio's records among them) reads them again, as after a write.
+    recordsChanged.notifier(*container).notifyChanged();
 }
 
 QCoro::Task<> ProjectHealthCheckPage::start(Project project) {
@@ -650,9 +649,6 @@ QCoro::Task<> ProjectHealthCheckPage::apply(Project project, QList<QJsonObject> 
     } catch (...) {
         failure = std::current_exception();
     }
-    if (page) {
-        page->refresh();
-    }
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -680,9 +676,6 @@ QCoro::Task<> ProjectHealthCheckPage::edit(Project project, std::optional<Projec
             const auto repository = state::providerContainerOf(page)->read(healthCheckRepositoryProvider);
             auto saving = repository->classify(*check, chosen->title, chosen->role, chosen->stage, chosen->area);
             co_await std::move(saving);
-            if (page) {
-                page->refresh();
-            }
         }
     } catch (...) {
         if (page) {
@@ -707,9 +700,6 @@ QCoro::Task<> ProjectHealthCheckPage::remove(ProjectActionItem check) {
         const auto repository = state::providerContainerOf(page)->read(healthCheckRepositoryProvider);
         auto removing = repository->remove(check);
         co_await std::move(removing);
-        if (page) {
-            page->refresh();
-        }
     } catch (...) {
         if (page) {
             showTransientMessage(page, QStringLiteral("Could not remove this check. Please retry."));
@@ -772,9 +762,6 @@ QCoro::Task<> ProjectHealthCheckPage::link(ProjectActionItem check) {
         const auto repository = scope->read(healthCheckRepositoryProvider);
         auto linking = repository->link(check, designId, actionId);
         co_await std::move(linking);
-        if (page) {
-            page->refresh();
-        }
     } catch (...) {
         if (page) {
             showTransientMessage(page, QStringLiteral("Could not link the source. Refresh and retry."));
@@ -798,9 +785,6 @@ QCoro::Task<bool> ProjectHealthCheckPage::save(ProjectActionItem check, QJsonObj
         }
         auto saving = repository->patch(check, update);
         co_await std::move(saving);
-        if (page) {
-            page->refresh();
-        }
         co_return true;
     } catch (...) {
         if (page) {
@@ -855,9 +839,6 @@ QCoro::Task<> ProjectHealthCheckPage::openDesignWorkspace(QString projectId) {
         dialog->resize(top->size() * 0.9);
     }
     co_await openAndAwaitDialog(dialog);
-    if (page) {
-        page->refresh();
-    }
 }
 
 void ProjectHealthCheckPage::openArea(const Project &project, const QString &area) {

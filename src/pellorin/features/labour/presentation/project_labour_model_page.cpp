@@ -142,12 +142,6 @@ void ProjectLabourModelPage::startSession(state::ProviderContainer &container) {
     LabourModelSession::Options options;
     options.projectId = m_options.projectId;
     options.commercial = m_options.commercial;
-    // Other screens read the model again after every save, also after the page has gone.
-    options.afterSave = [container = QPointer<state::ProviderContainer>(&container), id = m_options.projectId] {
-        if (container) {
-            container->invalidate(projectLabourModelProvider(id));
-        }
-    };
     const std::shared_ptr<ProgrammeStateStorage> programme = container.read(programmeStateStorageProvider);
     const std::shared_ptr<TeamSheetStorage> teamSheet = container.read(teamSheetStorageProvider);
     LabourModelSources &sources = options.sources;

@@ -2,24 +2,32 @@
 
 #include "core/session/auth_state.h"
 #include "features/notifications/data/notifications_repository.h"
+#include "model/programme/data/team_sheet_providers.h"
 #include "shared/sync/background_sync.h"
+#include "state/change_notice.h"
 #include "state/future_provider.h"
 
 namespace pellorin {
 
+// Told by the notifications repository when it marks notifications read.
+inline const state::ChangeNotice notificationsChanged{QStringLiteral("notificationsChanged")};
+
 inline const state::Provider<std::shared_ptr<NotificationsRepository>> notificationsRepositoryProvider{
     [](state::Ref &ref) {
         auto backend = ref.watch(accountsBackendProvider);
-        return backend ? std::make_shared<NotificationsRepository>(backend)
+        return backend ? std::make_shared<NotificationsRepository>(backend, notificationsChanged.notifier(ref))
                        : std::shared_ptr<NotificationsRepository>();
     },
     state::Lifetime::KeepAlive, QStringLiteral("notificationsRepositoryProvider")};
 
 // The signed-in user's notifications, newest first (at most 200); fetched again on every refresh
-// pulse and on every change of the signed-in user. Empty when nobody is signed in.
+// pulse, on every change of the signed-in user, after they are marked read and after a Team Plan
+// publication (which sends notices). Empty when nobody is signed in.
 inline const state::FutureProvider<QList<AppNotification>> appNotificationsProvider{
     [](state::Ref &ref) -> QCoro::Task<QList<AppNotification>> {
         ref.watch(backgroundSyncPulseProvider);
+        notificationsChanged.watch(ref);
+        teamPlanChanged.watch(ref);
         const auto userId = ref.watch(signedInUserIdProvider);
         const auto repository = ref.watch(notificationsRepositoryProvider);
         if (!userId || !repository) {

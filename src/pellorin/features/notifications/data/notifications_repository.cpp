@@ -47,6 +47,7 @@ QCoro::Task<qint64> NotificationsRepository::countUnread(QString userId) {
 
 QCoro::Task<> NotificationsRepository::markRead(std::optional<QString> id) {
     co_await m_backend->rpc(QStringLiteral("read_user_notification"), readParameters(id));
+    m_changes.notifyChanged();
 }
 
 } // namespace pellorin

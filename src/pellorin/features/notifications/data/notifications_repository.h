@@ -3,6 +3,8 @@
 #include "core/backend/accounts_backend.h"
 #include "features/notifications/domain/app_notification.h"
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 #include <QList>
 
@@ -12,13 +14,15 @@
 
 namespace pellorin {
 
-// Reads the signed-in user's notifications and marks them read. Rows are created by the backend.
+// Reads the signed-in user's notifications and marks them read (telling the notifications' readers,
+// `changes`). Rows are created by the backend.
 class NotificationsRepository {
 public:
     static constexpr std::chrono::milliseconds readLimit{5000};
     static constexpr int listLimit = 200;
 
-    explicit NotificationsRepository(std::shared_ptr<AccountsBackend> backend) : m_backend(std::move(backend)) { }
+    explicit NotificationsRepository(std::shared_ptr<AccountsBackend> backend, state::ChangeNotifier changes = {})
+        : m_backend(std::move(backend)), m_changes(std::move(changes)) { }
 
     // The user's newest notifications, at most 200, within 5 s.
     QCoro::Task<QList<AppNotification>> list(QString userId);
@@ -29,6 +33,7 @@ public:
 
 private:
     std::shared_ptr<AccountsBackend> m_backend;
+    state::ChangeNotifier m_changes;
 };
 
 } // namespace pellorin

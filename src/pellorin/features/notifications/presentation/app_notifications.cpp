@@ -150,7 +150,6 @@ private:
 
 QCoro::Task<> openAppNotification(state::ProviderContainer &container, AppNotification notification,
                                   OpenTeamPlan onOpenTeamPlan) {
-    QPointer<state::ProviderContainer> guard(&container);
     const auto repository = container.read(notificationsRepositoryProvider);
     if (!repository) {
         co_return;
@@ -166,13 +165,9 @@ QCoro::Task<> openAppNotification(state::ProviderContainer &container, AppNotifi
     } catch (...) {
         co_return; // stays unread; nothing is shown
     }
-    if (guard) {
-        guard->invalidate(appNotificationsProvider);
-    }
 }
 
 QCoro::Task<> markAllAppNotificationsRead(state::ProviderContainer &container) {
-    QPointer<state::ProviderContainer> guard(&container);
     const auto repository = container.read(notificationsRepositoryProvider);
     if (!repository) {
         co_return;
@@ -181,9 +176,6 @@ QCoro::Task<> markAllAppNotificationsRead(state::ProviderContainer &container) {
         co_await repository->markRead(std::nullopt);
     } catch (...) {
         co_return;
-    }
-    if (guard) {
-        guard->invalidate(appNotificationsProvider);
     }
 }
 

@@ -323,9 +323,6 @@ QCoro::Task<> BidApprovalInboxDialog::openApproval(BidApprovalNotification notif
         co_return;
     }
     co_await showBidDecisionReviewDialog(self, workspaceId, notification);
-    if (container) {
-        container->invalidate(myBidApprovalNotificationsProvider(workspaceId));
-    }
 }
 
 QCoro::Task<> BidApprovalInboxDialog::markAllRead() {
@@ -347,14 +344,8 @@ QCoro::Task<> BidApprovalInboxDialog::markAllRead() {
         }
         co_await writes->markAllRead(workspaceId);
         co_await notices->markRead(std::nullopt);
-        if (container) {
-            container->invalidate(appNotificationsProvider);
-        }
         if (onMarkAll) {
             onMarkAll();
-        }
-        if (container) {
-            container->invalidate(myBidApprovalNotificationsProvider(workspaceId));
         }
     } catch (...) {
         if (self) {
@@ -475,9 +466,6 @@ QCoro::Task<> BidApprovalNotificationButton::open() {
                     throw AppError(QString::fromUtf8(noBackendMessage));
                 }
                 co_await repository->markRead(id);
-                if (container) {
-                    container->invalidate(appNotificationsProvider);
-                }
             } else if (self->m_onOpen) {
                 const OpenDashboardAlert onOpen = self->m_onOpen;
                 co_await onOpen(*chosen);

@@ -266,10 +266,6 @@ QCoro::Task<> BidDecisionReviewDialog::save() {
         }
         co_return;
     }
-    if (container) {
-        container->invalidate(myBidApprovalNotificationsProvider(m_workspaceId));
-        container->invalidate(workspacePreconstructionTendersProvider);
-    }
     if (self) {
         self->accept();
         self->setSaving(false);

@@ -387,7 +387,6 @@ QCoro::Task<> TeamAccessPage::createInvite() {
         showMessage(*failure);
     } else {
         m_invite->clearForm();
-        m_container->invalidate(workspaceInvitationsProvider(*workspace));
         showMessage(invitationSentMessage(sent.emailId));
     }
     setSending(false);
@@ -422,7 +421,6 @@ QCoro::Task<> TeamAccessPage::cancelInvite(WorkspaceInvitation invitation) {
     if (!co_await cancelled) {
         co_return;
     }
-    m_container->invalidate(workspaceInvitationsProvider(*workspace));
     showMessage(QStringLiteral("Invitation cancelled."));
 }
 
@@ -450,7 +448,6 @@ QCoro::Task<> TeamAccessPage::removeMember(WorkspaceMember member) {
     if (!co_await removed) {
         co_return;
     }
-    m_container->invalidate(workspaceMembersProvider(*workspace));
     showMessage(QStringLiteral("Team member removed and project access revoked."));
 }
 
@@ -485,9 +482,6 @@ QCoro::Task<> TeamAccessPage::editMember(WorkspaceMember member) {
     if (!co_await updated) {
         co_return;
     }
-    m_container->invalidate(workspaceMembersProvider(*workspace));
-    // The viewer may have edited themselves.
-    m_container->invalidate(currentWorkspaceMemberProvider);
     showMessage(memberUpdatedMessage(plan.keptAdmin));
 }
 

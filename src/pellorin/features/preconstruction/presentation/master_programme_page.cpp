@@ -323,8 +323,7 @@ QCoro::Task<> PreconstructionMasterProgrammePage::reload(QString workspaceId) {
     if (!container) {
         co_return;
     }
-    container->invalidate(preconstructionMasterProgrammeProvider(workspaceId));
-    container->invalidate(workspacePreconstructionTendersProvider);
+    // The write told the rows; this waits for their new read, so that its failure is heard.
     co_await container->future(preconstructionMasterProgrammeProvider(workspaceId));
 }
 

@@ -27,9 +27,12 @@ inline QCoro::Task<QList<WorkspaceMember>> membersOrNone(std::shared_ptr<Permiss
 } // namespace staffdetail
 
 // The people the staff, manager and cover pickers offer in the active workspace; none without a
-// workspace. Members and the team sheet's people are read side by side.
+// workspace. Members and the team sheet's people are read side by side, and again after a write to
+// either.
 inline const state::FutureProvider<QList<WorkspaceMember>> companyStaffMembersProvider{
     [](state::Ref &ref) -> QCoro::Task<QList<WorkspaceMember>> {
+        membersChanged.watch(ref);
+        teamPlanChanged.watch(ref);
         const auto repository = ref.watch(permissionsRepositoryProvider);
         const auto storage = ref.watch(teamSheetStorageProvider);
         const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;

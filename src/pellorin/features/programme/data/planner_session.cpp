@@ -225,9 +225,6 @@ QCoro::Task<> ProgrammePlannerSession::flushProgrammeStateSaves() {
         if (!self) {
             co_return;
         }
-        if (!m_closed) {
-            m_host->invalidateProgrammeProviders(m_project.id);
-        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -281,7 +278,6 @@ QCoro::Task<> ProgrammePlannerSession::syncProjectDatesFromProgramme() {
         }
         m_lastPushedStart = start;
         m_lastPushedFinish = finish;
-        host->invalidateProjectProviders(projectId);
     } catch (...) {
         // Tried again by the next save.
         qCWarning(lcProgramme) << "Updating the project programme dates failed:"
@@ -411,7 +407,6 @@ QCoro::Task<> ProgrammePlannerSession::restartProgramme() {
     if (!self) {
         co_return;
     }
-    host->invalidateProgrammeProviders(projectId);
     host->navigate(QStringLiteral("/projects/") + projectId + QStringLiteral("/programme"));
 }
 

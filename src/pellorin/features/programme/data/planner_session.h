@@ -74,9 +74,9 @@ public:
     virtual QCoro::Task<> updateTenderDates(QString tenderId, QString proposedStart, QString proposedHandover) = 0;
     // The active workspace, for the trade template when the project names none; may throw.
     virtual QCoro::Task<std::optional<QString>> activeWorkspaceId() = 0;
-    // Providers that show the programme or the project are read again.
+    // Providers that show the programme are read again: a refresh found it removed elsewhere (the
+    // planner's own saves and clears tell them through the programme's store).
     virtual void invalidateProgrammeProviders(const QString &projectId) { Q_UNUSED(projectId); }
-    virtual void invalidateProjectProviders(const QString &projectId) { Q_UNUSED(projectId); }
     // This project's programme PDF import draft is emptied.
     virtual QCoro::Task<> clearImportDraft(QString projectId) {
         Q_UNUSED(projectId);

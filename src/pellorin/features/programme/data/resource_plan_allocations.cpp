@@ -95,9 +95,10 @@ members::AssignmentAudit auditFor(const ResourcePlanFlowContext &context, const 
 class RepositoryWriter final : public ResourcePlanWriter {
 public:
     RepositoryWriter(std::shared_ptr<ProjectsRepository> projects, std::shared_ptr<PermissionsRepository> permissions,
-                     std::shared_ptr<SiteManagerCoverStorage> cover, std::shared_ptr<ResourceLeaveStorage> leave)
+                     std::shared_ptr<SiteManagerCoverStorage> cover, std::shared_ptr<ResourceLeaveStorage> leave,
+                     state::ChangeNotifier tentative)
         : m_projects(std::move(projects)), m_permissions(std::move(permissions)), m_cover(std::move(cover)),
-          m_leave(std::move(leave)) { }
+          m_leave(std::move(leave)), m_tentative(std::move(tentative)) { }
 
     QCoro::Task<Project> updateTeamContact(Project project, ProjectStaffRole role, QString name,
                                            std::optional<QString> phone, std::optional<QString> email) override {
@@ -124,10 +125,10 @@ public:
         co_await m_cover->saveSiteManagerCoverPeriods(periods, projectId, workspaceId);
     }
     QCoro::Task<> saveTrialManager(QString name, QString projectId, QString workspaceId) override {
-        co_await saveTrialManagerAllocation(name, projectId, workspaceId);
+        co_await saveTrialManagerAllocation(name, projectId, workspaceId, m_tentative);
     }
     QCoro::Task<> clearTrialManager(QString projectId, QString workspaceId) override {
-        co_await clearTrialManagerAllocation(projectId, workspaceId);
+        co_await clearTrialManagerAllocation(projectId, workspaceId, m_tentative);
     }
     QCoro::Task<> saveLeave(QList<ResourceLeavePeriod> periods, QString personName, QString roleKey,
                             QString workspaceId) override {
@@ -152,6 +153,7 @@ private:
     std::shared_ptr<PermissionsRepository> m_permissions;
     std::shared_ptr<SiteManagerCoverStorage> m_cover;
     std::shared_ptr<ResourceLeaveStorage> m_leave;
+    state::ChangeNotifier m_tentative;
 };
 
 } // namespace
@@ -159,9 +161,10 @@ private:
 std::shared_ptr<ResourcePlanWriter> repositoryResourcePlanWriter(std::shared_ptr<ProjectsRepository> projects,
                                                                  std::shared_ptr<PermissionsRepository> permissions,
                                                                  std::shared_ptr<SiteManagerCoverStorage> cover,
-                                                                 std::shared_ptr<ResourceLeaveStorage> leave) {
+                                                                 std::shared_ptr<ResourceLeaveStorage> leave,
+                                                                 state::ChangeNotifier tentative) {
     return std::make_shared<RepositoryWriter>(std::move(projects), std::move(permissions), std::move(cover),
-                                              std::move(leave));
+                                              std::move(leave), std::move(tentative));
 }
 
 std::optional<WorkspaceMember> resourceStaffMember(const QList<WorkspaceMember> &staff, const QString &name) {
@@ -203,9 +206,6 @@ QCoro::Task<Project> reallocateProjectStaff(ResourcePlanFlowContext context, QLi
     }
     auto write = context.writer->updateTeamContact(before, role, candidate.name, phone, email);
     const Project written = co_await std::move(write);
-    if (context.refreshProject) {
-        context.refreshProject(before.id);
-    }
     // A site resource without a login has no access to give or take.
     std::optional<WorkspaceMember> member = candidate.member;
     if (candidate.isNonLogin) {

@@ -7,6 +7,8 @@
 #include "model/programme/domain/resource_plan.h"
 #include "model/projects/domain/project.h"
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 #include <QDate>
 
@@ -44,19 +46,19 @@ public:
                                     QString workspaceId) = 0;
 };
 
-// The writer of the running app, over the repositories and stores.
+// The writer of the running app, over the repositories and stores (each tells its own readers); the
+// tentative managers tell `tentative`.
 std::shared_ptr<ResourcePlanWriter> repositoryResourcePlanWriter(std::shared_ptr<ProjectsRepository> projects,
                                                                  std::shared_ptr<PermissionsRepository> permissions,
                                                                  std::shared_ptr<SiteManagerCoverStorage> cover,
-                                                                 std::shared_ptr<ResourceLeaveStorage> leave);
+                                                                 std::shared_ptr<ResourceLeaveStorage> leave,
+                                                                 state::ChangeNotifier tentative = {});
 
 // What the allocations need of the screen that starts them.
 struct ResourcePlanFlowContext {
     std::shared_ptr<ResourcePlanWriter> writer;
     std::optional<WorkspaceMember> currentMember; // who makes the change, for the audit trail
     QDate today;
-    // Makes the project, the project list and the plan's rows read again.
-    std::function<void(const QString &projectId)> refreshProject;
 };
 
 // The allocations of the resource plan. Each write is awaited before the next, in this order; a

@@ -13,9 +13,10 @@ namespace pellorin {
 // The writes of the weekly resource plan over the app's repositories and stores.
 inline const state::Provider<std::shared_ptr<ResourcePlanWriter>> resourcePlanWriterProvider{
     [](state::Ref &ref) {
-        return repositoryResourcePlanWriter(
-            ref.watch(projectsRepositoryProvider), ref.watch(permissionsRepositoryProvider),
-            ref.watch(siteManagerCoverStorageProvider), ref.watch(resourceLeaveStorageProvider));
+        return repositoryResourcePlanWriter(ref.watch(projectsRepositoryProvider),
+                                            ref.watch(permissionsRepositoryProvider),
+                                            ref.watch(siteManagerCoverStorageProvider),
+                                            ref.watch(resourceLeaveStorageProvider), resourcePlanChanged.notifier(ref));
     },
     state::Lifetime::KeepAlive, QStringLiteral("resourcePlanWriterProvider")};
 

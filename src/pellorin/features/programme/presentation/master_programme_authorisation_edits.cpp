@@ -86,7 +86,6 @@ QCoro::Task<> MasterProgrammePage::editPoStatus(QString projectId) {
     if (!self) {
         co_return;
     }
-    refreshProject(project.id);
     showTransientMessage(this, project.projectName + QStringLiteral(" is now ") + purchaseOrderStatusLabel(status) +
                                    QStringLiteral(". Project status will move to Active on its start-on-site date."));
 }
@@ -128,7 +127,6 @@ QCoro::Task<> MasterProgrammePage::removeAuthorisation(Project project, Authoris
     if (!self) {
         co_return;
     }
-    refreshProject(project.id);
     showTransientMessage(this, name + QStringLiteral(" and its dashboard row were removed."));
 }
 

@@ -495,10 +495,6 @@ QCoro::Task<> MasterProgrammePage::openProjectForm() {
     if (!self) {
         co_return;
     }
-    if (m_container) {
-        m_container->invalidate(projectsProvider);
-        m_container->invalidate(companyMasterProgrammeProvider);
-    }
     m_view.openingProjectForm = false;
     rebuild();
     if (failure) {
@@ -581,14 +577,6 @@ std::optional<MasterProgrammeProjectRow> MasterProgrammePage::shownRow(const QSt
     return std::nullopt;
 }
 
-void MasterProgrammePage::refreshProject(const QString &projectId) {
-    if (m_container) {
-        m_container->invalidate(projectProvider(projectId));
-        m_container->invalidate(projectsProvider);
-        m_container->invalidate(companyMasterProgrammeProvider);
-    }
-}
-
 QCoro::Task<> MasterProgrammePage::changeProjectStatus(QString projectId) {
     const std::optional<MasterProgrammeProjectRow> row = shownRow(projectId);
     if (!row || !m_container) {
@@ -615,7 +603,6 @@ QCoro::Task<> MasterProgrammePage::changeProjectStatus(QString projectId) {
     if (!self) {
         co_return;
     }
-    refreshProject(project.id);
     showTransientMessage(this, project.projectName + QStringLiteral(" moved to ") + projectstatus::label(*chosen) +
                                    QStringLiteral("."));
 }
@@ -696,8 +683,6 @@ QCoro::Task<> MasterProgrammePage::editStartDate(QString projectId) {
     if (!self || !m_container) {
         co_return;
     }
-    m_container->invalidate(programmeTasksProvider(project.id));
-    refreshProject(project.id);
     showTransientMessage(this, project.projectName + QStringLiteral(" moved ") + programmeMoveAmount(days) +
                                    QStringLiteral("."));
 }
@@ -740,7 +725,6 @@ QCoro::Task<> MasterProgrammePage::editCompletionDate(QString projectId) {
     if (!self) {
         co_return;
     }
-    refreshProject(row->project.id);
     showTransientMessage(this, row->project.projectName + QStringLiteral(" expected completion set to ") +
                                    QLocale::c().toString(*chosen, QStringLiteral("dd MMM yyyy")) + QStringLiteral("."));
 }
@@ -779,10 +763,6 @@ QCoro::Task<> MasterProgrammePage::deleteProject(QString projectId) {
     if (!self) {
         co_return;
     }
-    if (m_container) {
-        m_container->invalidate(projectsProvider);
-        m_container->invalidate(companyMasterProgrammeProvider);
-    }
     showTransientMessage(this, project.projectName + QStringLiteral(" was deleted."));
 }
 
@@ -820,7 +800,6 @@ QCoro::Task<> MasterProgrammePage::addResourceColumn() {
     if (!self || !m_container) {
         co_return;
     }
-    m_container->invalidate(masterProgrammeResourceDataProvider);
     showTransientMessage(this, *name + QStringLiteral(" was added to this company programme."));
 }
 
@@ -853,7 +832,6 @@ QCoro::Task<> MasterProgrammePage::removeResourceColumn(MasterProgrammeResourceC
     if (!self || !m_container) {
         co_return;
     }
-    m_container->invalidate(masterProgrammeResourceDataProvider);
     showTransientMessage(this, column.name + QStringLiteral(" was removed."));
 }
 
@@ -881,9 +859,6 @@ QCoro::Task<> MasterProgrammePage::saveResourceValue(MasterProgrammeResourceColu
     if (failure) {
         showTransientMessage(this, column.name + QStringLiteral(" could not be saved. ") + failureMessage(failure));
         std::rethrow_exception(failure);
-    }
-    if (m_container) {
-        m_container->invalidate(masterProgrammeResourceDataProvider);
     }
 }
 

@@ -127,7 +127,6 @@ private:
     void openProgramme(const QString &projectId);
     void go(const QString &location);
     std::optional<MasterProgrammeProjectRow> shownRow(const QString &projectId) const;
-    void refreshProject(const QString &projectId);
     QCoro::Task<> editSiteManagerCover(QList<StaffCandidate> candidates, MasterProgrammeProjectRow row);
     QCoro::Task<> removeAuthorisation(Project project, AuthorisationKind kind);
 

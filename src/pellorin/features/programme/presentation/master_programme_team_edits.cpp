@@ -84,14 +84,16 @@ QCoro::Task<> MasterProgrammePage::editAllocatedManager(QString projectId) {
         if (isTbcSeniorManager(*chosen)) {
             auto revoke = team->saveTeam(project.id, std::nullopt, managerMarkedTbcChanges(project, live));
             co_await std::move(revoke);
-            auto tentative = saveTrialManagerAllocation(QStringLiteral("TBC"), project.id, workspace->id);
+            auto tentative = saveTrialManagerAllocation(QStringLiteral("TBC"), project.id, workspace->id,
+                                                        resourcePlanChanged.notifier(teamEditScope(container)));
             co_await std::move(tentative);
             message = QStringLiteral("Account Manager is now TBC for ") + project.projectName +
                       QStringLiteral(". No dashboard access has been assigned.");
         } else {
             auto save = team->saveTeam(project.id, std::nullopt, primaryManagerChanges(project, *chosen, live, staff));
             co_await std::move(save);
-            auto clear = clearTrialManagerAllocation(project.id, workspace->id);
+            auto clear = clearTrialManagerAllocation(project.id, workspace->id,
+                                                     resourcePlanChanged.notifier(teamEditScope(container)));
             co_await std::move(clear);
             message = chosen->displayName() + QStringLiteral(" now manages ") + project.projectName +
                       QStringLiteral(". It will appear on their dashboard.");
@@ -99,8 +101,6 @@ QCoro::Task<> MasterProgrammePage::editAllocatedManager(QString projectId) {
         if (!self || !container) {
             co_return;
         }
-        container->invalidate(companyMasterProgrammeProvider);
-        container->invalidate(projectsProvider);
         showTransientMessage(this, message);
     } catch (...) {
         if (self) {
@@ -170,7 +170,6 @@ QCoro::Task<> MasterProgrammePage::editStaff(QString projectId, ProjectStaffRole
     if (!self) {
         co_return;
     }
-    refreshProject(project.id);
     showTransientMessage(this, chosen->name + QStringLiteral(" is now the ") + projectStaffRoleLabel(role) +
                                    QStringLiteral(" for ") + project.projectName +
                                    QStringLiteral(". Project details and future PDFs will use this allocation."));
@@ -232,7 +231,6 @@ QCoro::Task<> MasterProgrammePage::editSiteManagerCover(QList<StaffCandidate> ca
     if (!self) {
         co_return;
     }
-    refreshProject(project.id);
     showTransientMessage(
         this, periods.size() >= 2
                   ? QString::number(periods.size()) + QStringLiteral(" Site Manager cover periods saved for ") +

@@ -388,14 +388,6 @@ ResourcePlanFlowContext MasterResourcePlanPage::flowContext() const {
     }
     context.currentMember = m_member;
     context.today = QDate::currentDate();
-    QPointer<state::ProviderContainer> container = m_container;
-    context.refreshProject = [container](const QString &projectId) {
-        if (container) {
-            container->invalidate(projectProvider(projectId));
-            container->invalidate(projectsProvider);
-            container->invalidate(companyMasterProgrammeProvider);
-        }
-    };
     return context;
 }
 
@@ -462,7 +454,6 @@ QCoro::Task<> MasterResourcePlanPage::showWeekDetail(int line, int week) {
     if (!self) {
         co_return;
     }
-    context.refreshProject(chosen->row.project.id);
     if (failure) {
         showTransientMessage(this, QStringLiteral("The Site Manager cover could not be changed. ") + *failure);
         co_return;
@@ -509,9 +500,6 @@ QCoro::Task<> MasterResourcePlanPage::allocateProjectToPerson(int line) {
     }
     if (!self) {
         co_return;
-    }
-    if (m_container) {
-        m_container->invalidate(companyMasterProgrammeProvider);
     }
     if (failure) {
         showTransientMessage(this, QStringLiteral("The project could not be allocated. ") + *failure);
@@ -569,9 +557,6 @@ QCoro::Task<> MasterResourcePlanPage::manageAnnualLeave(int line) {
     }
     if (!self) {
         co_return;
-    }
-    if (m_container) {
-        m_container->invalidate(companyResourceLeaveProvider);
     }
     if (failure) {
         showTransientMessage(this, QStringLiteral("Annual leave could not be saved. ") + *failure);

@@ -840,12 +840,6 @@ void ProgrammePlannerPage::invalidateProgrammeProviders(const QString &projectId
     }
 }
 
-void ProgrammePlannerPage::invalidateProjectProviders(const QString &projectId) {
-    if (m_services.invalidateProject) {
-        m_services.invalidateProject(projectId);
-    }
-}
-
 QCoro::Task<> ProgrammePlannerPage::clearImportDraft(QString projectId) {
     if (m_services.clearImportDraft) {
         m_services.clearImportDraft(projectId);

@@ -87,8 +87,8 @@ struct ProgrammePlannerServices {
     std::function<QCoro::Task<std::optional<QString>>()> activeWorkspaceId;
     std::function<QCoro::Task<Project>(QString projectId)> latestProject;
     std::function<void(QString location)> navigate;
+    // The programme's providers read again when a refresh found the programme removed elsewhere.
     std::function<void(QString projectId)> invalidateProgramme;
-    std::function<void(QString projectId)> invalidateProject;
     std::function<void(QString projectId)> clearImportDraft;
     std::shared_ptr<ProgrammePrintService> print;
     // The tender lookup and update; the app's port when not set.
@@ -202,7 +202,6 @@ public:
     QCoro::Task<> updateTenderDates(QString tenderId, QString proposedStart, QString proposedHandover) override;
     QCoro::Task<std::optional<QString>> activeWorkspaceId() override;
     void invalidateProgrammeProviders(const QString &projectId) override;
-    void invalidateProjectProviders(const QString &projectId) override;
     QCoro::Task<> clearImportDraft(QString projectId) override;
 
 Q_SIGNALS:

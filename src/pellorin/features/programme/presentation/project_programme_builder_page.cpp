@@ -69,12 +69,6 @@ ProgrammePlannerServices appPlannerServices(state::ProviderContainer &container,
             scope->invalidate(programmeTasksProvider(id));
         }
     };
-    services.invalidateProject = [scope](QString id) {
-        if (scope) {
-            scope->invalidate(projectProvider(id));
-            scope->invalidate(projectsProvider);
-        }
-    };
     services.clearImportDraft = [scope](QString id) {
         if (scope) {
             state::setState(*scope, programmePdfImportDraftProvider(id), QList<ProgrammeTask>());

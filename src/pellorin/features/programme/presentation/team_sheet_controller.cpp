@@ -206,13 +206,6 @@ void TeamSheetController::bindStores(state::ProviderContainer &container) {
             return share(std::move(document));
         };
     }
-    if (!stores.published) {
-        stores.published = [scope]() {
-            if (scope) {
-                scope->read(teamPlanPublishedPort)(*scope);
-            }
-        };
-    }
     m_saveQueue = std::make_shared<TeamSheetSaveQueue>(stores.saveWeek);
 }
 
@@ -462,13 +455,6 @@ void TeamSheetController::setBusy(bool &flag, bool value) {
     Q_EMIT changed();
 }
 
-void TeamSheetController::invalidateWeekSources() {
-    // The week, the people and the hours all come from the one stored team sheet.
-    if (m_container) {
-        m_container->invalidate(companyTeamSheetWorkspaceStateProvider);
-    }
-}
-
 QCoro::Task<std::optional<QString>> TeamSheetController::currentWorkspaceId() {
     const QPointer<state::ProviderContainer> container = m_container;
     if (!container) {
@@ -505,11 +491,7 @@ QCoro::Task<bool> TeamSheetController::save(QList<TeamSheetAssignment> rows) {
         co_return false;
     }
     const std::shared_ptr<TeamSheetSaveQueue> queue = m_saveQueue;
-    const QPointer<state::ProviderContainer> container = m_container;
     const std::optional<QString> failure = co_await queue->store(stored, monday, *workspace);
-    if (!failure && container) {
-        container->invalidate(companyTeamSheetWorkspaceStateProvider);
-    }
     if (!self) {
         co_return false;
     }

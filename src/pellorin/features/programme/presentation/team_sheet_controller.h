@@ -48,8 +48,6 @@ struct TeamSheetStores {
     std::function<QCoro::Task<ProgrammeTitleDefaults>()> titleDefaults;
     // Saves the week's PDF.
     std::function<QCoro::Task<>(TeamSheetPdfDocument)> sharePdf;
-    // Told after a publication so that the notices it sent are read again.
-    std::function<void()> published;
 };
 
 // The team sheet's state without its widgets: the week shown, the sources it is built from, what the
@@ -189,7 +187,6 @@ private:
     void bindStores(state::ProviderContainer &container);
     void message(const QString &text) const;
     void setBusy(bool &flag, bool value);
-    void invalidateWeekSources();
     QCoro::Task<std::optional<QString>> currentWorkspaceId();
     QCoro::Task<> saveIfChanged(std::optional<QList<TeamSheetAssignment>> rows);
     QCoro::Task<> changeManagerRow(SiteManagerDisplay line, MasterProgrammeProjectRow project,

@@ -239,13 +239,6 @@ QCoro::Task<> TeamSheetController::moveSiteManagerToProject(QString managerName,
     } catch (...) {
         failure = failureMessage(std::current_exception());
     }
-    if (container) {
-        container->invalidate(projectProvider(from.project.id));
-        container->invalidate(projectProvider(target.project.id));
-        container->invalidate(projectsProvider);
-        container->invalidate(companyMasterProgrammeProvider);
-        container->invalidate(companyTeamPlanProjectsProvider);
-    }
     if (!self) {
         co_return;
     }
@@ -284,7 +277,6 @@ QCoro::Task<> TeamSheetController::manageOperativeLeave(WorkspaceMember member) 
         co_return;
     }
     const TeamSheetStores stores = m_services.stores;
-    const QPointer<state::ProviderContainer> container = m_container;
     std::optional<QString> failure;
     try {
         co_await stores.saveLeave(periodsOfRole(*periods, annualLeaveKey), name, annualLeaveKey, *workspace);
@@ -298,9 +290,6 @@ QCoro::Task<> TeamSheetController::manageOperativeLeave(WorkspaceMember member) 
     if (failure) {
         message(QStringLiteral("Holiday and sickness could not be saved. ") + *failure);
         co_return;
-    }
-    if (container) {
-        container->invalidate(companyResourceLeaveProvider);
     }
     const std::optional<QList<TeamSheetAssignment>> rows =
         teamSheetLeaveApplied(currentAssignments(), member, *periods, m_weekStart);
@@ -329,7 +318,6 @@ QCoro::Task<> TeamSheetController::manageOperatives() {
         co_return;
     }
     const TeamSheetStores stores = m_services.stores;
-    const QPointer<state::ProviderContainer> container = m_container;
     std::optional<QString> failure;
     try {
         co_await stores.saveOperatives(*chosen, *workspace);
@@ -356,10 +344,6 @@ QCoro::Task<> TeamSheetController::manageOperatives() {
         if (!self) {
             co_return;
         }
-    }
-    if (container) {
-        container->invalidate(companyTeamSheetWorkspaceStateProvider);
-        container->invalidate(companyStaffMembersProvider);
     }
     message(QStringLiteral("Site resources updated."));
 }
@@ -388,7 +372,6 @@ QCoro::Task<> TeamSheetController::manageStandardHours() {
         message(QStringLiteral("Standard working hours could not be saved. ") + *failure);
         co_return;
     }
-    invalidateWeekSources();
     message(QStringLiteral("Standard working hours saved."));
 }
 
@@ -425,7 +408,6 @@ QCoro::Task<> TeamSheetController::publishWeek() {
         co_return;
     }
     const QPointer<TeamSheetController> self(this);
-    const QPointer<state::ProviderContainer> container = m_container;
     const TeamSheetStores stores = m_services.stores;
     const QDate monday = m_weekStart;
     setBusy(m_publishing, true);
@@ -449,15 +431,6 @@ QCoro::Task<> TeamSheetController::publishWeek() {
         result = co_await stores.publish(monday, workspace);
     } catch (...) {
         result.reset();
-    }
-    if (result) {
-        if (stores.published) {
-            stores.published();
-        }
-        if (container) {
-            container->invalidate(
-                teamPlanPublicationProvider(TeamPlanPublicationKey{teamSheetWeekKey(monday), workspace}));
-        }
     }
     if (!self) {
         co_return;

@@ -17,11 +17,6 @@ namespace pellorin {
 using TeamSheetPdfSharer = std::function<QCoro::Task<>(TeamSheetPdfDocument)>;
 inline const Port<TeamSheetPdfSharer> teamSheetPdfPort = declarePort<TeamSheetPdfSharer>("teamSheetPdfPort");
 
-// Told after a Team Plan publication, which sends notices: the notices the app holds are read again.
-using TeamPlanPublishedHook = std::function<void(state::ProviderContainer &)>;
-inline const Port<TeamPlanPublishedHook> teamPlanPublishedPort =
-    declarePort<TeamPlanPublishedHook>("teamPlanPublishedPort");
-
 // A project's labour allowance (trade -> people) in the week of a Monday, read from its labour model.
 using TeamSheetAllowanceReader = std::function<QMap<QString, int>(QDate)>;
 // Follows the labour model of a project for `owner`: `onChange` gets a reader at once (the blank

@@ -123,16 +123,6 @@ ProjectFormSheet::Services ProjectFormSheet::Services::fromContainer(state::Prov
             return pipeline().addJournalEntry(contacted, followUp, std::move(leadId), std::move(summary),
                                               std::move(workspaceId), std::move(contactName), completedAt);
         };
-    services.markStale = [guard](std::optional<QString> projectId) {
-        if (!guard) {
-            return;
-        }
-        if (projectId) {
-            guard->invalidate(projectProvider(*projectId));
-        } else {
-            guard->invalidate(projectsProvider);
-        }
-    };
     services.announce = [over](QString message) {
         if (over) {
             showTransientMessage(over, message);
@@ -1107,7 +1097,6 @@ QCoro::Task<> ProjectFormSheet::saveDelivery() {
     const ProjectContractSettings settings = contractSettings();
     const std::shared_ptr<ProjectsRepository> repository = m_services.projects;
     auto saveSettings = m_services.saveContractSettings;
-    auto markStale = m_services.markStale;
     std::optional<QString> failure;
     try {
         if (!repository) {
@@ -1163,10 +1152,6 @@ QCoro::Task<> ProjectFormSheet::saveDelivery() {
         }
         if (saveSettings) {
             co_await saveSettings(projectId, settings);
-        }
-        if (markStale) {
-            markStale(projectId);
-            markStale(std::nullopt);
         }
     } catch (const std::exception &error) {
         failure = projectformrules::saveErrorMessage(error);

@@ -69,8 +69,6 @@ public:
         std::shared_ptr<ProjectsRepository> projects;
         std::function<QCoro::Task<>(QString projectId, ProjectContractSettings settings)> saveContractSettings;
         ProjectFormPipeline pipeline;
-        // Marks the project's own read (none: the register) stale.
-        std::function<void(std::optional<QString> projectId)> markStale;
         // A short message at the foot of the window the form was opened over.
         std::function<void(QString)> announce;
 

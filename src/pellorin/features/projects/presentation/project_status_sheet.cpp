@@ -118,13 +118,6 @@ void ProjectStatusSheet::setBusy(bool busy) {
     }
 }
 
-void ProjectStatusSheet::markProjectStale() {
-    if (state::ProviderContainer *container = state::providerContainerOf(this)) {
-        container->invalidate(projectProvider(m_projectId));
-        container->invalidate(projectsProvider);
-    }
-}
-
 QCoro::Task<> ProjectStatusSheet::choose(ProjectStatus status) {
     if (m_busy) {
         co_return;
@@ -140,9 +133,6 @@ QCoro::Task<> ProjectStatusSheet::choose(ProjectStatus status) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }
         co_await repository->updateStatus(m_projectId, status);
-        if (self) {
-            markProjectStale();
-        }
     } catch (const std::exception &error) {
         failure = failureMessage(error);
     }
@@ -166,7 +156,6 @@ QCoro::Task<> ProjectStatusSheet::recordVerbalSignoff() {
     auto open = m_verbalDialog;
     const bool completed = co_await open(this, m_projectId);
     if (completed && self) {
-        markProjectStale();
         accept();
     }
 }

@@ -41,7 +41,6 @@ public:
 
 private:
     void setBusy(bool busy);
-    void markProjectStale();
 
     ProjectStatus m_current;
     QString m_projectId;

@@ -509,12 +509,6 @@ QCoro::Task<> ProjectWorkspacePage::guardedWrite(GuardedWrite kind) {
         }
         co_return;
     }
-    if (container) {
-        container->invalidate(projectsProvider);
-        if (archive) {
-            container->invalidate(projectProvider(project.id));
-        }
-    }
     if (self) {
         leaveForRegister();
     }

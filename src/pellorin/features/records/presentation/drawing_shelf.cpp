@@ -170,11 +170,6 @@ DrawingCommands::Services DrawingCommands::Services::standard(QWidget *context) 
         const auto repository = drawingRepository(guard);
         co_await repository->deleteRecord(std::move(id));
     };
-    services.reloadRecords = [guard](const QString &projectId) {
-        if (state::ProviderContainer *container = guard ? state::providerContainerOf(guard) : nullptr) {
-            container->invalidate(projectActionItemsProvider(projectId));
-        }
-    };
     services.confirm = confirmDrawingDelete;
     services.askName = askDrawingName;
     services.message = [](QWidget *where, const QString &text) { showTransientMessage(where, text); };
@@ -213,9 +208,6 @@ QCoro::Task<std::optional<ProjectActionItem>> DrawingCommands::add(records::Draw
         }
         co_return std::nullopt;
     }
-    if (services.reloadRecords) {
-        services.reloadRecords(project.id);
-    }
     if (context && context->isVisible() && services.message) {
         services.message(context, created->title + texts.addedSuffix);
     }
@@ -236,9 +228,6 @@ QCoro::Task<std::optional<ProjectActionItem>> DrawingCommands::rename(records::D
     changed.title = *renamed;
     changed.updatedAt = services.now();
     co_await services.update(changed);
-    if (services.reloadRecords) {
-        services.reloadRecords(project.id);
-    }
     co_return changed;
 }
 
@@ -259,9 +248,6 @@ QCoro::Task<bool> DrawingCommands::remove(records::DrawingShelf shelf, Project p
         co_await services.update(records::recordWithoutDrawing(shelf, user, services.now()));
     }
     co_await services.deleteRecord(drawing.id);
-    if (services.reloadRecords) {
-        services.reloadRecords(project.id);
-    }
     if (context && context->isVisible() && services.message) {
         services.message(context, drawing.title + texts.deletedSuffix);
     }

@@ -36,7 +36,6 @@ public:
         std::function<QCoro::Task<ProjectActionItem>(ProjectActionItem)> create;
         std::function<QCoro::Task<ProjectActionItem>(ProjectActionItem)> update;
         std::function<QCoro::Task<>(QString)> deleteRecord;
-        std::function<void(QString projectId)> reloadRecords;
         // (context, title, text) -> confirmed.
         std::function<QCoro::Task<bool>(QWidget *, QString, QString)> confirm;
         // (context, dialog title, current name) -> the entered text, none when cancelled.

@@ -774,9 +774,6 @@ void ProjectActionsPage::deleteRecordGroup(const QString &projectId, const QList
             throw AppError(QString::fromUtf8(noBackendMessage));
         }
         co_await repository->deleteRecordsForProject(id, doomed);
-        if (scope) {
-            scope->invalidate(projectActionItemsProvider(id));
-        }
     };
     async::detach(
         [](QPointer<ProjectActionsPage> page, int count, QString name, QString what,
@@ -810,9 +807,6 @@ QCoro::Task<> ProjectActionsPage::importChecklistEntries(QList<records::Checklis
         records::checklistImportRecords(existing, entries, projectId, workspaceId, Instant::now());
     for (const ProjectActionItem &record : created) {
         co_await repository->create(record);
-    }
-    if (container) {
-        container->invalidate(projectActionItemsProvider(projectId));
     }
 }
 

@@ -87,11 +87,6 @@ RecordCommands::Services RecordCommands::Services::standard(QWidget *context) {
         const auto repository = repositoryAbove(guard);
         co_await repository->deleteRecord(std::move(id));
     };
-    services.reloadRecords = [guard](const QString &projectId) {
-        if (state::ProviderContainer *container = guard ? state::providerContainerOf(guard) : nullptr) {
-            container->invalidate(projectActionItemsProvider(projectId));
-        }
-    };
     services.confirm = confirmRecordDelete;
     services.editRecord = [](QWidget *where, ActionEditRequest request) {
         return showActionEditDialog(
@@ -133,7 +128,6 @@ QCoro::Task<> RecordCommands::changeStatus(Project project, ProjectActionItem re
         }
         co_return;
     }
-    services.reloadRecords(project.id);
 }
 
 QCoro::Task<> RecordCommands::deleteItem(Project project, ProjectActionItem record,
@@ -163,7 +157,6 @@ QCoro::Task<> RecordCommands::deleteItem(Project project, ProjectActionItem reco
         }
         co_return;
     }
-    services.reloadRecords(project.id);
 }
 
 QCoro::Task<> RecordCommands::showEditDialog(Project project, ProjectActionItem record,
@@ -215,7 +208,6 @@ QCoro::Task<> RecordCommands::showEditDialog(Project project, ProjectActionItem 
         }
         co_return;
     }
-    services.reloadRecords(project.id);
     if (!result->removedEvidencePaths.isEmpty() && services.deleteEvidenceFiles) {
         try {
             co_await services.deleteEvidenceFiles(result->removedEvidencePaths);
@@ -251,7 +243,6 @@ QCoro::Task<> RecordCommands::editDailyDiaryEntry(Project project, ProjectAction
         }
         co_return;
     }
-    services.reloadRecords(project.id);
 }
 
 } // namespace pellorin

@@ -48,7 +48,6 @@ public:
         std::function<QCoro::Task<>(QString)> deleteRecord;
         // Removes stored evidence files of a record.
         std::function<QCoro::Task<>(QStringList)> deleteEvidenceFiles;
-        std::function<void(QString projectId)> reloadRecords;
         // Asks before a delete: (context, title, text) -> confirmed.
         std::function<QCoro::Task<bool>(QWidget *, QString, QString)> confirm;
         // The record editor: none when it was closed without a result.

@@ -193,11 +193,6 @@ RegisterExportServices RegisterExportServices::standard(QWidget *context) {
         const auto repository = exportRepositoryAbove(guard);
         co_return co_await repository->update(std::move(record));
     };
-    services.reloadRecords = [guard](const QString &projectId) {
-        if (state::ProviderContainer *container = exportContainerAbove(guard)) {
-            container->invalidate(projectActionItemsProvider(projectId));
-        }
-    };
     services.showMessage = [](QWidget *over, const QString &text) { showTransientMessage(over, text); };
     services.nextFrame = [] { return async::delay(std::chrono::milliseconds(0)); };
     services.now = [] { return Instant::now(); };
@@ -427,19 +422,14 @@ RegisterExports::embedSnagPlanSnapshotsForClientLink(QList<ProjectActionItem> al
     const RegisterExportServices services = m_services;
     QList<ProjectActionItem> result;
     result.reserve(snags.size());
-    bool saved = false;
     for (const ProjectActionItem &snag : snags) {
         const ProjectActionItem embedded =
             registerexport::snagWithEmbeddedPlanSnapshot(snag, allRecords, services.now());
         if (registerexport::clientJournalChanged(snag, embedded)) {
             result.append(co_await services.update(embedded));
-            saved = true;
         } else {
             result.append(embedded);
         }
-    }
-    if (saved && services.reloadRecords) {
-        services.reloadRecords(project.id);
     }
     co_return result;
 }
@@ -456,9 +446,6 @@ QCoro::Task<> RegisterExports::recordClientReviewLinkIssued(QList<ProjectActionI
     const QCborMap entry = registerexport::clientLinkIssuedEntry(sectionLabel, scope, issuer, at);
     for (const ProjectActionItem &record : records) {
         co_await services.update(registerexport::withClientLinkIssued(record, sectionLabel, entry));
-    }
-    if (services.reloadRecords) {
-        services.reloadRecords(project.id);
     }
 }
 
@@ -537,9 +524,6 @@ QCoro::Task<> RegisterExports::copyTradeSnagLink(Project project, QList<ProjectA
             registerexport::tradeLinkIssuedEntry(label, registerexport::reviewLinkIssuer(project), at);
         for (const ProjectActionItem &snag : snags) {
             co_await services.update(registerexport::withTradeLinkIssued(snag, entry, at));
-        }
-        if (services.reloadRecords) {
-            services.reloadRecords(project.id);
         }
         show(registerexport::tradeLinkReadyMessage(label, copied));
     } catch (const std::exception &) {

@@ -72,7 +72,6 @@ struct RegisterExportServices {
     // Shares a review link message; answers whether it reached the clipboard.
     std::function<QCoro::Task<bool>(QWidget *, QString subject, QString text)> shareLink;
     std::function<QCoro::Task<ProjectActionItem>(ProjectActionItem)> update;
-    std::function<void(QString projectId)> reloadRecords;
     std::function<void(QWidget *, QString)> showMessage;
     // Lets the frame that started a client link finish before it goes on.
     std::function<QCoro::Task<>()> nextFrame;

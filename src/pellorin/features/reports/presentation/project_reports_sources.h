@@ -79,9 +79,9 @@ struct ProjectReportSources {
     std::function<QCoro::Task<QByteArray>(ProgrammeReportOptions, ProgrammePageOrientation, ProgrammePageSize, Project,
                                           QList<ProgrammeTask>)>
         previewProgramme;
-    // Deletes the one record with that id in that project (the records' listeners are told), and
-    // has the project's records read again.
+    // Deletes the one record with that id in that project (the records' readers are told).
     std::function<QCoro::Task<>(QString id, QString projectId)> deleteRecordForProject;
+    // The project's records read again (a retry after a failed read).
     std::function<void(QString projectId)> reloadRecords;
 
     // A logged PDF reopened: the entry's copy when it matches its fingerprint (kept here, else the

@@ -260,9 +260,6 @@ QCoro::Task<> ProjectReportsPage::deleteVisitReport(ProjectActionItem visit) {
     std::exception_ptr failure;
     try {
         co_await visitSource(sources.deleteRecordForProject)(id, projectId);
-        if (sources.reloadRecords) {
-            sources.reloadRecords(projectId);
-        }
     } catch (...) {
         failure = std::current_exception();
     }

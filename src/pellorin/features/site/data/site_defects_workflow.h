@@ -21,6 +21,8 @@ inline const state::Provider<std::chrono::milliseconds> mobileDefectsWorkflowRef
 // released). A blank or unreadable document reads as the first stage with no documents.
 inline const state::FutureProviderFamily<DefectsWorkflowState, QString> mobileDefectsWorkflowProvider{
     [](state::Ref &ref, QString projectId) -> QCoro::Task<DefectsWorkflowState> {
+        defectsWorkflowChanged.watch(ref, projectId);
+        projectsChanged.watch(ref, projectId); // a verbal sign-off completes the workflow with the project
         auto *timer = new QTimer;
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, [ref]() mutable { ref.invalidateSelf(); });

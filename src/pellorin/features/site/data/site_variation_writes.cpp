@@ -129,9 +129,6 @@ QCoro::Task<> removeSitePendingVariation(std::shared_ptr<CommercialStatementStor
         co_await mergeSiteVariationLines(storage, project.id, read.value(commercialReadMarkerKey), QJsonArray(),
                                          removed);
     }
-    if (records.changed) {
-        records.changed(project.id);
-    }
 }
 
 } // namespace pellorin

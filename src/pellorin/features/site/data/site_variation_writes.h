@@ -46,11 +46,11 @@ QCoro::Task<QString> saveSiteVariationPricing(std::shared_ptr<CommercialStatemen
 // and row, no revision pending, so saving again writes (and shares) once more.
 void applySiteVariationPricingSaved(site::PricingDraft &draft, const site::PricingSave &save, const QString &revision);
 
-// The project's records, and their update, as the records repository gives them.
+// The project's records, and their update, as the records repository gives them (an update tells
+// the records' readers).
 struct SiteVariationRecords {
     std::function<QCoro::Task<QList<ProjectActionItem>>(QString projectId)> list;
     std::function<QCoro::Task<ProjectActionItem>(ProjectActionItem record)> update;
-    std::function<void(QString projectId)> changed;
     explicit operator bool() const { return list && update; }
 };
 

@@ -74,14 +74,6 @@ MobileDefectsWorkflowServices MobileDefectsWorkflowServices::standard(QWidget *c
     services.updateStatus = [container](QString projectId, ProjectStatus status) {
         return updateStatusThroughRepository(container, std::move(projectId), status);
     };
-    services.changed = [container](QString projectId) {
-        if (!container) {
-            return;
-        }
-        container->invalidate(mobileDefectsWorkflowProvider(projectId));
-        container->invalidate(projectsProvider);
-        container->invalidate(projectProvider(projectId));
-    };
     return services;
 }
 
@@ -207,9 +199,6 @@ QCoro::Task<> saveMobileDefectsWorkflow(QWidget *context, MobileDefectsWorkflowS
         if (completed) {
             auto completing = services.updateStatus(project.id, ProjectStatus::completed);
             co_await std::move(completing);
-        }
-        if (services.changed) {
-            services.changed(project.id);
         }
     } catch (const ProjectCompletionException &refused) {
         failure = refused.message();

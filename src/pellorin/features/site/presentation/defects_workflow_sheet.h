@@ -24,8 +24,6 @@ struct MobileDefectsWorkflowServices {
     // refused with a ProjectCompletionException).
     std::function<QCoro::Task<>(QString projectId, QString json)> saveWorkflow;
     std::function<QCoro::Task<>(QString projectId, ProjectStatus status)> updateStatus;
-    // The workflow, the register and the project read again.
-    std::function<void(QString projectId)> changed;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
 
     static MobileDefectsWorkflowServices standard(QWidget *context);

@@ -186,14 +186,6 @@ MobilePhotoLogScreen::MobilePhotoLogScreen(SiteScreenContext context, SitePhotoL
         if (!self->m_services.port) {
             self->m_services.port = containerSiteNotesPort(container);
         }
-        if (!self->m_services.photoLogChanged) {
-            QPointer<state::ProviderContainer> at(&container);
-            self->m_services.photoLogChanged = [at] {
-                if (at) {
-                    at->invalidateFamily(projectPhotoLogItemsProvider);
-                }
-            };
-        }
         self->follow(container);
     });
     rebuild();

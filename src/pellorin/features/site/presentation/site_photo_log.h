@@ -41,7 +41,8 @@ struct SitePhotoLogServices {
     std::function<QCoro::Task<QByteArray>(QList<ProjectActionItem> records, ProgrammeTitleDefaults defaults,
                                           Project project, QList<ProjectActionItem> photoRecords)>
         buildPdf;
-    // The photo log lists read again (every limit), besides the port's record lists.
+    // Told after the log's own writes, besides the port's record lists. The app leaves it empty: the
+    // records' store tells the photo log lists itself.
     std::function<void()> photoLogChanged;
 };
 // The services with the app's picker, editor and builder wherever `services` leaves one empty.

@@ -85,9 +85,6 @@ QCoro::Task<> recordMobileVerbalSignoff(QPointer<MobileBottomSheetShell> sheet, 
     if (!completed || !sheet) {
         co_return;
     }
-    if (services.projectChanged) {
-        services.projectChanged(projectId, true);
-    }
     sheet->reject();
 }
 
@@ -104,9 +101,6 @@ QCoro::Task<> changeMobileProjectStatus(QPointer<QWidget> hub, Project project, 
             showTransientMessage(hub, QStringLiteral("Project status could not be updated. ") + *failure);
         }
         co_return;
-    }
-    if (services.projectChanged) {
-        services.projectChanged(project.id, false);
     }
     if (hub) {
         showTransientMessage(hub,
@@ -142,9 +136,6 @@ QCoro::Task<> deleteMobileProject(QPointer<QWidget> hub, Project project, std::f
             showTransientMessage(hub, mobileProjectDeletionFailure(), std::chrono::seconds(4));
         }
         co_return;
-    }
-    if (services.projectDeleted) {
-        services.projectDeleted();
     }
     if (hub && onDeleted) {
         onDeleted();
@@ -264,22 +255,6 @@ MobileProjectStatusServices MobileProjectStatusServices::standard(QWidget *conte
             return confirm(at, title, message, QStringLiteral("Delete project"));
         };
     }
-    services.projectChanged = [container](QString projectId, bool workflowToo) {
-        if (!container) {
-            return;
-        }
-        container->invalidate(projectsProvider);
-        container->invalidate(projectProvider(projectId));
-        if (workflowToo) {
-            container->invalidate(mobileDefectsWorkflowProvider(projectId));
-        }
-    };
-    services.projectDeleted = [container] {
-        if (container) {
-            container->invalidate(projectsProvider);
-            container->invalidate(mobileTenderProjectsProvider);
-        }
-    };
     return services;
 }
 

@@ -52,9 +52,6 @@ struct MobileProjectStatusServices {
     // The projects with offline record writes still waiting, once the queue has loaded.
     std::function<QCoro::Task<QSet<QString>>()> pendingProjectIds;
     std::function<QCoro::Task<bool>(QWidget *context, QString title, QString message)> confirmDelete;
-    // Marks the register and the project stale after a change (`workflowToo`: also its defects workflow).
-    std::function<void(QString projectId, bool workflowToo)> projectChanged;
-    std::function<void()> projectDeleted;
 
     static MobileProjectStatusServices standard(QWidget *context);
 };

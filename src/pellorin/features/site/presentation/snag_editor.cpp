@@ -708,10 +708,7 @@ QCoro::Task<> showMobileSnagEditor(QWidget *context, SiteSnagServices services, 
     sheet->setObjectName(QStringLiteral("mobileSnagEditor"));
     form->saveButton()->show();
     QObject::connect(form, &MobileSnagEditorSheet::finished, sheet, [sheet] { sheet->accept(); });
-    co_await openMobileSheet(sheet);
-    if (container) {
-        container->invalidate(projectActionItemsProvider(project.id));
-    }
+    co_await openMobileSheet(sheet); // its saves tell the project's record lists
 }
 
 } // namespace pellorin

@@ -92,11 +92,6 @@ VariationEditorServices variationEditorServicesOf(state::ProviderContainer &cont
             return updateVariationRecord(records, std::move(record));
         };
     }
-    services.records.changed = [at](QString projectId) {
-        if (at) {
-            at->invalidate(projectActionItemsProvider(projectId));
-        }
-    };
     if (auto estimates = readOptional<VariationResourceEstimatesRepository>(
             container, variationResourceEstimatesRepositoryProvider, "the resource estimates:")) {
         services.listEstimates = [estimates](QString projectId) {

@@ -732,9 +732,6 @@ QCoro::Task<> MobileVariationPricingSheet::save(bool share, bool pdf) {
                     break;
                 }
             }
-            if (services.records.changed) {
-                services.records.changed(project.id);
-            }
         }
         if (!self) {
             co_return;

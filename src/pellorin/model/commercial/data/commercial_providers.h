@@ -4,6 +4,7 @@
 #include "model/commercial/data/commercial_statement_storage.h"
 #include "model/projects/data/projects_providers.h"
 
+#include "state/change_notice.h"
 #include "state/provider.h"
 #include "state/stream_provider.h"
 
@@ -20,11 +21,18 @@ inline const state::StateProvider<std::shared_ptr<CommercialStatementsRemote>> c
     },
     state::Lifetime::KeepAlive, QStringLiteral("commercialStatementsRemoteProvider")};
 
+// Told by the commercial document's storage after a save or a merge of variations, by the project's
+// id (the CVR is kept in the same document); the commercial readers watch it.
+inline const state::ChangeNotice commercialChanged{QStringLiteral("commercialChanged")};
+
 // The commercial document's storage over the app settings store; none without a backend.
 inline const state::Provider<std::shared_ptr<CommercialStatementStorage>> commercialStatementStorageProvider{
     [](state::Ref &ref) -> std::shared_ptr<CommercialStatementStorage> {
         const auto remote = ref.watch(commercialStatementsRemoteProvider);
-        return remote ? std::make_shared<CommercialStatementStorage>(remote) : nullptr;
+        return remote ? std::make_shared<CommercialStatementStorage>(remote, LocalTextStore::appSettings(),
+                                                                     CommercialStorageLimits(),
+                                                                     commercialChanged.notifier(ref))
+                      : nullptr;
     },
     state::Lifetime::KeepAlive, QStringLiteral("commercialStatementStorageProvider")};
 

@@ -35,8 +35,9 @@ QString trimmedToken(const QString &token) {
 } // namespace
 
 CommercialStatementStorage::CommercialStatementStorage(std::shared_ptr<CommercialStatementsRemote> remote,
-                                                       LocalTextStore store, Limits limits)
-    : m_remote(std::move(remote)), m_store(std::move(store)), m_limits(limits) { }
+                                                       LocalTextStore store, Limits limits,
+                                                       state::ChangeNotifier changes)
+    : m_remote(std::move(remote)), m_store(std::move(store)), m_limits(limits), m_changes(std::move(changes)) { }
 
 QString CommercialStatementStorage::cacheKey(const QString &userId, const QString &projectId) {
     return QString::fromUtf8("pellorin.commercialStatement.v2.") + userId + QLatin1Char('.') + projectId;
@@ -264,6 +265,7 @@ QCoro::Task<QString> CommercialStatementStorage::saveCommercialStatementJson(QSt
     const QJsonValue revision = revisionOf(saved.isEmpty() ? CommercialStatementRow() : saved.first());
     document->insert(commercialReadMarkerKey, revision);
     co_await cache(userId, projectId, compactJsonText(*document));
+    m_changes.notifyChanged(projectId);
     co_return revision.toString();
 }
 
@@ -359,6 +361,7 @@ QCoro::Task<QString> CommercialStatementStorage::mergeCommercialVariations(QStri
     if (!answer.isString()) {
         throw CommercialStatementConflict(commercial_messages::changedSinceOpened);
     }
+    m_changes.notifyChanged(projectId);
     co_return answer.toString();
 }
 

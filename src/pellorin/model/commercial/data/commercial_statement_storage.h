@@ -4,6 +4,7 @@
 #include "model/commercial/data/commercial_statements_remote.h"
 #include "model/projects/data/local_text_store.h"
 #include "model/projects/domain/project.h"
+#include "state/change_notice.h"
 
 #include <QHash>
 #include <QStringList>
@@ -77,8 +78,10 @@ public:
     // Ids per request of the batch read; many more would make the request's address too long.
     static constexpr int batchChunk = 100;
 
+    // A saved document and merged variations tell the commercial readers (`changes`, by project id).
     explicit CommercialStatementStorage(std::shared_ptr<CommercialStatementsRemote> remote,
-                                        LocalTextStore store = LocalTextStore::appSettings(), Limits limits = {});
+                                        LocalTextStore store = LocalTextStore::appSettings(), Limits limits = {},
+                                        state::ChangeNotifier changes = {});
 
     // The device's copy of a project's document is kept per signed-in user, so that on a shared
     // computer one user never reads a copy another user was allowed to read.
@@ -153,6 +156,7 @@ private:
     std::shared_ptr<CommercialStatementsRemote> m_remote;
     LocalTextStore m_store;
     Limits m_limits;
+    state::ChangeNotifier m_changes;
 };
 
 } // namespace pellorin

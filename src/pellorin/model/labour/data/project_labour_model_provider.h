@@ -6,6 +6,7 @@
 #include "model/labour/data/labour_cvr_sync_storage.h"
 #include "model/labour/data/project_labour_model_remote.h"
 #include "model/labour/data/project_labour_model_storage_shared.h"
+#include "state/change_notice.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
 #include "state/stream_provider.h"
@@ -23,12 +24,16 @@ inline const state::StateProvider<std::shared_ptr<ProjectLabourModelRemote>> pro
     },
     state::Lifetime::KeepAlive, QStringLiteral("projectLabourModelRemoteProvider")};
 
+// Told by the labour model's storage after each stored model, by the project's id.
+inline const state::ChangeNotice labourModelChanged{QStringLiteral("labourModelChanged")};
+
 // The signed-in user's labour model storage: its local copies are that user's.
 inline const state::Provider<std::shared_ptr<ProjectLabourModelStorage>> projectLabourModelStorageProvider{
     [](state::Ref &ref) {
-        return std::make_shared<ProjectLabourModelStorage>(ref.watch(projectLabourModelRemoteProvider),
-                                                           ref.watch(signedInUserIdProvider),
-                                                           ref.watch(labourCvrSyncPort));
+        return std::make_shared<ProjectLabourModelStorage>(
+            ref.watch(projectLabourModelRemoteProvider), ref.watch(signedInUserIdProvider),
+            ref.watch(labourCvrSyncPort), LabourModelCopyStore::appSettings(), ProjectLabourModelStorageLimits(),
+            labourModelChanged.notifier(ref));
     },
     state::Lifetime::KeepAlive, QStringLiteral("projectLabourModelStorageProvider")};
 
@@ -47,9 +52,10 @@ inline const state::StreamProviderFamily<quint64, QString> projectLabourModelCha
     state::Lifetime::AutoDispose, QStringLiteral("projectLabourModelChangesProvider")};
 
 // A project's labour model as its readers may see it, loaded again after every signal of its
-// changes and whenever a screen that saved invalidates it. Never fails.
+// changes and after every save of this app (the storage tells it). Never fails.
 inline const state::FutureProviderFamily<ProjectLabourModel, QString> projectLabourModelProvider{
     [](state::Ref &ref, QString projectId) -> QCoro::Task<ProjectLabourModel> {
+        labourModelChanged.watch(ref, projectId);
         ref.watch(projectLabourModelChangesProvider(projectId));
         const auto storage = ref.watch(projectLabourModelStorageProvider);
         co_return co_await storage->loadProjectLabourModel(projectId);

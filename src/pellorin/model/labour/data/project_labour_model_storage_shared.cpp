@@ -38,9 +38,10 @@ LabourModelCopyStore LabourModelCopyStore::appSettings() {
 
 ProjectLabourModelStorage::ProjectLabourModelStorage(std::shared_ptr<ProjectLabourModelRemote> remote,
                                                      std::optional<QString> userId, LabourCvrSync cvrSync,
-                                                     LabourModelCopyStore copies, Limits limits)
+                                                     LabourModelCopyStore copies, Limits limits,
+                                                     state::ChangeNotifier changes)
     : m_remote(std::move(remote)), m_userId(std::move(userId)), m_cvrSync(std::move(cvrSync)),
-      m_copies(std::move(copies)), m_limits(limits) { }
+      m_copies(std::move(copies)), m_limits(limits), m_changes(std::move(changes)) { }
 
 QString ProjectLabourModelStorage::localKey(const QString &projectId) {
     return QStringLiteral("pellorin.projectLabourModel.v1.") + projectId;
@@ -57,6 +58,7 @@ QCoro::Task<SavedProjectLabourModel> ProjectLabourModelStorage::saveProjectLabou
     const QJsonObject answer = co_await async::withTimeout(m_remote->save(model.projectId, document), m_limits.save,
                                                            QStringLiteral("Saving the labour model took too long."));
     co_await writeCopy(model.projectId, text);
+    m_changes.notifyChanged(model.projectId);
     SavedProjectLabourModel saved;
     saved.updatedAt = Instant::parse(answer.value(QStringLiteral("updated_at")).toString());
     saved.commercial = answer.value(QStringLiteral("commercial")).toBool(false);

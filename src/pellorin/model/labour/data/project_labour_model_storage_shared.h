@@ -5,6 +5,8 @@
 #include "model/labour/data/project_labour_model_remote.h"
 #include "model/labour/domain/project_labour_model.h"
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -73,10 +75,11 @@ public:
     using Limits = ProjectLabourModelStorageLimits;
 
     // Without a remote, loads read the local copy and saves fail. `userId` is the signed-in user
-    // whose copies are read and written.
+    // whose copies are read and written. A stored model tells the model's readers (`changes`, by
+    // project id) once its local copy is written.
     ProjectLabourModelStorage(std::shared_ptr<ProjectLabourModelRemote> remote, std::optional<QString> userId,
                               LabourCvrSync cvrSync, LabourModelCopyStore copies = LabourModelCopyStore::appSettings(),
-                              Limits limits = {});
+                              Limits limits = {}, state::ChangeNotifier changes = {});
 
     static QString localKey(const QString &projectId);
 
@@ -110,6 +113,7 @@ private:
     LabourCvrSync m_cvrSync;
     LabourModelCopyStore m_copies;
     Limits m_limits;
+    state::ChangeNotifier m_changes;
 };
 
 } // namespace pellorin

@@ -17,13 +17,17 @@ inline const state::Provider<std::shared_ptr<PermissionsRepository>> permissions
         // The desktop app is not started from a web address; its invitation links lead to the web
         // application, as its recovery links do.
         const AccountSettings settings = AccountSettings::built();
-        return std::make_shared<PermissionsRepository>(backend, settings.inviteRedirect, QUrl(settings.webAppAddress));
+        return std::make_shared<PermissionsRepository>(backend, settings.inviteRedirect, QUrl(settings.webAppAddress),
+                                                       PermissionsRepository::currentMemberLimit,
+                                                       membersChanged.notifier(ref));
     },
     state::Lifetime::KeepAlive, QStringLiteral("permissionsRepositoryProvider")};
 
 namespace detail {
-// Members of the provider families need a repository; without a backend they fail clearly.
+// Members of the provider families need a repository; without a backend they fail clearly. Each
+// reads again after a write of the members' stores.
 inline std::shared_ptr<PermissionsRepository> requirePermissions(state::Ref &ref) {
+    membersChanged.watch(ref);
     auto repository = ref.watch(permissionsRepositoryProvider);
     if (!repository) {
         throw std::runtime_error("The backend is not configured.");

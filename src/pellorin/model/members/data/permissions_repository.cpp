@@ -26,9 +26,10 @@ QList<ProjectAssignment> assignmentsOf(const QJsonArray &rows) {
 } // namespace
 
 PermissionsRepository::PermissionsRepository(std::shared_ptr<AccountsBackend> backend, QString inviteRedirectSetting,
-                                             QUrl baseAddress, std::chrono::milliseconds limit)
+                                             QUrl baseAddress, std::chrono::milliseconds limit,
+                                             state::ChangeNotifier changes)
     : m_backend(std::move(backend)), m_inviteRedirectSetting(std::move(inviteRedirectSetting)),
-      m_baseAddress(std::move(baseAddress)), m_limit(limit) { }
+      m_baseAddress(std::move(baseAddress)), m_limit(limit), m_changes(std::move(changes)) { }
 
 QCoro::Task<std::optional<WorkspaceMember>> PermissionsRepository::currentMember(QString workspaceId) {
     auto self = shared_from_this();
@@ -122,6 +123,7 @@ QCoro::Task<ProjectAssignment> PermissionsRepository::saveProjectAssignment(memb
         draft.id ? m_backend->update(table, filters, row, returning) : m_backend->insert(table, row, returning);
     const QJsonValue stored = co_await async::withTimeout(std::move(write), writeLimit,
                                                           QStringLiteral("Saving the project assignment timed out."));
+    m_changes.notifyChanged();
     co_return ProjectAssignment::fromJson(stored.toObject());
 }
 
@@ -133,6 +135,7 @@ QCoro::Task<> PermissionsRepository::revokeProjectAssignment(QString assignmentI
     auto write = m_backend->update(table, filters, values, std::nullopt);
     co_await async::withTimeout(std::move(write), writeLimit,
                                 QStringLiteral("Revoking the project assignment timed out."));
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> PermissionsRepository::recordProjectAssignmentAudit(members::AssignmentAudit audit) {
@@ -148,6 +151,7 @@ QCoro::Task<> PermissionsRepository::updateWorkspaceMember(members::MemberEdit e
     auto self = shared_from_this();
     auto save = saveMember(std::move(edit));
     co_await async::withTimeout(std::move(save), writeLimit, QStringLiteral("Saving the team member timed out."));
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> PermissionsRepository::saveMember(members::MemberEdit edit) {
@@ -171,6 +175,7 @@ QCoro::Task<> PermissionsRepository::removeWorkspaceMember(QString memberId, QSt
     QJsonObject params{{QStringLiteral("p_workspace_id"), workspaceId}, {QStringLiteral("p_member_id"), memberId}};
     auto removal = m_backend->rpc(procedure, params);
     co_await async::withTimeout(std::move(removal), writeLimit, QStringLiteral("Removing the team member timed out."));
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<QList<WorkspaceInvitation>> PermissionsRepository::listWorkspaceInvitations(QString workspaceId) {
@@ -202,6 +207,7 @@ QCoro::Task<> PermissionsRepository::cancelWorkspaceInvitation(QString invitatio
         throw AppError(QStringLiteral("The invitation was not cancelled. It may no longer exist, or you may not have "
                                       "access to change it."));
     }
+    m_changes.notifyChanged();
 }
 
 QString PermissionsRepository::inviteRedirectUrl() const {
@@ -211,8 +217,10 @@ QString PermissionsRepository::inviteRedirectUrl() const {
 QCoro::Task<InvitationSendResult> PermissionsRepository::createWorkspaceInvitation(members::InvitationDraft draft) {
     auto self = shared_from_this();
     auto send = sendInvitation(std::move(draft));
-    co_return co_await async::withTimeout(std::move(send), writeLimit,
-                                          QStringLiteral("Sending the invitation timed out."));
+    InvitationSendResult sent =
+        co_await async::withTimeout(std::move(send), writeLimit, QStringLiteral("Sending the invitation timed out."));
+    m_changes.notifyChanged();
+    co_return sent;
 }
 
 QCoro::Task<InvitationSendResult> PermissionsRepository::sendInvitation(members::InvitationDraft draft) {

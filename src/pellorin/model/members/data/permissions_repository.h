@@ -15,7 +15,8 @@ struct InvitationSendResult {
     std::optional<QString> emailId;
 };
 
-// Every backend read and write about who belongs to a workspace and what they may reach.
+// Every backend read and write about who belongs to a workspace and what they may reach. Each write
+// that succeeds (an assignment, a member, an invitation) tells the members' readers (`changes`).
 //
 // Keep it in a shared_ptr: calls keep the repository alive until they end.
 class PermissionsRepository : public std::enable_shared_from_this<PermissionsRepository> {
@@ -27,7 +28,8 @@ public:
     // `inviteRedirectSetting` is the build-time invitation redirect (blank by default);
     // `baseAddress` is the address the application was started from.
     PermissionsRepository(std::shared_ptr<AccountsBackend> backend, QString inviteRedirectSetting = {},
-                          QUrl baseAddress = {}, std::chrono::milliseconds limit = currentMemberLimit);
+                          QUrl baseAddress = {}, std::chrono::milliseconds limit = currentMemberLimit,
+                          state::ChangeNotifier changes = {});
 
     QCoro::Task<std::optional<WorkspaceMember>> currentMember(QString workspaceId);
     QCoro::Task<QList<WorkspaceMember>> listWorkspaceMembers(QString workspaceId);
@@ -58,6 +60,7 @@ private:
     QString m_inviteRedirectSetting;
     QUrl m_baseAddress;
     std::chrono::milliseconds m_limit;
+    state::ChangeNotifier m_changes;
 };
 
 } // namespace pellorin

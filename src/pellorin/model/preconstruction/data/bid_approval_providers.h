@@ -15,8 +15,8 @@
 namespace pellorin {
 
 // The signed-in user's outstanding bid approvals of one workspace, newest first. Not tied to the
-// refresh pulse: loaded again when invalidated (after an issue, "Mark all as read", a closed review
-// and a recorded decision).
+// refresh pulse: loaded again after every write of the repository (an issue, "Mark all as read", a
+// response, a recorded decision).
 inline const state::FutureProviderFamily<QList<BidApprovalNotification>, QString> myBidApprovalNotificationsProvider{
     [](state::Ref &ref, QString workspaceId) -> QCoro::Task<QList<BidApprovalNotification>> {
         const auto repository = detail::requirePreconstruction(ref);

@@ -49,6 +49,7 @@ QCoro::Task<> PreconstructionRepository::issueBidApproval(BidApprovalIssue issue
     backend::RestQuery insert = table("intelligence_bid_approval_notifications");
     insert.insert(rows);
     co_await insert.execute();
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<QMap<QString, QString>> PreconstructionRepository::issueBidDecisionPack(BidApprovalIssue issue,
@@ -65,6 +66,7 @@ QCoro::Task<QMap<QString, QString>> PreconstructionRepository::issueBidDecisionP
                              {"p_recommendation", issue.recommendation},
                              {"p_summary", summary}};
     const QJsonValue stored = co_await call(QStringLiteral("issue_bid_decision_pack"), params);
+    m_changes.notifyChanged();
     co_return tenderWorkflowEntries(stored);
 }
 
@@ -77,6 +79,7 @@ QCoro::Task<BidDirectorResponse> PreconstructionRepository::recordBidDirectorRes
     response.status = answered.value(QLatin1String("status")).toString();
     response.progress = answered.value(QLatin1String("progress")).toDouble();
     response.workflow = tenderWorkflowEntries(answered.value(QLatin1String("workflow_exceptions")));
+    m_changes.notifyChanged();
     co_return response;
 }
 
@@ -84,12 +87,14 @@ QCoro::Task<> PreconstructionRepository::respondToBidApproval(QString decision, 
                                                               BidApprovalNotification notification) {
     const QJsonObject params{{"p_notification_id", notification.id}, {"p_decision", decision}, {"p_notes", notes}};
     co_await call(QStringLiteral("respond_bid_approval"), params);
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> PreconstructionRepository::markBidApprovalNotificationRead(QString id) {
     backend::RestQuery update = table("intelligence_bid_approval_notifications");
     update.update(QJsonObject{{"read_at", bidApprovalReadTime()}}).eq("id", id);
     co_await update.execute();
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> PreconstructionRepository::markAllBidApprovalNotificationsRead(QString workspaceId) {
@@ -103,6 +108,7 @@ QCoro::Task<> PreconstructionRepository::markAllBidApprovalNotificationsRead(QSt
         .eq("recipient_user_id", *user)
         .is("read_at", QJsonValue());
     co_await update.execute();
+    m_changes.notifyChanged();
 }
 
 } // namespace pellorin

@@ -5,28 +5,40 @@
 #include "model/preconstruction/data/preconstruction_repository.h"
 #include "model/preconstruction/domain/preconstruction_reference.h"
 #include "core/session/active_workspace.h"
+#include "core/session/current_member.h"
+#include "model/projects/data/projects_providers.h"
 
 #include "core/errors/app_error.h"
+#include "state/change_notice.h"
 #include "state/future_provider.h"
 #include "state/notifier_provider.h"
 #include "state/provider.h"
 
 #include <memory>
 
-// Preconstruction providers load again when the backend client or the active workspace changes, or
-// when a screen invalidates them after a change; they do not follow the refresh pulse.
+// Preconstruction providers load again when the backend client or the active workspace changes, and
+// after a write of the repository (it tells them through `preconstructionChanged`); they do not
+// follow the refresh pulse.
 namespace pellorin {
+
+// Told by the preconstruction repository after each write: leads, tenders, their journals and bid
+// approvals. Their readers watch it.
+inline const state::ChangeNotice preconstructionChanged{QStringLiteral("preconstructionChanged")};
 
 inline const state::Provider<std::shared_ptr<PreconstructionRepository>> preconstructionRepositoryProvider{
     [](state::Ref &ref) {
         backend::BackendClient *client = ref.watch(backendClientProvider);
-        return client ? std::make_shared<PreconstructionRepository>(*client)
+        return client ? std::make_shared<PreconstructionRepository>(*client, preconstructionChanged.notifier(ref),
+                                                                    projectsChanged.notifier(ref),
+                                                                    membersChanged.notifier(ref))
                       : std::shared_ptr<PreconstructionRepository>();
     },
     state::Lifetime::KeepAlive, QStringLiteral("preconstructionRepositoryProvider")};
 
 namespace detail {
+// The repository for a reader: it reads again after every write of preconstruction.
 inline std::shared_ptr<PreconstructionRepository> requirePreconstruction(state::Ref &ref) {
+    preconstructionChanged.watch(ref);
     auto repository = ref.watch(preconstructionRepositoryProvider);
     if (!repository) {
         throw AppError(QString::fromUtf8(noBackendMessage));

@@ -166,6 +166,7 @@ QCoro::Task<StoredLead> PreconstructionRepository::createManualLead(ManualLeadIn
     backend::RestQuery query = table("intelligence_opportunities");
     query.insert(row).select("id, canonical_name, stage, lead_status, workflow_procurement_route, owner_member_id");
     const QJsonObject stored = co_await query.single();
+    m_changes.notifyChanged();
     co_return StoredLead::fromRow(stored);
 }
 
@@ -271,6 +272,7 @@ QCoro::Task<LeadActionJournalEntry> PreconstructionRepository::addLeadActionJour
     }
     backend::RestQuery stored = table("intelligence_pursuit_activities");
     stored.select("id, summary, due_at, completed_at, created_at, activity_type").eq("id", jsonValueText(entryId));
+    m_changes.notifyChanged(); // the entry is saved; reading it back is the caller's copy
     co_return LeadActionJournalEntry::fromRow(co_await stored.single(), QDateTime::currentDateTimeUtc());
 }
 
@@ -293,6 +295,7 @@ QCoro::Task<> PreconstructionRepository::updatePotentialLeadOwner(QString leadId
     backend::RestQuery query = table("intelligence_opportunities");
     query.update(QJsonObject{{"owner_member_id", memberId}, {"updated_at", nowText()}}).eq("id", leadId);
     co_await query.execute();
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> PreconstructionRepository::updatePotentialLeadStage(QString leadId, QString stage) {
@@ -302,6 +305,7 @@ QCoro::Task<> PreconstructionRepository::updatePotentialLeadStage(QString leadId
     backend::RestQuery query = table("intelligence_opportunities");
     query.update(QJsonObject{{"stage", stage}, {"updated_at", nowText()}}).eq("id", leadId);
     co_await query.execute();
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<bool> PreconstructionRepository::deleteManualLead(QString leadId, QString workspaceId) {
@@ -313,6 +317,9 @@ QCoro::Task<bool> PreconstructionRepository::deleteManualLead(QString leadId, QS
         .in("stage", openLeadStages)
         .select("id");
     const QJsonArray deleted = co_await query.rows();
+    if (!deleted.isEmpty()) {
+        m_changes.notifyChanged();
+    }
     co_return !deleted.isEmpty();
 }
 
@@ -383,6 +390,8 @@ QCoro::Task<> PreconstructionRepository::updateTender(QString tenderId, QJsonObj
         arguments.insert(QStringLiteral("p_workflow_remove"), QJsonArray::fromStringList(workflow->remove));
     }
     co_await call(QStringLiteral("update_tender"), arguments);
+    m_changes.notifyChanged();
+    m_projects.notifyChanged(tenderId); // a planning project follows its tender
 }
 
 QCoro::Task<> PreconstructionRepository::saveTenderTeam(QString tenderId, QStringList revokedIds,
@@ -401,6 +410,8 @@ QCoro::Task<> PreconstructionRepository::saveTenderTeam(QString tenderId, QStrin
                           {"p_team_member_count", memberCount},
                           {"p_summary", summary}};
     co_await call(QStringLiteral("save_tender_team"), arguments);
+    m_changes.notifyChanged();
+    m_members.notifyChanged();
 }
 
 QCoro::Task<QList<PreconstructionTenderEvent>> PreconstructionRepository::listTenderEvents(QString tenderId) {
@@ -441,6 +452,7 @@ QCoro::Task<PreconstructionTenderSummary> PreconstructionRepository::createExter
     const QString planning = co_await ensurePlanningWorkspace(id);
     co_await call(QStringLiteral("sync_tender_planning_workspace"), tenderArgument(id));
     stored.insert("planning_project_id", planning);
+    m_changes.notifyChanged();
     co_return PreconstructionTenderSummary::fromRow(stored);
 }
 
@@ -473,12 +485,16 @@ QCoro::Task<PreconstructionTenderSummary> PreconstructionRepository::receiveTend
                                                             {"project_type", tender.projectType},
                                                             {"region", tender.region},
                                                             {"lead_notes", tender.notes}});
+    m_changes.notifyChanged();
+    m_projects.notifyChanged(tender.leadId); // the tender's planning project is made with it
     co_return PreconstructionTenderSummary::fromRow(stored);
 }
 
 QCoro::Task<> PreconstructionRepository::archiveTender(QString status, QString note, QString tenderId) {
     const QJsonObject arguments{{"p_tender_id", tenderId}, {"p_status", status}, {"p_note", note}};
     co_await call(QStringLiteral("archive_tender"), arguments);
+    m_changes.notifyChanged();
+    m_projects.notifyChanged(tenderId);
 }
 
 QCoro::Task<std::optional<QString>> PreconstructionRepository::findTenderIdForProject(QString projectId) {
@@ -494,7 +510,10 @@ QCoro::Task<std::optional<QString>> PreconstructionRepository::findTenderIdForPr
 QCoro::Task<QString> PreconstructionRepository::ensurePlanningWorkspace(QString tenderId) {
     const QJsonValue reply =
         co_await call(QStringLiteral("ensure_tender_planning_workspace"), tenderArgument(tenderId));
-    co_return jsonValueText(reply);
+    const QString projectId = jsonValueText(reply);
+    // Made (or brought in line with its tender) by this call.
+    m_projects.notifyChanged(projectId);
+    co_return projectId;
 }
 
 QCoro::Task<QString> PreconstructionRepository::promoteToPlanned(QString tenderId, TenderAward award) {
@@ -505,7 +524,10 @@ QCoro::Task<QString> PreconstructionRepository::promoteToPlanned(QString tenderI
                                 {"p_programme_source", award.programmeSource},
                                 {"p_note", award.note}};
     const QJsonValue reply = co_await call(QStringLiteral("award_tender"), arguments);
-    co_return jsonValueText(reply);
+    const QString projectId = jsonValueText(reply);
+    m_changes.notifyChanged();
+    m_projects.notifyChanged(projectId);
+    co_return projectId;
 }
 
 // Summaries --------------------------------------------------------------------------------------

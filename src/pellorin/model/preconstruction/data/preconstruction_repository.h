@@ -11,6 +11,8 @@
 #include "model/preconstruction/domain/tender_row.h"
 #include "model/preconstruction/domain/tender_workflow_patch.h"
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
@@ -38,14 +40,20 @@ struct PlanningProjectDates {
 
 // The one backend access object of preconstruction: leads and their journal, tenders with their
 // events, planning projects and summaries. It keeps nothing between calls; backend failures reach
-// the caller. Every request is limited to `requestLimit`.
+// the caller. Every request is limited to `requestLimit`. Every write that succeeds tells the
+// readers of preconstruction (`changes`: leads, tenders, their journals and bid approvals); a write
+// to a tender also tells the readers of the project rows (`projects`: its planning or won project),
+// and a tender's team those of the members' access (`members`).
 class PreconstructionRepository {
 public:
     static constexpr std::chrono::seconds requestLimit{15};
     static constexpr int pageSize = 1000;
     static constexpr int lookupChunk = 100;
 
-    explicit PreconstructionRepository(backend::BackendClient &client) : m_client(client) { }
+    explicit PreconstructionRepository(backend::BackendClient &client, state::ChangeNotifier changes = {},
+                                       state::ChangeNotifier projects = {}, state::ChangeNotifier members = {})
+        : m_client(client), m_changes(std::move(changes)), m_projects(std::move(projects)),
+          m_members(std::move(members)) { }
 
     std::optional<QString> currentUserId() const;
     std::optional<QString> currentUserEmail() const;
@@ -143,6 +151,9 @@ private:
     QCoro::Task<bool> anyRow(QString table, QString column, QString projectId, QString category = {});
 
     backend::BackendClient &m_client;
+    state::ChangeNotifier m_changes;
+    state::ChangeNotifier m_projects;
+    state::ChangeNotifier m_members;
 };
 
 } // namespace pellorin

@@ -87,6 +87,11 @@ visibleProjectsReader(std::shared_ptr<ProjectsRepository> projects, std::shared_
 }
 
 CompanyProgrammeSources companyProgrammeSources(state::Ref &ref) {
+    // The rows are read again after a write to any of what they are made of.
+    membersChanged.watch(ref);
+    resourcePlanChanged.watch(ref);
+    programmeChanged.watch(ref);
+    defectsWorkflowChanged.watch(ref);
     const auto permissions = ref.watch(permissionsRepositoryProvider);
     const auto cover = ref.watch(siteManagerCoverStorageProvider);
     const auto workflows = ref.watch(defectsWorkflowStorageProvider);

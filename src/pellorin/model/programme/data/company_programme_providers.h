@@ -38,7 +38,8 @@ namespace programmerowsdetail {
 enum class RowsKind { masterProgramme, teamPlan };
 
 inline QCoro::Task<QList<MasterProgrammeProjectRow>> companyRows(state::Ref &ref, RowsKind kind) {
-    CompanyProgrammeSources sources = companyProgrammeSources(ref);
+    CompanyProgrammeSources sources = companyProgrammeSources(ref); // watches what the rows read
+    projectsChanged.watch(ref);
     const auto projects = ref.watch(projectsRepositoryProvider);
     const auto permissions = ref.watch(permissionsRepositoryProvider);
     const auto userId = ref.watch(signedInUserIdProvider);
@@ -61,8 +62,8 @@ inline QCoro::Task<QList<MasterProgrammeProjectRow>> companyRows(state::Ref &ref
 } // namespace programmerowsdetail
 
 // The company master programme's rows (also the resource plan's) of the active workspace; none
-// without a workspace. A failed project list ends it in that error. Screens invalidate it after
-// an edit or a manual refresh.
+// without a workspace. A failed project list ends it in that error. Read again after a write to
+// anything the rows are made of (the stores tell it), and when a screen refreshes by hand.
 inline const state::FutureProvider<QList<MasterProgrammeProjectRow>> companyMasterProgrammeProvider{
     [](state::Ref &ref) {
         return programmerowsdetail::companyRows(ref, programmerowsdetail::RowsKind::masterProgramme);

@@ -97,10 +97,12 @@ QCoro::Task<> MasterProgrammeResourceRepository::addColumn(QString name, int pos
                           {QStringLiteral("name"), name.trimmed()},
                           {QStringLiteral("position"), position}};
     co_await m_remote->insertColumn(row);
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> MasterProgrammeResourceRepository::removeColumn(QString columnId) {
     co_await m_remote->deleteColumn(columnId);
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> MasterProgrammeResourceRepository::setValue(QString columnId, QString projectId, QString value,
@@ -108,6 +110,7 @@ QCoro::Task<> MasterProgrammeResourceRepository::setValue(QString columnId, QStr
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty()) {
         co_await m_remote->deleteValue(columnId, projectId);
+        m_changes.notifyChanged(projectId);
         co_return;
     }
     const QJsonObject row{{QStringLiteral("workspace_id"), workspaceId},
@@ -115,6 +118,7 @@ QCoro::Task<> MasterProgrammeResourceRepository::setValue(QString columnId, QStr
                           {QStringLiteral("project_id"), projectId},
                           {QStringLiteral("value"), trimmed}};
     co_await m_remote->upsertValue(row);
+    m_changes.notifyChanged(projectId);
 }
 
 } // namespace pellorin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QJsonArray>
@@ -62,11 +64,13 @@ private:
     backend::BackendClient &m_client;
 };
 
-// The company's custom resource columns and values. Every backend failure reaches the caller.
+// The company's custom resource columns and values. Every backend failure reaches the caller; every
+// write that succeeds tells the resource plan's readers (`changes`).
 class MasterProgrammeResourceRepository {
 public:
-    explicit MasterProgrammeResourceRepository(std::shared_ptr<MasterProgrammeResourceRemote> remote)
-        : m_remote(std::move(remote)) { }
+    explicit MasterProgrammeResourceRepository(std::shared_ptr<MasterProgrammeResourceRemote> remote,
+                                               state::ChangeNotifier changes = {})
+        : m_remote(std::move(remote)), m_changes(std::move(changes)) { }
 
     // Columns without a name are dropped; values are read only when a column remains, and a value
     // row without a column or project id is skipped.
@@ -79,6 +83,7 @@ public:
 
 private:
     std::shared_ptr<MasterProgrammeResourceRemote> m_remote;
+    state::ChangeNotifier m_changes;
 };
 
 } // namespace pellorin

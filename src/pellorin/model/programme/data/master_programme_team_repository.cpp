@@ -45,8 +45,10 @@ QJsonObject changeRequest(const TeamAccessChange &change) {
 
 } // namespace
 
-MasterProgrammeTeamRepository::MasterProgrammeTeamRepository(std::shared_ptr<AccountsBackend> backend)
-    : m_backend(std::move(backend)) { }
+MasterProgrammeTeamRepository::MasterProgrammeTeamRepository(std::shared_ptr<AccountsBackend> backend,
+                                                             state::ChangeNotifier projects,
+                                                             state::ChangeNotifier members)
+    : m_backend(std::move(backend)), m_projects(std::move(projects)), m_members(std::move(members)) { }
 
 QCoro::Task<> MasterProgrammeTeamRepository::saveTeam(QString projectId, std::optional<TeamContactChange> contact,
                                                       QList<TeamAccessChange> changes) {
@@ -73,6 +75,8 @@ QCoro::Task<> MasterProgrammeTeamRepository::saveTeam(QString projectId, std::op
     }
     auto write = m_backend->rpc(QStringLiteral("save_master_programme_team"), params);
     co_await async::withTimeout(std::move(write), writeLimit, QStringLiteral("Saving the project team timed out."));
+    m_projects.notifyChanged(projectId);
+    m_members.notifyChanged();
 }
 
 } // namespace pellorin

@@ -31,6 +31,10 @@ inline const state::Provider<std::shared_ptr<ProgrammeRemote>> programmeRemotePr
     },
     state::Lifetime::KeepAlive, QStringLiteral("programmeRemoteProvider")};
 
+// Told by the stores that write a project's programme (its state document), by the project's id;
+// the programme's readers watch it.
+inline const state::ChangeNotice programmeChanged{QStringLiteral("programmeChanged")};
+
 inline const state::Provider<std::shared_ptr<ProgrammeRepository>> programmeRepositoryProvider{
     [](state::Ref &ref) -> std::shared_ptr<ProgrammeRepository> {
         const auto remote = ref.watch(programmeRemoteProvider);
@@ -41,7 +45,7 @@ inline const state::Provider<std::shared_ptr<ProgrammeRepository>> programmeRepo
 inline const state::Provider<std::shared_ptr<ProgrammeStateStorage>> programmeStateStorageProvider{
     [](state::Ref &ref) -> std::shared_ptr<ProgrammeStateStorage> {
         const auto remote = ref.watch(programmeRemoteProvider);
-        return remote ? ProgrammeStateStorage::create(remote) : nullptr;
+        return remote ? ProgrammeStateStorage::create(remote, {}, programmeChanged.notifier(ref)) : nullptr;
     },
     state::Lifetime::KeepAlive, QStringLiteral("programmeStateStorageProvider")};
 
@@ -75,9 +79,12 @@ inline QCoro::Task<> emitProgrammeState(std::shared_ptr<ProgrammeStateStorage> s
 }
 } // namespace detail
 
-// The rows of a project's "programme_tasks", fetched again on every refresh pulse.
+// The rows of a project's "programme_tasks", fetched again on every refresh pulse, after a write
+// to the programme and after one to the project (a schedule shift moves the rows with it).
 inline const state::FutureProviderFamily<QList<ProgrammeTask>, QString> programmeTasksProvider{
     [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<ProgrammeTask>> {
+        programmeChanged.watch(ref, projectId);
+        projectsChanged.watch(ref, projectId);
         auto running = std::make_shared<bool>(true);
         detail::refetchOnPulse(ref, programmeTasksProvider(projectId), running);
         const auto repository = ref.watch(programmeRepositoryProvider);
@@ -97,9 +104,10 @@ inline const state::FutureProviderFamily<QList<ProgrammeTask>, QString> programm
     state::Lifetime::AutoDispose, QStringLiteral("programmeTasksProvider")};
 
 // A project's programme state document: the cached text at once, then the loaded one when it
-// differs; read again on every refresh pulse.
+// differs; read again on every refresh pulse and after a write to the programme.
 inline const state::StreamProviderFamily<std::optional<QString>, QString> programmeStateJsonProvider{
     [](state::Ref &ref, state::StreamSink<std::optional<QString>> sink, QString projectId) {
+        programmeChanged.watch(ref, projectId);
         auto running = std::make_shared<bool>(true);
         detail::refetchOnPulse(ref, programmeStateJsonProvider(projectId), running);
         async::detach(

@@ -107,8 +107,10 @@ QJsonValue mergeProgrammeState(const QJsonValue &base, const QJsonValue &edited,
 } // namespace detail
 
 std::shared_ptr<ProgrammeStateStorage> ProgrammeStateStorage::create(std::shared_ptr<ProgrammeRemote> remote,
-                                                                     ProgrammeStateLimits limits) {
-    return std::shared_ptr<ProgrammeStateStorage>(new ProgrammeStateStorage(std::move(remote), limits));
+                                                                     ProgrammeStateLimits limits,
+                                                                     state::ChangeNotifier changes) {
+    return std::shared_ptr<ProgrammeStateStorage>(
+        new ProgrammeStateStorage(std::move(remote), limits, std::move(changes)));
 }
 
 QString ProgrammeStateStorage::cacheKey(const QString &projectId) { return programmeStateCachePrefix + projectId; }
@@ -186,6 +188,7 @@ QCoro::Task<> ProgrammeStateStorage::saveProgrammeStateJson(QString projectId, Q
     co_await writeAppSetting(pendingKey(projectId), pendingCopyText(stateJson, base, user));
     co_await writeAppSetting(cacheKey(projectId), stateJson);
     co_await syncProgrammeState(projectId);
+    m_changes.notifyChanged(projectId);
 }
 
 QCoro::Task<> ProgrammeStateStorage::syncProgrammeState(QString projectId) {
@@ -249,6 +252,7 @@ QCoro::Task<> ProgrammeStateStorage::clearProgrammeStateJson(QString projectId) 
                                 QStringLiteral("The programme took too long to clear."));
     co_await removeAppSetting(cacheKey(projectId));
     co_await removeAppSetting(pendingKey(projectId));
+    m_changes.notifyChanged(projectId);
 }
 
 QCoro::Task<std::optional<QJsonArray>> ProgrammeStateStorage::queryProjects(QString columns, QStringList ids) {

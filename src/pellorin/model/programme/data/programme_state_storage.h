@@ -4,6 +4,8 @@
 #include "core/sync/shared_project_state.h"
 #include "model/programme/data/programme_remote.h"
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -34,11 +36,13 @@ struct ProgrammeStateLimits {
 // The only gateway to the programme state documents (table "programme_states", one row per
 // project). Each project's document is cached in the app settings store; unsent edits wait in a
 // pending copy ("value", "base", "user") that is merged into the server's copy when it is uploaded.
-// Nothing is held in memory between calls.
+// Nothing is held in memory between calls. A save (once its pending copy is kept) and a clear tell
+// the programme's readers (`changes`, by the project's id).
 class ProgrammeStateStorage : public std::enable_shared_from_this<ProgrammeStateStorage> {
 public:
     static std::shared_ptr<ProgrammeStateStorage> create(std::shared_ptr<ProgrammeRemote> remote,
-                                                         ProgrammeStateLimits limits = {});
+                                                         ProgrammeStateLimits limits = {},
+                                                         state::ChangeNotifier changes = {});
 
     static QString cacheKey(const QString &projectId);
     static QString pendingKey(const QString &projectId);
@@ -69,8 +73,9 @@ public:
     QCoro::Task<QMap<QString, QString>> loadProgrammeTaskStatesJson(QStringList projectIds);
 
 private:
-    ProgrammeStateStorage(std::shared_ptr<ProgrammeRemote> remote, ProgrammeStateLimits limits)
-        : m_remote(std::move(remote)), m_limits(limits) { }
+    ProgrammeStateStorage(std::shared_ptr<ProgrammeRemote> remote, ProgrammeStateLimits limits,
+                          state::ChangeNotifier changes)
+        : m_remote(std::move(remote)), m_limits(limits), m_changes(std::move(changes)) { }
     QCoro::Task<> uploadPending(QString projectId);
     // The rows of the projects, none when the query failed or timed out.
     QCoro::Task<std::optional<QJsonArray>> queryProjects(QString columns, QStringList ids);
@@ -78,6 +83,7 @@ private:
 
     std::shared_ptr<ProgrammeRemote> m_remote;
     ProgrammeStateLimits m_limits;
+    state::ChangeNotifier m_changes;
 };
 
 namespace detail {

@@ -132,6 +132,7 @@ QCoro::Task<> ResourceLeaveStorage::saveResourceLeavePeriods(QList<ResourceLeave
     all.append(periods);
     co_await keepLeaveCopy(localKey(workspaceId), all);
     if (!m_remote) {
+        m_changes.notifyChanged(); // the local copy the readers fall back to has changed
         throw AppError(QString::fromLatin1(noBackendMessage));
     }
 
@@ -155,6 +156,7 @@ QCoro::Task<> ResourceLeaveStorage::saveResourceLeavePeriods(QList<ResourceLeave
     } catch (const std::exception &error) {
         qCInfo(lcProgramme) << "shared annual leave not written:" << failureMessage(error);
     }
+    m_changes.notifyChanged();
 }
 
 } // namespace pellorin

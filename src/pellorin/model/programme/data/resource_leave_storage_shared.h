@@ -3,6 +3,8 @@
 #include "model/programme/data/resource_plan_remote.h"
 #include "model/programme/domain/resource_cover_periods.h"
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -17,11 +19,15 @@ namespace pellorin {
 //
 // Loading never fails: the table (within the read limit), else the shared row, else the local copy.
 // A successful table read is the answer even when empty, and replaces the local copy.
+//
+// A save tells the resource plan's readers (`changes`) once the backend took it, or, without a
+// backend, once the local copy they then read has changed.
 class ResourceLeaveStorage {
 public:
     explicit ResourceLeaveStorage(std::shared_ptr<ResourcePlanRemote> remote,
-                                  std::chrono::milliseconds readLimit = std::chrono::seconds(5))
-        : m_remote(std::move(remote)), m_readLimit(readLimit) { }
+                                  std::chrono::milliseconds readLimit = std::chrono::seconds(5),
+                                  state::ChangeNotifier changes = {})
+        : m_remote(std::move(remote)), m_readLimit(readLimit), m_changes(std::move(changes)) { }
 
     QCoro::Task<QList<ResourceLeavePeriod>> loadResourceLeavePeriods(QString workspaceId);
 
@@ -41,6 +47,7 @@ private:
 
     std::shared_ptr<ResourcePlanRemote> m_remote;
     std::chrono::milliseconds m_readLimit;
+    state::ChangeNotifier m_changes;
 };
 
 // The periods of the object entries of a JSON list; none for anything that is not a list.

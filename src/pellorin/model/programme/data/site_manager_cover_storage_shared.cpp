@@ -127,6 +127,7 @@ QCoro::Task<> SiteManagerCoverStorage::saveSiteManagerCoverPeriods(QList<SiteMan
     }
     co_await keepCoverCopy(localKey(workspaceId), cover);
     if (!m_remote) {
+        m_changes.notifyChanged(); // the local copy the readers fall back to has changed
         throw AppError(QString::fromLatin1(noBackendMessage));
     }
     QJsonArray rows;
@@ -139,6 +140,7 @@ QCoro::Task<> SiteManagerCoverStorage::saveSiteManagerCoverPeriods(QList<SiteMan
     }
     const QJsonObject params{{QStringLiteral("p_project_id"), projectId}, {QStringLiteral("p_periods"), rows}};
     co_await m_remote->callProcedure(QStringLiteral("replace_project_site_manager_cover"), params);
+    m_changes.notifyChanged(projectId);
 }
 
 } // namespace pellorin

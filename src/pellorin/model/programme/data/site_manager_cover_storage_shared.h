@@ -3,6 +3,8 @@
 #include "model/programme/data/resource_plan_remote.h"
 #include "model/programme/domain/resource_cover_periods.h"
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
@@ -21,11 +23,15 @@ using SiteManagerCoverMap = QHash<QString, QList<SiteManagerCoverPeriod>>;
 // Loading never fails. A successful table read is the answer even when it holds no row, and
 // replaces the local copy (removed when empty), so cover deleted elsewhere does not come back; a
 // failed or late read gives the local copy.
+//
+// A save tells the resource plan's readers (`changes`) once the backend took it, or, without a
+// backend, once the local copy they then read has changed.
 class SiteManagerCoverStorage {
 public:
     explicit SiteManagerCoverStorage(std::shared_ptr<ResourcePlanRemote> remote,
-                                     std::chrono::milliseconds readLimit = std::chrono::seconds(5))
-        : m_remote(std::move(remote)), m_readLimit(readLimit) { }
+                                     std::chrono::milliseconds readLimit = std::chrono::seconds(5),
+                                     state::ChangeNotifier changes = {})
+        : m_remote(std::move(remote)), m_readLimit(readLimit), m_changes(std::move(changes)) { }
 
     QCoro::Task<SiteManagerCoverMap> loadSiteManagerCoverPeriods(QString workspaceId);
 
@@ -43,6 +49,7 @@ public:
 private:
     std::shared_ptr<ResourcePlanRemote> m_remote;
     std::chrono::milliseconds m_readLimit;
+    state::ChangeNotifier m_changes;
 };
 
 } // namespace pellorin

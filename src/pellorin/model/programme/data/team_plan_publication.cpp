@@ -38,6 +38,7 @@ QCoro::Task<TeamPlanPublishResult> TeamPlanPublications::publish(QDate monday, Q
         co_await async::withTimeout(m_remote->publish(workspaceId, teamSheetWeekKey(monday)), m_limits.publish,
                                     QStringLiteral("Publishing the Team Plan took too long."));
     const QJsonObject object = answer.toObject();
+    m_changes.notifyChanged();
     co_return TeamPlanPublishResult{object.value(QLatin1String("published")).toBool(),
                                     object.value(QLatin1String("notified")).toInt()};
 }

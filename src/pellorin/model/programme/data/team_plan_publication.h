@@ -2,6 +2,8 @@
 
 #include "model/programme/data/team_sheet_remote.h"
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
@@ -38,8 +40,10 @@ class TeamPlanPublications {
 public:
     using Limits = TeamPlanPublicationLimits;
 
-    explicit TeamPlanPublications(std::shared_ptr<TeamSheetRemote> remote, Limits limits = {})
-        : m_remote(std::move(remote)), m_limits(limits) { }
+    // A publication that succeeds tells the team plan's readers (`changes`).
+    explicit TeamPlanPublications(std::shared_ptr<TeamSheetRemote> remote, Limits limits = {},
+                                  state::ChangeNotifier changes = {})
+        : m_remote(std::move(remote)), m_limits(limits), m_changes(std::move(changes)) { }
 
     // The week's publication; none when it was never published or the workspace id is empty. A
     // failed or slow read is thrown.
@@ -50,6 +54,7 @@ public:
 private:
     std::shared_ptr<TeamSheetRemote> m_remote;
     Limits m_limits;
+    state::ChangeNotifier m_changes;
 };
 
 } // namespace pellorin

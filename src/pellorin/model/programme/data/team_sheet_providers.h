@@ -27,12 +27,21 @@ inline const state::StateProvider<std::shared_ptr<TeamSheetRemote>> teamSheetRem
     },
     state::Lifetime::KeepAlive, QStringLiteral("teamSheetRemoteProvider")};
 
+// Told by the team plan's stores after each save and publication; the team plan's readers watch it.
+inline const state::ChangeNotice teamPlanChanged{QStringLiteral("teamPlanChanged")};
+
 inline const state::Provider<std::shared_ptr<TeamSheetStorage>> teamSheetStorageProvider{
-    [](state::Ref &ref) { return std::make_shared<TeamSheetStorage>(ref.watch(teamSheetRemoteProvider)); },
+    [](state::Ref &ref) {
+        return std::make_shared<TeamSheetStorage>(ref.watch(teamSheetRemoteProvider), TeamSheetStorage::Limits(),
+                                                  teamPlanChanged.notifier(ref));
+    },
     state::Lifetime::KeepAlive, QStringLiteral("teamSheetStorageProvider")};
 
 inline const state::Provider<std::shared_ptr<TeamPlanPublications>> teamPlanPublicationsProvider{
-    [](state::Ref &ref) { return std::make_shared<TeamPlanPublications>(ref.watch(teamSheetRemoteProvider)); },
+    [](state::Ref &ref) {
+        return std::make_shared<TeamPlanPublications>(ref.watch(teamSheetRemoteProvider),
+                                                      TeamPlanPublications::Limits(), teamPlanChanged.notifier(ref));
+    },
     state::Lifetime::KeepAlive, QStringLiteral("teamPlanPublicationsProvider")};
 
 // One realtime subscription per workspace: the count of changes heard on its team sheet row, so
@@ -48,10 +57,12 @@ inline const state::StreamProviderFamily<quint64, QString> companyTeamSheetChang
     },
     state::Lifetime::AutoDispose, QStringLiteral("companyTeamSheetChangesProvider")};
 
-// The active workspace's team sheet, loaded again after every change of its row (made anywhere) and
-// whenever a screen invalidates it; the empty state without a workspace. Never fails.
+// The active workspace's team sheet, loaded again after every change of its row (made anywhere, and
+// told at once by this app's saves) and when a screen refreshes by hand; the empty state without a
+// workspace. Never fails.
 inline const state::FutureProvider<TeamSheetWorkspaceState> companyTeamSheetWorkspaceStateProvider{
     [](state::Ref &ref) -> QCoro::Task<TeamSheetWorkspaceState> {
+        teamPlanChanged.watch(ref);
         const auto storage = ref.watch(teamSheetStorageProvider);
         const state::FutureProvider<std::optional<Workspace>> active = activeWorkspaceProvider;
         const std::optional<Workspace> workspace = co_await ref.watchFuture(active);
@@ -112,6 +123,7 @@ void rereadTeamPlanOnPulse(state::Ref &ref, const P &provider, std::shared_ptr<b
 inline const state::FutureProviderFamily<std::optional<TeamPlanPublication>, TeamPlanPublicationKey>
     teamPlanPublicationProvider{
         [](state::Ref &ref, TeamPlanPublicationKey key) -> QCoro::Task<std::optional<TeamPlanPublication>> {
+            teamPlanChanged.watch(ref);
             auto reading = std::make_shared<bool>(true);
             teamsheetdetail::rereadTeamPlanOnPulse(ref, teamPlanPublicationProvider(key), reading);
             const auto publications = ref.watch(teamPlanPublicationsProvider);

@@ -139,22 +139,26 @@ QCoro::Task<> TeamSheetStorage::saveTeamSheetWeek(QList<TeamSheetAssignment> ass
                                     QStringLiteral("Saving the Team Plan took too long."));
     if (!stored.isArray()) {
         qCWarning(lcProgramme) << "team sheet week saved; the answer held no list, the local copy waits for a load";
+        m_changes.notifyChanged();
         co_return;
     }
     const QList<TeamSheetAssignment> all = teamSheetAssignmentsFromJson(stored);
     co_await keepSheetListCopy(assignmentsKey(workspaceId), teamSheetAssignmentsJsonText(all), all.isEmpty());
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> TeamSheetStorage::saveTeamSheetOperatives(QList<TeamSheetOperative> operatives, QString workspaceId) {
     const QString text = teamSheetOperativesJsonText(operatives);
     co_await saveWorkspaceTeamSheetField(workspaceId, operativesColumn, sheetWireList(text));
     co_await keepSheetListCopy(operativesKey(workspaceId), text, operatives.isEmpty());
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> TeamSheetStorage::saveTeamSheetHoursSettings(TeamSheetHoursSettings hours, QString workspaceId) {
     const QString text = teamSheetHoursJsonText(hours);
     co_await saveWorkspaceTeamSheetField(workspaceId, hoursColumn, QJsonDocument::fromJson(text.toUtf8()).object());
     co_await writeAppSetting(hoursKey(workspaceId), text);
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> TeamSheetStorage::saveWorkspaceTeamSheetField(QString workspaceId, QString column, QJsonValue value) {

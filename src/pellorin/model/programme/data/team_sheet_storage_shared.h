@@ -3,6 +3,8 @@
 #include "model/programme/data/team_sheet_remote.h"
 #include "model/programme/domain/team_sheet_assignment.h"
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
@@ -26,13 +28,15 @@ struct TeamSheetStorageLimits {
     std::chrono::milliseconds save{std::chrono::seconds(10)};
 };
 
+// Every save that succeeds tells the team plan's readers (`changes`).
 class TeamSheetStorage {
 public:
     using Limits = TeamSheetStorageLimits;
 
     // Without a remote, loads read the local copies and saves fail.
-    explicit TeamSheetStorage(std::shared_ptr<TeamSheetRemote> remote, Limits limits = {})
-        : m_remote(std::move(remote)), m_limits(limits) { }
+    explicit TeamSheetStorage(std::shared_ptr<TeamSheetRemote> remote, Limits limits = {},
+                              state::ChangeNotifier changes = {})
+        : m_remote(std::move(remote)), m_limits(limits), m_changes(std::move(changes)) { }
 
     // The row's three documents; when the row is read, each local copy is replaced by the JSON of
     // what was decoded (a null column decodes as empty or the default hours).
@@ -65,6 +69,7 @@ private:
 
     std::shared_ptr<TeamSheetRemote> m_remote;
     Limits m_limits;
+    state::ChangeNotifier m_changes;
 };
 
 } // namespace pellorin

@@ -57,16 +57,19 @@ QMap<QString, QString> loadTrialManagerAllocations(const QString &workspaceId) {
     return allocations;
 }
 
-QCoro::Task<> saveTrialManagerAllocation(QString managerName, QString projectId, QString workspaceId) {
+QCoro::Task<> saveTrialManagerAllocation(QString managerName, QString projectId, QString workspaceId,
+                                         state::ChangeNotifier changes) {
     QMap<QString, QString> allocations = loadTrialManagerAllocations(workspaceId);
     allocations.insert(projectId, managerName);
     co_await keepAllocations(trialManagerAllocationsKey(workspaceId), allocations);
+    changes.notifyChanged(projectId);
 }
 
-QCoro::Task<> clearTrialManagerAllocation(QString projectId, QString workspaceId) {
+QCoro::Task<> clearTrialManagerAllocation(QString projectId, QString workspaceId, state::ChangeNotifier changes) {
     QMap<QString, QString> allocations = loadTrialManagerAllocations(workspaceId);
     allocations.remove(projectId);
     co_await keepAllocations(trialManagerAllocationsKey(workspaceId), allocations);
+    changes.notifyChanged(projectId);
 }
 
 } // namespace pellorin

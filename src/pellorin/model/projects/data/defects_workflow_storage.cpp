@@ -90,8 +90,10 @@ std::shared_ptr<DefectsDocumentSync> sharedDefectsDocumentSync(std::shared_ptr<A
 }
 
 DefectsWorkflowStorage::DefectsWorkflowStorage(std::shared_ptr<ProjectDataRemote> remote,
-                                               std::shared_ptr<DefectsDocumentSync> sync, LocalTextStore store)
-    : m_remote(std::move(remote)), m_sync(std::move(sync)), m_store(std::move(store)) { }
+                                               std::shared_ptr<DefectsDocumentSync> sync, LocalTextStore store,
+                                               state::ChangeNotifier changes, state::ChangeNotifier projects)
+    : m_remote(std::move(remote)), m_sync(std::move(sync)), m_store(std::move(store)), m_changes(std::move(changes)),
+      m_projects(std::move(projects)) { }
 
 QString DefectsWorkflowStorage::rowId(const QString &projectId) {
     return QStringLiteral("project:") + projectId + QStringLiteral(":defects_workflow");
@@ -202,14 +204,17 @@ QCoro::Task<> DefectsWorkflowStorage::saveDefectsWorkflowJson(QString projectId,
             }
         }
         verifyCompletion(answer, projectId);
+        m_projects.notifyChanged(projectId); // completed with the document
         const QJsonValue stored = answer.toObject().value(QLatin1String("workflow"));
         if (stored.isObject() && !jsonEquals(stored, document)) {
             // Completed by someone else first: their workflow stands and this copy takes it.
             co_await m_sync->load(projectId);
+            m_changes.notifyChanged(projectId);
             co_return;
         }
     }
     co_await m_sync->save(projectId, json);
+    m_changes.notifyChanged(projectId);
 }
 
 } // namespace pellorin

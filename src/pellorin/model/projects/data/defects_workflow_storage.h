@@ -6,6 +6,8 @@
 #include "model/projects/data/project_data_remote.h"
 #include "model/projects/domain/defects_workflow.h"
 
+#include "state/change_notice.h"
+
 #include <QMap>
 #include <QStringList>
 
@@ -39,14 +41,16 @@ public:
 std::shared_ptr<DefectsDocumentSync> sharedDefectsDocumentSync(std::shared_ptr<AccountsBackend> backend);
 
 // A project's defects and hand-over workflow document: row "project:<id>:defects_workflow" of
-// `app_settings`, cached under "pellorin.defectsWorkflow.v1.<id>".
+// `app_settings`, cached under "pellorin.defectsWorkflow.v1.<id>". A save tells the workflow's
+// readers (`changes`, by the project's id); a completion also the project rows' (`projects`).
 class DefectsWorkflowStorage {
 public:
     static constexpr std::chrono::milliseconds bulkReadLimit{5000};
     static constexpr std::chrono::milliseconds completionLimit{12000};
 
     DefectsWorkflowStorage(std::shared_ptr<ProjectDataRemote> remote, std::shared_ptr<DefectsDocumentSync> sync,
-                           LocalTextStore store = LocalTextStore::appSettings());
+                           LocalTextStore store = LocalTextStore::appSettings(), state::ChangeNotifier changes = {},
+                           state::ChangeNotifier projects = {});
 
     static QString rowId(const QString &projectId);
     static QString cacheKey(const QString &projectId);
@@ -69,6 +73,8 @@ private:
     std::shared_ptr<ProjectDataRemote> m_remote;
     std::shared_ptr<DefectsDocumentSync> m_sync;
     LocalTextStore m_store;
+    state::ChangeNotifier m_changes;
+    state::ChangeNotifier m_projects;
 };
 
 } // namespace pellorin

@@ -5,6 +5,7 @@
 #include "core/session/backend_client_provider.h"
 #include "model/projects/data/contract_settings_storage.h"
 #include "model/projects/data/defects_workflow_storage.h"
+#include "model/projects/data/projects_providers.h"
 #include "model/projects/data/site_records_repository.h"
 #include "model/projects/data/variations_repository.h"
 
@@ -58,6 +59,10 @@ QCoro::Task<T> whileReading(std::shared_ptr<bool> reading, QCoro::Task<T> read) 
 }
 } // namespace projectsdetail
 
+// Told by the defects workflow's storage after each save, by the project's id; the workflow's
+// readers watch it.
+inline const state::ChangeNotice defectsWorkflowChanged{QStringLiteral("defectsWorkflowChanged")};
+
 // How the defects document is kept and uploaded: the shared project-state sync.
 inline const state::Provider<std::shared_ptr<DefectsDocumentSync>> defectsDocumentSyncProvider{
     [](state::Ref &ref) { return sharedDefectsDocumentSync(ref.watch(accountsBackendProvider)); },
@@ -65,8 +70,9 @@ inline const state::Provider<std::shared_ptr<DefectsDocumentSync>> defectsDocume
 
 inline const state::Provider<std::shared_ptr<DefectsWorkflowStorage>> defectsWorkflowStorageProvider{
     [](state::Ref &ref) {
-        return std::make_shared<DefectsWorkflowStorage>(ref.watch(projectDataRemoteProvider),
-                                                        ref.watch(defectsDocumentSyncProvider));
+        return std::make_shared<DefectsWorkflowStorage>(
+            ref.watch(projectDataRemoteProvider), ref.watch(defectsDocumentSyncProvider), LocalTextStore::appSettings(),
+            defectsWorkflowChanged.notifier(ref), projectsChanged.notifier(ref));
     },
     state::Lifetime::KeepAlive, QStringLiteral("defectsWorkflowStorageProvider")};
 

@@ -6,13 +6,21 @@
 
 #include "async/timeout.h"
 #include "shared/sync/refresh_pulse.h"
+#include "state/change_notice.h"
 
 namespace pellorin {
+
+// Told by the stores that write project rows (the projects repository), by the project's id; every
+// reader of project rows watches it, so a write needs no invalidation by its caller.
+inline const state::ChangeNotice projectsChanged{QStringLiteral("projectsChanged")};
 
 inline const state::Provider<std::shared_ptr<ProjectsRepository>> projectsRepositoryProvider{
     [](state::Ref &ref) {
         auto backend = ref.watch(accountsBackendProvider);
-        return backend ? std::make_shared<ProjectsRepository>(backend) : std::shared_ptr<ProjectsRepository>();
+        return backend ? std::make_shared<ProjectsRepository>(
+                             backend, DetailOverrideStore::appSettings(), [] { return QDate::currentDate(); },
+                             projectsChanged.notifier(ref))
+                       : std::shared_ptr<ProjectsRepository>();
     },
     state::Lifetime::KeepAlive, QStringLiteral("projectsRepositoryProvider")};
 
@@ -40,10 +48,12 @@ inline QCoro::Task<QList<Project>> throughAssignments(std::shared_ptr<Permission
 } // namespace detail
 
 // The register of the active workspace, limited to what the current member may see. Re-read on
-// every refresh pulse.
+// every refresh pulse and after every write to a project.
 inline const state::FutureProvider<QList<Project>> projectsProvider{
     [](state::Ref &ref) -> QCoro::Task<QList<Project>> {
         ref.watch(backgroundSyncPulseProvider);
+        projectsChanged.watch(ref);
+        membersChanged.watch(ref); // what a member sees follows their assignments
         const auto repository = ref.watch(projectsRepositoryProvider);
         const auto permissions = ref.watch(permissionsRepositoryProvider);
         const auto workspaces = ref.watch(workspaceRepositoryProvider);
@@ -72,10 +82,11 @@ inline const state::FutureProvider<QList<Project>> projectsProvider{
     },
     state::Lifetime::KeepAlive, QStringLiteral("projectsProvider")};
 
-// One project by id, read from the backend.
+// One project by id, read from the backend; again after a write to it.
 inline const state::FutureProviderFamily<Project, QString> projectProvider{
     [](state::Ref &ref, QString projectId) -> QCoro::Task<Project> {
         ref.watch(backgroundSyncPulseProvider);
+        projectsChanged.watch(ref, projectId);
         const auto repository = detail::requireProjects(ref);
         co_return co_await repository->getProject(projectId);
     },
@@ -104,6 +115,7 @@ inline const state::ProviderFamily<state::AsyncValue<Project>, QString> projectS
 inline const state::FutureProvider<QList<Project>> mobileTenderProjectsProvider{
     [](state::Ref &ref) -> QCoro::Task<QList<Project>> {
         ref.watch(backgroundSyncPulseProvider);
+        projectsChanged.watch(ref);
         const auto repository = ref.watch(projectsRepositoryProvider);
         const auto permissions = ref.watch(permissionsRepositoryProvider);
         const auto userId = ref.watch(signedInUserIdProvider);
@@ -128,6 +140,7 @@ inline const state::FutureProvider<QList<Project>> mobileTenderProjectsProvider{
 inline const state::FutureProviderFamily<QList<CompletionSignoff>, QString> projectCompletionSignoffsProvider{
     [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<CompletionSignoff>> {
         ref.watch(backgroundSyncPulseProvider);
+        projectsChanged.watch(ref, projectId);
         const auto repository = detail::requireProjects(ref);
         co_return co_await repository->listCompletionSignoffs(projectId);
     },

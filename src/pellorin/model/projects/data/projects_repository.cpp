@@ -239,8 +239,9 @@ QSet<QString> &automaticStatusUpdatesInFlight() {
 } // namespace projectsdata
 
 ProjectsRepository::ProjectsRepository(std::shared_ptr<AccountsBackend> backend, DetailOverrideStore overrides,
-                                       std::function<QDate()> today)
-    : m_backend(std::move(backend)), m_overrides(std::move(overrides)), m_today(std::move(today)) { }
+                                       std::function<QDate()> today, state::ChangeNotifier changes)
+    : m_backend(std::move(backend)), m_overrides(std::move(overrides)), m_today(std::move(today)),
+      m_changes(std::move(changes)) { }
 
 QCoro::Task<QList<Project>> ProjectsRepository::listProjects(QString workspaceId) {
     const auto self = shared_from_this();
@@ -288,6 +289,7 @@ QCoro::Task<Project> ProjectsRepository::getProject(QString projectId) {
 QCoro::Task<> ProjectsRepository::updateStatus(QString projectId, ProjectStatus status) {
     const auto self = shared_from_this();
     co_await updateStatusOn(m_backend, projectId, status);
+    m_changes.notifyChanged(projectId);
 }
 
 QCoro::Task<> ProjectsRepository::updateProject(Project project, ProjectUpdate update) {
@@ -317,6 +319,7 @@ QCoro::Task<> ProjectsRepository::updateProject(Project project, ProjectUpdate u
         throw AppError(QString::fromUtf8(projectsdata::projectNotSaved));
     }
     storeOverrides(m_overrides, project.id, detailoverrides::fullSave(effective, QDateTime::currentDateTimeUtc()));
+    m_changes.notifyChanged(project.id);
 }
 
 QCoro::Task<Project> ProjectsRepository::updateProgrammeDates(Project project, std::optional<QDate> start,
@@ -331,6 +334,7 @@ QCoro::Task<Project> ProjectsRepository::updateProgrammeDates(Project project, s
     const QJsonValue answer = co_await m_backend->update(projectsTable, filters, values, returning);
     const QJsonObject row = singleRow(answer);
     patchOverrides(m_overrides, project.id, values);
+    m_changes.notifyChanged(project.id);
     co_return withStoredDetails(Project::fromJson(row), row);
 }
 
@@ -354,6 +358,7 @@ QCoro::Task<Project> ProjectsRepository::shiftSchedule(Project project, int days
                     {QStringLiteral("proposed_handover_date"), params.value(QLatin1String("p_new_completion"))},
                     {QStringLiteral("forecast_handover_date"), params.value(QLatin1String("p_new_completion"))},
                     {QStringLiteral("status"), params.value(QLatin1String("p_status"))}});
+    m_changes.notifyChanged(project.id);
     co_return withStoredDetails(Project::fromJson(row), row);
 }
 
@@ -370,6 +375,7 @@ QCoro::Task<Project> ProjectsRepository::updateTeamContact(Project project, Team
     const std::optional<QString> returning = QStringLiteral("*");
     const QJsonValue answer = co_await m_backend->update(projectsTable, filters, values, returning);
     const QJsonObject row = singleRow(answer);
+    m_changes.notifyChanged(project.id);
     co_return withStoredDetails(Project::fromJson(row), row);
 }
 
@@ -383,6 +389,7 @@ QCoro::Task<> ProjectsRepository::updateCurrentValuation(QString projectId, std:
     auto call = m_backend->rpc(QStringLiteral("set_project_current_valuation"), params);
     co_await async::withTimeout(std::move(call), limit,
                                 QStringLiteral("Updating the project's current valuation timed out."));
+    m_changes.notifyChanged(projectId);
 }
 
 QCoro::Task<QList<Project>> ProjectsRepository::listPreconstructionProjects(QString workspaceId) {
@@ -470,6 +477,7 @@ QCoro::Task<Project> ProjectsRepository::createProject(ProjectDraft draft) {
     const QString documentText = QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
     detailoverrides::Applied applied = detailoverrides::apply(project, row, documentText);
     storeOverrides(m_overrides, project.id, applied.keptDocument.value_or(document));
+    m_changes.notifyChanged(project.id);
     co_return applied.project;
 }
 
@@ -489,6 +497,7 @@ QCoro::Task<> ProjectsRepository::archiveProject(QString projectId) {
         throw AppError(QStringLiteral("The project was not archived. It may no longer exist, or you may not have "
                                       "access to change it."));
     }
+    m_changes.notifyChanged(projectId);
 }
 
 QCoro::Task<> ProjectsRepository::deleteProject(QString projectId) {
@@ -500,6 +509,7 @@ QCoro::Task<> ProjectsRepository::deleteProject(QString projectId) {
     } catch (const std::exception &error) {
         throw failedWrite("The project was not deleted.", error);
     }
+    m_changes.notifyChanged(projectId);
 }
 
 QCoro::Task<> ProjectsRepository::completeWithVerbalClientSignoff(QString clientName, QString clientComment,
@@ -523,6 +533,7 @@ QCoro::Task<> ProjectsRepository::completeWithVerbalClientSignoff(QString client
         throw;
     }
     verifyStatusUpdate(answer, projectId, projectstatus::storedText(ProjectStatus::completed));
+    m_changes.notifyChanged(projectId);
 }
 
 QCoro::Task<QList<CompletionSignoff>> ProjectsRepository::listCompletionSignoffs(QString projectId) {

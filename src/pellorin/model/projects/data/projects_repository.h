@@ -7,6 +7,8 @@
 #include "model/projects/domain/project_register.h"
 #include "model/projects/domain/project_update.h"
 
+#include "state/change_notice.h"
+
 #include <QJsonObject>
 #include <QSet>
 
@@ -40,15 +42,17 @@ struct DetailOverrideStore {
 
 // The one access path to `projects`: the register, one project, status changes, creation, archive,
 // deletion and the verbal completion sign-off. Reads lay the stored detail overrides over each row
-// and align the status with the start date. Held by a shared pointer: each public coroutine keeps
-// the repository alive until it answers.
+// and align the status with the start date. Every write that succeeds tells the readers of the
+// project rows (`changes`, by the project's id), so its callers re-read nothing by hand; the
+// automatic status write-backs of a read tell nobody (they align what the read already shows).
+// Held by a shared pointer: each public coroutine keeps the repository alive until it answers.
 class ProjectsRepository : public std::enable_shared_from_this<ProjectsRepository> {
 public:
     static constexpr std::chrono::milliseconds readLimit{12000};
 
     explicit ProjectsRepository(
         std::shared_ptr<AccountsBackend> backend, DetailOverrideStore overrides = DetailOverrideStore::appSettings(),
-        std::function<QDate()> today = [] { return QDate::currentDate(); });
+        std::function<QDate()> today = [] { return QDate::currentDate(); }, state::ChangeNotifier changes = {});
 
     // The workspace's register: no tender planning or archived projects, aligned statuses (each
     // project and status written back at most once per run), register order.
@@ -56,7 +60,7 @@ public:
     QCoro::Task<Project> getProject(QString projectId);
     QCoro::Task<> updateStatus(QString projectId, ProjectStatus status);
     // Writes the project's details; a backend without the optional columns gets the reduced update,
-    // and the stored overrides keep what it could not take. Callers re-read.
+    // and the stored overrides keep what it could not take.
     QCoro::Task<> updateProject(Project project, ProjectUpdate update);
     QCoro::Task<Project> updateProgrammeDates(Project project, std::optional<QDate> start,
                                               std::optional<QDate> proposedHandover,
@@ -92,6 +96,7 @@ private:
     std::shared_ptr<AccountsBackend> m_backend;
     DetailOverrideStore m_overrides;
     std::function<QDate()> m_today;
+    state::ChangeNotifier m_changes;
 };
 
 namespace projectsdata {

@@ -5,6 +5,8 @@
 #include "model/records/domain/tender_workflow.h"
 #include "model/projects/data/project_data_providers.h"
 #include "core/session/active_workspace.h"
+#include "model/projects/data/projects_providers.h"
+#include "state/change_notice.h"
 #include "state/container.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
@@ -15,13 +17,22 @@
 
 namespace pellorin {
 
+// Told by the design repository after each write, by the project's (a tender's, a lead's) id: the
+// register, its issued view and closings, a tender's workflow and a route. Their readers watch it.
+inline const state::ChangeNotice designChanged{QStringLiteral("designChanged")};
+
 inline const state::Provider<std::shared_ptr<DesignRepository>> designRepositoryProvider{
-    [](state::Ref &ref) { return std::make_shared<DesignRepository>(ref.watch(backendClientProvider)); },
+    [](state::Ref &ref) {
+        return std::make_shared<DesignRepository>(ref.watch(backendClientProvider), designChanged.notifier(ref),
+                                                  projectsChanged.notifier(ref));
+    },
     state::Lifetime::KeepAlive, QStringLiteral("designRepositoryProvider")};
 
-// A project's design records, read again on every refresh pulse unless a read is under way.
+// A project's design records, read again on every refresh pulse unless a read is under way, and
+// after a write to them.
 inline const state::FutureProviderFamily<QList<DesignRecord>, QString> designRecordsProvider{
     [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<DesignRecord>> {
+        designChanged.watch(ref, projectId);
         auto reading = std::make_shared<bool>(true);
         projectsdetail::rereadOnPulse(ref, designRecordsProvider(projectId), reading);
         const auto repository = ref.watch(designRepositoryProvider);
@@ -47,29 +58,20 @@ inline const state::FutureProviderFamily<bool, QString> designEditProvider{
     },
     state::Lifetime::AutoDispose, QStringLiteral("designEditProvider")};
 
-// The project's records whose latest issued state still stands; screens invalidate it after changes.
+// The project's records whose latest issued state still stands; read again after a write to them.
 inline const state::FutureProviderFamily<QList<DesignRecord>, QString> designIssuedProvider{
     [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<DesignRecord>> {
+        designChanged.watch(ref, projectId);
         const auto repository = ref.watch(designRepositoryProvider);
         co_return co_await repository->issuedRecords(projectId);
     },
     state::Lifetime::AutoDispose, QStringLiteral("designIssuedProvider")};
 
-// Moves on each time the register changes records' closings, so that what reads the closings of
-// the whole workspace (the action log) reads them again.
-inline const state::StateProvider<quint64> designClosingsRevisionProvider{
-    [](state::Ref &) -> quint64 { return 0; }, state::Lifetime::KeepAlive,
-    QStringLiteral("designClosingsRevisionProvider")};
-
-// Tells the readers of closings that the register changed them.
-inline void announceDesignClosings(state::ProviderContainer &container) {
-    state::updateState(container, designClosingsRevisionProvider, [](quint64 revision) { return revision + 1; });
-}
-
 // A tender's workflow map (step statuses and notes among other entries); empty for an id that cannot
-// name a tender. Writers invalidate it after a change.
+// name a tender. Read again after a write to it.
 inline const state::FutureProviderFamily<TenderWorkflow, QString> tenderWorkflowProvider{
     [](state::Ref &ref, QString tenderId) -> QCoro::Task<TenderWorkflow> {
+        designChanged.watch(ref, tenderId);
         const auto repository = ref.watch(designRepositoryProvider);
         co_return co_await repository->tenderWorkflow(tenderId);
     },
@@ -84,11 +86,12 @@ inline const state::FutureProviderFamily<std::optional<QString>, QString> projec
     state::Lifetime::AutoDispose, QStringLiteral("projectTenderWorkflowProvider")};
 
 // A lead's (second of the key true) or tender's procurement route row for the design card; none for
-// an id that cannot name a row, and none when the row is not visible. The card invalidates it after
-// a save and after returning from the register.
+// an id that cannot name a row, and none when the row is not visible. Read again after a save of
+// the route.
 inline const state::FutureProviderFamily<std::optional<PreconstructionRouteRow>, std::pair<QString, bool>>
     preconstructionRouteProvider{
         [](state::Ref &ref, std::pair<QString, bool> key) -> QCoro::Task<std::optional<PreconstructionRouteRow>> {
+            designChanged.watch(ref, key.first);
             // A preview record of the pipeline has no row: nothing is asked of the backend.
             if (!isPreconstructionRowId(key.first)) {
                 co_return std::nullopt;

@@ -117,7 +117,9 @@ QList<DesignRecord> issuedFromHistory(const QJsonArray &historyNewestFirst) {
 
 } // namespace detail
 
-DesignRepository::DesignRepository(backend::BackendClient *client) : m_client(client) { }
+DesignRepository::DesignRepository(backend::BackendClient *client, state::ChangeNotifier design,
+                                   state::ChangeNotifier projects)
+    : m_client(client), m_design(std::move(design)), m_projects(std::move(projects)) { }
 
 QCoro::Task<QList<DesignRecord>> DesignRepository::records(QString projectId) {
     const ProjectPages pages{requireClient(m_client),
@@ -148,6 +150,7 @@ QCoro::Task<> DesignRepository::save(DesignRecord record) {
         query.timeout(writeLimit);
         auto insert = query.execute();
         co_await async::withTimeout(std::move(insert), writeLimit, message);
+        m_design.notifyChanged(record.projectId);
         co_return;
     }
     auto query = client.from(recordsTable).update(record.toJson());
@@ -161,6 +164,7 @@ QCoro::Task<> DesignRepository::save(DesignRecord record) {
     if (changed.isEmpty()) {
         throw AppError(staleSaveMessage);
     }
+    m_design.notifyChanged(record.projectId);
 }
 
 QCoro::Task<> DesignRepository::deleteRecord(DesignRecord record) {
@@ -177,6 +181,7 @@ QCoro::Task<> DesignRepository::deleteRecord(DesignRecord record) {
     if (removed.isEmpty()) {
         throw AppError(staleDeleteMessage);
     }
+    m_design.notifyChanged(record.projectId);
 }
 
 QCoro::Task<> DesignRepository::addResponsibilities(QList<DesignRecord> records) {
@@ -194,6 +199,13 @@ QCoro::Task<> DesignRepository::addResponsibilities(QList<DesignRecord> records)
     query.timeout(deleteLimit);
     auto write = query.execute();
     co_await async::withTimeout(std::move(write), deleteLimit, QStringLiteral("Adding the design records timed out."));
+    QSet<QString> projects;
+    for (const DesignRecord &record : std::as_const(records)) {
+        if (!projects.contains(record.projectId)) {
+            projects.insert(record.projectId);
+            m_design.notifyChanged(record.projectId);
+        }
+    }
 }
 
 QCoro::Task<QList<DesignRecord>> DesignRepository::issuedRecords(QString projectId) {
@@ -272,6 +284,7 @@ QCoro::Task<> DesignRepository::saveDesignStage(QString projectId, QString stage
     if (changed.size() != 1) {
         throw AppError(QStringLiteral("The design stage was not saved."));
     }
+    m_projects.notifyChanged(projectId);
 }
 
 QCoro::Task<TenderWorkflow> DesignRepository::tenderWorkflow(QString tenderId) {
@@ -317,6 +330,7 @@ QCoro::Task<> DesignRepository::setTenderWorkflowStep(QString tenderId, QString 
     call.timeout(writeLimit);
     auto write = call.execute();
     co_await async::withTimeout(std::move(write), writeLimit, QStringLiteral("Saving the step status timed out."));
+    m_design.notifyChanged(tenderId);
 }
 
 namespace {
@@ -362,6 +376,8 @@ QCoro::Task<> DesignRepository::savePreconstructionRoute(QString id, bool isLead
     if (changed.size() != 1) {
         throw AppError(QStringLiteral("The route was not saved."));
     }
+    m_design.notifyChanged(id);
+    m_projects.notifyChanged(id); // the register's rows show the route of the tender behind a project
 }
 
 QCoro::Task<QString> DesignRepository::ensureLeadHealthWorkspace(QString leadId) {
@@ -378,6 +394,7 @@ QCoro::Task<QString> DesignRepository::ensureLeadHealthWorkspace(QString leadId)
     if (projectId.isEmpty()) {
         throw AppError(QStringLiteral("This lead has no health check."));
     }
+    m_projects.notifyChanged(projectId); // made by this call the first time
     co_return projectId;
 }
 

@@ -6,6 +6,8 @@
 #include "model/records/domain/tender_workflow.h"
 #include "model/projects/domain/procurement_route.h"
 
+#include "state/change_notice.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QJsonArray>
@@ -25,11 +27,15 @@ class BackendClient;
 
 // The design register's gateway to the backend. Holds the client and nothing else: no cache.
 // Updates and deletes are conditional on the version the caller read; the backend raises the
-// version on every update. The operations are virtual so that screens can be tried against a
-// stand-in.
+// version on every update. Every write that succeeds tells its readers: `design` those of the
+// register, the issued view, a tender's workflow and a route (by the project's, tender's or lead's
+// id), `projects` those of the project rows (the design stage, a lead's health-check project, a
+// route a planning project shows). The operations are virtual so that screens can be tried against
+// a stand-in; a stand-in keeps the same promise.
 class DesignRepository {
 public:
-    explicit DesignRepository(backend::BackendClient *client);
+    explicit DesignRepository(backend::BackendClient *client, state::ChangeNotifier design = {},
+                              state::ChangeNotifier projects = {});
     virtual ~DesignRepository() = default;
 
     // Every design record of the project, newest first, read 500 at a time.
@@ -88,6 +94,8 @@ public:
 
 private:
     backend::BackendClient *m_client;
+    state::ChangeNotifier m_design;
+    state::ChangeNotifier m_projects;
 };
 
 } // namespace pellorin

@@ -8,6 +8,7 @@
 #include "model/records/data/records_logging.h"
 
 #include "shared/sync/refresh_pulse.h"
+#include "state/change_notice.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
 
@@ -19,9 +20,9 @@
 
 namespace pellorin {
 
-// Raised by one whenever records or their photos changed; every record list reads again.
-inline const state::StateProvider<int> projectActionItemsChangeVersionProvider{
-    [](state::Ref &) { return 0; }, state::Lifetime::KeepAlive, QStringLiteral("projectActionItemsChangeVersion")};
+// Told by the records' stores whenever records or their photos changed (a write, a queued write sent,
+// stored photos that may load again); every record list reads again.
+inline const state::ChangeNotice recordsChanged{QStringLiteral("recordsChanged")};
 
 // True while some stored photos could not be downloaded; the site app offers a photo retry.
 inline const state::StateProvider<bool> actionMediaUnavailableProvider{
@@ -65,13 +66,7 @@ inline const state::Provider<std::shared_ptr<ProjectActionItemsRepository>> proj
         const auto queue = ref.read(offlineActionQueueProvider);
         QPointer<state::ProviderContainer> container(&ref.container());
         return std::make_shared<ProjectActionItemsRepository>(
-            remote, queue,
-            [container] {
-                if (container) {
-                    state::updateState(*container, projectActionItemsChangeVersionProvider,
-                                       [](int version) { return version + 1; });
-                }
-            },
+            remote, queue, [changes = recordsChanged.notifier(ref)] { changes.notifyChanged(); },
             [container](bool unavailable) {
                 if (container) {
                     state::setState(*container, actionMediaUnavailableProvider, unavailable);
@@ -95,7 +90,7 @@ inline void keepRecordListCached(state::Ref &ref) {
 }
 
 inline std::shared_ptr<ProjectActionItemsRepository> recordsRepository(state::Ref &ref) {
-    ref.watch(projectActionItemsChangeVersionProvider);
+    recordsChanged.watch(ref);
     ref.watch(backgroundSyncPulseProvider);
     auto repository = ref.watch(projectActionItemsRepositoryProvider);
     if (!repository) {

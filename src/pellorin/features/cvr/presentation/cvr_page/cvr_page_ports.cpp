@@ -16,8 +16,7 @@ const QString cvrNoBackend = QStringLiteral("The CVR cannot be reached without a
 
 CvrPageStore cvrPageStore(std::shared_ptr<CvrStorage> cvr, std::shared_ptr<CommercialStatementStorage> commercial,
                           std::shared_ptr<ProgrammeStateStorage> programme,
-                          std::function<QCoro::Task<ProjectLabourModel>(QString projectId)> loadLabourModel,
-                          std::function<void()> savedFiguresChanged) {
+                          std::function<QCoro::Task<ProjectLabourModel>(QString projectId)> loadLabourModel) {
     CvrPageStore store;
     store.loadPayload = [cvr](QString projectId) -> QCoro::Task<CvrProjectPayload> {
         if (!cvr) {
@@ -61,7 +60,6 @@ CvrPageStore cvrPageStore(std::shared_ptr<CvrStorage> cvr, std::shared_ptr<Comme
             // The feed reads the rows again and carries on; the page keeps what it shows meanwhile.
             [](const AppError &error) { qCWarning(lcCvr).noquote() << error.message(); });
     };
-    store.savedFiguresChanged = std::move(savedFiguresChanged);
     store.loadDocuments = [commercial](QStringList projectIds) -> QCoro::Task<QHash<QString, QString>> {
         if (!commercial || projectIds.isEmpty()) {
             co_return QHash<QString, QString>();
@@ -74,7 +72,6 @@ CvrPageStore cvrPageStore(std::shared_ptr<CvrStorage> cvr, std::shared_ptr<Comme
 } // namespace pellorin
 
 #include "core/platform/file_download.h"
-#include "features/action_log/data/action_log_providers.h"
 #include "features/cvr/data/cvr_providers.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
 #include "model/company/data/programme_defaults_providers.h"
@@ -92,12 +89,7 @@ CvrPageStore cvrPageStoreOf(state::ProviderContainer &container,
     QPointer<state::ProviderContainer> guard(&container);
     CvrPageStore store =
         cvrPageStore(container.read(cvrStorageProvider), container.read(commercialStatementStorageProvider),
-                     container.read(programmeStateStorageProvider), std::move(loadLabourModel), [guard] {
-                         if (guard) {
-                             guard->invalidate(portfolioStatementsBatchProvider);
-                             guard->invalidateFamily(actionProjectSummaryProvider);
-                         }
-                     });
+                     container.read(programmeStateStorageProvider), std::move(loadLabourModel));
     store.loadProjects = [guard]() -> QCoro::Task<QList<Project>> {
         if (!guard) {
             co_return QList<Project>();

@@ -42,9 +42,6 @@ struct CvrPageStore {
     std::function<std::unique_ptr<CommercialRowsFeed>(QString projectId,
                                                       std::function<void(std::optional<QString> revision)> onChange)>
         watchDocument;
-    // A save was stored: the dashboards' figures are out of date.
-    std::function<void()> savedFiguresChanged;
-
     // The workspace's projects as the register lists them to this member, read once; empty when
     // they cannot be read.
     std::function<QCoro::Task<QList<Project>>()> loadProjects;
@@ -58,11 +55,11 @@ struct CvrPageStore {
     std::function<QCoro::Task<bool>(QByteArray bytes, QString fileName, QString contentType)> saveFile;
 };
 
-// The store over the app's storages; the labour model comes through `loadLabourModel`.
+// The store over the app's storages (a save tells the commercial readers, the dashboards' figures
+// among them); the labour model comes through `loadLabourModel`.
 CvrPageStore cvrPageStore(std::shared_ptr<CvrStorage> cvr, std::shared_ptr<CommercialStatementStorage> commercial,
                           std::shared_ptr<ProgrammeStateStorage> programme,
-                          std::function<QCoro::Task<ProjectLabourModel>(QString projectId)> loadLabourModel,
-                          std::function<void()> savedFiguresChanged);
+                          std::function<QCoro::Task<ProjectLabourModel>(QString projectId)> loadLabourModel);
 
 // The questions the page asks the user; each answers once the dialog has closed.
 struct CvrPageDialogs {
@@ -102,8 +99,8 @@ class ProviderContainer;
 
 namespace pellorin {
 
-// The store over the storages the container provides; a save invalidates the portfolio figures of
-// the commercial documents and every project's action summary.
+// The store over the storages the container provides; a save tells the commercial document's readers
+// (the portfolio figures and every project's action summary among them).
 CvrPageStore cvrPageStoreOf(state::ProviderContainer &container,
                             std::function<QCoro::Task<ProjectLabourModel>(QString projectId)> loadLabourModel);
 

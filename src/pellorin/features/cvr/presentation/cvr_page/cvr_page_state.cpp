@@ -69,7 +69,6 @@ QCoro::Task<> saveCvrOnClose(CvrPageStore store, QString projectId, std::shared_
     try {
         QCoro::Task<> saving = store.saveRecord(projectId, *copy);
         co_await std::move(saving);
-        store.savedFiguresChanged();
     } catch (...) {
         const QString failure = failureMessage(std::current_exception());
         qCWarning(lcCvr).noquote() << "Final CVR save failed:" << failure;
@@ -369,7 +368,6 @@ QCoro::Task<> CvrPageState::performSave(std::shared_ptr<detail::CvrSaveRun> run)
         try {
             QCoro::Task<> saving = store.saveRecord(projectId, *copy);
             co_await std::move(saving);
-            store.savedFiguresChanged();
             QCoro::Task<CvrProjectPayload> loading = store.loadPayload(projectId);
             reloaded = co_await std::move(loading);
         } catch (...) {
