@@ -1067,7 +1067,8 @@ QMap<QString, DialogCase> dialogCases() {
                      ProcurementScheduleRow row;
                      row.trade = QStringLiteral("Roofing");
                      row.companyName = QStringLiteral("Northern Roofing and Cladding Contractors Ltd");
-                     return started(window, showProcurementCvrDestinationDialog(window, StoredCommercialDocument(), row),
+                     return started(window,
+                                    showProcurementCvrDestinationDialog(window, StoredCommercialDocument(), row),
                                     "procurementCvrDestinationDialog");
                  }});
     cases.insert(
