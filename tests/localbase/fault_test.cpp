@@ -398,7 +398,10 @@ private Q_SLOTS:
         }
         heads.back()->send("apikey: " + m_heads.client().anonKey + "\r\n\r\n");
         QCOMPARE(heads.back()->read().status, 200);
-        for (size_t i = 0; i < 12; ++i) {
+        // How many heads are closed for the budget depends on how far the server has read each one
+        // when the next arrives; the connection cap alone (21 opened, 12 allowed) closes at least the
+        // nine oldest, each told 408.
+        for (size_t i = 0; i < 9; ++i) {
             QVERIFY2(heads[i]->closedByServer(2000), qPrintable(QString::number(i)));
             QVERIFY(heads[i]->received().startsWith("HTTP/1.1 408"));
         }
