@@ -49,7 +49,7 @@ struct ExchangeRemote : FakeCommercialRemote {
     }
 };
 
-const Instant savedAt = *Instant::parse(QStringLiteral("2026-05-01T09:30:00Z"));
+const Instant exchangeTime = *Instant::parse(QStringLiteral("2026-05-01T09:30:00Z"));
 
 Project exchangeProject() {
     Project project;
@@ -59,7 +59,7 @@ Project exchangeProject() {
     return project;
 }
 
-WorkspaceMember pricer() {
+WorkspaceMember exchangePricer() {
     WorkspaceMember member;
     member.workspaceId = QStringLiteral("w1");
     member.accessRole = AccessRole::qs;
@@ -67,7 +67,7 @@ WorkspaceMember pricer() {
     return member;
 }
 
-ProjectActionItem variationNote() {
+ProjectActionItem exchangeNote() {
     ProjectActionItem note;
     note.id = QStringLiteral("note-new");
     note.projectId = QStringLiteral("p1");
@@ -115,7 +115,7 @@ QStringList exchangeRequests(const QJsonValue &stored) {
     };
 
     step("pending line", [&] {
-        async::waitForTask(appendSitePendingVariation(storage, exchangeProject(), variationNote(), std::nullopt));
+        async::waitForTask(appendSitePendingVariation(storage, exchangeProject(), exchangeNote(), std::nullopt));
         if (!remote->sent.isEmpty()) {
             remote->sent.last() = withoutClock(remote->sent.last());
         }
@@ -130,9 +130,9 @@ QStringList exchangeRequests(const QJsonValue &stored) {
         edit.requestedDate = QStringLiteral("01/03/26");
         edit.status = QStringLiteral("Approved");
         edit.clientName = QStringLiteral("Ann");
-        edit.decisionTime = savedAt;
+        edit.decisionTime = exchangeTime;
         edit.photos = {QStringLiteral("a.jpg")};
-        async::waitForTask(updateSiteVariationStatusRow(storage, QStringLiteral("p1"), edit, savedAt));
+        async::waitForTask(updateSiteVariationStatusRow(storage, QStringLiteral("p1"), edit, exchangeTime));
     });
 
     for (const bool revising : {false, true}) {
@@ -151,11 +151,12 @@ QStringList exchangeRequests(const QJsonValue &stored) {
             site::PricingDraft draft;
             draft.revising = revising;
             draft.variationDescription = QStringLiteral("Door and frame");
-            const site::PricingRowLoad load = site::pricingRowOf(*document, inputs, revising, 42);
+            const StoredCommercialDocument read = StoredCommercialDocument::ofJson(*document);
+            const site::PricingRowLoad load = site::pricingRowOf(read, inputs, revising, 42);
             if (load.refusal) {
                 throw std::runtime_error(load.refusal->toStdString());
             }
-            site::applyPricingLoad(draft, *document, load, std::nullopt);
+            site::applyPricingLoad(draft, read, load, std::nullopt);
             site::PriceRow joiner = draft.newRow(QStringLiteral("Labour"));
             joiner.description = QStringLiteral("Joiner");
             joiner.quantity = QStringLiteral("2");
@@ -164,7 +165,8 @@ QStringList exchangeRequests(const QJsonValue &stored) {
             draft.markupChanged(QStringLiteral("Labour"), QStringLiteral("10"));
             draft.statementFields[QStringLiteral("omit")] = QStringLiteral("5");
             draft.includeBreakdown = revising;
-            const site::PricingSave save = site::buildPricingSave(draft, QStringLiteral("Quin"), savedAt, revising);
+            const site::PricingSave save =
+                site::buildPricingSave(draft, QStringLiteral("Quin"), exchangeTime, revising);
             if (save.refusal) {
                 throw std::runtime_error(save.refusal->toStdString());
             }
@@ -174,8 +176,8 @@ QStringList exchangeRequests(const QJsonValue &stored) {
     }
 
     step("removal", [&] {
-        async::waitForTask(
-            removeSitePendingVariation(storage, {}, exchangeProject(), pricer(), 0, QString(), QStringLiteral("Door")));
+        async::waitForTask(removeSitePendingVariation(storage, {}, exchangeProject(), exchangePricer(), 0, QString(),
+                                                      QStringLiteral("Door")));
     });
 
     step("submission reviewed", [&] {
@@ -187,7 +189,7 @@ QStringList exchangeRequests(const QJsonValue &stored) {
         auto services = containerClientSubmissionServices(container);
         services->readSetting = [](QString) { return std::optional<QString>(); };
         services->writeSetting = [](QString, QString) -> QCoro::Task<> { co_return; };
-        services->now = [] { return savedAt; };
+        services->now = [] { return exchangeTime; };
         const std::optional<QJsonObject> document =
             async::waitForTask(storage->loadCommercialVariations(QStringLiteral("p1")));
         const QList<site::ClientSubmission> submissions =
