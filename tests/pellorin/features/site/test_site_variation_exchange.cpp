@@ -2,7 +2,8 @@
 // documents (keys missing, numbers stored as text, keys this build does not know, several
 // statements, entries that are not lines) every write of the exchange — a pending line, a status
 // save, a pricing save and its revision, a removal, a client submission marked reviewed — sends
-// the same request body, key for key and line for line, and keeps what it does not know.
+// the same request body, key for key and line for line, and keeps what it does not know. And the
+// inbox of client answers reads again after a merge of its own project's lines.
 
 #include "model/commercial/data/commercial_providers.h"
 #include "model/commercial/data/commercial_statement_storage.h"
@@ -281,6 +282,41 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(actual, sent);
+    }
+
+    // The inbox of client answers is not told by hand: a merge through the storage tells it.
+    void theSubmissionsInboxReadsAgainAfterAMerge() {
+        auto remote = std::make_shared<ExchangeRemote>();
+        remote->document = QJsonDocument::fromJson(R"({"__pellorin_read_revision":"rev-1","variations":[
+            {"id":1,"description":"Door","client_responded_at":"2026-03-02T10:15:00Z"}]})")
+                               .object();
+        state::ProviderContainer container;
+        container.overrideProvider(
+            commercialStatementStorageProvider,
+            state::Provider<std::shared_ptr<CommercialStatementStorage>>(
+                [remote](state::Ref &ref) {
+                    return std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store(),
+                                                                        CommercialStorageLimits(),
+                                                                        commercialChanged.notifier(ref));
+                },
+                state::Lifetime::KeepAlive, QStringLiteral("commercialStatementStorageProvider")));
+        const auto reads = [&remote] { return remote->rpcs.count(QStringLiteral("commercial_statement_variations")); };
+        const auto listening = container.listen(mobileCommercialClientSubmissionsProvider(QStringLiteral("p1")),
+                                                [](const state::AsyncValue<QList<site::ClientSubmission>> &) {});
+        QTRY_COMPARE(reads(), 1);
+        QCOMPARE(async::waitForTask(container.future(mobileCommercialClientSubmissionsProvider(QStringLiteral("p1"))))
+                     .size(),
+                 1);
+        async::waitForTask(
+            container.read(commercialStatementStorageProvider)
+                ->mergeCommercialVariations(QStringLiteral("p1"), QStringLiteral("rev-1"), VariationLinesMerge()));
+        QTRY_COMPARE(reads(), 2);
+        // Another project's inbox is left alone.
+        async::waitForTask(
+            container.read(commercialStatementStorageProvider)
+                ->mergeCommercialVariations(QStringLiteral("p2"), QStringLiteral("rev-1"), VariationLinesMerge()));
+        QTest::qWait(50);
+        QCOMPARE(reads(), 2);
     }
 };
 
