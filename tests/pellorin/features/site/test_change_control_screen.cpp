@@ -50,7 +50,7 @@ QCoro::Task<QList<MobileVariationStatus>> fakeRead(std::shared_ptr<LinesState> s
     if (state->fail) {
         throw std::runtime_error("no connection");
     }
-    co_return site::variationStatusesOfDocument(state->document);
+    co_return site::variationStatusesOfDocument(StoredCommercialDocument::ofJson(state->document));
 }
 
 QCoro::Task<bool> fakeEditor(std::shared_ptr<LinesState> state, MobileVariationStatus status) {

@@ -157,13 +157,13 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(QString, title);
         QFETCH(QString, responder);
-        QCOMPARE(commercialClientStatus(line), status);
-        QCOMPARE(commercialLineTitle(line), title);
-        QCOMPARE(commercialResponder(line), responder);
+        QCOMPARE(commercialClientStatus(StoredCommercialLine::ofJson(line)), status);
+        QCOMPARE(commercialLineTitle(StoredCommercialLine::ofJson(line)), title);
+        QCOMPARE(commercialResponder(StoredCommercialLine::ofJson(line)), responder);
     }
 
     void markingStampsMatchingLinesOfBothLists() {
-        QJsonObject document =
+        StoredCommercialDocument stored = StoredCommercialDocument::ofJson(
             QJsonDocument::fromJson(
                 documentText(QJsonArray{commercialLine("PS 1", "2026-03-04T10:15:20Z", "Approved"),
                                         commercialLine("PS 2", "2026-03-04T10:16:00Z", "Approved")},
@@ -171,13 +171,14 @@ private Q_SLOTS:
                                         commercialLine("V 2", "2026-03-04T10:15:30Z", "Approved", "Other"),
                                         QJsonValue("not a line")})
                     .toUtf8())
-                .object();
-        const QJsonObject before = document;
+                .object());
+        const QJsonObject before = stored.json();
+        const QJsonObject &document = stored.json();
         ClientSubmission submission =
             commercialClientSubmissions(
                 documentText(QJsonArray{commercialLine("PS 1", "2026-03-04T10:15:20Z", "Approved")}, QJsonArray{}))
                 .first();
-        QCOMPARE(markCommercialSubmissionReviewed(document, submission, "2026-03-05T08:00:00.000Z"), 2);
+        QCOMPARE(markCommercialSubmissionReviewed(stored, submission, "2026-03-05T08:00:00.000Z"), 2);
         const auto reviewedAt = [&](const char *list, int index) {
             return document.value(QLatin1String(list)).toArray().at(index).toObject().value("contractor_reviewed_at");
         };
@@ -188,10 +189,10 @@ private Q_SLOTS:
         QCOMPARE(document.value("variations").toArray().at(2), QJsonValue("not a line"));
         QCOMPARE(document.value("financial_statements"), before.value("financial_statements"));
         // Marking again stamps the same lines with the new time.
-        QCOMPARE(markCommercialSubmissionReviewed(document, submission, "2026-03-06T08:00:00.000Z"), 2);
+        QCOMPARE(markCommercialSubmissionReviewed(stored, submission, "2026-03-06T08:00:00.000Z"), 2);
         QCOMPARE(reviewedAt("variations", 0).toString(), QStringLiteral("2026-03-06T08:00:00.000Z"));
         submission.responder = QStringLiteral("Nobody");
-        QCOMPARE(markCommercialSubmissionReviewed(document, submission, "x"), 0);
+        QCOMPARE(markCommercialSubmissionReviewed(stored, submission, "x"), 0);
     }
 
     void reviewedKeys_data() {

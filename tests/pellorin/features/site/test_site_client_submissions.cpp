@@ -122,7 +122,6 @@ std::shared_ptr<ClientSubmissionServices> fakeSubmissionServices(const std::shar
     services->recordsChanged = [state](QString) { state->calls << QStringLiteral("records changed"); };
     services->loadCommercialJson = [state](QString) { return fakeLoadCommercial(state); };
     services->saveCommercialJson = [state](QString, QString text) { return fakeSaveCommercial(state, text); };
-    services->commercialChanged = [state](QString) { state->calls << QStringLiteral("commercial changed"); };
     services->snagNames = {records::snagListTitle, records::snagListDate};
     services->rfiReviewToken = [state](QString) { return fakeToken(state); };
     services->updateRecord = [state](ProjectActionItem record) { return fakeUpdateRecord(state, std::move(record)); };
@@ -214,8 +213,8 @@ private Q_SLOTS:
         auto rows = hub->submissionsPanel()->findChildren<MobileClientSubmissionRow *>();
         rows[1]->click();
         QCOMPARE(opened, QList<SiteScreen>{SiteScreen::variations});
-        QTRY_VERIFY(state->calls.contains(QStringLiteral("commercial changed")));
-        QCOMPARE(state->calls, (QStringList{"setting", "load", "save", "commercial changed"}));
+        QTRY_VERIFY(state->calls.contains(QStringLiteral("save")));
+        QCOMPARE(state->calls, (QStringList{"setting", "load", "save"}));
         const QJsonObject saved = QJsonDocument::fromJson(state->commercial->toUtf8()).object();
         QCOMPARE(saved.value("__pellorin_read_revision").toString(), QStringLiteral("rev-7"));
         QCOMPARE(saved.value("provisional_sums").toArray().at(0).toObject().value("contractor_reviewed_at").toString(),

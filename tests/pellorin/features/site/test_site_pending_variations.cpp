@@ -119,7 +119,8 @@ private Q_SLOTS:
 
     void theLineCarriesTheNote() {
         const QJsonObject row = pendingVariationRow(pendingNote(), QStringLiteral("loi-works"), 3, 1772618400000001LL,
-                                                    *Instant::parse(QStringLiteral("2026-03-05T09:00:00Z")));
+                                                    *Instant::parse(QStringLiteral("2026-03-05T09:00:00Z")))
+                                    .json();
         const QJsonObject expected = QJsonDocument::fromJson(R"({
             "id":1772618400000001,"item":"3","description":" Extra kerb ","requested_by":"Sam / Kerbs Ltd / Subcontractor",
             "requested_date":"04/03/26","bq_ref":"SN-004","quantity":"1","unit":"item","rate":"250.00","omit":"250.00",
@@ -150,7 +151,11 @@ private Q_SLOTS:
     void itemsNumberWithinTheirStatement() {
         QFETCH(QString, lines);
         QFETCH(int, next);
-        QCOMPARE(nextVariationItemNumber(QJsonDocument::fromJson(lines.toUtf8()).array(), QStringLiteral("s")), next);
+        const QJsonObject document{{"variations", QJsonDocument::fromJson(lines.toUtf8()).array()}};
+        QCOMPARE(
+            nextVariationItemNumber(StoredCommercialDocument::ofJson(document).lines(CommercialLineList::variations),
+                                    QStringLiteral("s")),
+            next);
     }
 
     void anAppendMergesOneLineUnderTheMarker() {
@@ -207,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(remote->merges.first()["p_variations"][0]["financial_statement_id"].toString(),
                  QStringLiteral("project-statement"));
         QCOMPARE(async::waitForTask(loadSiteCommercialDocument(storage, QStringLiteral("p1"))),
-                 newSiteCommercialDocument());
+                 StoredCommercialDocument::fresh());
     }
 
     void aFailedReadReachesTheCaller() {

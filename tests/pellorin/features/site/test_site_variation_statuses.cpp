@@ -31,7 +31,7 @@ ProjectActionItem variationNote(const QString &id, const QString &title, const Q
 }
 
 MobileVariationStatus rowStatus(const char *json, int position) {
-    return variationStatusFromRow(objectOf(json), position, {});
+    return variationStatusFromRow(StoredCommercialLine::ofJson(objectOf(json)), position, {});
 }
 
 // title|status|statement|source|photos of each listed variation, in order.
@@ -223,14 +223,16 @@ private Q_SLOTS:
             "financial_statements":[{"id":"loi-works","name":"First works"},"junk",{"id":"po","name":" "}],
             "variations":[{"description":"A","financial_statement_id":"loi-works"},"stray",
                           {"description":"B","financial_statement_id":"po"}]})");
-        const QList<MobileVariationStatus> statuses = variationStatusesOfDocument(document);
+        const QList<MobileVariationStatus> statuses =
+            variationStatusesOfDocument(StoredCommercialDocument::ofJson(document));
         QCOMPARE(statuses.size(), 2);
         QCOMPARE(statuses[0].index, 0);
         QCOMPARE(statuses[0].financialStatementName, QStringLiteral("First works"));
         QCOMPARE(statuses[1].index, 2);
         QCOMPARE(statuses[1].reference, QStringLiteral("VAR-3"));
         QCOMPARE(statuses[1].financialStatementName, QStringLiteral("Po"));
-        QVERIFY(variationStatusesOfDocument(objectOf(R"({"variations":{}})")).isEmpty());
+        QVERIFY(
+            variationStatusesOfDocument(StoredCommercialDocument::ofJson(objectOf(R"({"variations":{}})"))).isEmpty());
     }
 
     void statementIdsGetReadableNames_data() {
@@ -383,8 +385,8 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         QJsonObject document;
         document.insert(QStringLiteral("variations"), QJsonDocument::fromJson(lines.toUtf8()).array());
-        const QList<MobileVariationStatus> merged =
-            mergeVariationStatuses(variationStatusesOfDocument(document), suppliedVariationStatuses(notes));
+        const QList<MobileVariationStatus> merged = mergeVariationStatuses(
+            variationStatusesOfDocument(StoredCommercialDocument::ofJson(document)), suppliedVariationStatuses(notes));
         QCOMPARE(shapeOf(merged), listed);
     }
 

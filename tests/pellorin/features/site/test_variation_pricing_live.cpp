@@ -142,7 +142,8 @@ private Q_SLOTS:
         inputs.sourceActionId = QStringLiteral("note-door");
         site::PricingDraft draft;
         draft.variationDescription = QStringLiteral("Extra door and frame");
-        site::applyPricingLoad(draft, *document, site::pricingRowOf(*document, inputs, false, 1), std::nullopt);
+        const StoredCommercialDocument read = StoredCommercialDocument::ofJson(*document);
+        site::applyPricingLoad(draft, read, site::pricingRowOf(read, inputs, false, 1), std::nullopt);
         draft.priceRows[0].description = QStringLiteral("Joiner");
         draft.priceRows[0].quantity = QStringLiteral("2");
         draft.priceRows[0].rate = QStringLiteral("150");

@@ -17,6 +17,15 @@ using namespace pellorin::site;
 using pellorin::testing::arr;
 using pellorin::testing::obj;
 
+// The document, its variation lines and one line as the model reads them from their JSON.
+StoredCommercialDocument doc(const QJsonObject &map) { return StoredCommercialDocument::ofJson(map); }
+QList<std::optional<StoredCommercialLine>> linesOf(const QJsonArray &lines) {
+    return doc(QJsonObject{{"variations", lines}}).lines(CommercialLineList::variations);
+}
+StoredCommercialLine lineOf(const QJsonObject &line) { return StoredCommercialLine::ofJson(line); }
+// The variation lines a save leaves in the document.
+const QJsonArray savedLines(const PricingSave &save) { return save.document.json().value("variations").toArray(); }
+
 PricingInputs pricingInputsFor(int rowIndex, const QString &description, const QString &sourceId = {}) {
     PricingInputs inputs;
     inputs.projectId = QStringLiteral("p1");
@@ -35,8 +44,8 @@ PricingDraft loadedDraft(const QJsonObject &document, int rowIndex, const QStrin
     PricingDraft draft;
     draft.revising = revising;
     draft.variationDescription = description;
-    const PricingRowLoad load = pricingRowOf(document, pricingInputsFor(rowIndex, description), revising, 42);
-    applyPricingLoad(draft, document, load, std::nullopt);
+    const PricingRowLoad load = pricingRowOf(doc(document), pricingInputsFor(rowIndex, description), revising, 42);
+    applyPricingLoad(draft, doc(document), load, std::nullopt);
     return draft;
 }
 
@@ -98,7 +107,8 @@ private Q_SLOTS:
         QFETCH(QString, description);
         QFETCH(QString, source);
         QFETCH(int, found);
-        QCOMPARE(mobileVariationRowIndex(arr(lines.toUtf8().constData()), rowIndex, description, source), found);
+        QCOMPARE(mobileVariationRowIndex(linesOf(arr(lines.toUtf8().constData())), rowIndex, description, source),
+                 found);
     }
 
     void aLoadRefusesOrOpens_data() {
@@ -122,7 +132,8 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         QFETCH(bool, locked);
         QJsonObject document{{"variations", QJsonArray{obj(line.toUtf8().constData())}}};
-        const PricingRowLoad load = pricingRowOf(document, pricingInputsFor(0, QStringLiteral("Door")), revising, 42);
+        const PricingRowLoad load =
+            pricingRowOf(doc(document), pricingInputsFor(0, QStringLiteral("Door")), revising, 42);
         QCOMPARE(load.refusal.value_or(QString()), refusal);
         QCOMPARE(load.decisionLocked, locked);
     }
@@ -135,8 +146,8 @@ private Q_SLOTS:
     void aChangedLineIsRefused() {
         QFETCH(int, rowIndex);
         const QJsonObject document{{"variations", arr(R"([{"description":"Door","source_action_id":"other"}])")}};
-        const PricingRowLoad load =
-            pricingRowOf(document, pricingInputsFor(rowIndex, QStringLiteral("Door"), QStringLiteral("n1")), false, 42);
+        const PricingRowLoad load = pricingRowOf(
+            doc(document), pricingInputsFor(rowIndex, QStringLiteral("Door"), QStringLiteral("n1")), false, 42);
         QCOMPARE(load.refusal, std::optional<QString>(pricing_messages::rowChanged));
     }
 
@@ -144,25 +155,25 @@ private Q_SLOTS:
         const QJsonObject document = obj(R"({"financial_statements":[{"id":"loi-works"},{"id":"main-works"}],
                                             "variations":[{"id":1,"description":"Other"}]})");
         PricingInputs inputs = pricingInputsFor(-1, QStringLiteral("Kerb"), QStringLiteral("n1"));
-        PricingRowLoad load = pricingRowOf(document, inputs, false, 1700000000000123LL);
+        PricingRowLoad load = pricingRowOf(doc(document), inputs, false, 1700000000000123LL);
         QVERIFY(!load.refusal);
         QCOMPARE(load.position, -1);
-        QCOMPARE(load.row["id"].toDouble(), 1700000000000123.0);
-        QCOMPARE(load.row["item"].toString(), QStringLiteral("SN-004"));
-        QCOMPARE(load.row["quantity"].toString(), QStringLiteral("1"));
-        QCOMPARE(load.row["unit"].toString(), QStringLiteral("item"));
-        QCOMPARE(load.row["status"].toString(), QStringLiteral("Pending"));
-        QCOMPARE(load.row["source_action_id"].toString(), QStringLiteral("n1"));
-        QCOMPARE(load.row["financial_statement_id"].toString(), QStringLiteral("loi-works"));
+        QCOMPARE(load.row.json()["id"].toDouble(), 1700000000000123.0);
+        QCOMPARE(load.row.json()["item"].toString(), QStringLiteral("SN-004"));
+        QCOMPARE(load.row.json()["quantity"].toString(), QStringLiteral("1"));
+        QCOMPARE(load.row.json()["unit"].toString(), QStringLiteral("item"));
+        QCOMPARE(load.row.json()["status"].toString(), QStringLiteral("Pending"));
+        QCOMPARE(load.row.json()["source_action_id"].toString(), QStringLiteral("n1"));
+        QCOMPARE(load.row.json()["financial_statement_id"].toString(), QStringLiteral("loi-works"));
 
         // Once saved, the note's line is found by its source id although the index stays negative.
         QJsonObject saved = document;
         QJsonArray lines = saved["variations"].toArray();
-        lines.append(load.row);
+        lines.append(load.row.json());
         saved["variations"] = lines;
-        load = pricingRowOf(saved, inputs, false, 99);
+        load = pricingRowOf(doc(saved), inputs, false, 99);
         QCOMPARE(load.position, 1);
-        QCOMPARE(load.row["id"].toDouble(), 1700000000000123.0);
+        QCOMPARE(load.row.json()["id"].toDouble(), 1700000000000123.0);
     }
 
     void storedMarkupLinesSeedTheMarkups() {
@@ -212,8 +223,8 @@ private Q_SLOTS:
                 VariationResourceType::plant, QStringLiteral("Lift"), 1.5, 0, QStringLiteral("days"), {}}};
         PricingDraft draft;
         const QJsonObject document{{"variations", arr(R"([{"description":"Door"}])")}};
-        applyPricingLoad(draft, document, pricingRowOf(document, pricingInputsFor(0, QStringLiteral("Door")), false, 1),
-                         estimate);
+        applyPricingLoad(draft, doc(document),
+                         pricingRowOf(doc(document), pricingInputsFor(0, QStringLiteral("Door")), false, 1), estimate);
         QCOMPARE(draft.priceRows.size(), 2);
         QCOMPARE(draft.priceRows[0].id, QStringLiteral("site-resource-0"));
         QCOMPARE(draft.priceRows[0].quantity, QStringLiteral("16"));
@@ -416,7 +427,7 @@ private Q_SLOTS:
         draft.statementFields["rate"] = QStringLiteral(" £1,250 ");
         const PricingSave save = buildPricingSave(draft, QStringLiteral("Quin"), savedAt, false);
         QVERIFY(!save.refusal);
-        const QJsonArray items = save.row["breakdown_items"].toArray();
+        const QJsonArray items = save.row.json()["breakdown_items"].toArray();
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[1].toObject(), (QJsonObject{{"id", "mobile-markup:Labour"},
                                                    {"category", "Overheads & Profit"},
@@ -424,28 +435,31 @@ private Q_SLOTS:
                                                    {"quantity", "200.00"},
                                                    {"unit", "cost"},
                                                    {"rate", "0.15"}}));
-        QCOMPARE(save.row["add"].toString(), QStringLiteral("230.00"));
-        QCOMPARE(save.row["omit"].toString(), QStringLiteral("120.50"));
-        QCOMPARE(save.row["rate"].toString(), QStringLiteral("£1,250"));
-        QCOMPARE(save.row["quantity"].toString(), QString());
-        QCOMPARE(save.row["status"].toString(), QStringLiteral("Pending"));
-        QCOMPARE(save.row["contractor_updated_at"].toString(), savedAt.toIsoUtc());
-        QVERIFY(!save.row.contains("breakdown_issued_at"));
-        const QJsonArray journal = save.row["communication_journal"].toArray();
+        QCOMPARE(save.row.json()["add"].toString(), QStringLiteral("230.00"));
+        QCOMPARE(save.row.json()["omit"].toString(), QStringLiteral("120.50"));
+        QCOMPARE(save.row.json()["rate"].toString(), QStringLiteral("£1,250"));
+        QCOMPARE(save.row.json()["quantity"].toString(), QString());
+        QCOMPARE(save.row.json()["status"].toString(), QStringLiteral("Pending"));
+        QCOMPARE(save.row.json()["contractor_updated_at"].toString(), savedAt.toIsoUtc());
+        QVERIFY(!save.row.json().contains("breakdown_issued_at"));
+        const QJsonArray journal = save.row.json()["communication_journal"].toArray();
         QCOMPARE(journal.size(), 1);
         QCOMPARE(journal[0]["comment"].toString(), QStringLiteral("Internal pricing updated from mobile."));
         QCOMPARE(journal[0]["responder"].toString(), QStringLiteral("Quin"));
         // The line keeps its id and its place.
         QVERIFY(!save.linePosition);
-        QCOMPARE(save.variations.size(), 1);
-        QCOMPARE(save.variations[0].toObject(), save.row);
+        QCOMPARE(savedLines(save).size(), 1);
+        QCOMPARE(savedLines(save)[0].toObject(), save.row.json());
 
         draft.statementFields["omit"] = QString();
-        QCOMPARE(buildPricingSave(draft, QStringLiteral("Quin"), savedAt, false).row["omit"].toString(),
+        QCOMPARE(buildPricingSave(draft, QStringLiteral("Quin"), savedAt, false).row.json()["omit"].toString(),
                  QStringLiteral("0.00"));
         draft.markupTexts["Labour"] = QStringLiteral("0");
-        QCOMPARE(
-            buildPricingSave(draft, QStringLiteral("Quin"), savedAt, false).row["breakdown_items"].toArray().size(), 1);
+        QCOMPARE(buildPricingSave(draft, QStringLiteral("Quin"), savedAt, false)
+                     .row.json()["breakdown_items"]
+                     .toArray()
+                     .size(),
+                 1);
     }
 
     void revisingKeepsThePreviousDecisionInTheJournal() {
@@ -456,7 +470,7 @@ private Q_SLOTS:
         PricingDraft draft = loadedDraft(document, 0, QStringLiteral("Door"), true);
         QCOMPARE(draft.status, QStringLiteral("Pending"));
         PricingSave save = buildPricingSave(draft, QStringLiteral("Quin"), savedAt, true);
-        const QJsonArray journal = save.row["communication_journal"].toArray();
+        const QJsonArray journal = save.row.json()["communication_journal"].toArray();
         QCOMPARE(journal.size(), 2);
         QCOMPARE(journal[0]["status"].toString(), QStringLiteral("Pricing revised"));
         const QJsonObject previous = journal[0]["previous_revision"].toObject();
@@ -467,13 +481,13 @@ private Q_SLOTS:
         QCOMPARE(journal[1]["comment"].toString(), QStringLiteral("Variation submitted from mobile for approval."));
         for (const char *key : {"client_status", "client_responder", "client_signature", "client_responded_at",
                                 "client_comment", "breakdown_issued_at"}) {
-            QCOMPARE(save.row[key].toString(), QString());
+            QCOMPARE(save.row.json()[key].toString(), QString());
         }
-        QCOMPARE(save.row["status"].toString(), QStringLiteral("Client review"));
+        QCOMPARE(save.row.json()["status"].toString(), QStringLiteral("Client review"));
 
         draft.includeBreakdown = true;
         save = buildPricingSave(draft, QStringLiteral("Quin"), savedAt, true);
-        QCOMPARE(save.row["breakdown_issued_at"].toString(), savedAt.toIsoUtc());
+        QCOMPARE(save.row.json()["breakdown_issued_at"].toString(), savedAt.toIsoUtc());
     }
 
     // Two lines stored without ids: the second is priced and goes back to its own place.
@@ -486,8 +500,8 @@ private Q_SLOTS:
         QVERIFY(!save.refusal);
         QCOMPARE(save.linePosition, std::optional<int>(1));
         QCOMPARE(save.position, 1);
-        QCOMPARE(save.variations[0].toObject(), obj(R"({"description":"Door"})"));
-        QCOMPARE(save.variations[1]["add"].toString(), QStringLiteral("10.00"));
+        QCOMPARE(savedLines(save)[0].toObject(), obj(R"({"description":"Door"})"));
+        QCOMPARE(savedLines(save)[1]["add"].toString(), QStringLiteral("10.00"));
     }
 
     void aNewLineIsAppended() {
@@ -495,14 +509,14 @@ private Q_SLOTS:
         PricingDraft draft;
         draft.variationDescription = QStringLiteral("Kerb");
         applyPricingLoad(
-            draft, document,
-            pricingRowOf(document, pricingInputsFor(-1, QStringLiteral("Kerb"), QStringLiteral("n1")), false, 5),
+            draft, doc(document),
+            pricingRowOf(doc(document), pricingInputsFor(-1, QStringLiteral("Kerb"), QStringLiteral("n1")), false, 5),
             std::nullopt);
         draft.priceRows[0].description = QStringLiteral("Labour");
         const PricingSave save = buildPricingSave(draft, QStringLiteral("Quin"), savedAt, false);
-        QCOMPARE(save.variations.size(), 2);
+        QCOMPARE(savedLines(save).size(), 2);
         QCOMPARE(save.position, 1);
-        QCOMPARE(save.variations[1]["id"].toDouble(), 5.0);
+        QCOMPARE(savedLines(save)[1]["id"].toDouble(), 5.0);
         QCOMPARE(pricedRowItemReference(save.row), QStringLiteral("SN-004"));
     }
 
@@ -535,7 +549,7 @@ private Q_SLOTS:
     void aRemovalRefusesDecidedOrIssuedLines() {
         QFETCH(QString, line);
         QFETCH(bool, refused);
-        QCOMPARE(pendingRemovalRefusal(obj(line.toUtf8().constData())).has_value(), refused);
+        QCOMPARE(pendingRemovalRefusal(lineOf(obj(line.toUtf8().constData()))).has_value(), refused);
     }
 
     void aRemovedNoteBecomesAMeetingNote() {

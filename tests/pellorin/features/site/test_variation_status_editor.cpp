@@ -642,7 +642,7 @@ private Q_SLOTS:
         QCOMPARE(sheet.error(), std::optional<QString>(message));
         QCOMPARE(fixture.state->merges.size(), 1);
         // The sheet now holds the saved revision: saving again saves once more.
-        QCOMPARE(sheet.draft().document->value(commercialReadMarkerKey).toString(), QStringLiteral("rev-2"));
+        QCOMPARE(sheet.draft().document->readMarker().toString(), QStringLiteral("rev-2"));
     }
 
     void aSecondSaveOnTheSameMarkerIsRefused() {
@@ -661,7 +661,7 @@ private Q_SLOTS:
         async::waitForTask(sheet.save(false));
         QCOMPARE(sheet.error(), std::optional<QString>(commercial_messages::changedSinceOpened));
         QVERIFY(fixture.state->updates.isEmpty());
-        QCOMPARE(sheet.draft().document->value(commercialReadMarkerKey).toString(), QStringLiteral("rev-1"));
+        QCOMPARE(sheet.draft().document->readMarker().toString(), QStringLiteral("rev-1"));
     }
 
     // A line stored without an id is written back at its own place, not onto the first id-less one.

@@ -2,12 +2,10 @@
 #include <QCoreApplication>
 #include "features/site/data/site_logging.h"
 #include "features/site/data/site_variations.h"
-#include "features/site/domain/pending_variation_rows.h"
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
-#include "core/values/tolerant_json.h"
 #include "core/session/auth_state.h"
 #include "model/members/domain/account_settings.h"
 #include "model/commercial/data/commercial_statement_storage.h"
@@ -17,8 +15,6 @@
 #include "shared/kit/review_link_share.h"
 #include "state/container.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -57,20 +53,25 @@ std::shared_ptr<CommercialStatementStorage> commercialStorageOf(const Submission
 
 QCoro::Task<std::optional<QString>> loadCommercialOf(SubmissionsContainer container, QString projectId) {
     const auto storage = commercialStorageOf(container);
-    const QJsonObject document = co_await loadSiteCommercialDocument(storage, projectId);
-    co_return QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
-}
-
-QJsonArray linesOf(const QJsonObject &document, const char *list) {
-    const QJsonValue value = document.value(QLatin1String(list));
-    return value.isArray() ? value.toArray() : QJsonArray();
+    const StoredCommercialDocument document = co_await loadSiteCommercialDocument(storage, projectId);
+    co_return document.text();
 }
 
 QCoro::Task<> saveCommercialOf(SubmissionsContainer container, QString projectId, QString text) {
     const auto storage = commercialStorageOf(container);
-    const QJsonObject document = parseJsonObject(text).value_or(QJsonObject());
-    co_await storage->mergeCommercialVariations(projectId, document.value(commercialReadMarkerKey),
-                                                linesOf(document, "variations"), linesOf(document, "provisional_sums"));
+    const StoredCommercialDocument document = StoredCommercialDocument::read(text).value_or(StoredCommercialDocument());
+    VariationLinesMerge merge;
+    for (const std::optional<StoredCommercialLine> &line : document.lines(CommercialLineList::variations)) {
+        if (line) {
+            merge.put(*line);
+        }
+    }
+    for (const std::optional<StoredCommercialLine> &line : document.lines(CommercialLineList::provisionalSums)) {
+        if (line) {
+            merge.putProvisionalSum(*line);
+        }
+    }
+    co_await storage->mergeCommercialVariations(projectId, document.readMarker(), std::move(merge));
 }
 
 QCoro::Task<std::optional<QString>> rfiTokenOf(SubmissionsContainer container, QString projectId) {
@@ -86,12 +87,9 @@ QCoro::Task<bool> shareOf(QPointer<QWidget> context, QString subject, QString te
     co_return result.copiedToClipboard;
 }
 
-// The commercial document as a map: the stored one with its read marker, else a new one.
-QJsonObject commercialMapOf(const std::optional<QString> &text) {
-    if (const std::optional<QJsonObject> stored = text ? parseJsonObject(*text) : std::nullopt) {
-        return *stored;
-    }
-    return site::newSiteCommercialDocument();
+// The commercial document: the stored one with its read marker, else a fresh one.
+StoredCommercialDocument commercialDocumentOf(const std::optional<QString> &text) {
+    return StoredCommercialDocument::read(text).value_or(StoredCommercialDocument::fresh());
 }
 
 // The stored reviewed list; one still under its former name is moved to the current one first.
@@ -133,11 +131,6 @@ std::shared_ptr<ClientSubmissionServices> containerClientSubmissionServices(stat
     services->saveCommercialJson = [at](QString projectId, QString text) {
         return saveCommercialOf(at, std::move(projectId), std::move(text));
     };
-    services->commercialChanged = [at](QString projectId) {
-        if (at) {
-            at->invalidate(mobileCommercialClientSubmissionsProvider(projectId));
-        }
-    };
     // Stand-in until the site capture screens name snag lists: the register's names.
     services->snagNames = {records::snagListTitle, records::snagListDate};
     services->rfiReviewToken = [at](QString projectId) { return rfiTokenOf(at, std::move(projectId)); };
@@ -177,27 +170,23 @@ QCoro::Task<> markClientSubmissionReviewed(std::shared_ptr<ClientSubmissionServi
     }
     auto loading = services->loadCommercialJson(projectId);
     const std::optional<QString> text = co_await std::move(loading);
-    QJsonObject document = commercialMapOf(text);
+    StoredCommercialDocument document = commercialDocumentOf(text);
     const QString now = Instant::fromUtcMicroseconds(services->now().utcMicroseconds()).toIsoText();
     if (site::markCommercialSubmissionReviewed(document, submission, now) == 0) {
         co_return;
     }
     // Only the stamped lines go back, merged by id under the marker they were read with.
-    QJsonObject stamped;
-    stamped.insert(commercialReadMarkerKey, document.value(commercialReadMarkerKey));
-    for (const char *list : {"provisional_sums", "variations"}) {
-        QJsonArray lines;
-        for (const QJsonValue &line : document.value(QLatin1String(list)).toArray()) {
-            if (line.isObject() && site::commercialLineMatchesSubmission(line.toObject(), submission)) {
-                lines.append(line);
+    StoredCommercialDocument stamped;
+    stamped.setReadMarker(document.readMarker());
+    for (const CommercialLineList list : {CommercialLineList::provisionalSums, CommercialLineList::variations}) {
+        for (const std::optional<StoredCommercialLine> &line : document.lines(list)) {
+            if (line && site::commercialLineMatchesSubmission(*line, submission)) {
+                stamped.putLine(list, -1, *line);
             }
         }
-        stamped.insert(QLatin1String(list), lines);
     }
-    auto saving = services->saveCommercialJson(
-        projectId, QString::fromUtf8(QJsonDocument(stamped).toJson(QJsonDocument::Compact)));
+    auto saving = services->saveCommercialJson(projectId, stamped.text());
     co_await std::move(saving);
-    services->commercialChanged(projectId);
 }
 
 } // namespace pellorin

@@ -8,7 +8,6 @@
 #include "state/provider_container.h"
 
 #include <QCoroTask>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -36,7 +35,6 @@ struct ClientSubmissionServices {
     // variations as well as to those who see the whole document.
     std::function<QCoro::Task<std::optional<QString>>(QString projectId)> loadCommercialJson;
     std::function<QCoro::Task<>(QString projectId, QString text)> saveCommercialJson;
-    std::function<void(QString projectId)> commercialChanged;
     site::SnagListNames snagNames;
 
     // The live RFI link.
@@ -50,28 +48,28 @@ struct ClientSubmissionServices {
 
 std::shared_ptr<ClientSubmissionServices> containerClientSubmissionServices(state::ProviderContainer &container);
 
-// A project's commercial client submissions, read again on every refresh pulse while watched; never
-// fails (anything unreadable gives none).
+// A project's commercial client submissions, read again on every refresh pulse while watched and
+// after every write of the project's commercial document; never fails (anything unreadable gives
+// none).
 inline const state::FutureProviderFamily<QList<site::ClientSubmission>, QString>
     mobileCommercialClientSubmissionsProvider{
         [](state::Ref &ref, QString projectId) -> QCoro::Task<QList<site::ClientSubmission>> {
             ref.watch(backgroundSyncPulseProvider);
+            commercialChanged.watch(ref, projectId);
             const auto storage = ref.watch(commercialStatementStorageProvider);
             if (!storage) {
                 co_return QList<site::ClientSubmission>();
             }
-            std::optional<QString> text;
+            std::optional<QJsonObject> lines;
             try {
                 // The answers live on the variation and provisional-sum lines, which members who
                 // manage variations may read without the whole document.
-                const std::optional<QJsonObject> lines = co_await storage->loadCommercialVariations(projectId);
-                if (lines) {
-                    text = QString::fromUtf8(QJsonDocument(*lines).toJson(QJsonDocument::Compact));
-                }
+                lines = co_await storage->loadCommercialVariations(projectId);
             } catch (const std::exception &) {
                 co_return QList<site::ClientSubmission>();
             }
-            co_return site::commercialClientSubmissions(text);
+            co_return lines ? site::commercialClientSubmissionsOf(StoredCommercialDocument::ofJson(*lines))
+                            : QList<site::ClientSubmission>();
         },
         state::Lifetime::AutoDispose, QStringLiteral("mobileCommercialClientSubmissionsProvider")};
 

@@ -3,12 +3,10 @@
 #include "async/timeout.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
-#include "core/values/tolerant_json.h"
 #include "model/commercial/data/commercial_providers.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/programme/data/programme_providers.h"
 #include "features/site/data/site_logging.h"
-
-#include <QJsonDocument>
 
 #include <functional>
 
@@ -17,7 +15,7 @@ namespace pellorin {
 namespace {
 
 struct SplRead {
-    std::optional<QJsonObject> schedule;
+    std::optional<StoredCommercialDocument> schedule;
     std::optional<QString> programme;
     bool offline = false;
 };
@@ -54,15 +52,17 @@ QCoro::Task<> splReadSchedule(std::shared_ptr<const MobileProcurementSources> so
                               std::shared_ptr<SplRead> read) {
     std::exception_ptr failure;
     try {
-        read->schedule = co_await async::withTimeout(sources->schedule(projectId), sources->readLimit,
-                                                     QStringLiteral("The procurement schedule took too long to load."));
+        const std::optional<QJsonObject> answer =
+            co_await async::withTimeout(sources->schedule(projectId), sources->readLimit,
+                                        QStringLiteral("The procurement schedule took too long to load."));
+        if (answer) {
+            read->schedule = StoredCommercialDocument::ofJson(*answer);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) {
-        const QString answer = read->schedule
-                                   ? QString::fromUtf8(QJsonDocument(*read->schedule).toJson(QJsonDocument::Compact))
-                                   : QStringLiteral("null");
+        const QString answer = read->schedule ? read->schedule->text() : QStringLiteral("null");
         try {
             co_await sources->keepSchedule(projectId, answer);
         } catch (const std::exception &error) {
@@ -79,7 +79,7 @@ QCoro::Task<> splReadSchedule(std::shared_ptr<const MobileProcurementSources> so
         read->schedule.reset();
         co_return;
     }
-    read->schedule = parseJsonObject(*copy);
+    read->schedule = StoredCommercialDocument::read(*copy);
     if (!read->schedule) {
         throw AppError(QStringLiteral("The device's copy of the procurement schedule could not be read."));
     }
@@ -124,8 +124,8 @@ QCoro::Task<site::MobileProcurementData> loadMobileProcurement(std::shared_ptr<c
     QCoro::Task<> schedule = splReadSchedule(sources, projectId, read);
     co_await std::move(schedule);
     co_await std::move(programme);
-    const QJsonObject document = read->schedule.value_or(QJsonObject());
-    co_return site::mobileProcurementData(document, read->programme, read->offline, sources->now().date());
+    const StoredCommercialDocument document = read->schedule.value_or(StoredCommercialDocument());
+    co_return site::mobileProcurementData(document.json(), read->programme, read->offline, sources->now().date());
 }
 
 } // namespace pellorin

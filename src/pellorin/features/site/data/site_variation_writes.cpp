@@ -17,32 +17,13 @@ void requireLinesStorage(const std::shared_ptr<CommercialStatementStorage> &stor
     }
 }
 
-// The merge's way of naming a stored line: its id, or (a line stored without one) its position.
-QJsonObject addressedLine(const QJsonObject &stored, int position, QJsonObject changes) {
-    const QJsonValue id = stored.value(QLatin1StringView("id"));
-    if (id.isUndefined()) {
-        changes.insert(QString(commercialLinePositionKey), position);
-    } else {
-        changes.insert(QStringLiteral("id"), id);
-    }
-    return changes;
-}
-
-QJsonValue removedLine(const QJsonObject &stored, int position) {
-    const QJsonValue id = stored.value(QLatin1StringView("id"));
-    if (id.isUndefined()) {
-        return QJsonObject{{QString(commercialLinePositionKey), position}};
-    }
-    return id;
-}
-
 } // namespace
 
 QCoro::Task<QString> mergeSiteVariationLines(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
-                                             QJsonValue marker, QJsonArray lines, QJsonArray removed) {
+                                             QJsonValue marker, VariationLinesMerge merge) {
     requireLinesStorage(storage);
     try {
-        co_return co_await storage->mergeCommercialVariations(projectId, marker, lines, QJsonArray(), removed);
+        co_return co_await storage->mergeCommercialVariations(projectId, marker, std::move(merge));
     } catch (const backend::PostgrestError &error) {
         if (error.code() == QLatin1String("42501")) {
             throw AppError(error.message());
@@ -58,35 +39,35 @@ QCoro::Task<> updateSiteVariationStatusRow(std::shared_ptr<CommercialStatementSt
     if (!document) {
         throw AppError(site::status_editor_messages::statementUnavailable);
     }
-    const QJsonValue list = document->value(QLatin1StringView("variations"));
-    if (!list.isArray()) {
+    const StoredCommercialDocument read = StoredCommercialDocument::ofJson(*document);
+    if (!read.holdsLines(CommercialLineList::variations)) {
         co_return;
     }
-    const QJsonArray variations = list.toArray();
+    const QList<std::optional<StoredCommercialLine>> variations = read.lines(CommercialLineList::variations);
     const int found = site::mobileVariationRowIndex(variations, edit.index, edit.listedTitle, edit.sourceKey);
     if (found < 0) {
         throw AppError(site::status_editor_messages::rowChanged);
     }
-    QJsonArray lines;
-    lines.append(addressedLine(variations.at(found).toObject(), found, site::statusRowChanges(edit, now)));
-    co_await mergeSiteVariationLines(storage, projectId, document->value(commercialReadMarkerKey), lines);
+    VariationLinesMerge merge;
+    merge.change(*variations.at(found), found, site::statusRowChanges(edit, now));
+    co_await mergeSiteVariationLines(storage, projectId, read.readMarker(), std::move(merge));
 }
 
 QCoro::Task<QString> saveSiteVariationPricing(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
                                               QJsonValue marker, site::PricingSave save) {
-    QJsonObject line = save.row;
+    VariationLinesMerge merge;
     if (save.linePosition) {
-        line.insert(QString(commercialLinePositionKey), *save.linePosition);
+        merge.putAtReadPosition(save.row, *save.linePosition);
+    } else {
+        merge.put(save.row);
     }
-    QJsonArray lines;
-    lines.append(line);
-    co_return co_await mergeSiteVariationLines(storage, projectId, marker, lines);
+    co_return co_await mergeSiteVariationLines(storage, projectId, marker, std::move(merge));
 }
 
 void applySiteVariationPricingSaved(site::PricingDraft &draft, const site::PricingSave &save, const QString &revision) {
-    QJsonObject document = draft.document.value_or(QJsonObject());
-    document.insert(QStringLiteral("variations"), save.variations);
-    document.insert(QString(commercialReadMarkerKey), revision);
+    StoredCommercialDocument document = draft.document.value_or(StoredCommercialDocument());
+    document.setLinesAsIn(CommercialLineList::variations, save.document);
+    document.setReadRevision(revision);
     draft.document = document;
     draft.row = save.row;
     draft.rowPosition = save.position;
@@ -102,14 +83,14 @@ QCoro::Task<> removeSitePendingVariation(std::shared_ptr<CommercialStatementStor
     }
     requireLinesStorage(storage);
     const std::optional<QJsonObject> document = co_await storage->loadCommercialVariations(project.id);
-    const QJsonObject read = document.value_or(QJsonObject());
-    const QJsonArray variations = read.value(QLatin1StringView("variations")).toArray();
+    const StoredCommercialDocument read = StoredCommercialDocument::ofJson(document.value_or(QJsonObject()));
+    const QList<std::optional<StoredCommercialLine>> variations = read.lines(CommercialLineList::variations);
     const int found = site::mobileVariationRowIndex(variations, rowIndex, description, sourceActionId);
     if (found < 0 && rowIndex >= 0) {
         throw AppError(site::removal_messages::changed);
     }
     if (found >= 0) {
-        if (const std::optional<QString> refusal = site::pendingRemovalRefusal(variations.at(found).toObject())) {
+        if (const std::optional<QString> refusal = site::pendingRemovalRefusal(*variations.at(found))) {
             throw AppError(*refusal);
         }
     }
@@ -124,10 +105,9 @@ QCoro::Task<> removeSitePendingVariation(std::shared_ptr<CommercialStatementStor
         }
     }
     if (found >= 0) {
-        QJsonArray removed;
-        removed.append(removedLine(variations.at(found).toObject(), found));
-        co_await mergeSiteVariationLines(storage, project.id, read.value(commercialReadMarkerKey), QJsonArray(),
-                                         removed);
+        VariationLinesMerge removal;
+        removal.remove(*variations.at(found), found);
+        co_await mergeSiteVariationLines(storage, project.id, read.readMarker(), std::move(removal));
     }
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/session/access_records.h"
+#include "model/commercial/domain/variation_lines_merge.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
 #include "features/site/domain/variation_pricing.h"
 #include "features/site/domain/variation_status_edit.h"
 
 #include <QCoroTask>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -26,9 +25,9 @@ class CommercialStatementStorage;
 // write is stored. The database's refusal of a member (42501) reaches the caller as an AppError
 // carrying its message; what was written before it stays.
 
-// Merges `lines` (and removes `removed`) under `marker`; answers the new revision.
+// Sends the merge's lines under `marker`; answers the new revision.
 QCoro::Task<QString> mergeSiteVariationLines(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
-                                             QJsonValue marker, QJsonArray lines, QJsonArray removed = QJsonArray());
+                                             QJsonValue marker, VariationLinesMerge merge);
 
 // The statement line of a status save: the latest lines are read, the listed line found again (by
 // its site note, else by position and title) and its site-held keys written. Fails with an AppError

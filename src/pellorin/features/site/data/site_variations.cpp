@@ -6,8 +6,6 @@
 #include "features/site/domain/pending_variation_rows.h"
 #include "state/container.h"
 
-#include <QJsonArray>
-
 namespace pellorin {
 
 namespace {
@@ -20,14 +18,14 @@ void requireStorage(const std::shared_ptr<CommercialStatementStorage> &storage) 
 
 } // namespace
 
-QCoro::Task<QJsonObject> loadSiteCommercialDocument(std::shared_ptr<CommercialStatementStorage> storage,
-                                                    QString projectId) {
+QCoro::Task<StoredCommercialDocument> loadSiteCommercialDocument(std::shared_ptr<CommercialStatementStorage> storage,
+                                                                 QString projectId) {
     requireStorage(storage);
     const std::optional<QJsonObject> answer = co_await storage->loadCommercialVariations(projectId);
     if (!answer) {
-        co_return site::newSiteCommercialDocument();
+        co_return StoredCommercialDocument::fresh();
     }
-    co_return *answer;
+    co_return StoredCommercialDocument::ofJson(*answer);
 }
 
 QCoro::Task<QList<site::MobileVariationStatus>>
@@ -37,33 +35,32 @@ loadSiteVariationStatuses(std::shared_ptr<CommercialStatementStorage> storage, Q
     if (!answer) {
         co_return QList<site::MobileVariationStatus>();
     }
-    co_return site::variationStatusesOfDocument(*answer);
+    co_return site::variationStatusesOfDocument(StoredCommercialDocument::ofJson(*answer));
 }
 
 QCoro::Task<QList<ProjectFinancialStatement>>
 loadSiteFinancialStatements(std::shared_ptr<CommercialStatementStorage> storage, Project project) {
     requireStorage(storage);
     const std::optional<QJsonObject> answer = co_await storage->loadCommercialVariations(project.id);
-    co_return projectFinancialStatements(project, answer.value_or(QJsonObject()));
+    co_return StoredCommercialDocument::ofJson(answer.value_or(QJsonObject())).financialStatements(project);
 }
 
 QCoro::Task<QString> appendSitePendingVariation(std::shared_ptr<CommercialStatementStorage> storage, Project project,
                                                 ProjectActionItem note, std::optional<QString> statementId) {
-    const QJsonObject document = co_await loadSiteCommercialDocument(storage, project.id);
-    const QJsonArray lines = document.value(QLatin1StringView("variations")).toArray();
+    const StoredCommercialDocument document = co_await loadSiteCommercialDocument(storage, project.id);
+    const QList<std::optional<StoredCommercialLine>> lines = document.lines(CommercialLineList::variations);
     if (const std::optional<QString> existing = site::existingPendingVariationName(lines, note.id)) {
         co_return *existing;
     }
     QString statement = statementId.value_or(QString()).trimmed();
     if (statement.isEmpty()) {
-        statement = projectFinancialStatements(project, document).constFirst().id;
+        statement = document.financialStatements(project).constFirst().id;
     }
     const int item = site::nextVariationItemNumber(lines, statement);
     const Instant now = Instant::now();
-    QJsonArray appended;
-    appended.append(site::pendingVariationRow(note, statement, item, now.utcMicroseconds(), now));
-    const QJsonValue marker = document.value(commercialReadMarkerKey);
-    co_await storage->mergeCommercialVariations(project.id, marker, appended);
+    VariationLinesMerge appended;
+    appended.put(site::pendingVariationRow(note, statement, item, now.utcMicroseconds(), now));
+    co_await storage->mergeCommercialVariations(project.id, document.readMarker(), std::move(appended));
     co_return site::pendingVariationName(item);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "model/commercial/domain/financial_statements.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
 #include "features/site/domain/variation_statuses.h"
 
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -26,10 +26,10 @@ class Ref;
 // (which members who only manage variations may make) with its time limit; a failed read, and a
 // missing connection, reach the caller.
 
-// The document as the read answers it, with its read marker; a new document (no marker) when the
+// The document as the read answers it, with its read marker; a fresh document (no marker) when the
 // project has none.
-QCoro::Task<QJsonObject> loadSiteCommercialDocument(std::shared_ptr<CommercialStatementStorage> storage,
-                                                    QString projectId);
+QCoro::Task<StoredCommercialDocument> loadSiteCommercialDocument(std::shared_ptr<CommercialStatementStorage> storage,
+                                                                 QString projectId);
 
 // The listed variations of the document's lines, in line order.
 QCoro::Task<QList<site::MobileVariationStatus>>

@@ -22,13 +22,13 @@ namespace pellorin::site {
 
 namespace {
 
-QString lineText(const QJsonObject &line, const char *key) {
-    const QJsonValue value = line.value(QLatin1String(key));
+QString lineText(const StoredCommercialLine &line, LineKey key) {
+    const QJsonValue value = line.value(key);
     return value.isString() ? value.toString().trimmed() : QString();
 }
 
-std::optional<Instant> lineResponseTime(const QJsonObject &line) {
-    const QString text = lineText(line, "client_responded_at");
+std::optional<Instant> lineResponseTime(const StoredCommercialLine &line) {
+    const QString text = lineText(line, LineKey::clientRespondedAt);
     return text.isEmpty() ? std::nullopt : Instant::parse(text);
 }
 
@@ -120,65 +120,54 @@ QList<ClientSubmission> clientSubmissionsForProject(const QList<ProjectActionIte
     return kept;
 }
 
-QList<QJsonObject> commercialLines(const QJsonValue &value) {
-    QList<QJsonObject> lines;
-    if (!value.isArray()) {
-        return lines;
-    }
-    for (const QJsonValue &item : value.toArray()) {
-        if (item.isObject()) {
-            lines.append(item.toObject());
-        }
-    }
-    return lines;
+QString commercialClientStatus(const StoredCommercialLine &line) {
+    return firstNonBlank({lineText(line, LineKey::clientStatus), lineText(line, LineKey::status)},
+                         QStringLiteral("Submitted"));
 }
 
-QString commercialClientStatus(const QJsonObject &line) {
-    return firstNonBlank({lineText(line, "client_status"), lineText(line, "status")}, QStringLiteral("Submitted"));
+QString commercialLineTitle(const StoredCommercialLine &line) {
+    return firstNonBlank({lineText(line, LineKey::item), lineText(line, LineKey::description)},
+                         QStringLiteral("Commercial review"));
 }
 
-QString commercialLineTitle(const QJsonObject &line) {
-    return firstNonBlank({lineText(line, "item"), lineText(line, "description")}, QStringLiteral("Commercial review"));
-}
-
-QString commercialResponder(const QJsonObject &line) {
-    return firstNonBlank({lineText(line, "client_signature"), lineText(line, "client_responder")},
+QString commercialResponder(const StoredCommercialLine &line) {
+    return firstNonBlank({lineText(line, LineKey::clientSignature), lineText(line, LineKey::clientResponder)},
                          QStringLiteral("Client"));
 }
 
-bool commercialLineMatchesSubmission(const QJsonObject &line, const ClientSubmission &submission) {
+bool commercialLineMatchesSubmission(const StoredCommercialLine &line, const ClientSubmission &submission) {
     const std::optional<Instant> answered = lineResponseTime(line);
     return answered && sameMinute(*answered, submission.respondedAt) &&
            commercialResponder(line) == submission.responder;
 }
 
 QList<ClientSubmission> commercialClientSubmissions(const std::optional<QString> &documentText) {
-    if (!documentText || documentText->trimmed().isEmpty()) {
-        return {};
-    }
-    const std::optional<QJsonObject> document = parseJsonObject(*documentText);
-    if (!document) {
-        return {};
-    }
-    const QJsonObject root = *document;
+    const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(documentText);
+    return document ? commercialClientSubmissionsOf(*document) : QList<ClientSubmission>();
+}
+
+QList<ClientSubmission> commercialClientSubmissionsOf(const StoredCommercialDocument &document) {
     struct Group {
         QString key;
-        QList<QJsonObject> lines;
+        QList<StoredCommercialLine> lines;
         Instant at;
     };
     QList<Group> groups;
-    for (const char *list : {"provisional_sums", "variations"}) {
-        for (const QJsonObject &line : commercialLines(root.value(QLatin1String(list)))) {
-            const std::optional<Instant> answered = lineResponseTime(line);
+    for (const CommercialLineList list : {CommercialLineList::provisionalSums, CommercialLineList::variations}) {
+        for (const std::optional<StoredCommercialLine> &line : document.lines(list)) {
+            if (!line) {
+                continue;
+            }
+            const std::optional<Instant> answered = lineResponseTime(*line);
             if (!answered) {
                 continue;
             }
-            const QString key = minuteText(*answered) + QLatin1Char('|') + commercialResponder(line);
+            const QString key = minuteText(*answered) + QLatin1Char('|') + commercialResponder(*line);
             auto group = std::find_if(groups.begin(), groups.end(), [&](const Group &g) { return g.key == key; });
             if (group == groups.end()) {
-                groups.append({key, {line}, *answered});
+                groups.append({key, {*line}, *answered});
             } else {
-                group->lines.append(line);
+                group->lines.append(*line);
             }
         }
     }
@@ -192,9 +181,9 @@ QList<ClientSubmission> commercialClientSubmissions(const std::optional<QString>
                                      QStringLiteral(" items)");
         QSet<QString> statuses;
         bool reviewed = true;
-        for (const QJsonObject &line : group.lines) {
+        for (const StoredCommercialLine &line : group.lines) {
             statuses.insert(commercialClientStatus(line));
-            reviewed = reviewed && !lineText(line, "contractor_reviewed_at").isEmpty();
+            reviewed = reviewed && !lineText(line, LineKey::contractorReviewedAt).isEmpty();
         }
         submission.status = statuses.size() == 1 ? *statuses.cbegin() : QStringLiteral("Client response");
         submission.kindLabel = QStringLiteral("Commercial review");
@@ -208,30 +197,19 @@ QList<ClientSubmission> commercialClientSubmissions(const std::optional<QString>
     return submissions;
 }
 
-int markCommercialSubmissionReviewed(QJsonObject &document, const ClientSubmission &submission,
+int markCommercialSubmissionReviewed(StoredCommercialDocument &document, const ClientSubmission &submission,
                                      const QString &reviewedAt) {
     int changed = 0;
-    for (const char *list : {"provisional_sums", "variations"}) {
-        const QJsonValue value = document.value(QLatin1String(list));
-        if (!value.isArray()) {
-            continue;
-        }
-        QJsonArray items = value.toArray();
-        bool listChanged = false;
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (!items[i].isObject()) {
+    for (const CommercialLineList list : {CommercialLineList::provisionalSums, CommercialLineList::variations}) {
+        const QList<std::optional<StoredCommercialLine>> lines = document.lines(list);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines.at(i) || !commercialLineMatchesSubmission(*lines.at(i), submission)) {
                 continue;
             }
-            QJsonObject line = items[i].toObject();
-            if (commercialLineMatchesSubmission(line, submission)) {
-                line.insert(QStringLiteral("contractor_reviewed_at"), reviewedAt);
-                items[i] = line;
-                listChanged = true;
-                ++changed;
-            }
-        }
-        if (listChanged) {
-            document.insert(QLatin1String(list), items);
+            StoredCommercialLine line = *lines.at(i);
+            line.set(LineKey::contractorReviewedAt, reviewedAt);
+            document.putLine(list, i, line);
+            ++changed;
         }
     }
     return changed;

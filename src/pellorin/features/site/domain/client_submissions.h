@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/values/instant.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
 
 #include <QCborMap>
 #include <QDate>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -59,16 +58,19 @@ QString clientSubmissionTitle(const ProjectActionItem &record, const SnagListNam
 QList<ClientSubmission> clientSubmissionsForProject(const QList<ProjectActionItem> &records,
                                                     const SnagListNames &snagNames);
 
-QList<QJsonObject> commercialLines(const QJsonValue &value);
-QString commercialClientStatus(const QJsonObject &line);
-QString commercialLineTitle(const QJsonObject &line);
-QString commercialResponder(const QJsonObject &line);
-bool commercialLineMatchesSubmission(const QJsonObject &line, const ClientSubmission &submission);
-// The answered provisional sum and variation lines of a commercial document's text, grouped by
-// response minute and responder, newest first; nothing for a missing or unreadable text.
+// A line's texts read as the inbox shows them: only text counts, trimmed.
+QString commercialClientStatus(const StoredCommercialLine &line);
+QString commercialLineTitle(const StoredCommercialLine &line);
+QString commercialResponder(const StoredCommercialLine &line);
+bool commercialLineMatchesSubmission(const StoredCommercialLine &line, const ClientSubmission &submission);
+// The answered provisional sum and variation lines of a commercial document, grouped by response
+// minute and responder, newest first; the same of a document's text, nothing for a missing text or
+// one that holds no document.
+QList<ClientSubmission> commercialClientSubmissionsOf(const StoredCommercialDocument &document);
 QList<ClientSubmission> commercialClientSubmissions(const std::optional<QString> &documentText);
-// Stamps "contractor_reviewed_at" on every matching line of both lists; answers how many changed.
-int markCommercialSubmissionReviewed(QJsonObject &document, const ClientSubmission &submission,
+// Stamps the contractor's review time on every matching line of both lists; answers how many
+// changed.
+int markCommercialSubmissionReviewed(StoredCommercialDocument &document, const ClientSubmission &submission,
                                      const QString &reviewedAt);
 
 // The device's reviewed keys from the stored text; empty when it is missing or damaged.

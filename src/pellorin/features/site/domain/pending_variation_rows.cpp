@@ -3,6 +3,7 @@
 #include "core/values/json_value_text.h"
 #include "core/values/money.h"
 
+#include <QJsonArray>
 #include <QStringList>
 
 #include <cstdlib>
@@ -49,16 +50,14 @@ QString pendingVariationRequester(const ProjectActionItem &note) {
 
 QString pendingVariationDays(qint64 days) { return days >= 1 ? QString::number(days) : QString(); }
 
-int nextVariationItemNumber(const QJsonArray &lines, const QString &statementId) {
+int nextVariationItemNumber(const QList<std::optional<StoredCommercialLine>> &lines, const QString &statementId) {
     qint64 largest = 0;
-    for (const QJsonValue &entry : lines) {
-        const QJsonObject line = entry.toObject();
-        if (!entry.isObject() ||
-            jsonScalarText(line.value(QLatin1StringView("financial_statement_id"))) != statementId) {
+    for (const std::optional<StoredCommercialLine> &line : lines) {
+        if (!line || jsonScalarText(line->value(LineKey::statementId)) != statementId) {
             continue;
         }
         bool whole = false;
-        const qint64 item = jsonScalarText(line.value(QLatin1StringView("item"))).trimmed().toLongLong(&whole);
+        const qint64 item = jsonScalarText(line->value(LineKey::item)).trimmed().toLongLong(&whole);
         if (whole && item > largest) {
             largest = item;
         }
@@ -66,13 +65,13 @@ int nextVariationItemNumber(const QJsonArray &lines, const QString &statementId)
     return int(largest + 1);
 }
 
-std::optional<QString> existingPendingVariationName(const QJsonArray &lines, const QString &noteId) {
-    for (const QJsonValue &entry : lines) {
-        const QJsonObject line = entry.toObject();
-        if (!entry.isObject() || jsonScalarText(line.value(QLatin1StringView("source_action_id"))) != noteId) {
+std::optional<QString> existingPendingVariationName(const QList<std::optional<StoredCommercialLine>> &lines,
+                                                    const QString &noteId) {
+    for (const std::optional<StoredCommercialLine> &line : lines) {
+        if (!line || jsonScalarText(line->value(LineKey::sourceRecord)) != noteId) {
             continue;
         }
-        const QString item = jsonScalarText(line.value(QLatin1StringView("item"))).trimmed();
+        const QString item = jsonScalarText(line->value(LineKey::item)).trimmed();
         return item.isEmpty() ? QStringLiteral("Variation") : QStringLiteral("Variation item ") + item;
     }
     return std::nullopt;
@@ -80,41 +79,31 @@ std::optional<QString> existingPendingVariationName(const QJsonArray &lines, con
 
 QString pendingVariationName(int item) { return QStringLiteral("Variation item %1").arg(item); }
 
-QJsonObject pendingVariationRow(const ProjectActionItem &note, const QString &statementId, int item, qint64 id,
-                                const Instant &now) {
+StoredCommercialLine pendingVariationRow(const ProjectActionItem &note, const QString &statementId, int item, qint64 id,
+                                         const Instant &now) {
     const PendingVariationValues values = pendingVariationValues(note.costImpact);
-    QJsonObject row;
-    row.insert(QStringLiteral("id"), id);
-    row.insert(QStringLiteral("item"), QString::number(item));
-    row.insert(QStringLiteral("description"), note.title);
-    row.insert(QStringLiteral("requested_by"), pendingVariationRequester(note));
-    row.insert(QStringLiteral("requested_date"),
-               note.raisedAt.toDateTime().date().toString(QStringLiteral("dd/MM/yy")));
-    row.insert(QStringLiteral("bq_ref"), note.displayReference());
-    row.insert(QStringLiteral("quantity"), QStringLiteral("1"));
-    row.insert(QStringLiteral("unit"), QStringLiteral("item"));
-    row.insert(QStringLiteral("rate"), values.rate);
-    row.insert(QStringLiteral("omit"), values.omit);
-    row.insert(QStringLiteral("add"), values.add);
-    row.insert(QStringLiteral("comments"), QString());
-    row.insert(QStringLiteral("status"), QStringLiteral("Pending"));
-    row.insert(QStringLiteral("client_status"), QStringLiteral("Pending"));
-    row.insert(QStringLiteral("eot_requested_days"), pendingVariationDays(note.delayDaysClaimed));
-    row.insert(QStringLiteral("eot_agreed_days"), pendingVariationDays(note.delayDaysAgreed));
-    row.insert(QStringLiteral("photo_urls"), QJsonArray());
-    row.insert(QStringLiteral("financial_statement_id"), statementId);
-    row.insert(QStringLiteral("source_action_id"), note.id);
-    row.insert(QStringLiteral("contractor_updated_at"), now.toIsoUtc());
+    StoredCommercialLine row;
+    row.set(LineKey::id, id);
+    row.set(LineKey::item, QString::number(item));
+    row.set(LineKey::description, note.title);
+    row.set(LineKey::requestedBy, pendingVariationRequester(note));
+    row.set(LineKey::requestedDate, note.raisedAt.toDateTime().date().toString(QStringLiteral("dd/MM/yy")));
+    row.set(LineKey::bqRef, note.displayReference());
+    row.set(LineKey::quantity, QStringLiteral("1"));
+    row.set(LineKey::unit, QStringLiteral("item"));
+    row.set(LineKey::rate, values.rate);
+    row.set(LineKey::omit, values.omit);
+    row.set(LineKey::add, values.add);
+    row.set(LineKey::comments, QString());
+    row.set(LineKey::status, QStringLiteral("Pending"));
+    row.set(LineKey::clientStatus, QStringLiteral("Pending"));
+    row.set(LineKey::eotRequestedDays, pendingVariationDays(note.delayDaysClaimed));
+    row.set(LineKey::eotAgreedDays, pendingVariationDays(note.delayDaysAgreed));
+    row.set(LineKey::photoUrls, QJsonArray());
+    row.set(LineKey::statementId, statementId);
+    row.set(LineKey::sourceRecord, note.id);
+    row.set(LineKey::contractorUpdatedAt, now.toIsoUtc());
     return row;
-}
-
-QJsonObject newSiteCommercialDocument() {
-    QJsonObject document;
-    document.insert(QStringLiteral("vat_rate"), QStringLiteral("20"));
-    document.insert(QStringLiteral("provisional_sums"), QJsonArray());
-    document.insert(QStringLiteral("variations"), QJsonArray());
-    document.insert(QStringLiteral("financial_issue_log"), QJsonArray());
-    return document;
 }
 
 } // namespace pellorin::site

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/values/instant.h"
+#include "model/commercial/domain/stored_commercial_line.h"
 #include "model/records/domain/project_action_item.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -30,20 +30,18 @@ QString pendingVariationDays(qint64 days);
 
 // One more than the largest whole item number among the lines of that statement (ids compared as
 // text, exactly); 1 when it has none.
-int nextVariationItemNumber(const QJsonArray &lines, const QString &statementId);
+int nextVariationItemNumber(const QList<std::optional<StoredCommercialLine>> &lines, const QString &statementId);
 
 // The name of the line already made for that note ("Variation item 4", or "Variation" when its item
 // is blank), or none.
-std::optional<QString> existingPendingVariationName(const QJsonArray &lines, const QString &noteId);
+std::optional<QString> existingPendingVariationName(const QList<std::optional<StoredCommercialLine>> &lines,
+                                                    const QString &noteId);
 
 QString pendingVariationName(int item);
 
 // The pending line of a Variation note, numbered `item` in the statement, with `id` (microseconds)
 // and the change time `now`.
-QJsonObject pendingVariationRow(const ProjectActionItem &note, const QString &statementId, int item, qint64 id,
-                                const Instant &now);
-
-// What the site app starts from when the project has no commercial document.
-QJsonObject newSiteCommercialDocument();
+StoredCommercialLine pendingVariationRow(const ProjectActionItem &note, const QString &statementId, int item, qint64 id,
+                                         const Instant &now);
 
 } // namespace pellorin::site

@@ -17,14 +17,14 @@ namespace {
 
 const QString markupPrefix = QStringLiteral("mobile-markup:");
 
-QString textOf(const QJsonObject &object, QLatin1StringView key) { return jsonScalarText(object.value(key)); }
+QString textOf(const StoredCommercialLine &line, LineKey key) { return jsonScalarText(line.value(key)); }
 
-bool hasText(const QJsonObject &object, QLatin1StringView key) { return !textOf(object, key).trimmed().isEmpty(); }
+bool hasText(const StoredCommercialLine &line, LineKey key) { return !textOf(line, key).trimmed().isEmpty(); }
 
-// "client_status" when it says something, else "status", trimmed and lower-cased.
-QString decisionOf(const QJsonObject &row) {
-    const QString client = textOf(row, QLatin1StringView("client_status")).trimmed();
-    return (client.isEmpty() ? textOf(row, QLatin1StringView("status")).trimmed() : client).toLower();
+// The client's status when it says something, else the status, trimmed and lower-cased.
+QString decisionOf(const StoredCommercialLine &row) {
+    const QString client = textOf(row, LineKey::clientStatus).trimmed();
+    return (client.isEmpty() ? textOf(row, LineKey::status).trimmed() : client).toLower();
 }
 
 std::optional<double> finiteOf(const QString &text) {
@@ -57,15 +57,24 @@ QString sectionOfCategory(const QString &category) {
     return category;
 }
 
-QJsonObject journalEntry(const QString &status, const QString &comment, const QString &responder, const QString &now) {
-    return QJsonObject{{QStringLiteral("role"), QStringLiteral("contractor")},
-                       {QStringLiteral("status"), status},
-                       {QStringLiteral("comment"), comment},
-                       {QStringLiteral("responder"), responder},
-                       {QStringLiteral("created_at"), now}};
-}
-
 QString numberText(double value) { return jsonNumberText(value); }
+
+// The line key each of the sheet's statement fields is stored under.
+LineKey lineKeyOfStatementField(const QString &field) {
+    if (field == QLatin1String("bq_ref")) {
+        return LineKey::bqRef;
+    }
+    if (field == QLatin1String("quantity")) {
+        return LineKey::quantity;
+    }
+    if (field == QLatin1String("unit")) {
+        return LineKey::unit;
+    }
+    if (field == QLatin1String("rate")) {
+        return LineKey::rate;
+    }
+    return LineKey::omit;
+}
 
 } // namespace
 
@@ -84,29 +93,27 @@ bool mayPriceProject(const std::optional<WorkspaceMember> &member, const QString
     return canPriceMobileVariations(member) && member->workspaceId == projectWorkspaceId;
 }
 
-int mobileVariationRowIndex(const QJsonArray &variations, int rowIndex, const QString &description,
-                            const QString &sourceActionId) {
-    const QLatin1StringView sourceKey("source_action_id");
+int mobileVariationRowIndex(const QList<std::optional<StoredCommercialLine>> &variations, int rowIndex,
+                            const QString &description, const QString &sourceActionId) {
     if (!sourceActionId.isEmpty()) {
         for (qsizetype i = 0; i < variations.size(); ++i) {
-            const QJsonValue entry = variations.at(i);
-            if (entry.isObject() && entry.toObject().contains(sourceKey) &&
-                jsonScalarText(entry.toObject().value(sourceKey)) == sourceActionId) {
+            const std::optional<StoredCommercialLine> &entry = variations.at(i);
+            if (entry && entry->has(LineKey::sourceRecord) &&
+                jsonScalarText(entry->value(LineKey::sourceRecord)) == sourceActionId) {
                 return int(i);
             }
         }
     }
-    if (rowIndex < 0 || rowIndex >= variations.size() || !variations.at(rowIndex).isObject()) {
+    if (rowIndex < 0 || rowIndex >= variations.size() || !variations.at(rowIndex)) {
         return -1;
     }
-    const QJsonObject entry = variations.at(rowIndex).toObject();
-    if (!sourceActionId.isEmpty() && entry.contains(sourceKey) && !jsonScalarText(entry.value(sourceKey)).isEmpty()) {
+    const StoredCommercialLine &entry = *variations.at(rowIndex);
+    if (!sourceActionId.isEmpty() && entry.has(LineKey::sourceRecord) &&
+        !jsonScalarText(entry.value(LineKey::sourceRecord)).isEmpty()) {
         return -1;
     }
-    const auto equals = [&](QLatin1StringView key) {
-        return entry.contains(key) && jsonScalarText(entry.value(key)) == description;
-    };
-    return equals(QLatin1StringView("description")) || equals(QLatin1StringView("item")) ? rowIndex : -1;
+    const auto equals = [&](LineKey key) { return entry.has(key) && jsonScalarText(entry.value(key)) == description; };
+    return equals(LineKey::description) || equals(LineKey::item) ? rowIndex : -1;
 }
 
 std::optional<double> pricingQuantity(QStringView text) {
@@ -145,29 +152,20 @@ QString markupPercentText(double rate) {
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
-PriceRow PriceRow::fromItem(const QJsonObject &item, const QString &newId) {
+PriceRow PriceRow::fromItem(const LinePriceItem &item, const QString &newId) {
     PriceRow row;
-    const QJsonValue id = item.value(QLatin1StringView("id"));
-    row.id = id.isUndefined() || id.isNull() ? newId : jsonScalarText(id);
-    const auto textOr = [&item](QLatin1StringView key, const QString &fallback) {
-        const QJsonValue value = item.value(key);
-        return value.isUndefined() || value.isNull() ? fallback : jsonScalarText(value);
-    };
-    row.category = textOr(QLatin1StringView("category"), row.category);
-    row.description = textOr(QLatin1StringView("description"), QString());
-    row.quantity = textOr(QLatin1StringView("quantity"), row.quantity);
-    row.unit = textOr(QLatin1StringView("unit"), row.unit);
-    row.rate = textOr(QLatin1StringView("rate"), QString());
+    row.id = item.id.value_or(newId);
+    row.category = item.category.value_or(row.category);
+    row.description = item.description.value_or(QString());
+    row.quantity = item.quantity.value_or(row.quantity);
+    row.unit = item.unit.value_or(row.unit);
+    row.rate = item.rate.value_or(QString());
     return row;
 }
 
-QJsonObject PriceRow::json() const {
-    return QJsonObject{{QStringLiteral("id"), id.trimmed()},
-                       {QStringLiteral("category"), category.trimmed()},
-                       {QStringLiteral("description"), description.trimmed()},
-                       {QStringLiteral("quantity"), quantity.trimmed()},
-                       {QStringLiteral("unit"), unit.trimmed()},
-                       {QStringLiteral("rate"), rate.trimmed()}};
+LinePriceItem PriceRow::item() const {
+    return LinePriceItem{id.trimmed(),       category.trimmed(), description.trimmed(),
+                         quantity.trimmed(), unit.trimmed(),     rate.trimmed()};
 }
 
 QList<PriceRow> siteResourcePricingLines(const VariationResourceEstimate &estimate) {
@@ -200,20 +198,21 @@ QList<PriceRow> siteResourcePricingLines(const VariationResourceEstimate &estima
     return rows;
 }
 
-PricingRowLoad pricingRowOf(const QJsonObject &document, const PricingInputs &inputs, bool revising, qint64 newId) {
+PricingRowLoad pricingRowOf(const StoredCommercialDocument &document, const PricingInputs &inputs, bool revising,
+                            qint64 newId) {
     PricingRowLoad load;
-    const QJsonArray variations = document.value(QLatin1StringView("variations")).toArray();
+    const QList<std::optional<StoredCommercialLine>> variations = document.lines(CommercialLineList::variations);
     const int found =
         mobileVariationRowIndex(variations, inputs.rowIndex, inputs.rowDescription, inputs.sourceActionId);
     if (found < 0 && inputs.rowIndex >= 0) {
         load.refusal = pricing_messages::rowChanged;
         return load;
     }
-    QJsonObject row;
+    StoredCommercialLine row;
     if (found >= 0) {
-        row = variations.at(found).toObject();
-        if (!inputs.sourceActionId.isEmpty() && !hasText(row, QLatin1StringView("source_action_id"))) {
-            row.insert(QStringLiteral("source_action_id"), inputs.sourceActionId);
+        row = *variations.at(found);
+        if (!inputs.sourceActionId.isEmpty() && !hasText(row, LineKey::sourceRecord)) {
+            row.set(LineKey::sourceRecord, inputs.sourceActionId);
         }
         if (!revising) {
             const QString decision = decisionOf(row);
@@ -225,26 +224,24 @@ PricingRowLoad pricingRowOf(const QJsonObject &document, const PricingInputs &in
             }
         }
     } else {
-        row = QJsonObject{{QStringLiteral("id"), double(newId)},
-                          {QStringLiteral("item"), inputs.reference},
-                          {QStringLiteral("description"), inputs.rowDescription},
-                          {QStringLiteral("source_action_id"), inputs.sourceActionId},
-                          {QStringLiteral("bq_ref"), inputs.reference},
-                          {QStringLiteral("financial_statement_id"), inputs.financialStatementId},
-                          {QStringLiteral("quantity"), QStringLiteral("1")},
-                          {QStringLiteral("unit"), QStringLiteral("item")},
-                          {QStringLiteral("status"), QStringLiteral("Pending")}};
+        row.set(LineKey::id, double(newId));
+        row.set(LineKey::item, inputs.reference);
+        row.set(LineKey::description, inputs.rowDescription);
+        row.set(LineKey::sourceRecord, inputs.sourceActionId);
+        row.set(LineKey::bqRef, inputs.reference);
+        row.set(LineKey::statementId, inputs.financialStatementId);
+        row.set(LineKey::quantity, QStringLiteral("1"));
+        row.set(LineKey::unit, QStringLiteral("item"));
+        row.set(LineKey::status, QStringLiteral("Pending"));
     }
-    if (!revising && hasText(row, QLatin1StringView("breakdown_issued_at"))) {
+    if (!revising && hasText(row, LineKey::breakdownIssuedAt)) {
         load.refusal = pricing_messages::issued;
         load.decisionLocked = true;
         return load;
     }
-    if (textOf(row, QLatin1StringView("financial_statement_id")).isEmpty()) {
-        const QJsonArray statements = document.value(QLatin1StringView("financial_statements")).toArray();
-        if (!statements.isEmpty() && statements.first().isObject()) {
-            row.insert(QStringLiteral("financial_statement_id"),
-                       jsonScalarText(statements.first().toObject().value(QLatin1StringView("id"))));
+    if (textOf(row, LineKey::statementId).isEmpty()) {
+        if (const std::optional<QString> first = document.firstStoredStatementId()) {
+            row.set(LineKey::statementId, *first);
         }
     }
     load.row = row;
@@ -268,17 +265,13 @@ PriceRow PricingDraft::newRow(const QString &category) {
     return row;
 }
 
-void PricingDraft::readPriceRows(const QJsonObject &row) {
-    for (const QJsonValue &entry : row.value(QLatin1StringView("breakdown_items")).toArray()) {
-        if (!entry.isObject()) {
-            continue;
-        }
-        const QJsonObject item = entry.toObject();
-        const QString id = textOf(item, QLatin1StringView("id"));
+void PricingDraft::readPriceRows(const StoredCommercialLine &row) {
+    for (const LinePriceItem &item : row.priceItems()) {
+        const QString id = item.id.value_or(QString());
         if (id.startsWith(markupPrefix)) {
             const QString section = id.mid(markupPrefix.size());
             if (pricingSections().contains(section)) {
-                const double rate = pricingDecimal(textOf(item, QLatin1StringView("rate"))).value_or(0);
+                const double rate = pricingDecimal(item.rate.value_or(QString())).value_or(0);
                 markupTexts[section] = markupPercentText(rate);
                 touchedMarkupSections.insert(section);
                 markupSeeded = true;
@@ -293,17 +286,17 @@ void PricingDraft::readPriceRows(const QJsonObject &row) {
         return;
     }
     const struct {
-        const char *key;
+        LineKey key;
         const char *category;
         const char *description;
-    } older[] = {{"breakdown_labour", "Labour", "Labour"},
-                 {"breakdown_materials", "Materials", "Materials"},
-                 {"breakdown_plant", "Plant", "Plant"},
-                 {"breakdown_subcontractors", "Subcontractors / Consultants", "Subcontractors"},
-                 {"breakdown_overheads_profit", "Other", "Overheads & Profit"},
-                 {"breakdown_other", "Other", "Other"}};
+    } older[] = {{LineKey::breakdownLabour, "Labour", "Labour"},
+                 {LineKey::breakdownMaterials, "Materials", "Materials"},
+                 {LineKey::breakdownPlant, "Plant", "Plant"},
+                 {LineKey::breakdownSubcontractors, "Subcontractors / Consultants", "Subcontractors"},
+                 {LineKey::breakdownOverheadsProfit, "Other", "Overheads & Profit"},
+                 {LineKey::breakdownOther, "Other", "Other"}};
     for (const auto &amount : older) {
-        const QString value = textOf(row, QLatin1StringView(amount.key));
+        const QString value = textOf(row, amount.key);
         if (value.isEmpty()) {
             continue;
         }
@@ -379,7 +372,7 @@ QStringList PricingDraft::markupChanged(const QString &section, const QString &t
     return changed;
 }
 
-void applyPricingLoad(PricingDraft &draft, const QJsonObject &document, const PricingRowLoad &load,
+void applyPricingLoad(PricingDraft &draft, const StoredCommercialDocument &document, const PricingRowLoad &load,
                       const std::optional<VariationResourceEstimate> &estimate) {
     draft.priceRows.clear();
     draft.readPriceRows(load.row);
@@ -391,13 +384,13 @@ void applyPricingLoad(PricingDraft &draft, const QJsonObject &document, const Pr
         draft.priceRows.append(draft.newRow(QStringLiteral("Labour")));
     }
     for (auto field = draft.statementFields.begin(); field != draft.statementFields.end(); ++field) {
-        field.value() = jsonScalarText(load.row.value(field.key()));
+        field.value() = jsonScalarText(load.row.value(lineKeyOfStatementField(field.key())));
     }
     draft.document = document;
     draft.row = load.row;
     draft.rowPosition = load.position;
     if (!draft.revising) {
-        const QString status = textOf(load.row, QLatin1StringView("status"));
+        const QString status = textOf(load.row, LineKey::status);
         if (status == QLatin1String("Pending") || status == QLatin1String("Client review") ||
             status == QLatin1String("Not required")) {
             draft.status = status;
@@ -428,7 +421,7 @@ std::optional<QString> pricingSaveRefusal(const PricingDraft &draft, const std::
 
 PricingSave buildPricingSave(const PricingDraft &draft, const QString &responder, const Instant &now, bool share) {
     PricingSave save;
-    QJsonObject row = draft.row;
+    StoredCommercialLine row = draft.row;
     const QString at = now.toIsoUtc();
 
     for (const QString &section : pricingSections()) {
@@ -443,25 +436,21 @@ PricingSave buildPricingSave(const PricingDraft &draft, const QString &responder
         }
     }
 
-    QJsonArray items;
+    QList<LinePriceItem> items;
     for (const PriceRow &price : draft.priceRows) {
-        items.append(price.json());
+        items.append(price.item());
     }
     for (const QString &section : pricingSections()) {
         const double cost = draft.sectionCost(section);
         const double percent = pricingDecimal(draft.markupTexts.value(section)).value_or(0);
         if (cost > 0 && percent > 0) {
-            items.append(QJsonObject{
-                {QStringLiteral("id"), markupPrefix + section},
-                {QStringLiteral("category"), QStringLiteral("Overheads & Profit")},
-                {QStringLiteral("description"),
-                 section + QStringLiteral(" markup (") + draft.markupTexts.value(section) + QStringLiteral("%)")},
-                {QStringLiteral("quantity"), pricingMoneyText(cost)},
-                {QStringLiteral("unit"), QStringLiteral("cost")},
-                {QStringLiteral("rate"), markupRateText(percent)}});
+            items.append(LinePriceItem{markupPrefix + section, QStringLiteral("Overheads & Profit"),
+                                       section + QStringLiteral(" markup (") + draft.markupTexts.value(section) +
+                                           QStringLiteral("%)"),
+                                       pricingMoneyText(cost), QStringLiteral("cost"), markupRateText(percent)});
         }
     }
-    row.insert(QStringLiteral("breakdown_items"), items);
+    row.setPriceItems(items);
 
     const double add = draft.cost() + draft.markup();
     const QString omitText = draft.statementFields.value(QStringLiteral("omit")).trimmed();
@@ -479,30 +468,22 @@ PricingSave buildPricingSave(const PricingDraft &draft, const QString &responder
         return save;
     }
 
-    QJsonArray journal = row.value(QLatin1StringView("communication_journal")).toArray();
     if (draft.revising) {
-        QJsonObject previous;
-        for (const char *key : {"description", "add", "omit", "status", "client_status", "client_responder",
-                                "client_responded_at", "client_comment"}) {
-            const QString name = QString::fromLatin1(key);
-            previous.insert(name, draft.row.contains(name) ? draft.row.value(name) : QJsonValue(QJsonValue::Null));
-        }
-        QJsonObject revision = journalEntry(
-            QStringLiteral("Pricing revised"),
-            QStringLiteral("Previous pricing and client decision retained before mobile revision."), responder, at);
-        revision.insert(QStringLiteral("previous_revision"), previous);
-        journal.append(revision);
-        for (const char *key : {"client_status", "client_responder", "client_signature", "client_responded_at",
-                                "client_comment", "breakdown_issued_at"}) {
-            row.insert(QString::fromLatin1(key), QString());
+        row.appendJournalEntry({QStringLiteral("Pricing revised"),
+                                QStringLiteral("Previous pricing and client decision retained before mobile revision."),
+                                responder, at},
+                               &draft.row);
+        for (const LineKey key : {LineKey::clientStatus, LineKey::clientResponder, LineKey::clientSignature,
+                                  LineKey::clientRespondedAt, LineKey::clientComment, LineKey::breakdownIssuedAt}) {
+            row.set(key, QString());
         }
     }
 
-    row.insert(QStringLiteral("description"), draft.variationDescription.trimmed());
-    row.insert(QStringLiteral("contractor_reviewed_at"), at);
-    row.insert(QStringLiteral("status"), draft.status);
-    row.insert(QStringLiteral("add"), pricingMoneyText(add));
-    row.insert(QStringLiteral("contractor_updated_at"), at);
+    row.set(LineKey::description, draft.variationDescription.trimmed());
+    row.set(LineKey::contractorReviewedAt, at);
+    row.set(LineKey::status, draft.status);
+    row.set(LineKey::add, pricingMoneyText(add));
+    row.set(LineKey::contractorUpdatedAt, at);
     for (const char *key : {"bq_ref", "quantity", "unit", "rate"}) {
         const QString name = QString::fromLatin1(key);
         const QString text = draft.statementFields.value(name).trimmed();
@@ -511,50 +492,44 @@ PricingSave buildPricingSave(const PricingDraft &draft, const QString &responder
             save.refusal = pricing_messages::badStatementNumbers;
             return save;
         }
-        row.insert(name, text);
+        row.set(lineKeyOfStatementField(name), text);
     }
-    row.insert(QStringLiteral("omit"), pricingMoneyText(omit));
+    row.set(LineKey::omit, pricingMoneyText(omit));
     if (share) {
-        row.insert(QStringLiteral("status"), QStringLiteral("Client review"));
+        row.set(LineKey::status, QStringLiteral("Client review"));
         if (draft.includeBreakdown) {
-            row.insert(QStringLiteral("breakdown_issued_at"), at);
+            row.set(LineKey::breakdownIssuedAt, at);
         }
     }
-    journal.append(journalEntry(share ? QStringLiteral("Client review") : draft.status,
-                                share ? QStringLiteral("Variation submitted from mobile for approval.")
-                                      : QStringLiteral("Internal pricing updated from mobile."),
-                                responder, at));
-    row.insert(QStringLiteral("communication_journal"), journal);
+    row.appendJournalEntry({share ? QStringLiteral("Client review") : draft.status,
+                            share ? QStringLiteral("Variation submitted from mobile for approval.")
+                                  : QStringLiteral("Internal pricing updated from mobile."),
+                            responder, at});
 
     // The row goes back where it came from: by its id, or (a row stored without one) at the
     // position it was loaded from, never onto another id-less entry.
-    QJsonArray variations =
-        draft.document ? draft.document->value(QLatin1StringView("variations")).toArray() : QJsonArray();
-    const QJsonValue id = row.value(QLatin1StringView("id"));
+    save.document = draft.document.value_or(StoredCommercialDocument());
+    const QList<std::optional<StoredCommercialLine>> variations = save.document.lines(CommercialLineList::variations);
     int target = -1;
-    if (id.isUndefined() && draft.rowPosition >= 0) {
+    if (!row.has(LineKey::id) && draft.rowPosition >= 0) {
         target = draft.rowPosition;
         save.linePosition = target;
-    } else if (!id.isUndefined()) {
-        const QString idText = jsonScalarText(id);
+    } else if (row.has(LineKey::id)) {
+        const QString idText = jsonScalarText(row.value(LineKey::id));
         for (qsizetype i = 0; i < variations.size(); ++i) {
-            const QJsonValue entry = variations.at(i);
-            if (entry.isObject() && entry.toObject().contains(QLatin1StringView("id")) &&
-                jsonScalarText(entry.toObject().value(QLatin1StringView("id"))) == idText) {
+            const std::optional<StoredCommercialLine> &entry = variations.at(i);
+            if (entry && entry->has(LineKey::id) && jsonScalarText(entry->value(LineKey::id)) == idText) {
                 target = int(i);
                 break;
             }
         }
     }
-    if (target >= 0 && target < variations.size()) {
-        variations.replace(target, row);
-    } else {
+    if (target < 0 || target >= variations.size()) {
         target = int(variations.size());
-        variations.append(row);
     }
+    save.document.putLine(CommercialLineList::variations, target, row);
     save.position = target;
     save.row = row;
-    save.variations = variations;
     return save;
 }
 
@@ -594,16 +569,15 @@ ProjectActionItem pricedMobileVariationSource(const ProjectActionItem &record, c
     return priced;
 }
 
-QString pricedRowItemReference(const QJsonObject &row) {
-    const QJsonValue item = row.value(QLatin1StringView("item"));
-    return item.isUndefined() || item.isNull() ? pricingIdText(row.value(QLatin1StringView("id")))
-                                               : pricingIdText(item);
+QString pricedRowItemReference(const StoredCommercialLine &row) {
+    const QJsonValue item = row.value(LineKey::item);
+    return item.isUndefined() || item.isNull() ? pricingIdText(row.value(LineKey::id)) : pricingIdText(item);
 }
 
-std::optional<QString> pendingRemovalRefusal(const QJsonObject &row) {
+std::optional<QString> pendingRemovalRefusal(const StoredCommercialLine &row) {
     const QString decision = decisionOf(row);
     if (decision == QLatin1String("approved") || decision == QLatin1String("agreed") ||
-        decision == QLatin1String("rejected") || hasText(row, QLatin1StringView("breakdown_issued_at"))) {
+        decision == QLatin1String("rejected") || hasText(row, LineKey::breakdownIssuedAt)) {
         return removal_messages::decided;
     }
     return std::nullopt;

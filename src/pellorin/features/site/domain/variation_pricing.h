@@ -2,12 +2,12 @@
 
 #include "core/session/access_records.h"
 #include "core/values/instant.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/projects/domain/variations.h"
 #include "model/records/domain/project_action_item.h"
 
 #include <QDate>
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -30,11 +30,11 @@ const QStringList &pricingSections();
 bool canPriceMobileVariations(const std::optional<WorkspaceMember> &member);
 bool mayPriceProject(const std::optional<WorkspaceMember> &member, const QString &projectWorkspaceId);
 
-// Where a listed variation sits in a document's "variations" now, or -1: the first object entry
-// naming its site note, else the listed position when that entry is an object of no other site
-// note whose description or item is the listed title. Comparisons are exact.
-int mobileVariationRowIndex(const QJsonArray &variations, int rowIndex, const QString &description,
-                            const QString &sourceActionId);
+// Where a listed variation sits in a document's variation lines now, or -1: the first line naming
+// its site note, else the listed position when a line stands there that names no other site note
+// and whose description or item is the listed title. Comparisons are exact.
+int mobileVariationRowIndex(const QList<std::optional<StoredCommercialLine>> &variations, int rowIndex,
+                            const QString &description, const QString &sourceActionId);
 
 // Readers of the sheet's typed numbers. A quantity drops ",", a price "£", "," and white space;
 // a plain decimal is read as typed ("15%" does not read).
@@ -61,13 +61,13 @@ struct PriceRow {
     QString unit = QStringLiteral("item");
     QString rate;
 
-    // A row of stored item data; an absent id takes `newId`.
-    static PriceRow fromItem(const QJsonObject &item, const QString &newId);
+    // A row of a stored item; an absent id takes `newId`, other absent texts the defaults.
+    static PriceRow fromItem(const LinePriceItem &item, const QString &newId);
     std::optional<double> qty() const { return pricingQuantity(quantity); }
     std::optional<double> price() const { return pricingPrice(rate); }
     double total() const { return qty().value_or(0) * price().value_or(0); }
     // The row as written back: its texts trimmed.
-    QJsonObject json() const;
+    LinePriceItem item() const;
 };
 
 // Price rows made from the site team's estimate: labour in hours (people x hours), materials and
@@ -118,17 +118,18 @@ inline const QString savedPricing = QStringLiteral("Pricing saved to the Financi
 struct PricingRowLoad {
     std::optional<QString> refusal;
     bool decisionLocked = false;
-    QJsonObject row;
+    StoredCommercialLine row;
     int position = -1;
 };
 // `newId` is the id of a row made for a variation known only from its site note.
-PricingRowLoad pricingRowOf(const QJsonObject &document, const PricingInputs &inputs, bool revising, qint64 newId);
+PricingRowLoad pricingRowOf(const StoredCommercialDocument &document, const PricingInputs &inputs, bool revising,
+                            qint64 newId);
 
 // The sheet's editable state and its figures.
 struct PricingDraft {
     QString variationDescription;
-    std::optional<QJsonObject> document; // as loaded (with its read marker), or as last saved
-    QJsonObject row;
+    std::optional<StoredCommercialDocument> document; // as loaded (with its read marker), or as last saved
+    StoredCommercialLine row;
     int rowPosition = -1;
     QList<PriceRow> priceRows;
     QMap<QString, QString> markupTexts; // by section
@@ -147,7 +148,7 @@ struct PricingDraft {
     PriceRow newRow(const QString &category);
     // The rows and markups stored on the variation row (markup lines back into percentages), or its
     // older per-section amounts when it has no items.
-    void readPriceRows(const QJsonObject &row);
+    void readPriceRows(const StoredCommercialLine &row);
 
     double sectionCost(const QString &section) const;
     double sectionMarkup(const QString &section) const;
@@ -166,21 +167,21 @@ struct PricingDraft {
 
 // Applies a successful row load: the row, the statement fields and (unless revising) its status.
 // `estimate` is the site team's estimate when one was read; its lines price an unpriced row.
-void applyPricingLoad(PricingDraft &draft, const QJsonObject &document, const PricingRowLoad &load,
+void applyPricingLoad(PricingDraft &draft, const StoredCommercialDocument &document, const PricingRowLoad &load,
                       const std::optional<VariationResourceEstimate> &estimate);
 
 // The refusals a save meets before anything is written (permission, description, lines).
 std::optional<QString> pricingSaveRefusal(const PricingDraft &draft, const std::optional<WorkspaceMember> &member,
                                           const QString &projectWorkspaceId);
 
-// A save worked out: the row to write and the document's list with the row in place. A row read
-// without an id goes back to the position it was loaded from (`linePosition`), never onto another
-// id-less entry.
+// A save worked out: the row to write and the loaded document with the row in place among its
+// variation lines. A row read without an id goes back to the position it was loaded from
+// (`linePosition`), never onto another id-less entry.
 struct PricingSave {
     std::optional<QString> refusal;
-    QJsonObject row;
-    QJsonArray variations;
-    int position = -1;               // where the row stands in `variations`
+    StoredCommercialLine row;
+    StoredCommercialDocument document;
+    int position = -1;               // where the row stands among the document's variation lines
     std::optional<int> linePosition; // the stored position an id-less row is written at
 };
 PricingSave buildPricingSave(const PricingDraft &draft, const QString &responder, const Instant &now, bool share);
@@ -198,7 +199,7 @@ QString clientApprovalText(const QString &title, const QString &description, dou
 ProjectActionItem pricedMobileVariationSource(const ProjectActionItem &record, const QString &title,
                                               const QString &itemReference);
 // The item a priced row is named by: its "item" text, else its "id" text.
-QString pricedRowItemReference(const QJsonObject &row);
+QString pricedRowItemReference(const StoredCommercialLine &row);
 
 namespace removal_messages {
 inline const QString notPricer = QStringLiteral("Only QS, Admin and Manager members can remove pending variations.");
@@ -209,7 +210,7 @@ inline const QString failed = QStringLiteral("Could not remove the variation. Pl
 } // namespace removal_messages
 
 // Why a found row may not be removed (decided or issued), or none.
-std::optional<QString> pendingRemovalRefusal(const QJsonObject &row);
+std::optional<QString> pendingRemovalRefusal(const StoredCommercialLine &row);
 // The site note of a removed variation: a meeting note again, unlinked, tagged as removed, with a
 // journal entry naming who removed it.
 ProjectActionItem removedVariationNote(const ProjectActionItem &record, const QString &memberName, const Instant &now);

@@ -83,22 +83,22 @@ ProjectActionItem breakdownSuppliedRecord(const ProjectActionItem &saved, const 
     return marked;
 }
 
-QJsonObject statusRowChanges(const VariationStatusEdit &edit, const Instant &now) {
-    QJsonObject changes;
+StoredCommercialLine statusRowChanges(const VariationStatusEdit &edit, const Instant &now) {
+    StoredCommercialLine changes;
     if (!edit.sourceKey.isEmpty()) {
-        changes.insert(QStringLiteral("source_action_id"), edit.sourceKey);
+        changes.set(LineKey::sourceRecord, edit.sourceKey);
     }
     const QString status = edit.status.trimmed().isEmpty() ? variation_status::pending : edit.status.trimmed();
-    changes.insert(QStringLiteral("description"), edit.description.trimmed());
-    changes.insert(QStringLiteral("requested_by"), cleanVariationRequestedBy(edit.requester));
-    changes.insert(QStringLiteral("requested_date"), edit.requestedDate.trimmed());
-    changes.insert(QStringLiteral("client_status"), status);
-    changes.insert(QStringLiteral("status"), status);
-    changes.insert(QStringLiteral("client_responder"), edit.clientName.trimmed());
-    changes.insert(QStringLiteral("client_responded_at"),
-                   edit.decisionTime ? QJsonValue(edit.decisionTime->toIsoUtc()) : QJsonValue(QJsonValue::Null));
-    changes.insert(QStringLiteral("photo_urls"), QJsonArray::fromStringList(edit.photos));
-    changes.insert(QStringLiteral("contractor_updated_at"), now.toIsoUtc());
+    changes.set(LineKey::description, edit.description.trimmed());
+    changes.set(LineKey::requestedBy, cleanVariationRequestedBy(edit.requester));
+    changes.set(LineKey::requestedDate, edit.requestedDate.trimmed());
+    changes.set(LineKey::clientStatus, status);
+    changes.set(LineKey::status, status);
+    changes.set(LineKey::clientResponder, edit.clientName.trimmed());
+    changes.set(LineKey::clientRespondedAt,
+                edit.decisionTime ? QJsonValue(edit.decisionTime->toIsoUtc()) : QJsonValue(QJsonValue::Null));
+    changes.set(LineKey::photoUrls, QJsonArray::fromStringList(edit.photos));
+    changes.set(LineKey::contractorUpdatedAt, now.toIsoUtc());
     return changes;
 }
 

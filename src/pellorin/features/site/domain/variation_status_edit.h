@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/values/instant.h"
+#include "model/commercial/domain/stored_commercial_line.h"
 #include "model/projects/domain/variations.h"
 #include "model/records/domain/project_action_item.h"
 #include "features/site/domain/variation_resources.h"
 
 #include <QCborMap>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,8 +60,8 @@ ProjectActionItem statusEditedRecord(const ProjectActionItem &record, const Vari
 ProjectActionItem breakdownSuppliedRecord(const ProjectActionItem &saved, const VariationStatusEdit &edit,
                                           const Instant &now);
 
-// The keys a status save sets on the statement line, in their order.
-QJsonObject statusRowChanges(const VariationStatusEdit &edit, const Instant &now);
+// The keys a status save sets on the statement line.
+StoredCommercialLine statusRowChanges(const VariationStatusEdit &edit, const Instant &now);
 
 // The editor's line lists and notes seeded from a stored estimate (numbers as typed: whole ones
 // without decimals).

@@ -41,30 +41,22 @@ bool approvingWordIn(const QString &text, bool &negated) {
 }
 
 // A key's value as text, trimmed; empty when absent or blank.
-QString rowText(const QJsonObject &row, QLatin1StringView key) { return jsonValueText(row.value(key)).trimmed(); }
+QString rowText(const StoredCommercialLine &row, LineKey key) { return jsonValueText(row.value(key)).trimmed(); }
 
-QString firstRowText(const QJsonObject &row, QLatin1StringView key, QLatin1StringView fallback) {
+QString firstRowText(const StoredCommercialLine &row, LineKey key, LineKey fallback) {
     const QString text = rowText(row, key);
     return text.isEmpty() ? rowText(row, fallback) : text;
 }
 
-QStringList rowPhotos(const QJsonObject &row) {
-    for (const QLatin1StringView key :
-         {QLatin1StringView("photo_urls"), QLatin1StringView("photoUrls"), QLatin1StringView("evidence_photos")}) {
-        const QJsonValue value = row.value(key);
-        if (value.isNull() || value.isUndefined()) {
-            continue;
+QStringList rowPhotos(const StoredCommercialLine &row) {
+    QStringList photos;
+    for (const QJsonValue &entry : row.photos().toArray()) {
+        const QString text = jsonValueText(entry);
+        if (!text.trimmed().isEmpty()) {
+            photos.append(text);
         }
-        QStringList photos;
-        for (const QJsonValue &entry : value.toArray()) {
-            const QString text = jsonValueText(entry);
-            if (!text.trimmed().isEmpty()) {
-                photos.append(text);
-            }
-        }
-        return photos;
     }
-    return {};
+    return photos;
 }
 
 QString statementIdOfTags(const QStringList &tags) {
@@ -192,58 +184,46 @@ QString cleanVariationRequestedBy(const std::optional<QString> &text) {
     return kept.join(QStringLiteral(" / "));
 }
 
-MobileVariationStatus variationStatusFromRow(const QJsonObject &row, int position,
+MobileVariationStatus variationStatusFromRow(const StoredCommercialLine &row, int position,
                                              const QHash<QString, QString> &names) {
     MobileVariationStatus status;
     status.index = position - 1;
-    status.title = firstRowText(row, QLatin1StringView("description"), QLatin1StringView("item"));
+    status.title = firstRowText(row, LineKey::description, LineKey::item);
     if (status.title.isEmpty()) {
         status.title = QStringLiteral("Variation %1").arg(position);
     }
-    status.reference = rowText(row, QLatin1StringView("bq_ref"));
+    status.reference = rowText(row, LineKey::bqRef);
     if (status.reference.isEmpty()) {
         status.reference = QStringLiteral("VAR-%1").arg(position);
     }
-    status.requestedBy = cleanVariationRequestedBy(rowText(row, QLatin1StringView("requested_by")));
-    status.requestedDate = rowText(row, QLatin1StringView("requested_date"));
-    status.status = resolvedVariationStatus(rowText(row, QLatin1StringView("client_status")),
-                                            rowText(row, QLatin1StringView("status")));
+    status.requestedBy = cleanVariationRequestedBy(rowText(row, LineKey::requestedBy));
+    status.requestedDate = rowText(row, LineKey::requestedDate);
+    status.status = resolvedVariationStatus(rowText(row, LineKey::clientStatus), rowText(row, LineKey::status));
     status.photoUrls = rowPhotos(row);
-    status.financialStatementId = rowText(row, QLatin1StringView("financial_statement_id"));
+    status.financialStatementId = rowText(row, LineKey::statementId);
     status.financialStatementName =
         names.value(status.financialStatementId, financialStatementDisplayName(status.financialStatementId));
-    status.sourceActionId = rowText(row, QLatin1StringView("source_action_id"));
-    status.clientResponder = cleanVariationRequestedBy(
-        firstRowText(row, QLatin1StringView("client_responder"), QLatin1StringView("client_signature")));
-    status.comment = firstRowText(row, QLatin1StringView("client_comment"), QLatin1StringView("comments"));
-    const QString respondedAt = rowText(row, QLatin1StringView("client_responded_at"));
+    status.sourceActionId = rowText(row, LineKey::sourceRecord);
+    status.clientResponder =
+        cleanVariationRequestedBy(firstRowText(row, LineKey::clientResponder, LineKey::clientSignature));
+    status.comment = firstRowText(row, LineKey::clientComment, LineKey::comments);
+    const QString respondedAt = rowText(row, LineKey::clientRespondedAt);
     if (!respondedAt.isEmpty()) {
         status.clientRespondedAt = Instant::parse(respondedAt);
     }
     return status;
 }
 
-QList<MobileVariationStatus> variationStatusesOfDocument(const QJsonObject &document) {
-    const QJsonValue lines = document.value(QLatin1StringView("variations"));
-    if (!lines.isArray()) {
+QList<MobileVariationStatus> variationStatusesOfDocument(const StoredCommercialDocument &document) {
+    if (!document.holdsLines(CommercialLineList::variations)) {
         return {};
     }
-    QHash<QString, QString> names;
-    for (const QJsonValue &entry : document.value(QLatin1StringView("financial_statements")).toArray()) {
-        if (!entry.isObject()) {
-            continue;
-        }
-        const QString id = rowText(entry.toObject(), QLatin1StringView("id"));
-        const QString name = rowText(entry.toObject(), QLatin1StringView("name"));
-        if (!id.isEmpty() && !name.isEmpty()) {
-            names.insert(id, name);
-        }
-    }
+    const QHash<QString, QString> names = document.storedStatementNames();
     QList<MobileVariationStatus> statuses;
-    const QJsonArray rows = lines.toArray();
+    const QList<std::optional<StoredCommercialLine>> rows = document.lines(CommercialLineList::variations);
     for (int position = 0; position < rows.size(); ++position) {
-        if (rows.at(position).isObject()) {
-            statuses.append(variationStatusFromRow(rows.at(position).toObject(), position + 1, names));
+        if (rows.at(position)) {
+            statuses.append(variationStatusFromRow(*rows.at(position), position + 1, names));
         }
     }
     return statuses;

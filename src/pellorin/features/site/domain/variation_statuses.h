@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/values/instant.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "model/records/domain/project_action_item.h"
 
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,7 +27,8 @@ inline const QString notRequired = QStringLiteral("Not required");
 // One variation as change control lists it: a line of the project's commercial document, a
 // Variation site note, or the two joined.
 struct MobileVariationStatus {
-    int index = -1; // the line's position in "variations" (non-object entries counted); -1 for a note only
+    int index =
+        -1; // the line's position among the variation lines (entries that are not lines counted); -1 for a note only
     QString title;
     QString reference;
     QString requestedBy;
@@ -69,11 +70,11 @@ QString cleanVariationRequestedBy(const std::optional<QString> &text);
 
 // One listed variation of a line of the document; `position` counts from 1; `names` maps statement
 // id to name.
-MobileVariationStatus variationStatusFromRow(const QJsonObject &row, int position,
+MobileVariationStatus variationStatusFromRow(const StoredCommercialLine &row, int position,
                                              const QHash<QString, QString> &names);
 
 // The variations of a document's lines, in line order; empty when it has no list of lines.
-QList<MobileVariationStatus> variationStatusesOfDocument(const QJsonObject &document);
+QList<MobileVariationStatus> variationStatusesOfDocument(const StoredCommercialDocument &document);
 
 // The variations of the project's Variation site notes, in the order given; notes taken off the
 // statement by the QS are left out.

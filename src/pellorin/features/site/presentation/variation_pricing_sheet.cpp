@@ -576,7 +576,7 @@ QCoro::Task<> MobileVariationPricingSheet::load() {
     const bool revising = m_draft.revising;
     std::optional<QString> refusal;
     bool locked = false;
-    std::optional<QJsonObject> document;
+    std::optional<StoredCommercialDocument> document;
     site::PricingRowLoad rowLoad;
     std::optional<VariationResourceEstimate> estimate;
     std::optional<QString> warning;
@@ -584,7 +584,10 @@ QCoro::Task<> MobileVariationPricingSheet::load() {
         if (!services.storage) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }
-        document = co_await services.storage->loadCommercialVariations(inputs.projectId);
+        const std::optional<QJsonObject> answer = co_await services.storage->loadCommercialVariations(inputs.projectId);
+        if (answer) {
+            document = StoredCommercialDocument::ofJson(*answer);
+        }
         if (!document) {
             refusal = site::pricing_messages::noDocument;
         } else {
@@ -597,7 +600,7 @@ QCoro::Task<> MobileVariationPricingSheet::load() {
         refusal = site::pricing_messages::loadFailed;
     }
     if (!refusal) {
-        QString sourceId = jsonScalarText(rowLoad.row.value(QLatin1StringView("source_action_id")));
+        QString sourceId = jsonScalarText(rowLoad.row.value(LineKey::sourceRecord));
         if (sourceId.isEmpty()) {
             sourceId = inputs.sourceActionId;
         }
@@ -706,19 +709,19 @@ QCoro::Task<> MobileVariationPricingSheet::save(bool share, bool pdf) {
     const VariationEditorServices services = self->m_services;
     const Project project = self->m_project;
     const site::PricingInputs inputs = self->m_inputs;
-    const QJsonValue marker = self->m_draft.document->value(commercialReadMarkerKey);
+    const QJsonValue marker = self->m_draft.document->readMarker();
     const bool includeBreakdown = self->m_draft.includeBreakdown;
     const QString description = self->m_draft.variationDescription.trimmed();
     const double clientValue = self->m_draft.clientValue();
     std::optional<QString> failure;
-    std::optional<QJsonObject> savedDocument;
+    std::optional<StoredCommercialDocument> savedDocument;
     try {
         const QString revision = co_await saveSiteVariationPricing(services.storage, project.id, marker, build);
         if (self) {
             applySiteVariationPricingSaved(self->m_draft, build, revision);
             savedDocument = self->m_draft.document;
         }
-        QString noteId = jsonScalarText(build.row.value(QLatin1StringView("source_action_id")));
+        QString noteId = jsonScalarText(build.row.value(LineKey::sourceRecord));
         if (noteId.isEmpty()) {
             noteId = inputs.sourceActionId;
         }
@@ -743,7 +746,8 @@ QCoro::Task<> MobileVariationPricingSheet::save(bool share, bool pdf) {
                 const std::optional<QString> statement = inputs.financialStatementId.isEmpty()
                                                              ? std::nullopt
                                                              : std::optional<QString>(inputs.financialStatementId);
-                const QJsonObject document = savedDocument.value_or(QJsonObject());
+                // The statement's PDF is drawn from the document as saved.
+                const QJsonObject document = savedDocument ? savedDocument->json() : QJsonObject();
                 const QByteArray bytes =
                     co_await services.buildStatementPdf(statement, includeBreakdown, project, document);
                 co_await services.sharePdf(anchor, bytes, title + QStringLiteral(".pdf"));

@@ -365,6 +365,13 @@ QCoro::Task<QString> CommercialStatementStorage::mergeCommercialVariations(QStri
     co_return answer.toString();
 }
 
+QCoro::Task<QString> CommercialStatementStorage::mergeCommercialVariations(QString projectId, QJsonValue readRevision,
+                                                                           VariationLinesMerge merge) {
+    auto self = shared_from_this();
+    co_return co_await mergeCommercialVariations(std::move(projectId), std::move(readRevision), merge.variations(),
+                                                 merge.provisionalSums(), merge.removed());
+}
+
 CommercialReviewPayload CommercialReviewPayload::fromJson(const QJsonObject &answer) {
     const QJsonValue project = answer.value(QLatin1String("project"));
     if (!project.isObject()) {

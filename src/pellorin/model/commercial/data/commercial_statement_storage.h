@@ -2,6 +2,7 @@
 
 #include "core/errors/app_error.h"
 #include "model/commercial/data/commercial_statements_remote.h"
+#include "model/commercial/domain/variation_lines_merge.h"
 #include "model/projects/data/local_text_store.h"
 #include "model/projects/domain/project.h"
 #include "state/change_notice.h"
@@ -136,6 +137,9 @@ public:
     QCoro::Task<QString> mergeCommercialVariations(QString projectId, QJsonValue readRevision, QJsonArray lines,
                                                    QJsonArray provisionalSums = QJsonArray(),
                                                    QJsonArray removed = QJsonArray());
+    // The same with the lines as a merge holds them.
+    QCoro::Task<QString> mergeCommercialVariations(QString projectId, QJsonValue readRevision,
+                                                   VariationLinesMerge merge);
 
     QCoro::Task<CommercialReviewPayload> loadCommercialReviewPayload(QString projectId, QString token);
     QCoro::Task<> saveCommercialReviewResponse(QString projectId, QString token, QString text);

@@ -21,6 +21,11 @@ const QLatin1StringView storedCvrRecordsKey("cvr_records");
 
 constexpr double storedDefaultMargin = 15;
 
+QLatin1StringView lineListKey(CommercialLineList list) {
+    return list == CommercialLineList::variations ? QLatin1StringView("variations")
+                                                  : QLatin1StringView("provisional_sums");
+}
+
 QList<std::optional<CommercialLine>> storedLinesOf(const QJsonValue &list) {
     QList<std::optional<CommercialLine>> lines;
     if (!list.isArray()) {
@@ -71,6 +76,15 @@ std::optional<StoredCommercialDocument> StoredCommercialDocument::ofValue(const 
         return read(value.toString());
     }
     return std::nullopt;
+}
+
+StoredCommercialDocument StoredCommercialDocument::fresh() {
+    QJsonObject document;
+    document.insert(QStringLiteral("vat_rate"), QStringLiteral("20"));
+    document.insert(QStringLiteral("provisional_sums"), QJsonArray());
+    document.insert(QStringLiteral("variations"), QJsonArray());
+    document.insert(QStringLiteral("financial_issue_log"), QJsonArray());
+    return StoredCommercialDocument(document);
 }
 
 StoredCommercialDocument StoredCommercialDocument::ofJson(QJsonObject map) {
@@ -174,6 +188,45 @@ QHash<QString, QList<CommercialLine>> StoredCommercialDocument::variationsBySour
     return bySource;
 }
 
+QList<std::optional<StoredCommercialLine>> StoredCommercialDocument::lines(CommercialLineList list) const {
+    QList<std::optional<StoredCommercialLine>> lines;
+    const QJsonArray entries = m_map.value(lineListKey(list)).toArray();
+    lines.reserve(entries.size());
+    for (const QJsonValue &entry : entries) {
+        lines.append(entry.isObject()
+                         ? std::optional<StoredCommercialLine>(StoredCommercialLine::ofJson(entry.toObject()))
+                         : std::nullopt);
+    }
+    return lines;
+}
+
+bool StoredCommercialDocument::holdsLines(CommercialLineList list) const {
+    return m_map.value(lineListKey(list)).isArray();
+}
+
+QHash<QString, QString> StoredCommercialDocument::storedStatementNames() const {
+    QHash<QString, QString> names;
+    for (const QJsonValue &entry : m_map.value(QLatin1StringView("financial_statements")).toArray()) {
+        if (!entry.isObject()) {
+            continue;
+        }
+        const QString id = jsonValueText(entry.toObject().value(QLatin1StringView("id"))).trimmed();
+        const QString name = jsonValueText(entry.toObject().value(QLatin1StringView("name"))).trimmed();
+        if (!id.isEmpty() && !name.isEmpty()) {
+            names.insert(id, name);
+        }
+    }
+    return names;
+}
+
+std::optional<QString> StoredCommercialDocument::firstStoredStatementId() const {
+    const QJsonArray statements = m_map.value(QLatin1StringView("financial_statements")).toArray();
+    if (statements.isEmpty() || !statements.first().isObject()) {
+        return std::nullopt;
+    }
+    return jsonScalarText(statements.first().toObject().value(QLatin1StringView("id")));
+}
+
 CommercialDocument StoredCommercialDocument::statement() const { return CommercialDocument::fromJson(m_map); }
 
 CommercialStatementSummary StoredCommercialDocument::summary(const Project &project) const {
@@ -205,6 +258,20 @@ void StoredCommercialDocument::setProcurementSchedule(const QList<ProcurementSch
     excludedTradeKeys.sort();
     excludedTradeKeys.removeDuplicates();
     m_map.insert(QStringLiteral("procurement_excluded_trades"), QJsonArray::fromStringList(excludedTradeKeys));
+}
+
+void StoredCommercialDocument::putLine(CommercialLineList list, qsizetype position, const StoredCommercialLine &line) {
+    QJsonArray entries = m_map.value(lineListKey(list)).toArray();
+    if (position >= 0 && position < entries.size()) {
+        entries.replace(position, line.json());
+    } else {
+        entries.append(line.json());
+    }
+    m_map.insert(lineListKey(list), entries);
+}
+
+void StoredCommercialDocument::setLinesAsIn(CommercialLineList list, const StoredCommercialDocument &other) {
+    m_map.insert(lineListKey(list), other.m_map.value(lineListKey(list)));
 }
 
 QString StoredCommercialDocument::text() const { return compactJsonText(m_map); }

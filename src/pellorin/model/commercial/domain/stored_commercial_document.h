@@ -6,6 +6,7 @@
 #include "model/commercial/domain/cvr_sources.h"
 #include "model/commercial/domain/financial_statements.h"
 #include "model/commercial/domain/procurement_schedule.h"
+#include "model/commercial/domain/stored_commercial_line.h"
 #include "model/projects/domain/project.h"
 #include "model/projects/domain/variations.h"
 
@@ -20,6 +21,9 @@
 #include <optional>
 
 namespace pellorin {
+
+// The document's two lists of statement lines.
+enum class CommercialLineList { provisionalSums, variations };
 
 // A project's commercial document as it is stored: the one reader of its stored text and the one
 // writer of it. Outside model/commercial nothing parses the text or reads a key of the document:
@@ -46,6 +50,9 @@ public:
     // The document a backend answer or row carries: a map as it is, a text read as above; anything
     // else (null, a number, a list) is none.
     static std::optional<StoredCommercialDocument> ofValue(const QJsonValue &value);
+    // What the site app starts from for a project without a document: VAT at 20 and empty lists of
+    // provisional sums, variations and issues.
+    static StoredCommercialDocument fresh();
     // A map decoded already.
     static StoredCommercialDocument ofJson(QJsonObject map);
     // The document the statement screen's model writes (CommercialDocument::toJson, which also
@@ -107,6 +114,18 @@ public:
     // JSON text), each as CommercialLine::fromStoredTexts reads it, in stored order.
     QHash<QString, QList<CommercialLine>> variationsBySourceRecord() const;
 
+    // The lines of a list as stored: one entry for each entry of the list, none for an entry that is
+    // not a map (so an entry's place counts every stored entry); empty when the key holds no list,
+    // which holdsLines tells apart from an empty list.
+    QList<std::optional<StoredCommercialLine>> lines(CommercialLineList list) const;
+    bool holdsLines(CommercialLineList list) const;
+
+    // The names of the stored statements by id (both read as text, trimmed; a statement lacking
+    // either is left out), and the id of the first stored statement as its scalar text when that
+    // entry is a map; none for no list, an empty one or a first entry of another kind.
+    QHash<QString, QString> storedStatementNames() const;
+    std::optional<QString> firstStoredStatementId() const;
+
     // The document as the statement screen reads it; throws CommercialFormatError where a key holds
     // a kind the format does not allow (CommercialDocument::fromJson).
     CommercialDocument statement() const;
@@ -127,6 +146,11 @@ public:
     // `procurement_schedule` as the rows' stored forms and `procurement_excluded_trades` as the
     // keys sorted, without repeats.
     void setProcurementSchedule(const QList<ProcurementScheduleRow> &rows, QStringList excludedTradeKeys);
+    // The line put at `position` of the list, in place of the entry there; past the end it is added.
+    // A key holding no list reads as an empty one. Every other entry stays as stored.
+    void putLine(CommercialLineList list, qsizetype position, const StoredCommercialLine &line);
+    // The list as `other` stores it (left out when `other` has none).
+    void setLinesAsIn(CommercialLineList list, const StoredCommercialDocument &other);
 
     // ---- The text
 
