@@ -65,7 +65,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("cache");
         const QByteArray html = "text/html; charset=utf-8";
         const QByteArray index = "<!doctype html><title>index</title>";
-        const QByteArray json = "application/json";
+        const QByteArray json = "application/json; charset=utf-8";
         QTest::newRow("site root is the index")
             << QByteArray("GET") << QByteArray("/") << 200 << html << index << QByteArray("no-cache");
         QTest::newRow("index by name") << QByteArray("GET") << QByteArray("/index.html") << 200 << html << index
