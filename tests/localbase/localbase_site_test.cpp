@@ -55,8 +55,8 @@ private Q_SLOTS:
             << QByteArray("/app%2f..%2f..%2fCMakeLists.txt") << 404 << QByteArray("no Route matched");
         // The API keeps its routes: a REST path without a key is the API's refusal, not a page.
         QTest::newRow("rest keeps precedence") << QByteArray("/rest/v1/projects") << 401 << QByteArray("{");
-        QTest::newRow("unknown function is the API's")
-            << QByteArray("/functions/v1/nothing-here") << 404 << QByteArray("{");
+        QTest::newRow("functions keep precedence")
+            << QByteArray("/functions/v1/nothing-here") << 401 << QByteArray("{");
     }
     void wireTargets() {
         QFETCH(QByteArray, target);

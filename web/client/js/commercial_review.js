@@ -29,8 +29,14 @@ async function load(route) {
   return { document, project };
 }
 
+// Calendar weeks from the project's start: "Week 1" in its first seven days, "Not set" without one.
 function projectWeek(project) {
-  return project.start_date ? `Week ${Math.max(1, Math.floor((Date.now() - new Date(project.start_date)) / 604800000) + 1)}` : 'Not started';
+  const start = new Date(`${String(project.project_start_date || '').slice(0, 10)}T00:00:00`);
+  if (Number.isNaN(start.getTime())) return 'Not set';
+  const today = new Date();
+  const days = Math.round((Date.UTC(today.getFullYear(), today.getMonth(), today.getDate())
+    - Date.UTC(start.getFullYear(), start.getMonth(), start.getDate())) / 86400000);
+  return days >= 0 ? `Week ${Math.floor(days / 7) + 1}` : `Week -${Math.floor((-days - 1) / 7) + 1}`;
 }
 
 function logo(defaults) {

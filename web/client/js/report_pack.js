@@ -59,7 +59,7 @@ export async function open(route) {
     if (mine !== generation) return;
     if (!pack) {
       show(h('section.pack-message', { role: 'alert' },
-        h('span.big-icon.danger', { 'aria-hidden': 'true' }, '⛓'),
+        h('span.big-icon.danger', { 'aria-hidden': 'true' }, '!'),
         h('h1', 'Report pack unavailable'),
         h('p.on-dark-muted', failure.trim() || 'This link could not be opened.'),
         h('button.button.primary', { type: 'button', onclick: load }, 'Try again')));
