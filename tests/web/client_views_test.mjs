@@ -80,6 +80,29 @@ async function screenshots(link, name) {
   for (const [w, hgt] of [[375, 800], [1600, 1000]]) {
     const page = await openPage(link, w, hgt);
     await page.screenshot({ path: path.join(shots, `${name}-${w}x${hgt}.png`), fullPage: false });
+    // Every text is legible: at least 4.5:1 against the first opaque ground behind it.
+    const illegible = await page.evaluate(() => {
+      const rgb = (c) => (c.match(/[\d.]+/g) || []).map(Number);
+      const lum = ([r, g, b]) => [r, g, b].map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
+        .reduce((t, v, i) => t + v * [0.2126, 0.7152, 0.0722][i], 0);
+      const ground = (el) => {
+        for (let e = el; e; e = e.parentElement) {
+          const c = rgb(getComputedStyle(e).backgroundColor);
+          if (c.length === 3 || (c.length === 4 && c[3] === 1)) return c.slice(0, 3);
+        }
+        return rgb(getComputedStyle(document.body).backgroundColor).slice(0, 3);
+      };
+      const out = [];
+      for (const el of document.querySelectorAll('main *')) {
+        const own = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+        if (!own || !el.getClientRects().length || getComputedStyle(el).visibility === 'hidden') continue;
+        const [a, b] = [lum(rgb(getComputedStyle(el).color)), lum(ground(el))];
+        const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+        if (ratio < 4.5) out.push(`${el.textContent.trim().slice(0, 40)} (${ratio.toFixed(2)})`);
+      }
+      return out;
+    });
+    assert.deepEqual(illegible, [], `${name} at ${w}: text below 4.5:1`);
     // Nothing may be wider than the window: the page is usable without sideways scrolling.
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(overflow <= 0, `${name} at ${w}: ${overflow}px wider than the window`);

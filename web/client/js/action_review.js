@@ -156,7 +156,7 @@ export async function open(route) {
         h('div', h('h4', 'Evidence'), h('p.muted', 'Open a photo to inspect it in detail.'), evidencePanel(photos)));
     }
     return h('article.record-card', { 'aria-label': `${ref} ${r.title || ''}` },
-      h('div.record-head', h('span.ref-block', { style: { background: colour } }, ref),
+      h('div.record-head', h('span.ref-block', { style: { background: colour, color: rules.typeOn(colour) } }, ref),
         h('h3.record-title', r.title || ''),
         h('div.chips', chip('Owner', String(r.owner_name || '').trim()), chip('Due', dueText),
           !snag && chip('RAG', rag), !snag && chip('Type', r.category))),

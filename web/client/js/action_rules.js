@@ -175,3 +175,10 @@ export function friendlyError(text) {
   }
   return 'This action review link could not be opened. Please ask the contractor to issue a fresh link.';
 }
+
+// White or dark type on a status colour, whichever reads at 4.5:1 (amber takes dark type).
+export function typeOn(hex) {
+  const channel = (i) => { const v = parseInt(hex.slice(1 + i * 2, 3 + i * 2), 16) / 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+  const l = 0.2126 * channel(0) + 0.7152 * channel(1) + 0.0722 * channel(2);
+  return 1.05 / (l + 0.05) >= 4.5 ? '#FFFFFF' : '#101828';
+}
