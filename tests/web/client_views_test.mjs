@@ -103,6 +103,11 @@ async function screenshots(link, name) {
       return out;
     });
     assert.deepEqual(illegible, [], `${name} at ${w}: text below 4.5:1`);
+    // Every control has a label a screen reader reads out, and the view sits in the main landmark.
+    const unlabelled = await page.evaluate(() => [...document.querySelectorAll('main input:not([type=file]), main select, main textarea, main button, main a')]
+      .filter((c) => !(c.labels && c.labels.length) && !c.getAttribute('aria-label') && !c.textContent.trim())
+      .map((c) => c.outerHTML.slice(0, 80)));
+    assert.deepEqual(unlabelled, [], `${name}: controls without a label`);
     // Nothing may be wider than the window: the page is usable without sideways scrolling.
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(overflow <= 0, `${name} at ${w}: ${overflow}px wider than the window`);
@@ -197,6 +202,12 @@ await check('action review: an RFI schedule takes responses, a snag list and a t
     assert.ok(text.includes(shown), `missing "${shown}"`);
   }
   assert.ok(!text.includes('Closed question'), 'a closed RFI is shown');
+  // From the keyboard: past the skip link, the first stops are the respondent's two inputs.
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.name), 'organisation');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.name), 'signatory');
   await page.click('button.submit');
   await page.waitForFunction(() => document.getElementById('toast').textContent.includes('Please add the client organisation'));
   await page.type('input[name=organisation]', 'Harbour Estates');
