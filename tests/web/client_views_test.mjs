@@ -131,6 +131,9 @@ await check('commercial review: shows the statement, takes an answer, refuses a 
       { id: 1, financial_statement_id: 'a', item: 'V1', description: 'Kitchen' },
       { id: 2, financial_statement_id: 'b', item: 'V2', description: 'Roof lights', add: '1200', quantity: '2', rate: '600',
         requested_by: 'Cleo Client', requested_date: '02/12/2026', client_status: 'agreed',
+        breakdown_issued_at: '2026-12-02T10:00:00Z', breakdown_notes: 'Supplier quote attached.',
+        breakdown_items: [{ category: 'Materials', description: 'Roof light units', quantity: '2', unit: 'nr', rate: '600' }],
+        breakdown_attachments: [{ file_name: 'quote.pdf', content_type: 'application/pdf', storage_path: 'missing/quote.pdf' }],
         communication_journal: [{ role: 'contractor', status: 'Contractor comment', comment: 'Priced from the supplier quote.',
           responder: 'Contractor', created_at: '2026-12-03T09:00:00Z' }] }],
   };
@@ -143,7 +146,8 @@ await check('commercial review: shows the statement, takes an answer, refuses a 
   const text = await textOf(page);
   for (const shown of ['Client Review Financial Statement', 'Harbour Lofts', '4 Quay Street, Bristol', 'Contract sum net',
     'GBP 40,000.00', 'Allowances register', 'Drainage allowance', 'Change control register', 'Roof lights',
-    'Requested by Cleo Client | on 02/12/2026', 'Response history', 'Priced from the supplier quote.']) {
+    'Requested by Cleo Client | on 02/12/2026', 'Response history', 'Priced from the supplier quote.',
+    'Contractor cost breakdown', 'Roof light units', 'Breakdown total: GBP 1,200.00', 'Supplier quote attached.', 'PDF: quote.pdf']) {
     assert.ok(text.includes(shown), `missing "${shown}"`);
   }
   assert.ok(!text.includes('Kitchen'), 'a line of another statement is shown');

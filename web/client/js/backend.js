@@ -53,3 +53,10 @@ export async function publicObjectUrl(bucket, path) {
   const encoded = path.split('/').map(encodeURIComponent).join('/');
   return `${base}/storage/v1/object/public/${encodeURIComponent(bucket)}/${encoded}`;
 }
+
+// A breakdown file for the holder of a review link: the evidence function checks the link's token.
+export async function reviewFileUrl(projectId, token, storagePath) {
+  const { base } = await config();
+  const q = new URLSearchParams({ projectId, token, path: storagePath });
+  return `${base}/functions/v1/project-evidence-file?${q}`;
+}

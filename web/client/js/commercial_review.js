@@ -3,8 +3,8 @@
 // typed signature, and the submission. Read and written only through the two procedures that
 // check the link's token.
 
-import { h, field, show, plural, photoTile } from './dom.js';
-import { rpc } from './backend.js';
+import { h, field, show, plural, photoTile, toast } from './dom.js';
+import { rpc, reviewFileUrl } from './backend.js';
 import * as rules from './commercial_rules.js';
 
 const INVALID = 'This review link is invalid or no longer available.';
@@ -86,7 +86,7 @@ function historyPanel(entries, flagged) {
     }));
 }
 
-function breakdownPanel(line) {
+function breakdownPanel(line, link) {
   const items = line.breakdown_items || [];
   const issued = new Date(line.breakdown_issued_at || '');
   return h('section.breakdown', { 'aria-label': 'Contractor cost breakdown' },
@@ -101,7 +101,19 @@ function breakdownPanel(line) {
     h('p.breakdown-total', `Breakdown total: ${rules.moneyText(rules.breakdownTotal(line))}`),
     String(line.breakdown_notes || '').trim() && h('p', String(line.breakdown_notes).trim()),
     (line.breakdown_attachments || []).length > 0 && h('div.pills', (line.breakdown_attachments || []).map((a) =>
-      h('span.pill', a.file_name || 'Attachment'))));
+      attachmentButton(a, link))));
+}
+
+// Opens one breakdown file in a new tab through the token-checking evidence function.
+function attachmentButton(attachment, link) {
+  const name = attachment.file_name || 'Attachment';
+  return h('button.button.outlined', { type: 'button', onclick: async () => {
+    try {
+      window.open(await reviewFileUrl(link.projectId, link.token, attachment.storage_path || ''), '_blank', 'noopener');
+    } catch (error) {
+      toast(`The attachment could not open. ${error.message}`);
+    }
+  } }, `${attachment.content_type === 'application/pdf' ? 'PDF' : 'Image'}: ${name}`);
 }
 
 function evidencePanel(references) {
@@ -114,7 +126,7 @@ function evidencePanel(references) {
     others.map((r, i) => h('p.reference', `${i + 1}. ${r}`)));
 }
 
-function lineCard(line, onEdit) {
+function lineCard(line, onEdit, link) {
   const flagged = rules.contractorUpdatedSinceResponse(line);
   const history = rules.journalForDisplay(line).slice().reverse().slice(0, 5);
   const meta = [String(line.requested_by || '').trim() && `Requested by ${String(line.requested_by).trim()}`,
@@ -139,16 +151,16 @@ function lineCard(line, onEdit) {
           flagged && h('span.tag.amber', 'Updated since latest client response'))),
       h('div.chips', chip('Value', rules.lineValue(line)), chip('Omit', rules.money(line.omit)), chip('Add', rules.money(line.add)))),
     (history.length > 0 || flagged) && historyPanel(history, flagged),
-    String(line.breakdown_issued_at || '').trim() && breakdownPanel(line),
+    String(line.breakdown_issued_at || '').trim() && breakdownPanel(line, link),
     (line.photo_urls || []).length > 0 && evidencePanel(line.photo_urls),
     h('div.answer-row', field('Client comment / dispute', comment, 'wide'), field('RAG response', select)));
 }
 
-function section(title, subtitle, lines, accent, onEdit) {
+function section(title, subtitle, lines, accent, onEdit, link) {
   return h('section.panel.light.register', { 'aria-label': title },
     h('div.section-head', h('span.bar', { style: { background: accent }, 'aria-hidden': 'true' }),
       h('div', h('h2', title), h('p.muted', subtitle))),
-    lines.length ? lines.map((l) => lineCard(l, onEdit)) : h('p.muted.empty-lines', 'No lines to review.'));
+    lines.length ? lines.map((l) => lineCard(l, onEdit, link)) : h('p.muted.empty-lines', 'No lines to review.'));
 }
 
 export async function open(route) {
@@ -197,15 +209,16 @@ export async function open(route) {
   });
 
   const allowances = (statement.provisional_sums || []).filter(rules.isReviewableAllowance);
+  const link = { projectId: route.projectId, token: route.token.trim() };
   show(h('div.column',
     header(project, rules.totals(project, statement), statement.document_defaults),
     notices,
     h('section.panel.light.reviewer', { 'aria-label': 'Reviewer' },
       field('Your name / company', name), field('Typed signature', signature)),
     allowances.length > 0 && section('Allowances register', 'Review each substantiated allowance and leave a clear response.',
-      allowances, '#0EA5E9', edited),
+      allowances, '#0EA5E9', edited, link),
     section('Change control register', 'Approve, dispute or request clarification on each proposed change.',
-      statement.variations || [], '#F59E0B', edited),
+      statement.variations || [], '#F59E0B', edited, link),
     h('div.submit-row', submit),
     h('p.footer-note', 'Produced with Pellorin')));
   render();
