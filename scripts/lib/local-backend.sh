@@ -11,4 +11,7 @@ local_backend_dir() {
 # The address that links in the local backend's mails lead to, and the web application address the
 # locally built app sends with invitations and password resets: the two must agree, or the backend
 # refuses to mail the links.
-local_site_url=http://localhost:3000
+# The local backend serves the client web front too, so the links the app mails (built on this
+# address) open on it: it listens on this port.
+local_site_port=3000
+local_site_url=http://localhost:$local_site_port

@@ -575,6 +575,10 @@ HttpResponse Gateway::handle(const HttpRequest &req) {
         if (req.path.startsWith("/functions/v1")) {
             return handleFunctions(*this, req);
         }
+        if (isSitePath(req.path)) {
+            return siteResponse(SiteConfig{m_settings.siteDir, "/", m_publishableKey, m_settings.publicUrl.toUtf8()},
+                                req);
+        }
         return HttpResponse::json(404, R"({"message":"no Route matched with those values"})");
     } catch (const PgError &e) {
         qCWarning(lcGateway).noquote() << "database error" << e.sqlState << e.message;

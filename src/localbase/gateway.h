@@ -4,6 +4,7 @@
 #include "http.h"
 #include "jwt.h"
 #include "pg.h"
+#include "site.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -65,6 +66,7 @@ struct Settings {
     RateLimits rateLimits;
     QStringList migrationDirs; // applied in this order, each folder's files in name order
     QString publicUrl;         // where this gateway is reached, known once it listens
+    QString siteDir;           // the web front served at this address; empty serves none
 };
 
 class Catalog;
@@ -105,6 +107,8 @@ public:
 
     const Settings &settings() const { return m_settings; }
     void setPublicUrl(const QString &url) { m_settings.publicUrl = url; }
+    // The key the web front's pages call with: the anon key, which anyone may hold.
+    void setPublishableKey(const QByteArray &key) { m_publishableKey = key; }
     const QByteArray &secret() const { return m_secret; }
     HttpResponse handle(const HttpRequest &req);
     // How a request's body is taken: uploads go to a file, everything else is small and kept in memory.
@@ -155,6 +159,7 @@ public:
 private:
     Settings m_settings;
     QByteArray m_secret;
+    QByteArray m_publishableKey;
     QByteArray m_restInfo;
     QByteArray m_adminInfo;
     // Verified tokens by their text: a client sends the same keys with every request.

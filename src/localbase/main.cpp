@@ -116,6 +116,17 @@ QString sqlDir() {
     return fromEnv.isEmpty() ? QStringLiteral(LOCALBASE_SQL_DIR) : fromEnv;
 }
 
+// The web front: --site-dir when given; else a `web-client` folder installed beside the program;
+// else, in a build tree, the source tree's web/client.
+QString siteDir(const QCommandLineParser &args) {
+    if (args.isSet("site-dir")) {
+        return args.value("site-dir").isEmpty() ? QString() : QDir(args.value("site-dir")).absolutePath();
+    }
+    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/web-client");
+    return QFileInfo(installed + QStringLiteral("/index.html")).isFile() ? installed
+                                                                         : QStringLiteral(LOCALBASE_SITE_DIR);
+}
+
 // A whole number from 1 to `most`, or the program stops.
 qint64 positiveOption(const QCommandLineParser &args, const QString &name, const char *what,
                       qint64 most = std::numeric_limits<int>::max()) {
@@ -163,6 +174,7 @@ int serve(const QCommandLineParser &args) {
                               ? int(positiveOption(args, "connection-threads", "a positive number", 256))
                               : std::clamp(QThread::idealThreadCount(), 4, 32);
     s.siteUrl = args.value("site-url");
+    s.siteDir = siteDir(args);
     s.migrationDirs = args.values("extra-migrations");
     s.redirectAllowList = args.values("redirect-allow");
     // The data folder may list further addresses, one a line ('#' starts a comment).
@@ -240,6 +252,7 @@ int serve(const QCommandLineParser &args) {
     const QByteArray restInfo = cluster.conninfo("authenticator");
     const QByteArray adminInfo = cluster.conninfo("postgres");
     Gateway gateway(s, secret, restInfo, adminInfo);
+    gateway.setPublishableKey(anonKey);
     HttpLimits httpLimits;
     httpLimits.headerTimeoutMs = s.headerTimeoutMs;
     httpLimits.idleTimeoutMs = s.idleTimeoutMs;
@@ -401,6 +414,10 @@ int main(int argc, char **argv) {
     p.addOption({"connection-threads",
                  "Threads that answer the client connections (one per core by default, at least 4).", "N"});
     p.addOption({"site-url", "Where links in auth mails lead.", "URL", "http://localhost:3000"});
+    p.addOption({"site-dir",
+                 "The web front served at this address (client review links open there); an empty value "
+                 "serves none. By default a web-client folder beside the program, else the source tree's web/client.",
+                 "DIR"});
     p.addOption({"redirect-allow",
                  "A further address (and what lies below it) auth links may lead to (repeatable); DIR/redirect-allow "
                  "lists more, one a line. Other redirect addresses fall back to the site URL.",
