@@ -16,6 +16,7 @@
 #include "model/programme/data/programme_providers.h"
 #include "model/programme/data/programme_state_storage.h"
 #include "model/projects/data/defects_workflow_storage.h"
+#include "features/reports/data/master_programme_report_reader.h"
 #include "features/reports/data/progress_report_draft_storage_shared.h"
 #include "features/reports/data/site_visit_notes_pdf.h"
 #include "features/reports/presentation/visit_report_pack_builder.h"
@@ -25,8 +26,7 @@
 #include "model/commercial/data/commercial_providers.h"
 #include "model/commercial/data/financial_statement_writers.h"
 #include "model/commercial/data/cvr_labour_sync_storage.h"
-#include "model/commercial/domain/financial_statements.h"
-#include "model/commercial/domain/stored_commercial_document.h"
+#include "model/commercial/data/labour_statement_reading.h"
 #include "model/labour/data/labour_cvr_sync_storage.h"
 #include "model/labour/data/labour_statement_source.h"
 #include "model/labour/data/project_labour_model_provider.h"
@@ -49,9 +49,10 @@
 #include "features/notifications/data/notifications_providers.h"
 #include "model/projects/data/project_data_providers.h"
 #include "features/health/presentation/company_checklist_templates.h"
+#include "features/records/domain/checklist_template_items.h"
 #include "features/projects/presentation/design_workspace_link.h"
 #include "features/projects/presentation/project_form_sheet.h"
-#include "features/health/presentation/project_health_check_page.h"
+#include "features/health/presentation/project_health_check_window.h"
 #include "features/intelligence/presentation/intelligence_page.h"
 #include "features/projects/presentation/project_workspace_page.h"
 #include "features/projects/presentation/verbal_completion_dialog.h"
@@ -72,7 +73,6 @@
 #include "shared/input/site_photo_picker.h"
 #include "shared/input/training_video_help.h"
 #include "shared/input/voice_input.h"
-#include "core/platform/dialog_result.h"
 #include "shared/kit/review_link_share.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "shared/sync/project_data_sync.h"
@@ -81,10 +81,7 @@
 #include "state/provider_scope.h"
 
 #include <QDesktopServices>
-#include <QDialog>
 #include <QPointer>
-#include <QVBoxLayout>
-#include "core/theme/metrics.h"
 
 namespace pellorin {
 
@@ -176,16 +173,6 @@ ProjectUploadSteps uploadStepsOf(state::ProviderContainer &app) {
 
 // ---- project screens other features open ---------------------------------------------------------
 
-QList<QJsonObject> checklistItems(const QList<records::ChecklistEntry> &entries) {
-    QList<QJsonObject> items;
-    for (const records::ChecklistEntry &entry : entries) {
-        items.append(QJsonObject{{QStringLiteral("key"), entry.key},
-                                 {QStringLiteral("title"), entry.title},
-                                 {QStringLiteral("category"), entry.category.value_or(QString())}});
-    }
-    return items;
-}
-
 // The records register offers the company checklist templates of its section's sheet.
 QWidget *recordsChecklistControl(ChecklistControlRequest request) {
     CompanyChecklistTemplates::Options options;
@@ -196,37 +183,11 @@ QWidget *recordsChecklistControl(ChecklistControlRequest request) {
     options.onApply = [import = request.importEntries](QList<QJsonObject> items) -> QCoro::Task<> {
         // Copied into the coroutine before it can suspend: the closure may go with the control.
         const auto run = import;
-        QList<records::ChecklistEntry> entries;
-        for (const QJsonObject &item : items) {
-            const QJsonValue category = item.value(QStringLiteral("category"));
-            entries.append(records::ChecklistEntry{
-                item.value(QStringLiteral("key")).toString(), item.value(QStringLiteral("title")).toString(),
-                category.isString() ? std::optional<QString>(category.toString()) : std::nullopt});
-        }
-        co_await run(std::move(entries));
+        co_await run(records::checklistEntriesOfTemplateItems(items));
     };
     auto *control = new CompanyChecklistTemplates(std::move(options));
-    control->setEntries(checklistItems(request.currentEntries));
+    control->setEntries(records::checklistTemplateItems(request.currentEntries));
     return control;
-}
-
-// The health check of a lead's or tender's project, opened from the design card over the window
-// that asked for it; finishes when it is closed.
-QCoro::Task<> pushProjectHealthCheck(QWidget *context, QString projectId, int phase) {
-    QWidget *top = context ? context->window() : nullptr;
-    auto *frame = new QDialog(top);
-    frame->setObjectName(QStringLiteral("projectHealthCheckWindow"));
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    frame->setWindowTitle(QStringLiteral("Project Health Check"));
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(insets::flush);
-    layout->addWidget(new ProjectHealthCheckPage(std::move(projectId), phase));
-    if (top) {
-        frame->setGeometry(top->geometry());
-    }
-    DialogResult finished(frame);
-    frame->open();
-    co_await finished;
 }
 
 // A project form saved at a pipeline stage makes its lead and tender in preconstruction's store.
@@ -276,54 +237,21 @@ ProgrammeTenderDates preconstructionTenderDates(state::Ref &ref) {
         }
         co_return co_await repository->findTenderIdForProject(projectId);
     };
-    dates.updateTenderDates = [precon](QString tenderId, QString start, QString handover) -> QCoro::Task<> {
+    dates.updateTenderDates = [precon](QString tenderId, QDate start, QDate handover) -> QCoro::Task<> {
         const auto repository = precon;
         if (!repository) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }
-        QJsonObject fields;
-        fields.insert(QLatin1String("proposed_start_date"), start);
-        fields.insert(QLatin1String("proposed_handover_date"), handover);
-        co_await repository->updateTender(tenderId, fields);
+        co_await repository->updateTenderProposedDates(tenderId, start, handover);
     };
     return dates;
-}
-
-// The master programme reads each project's last progress report from the report drafts.
-QCoro::Task<QHash<QString, MasterProgrammeReportSnapshot>> readReportSnapshots(std::shared_ptr<AccountsBackend> backend,
-                                                                               QStringList projectIds) {
-    QHash<QString, MasterProgrammeReportSnapshot> result;
-    if (!backend) {
-        co_return result;
-    }
-    ProgressReportDraftStorage storage(backend);
-    const QHash<QString, ProgressReportSnapshot> snapshots = co_await storage.loadProgressReportSnapshots(projectIds);
-    for (auto snapshot = snapshots.cbegin(); snapshot != snapshots.cend(); ++snapshot) {
-        MasterProgrammeReportSnapshot row;
-        row.plannedPercent = snapshot->plannedProgress;
-        row.actualPercent = snapshot->actualProgress;
-        if (snapshot->reportedAt.isValid()) {
-            row.reportedAt = snapshot->reportedAt;
-        }
-        result.insert(snapshot.key(), row);
-    }
-    co_return result;
-}
-
-MasterProgrammeReportReader progressReportReader(state::Ref &ref) {
-    const auto backend = ref.watch(accountsBackendProvider);
-    MasterProgrammeReportReader reader;
-    reader.load = [backend](QStringList projectIds) { return readReportSnapshots(backend, projectIds); };
-    return reader;
 }
 
 void bindProjectScreens(state::ProviderContainer &container) {
     bindPort(
         container, standardChecklistControlPort,
         ChecklistControlPort{recordsChecklistControl, [](QWidget *control, QList<records::ChecklistEntry> entries) {
-                                 if (auto *templates = qobject_cast<CompanyChecklistTemplates *>(control)) {
-                                     templates->setEntries(checklistItems(entries));
-                                 }
+                                 setCompanyChecklistEntries(control, records::checklistTemplateItems(entries));
                              }});
     // The design register offers the company template of its "design:management" sheet.
     bindPort(container, designTemplateControlPort,
@@ -337,11 +265,7 @@ void bindProjectScreens(state::ProviderContainer &container) {
                                            options.onApply = std::move(apply);
                                            return new CompanyChecklistTemplates(std::move(options));
                                        },
-                                       [](QWidget *control, QList<QJsonObject> entries) {
-                                           if (auto *templates = qobject_cast<CompanyChecklistTemplates *>(control)) {
-                                               templates->setEntries(std::move(entries));
-                                           }
-                                       }});
+                                       setCompanyChecklistEntries});
     bindPort(container, designWorkspaceOpenerPort,
              DesignWorkspaceLink::Opener([](QWidget *context, const Project &project) {
                  async::detach(
@@ -349,7 +273,7 @@ void bindProjectScreens(state::ProviderContainer &container) {
                      QCoreApplication::instance(), lcApp);
              }));
     PreconstructionDesignPorts design = standardPreconstructionDesignPorts();
-    design.openHealthCheck = pushProjectHealthCheck;
+    design.openHealthCheck = openProjectHealthCheckWindow;
     bindPort(container, preconstructionDesignPort, design);
     bindPort(container, earlyWarningNoticeSheetPort, EarlyWarningNoticeSheet(showStandardEarlyWarningNoticeSheet));
 }
@@ -411,31 +335,6 @@ DashboardPagePorts dashboardPagePorts() {
     return ports;
 }
 
-// The master programme's authorisations as financial statements of the commercial document.
-QCoro::Task<> recordMasterProgrammeAuthorisation(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
-                                                 AuthorisationKind kind, double value) {
-    if (!storage) {
-        throw AppError(QString::fromUtf8(noBackendMessage));
-    }
-    ProjectFinancialStatement statement;
-    const bool letter = kind == AuthorisationKind::letterOfIntent;
-    statement.id = letter ? financial_statement_ids::loiWorks : financial_statement_ids::mainWorks;
-    statement.name = letter ? QStringLiteral("LOI works") : QStringLiteral("Main works");
-    statement.authorisedValue = value;
-    statement.source = letter ? QStringLiteral("loi") : QStringLiteral("po");
-    co_await upsertMasterProgrammeFinancialStatement(storage, projectId, statement);
-}
-
-QCoro::Task<> removeMasterProgrammeAuthorisation(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
-                                                 AuthorisationKind kind) {
-    if (!storage) {
-        throw AppError(QString::fromUtf8(noBackendMessage));
-    }
-    const QString id = kind == AuthorisationKind::letterOfIntent ? financial_statement_ids::loiWorks
-                                                                 : financial_statement_ids::mainWorks;
-    co_await removeFinancialStatementFromProjectJson(storage, projectId, id);
-}
-
 void bindMasterProgrammePage(state::ProviderContainer &container) {
     bindPortWith(container, masterProgrammePagePort, [](state::Ref &ref) {
         const std::shared_ptr<CommercialStatementStorage> storage = ref.watch(commercialStatementStorageProvider);
@@ -445,12 +344,9 @@ void bindMasterProgrammePage(state::ProviderContainer &container) {
             options.workspaceId = workspaceId;
             return showProjectFormSheet(context, options);
         };
-        ports.recordAuthorisation = [storage](QString projectId, AuthorisationKind kind, double value) {
-            return recordMasterProgrammeAuthorisation(storage, std::move(projectId), kind, value);
-        };
-        ports.removeAuthorisation = [storage](QString projectId, AuthorisationKind kind) {
-            return removeMasterProgrammeAuthorisation(storage, std::move(projectId), kind);
-        };
+        // Each authorisation is a financial statement of the project's commercial document.
+        ports.recordAuthorisation = std::bind_front(recordAuthorisationStatement, storage);
+        ports.removeAuthorisation = std::bind_front(removeAuthorisationStatement, storage);
         return ports;
     });
 }
@@ -461,7 +357,7 @@ void bindHomeScreens(state::ProviderContainer &container) {
     pipeline.leadDesignCard = [](QString leadId) -> QWidget * {
         return new PreconstructionDesignCard(PreconstructionDesignCard::Options{leadId, true, false, false});
     };
-    pipeline.openHealthCheck = pushProjectHealthCheck;
+    pipeline.openHealthCheck = openProjectHealthCheckWindow;
     pipeline.bidChecklistTemplates = [](QString workspaceId,
                                         std::function<QCoro::Task<>(QList<QJsonObject>)> apply) -> QWidget * {
         CompanyChecklistTemplates::Options options;
@@ -471,11 +367,7 @@ void bindHomeScreens(state::ProviderContainer &container) {
         options.replacesResponse = true;
         return new CompanyChecklistTemplates(std::move(options));
     };
-    pipeline.setBidChecklistEntries = [](QWidget *bar, QList<QJsonObject> entries) {
-        if (auto *templates = qobject_cast<CompanyChecklistTemplates *>(bar)) {
-            templates->setEntries(std::move(entries));
-        }
-    };
+    pipeline.setBidChecklistEntries = setCompanyChecklistEntries;
     pipeline.tenderDesignCard = [](QString tenderId, bool withDesignSteps) -> QWidget * {
         return new PreconstructionDesignCard(
             PreconstructionDesignCard::Options{tenderId, false, withDesignSteps, !withDesignSteps});
@@ -527,8 +419,6 @@ void bindHomeScreens(state::ProviderContainer &container) {
     bindPort(container, variationStatusEditorPort, VariationStatusEditor(openVariationStatusEditor));
 }
 
-QCoro::Task<std::optional<QString>> noCommercialDocument() { co_return std::nullopt; }
-
 // The desktop visit pack publishes through the same client report pack store as the site app's packs;
 // while that store is unbound it takes no packs.
 QCoro::Task<bool> visitPackStoreAvailable(QPointer<state::ProviderContainer> scope) {
@@ -548,12 +438,9 @@ QCoro::Task<QString> createVisitPack(QPointer<state::ProviderContainer> scope, Q
     if (!store || !store->createPack) {
         throw UnboundPortError(clientReportPackStorePort.name());
     }
-    QList<ClientReportPackFile> packFiles;
-    for (const sitevisits::VisitPackFile &file : files) {
-        packFiles.append(ClientReportPackFile{file.reportKey, file.title, file.fileName, file.bytes});
-    }
-    co_return co_await store->createPack(std::move(packFiles), std::move(projectId), std::move(siteReportId),
-                                         std::move(title), std::move(weekLabel), std::move(workspaceId));
+    co_return co_await store->createPack(sitevisits::clientReportPackFiles(files), std::move(projectId),
+                                         std::move(siteReportId), std::move(title), std::move(weekLabel),
+                                         std::move(workspaceId));
 }
 
 // The team sheet's allowance of a project follows its labour model; a model not loaded counts as blank.
@@ -581,25 +468,7 @@ void bindLabourCvrSync(state::ProviderContainer &container) {
 // The labour model page prices against the statements of the project's commercial document.
 void bindLabourStatements(state::ProviderContainer &container) {
     bindPortWith(container, labourStatementSourcePort, [](state::Ref &ref) {
-        const std::shared_ptr<CommercialStatementStorage> storage = ref.watch(commercialStatementStorageProvider);
-        LabourStatementSource source;
-        source.cachedDocumentJson = [storage](const QString &projectId) -> std::optional<QString> {
-            return storage ? storage->readCachedCommercialStatementJson(projectId) : std::nullopt;
-        };
-        source.documentJson = [storage](QString projectId) {
-            return storage ? storage->loadCommercialStatementJson(std::move(projectId)) : noCommercialDocument();
-        };
-        source.statements = [](const Project &project, const std::optional<QString> &documentJson) {
-            // A text that holds no document holds no statements.
-            const std::optional<StoredCommercialDocument> document = StoredCommercialDocument::read(documentJson);
-            QList<LabourStatement> statements;
-            for (const ProjectFinancialStatement &statement :
-                 document ? document->financialStatements(project) : QList<ProjectFinancialStatement>()) {
-                statements.append({statement.id, statement.name});
-            }
-            return statements;
-        };
-        return source;
+        return labourStatementSourceOver(ref.watch(commercialStatementStorageProvider));
     });
 }
 
@@ -633,7 +502,8 @@ void composeApp(state::ProviderContainer &container) {
     bindHomeScreens(container);
     bindPortWith(container, projectFormPipelinePort, preconstructionPipeline);
     bindPortWith(container, programmeTenderDatesPort, preconstructionTenderDates);
-    bindPortWith(container, masterProgrammeReportReaderPort, progressReportReader);
+    bindPortWith(container, masterProgrammeReportReaderPort,
+                 [](state::Ref &ref) { return progressReportSnapshotReader(ref.watch(accountsBackendProvider)); });
     bindPort(container, teamSheetLabourAllowancesPort, TeamSheetLabourAllowances(followTeamSheetLabourAllowance));
     bindPortWith(container, teamSheetPdfPort, [](state::Ref &ref) {
         return TeamSheetPdfSharer(std::bind_front(shareTeamPlanPdf, ref.watch(pdfSaveLocationPort)));

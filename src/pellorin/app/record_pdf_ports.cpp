@@ -3,7 +3,6 @@
 #include "core/ports/port.h"
 #include "model/company/data/programme_defaults_providers.h"
 #include "model/records/data/pdf/record_pdf_builders.h"
-#include "model/records/domain/site_snag_record.h"
 #include "features/site/data/report_pack_service.h"
 #include "features/site/data/site_record_pdfs.h"
 #include "features/site/data/snag_list_ports.h"
@@ -51,14 +50,7 @@ void bindRecordPdfPorts(state::ProviderContainer &container) {
         return builders;
     });
     // A visit's report pack offers the snag lists as the site app's Snag List screen groups them.
-    bindPort(container, reportPackSnagGroupsPort, ReportPackSnagGroups([](QList<ProjectActionItem> records) {
-                 QList<SiteCaptureGroup> groups;
-                 for (const records::MobileSnagListGroup &list :
-                      records::mobileSnagListGroups(site::projectSnags(records))) {
-                     groups << SiteCaptureGroup{list.key, list.title, list.date, list.snags};
-                 }
-                 return groups;
-             }));
+    bindPort(container, reportPackSnagGroupsPort, ReportPackSnagGroups(site::snagListReportGroups));
     bindPortWith(container, snagListPdfBuilderPort, [](state::Ref &ref) {
         const RecordPdfDefaultsLoader load = ref.watch(recordPdfDefaultsLoaderPort);
         return SnagListPdfBuilder([load](QList<ProjectActionItem> drawings, Project project,

@@ -1,7 +1,9 @@
 // The master programme's writes to a project's financial statements: recording an authorised
-// statement and removing one, on the document and through the storage.
+// statement and removing one, on the document and through the storage, and which statement each
+// authorisation (LOI or PO) is kept as.
 
 #include "async/wait_for.h"
+#include "core/errors/app_error.h"
 #include "fake_commercial_remote.h"
 #include "model/commercial/data/financial_statement_writers.h"
 
@@ -11,6 +13,8 @@
 #include "test_registry.h"
 
 using namespace pellorin;
+
+Q_DECLARE_METATYPE(pellorin::AuthorisationKind)
 
 namespace {
 
@@ -127,6 +131,39 @@ private Q_SLOTS:
                      {"variations", QJsonArray{}},
                      {"financial_issue_log", QJsonArray{}},
                      {"financial_statements", QJsonArray{writerStatement("loi-works", "LOI works", 5000, "loi")}}}));
+    }
+
+    // Which statement each authorisation is kept as, and what recording it writes for a project
+    // without a commercial document yet.
+    void authorisationsAsStatements_data() {
+        QTest::addColumn<AuthorisationKind>("kind");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QJsonObject>("recorded");
+        QTest::newRow("letter of intent") << AuthorisationKind::letterOfIntent << 12500.5
+                                          << writerStatement("loi-works", "LOI works", 12500.5, "loi");
+        QTest::newRow("purchase order") << AuthorisationKind::purchaseOrder << 180000.0
+                                        << writerStatement("main-works", "Main works", 180000, "po");
+    }
+    void authorisationsAsStatements() {
+        QFETCH(AuthorisationKind, kind);
+        QFETCH(double, value);
+        QFETCH(QJsonObject, recorded);
+        QCOMPARE(authorisationStatement(kind, value).toJson(), recorded);
+        QCOMPARE(authorisationStatementId(kind), recorded["id"].toString());
+
+        const auto remote = std::make_shared<FakeCommercialRemote>();
+        const auto storage = std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
+        async::waitForTask(recordAuthorisationStatement(storage, "p1", kind, value));
+        QCOMPARE(remote->rows.size(), 1);
+        QCOMPARE(remote->rows[0].toObject()["statement_json"].toObject()["financial_statements"].toArray(),
+                 QJsonArray{recorded});
+    }
+
+    void authorisationsNeedABackend() {
+        QVERIFY_THROWS_EXCEPTION(AppError, async::waitForTask(recordAuthorisationStatement(
+                                               nullptr, "p1", AuthorisationKind::purchaseOrder, 1)));
+        QVERIFY_THROWS_EXCEPTION(AppError, async::waitForTask(removeAuthorisationStatement(
+                                               nullptr, "p1", AuthorisationKind::letterOfIntent)));
     }
 
     // The removal saves nothing when there is nothing to change; it never reads the device's copy

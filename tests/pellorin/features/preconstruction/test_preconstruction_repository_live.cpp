@@ -216,6 +216,17 @@ private Q_SLOTS:
         QCOMPARE(async::waitForTask(repo.findTenderIdForProject(planningId)), std::optional<QString>(tenderId));
         QCOMPARE(async::waitForTask(repo.findTenderIdForProject(QUuid::createUuid().toString(QUuid::WithoutBraces))),
                  std::nullopt);
+        // The planning project's programme moves the tender's proposed start and handover.
+        async::waitForTask(repo.updateTenderProposedDates(tenderId, QDate(2030, 4, 1), QDate(2030, 9, 30)));
+        const QJsonObject dates =
+            b.get("/rest/v1/intelligence_tenders?select=proposed_start_date,proposed_handover_date"
+                  "&id=eq." +
+                      tenderId,
+                  admin)
+                .rows()
+                .first();
+        QCOMPARE(dates["proposed_start_date"], QJsonValue("2030-04-01"));
+        QCOMPARE(dates["proposed_handover_date"], QJsonValue("2030-09-30"));
 
         // Archived as withdrawn: journaled, out of the open list, and the lead is lost.
         async::waitForTask(repo.archiveTender("withdrawn", "Tender withdrawn.", tenderId));

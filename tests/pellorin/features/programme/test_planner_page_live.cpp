@@ -8,7 +8,7 @@
 #include "core/platform/app_settings.h"
 #include "core/session/backend_client_provider.h"
 #include "model/preconstruction/data/preconstruction_repository.h"
-#include "features/programme/data/planner_session.h"
+#include "features/programme/data/planner_storage.h"
 #include "model/programme/data/programme_state_storage.h"
 #include "features/programme/data/trade_template_storage.h"
 #include "features/programme/presentation/planner_dialogs.h"

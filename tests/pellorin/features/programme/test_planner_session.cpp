@@ -3,7 +3,7 @@
 // nothing newer waits; refreshes that never overwrite local work; dates pushed to the project and
 // the tender only when they change.
 
-#include "features/programme/data/planner_session.h"
+#include "features/programme/presentation/planner_session.h"
 #include "features/programme/domain/planner_sources.h"
 #include "features/programme/domain/planner_trades.h"
 #include "features/programme/domain/planner_updates.h"
@@ -74,9 +74,6 @@ class FakePlannerHost : public PlannerHost {
 public:
     QStringList messages;
     QStringList navigations;
-    QList<QPair<QDate, QDate>> projectPushes;
-    QStringList tenderUpdates;
-    bool failProjectPush = false;
     bool typing = false;
     int anchorChooserOffers = 0;
     bool routeCurrent = true;
@@ -95,6 +92,15 @@ public:
         }
         co_return programmeMovementFor(stored, edited, *reason, Instant::fromUtcMicroseconds(1783000000000000));
     }
+};
+
+class FakePlannerRecords : public PlannerRecords {
+public:
+    QList<QPair<QDate, QDate>> projectPushes;
+    QStringList tenderUpdates;
+    QStringList clearedDrafts;
+    bool failProjectPush = false;
+
     QCoro::Task<> updateProjectProgrammeDates(QString, QDate start, QDate finish) override {
         if (failProjectPush) {
             throw std::runtime_error("offline");
@@ -105,11 +111,16 @@ public:
     QCoro::Task<std::optional<QString>> findTenderIdForProject(QString) override {
         co_return QStringLiteral("tender-1");
     }
-    QCoro::Task<> updateTenderDates(QString tenderId, QString start, QString finish) override {
-        tenderUpdates << tenderId + QLatin1Char(' ') + start + QLatin1Char(' ') + finish;
+    QCoro::Task<> updateTenderDates(QString tenderId, QDate start, QDate finish) override {
+        tenderUpdates << tenderId + QLatin1Char(' ') + start.toString(Qt::ISODate) + QLatin1Char(' ') +
+                             finish.toString(Qt::ISODate);
         co_return;
     }
     QCoro::Task<std::optional<QString>> activeWorkspaceId() override { co_return QStringLiteral("ws-1"); }
+    QCoro::Task<> clearImportDraft(QString projectId) override {
+        clearedDrafts << projectId;
+        co_return;
+    }
 };
 
 // A small named programme: a section and two linked tasks, Start on Site on 6 July 2026.
@@ -132,10 +143,11 @@ PlannerProgramme sessionProgramme() {
 
 struct SessionFixture {
     std::shared_ptr<FakePlannerStorage> storage = std::make_shared<FakePlannerStorage>();
+    FakePlannerRecords records;
     FakePlannerHost host;
     ProgrammePlannerSession session{PlannerSessionProject{QStringLiteral("p1"), QStringLiteral("ws-1"),
                                                           QStringLiteral("Harbour Hotel"), std::nullopt},
-                                    storage, &host};
+                                    storage, &records, &host};
 
     explicit SessionFixture(bool loadStored = false) {
         session.setToday(QDate(2026, 6, 1));
@@ -165,9 +177,8 @@ private Q_SLOTS:
         QVERIFY(!f.session.isSaveScheduled());
         QCOMPARE(f.session.undoHistory().first(), start);
         // The first save pushes the programme's dates to the project and the tender.
-        QCOMPARE(f.host.projectPushes, (QList<QPair<QDate, QDate>>{{QDate(2026, 7, 6), QDate(2026, 7, 10)}}));
-        QCOMPARE(f.host.tenderUpdates,
-                 QStringList{QStringLiteral("tender-1 2026-07-06T00:00:00.000 2026-07-10T00:00:00.000")});
+        QCOMPARE(f.records.projectPushes, (QList<QPair<QDate, QDate>>{{QDate(2026, 7, 6), QDate(2026, 7, 10)}}));
+        QCOMPARE(f.records.tenderUpdates, QStringList{QStringLiteral("tender-1 2026-07-06 2026-07-10")});
     }
 
     void unchangedDocumentRecordsNothing() {
@@ -274,19 +285,19 @@ private Q_SLOTS:
 
     void datesArePushedOnlyWhenTheyChange() {
         SessionFixture f;
-        f.host.failProjectPush = true;
+        f.records.failProjectPush = true;
         f.rename(3, QStringLiteral("a"));
         testing::runQueuedWork();
-        QVERIFY(f.host.projectPushes.isEmpty());
-        QCOMPARE(f.host.tenderUpdates.size(), 1);
-        f.host.failProjectPush = false;
+        QVERIFY(f.records.projectPushes.isEmpty());
+        QCOMPARE(f.records.tenderUpdates.size(), 1);
+        f.records.failProjectPush = false;
         f.rename(3, QStringLiteral("b"));
         testing::runQueuedWork();
-        QCOMPARE(f.host.projectPushes.size(), 1); // retried after the failure
+        QCOMPARE(f.records.projectPushes.size(), 1); // retried after the failure
         f.rename(3, QStringLiteral("c"));
         testing::runQueuedWork();
-        QCOMPARE(f.host.projectPushes.size(), 1); // same dates: nothing more
-        QCOMPARE(f.host.tenderUpdates.size(), 2);
+        QCOMPARE(f.records.projectPushes.size(), 1); // same dates: nothing more
+        QCOMPARE(f.records.tenderUpdates.size(), 2);
 
         SessionFixture unnamed;
         unnamed.session.update([](PlannerProgramme &programme) {
@@ -296,8 +307,8 @@ private Q_SLOTS:
         });
         testing::runQueuedWork();
         QCOMPARE(unnamed.storage->saves.size(), 1);
-        QVERIFY(unnamed.host.projectPushes.isEmpty());
-        QVERIFY(unnamed.host.tenderUpdates.isEmpty());
+        QVERIFY(unnamed.records.projectPushes.isEmpty());
+        QVERIFY(unnamed.records.tenderUpdates.isEmpty());
     }
 
     void refreshAppliesOnlyRealChanges() {
@@ -497,9 +508,11 @@ private Q_SLOTS:
         QVERIFY(!f.session.isRemoved());
         QCOMPARE(f.host.messages.size(), 1);
         QVERIFY(f.host.navigations.isEmpty());
+        QVERIFY(f.records.clearedDrafts.isEmpty()); // the import draft stays with the programme
         f.storage->failClear = false;
         async::waitForTask(f.session.restartProgramme());
         QVERIFY(f.session.isRemoved());
+        QCOMPARE(f.records.clearedDrafts, QStringList{QStringLiteral("p1")});
         QCOMPARE(f.host.navigations, QStringList{QStringLiteral("/projects/p1/programme")});
     }
 };

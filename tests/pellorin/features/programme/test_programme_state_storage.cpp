@@ -92,6 +92,51 @@ private Q_SLOTS:
         QVERIFY(remote->inserts.isEmpty() && remote->updates.isEmpty());
     }
 
+    // A programme removed elsewhere is news to whoever still shows it: the load that finds the row
+    // gone tells the programme's readers once, and only when the cache still held a copy.
+    void loadThatFindsTheRowGoneTellsTheReaders_data() {
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<QString>("server"); // "row", "none" or "fail"
+        QTest::addColumn<int>("notices");
+        QTest::newRow("cached copy, row gone") << true << "none" << 1;
+        QTest::newRow("nothing cached, no row") << false << "none" << 0;
+        QTest::newRow("cached copy, row read") << true << "row" << 0;
+        QTest::newRow("cached copy, read failed") << true << "fail" << 0;
+    }
+    void loadThatFindsTheRowGoneTellsTheReaders() {
+        QFETCH(bool, cached);
+        QFETCH(QString, server);
+        QFETCH(int, notices);
+        if (cached) {
+            write(ProgrammeStateStorage::cacheKey("p1"), R"({"v":"cached"})");
+        }
+        remote->answer = [server](const ProgrammeRowRead &) -> QJsonArray {
+            if (server == QLatin1String("fail")) {
+                throw programme_testing::refusal("08006");
+            }
+            if (server == QLatin1String("none")) {
+                return {};
+            }
+            return {QJsonObject{{"state_json", QJsonObject{{"v", "row"}}}}};
+        };
+        state::ProviderContainer container;
+        QHash<QString, int> builds;
+        const state::ProviderFamily<int, QString> reader{[&builds](state::Ref &ref, QString projectId) {
+            programmeChanged.watch(ref, projectId);
+            return ++builds[projectId];
+        }};
+        auto ours = container.listen(reader("p1"), [](const int &) {});
+        auto another = container.listen(reader("p2"), [](const int &) {});
+        storage = ProgrammeStateStorage::create(remote, {}, programmeChanged.notifier(container));
+        async::waitForTask(storage->loadProgrammeStateJson("p1"));
+        async::waitForTask(storage->loadProgrammeStateJson("p1")); // the cache is settled now
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(builds.value("p1"), 1 + notices);
+        QCOMPARE(builds.value("p2"), 1);
+    }
+
     void saveMergesIntoTheServerCopy() {
         write(ProgrammeStateStorage::cacheKey("p1"), R"({"a":1,"b":1})");
         remote->answer = [](const ProgrammeRowRead &) -> QJsonArray {

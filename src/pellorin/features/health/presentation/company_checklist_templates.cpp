@@ -233,4 +233,10 @@ QCoro::Task<> CompanyChecklistTemplates::save() {
     }
 }
 
+void setCompanyChecklistEntries(QWidget *strip, QList<QJsonObject> entries) {
+    if (auto *templates = qobject_cast<CompanyChecklistTemplates *>(strip)) {
+        templates->setEntries(std::move(entries));
+    }
+}
+
 } // namespace pellorin

@@ -77,4 +77,8 @@ private:
     PellorinButton *m_retry = nullptr;
 };
 
+// Hands the sheet's current items to `strip` when it is a CompanyChecklistTemplates (for ports that
+// hand the strip about as a plain widget); anything else is left alone.
+void setCompanyChecklistEntries(QWidget *strip, QList<QJsonObject> entries);
+
 } // namespace pellorin

@@ -17,10 +17,6 @@ QString authorisationShortName(AuthorisationKind kind) {
     return kind == AuthorisationKind::letterOfIntent ? QStringLiteral("LOI") : QStringLiteral("PO");
 }
 
-QString authorisationStatementId(AuthorisationKind kind) {
-    return kind == AuthorisationKind::letterOfIntent ? QStringLiteral("loi-works") : QStringLiteral("main-works");
-}
-
 std::optional<double> authorisationValue(const Project &project, AuthorisationKind kind) {
     return kind == AuthorisationKind::letterOfIntent ? project.letterOfIntentValue : project.purchaseOrderValue;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/commercial/domain/authorisation_statements.h"
 #include "model/programme/domain/master_programme_people.h"
 #include "model/projects/domain/project.h"
 #include "model/projects/domain/project_update.h"
@@ -14,11 +15,8 @@ namespace pellorin {
 // order (PO), each a value on the project, a purchase-order state and a financial statement of the
 // project's commercial document. Pure rules; money in pounds, net of VAT.
 
-enum class AuthorisationKind { letterOfIntent, purchaseOrder };
 // "LOI" or "PO".
 QString authorisationShortName(AuthorisationKind kind);
-// The statement the commercial document keeps for it: "loi-works" or "main-works".
-QString authorisationStatementId(AuthorisationKind kind);
 // The authorisation of a value the project holds, if any: the LOI value or the PO value.
 std::optional<double> authorisationValue(const Project &project, AuthorisationKind kind);
 

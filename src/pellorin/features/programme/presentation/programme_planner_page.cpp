@@ -144,7 +144,7 @@ ProgrammePlannerPage::ProgrammePlannerPage(ProgrammePlannerInputs inputs, Progra
     m_session = std::make_unique<ProgrammePlannerSession>(
         PlannerSessionProject{project.id, project.workspaceId.value_or(QString()), project.projectName,
                               project.siteAddress},
-        m_services.storage, this);
+        m_services.storage, this, this);
     m_session->setToday(today());
 
     PlannerOpeningInputs opening;
@@ -819,11 +819,10 @@ QCoro::Task<std::optional<QString>> ProgrammePlannerPage::findTenderIdForProject
     co_return co_await tenders.findTenderForProject(std::move(projectId));
 }
 
-QCoro::Task<> ProgrammePlannerPage::updateTenderDates(QString tenderId, QString proposedStart,
-                                                      QString proposedHandover) {
+QCoro::Task<> ProgrammePlannerPage::updateTenderDates(QString tenderId, QDate proposedStart, QDate proposedHandover) {
     const ProgrammeTenderDates tenders = tenderDates();
     if (tenders.updateTenderDates) {
-        co_await tenders.updateTenderDates(std::move(tenderId), std::move(proposedStart), std::move(proposedHandover));
+        co_await tenders.updateTenderDates(std::move(tenderId), proposedStart, proposedHandover);
     }
 }
 
@@ -832,12 +831,6 @@ QCoro::Task<std::optional<QString>> ProgrammePlannerPage::activeWorkspaceId() {
         co_return std::nullopt;
     }
     co_return co_await m_services.activeWorkspaceId();
-}
-
-void ProgrammePlannerPage::invalidateProgrammeProviders(const QString &projectId) {
-    if (m_services.invalidateProgramme) {
-        m_services.invalidateProgramme(projectId);
-    }
 }
 
 QCoro::Task<> ProgrammePlannerPage::clearImportDraft(QString projectId) {

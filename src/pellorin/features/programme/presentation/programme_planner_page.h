@@ -2,9 +2,9 @@
 
 #include "core/ports/port.h"
 #include "core/theme/gantt_palette.h"
-#include "features/programme/data/planner_session.h"
 #include "features/programme/domain/planner_commands.h"
 #include "features/programme/domain/planner_view.h"
+#include "features/programme/presentation/planner_session.h"
 #include "model/programme/domain/programme_task.h"
 #include "model/projects/domain/project.h"
 
@@ -49,16 +49,6 @@ public:
 inline const Port<std::shared_ptr<ProgrammePrintService>> programmePrintServicePort =
     declarePort<std::shared_ptr<ProgrammePrintService>>("programmePrintServicePort");
 
-// The tender a project is the planning project of, and the update of that tender's proposed start and
-// handover (ISO-8601 texts), which live with the preconstruction records. Both may throw.
-struct ProgrammeTenderDates {
-    std::function<QCoro::Task<std::optional<QString>>(QString projectId)> findTenderForProject;
-    std::function<QCoro::Task<>(QString tenderId, QString proposedStart, QString proposedHandover)> updateTenderDates;
-};
-// The preconstruction records' binding (bound in the composition root).
-inline const Port<ProgrammeTenderDates> programmeTenderDatesPort =
-    declarePort<ProgrammeTenderDates>("programmeTenderDatesPort");
-
 // The programme tasks the printed programme shows: the filtered rows with section roll-ups, collapsed
 // sections' rows included.
 QList<ProgrammeTask> programmeTasksForPdf(const PlannerProgramme &programme, const QString &projectId,
@@ -87,8 +77,6 @@ struct ProgrammePlannerServices {
     std::function<QCoro::Task<std::optional<QString>>()> activeWorkspaceId;
     std::function<QCoro::Task<Project>(QString projectId)> latestProject;
     std::function<void(QString location)> navigate;
-    // The programme's providers read again when a refresh found the programme removed elsewhere.
-    std::function<void(QString projectId)> invalidateProgramme;
     std::function<void(QString projectId)> clearImportDraft;
     std::shared_ptr<ProgrammePrintService> print;
     // The tender lookup and update; the app's port when not set.
@@ -100,8 +88,9 @@ struct ProgrammePlannerServices {
 // The desktop Gantt programme builder of one project: status strip, toolbar, the optional site focus
 // and trade key panels, and the Gantt panel with the row grid beside the chart. It owns the planner
 // session and the view switches that are not stored; every stored change goes through the session,
-// one undo step each.
-class ProgrammePlannerPage : public QWidget, public PlannerHost {
+// one undo step each. It is the session's host (what the screen answers) and, over its services, the
+// records the session writes.
+class ProgrammePlannerPage : public QWidget, public PlannerHost, public PlannerRecords {
     Q_OBJECT
 
 public:
@@ -197,11 +186,11 @@ public:
     void navigate(const QString &location) override;
     void offerAnchorChooser() override;
     QCoro::Task<std::optional<ProgrammeMovement>> askMovementReason(PlannerItem stored, PlannerItem edited) override;
+    // PlannerRecords.
     QCoro::Task<> updateProjectProgrammeDates(QString projectId, QDate start, QDate finish) override;
     QCoro::Task<std::optional<QString>> findTenderIdForProject(QString projectId) override;
-    QCoro::Task<> updateTenderDates(QString tenderId, QString proposedStart, QString proposedHandover) override;
+    QCoro::Task<> updateTenderDates(QString tenderId, QDate proposedStart, QDate proposedHandover) override;
     QCoro::Task<std::optional<QString>> activeWorkspaceId() override;
-    void invalidateProgrammeProviders(const QString &projectId) override;
     QCoro::Task<> clearImportDraft(QString projectId) override;
 
 Q_SIGNALS:

@@ -1,6 +1,6 @@
 #include "features/programme/presentation/project_programme_builder_page.h"
 
-#include "features/programme/data/planner_session.h"
+#include "features/programme/data/planner_storage.h"
 #include "features/programme/data/programme_pdf_import.h"
 #include "model/programme/data/programme_providers.h"
 #include "features/programme/data/trade_template_storage.h"
@@ -62,12 +62,6 @@ ProgrammePlannerServices appPlannerServices(state::ProviderContainer &container,
             throw std::runtime_error("The project could not be read.");
         }
         co_return co_await scope->future(projectProvider(id));
-    };
-    services.invalidateProgramme = [scope](QString id) {
-        if (scope) {
-            scope->invalidate(programmeStateJsonProvider(id));
-            scope->invalidate(programmeTasksProvider(id));
-        }
     };
     services.clearImportDraft = [scope](QString id) {
         if (scope) {

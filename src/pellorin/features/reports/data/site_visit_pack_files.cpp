@@ -276,4 +276,12 @@ QCoro::Task<QList<VisitPackFile>> buildVisitPackFiles(VisitPackBuilders builders
     co_return files;
 }
 
+QList<ClientReportPackFile> clientReportPackFiles(const QList<VisitPackFile> &files) {
+    QList<ClientReportPackFile> packFiles;
+    for (const VisitPackFile &file : files) {
+        packFiles.append(ClientReportPackFile{file.reportKey, file.title, file.fileName, file.bytes});
+    }
+    return packFiles;
+}
+
 } // namespace pellorin::sitevisits

@@ -4,6 +4,7 @@
 #include "model/company/domain/programme_title_defaults.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
+#include "features/reports/data/client_report_pack_repository.h"
 #include "features/reports/data/site_visit_exports.h"
 #include "features/reports/domain/desktop_photo_log.h"
 #include "features/reports/domain/progress_report_pack.h"
@@ -28,6 +29,9 @@ struct VisitPackFile {
     QString fileName;
     QByteArray bytes;
 };
+
+// The pack's PDFs as the client report pack store takes them, in order.
+QList<ClientReportPackFile> clientReportPackFiles(const QList<VisitPackFile> &files);
 
 // "Adjusted programme", "Site meeting notes", "Photo log", "Progress report".
 QString packLabel(VisitReportType type);

@@ -42,6 +42,14 @@ QList<ProjectActionItem> projectSnags(const QList<ProjectActionItem> &records) {
     return snags;
 }
 
+QList<CaptureReportGroup> snagListReportGroups(const QList<ProjectActionItem> &items) {
+    QList<CaptureReportGroup> groups;
+    for (const records::MobileSnagListGroup &list : records::mobileSnagListGroups(projectSnags(items))) {
+        groups << CaptureReportGroup{list.key, list.title, list.date, list.snags};
+    }
+    return groups;
+}
+
 SnagCounts snagCounts(const QList<ProjectActionItem> &snags) {
     SnagCounts counts;
     counts.total = int(snags.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/site/domain/capture_reports.h"
 #include "model/projects/domain/project.h"
 #include "model/records/domain/project_action_item.h"
 #include "model/records/domain/site_snag_record.h"
@@ -17,6 +18,10 @@ namespace pellorin::site {
 
 // The project's snags (tagged "snag-list" or of category "snag"), newest created first.
 QList<ProjectActionItem> projectSnags(const QList<ProjectActionItem> &records);
+
+// The project's snag lists as a visit's report pack offers them: grouped as the Snag List screen
+// groups them (newest list first), each list's snags newest created first.
+QList<CaptureReportGroup> snagListReportGroups(const QList<ProjectActionItem> &items);
 
 // Ready, signed off and open never overlap and add up to the total.
 struct SnagCounts {

@@ -1,5 +1,6 @@
 #include "model/commercial/data/financial_statement_writers.h"
 
+#include "core/errors/app_error.h"
 #include "model/commercial/domain/commercial_document.h"
 #include "model/commercial/domain/stored_commercial_document.h"
 
@@ -53,6 +54,22 @@ removeFinancialStatementFromProjectJson(std::shared_ptr<CommercialStatementStora
     }
     co_return co_await storage->saveCommercialStatementJson(projectId,
                                                             StoredCommercialDocument::ofJson(rewritten).text());
+}
+
+QCoro::Task<> recordAuthorisationStatement(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
+                                           AuthorisationKind kind, double value) {
+    if (!storage) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    co_await upsertMasterProgrammeFinancialStatement(storage, projectId, authorisationStatement(kind, value));
+}
+
+QCoro::Task<> removeAuthorisationStatement(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
+                                           AuthorisationKind kind) {
+    if (!storage) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    co_await removeFinancialStatementFromProjectJson(storage, projectId, authorisationStatementId(kind));
 }
 
 } // namespace pellorin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/commercial/data/commercial_statement_storage.h"
+#include "model/commercial/domain/authorisation_statements.h"
 #include "model/commercial/domain/financial_statements.h"
 
 #include <QCoroTask>
@@ -24,5 +25,12 @@ QCoro::Task<QString> upsertMasterProgrammeFinancialStatement(std::shared_ptr<Com
 QCoro::Task<std::optional<QString>>
 removeFinancialStatementFromProjectJson(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
                                         QString statementId);
+
+// An authorisation's statement recorded at its value, or taken out. Without storage (no backend)
+// they throw the app's no-backend error.
+QCoro::Task<> recordAuthorisationStatement(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
+                                           AuthorisationKind kind, double value);
+QCoro::Task<> removeAuthorisationStatement(std::shared_ptr<CommercialStatementStorage> storage, QString projectId,
+                                           AuthorisationKind kind);
 
 } // namespace pellorin

@@ -394,6 +394,14 @@ QCoro::Task<> PreconstructionRepository::updateTender(QString tenderId, QJsonObj
     m_projects.notifyChanged(tenderId); // a planning project follows its tender
 }
 
+QCoro::Task<> PreconstructionRepository::updateTenderProposedDates(QString tenderId, QDate proposedStart,
+                                                                   QDate proposedHandover) {
+    const QJsonObject fields{
+        {"proposed_start_date", precon::dateOnlyOrNull(std::optional<QDate>(proposedStart))},
+        {"proposed_handover_date", precon::dateOnlyOrNull(std::optional<QDate>(proposedHandover))}};
+    co_await updateTender(tenderId, fields);
+}
+
 QCoro::Task<> PreconstructionRepository::saveTenderTeam(QString tenderId, QStringList revokedIds,
                                                         QList<members::AssignmentDraft> saved, int memberCount,
                                                         QString summary) {

@@ -89,6 +89,9 @@ public:
     QCoro::Task<> updateTender(QString tenderId, QJsonObject fields, std::optional<QString> eventType = std::nullopt,
                                std::optional<QString> summary = std::nullopt,
                                std::optional<TenderWorkflowPatch> workflow = std::nullopt);
+    // The tender's proposed start and handover (the planning project's programme moves them), written
+    // as updateTender writes its columns.
+    QCoro::Task<> updateTenderProposedDates(QString tenderId, QDate proposedStart, QDate proposedHandover);
     QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString tenderId);
     // The tender's pre-construction team in one procedure: the planning project's assignments of
     // `revokedIds` revoked, `saved` written (added without an id), and the tender's team figures

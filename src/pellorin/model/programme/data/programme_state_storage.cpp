@@ -162,7 +162,12 @@ QCoro::Task<std::optional<QString>> ProgrammeStateStorage::loadProgrammeStateJso
     const QJsonValue value = rows.isEmpty() ? QJsonValue() : rows.at(0).toObject().value(QStringLiteral("state_json"));
     try {
         if (value.isNull() || value.isUndefined()) {
+            // Removed elsewhere: whoever reads the programme still holds the copy this cache held.
+            const bool wasCached = readCachedProgrammeStateJson(projectId).has_value();
             co_await removeAppSetting(cacheKey(projectId));
+            if (wasCached) {
+                m_changes.notifyChanged(projectId);
+            }
             co_return std::nullopt;
         }
         const QString text = jsonColumnText(value);

@@ -36,8 +36,9 @@ struct ProgrammeStateLimits {
 // The only gateway to the programme state documents (table "programme_states", one row per
 // project). Each project's document is cached in the app settings store; unsent edits wait in a
 // pending copy ("value", "base", "user") that is merged into the server's copy when it is uploaded.
-// Nothing is held in memory between calls. A save (once its pending copy is kept) and a clear tell
-// the programme's readers (`changes`, by the project's id).
+// Nothing is held in memory between calls. A save (once its pending copy is kept), a clear, and a
+// load that finds the row gone while the cache still held a copy tell the programme's readers
+// (`changes`, by the project's id).
 class ProgrammeStateStorage : public std::enable_shared_from_this<ProgrammeStateStorage> {
 public:
     static std::shared_ptr<ProgrammeStateStorage> create(std::shared_ptr<ProgrammeRemote> remote,
@@ -53,7 +54,7 @@ public:
     std::optional<QString> pendingProgrammeStateValue(const QString &projectId) const;
 
     // A pending edit of the signed-in user wins (after one upload attempt); else the server's row,
-    // which refreshes the cache; a failed read gives the cached text. Never throws.
+    // which refreshes the cache (no row empties it); a failed read gives the cached text. Never throws.
     QCoro::Task<std::optional<QString>> loadProgrammeStateJson(QString projectId);
     // Records the document as pending and cached at once, then tries one upload. Throws
     // AppError for text that is not JSON; upload failures leave the pending copy.

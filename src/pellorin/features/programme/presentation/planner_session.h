@@ -1,10 +1,12 @@
 #pragma once
 
+#include "features/programme/data/planner_records.h"
+#include "features/programme/data/planner_storage.h"
 #include "features/programme/domain/planner_apply.h"
+#include "features/programme/domain/planner_sources.h"
+#include "features/programme/presentation/planner_host.h"
 #include "model/programme/domain/planner_document.h"
 #include "model/programme/domain/planner_item.h"
-#include "features/programme/domain/planner_sources.h"
-#include "model/programme/domain/programme_movement.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -17,73 +19,6 @@
 
 namespace pellorin {
 
-class ProgrammeStateStorage;
-class TradeTemplateStorage;
-
-// Where the planner keeps its programme and the company trade template.
-class PlannerStorage {
-public:
-    virtual ~PlannerStorage() = default;
-    virtual std::optional<QString> readCachedProgrammeStateJson(const QString &projectId) = 0;
-    virtual QCoro::Task<std::optional<QString>> loadProgrammeStateJson(QString projectId) = 0;
-    virtual QCoro::Task<> saveProgrammeStateJson(QString projectId, QString text, std::optional<QString> base) = 0;
-    virtual QCoro::Task<> clearProgrammeStateJson(QString projectId) = 0;
-    virtual QCoro::Task<std::optional<QString>> loadTradeTemplateJson(QString workspaceId) = 0;
-    virtual QCoro::Task<> saveTradeTemplateJson(QString json, QString workspaceId) = 0;
-};
-
-// The programme storage of the app.
-class ProgrammePlannerStorage : public PlannerStorage {
-public:
-    ProgrammePlannerStorage(std::shared_ptr<ProgrammeStateStorage> states,
-                            std::shared_ptr<TradeTemplateStorage> trades);
-    std::optional<QString> readCachedProgrammeStateJson(const QString &projectId) override;
-    QCoro::Task<std::optional<QString>> loadProgrammeStateJson(QString projectId) override;
-    QCoro::Task<> saveProgrammeStateJson(QString projectId, QString text, std::optional<QString> base) override;
-    QCoro::Task<> clearProgrammeStateJson(QString projectId) override;
-    QCoro::Task<std::optional<QString>> loadTradeTemplateJson(QString workspaceId) override;
-    QCoro::Task<> saveTradeTemplateJson(QString json, QString workspaceId) override;
-
-private:
-    std::shared_ptr<ProgrammeStateStorage> m_states;
-    std::shared_ptr<TradeTemplateStorage> m_trades;
-};
-
-// What the planner needs of the screen that shows it and of the project around it. The screen, the
-// project register and the preconstruction records fill it in.
-class PlannerHost {
-public:
-    virtual ~PlannerHost() = default;
-    // The page is rebuilt from the session's programme.
-    virtual void programmeChanged() { }
-    virtual void showMessage(const QString &text) { Q_UNUSED(text); }
-    // Whether keyboard focus is in a text field; a refresh then waits.
-    virtual bool isTextFieldFocused() const { return false; }
-    // Whether the planner's route is the current one (no dialog or page over it).
-    virtual bool isRouteCurrent() const { return true; }
-    virtual void navigate(const QString &location) { Q_UNUSED(location); }
-    // The start-on-site anchor chooser, offered once after an imported or copied programme opened
-    // without an anchor.
-    virtual void offerAnchorChooser() { }
-    // The reason dialog for a date change; none when cancelled.
-    virtual QCoro::Task<std::optional<ProgrammeMovement>> askMovementReason(PlannerItem stored, PlannerItem edited) = 0;
-    // Writes the programme's dates to the project; throws on failure.
-    virtual QCoro::Task<> updateProjectProgrammeDates(QString projectId, QDate start, QDate finish) = 0;
-    // The tender whose planning project this is, and its update; both may throw.
-    virtual QCoro::Task<std::optional<QString>> findTenderIdForProject(QString projectId) = 0;
-    virtual QCoro::Task<> updateTenderDates(QString tenderId, QString proposedStart, QString proposedHandover) = 0;
-    // The active workspace, for the trade template when the project names none; may throw.
-    virtual QCoro::Task<std::optional<QString>> activeWorkspaceId() = 0;
-    // Providers that show the programme are read again: a refresh found it removed elsewhere (the
-    // planner's own saves and clears tell them through the programme's store).
-    virtual void invalidateProgrammeProviders(const QString &projectId) { Q_UNUSED(projectId); }
-    // This project's programme PDF import draft is emptied.
-    virtual QCoro::Task<> clearImportDraft(QString projectId) {
-        Q_UNUSED(projectId);
-        co_return;
-    }
-};
-
 // The project whose programme a planner session edits.
 struct PlannerSessionProject {
     QString id;
@@ -92,18 +27,20 @@ struct PlannerSessionProject {
     std::optional<QString> siteAddress;
 };
 
-// One open planner: the programme in memory, kept in step with its stored document. Every change
-// goes through update(), which records an undo step (at most 50) and schedules one save per turn of
-// the event loop; a save's merged copy comes back without disturbing the user's view; refreshes pick
-// up other people's changes only while nothing local is pending.
+// One open planner, the controller of the page that shows it: the programme in memory, kept in step
+// with its stored document. Every change goes through update(), which records an undo step (at most
+// 50) and schedules one save per turn of the event loop; a save's merged copy comes back without
+// disturbing the user's view; refreshes pick up other people's changes only while nothing local is
+// pending and the user is not typing or looking at something over the planner. It writes through
+// the storage and the records, and asks the screen (the host) for the rest.
 class ProgrammePlannerSession : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int undoLimit = 50;
 
-    ProgrammePlannerSession(PlannerSessionProject project, std::shared_ptr<PlannerStorage> storage, PlannerHost *host,
-                            QObject *parent = nullptr);
+    ProgrammePlannerSession(PlannerSessionProject project, std::shared_ptr<PlannerStorage> storage,
+                            PlannerRecords *records, PlannerHost *host, QObject *parent = nullptr);
     ~ProgrammePlannerSession() override;
 
     // Opening: the programme to start from and whether the stored one is to be loaded.
@@ -178,6 +115,7 @@ private:
 
     PlannerSessionProject m_project;
     std::shared_ptr<PlannerStorage> m_storage;
+    PlannerRecords *m_records;
     PlannerHost *m_host;
     PlannerProgramme m_programme;
     std::optional<qint64> m_selectedRowId;

@@ -1,11 +1,9 @@
-#include "features/programme/data/planner_session.h"
+#include "features/programme/presentation/planner_session.h"
 #include <QCoreApplication>
 #include "async/detach.h"
 
 #include "core/errors/app_error.h"
 #include "model/programme/data/programme_logging.h"
-#include "model/programme/data/programme_state_storage.h"
-#include "features/programme/data/trade_template_storage.h"
 #include "model/programme/domain/planner_anchor.h"
 #include "features/programme/domain/planner_scheduling.h"
 #include "model/programme/domain/planner_sections.h"
@@ -32,38 +30,10 @@ QCoro::Task<> plannerPause(int milliseconds) {
 }
 } // namespace
 
-ProgrammePlannerStorage::ProgrammePlannerStorage(std::shared_ptr<ProgrammeStateStorage> states,
-                                                 std::shared_ptr<TradeTemplateStorage> trades)
-    : m_states(std::move(states)), m_trades(std::move(trades)) { }
-
-std::optional<QString> ProgrammePlannerStorage::readCachedProgrammeStateJson(const QString &projectId) {
-    return ProgrammeStateStorage::readCachedProgrammeStateJson(projectId);
-}
-
-QCoro::Task<std::optional<QString>> ProgrammePlannerStorage::loadProgrammeStateJson(QString projectId) {
-    co_return co_await m_states->loadProgrammeStateJson(projectId);
-}
-
-QCoro::Task<> ProgrammePlannerStorage::saveProgrammeStateJson(QString projectId, QString text,
-                                                              std::optional<QString> base) {
-    co_await m_states->saveProgrammeStateJson(projectId, text, base);
-}
-
-QCoro::Task<> ProgrammePlannerStorage::clearProgrammeStateJson(QString projectId) {
-    co_await m_states->clearProgrammeStateJson(projectId);
-}
-
-QCoro::Task<std::optional<QString>> ProgrammePlannerStorage::loadTradeTemplateJson(QString workspaceId) {
-    co_return co_await m_trades->loadTradeTemplateJson(workspaceId);
-}
-
-QCoro::Task<> ProgrammePlannerStorage::saveTradeTemplateJson(QString json, QString workspaceId) {
-    co_await m_trades->saveTradeTemplateJson(json, workspaceId);
-}
-
 ProgrammePlannerSession::ProgrammePlannerSession(PlannerSessionProject project, std::shared_ptr<PlannerStorage> storage,
-                                                 PlannerHost *host, QObject *parent)
-    : QObject(parent), m_project(std::move(project)), m_storage(std::move(storage)), m_host(host) { }
+                                                 PlannerRecords *records, PlannerHost *host, QObject *parent)
+    : QObject(parent), m_project(std::move(project)), m_storage(std::move(storage)), m_records(records), m_host(host) {
+}
 
 ProgrammePlannerSession::~ProgrammePlannerSession() = default;
 
@@ -270,9 +240,9 @@ QCoro::Task<> ProgrammePlannerSession::syncProjectDatesFromProgramme() {
         co_return;
     }
     const QString projectId = m_project.id;
-    PlannerHost *host = m_host;
+    PlannerRecords *records = m_records;
     try {
-        co_await host->updateProjectProgrammeDates(projectId, start, finish);
+        co_await records->updateProjectProgrammeDates(projectId, start, finish);
         if (!self) {
             co_return;
         }
@@ -287,9 +257,9 @@ QCoro::Task<> ProgrammePlannerSession::syncProjectDatesFromProgramme() {
         co_return;
     }
     try {
-        const auto tender = co_await host->findTenderIdForProject(projectId);
+        const auto tender = co_await records->findTenderIdForProject(projectId);
         if (tender && self) {
-            co_await host->updateTenderDates(*tender, programmeStateDateText(start), programmeStateDateText(finish));
+            co_await records->updateTenderDates(*tender, start, finish);
         }
     } catch (...) {
         // The tender catches up on a later save.
@@ -374,7 +344,6 @@ QCoro::Task<> ProgrammePlannerSession::refreshSharedProgramme() {
         co_return;
     }
     m_removed = true;
-    m_host->invalidateProgrammeProviders(m_project.id);
     m_host->navigate(QStringLiteral("/projects/") + m_project.id + QStringLiteral("/programme"));
 }
 
@@ -403,7 +372,7 @@ QCoro::Task<> ProgrammePlannerSession::restartProgramme() {
     if (!self) {
         co_return;
     }
-    co_await host->clearImportDraft(projectId);
+    co_await m_records->clearImportDraft(projectId);
     if (!self) {
         co_return;
     }
@@ -502,7 +471,7 @@ QCoro::Task<std::optional<QString>> ProgrammePlannerSession::tradeTemplateWorksp
         co_return own;
     }
     try {
-        co_return co_await m_host->activeWorkspaceId();
+        co_return co_await m_records->activeWorkspaceId();
     } catch (...) {
         co_return std::nullopt;
     }
