@@ -224,7 +224,8 @@ private Q_SLOTS:
                       tenderId,
                   admin)
                 .rows()
-                .first();
+                .first()
+                .toObject();
         QCOMPARE(dates["proposed_start_date"], QJsonValue("2030-04-01"));
         QCOMPARE(dates["proposed_handover_date"], QJsonValue("2030-09-30"));
 
