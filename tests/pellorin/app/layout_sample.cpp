@@ -263,7 +263,7 @@ void chooseFirst(QWidget *page) {
     }
 }
 
-void installCommercialDocuments(Sample &sample, const QJsonArray &rows) {
+std::shared_ptr<FakeCommercialRemote> installCommercialDocuments(Sample &sample, const QJsonArray &rows) {
     auto remote = std::make_shared<FakeCommercialRemote>();
     remote->rows = rows;
     sample.container.overrideProvider(
@@ -273,6 +273,7 @@ void installCommercialDocuments(Sample &sample, const QJsonArray &rows) {
                 return std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
             },
             state::Lifetime::KeepAlive, QStringLiteral("commercialStatementStorageProvider")));
+    return remote;
 }
 
 QString layoutPictureDataUrl(int width, int height) {

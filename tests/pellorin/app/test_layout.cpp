@@ -1446,19 +1446,7 @@ void saveShot(QWidget *window, const QString &name) {
 // its area's source gives it its data (layout_samples_*.cpp); the list only shrinks.
 const QSet<QString> &pagesAwaitingData() {
     static const QSet<QString> pages{
-        // statements, the CVR and labour
-        QStringLiteral("CommercialClientReviewPage"),
-        QStringLiteral("CommercialClientReviewPage: statement review"),
-        QStringLiteral("CommercialPage"),
-        QStringLiteral("CvrPage"),
-        QStringLiteral("ProjectLabourModelPage"),
-        // the company programme, its people and the owner portal
-        QStringLiteral("AdminDashboardPage"),
-        QStringLiteral("MasterProgrammePage"),
-        QStringLiteral("MasterResourcePlanPage"),
-        QStringLiteral("PreconstructionMasterProgrammePage"),
-        QStringLiteral("SettingsPage"),
-        QStringLiteral("TeamSheetPage"),
+        // the company's people
         // at 900x640 the member list lies below the invitation form: a state scrolled to it is to come
         QStringLiteral("TeamAccessPage"),
         // records, design, site, the pipeline and reports
