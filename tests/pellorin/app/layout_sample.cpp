@@ -138,6 +138,9 @@ void Sample::install() {
     for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
         async::waitForTask(writeAppSetting(it.key(), it.value()));
     }
+    for (const QString &flag : flags) {
+        async::waitForTask(writeAppFlag(flag));
+    }
     state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));
     state::setState(container, launchAddressProvider, launchAddress);
     const bool session = signedIn;

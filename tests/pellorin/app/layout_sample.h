@@ -56,6 +56,7 @@ struct Sample {
     bool signedIn = false;
     QString launchAddress;
     QMap<QString, QString> settings; // app settings in place before the page opens
+    QStringList flags;               // app flags set before the page opens
     QList<WorkspaceMember> members{
         member("1", CompanyRole::companyAdmin, "Alexandra Montgomery-Whitfield", "alexandra.montgomery@quaybuild.co.uk",
                "Managing Director"),

@@ -16,12 +16,14 @@
 #include "model/programme/domain/master_programme_people.h"
 #include "model/programme/domain/team_sheet_assignment.h"
 #include "core/session/platform_admin_access.h"
+#include "core/session/workspace_setup.h"
 #include "features/permissions/presentation/members_panel.h"
 #include "features/preconstruction/data/master_programme_providers.h"
 #include "picture_data.h"
 
 #include <QJsonObject>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace layoutsamples {
@@ -437,8 +439,10 @@ void installPreconstructionProgramme(state::ProviderContainer &container, bool e
             state::Lifetime::AutoDispose));
 }
 
-// The company's stored report defaults: a long name with an "&", its own titles, accent and logo.
+// The company's stored report defaults: a long name with an "&", its own titles, accent and logo;
+// a company that has stored them has finished setting up its workspace.
 void installStoredReportDefaults(Sample &sample) {
+    sample.flags.append(workspacesetup::flagKey(QStringLiteral("w1")));
     const QJsonObject stored{
         {"companyName", "Montgomery-Whitfield Construction & Refurbishment Group Ltd"},
         {"subtitle", "Works Programme & Key Dates"},
@@ -558,9 +562,11 @@ QMap<QString, PageState> extraStates() {
     memberList.act = [](QWidget *page, Sample &) {
         QTRY_VERIFY_WITH_TIMEOUT(page->findChild<teamaccess::detail::MembersPanel *>(), 5000);
         auto *panel = page->findChild<teamaccess::detail::MembersPanel *>();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->height() > 0, 5000);
+        QTest::qWait(200); // the panel's place once the page has laid it out
         for (QWidget *w = panel->parentWidget(); w; w = w->parentWidget()) {
-            if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
-                scroll->ensureWidgetVisible(panel, 0, 0);
+            if (auto *scroll = qobject_cast<QScrollArea *>(w); scroll && scroll->widget()) {
+                scroll->verticalScrollBar()->setValue(panel->mapTo(scroll->widget(), QPoint(0, 0)).y());
                 return;
             }
         }
