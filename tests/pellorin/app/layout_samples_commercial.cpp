@@ -187,8 +187,9 @@ void installFinancialStatement(Sample &sample) {
 }
 
 // Project p1's commercial document with a live CVR of 40 lines in three summaries (long and short
-// names, large and negative figures, risks) and the same period closed a month earlier.
-void installCvrSample(Sample &sample) {
+// names, large and negative figures, risks, transfers and contra-charges) and the same period closed
+// a month earlier; `withStatement`: beside the financial statement whose variations it reports.
+void installCvrDocument(Sample &sample, bool withStatement) {
     CvrRecord live = CvrRecord::blank(QStringLiteral("main"));
     live.periodEnding = QDate(2026, 4, 30);
     const QList<CvrSection> sections{CvrSection::preliminaries, CvrSection::subcontractors, CvrSection::materials};
@@ -229,16 +230,22 @@ void installCvrSample(Sample &sample) {
     closed.closedAt = Instant::fromDateTime(QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC));
     closed.snapshotStatementName = QStringLiteral("Main works");
     closed.snapshotCurrentAgreedValue = 450000000;
-    const QJsonObject document{
+    QJsonObject document{
         {"financial_statements", QJsonArray{QJsonObject{{"id", "main"}, {"name", "Main works"}},
-                                            QJsonObject{{"id", "loi"}, {"name", "Letter of intent works"}}}},
-        {"cvr_records", QJsonArray{closed.toJson(), live.toJson()}}};
+                                            QJsonObject{{"id", "loi"}, {"name", "Letter of intent works"}}}}};
+    if (withStatement) {
+        installFinancialStatement(sample);
+        document = financialStatementDocument();
+    }
+    document.insert("cvr_records", QJsonArray{closed.toJson(), live.toJson()});
     installCommercialDocuments(sample, QJsonArray{QJsonObject{
                                            {"project_id", "p1"},
                                            {"statement_json", document},
                                            {"updated_at", "2026-04-02T10:00:00+00:00"},
                                        }});
 }
+
+void installCvrSample(Sample &sample) { installCvrDocument(sample, false); }
 
 // The CVR page once its record is on screen; `closed` shows the closed period instead.
 bool cvrPageShows(QWidget *view, bool closed) {
@@ -350,7 +357,7 @@ QMap<QString, PageSample> pageSamples() {
                               .data = [](Sample &sample) { installStatementReview(sample, false); },
                               .none = [](Sample &sample) { installStatementReview(sample, true); }});
     samples.insert("CvrPage", PageSample{.args = project,
-                                         .data = installCvrSample,
+                                         .data = [](Sample &sample) { installCvrDocument(sample, true); },
                                          .none = [](Sample &sample) { installCommercialDocuments(sample, {}); },
                                          .ready = cvrPageSettled});
     samples.insert("ProjectLabourModelPage",
