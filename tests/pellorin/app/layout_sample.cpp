@@ -138,6 +138,9 @@ void Sample::install() {
     for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
         async::waitForTask(writeAppSetting(it.key(), it.value()));
     }
+    for (const QString &flag : flags) {
+        async::waitForTask(writeAppFlag(flag));
+    }
     state::setState(container, accountsBackendProvider, std::shared_ptr<AccountsBackend>(accounts));
     state::setState(container, launchAddressProvider, launchAddress);
     const bool session = signedIn;
@@ -263,7 +266,7 @@ void chooseFirst(QWidget *page) {
     }
 }
 
-void installCommercialDocuments(Sample &sample, const QJsonArray &rows) {
+std::shared_ptr<FakeCommercialRemote> installCommercialDocuments(Sample &sample, const QJsonArray &rows) {
     auto remote = std::make_shared<FakeCommercialRemote>();
     remote->rows = rows;
     sample.container.overrideProvider(
@@ -273,6 +276,7 @@ void installCommercialDocuments(Sample &sample, const QJsonArray &rows) {
                 return std::make_shared<CommercialStatementStorage>(remote, CommercialMemoryStore().store());
             },
             state::Lifetime::KeepAlive, QStringLiteral("commercialStatementStorageProvider")));
+    return remote;
 }
 
 QString layoutPictureDataUrl(int width, int height) {

@@ -33,6 +33,8 @@
 #include <functional>
 #include <memory>
 
+struct FakeCommercialRemote;
+
 namespace layoutsamples {
 
 using namespace pellorin;
@@ -54,6 +56,7 @@ struct Sample {
     bool signedIn = false;
     QString launchAddress;
     QMap<QString, QString> settings; // app settings in place before the page opens
+    QStringList flags;               // app flags set before the page opens
     QList<WorkspaceMember> members{
         member("1", CompanyRole::companyAdmin, "Alexandra Montgomery-Whitfield", "alexandra.montgomery@quaybuild.co.uk",
                "Managing Director"),
@@ -110,8 +113,9 @@ void chooseFirst(QWidget *page);
 
 // A plain picture as an image data address, for the pages and dialogs that draw on one.
 QString layoutPictureDataUrl(int width, int height);
-// Projects' commercial documents on a stand-in backend that also takes saves.
-void installCommercialDocuments(Sample &sample, const QJsonArray &rows);
+// Projects' commercial documents on a stand-in backend that also takes saves; the stand-in is
+// returned, for what else it answers (a review link's procedure).
+std::shared_ptr<FakeCommercialRemote> installCommercialDocuments(Sample &sample, const QJsonArray &rows);
 
 // ---- the pages' states ----
 

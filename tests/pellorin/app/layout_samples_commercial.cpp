@@ -3,10 +3,15 @@
 
 #include "layout_sample.h"
 
+#include "fake_commercial_remote.h"
+
 #include "features/commercial/presentation/commercial_client_review_page.h"
+#include "features/cvr/domain/cvr_postings.h"
 #include "features/cvr/presentation/cvr_page/cvr_page.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_library.h"
 #include "model/commercial/domain/cvr_record.h"
+#include "model/labour/data/project_labour_model_provider.h"
+#include "model/labour/domain/project_labour_model.h"
 #include "model/programme/data/programme_state_storage.h"
 #include "async/wait_for.h"
 
@@ -17,11 +22,12 @@ namespace layoutsamples {
 
 namespace commercialarea {
 
-// A client's review of a statement: long texts, an answered and a flagged line, an issued
-// breakdown with a file, photos and a reference.
-QCoro::Task<CommercialReviewPayload> layoutStatementReviewPayload(QString, QString) {
+// A client's review of a statement as the review procedure answers it: long texts, an answered and
+// a flagged line, an issued breakdown with a file, photos and a reference. `empty`: the statement
+// of a project with nothing priced yet.
+QJsonObject statementReviewAnswer(bool empty) {
     QJsonArray variations;
-    for (int index = 0; index < 4; ++index) {
+    for (int index = 0; index < (empty ? 0 : 4); ++index) {
         QJsonObject line{{"id", index + 1},
                          {"item", QStringLiteral("V%1").arg(index + 1)},
                          {"description", "Additional fire stopping to the service riser penetrations on levels 1 to 4"},
@@ -58,30 +64,132 @@ QCoro::Task<CommercialReviewPayload> layoutStatementReviewPayload(QString, QStri
         }
         variations.append(line);
     }
-    const QJsonObject document{
-        {"provisional_sums",
-         QJsonArray{QJsonObject{{"id", 9}, {"item", "PS1"}, {"description", "Drainage allowance"}, {"add", "5000"}}}},
-        {"variations", variations}};
+    QJsonArray sums;
+    if (!empty) {
+        sums.append(QJsonObject{{"id", 9}, {"item", "PS1"}, {"description", "Drainage allowance"}, {"add", "5000"}});
+    }
+    const QJsonObject document{{"provisional_sums", sums}, {"variations", variations}};
     const QJsonObject project{
         {"id", "p1"},
         {"project_name", "Harbourside Medical Centre Refurbishment and Extension"},
         {"client_name", "Northgate Developments Limited"},
-        {"contract_value", 1250000},
+        {"contract_value", empty ? 0 : 1250000},
         {"site_address", "Unit 4, Riverside Business Park, Old Hall Lane, Wolverhampton WV10 9QT"}};
-    co_return CommercialReviewPayload::fromJson(QJsonObject{{"project", project}, {"statement_json", document}});
+    return QJsonObject{{"project", project}, {"statement_json", document}};
 }
 
-QWidget *layoutStatementReviewPage() {
+QCoro::Task<CommercialReviewPayload> layoutStatementReviewPayload(bool empty) {
+    co_return CommercialReviewPayload::fromJson(statementReviewAnswer(empty));
+}
+
+// The review page as a review link opens it, over the Sample's statement (none when it is empty).
+QWidget *layoutStatementReviewPage(Sample &sample) {
     CommercialClientReviewServices services;
-    services.loadPayload = layoutStatementReviewPayload;
+    const bool empty = sample.isEmpty;
+    services.loadPayload = [empty](QString, QString) { return layoutStatementReviewPayload(empty); };
     services.signedIn = [] { return false; };
     return new CommercialClientReviewPage({QStringLiteral("p1"), QStringLiteral("token"), std::nullopt},
                                           std::move(services));
 }
 
+// The registered review page reads the review procedure through the app's own storage.
+void installStatementReview(Sample &sample, bool empty) {
+    installCommercialDocuments(sample, {})->rpcAnswer = statementReviewAnswer(empty);
+}
+
+// A day around today as the statement's lines write it ("12/03/26").
+QString statementDay(int fromToday) { return QDate::currentDate().addDays(fromToday).toString("dd/MM/yy"); }
+
+QJsonObject statementLine(int id, const QString &item, const QString &description, const QString &requestedBy,
+                          int requestedDay, const QString &omit, const QString &add, const QString &status) {
+    return QJsonObject{{"id", id},
+                       {"item", item},
+                       {"description", description},
+                       {"requested_by", requestedBy},
+                       {"requested_date", statementDay(requestedDay)},
+                       {"bq_ref", QStringLiteral("B/Q %1.%2").arg(id % 9 + 1).arg(id % 13 + 2)},
+                       {"quantity", "1"},
+                       {"unit", "item"},
+                       {"rate", add.isEmpty() ? omit : add},
+                       {"omit", omit},
+                       {"add", add},
+                       {"status", status},
+                       {"financial_statement_id", "main"}};
+}
+
+// Project p1's financial statement as its users open it most: the main works with allowances
+// (provisional sums spent and unspent), change control (variations added and omitted in every
+// status, a client's answer, long texts and an "&"), two valuations and the contract sum.
+QJsonObject financialStatementDocument() {
+    const QString client = QStringLiteral("Northgate Developments & Healthcare Estates Partnership Limited");
+    const QJsonArray sums{
+        statementLine(101, "PS1", "Drainage & below-ground services allowance, including CCTV survey of existing runs",
+                      client, -120, "25000.00", "18450.75", "Approved"),
+        statementLine(102, "PS2", "Statutory undertakers' connection charges", client, -90, "40000.00", "", "Pending"),
+        statementLine(103, "PS3", "Contingency", "Quay Build", -60, "15000.00", "3200.00", "Part approved")};
+    QJsonArray variations{
+        statementLine(201, "V1",
+                      "Additional fire stopping to the service riser penetrations on levels 1 to 4, "
+                      "including the east stair core",
+                      client, -45, "", "14946.00", "Approved"),
+        statementLine(202, "V2", "Omit the feature canopy over the main entrance", client, -38, "32500.00", "",
+                      "Agreed"),
+        statementLine(203, "V3", "Upgrade reception floor finish to porcelain tiles & matwell", "Sam Lee", -30, "",
+                      "8725.40", "Client review"),
+        statementLine(204, "V4", "Relocate plant room door", "Priya Chandrasekaran", -21, "", "1180.00", "Disputed"),
+        statementLine(205, "V5", "Extra-over for out-of-hours working to complete the roof before the storm season",
+                      client, -14, "", "22340.00", "Pending"),
+        statementLine(206, "V6", "Omit painting to the plant deck balustrade", client, -9, "4120.00", "", "Rejected"),
+        statementLine(207, "V7", "Additional data points to consulting rooms 1–12", client, -4, "", "6390.00",
+                      "Needs clarification"),
+        statementLine(208, "V8", "Temporary works to the party wall", "Quay Build", -1, "", "2950.00", "Submitted")};
+    QJsonObject disputed = variations.at(3).toObject();
+    disputed.insert("client_status", "Disputed");
+    disputed.insert("client_comment", "Please confirm the rate against the tender schedule.");
+    disputed.insert("client_responder", client);
+    variations.replace(3, disputed);
+    const QJsonArray valuations{QJsonObject{{"id", 1},
+                                            {"description", "Valuation 1"},
+                                            {"date", QDate::currentDate().addDays(-58).toString(Qt::ISODate)},
+                                            {"value", "312500.00"},
+                                            {"work_package", "main"}},
+                                QJsonObject{{"id", 2},
+                                            {"description", "Valuation 2"},
+                                            {"date", QDate::currentDate().addDays(-28).toString(Qt::ISODate)},
+                                            {"value", "548275.50"},
+                                            {"work_package", "main"}}};
+    return QJsonObject{
+        {"vat_rate", "20"},
+        {"financial_statements",
+         QJsonArray{
+             QJsonObject{{"id", "main"}, {"name", "Main works"}, {"authorised_value", 1250000}, {"source", "project"}},
+             QJsonObject{{"id", "loi"},
+                         {"name", "Letter of intent: enabling works & demolition"},
+                         {"authorised_value", 185000},
+                         {"source", "loi"}}}},
+        {"valuation_invoice_entries", valuations},
+        {"provisional_sums", sums},
+        {"variations", variations},
+        {"financial_issue_log", QJsonArray()}};
+}
+
+void installFinancialStatement(Sample &sample) {
+    for (Project &project : sample.projects) {
+        if (project.id == QLatin1String("p1")) {
+            project.clientName = QStringLiteral("Northgate Developments & Healthcare Estates Partnership Limited");
+            project.contractValue = 1250000;
+            project.currentValuation = 548275.5;
+        }
+    }
+    installCommercialDocuments(sample, QJsonArray{QJsonObject{{"project_id", "p1"},
+                                                              {"statement_json", financialStatementDocument()},
+                                                              {"updated_at", "2026-12-28T10:00:00+00:00"}}});
+}
+
 // Project p1's commercial document with a live CVR of 40 lines in three summaries (long and short
-// names, large and negative figures, risks) and the same period closed a month earlier.
-void installCvrSample(Sample &sample) {
+// names, large and negative figures, risks, transfers and contra-charges) and the same period closed
+// a month earlier; `withStatement`: beside the financial statement whose variations it reports.
+void installCvrDocument(Sample &sample, bool withStatement) {
     CvrRecord live = CvrRecord::blank(QStringLiteral("main"));
     live.periodEnding = QDate(2026, 4, 30);
     const QList<CvrSection> sections{CvrSection::preliminaries, CvrSection::subcontractors, CvrSection::materials};
@@ -107,21 +215,37 @@ void installCvrSample(Sample &sample) {
     risk.description = QStringLiteral("Delay to steel frame delivery and crane re-booking");
     risk.value = 12500;
     live.risksAndOpportunities.append(risk);
+    // What moved between the lines this period: budget and income transfers and contra-charges.
+    postCvrBudgetTransfer(live, QStringLiteral("layout-cvr-3"), QStringLiteral("layout-cvr-4"), 12500.5,
+                          QStringLiteral("Scaffold & hoist budget moved to the roofing package"));
+    postCvrIncomeTransfer(live, QStringLiteral("layout-cvr-6"), QStringLiteral("layout-cvr-7"), 48250,
+                          QStringLiteral("Valuation 7 re-allocated after the client's review"));
+    postCvrContraCharge(live, QStringLiteral("layout-cvr-1"), QStringLiteral("layout-cvr-2"),
+                        CvrContraChargeStatus::pending, 3275.25,
+                        QStringLiteral("Damage to the east elevation cladding by the scaffolding contractor"));
+    postCvrContraCharge(live, QStringLiteral("layout-cvr-5"), QStringLiteral("layout-cvr-8"),
+                        CvrContraChargeStatus::agreed, 980, QStringLiteral("Clean-up after the M&E first fix"));
     CvrRecord closed = live;
     closed.periodEnding = QDate(2026, 3, 31);
     closed.closedAt = Instant::fromDateTime(QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC));
     closed.snapshotStatementName = QStringLiteral("Main works");
     closed.snapshotCurrentAgreedValue = 450000000;
-    const QJsonObject document{
+    QJsonObject document{
         {"financial_statements", QJsonArray{QJsonObject{{"id", "main"}, {"name", "Main works"}},
-                                            QJsonObject{{"id", "loi"}, {"name", "Letter of intent works"}}}},
-        {"cvr_records", QJsonArray{closed.toJson(), live.toJson()}}};
+                                            QJsonObject{{"id", "loi"}, {"name", "Letter of intent works"}}}}};
+    if (withStatement) {
+        installFinancialStatement(sample);
+        document = financialStatementDocument();
+    }
+    document.insert("cvr_records", QJsonArray{closed.toJson(), live.toJson()});
     installCommercialDocuments(sample, QJsonArray{QJsonObject{
                                            {"project_id", "p1"},
                                            {"statement_json", document},
                                            {"updated_at", "2026-04-02T10:00:00+00:00"},
                                        }});
 }
+
+void installCvrSample(Sample &sample) { installCvrDocument(sample, false); }
 
 // The CVR page once its record is on screen; `closed` shows the closed period instead.
 bool cvrPageShows(QWidget *view, bool closed) {
@@ -134,11 +258,112 @@ bool cvrPageShows(QWidget *view, bool closed) {
     return body && body->isVisible() && !anyVisible<PellorinSpinner>(view);
 }
 
+// The CVR page once its live record is on screen, or once it has said it has none.
+bool cvrPageSettled(QWidget *view) {
+    auto *page = qobject_cast<CvrPage *>(view);
+    if (!page || !page->pageState() || page->pageState()->isLoading() || anyVisible<PellorinSpinner>(view)) {
+        return false;
+    }
+    return !page->pageState()->record() || cvrPageShows(view, false);
+}
+
+// The labour model's backend: one stored model (none: the project has none yet).
+class LayoutLabourRemote : public ProjectLabourModelRemote {
+public:
+    explicit LayoutLabourRemote(QJsonValue model) : m_model(std::move(model)) { }
+    QCoro::Task<QJsonObject> read(QString) override {
+        co_return QJsonObject{{QStringLiteral("model_json"), m_model}, {QStringLiteral("commercial"), true}};
+    }
+    QCoro::Task<QJsonObject> save(QString, QJsonObject) override {
+        co_return QJsonObject{{QStringLiteral("updated_at"), QStringLiteral("2026-12-28T10:00:00+00:00")},
+                              {QStringLiteral("commercial"), true}};
+    }
+    std::unique_ptr<LabourModelChangesFeed> watch(QString, std::function<void()>,
+                                                  std::function<void(const QString &)>) override {
+        return nullptr;
+    }
+
+private:
+    QJsonValue m_model;
+};
+
+// Project p1's labour model: four labour types (one with a long name and an "&") planned over the
+// sixteen weeks around this one, priced in the main works, and the operatives' hours logged in the
+// weeks already worked.
+QJsonObject labourModelSample() {
+    const QDate monday = QDate::currentDate().addDays(1 - QDate::currentDate().dayOfWeek());
+    ProjectLabourModel model = ProjectLabourModel::blank(QStringLiteral("p1"));
+    model.roles.clear();
+    for (int week = -4; week < 12; ++week) {
+        model.planningWeeks.append(monday.addDays(7 * week));
+    }
+    const auto role = [&](const QString &id, const QString &name, int crew, double rate, int from, int to) {
+        LabourRolePlan plan;
+        plan.id = id;
+        plan.name = name;
+        for (int week = from; week <= to; ++week) {
+            plan.weeks.insert({monday.addDays(7 * week), crew + (week % 3 == 0 ? 1 : 0),
+                               week % 4 == 1 ? QList<int>{1, 2, 3, 4, 5, 6} : QList<int>{1, 2, 3, 4, 5}});
+        }
+        plan.commercialWeeks.insert(QStringLiteral("main"), plan.weeks);
+        plan.costings.insert(QStringLiteral("main"), LabourRoleCosting{rate, 8, 0});
+        model.roles.append(plan);
+    };
+    role(QStringLiteral("site-manager"), QStringLiteral("Site Manager"), 1, 42.5, -4, 11);
+    role(QStringLiteral("joiner"), QStringLiteral("Joiner"), 3, 28.75, -2, 8);
+    role(QStringLiteral("labourer"), QStringLiteral("Labourer"), 2, 19.5, -4, 11);
+    role(QStringLiteral("supervisor"),
+         QStringLiteral("Mechanical & Electrical Supervisor (Temporary Works Coordinator)"), 1, 46, 0, 6);
+    const QStringList operatives{QStringLiteral("Bartholomew Featherstonehaugh"), QStringLiteral("Ann Archer"),
+                                 QStringLiteral("Bob Baker")};
+    for (int week = -4; week < 0; ++week) {
+        for (int index = 0; index < operatives.size(); ++index) {
+            LabourActualEntry entry;
+            entry.id = QStringLiteral("layout-labour-%1-%2").arg(week + 4).arg(index);
+            entry.statementId = QStringLiteral("main");
+            entry.weekStart = monday.addDays(7 * week);
+            entry.tradeName = index == 0 ? QStringLiteral("Labourer") : QStringLiteral("Joiner");
+            entry.operativeName = operatives.at(index);
+            entry.hours = 37.5 + index * 2.5;
+            entry.hourlyRate = index == 0 ? 19.5 : 28.75;
+            entry.sourceRoleId = index == 0 ? QStringLiteral("labourer") : QStringLiteral("joiner");
+            entry.isAgency = index == 2;
+            entry.agencyName = index == 2 ? QStringLiteral("Harbourside Trades & Labour Supply Ltd") : QString();
+            entry.notes = index == 1 ? QStringLiteral("Second-fix doors & ironmongery, level 2") : QString();
+            model.actualEntries.append(entry);
+        }
+    }
+    model.commercialAllowanceStatementId = QStringLiteral("main");
+    return model.toJson(Instant::fromDateTime(QDateTime(QDate(2026, 12, 28), QTime(10, 0), Qt::UTC)));
+}
+
+void installLabourModel(Sample &sample, QJsonValue model) {
+    state::setState(sample.container, projectLabourModelRemoteProvider,
+                    std::shared_ptr<ProjectLabourModelRemote>(std::make_shared<LayoutLabourRemote>(std::move(model))));
+}
+
 // The area's registered pages by name. A page not listed renders with no arguments over the
 // company's data and empty; one still waiting for its data is listed in the test's
 // pagesAwaitingData() until it is given it here.
 QMap<QString, PageSample> pageSamples() {
     QMap<QString, PageSample> samples;
+    const QVariantMap project{{"id", "p1"}};
+    samples.insert("CommercialPage",
+                   PageSample{.args = project, .data = installFinancialStatement, .none = [](Sample &sample) {
+                                  installCommercialDocuments(sample, {});
+                              }});
+    samples.insert("CommercialClientReviewPage",
+                   PageSample{.args = {{"id", "p1"}, {"token", "layout-review-token"}},
+                              .data = [](Sample &sample) { installStatementReview(sample, false); },
+                              .none = [](Sample &sample) { installStatementReview(sample, true); }});
+    samples.insert("CvrPage", PageSample{.args = project,
+                                         .data = [](Sample &sample) { installCvrDocument(sample, true); },
+                                         .none = [](Sample &sample) { installCommercialDocuments(sample, {}); },
+                                         .ready = cvrPageSettled});
+    samples.insert("ProjectLabourModelPage",
+                   PageSample{.args = {{"id", "p1"}, {"view", "siteTeamAllowance"}},
+                              .data = [](Sample &sample) { installLabourModel(sample, labourModelSample()); },
+                              .none = [](Sample &sample) { installLabourModel(sample, QJsonValue::Null); }});
     return samples;
 }
 
@@ -161,7 +386,7 @@ QMap<QString, PageState> extraStates() {
                    {},
                    {}});
     PageState statementReview{{}, {}, {}, {}};
-    statementReview.build = [](Sample &) { return layoutStatementReviewPage(); };
+    statementReview.build = layoutStatementReviewPage;
     states.insert("CommercialClientReviewPage: statement review", statementReview);
     states.insert(
         "CvrPage: live period of 40 lines",

@@ -16,8 +16,15 @@
 #include "model/programme/domain/master_programme_people.h"
 #include "model/programme/domain/team_sheet_assignment.h"
 #include "core/session/platform_admin_access.h"
+#include "core/session/workspace_setup.h"
+#include "features/permissions/presentation/members_panel.h"
+#include "features/preconstruction/data/master_programme_providers.h"
+#include "picture_data.h"
 
 #include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
 
 namespace layoutsamples {
 
@@ -220,14 +227,40 @@ void installTeamSheetSample(Sample &sample) {
             [](state::Ref &) -> QCoro::Task<TeamSheetHoursSettings> { co_return TeamSheetHoursSettings(); }));
 }
 
-// rendered for every registered page.
+// A provider that answers `value` at once.
+template<typename T>
+void answer(state::ProviderContainer &container, const state::FutureProvider<T> &provider, T value) {
+    container.overrideProvider(provider,
+                               state::FutureProvider<T>([value](state::Ref &) -> QCoro::Task<T> { co_return value; }));
+}
+
+// The owner portal's sources answering "nothing yet".
+void installEmptyOwnerPortal(state::ProviderContainer &container, const AdminDashboardSummary &summary) {
+    answer(container, platformAdminAccessProvider, true);
+    answer(container, adminDashboardSummaryProvider, summary);
+    StorageUsage storage;
+    storage.quotaBytes = 100LL * 1073741824;
+    storage.asOf = summary.generatedAt;
+    answer(container, adminStorageUsageProvider, storage);
+    answer(container, platformExpensesProvider, QList<QJsonObject>());
+    answer(container, platformReservePotsProvider, QList<QJsonObject>());
+    answer(container, adminFilingDeadlinesProvider, QList<FilingDeadline>());
+    container.overrideFamily(adminSubscriberUsageProvider,
+                             state::FutureProviderFamily<QList<SubscriberUsageGroup>, int>(
+                                 [](state::Ref &, int) -> QCoro::Task<QList<SubscriberUsageGroup>> {
+                                     co_return QList<SubscriberUsageGroup>();
+                                 },
+                                 state::Lifetime::AutoDispose));
+}
+
 // The owner portal of a platform administrator: long company names, a busy website, usage on both
 // kinds of device and a nearly full store.
-void installOwnerPortalSample(state::ProviderContainer &container) {
+// `empty`: a platform with no subscriber, visit or entry yet.
+void installOwnerPortalSample(state::ProviderContainer &container, bool empty = false) {
     AdminDashboardSummary summary;
     summary.hasAdminAccess = true;
     summary.generatedAt = QDateTime(QDate(2026, 12, 5), QTime(9, 30));
-    for (int index = 1; index <= 4; ++index) {
+    for (int index = 1; index <= (empty ? 0 : 4); ++index) {
         AdminSubscriberRow row;
         row.workspaceId = QStringLiteral("w%1").arg(index);
         row.companyName = index == 1 ? QStringLiteral("Montgomery-Whitfield Construction & Refurbishment Group Ltd")
@@ -239,6 +272,10 @@ void installOwnerPortalSample(state::ProviderContainer &container) {
             row.firstAdminEmail = row.billingContactEmail;
         }
         summary.subscribers.append(row);
+    }
+    if (empty) {
+        installEmptyOwnerPortal(container, summary);
+        return;
     }
     summary.deletionRequests.append({QStringLiteral("r1"),
                                      QStringLiteral("christopher.featherstonehaugh@subcontractor-partners.co.uk"),
@@ -336,6 +373,94 @@ void installOwnerPortalSample(state::ProviderContainer &container) {
                                  state::Lifetime::AutoDispose));
 }
 
+// The company programme's sources answering "nothing yet": no project running, no leave, no
+// resource column, nobody on the staff.
+void installEmptyCompanyProgramme(state::ProviderContainer &container) {
+    answer(container, companyMasterProgrammeProvider, QList<MasterProgrammeProjectRow>());
+    answer(container, companyTeamPlanProjectsProvider, QList<MasterProgrammeProjectRow>());
+    answer(container, companyStaffMembersProvider, QList<WorkspaceMember>());
+    answer(container, companyResourceLeaveProvider, QList<ResourceLeavePeriod>());
+    answer(container, masterProgrammeResourceDataProvider, MasterProgrammeResourceData());
+    answer(container, companyTeamSheetAssignmentsProvider, QList<TeamSheetAssignment>());
+    answer(container, companyTeamSheetOperativesProvider, QList<TeamSheetOperative>());
+    answer(container, companyTeamSheetHoursProvider, TeamSheetHoursSettings());
+}
+
+// The tenders being priced: returns spread over the next ten weeks, one overdue for an estimator,
+// long names and scopes with an "&", values from thousands to millions.
+void installPreconstructionProgramme(state::ProviderContainer &container, bool empty) {
+    const QDateTime now(QDate::currentDate(), QTime(12, 0));
+    QList<PreconstructionProgrammeRow> rows;
+    QList<WorkspaceMember> estimators;
+    if (!empty) {
+        const auto tender = [&](const char *id, const QString &name, const QString &scope, double value,
+                                const QString &status, const std::optional<QString> &estimator, int receivedDay,
+                                int returnDay) {
+            PreconstructionProgrammeRow row;
+            row.id = QString::fromLatin1(id);
+            row.name = name;
+            row.scope = scope;
+            row.value = value;
+            row.statusLabel = status;
+            row.accountManager = QStringLiteral("Alexandra Montgomery-Whitfield");
+            row.estimator = estimator;
+            row.receivedAt = now.addDays(receivedDay);
+            row.returnAt = now.addDays(returnDay);
+            row.durationWeeks = qMax(1, (returnDay - receivedDay) / 7);
+            row.proposedStartDate = QDate::currentDate().addDays(returnDay + 60);
+            row.proposedHandoverDate = QDate::currentDate().addDays(returnDay + 300);
+            rows.append(row);
+        };
+        tender("t1", QStringLiteral("Harbourside Medical Centre Phase 2: Outpatients & Diagnostic Imaging Wing"),
+               QStringLiteral("Design & build, steel frame, curtain walling & full M&E"), 4850000, "Pricing",
+               QStringLiteral("Priya Chandrasekaran"), -21, 9);
+        tender("t2", QStringLiteral("Smith & Sons Distribution Hub"), QStringLiteral("Portal frame & cladding"),
+               1275000, "Queries raised", QStringLiteral("Sam Lee"), -7, 16);
+        tender("t3", QStringLiteral("Northgate Primary School Classroom Block"), QStringLiteral("Modular classrooms"),
+               640000, "Received", std::nullopt, -2, 30);
+        tender("t4", QStringLiteral("Riverside Apartments Block D"), QStringLiteral("Frame, envelope & fit-out"),
+               9800000, "Pricing", QStringLiteral("Priya Chandrasekaran"), -10, 44);
+        tender("t5", QStringLiteral("Quayside Café Refurbishment"), QStringLiteral("Strip-out & refit"), 85000,
+               "Submitted soon", QStringLiteral("Sam Lee"), -14, 2);
+        for (const auto &[id, name] : {std::pair{"2", "Sam Lee"}, std::pair{"3", "Priya Chandrasekaran"}}) {
+            estimators.append(member(QString::fromLatin1(id), CompanyRole::manager, QString::fromLatin1(name),
+                                     QStringLiteral("estimating@quaybuild.co.uk"), QStringLiteral("Estimator")));
+        }
+    }
+    container.overrideFamily(
+        preconstructionMasterProgrammeProvider,
+        state::FutureProviderFamily<QList<PreconstructionProgrammeRow>, QString>(
+            [rows](state::Ref &, QString) -> QCoro::Task<QList<PreconstructionProgrammeRow>> { co_return rows; },
+            state::Lifetime::AutoDispose));
+    container.overrideFamily(
+        preconstructionProgrammeMembersProvider,
+        state::FutureProviderFamily<QList<WorkspaceMember>, QString>(
+            [estimators](state::Ref &, QString) -> QCoro::Task<QList<WorkspaceMember>> { co_return estimators; },
+            state::Lifetime::AutoDispose));
+}
+
+// The company's stored report defaults: a long name with an "&", its own titles, accent and logo;
+// a company that has stored them has finished setting up its workspace.
+void installStoredReportDefaults(Sample &sample) {
+    sample.flags.append(workspacesetup::flagKey(QStringLiteral("w1")));
+    const QJsonObject stored{
+        {"companyName", "Montgomery-Whitfield Construction & Refurbishment Group Ltd"},
+        {"subtitle", "Works Programme & Key Dates"},
+        {"revisionReference", "Rev C (issued for tender)"},
+        {"defaultPageNote",
+         "All dates are subject to the client's approval of the stage 4 design & the party wall awards."},
+        {"projectManagerTitle", "Contracts Manager"},
+        {"siteManagerTitle", "Site Manager & Temporary Works Coordinator"},
+        {"showProgrammeFocus", true},
+        {"showTradeKey", true},
+        {"pageSize", "A1"},
+        {"orientation", "landscape"},
+        {"accentColour", qint64(0xFF0F766E)},
+        {"companyLogoBase64",
+         QString::fromLatin1(testing::pictureBytes(QSize(320, 120), QColor(0xFF1E3A8A)).toBase64())}};
+    sample.defaults->reads.insert(QStringLiteral("workspace_branding/w1"), testing::FakeRead{QJsonValue(stored)});
+}
+
 // The area's registered pages by name. A page not listed renders with no arguments over the
 // company's data and empty; one still waiting for its data is listed in the test's
 // pagesAwaitingData() until it is given it here.
@@ -346,6 +471,21 @@ QMap<QString, PageSample> pageSamples() {
          {QStringLiteral("LoginPage"), QStringLiteral("SignUpPage"), QStringLiteral("ResetPasswordPage")}) {
         samples.insert(page, PageSample{.showsNoData = true});
     }
+    const auto noProgramme = [](Sample &sample) { installEmptyCompanyProgramme(sample.container); };
+    samples.insert("AdminDashboardPage",
+                   PageSample{.data = [](Sample &sample) { installOwnerPortalSample(sample.container); },
+                              .none = [](Sample &sample) { installOwnerPortalSample(sample.container, true); }});
+    samples.insert("MasterProgrammePage",
+                   PageSample{.data = [](Sample &sample) { installMasterProgrammeSample(sample.container); },
+                              .none = noProgramme});
+    samples.insert(
+        "MasterResourcePlanPage",
+        PageSample{.data = [](Sample &sample) { installResourcePlanSample(sample.container); }, .none = noProgramme});
+    samples.insert("TeamSheetPage", PageSample{.data = installTeamSheetSample, .none = noProgramme});
+    samples.insert("PreconstructionMasterProgrammePage",
+                   PageSample{.data = [](Sample &sample) { installPreconstructionProgramme(sample.container, false); },
+                              .none = [](Sample &sample) { installPreconstructionProgramme(sample.container, true); }});
+    samples.insert("SettingsPage", PageSample{.data = installStoredReportDefaults});
     return samples;
 }
 
@@ -416,6 +556,23 @@ QMap<QString, PageState> extraStates() {
     states.insert("TeamAccessPage: manager",
                   {"TeamAccessPage", {}, [](Sample &sample) { sample.viewerRole = CompanyRole::manager; }, {}});
     states.insert("TeamSheetPage: a seeded week", {"TeamSheetPage", {}, installTeamSheetSample, {}});
+    // The member list lies below the invitation form in a small window: scrolled to, as a user
+    // does to find a colleague.
+    PageState memberList{"TeamAccessPage"};
+    memberList.act = [](QWidget *page, Sample &) {
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<teamaccess::detail::MembersPanel *>(), 5000);
+        auto *panel = page->findChild<teamaccess::detail::MembersPanel *>();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->height() > 0, 5000);
+        QTest::qWait(200); // the panel's place once the page has laid it out
+        for (QWidget *w = panel->parentWidget(); w; w = w->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(w); scroll && scroll->widget()) {
+                scroll->verticalScrollBar()->setValue(panel->mapTo(scroll->widget(), QPoint(0, 0)).y());
+                return;
+            }
+        }
+        QFAIL("the member list is in no scroll area");
+    };
+    states.insert("TeamAccessPage: member list", memberList);
     for (PageState &state : states) {
         if (state.page == QLatin1String("LoginPage") || state.page == QLatin1String("SignUpPage") ||
             state.page == QLatin1String("ResetPasswordPage")) {

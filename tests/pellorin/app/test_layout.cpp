@@ -1377,7 +1377,44 @@ struct KnownFault {
 };
 
 const QList<KnownFault> &knownFaults() {
-    static const QList<KnownFault> faults{};
+    static const QRegularExpression statement(QStringLiteral(R"(^CommercialPage( \(empty\))? at )"));
+    static const QRegularExpression statementWide(
+        QStringLiteral(R"(^CommercialPage( \(empty\))? at (1600x1000|1280x800))"));
+    static const QRegularExpression reviewSmall(
+        QStringLiteral(R"(^CommercialClientReviewPage(: statement review)? \(empty\) at 900x640)"));
+    static const QList<KnownFault> faults{
+        // commercial and company pages
+        // the statement's line grid is wider than its scroll area, which does not scroll across
+        {statement, QStringLiteral("wide that does not scroll across")},
+        // the Allowances and Change control header rows: dark text on navy
+        {statementWide,
+         QStringLiteral("has contrast 1.06:1 against its background, needs 4.5:1 (body text, 10.5 pt, bold)")},
+        // the Omit, Add and Net tiles: their captions and values dark on navy, values cut
+        {statementWide, QStringLiteral("has contrast 2.28:1 against its background, needs 4.5:1 (body text, 9.0 pt)")},
+        {statementWide,
+         QStringLiteral("has contrast 1.01:1 against its background, needs 4.5:1 (body text, 10.5 pt, bold)")},
+        {statement, QStringLiteral(R"(QLabel "GBP )")},
+        {statement, QStringLiteral(R"(QLabel "-GBP )")},
+        // a line's value cell, status drop-down, buttons and record badge are cut
+        {statementWide, QStringLiteral(R"(QLabel#calculatedValue "GBP )")},
+        {statementWide, QStringLiteral(R"(QComboBox#lineStatus "" needs )")},
+        {statementWide, QStringLiteral(R"(QComboBox#lineStatus "Pending" has contrast )")},
+        {statementWide, QStringLiteral(R"(QToolButton#openBreakdown "" needs )")},
+        {statementWide, QStringLiteral(R"(QToolButton#deleteLine "" needs )")},
+        {statementWide, QStringLiteral(R"(PellorinButton#addReply "Add reply" needs )")},
+        {statement, QStringLiteral(R"(QLabel#pendingBadge "REC-005" needs )")},
+        {statementWide, QStringLiteral(R"(QLabel "B/Q Ref" is cut)")},
+        // the date field's picker icon does not show against the field
+        {statementWide, QStringLiteral(R"(QLineEditIconButton "Pick date" has contrast 1.00:1)")},
+        // the review of a statement with no lines: its title and project lines cut short in height
+        {reviewSmall, QStringLiteral(R"(QLabel#clientReviewTitle "Client Review Financial Statement" needs )")},
+        {reviewSmall, QStringLiteral(R"(QLabel "Harbourside Medical Centre Refurbishment and ..." needs )")},
+        {reviewSmall, QStringLiteral(R"(QLabel "Unit 4, Riverside Business Park, Old Hall Lan..." needs )")},
+        // at 900x640 the invitation form fills the first screen and the member list starts below it,
+        // so the page opens the same with or without members ("TeamAccessPage: member list" shows it)
+        {QRegularExpression(QStringLiteral(R"(^TeamAccessPage \(empty\) at 900x640)")),
+         QStringLiteral("the rendering over data shows the texts of the empty one")},
+    };
     return faults;
 }
 
@@ -1446,21 +1483,6 @@ void saveShot(QWidget *window, const QString &name) {
 // its area's source gives it its data (layout_samples_*.cpp); the list only shrinks.
 const QSet<QString> &pagesAwaitingData() {
     static const QSet<QString> pages{
-        // statements, the CVR and labour
-        QStringLiteral("CommercialClientReviewPage"),
-        QStringLiteral("CommercialClientReviewPage: statement review"),
-        QStringLiteral("CommercialPage"),
-        QStringLiteral("CvrPage"),
-        QStringLiteral("ProjectLabourModelPage"),
-        // the company programme, its people and the owner portal
-        QStringLiteral("AdminDashboardPage"),
-        QStringLiteral("MasterProgrammePage"),
-        QStringLiteral("MasterResourcePlanPage"),
-        QStringLiteral("PreconstructionMasterProgrammePage"),
-        QStringLiteral("SettingsPage"),
-        QStringLiteral("TeamSheetPage"),
-        // at 900x640 the member list lies below the invitation form: a state scrolled to it is to come
-        QStringLiteral("TeamAccessPage"),
         // records, design, site, the pipeline and reports
         QStringLiteral("DesignWorkspacePage"),
         QStringLiteral("GlobalDesignActionLogPage"),
