@@ -6,6 +6,7 @@
 
 #include "features/site/domain/change_control.h"
 #include "features/site/domain/variation_statuses.h"
+#include "model/commercial/domain/stored_commercial_document.h"
 #include "support/app_time_zone.h"
 
 #include <benchmark/benchmark.h>
@@ -75,7 +76,7 @@ QJsonObject statementDocument() {
 }
 
 struct ChangeControlData {
-    QList<site::MobileVariationStatus> lines = site::variationStatusesOfDocument(statementDocument());
+    QList<site::MobileVariationStatus> lines = site::variationStatusesOfDocument(StoredCommercialDocument::ofJson(statementDocument()));
     QList<site::MobileVariationStatus> notes = site::suppliedVariationStatuses(siteNotes());
 };
 
