@@ -1461,15 +1461,6 @@ const QSet<QString> &pagesAwaitingData() {
         QStringLiteral("TeamSheetPage"),
         // at 900x640 the member list lies below the invitation form: a state scrolled to it is to come
         QStringLiteral("TeamAccessPage"),
-        // records, design, site, the pipeline and reports
-        QStringLiteral("DesignWorkspacePage"),
-        QStringLiteral("GlobalDesignActionLogPage"),
-        QStringLiteral("IntelligencePage"),
-        QStringLiteral("MobileSiteAppPage"),
-        QStringLiteral("PortfolioPerformancePage"),
-        QStringLiteral("ProjectHealthCheckPage"),
-        QStringLiteral("ProjectActionsClientReviewPage"),
-        QStringLiteral("RetainedPreconstructionRecordPage"),
     };
     return pages;
 }
