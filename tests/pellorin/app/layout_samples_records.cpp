@@ -166,9 +166,9 @@ QCoro::Task<ActionReviewPayload> layoutReviewPayload(bool empty) {
         records.append(action);
     }
     for (int index = 0; index < 2; ++index) {
-        ProjectActionItem note = reviewRecord(QStringLiteral("n%1").arg(index + 1), "Site note",
-                                              QStringLiteral("SN-03%1").arg(index + 1),
-                                              "Scaffold adaption & loading bay at the east elevation", {});
+        ProjectActionItem note =
+            reviewRecord(QStringLiteral("n%1").arg(index + 1), "Site note", QStringLiteral("SN-03%1").arg(index + 1),
+                         "Scaffold adaption & loading bay at the east elevation", {});
         note.status = QStringLiteral("Open");
         records.append(note);
     }
@@ -496,9 +496,9 @@ QList<DesignRecord> designSampleRecords(const QString &projectId) {
         DesignRecordKind::conceptReview, DesignRecordKind::coordinated,   DesignRecordKind::tenderReview,
         DesignRecordKind::clarification, DesignRecordKind::awardHandover, DesignRecordKind::meeting,
         DesignRecordKind::change,        DesignRecordKind::readiness,     DesignRecordKind::handover};
-    const QList<DesignRecordStatus> statuses{DesignRecordStatus::open,     DesignRecordStatus::inReview,
-                                             DesignRecordStatus::revise,   DesignRecordStatus::approved,
-                                             DesignRecordStatus::issued,   DesignRecordStatus::complete,
+    const QList<DesignRecordStatus> statuses{DesignRecordStatus::open,      DesignRecordStatus::inReview,
+                                             DesignRecordStatus::revise,    DesignRecordStatus::approved,
+                                             DesignRecordStatus::issued,    DesignRecordStatus::complete,
                                              DesignRecordStatus::withdrawn, DesignRecordStatus::notApplicable};
     QList<DesignRecord> records;
     for (int i = 0; i < 24; ++i) {
@@ -507,9 +507,8 @@ QList<DesignRecord> designSampleRecords(const QString &projectId) {
         record.projectId = projectId;
         record.kind = kinds.at(i % kinds.size());
         const QList<DesignRecordStatus> allowed = designStatusChoices(record.kind);
-        record.status = allowed.contains(statuses.at(i % statuses.size()))
-                            ? statuses.at(i % statuses.size())
-                            : allowed.at(i % allowed.size());
+        record.status = allowed.contains(statuses.at(i % statuses.size())) ? statuses.at(i % statuses.size())
+                                                                           : allowed.at(i % allowed.size());
         record.ribaStage = designstage::all().at(i % designstage::all().size());
         record.title = i % 3 == 0 ? QStringLiteral("Fire strategy & compartmentation drawings for the east wing "
                                                    "extension and the level 2 plant room")
@@ -619,7 +618,7 @@ void installActionLogSample(Sample &sample, bool empty) {
         const QStringList statuses{"Open", "In progress", "Closed", "Open", "Open"};
         for (const Project &project : std::as_const(sample.projects)) {
             QJsonObject row{{"id", project.id},
-                            {"workspace_id", project.workspaceId},
+                            {"workspace_id", project.workspaceId.value_or(QString())},
                             {"project_name", project.projectName},
                             {"status", projectstatus::storedText(project.status)},
                             {"site_address", project.siteAddress.value_or(QString())},
@@ -670,12 +669,13 @@ void installActionLogSample(Sample &sample, bool empty) {
 void installRetainedRecord(Sample &sample, bool empty) {
     std::optional<RetainedPreconstructionRecord> record;
     if (!empty) {
-        const QJsonObject tender{{"tender_name", "Harbourside Medical Centre Refurbishment & Extension Phase Two"},
-                                 {"client_name", "Northgate Academies Trust & Partners"},
-                                 {"tender_value", 4'875'000},
-                                 {"tender_return_at", QDateTime(QDate(2026, 1, 16), QTime(12, 0)).toString(Qt::ISODate)},
-                                 {"tender_margin", 8.5},
-                                 {"lead_estimator_name", "Christopher Featherstonehaugh"}};
+        const QJsonObject tender{
+            {"tender_name", "Harbourside Medical Centre Refurbishment & Extension Phase Two"},
+            {"client_name", "Northgate Academies Trust & Partners"},
+            {"tender_value", 4'875'000},
+            {"tender_return_at", QDateTime(QDate(2026, 1, 16), QTime(12, 0)).toString(Qt::ISODate)},
+            {"tender_margin", 8.5},
+            {"lead_estimator_name", "Christopher Featherstonehaugh"}};
         QJsonArray tasks;
         const QStringList names{"Site set-up, welfare & hoarding", "Groundworks & drainage",
                                 "Mechanical and electrical services first fix throughout the east wing", "Roofing",
@@ -694,8 +694,9 @@ void installRetainedRecord(Sample &sample, bool empty) {
             tasks.append(task);
         }
         ProjectLabourModel labour = ProjectLabourModel::blank("p1");
-        const QStringList roles{"Bricklayers & labourers", "Carpenters", "Mechanical and electrical installation "
-                                                                         "operatives (approved subcontractor)"};
+        const QStringList roles{"Bricklayers & labourers", "Carpenters",
+                                "Mechanical and electrical installation "
+                                "operatives (approved subcontractor)"};
         for (int r = 0; r < roles.size(); ++r) {
             LabourRolePlan role;
             role.id = QStringLiteral("role-%1").arg(r);
@@ -773,11 +774,10 @@ void installDashboardPipeline(Sample &sample, bool empty) {
             leads.append(lead);
         }
     }
-    sample.container.overrideProvider(workspacePreconstructionTendersProvider,
-                                      state::FutureProvider<QList<PreconstructionTenderSummary>>(
-                                          [tenders](state::Ref &) -> QCoro::Task<QList<PreconstructionTenderSummary>> {
-                                              co_return tenders;
-                                          }));
+    sample.container.overrideProvider(
+        workspacePreconstructionTendersProvider,
+        state::FutureProvider<QList<PreconstructionTenderSummary>>(
+            [tenders](state::Ref &) -> QCoro::Task<QList<PreconstructionTenderSummary>> { co_return tenders; }));
     sample.container.overrideProvider(
         workspacePotentialLeadsProvider,
         state::FutureProvider<QList<PotentialLeadSummary>>(
@@ -815,10 +815,11 @@ QMap<QString, PageSample> pageSamples() {
     samples.insert(QStringLiteral("PortfolioPerformancePage"),
                    PageSample{.data = installPortfolioSample,
                               .none = [](Sample &sample) { installPortfolioData(sample, {}); },
-                              .ready = [](QWidget *page) {
-                                  return page->findChild<PortfolioReviewView *>() != nullptr &&
-                                         !anyVisible<PellorinSpinner>(page);
-                              }});
+                              .ready =
+                                  [](QWidget *page) {
+                                      return page->findChild<PortfolioReviewView *>() != nullptr &&
+                                             !anyVisible<PellorinSpinner>(page);
+                                  }});
     samples.insert(QStringLiteral("ProjectHealthCheckPage"),
                    PageSample{.args = {{"id", "p1"}},
                               .data = [](Sample &sample) { installHealthSample(sample.container); },
@@ -1051,8 +1052,8 @@ QMap<QString, PageState> extraStates() {
     states.insert("IntelligencePage: tender planning", planning);
     // The site app's screens opened from the project's hub (with no projects there is no hub).
     for (const auto &[name, card] : QList<std::pair<QString, QString>>{{"programme", "Programme & Resources"},
-                                                                         {"snag list", "Snag List"},
-                                                                         {"progress reports", "Progress Reports"}}) {
+                                                                       {"snag list", "Snag List"},
+                                                                       {"progress reports", "Progress Reports"}}) {
         const QString tile = card;
         states.insert("MobileSiteAppPage: " + name,
                       {"MobileSiteAppPage", {{"id", "p1"}}, {}, [tile](QWidget *page, Sample &sample) {
