@@ -1383,8 +1383,6 @@ const QList<KnownFault> &knownFaults() {
         // offers are those of the empty review
         {QRegularExpression("^PortfolioPerformancePage \\(empty\\) at 900x640:"),
          "the rendering over data shows the texts of the empty one"},
-        // the site hub's workflow cards paint their titles themselves, where the button's own text
-        // would not be; a card's title is also its shortcut text, so an "&" in it is eaten
         {QRegularExpression("^DashboardPage at 1600x1000:"), "QLabel#groupTitle \"Leads\" has contrast"},
         {QRegularExpression("^DashboardPage at 1600x1000:"),
          "QLabel#groupLine \"4 actionable opportunities | GBP 10,200,000.00\" has contrast"},
@@ -1440,6 +1438,8 @@ const QList<KnownFault> &knownFaults() {
          "QLabel#workflowDetail \"Track milestones, responsibilities and linked...\" is cut"},
         {QRegularExpression("^IntelligencePage: tender planning at (1280x800|1600x1000):"),
          "QLabel#workflowTitle \"Pre-construction team & mobile access\" is cut"},
+        // the site hub's workflow cards paint their titles themselves, where the button's own text
+        // would not be; a card's title is also its shortcut text, so an "&" in it is eaten
         {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000|900x640):"),
          "QAbstractButton#mobileFloorPlansCard \"Project Floor Plans\" needs"},
         {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000|900x640):"),
