@@ -15,22 +15,29 @@
 #include "features/reports/domain/site_visit_selection.h"
 #include "features/reports/presentation/portfolio_performance_page/portfolio_review_view.h"
 #include "features/reports/presentation/site_visit_history.h"
+#include "model/labour/domain/project_labour_model.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
+#include "model/preconstruction/domain/retained_record.h"
 #include "model/projects/domain/project_status.h"
+#include "model/records/data/design_providers.h"
 #include "model/records/data/project_action_items_providers.h"
 #include "model/report_log/data/report_export_log.h"
 #include "core/values/canonical_json.h"
 #include "picture_data.h"
+#include "../features/design/fake_design_repository.h"
 #include "../features/intelligence/pipeline_fixtures.h"
 
 #include <QJsonObject>
+#include <QTest>
 
 namespace layoutsamples {
 
 namespace recordsarea {
 
 // A project's health check with open and closed checks over several stages, one linked to a record
-// that is gone, the edit right and the company template strip.
-void installHealthSample(state::ProviderContainer &container) {
+// that is gone, the edit right and the company template strip; `empty`, the same sources holding no
+// checks yet.
+void installHealthSample(state::ProviderContainer &container, bool empty = false) {
     Project project;
     project.id = QStringLiteral("p1");
     project.workspaceId = QStringLiteral("w1");
@@ -44,6 +51,9 @@ void installHealthSample(state::ProviderContainer &container) {
             check.tags.append(QStringLiteral("health-source-action:gone"));
         }
         checks.append(check);
+    }
+    if (empty) {
+        checks.clear();
     }
     container.overrideFamily(projectMeetingActionsProvider,
                              state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
@@ -113,13 +123,17 @@ QCoro::Task<ActionReviewPayload> layoutReviewPayload(bool empty) {
             {"snag-list"});
         snag.linkedCommercialReference = QStringLiteral("d1");
         snag.linkedProgrammeActivity = QStringLiteral("Level 1 east corridor and stair core");
+        // Two lists of two snags each; a snag list link names one of them.
+        QCborMap meta;
+        meta.insert(QStringLiteral("type"), QStringLiteral("snag-meta"));
+        meta.insert(QStringLiteral("list_title"), index < 2 ? QStringLiteral("Level 1 east corridor & stair core")
+                                                            : QStringLiteral("Roof plant room"));
+        meta.insert(QStringLiteral("list_date"), QStringLiteral("2026-03-05"));
         if (index < places.size()) {
-            QCborMap meta;
-            meta.insert(QStringLiteral("type"), QStringLiteral("snag-meta"));
             meta.insert(QStringLiteral("location_x"), places.at(index).x());
             meta.insert(QStringLiteral("location_y"), places.at(index).y());
-            snag.clientJournal = {meta};
         }
+        snag.clientJournal = {meta};
         snag.photoUrls = {layoutPictureDataUrl(800, 600)};
         records.append(snag);
     }
@@ -134,6 +148,29 @@ QCoro::Task<ActionReviewPayload> layoutReviewPayload(bool empty) {
             rfi.clientResponder = QStringLiteral("Northgate Developments Limited");
         }
         records.append(rfi);
+    }
+    // The action tracker's open actions in every client status, one due long ago, and the meeting
+    // notes a meeting-note link shows.
+    const QStringList clientStatuses{"Pending", "Accepted", "Rejected", "Answered"};
+    for (int index = 0; index < 4; ++index) {
+        ProjectActionItem action = reviewRecord(
+            QStringLiteral("a%1").arg(index + 1), "Action", QStringLiteral("ACT-02%1").arg(index + 1),
+            index == 0 ? QStringLiteral("Confirm the client's door ironmongery & access control schedule for the "
+                                        "east wing")
+                       : QStringLiteral("Issue revised ceiling grid layout"),
+            {});
+        action.status = index == 3 ? QStringLiteral("In progress") : QStringLiteral("Open");
+        action.priority = QStringList{"Red", "Amber", "Green", "Amber"}.at(index);
+        action.clientStatus = clientStatuses.at(index);
+        action.dueAt = Instant::fromDateTime(QDateTime(QDate::currentDate().addDays(index * 7 - 10), QTime(17, 0)));
+        records.append(action);
+    }
+    for (int index = 0; index < 2; ++index) {
+        ProjectActionItem note =
+            reviewRecord(QStringLiteral("n%1").arg(index + 1), "Site note", QStringLiteral("SN-03%1").arg(index + 1),
+                         "Scaffold adaption & loading bay at the east elevation", {});
+        note.status = QStringLiteral("Open");
+        records.append(note);
     }
     if (empty) {
         records.clear();
@@ -153,13 +190,14 @@ QCoro::Task<ActionReviewPayload> layoutReviewPayload(bool empty) {
     co_return ActionReviewPayload::fromJson(QJsonObject{{"project", project}, {"actions", actions}});
 }
 
-QWidget *layoutReviewPage(const QString &type, const Sample &sample) {
+QWidget *layoutReviewPage(const std::optional<QString> &type, const Sample &sample,
+                          const std::optional<QString> &snagList = std::nullopt) {
     ClientReviewServices services;
     const bool empty = sample.isEmpty;
     services.loadPayload = [empty](QString, QString) { return layoutReviewPayload(empty); };
     services.signedIn = [] { return false; };
     services.classify = classifyReviewLoadFailure;
-    return new ProjectActionsClientReviewPage({QStringLiteral("p1"), QStringLiteral("token"), type, std::nullopt},
+    return new ProjectActionsClientReviewPage({QStringLiteral("p1"), QStringLiteral("token"), type, snagList},
                                               std::move(services));
 }
 
@@ -343,10 +381,21 @@ void installPipelineSample(Sample &sample) {
     for (const WorkspaceMember &member : sample.members) {
         records->registers.members.append(member);
     }
+    // The planning projects hold their site visit and programme; the labour model is still to do.
+    records->siteVisitFound = true;
+    records->programmeFound = true;
     const std::shared_ptr<intelligence::PipelineRecords> shared = records;
     sample.container.overrideProvider(
         intelligence::pipelineRecordsProvider,
         state::Provider<std::shared_ptr<intelligence::PipelineRecords>>([shared](state::Ref &) { return shared; }));
+}
+
+void installPortfolioData(Sample &sample, const PortfolioPerformanceData &data) {
+    sample.container.overrideFamily(
+        portfolioPerformanceDataProvider,
+        state::FutureProviderFamily<PortfolioPerformanceData, QString>(
+            [data](state::Ref &, QString) -> QCoro::Task<PortfolioPerformanceData> { co_return data; },
+            state::Lifetime::AutoDispose));
 }
 
 // The portfolio review over a company's tenders, leads and projects with long names.
@@ -390,11 +439,349 @@ void installPortfolioSample(Sample &sample) {
         summary.hasFinancialStatement = true;
         data.projects << summary;
     }
+    installPortfolioData(sample, data);
+}
+
+// The pipeline's sources holding nothing yet: no leads, no tenders, the members alone.
+void installNoPipeline(Sample &sample) {
+    auto none = std::make_shared<intelligence_testing::FakeRecords>();
+    for (const WorkspaceMember &member : sample.members) {
+        none->registers.members.append(member);
+    }
+    const std::shared_ptr<intelligence::PipelineRecords> shared = none;
+    sample.container.overrideProvider(
+        intelligence::pipelineRecordsProvider,
+        state::Provider<std::shared_ptr<intelligence::PipelineRecords>>([shared](state::Ref &) { return shared; }));
+}
+
+bool showsPipelineBody(QWidget *view, const QString &body) {
+    auto *page = qobject_cast<IntelligencePage *>(view);
+    return page && page->shownBody() == body && !anyVisible<PellorinSpinner>(view);
+}
+
+// The tender being estimated, as its planning dashboard opens it.
+const QString estimatingTender = QStringLiteral("4b8f0000-0000-4000-8000-200000000003");
+
+// ---- the design register ----
+
+// The design register's stand-in for the backend: each project's own records (the portfolio log
+// reads them project by project) and its issued ones.
+class LayoutDesignRepository : public testing::FakeDesignRepository {
+public:
+    QCoro::Task<QList<DesignRecord>> records(QString projectId) override {
+        QList<DesignRecord> own;
+        for (const DesignRecord &record : std::as_const(stored)) {
+            if (record.projectId == projectId) {
+                own.append(record);
+            }
+        }
+        co_return own;
+    }
+    QCoro::Task<QList<DesignRecord>> issuedRecords(QString projectId) override {
+        QList<DesignRecord> own;
+        for (const DesignRecord &record : std::as_const(issued)) {
+            if (record.projectId == projectId) {
+                own.append(record);
+            }
+        }
+        co_return own;
+    }
+};
+
+// A design register of every kind of record in every status, over the stages, due dates from last
+// month to next, with long titles, owners and packages with an "&"; some of them issued.
+QList<DesignRecord> designSampleRecords(const QString &projectId) {
+    const QList<DesignRecordKind> kinds{
+        DesignRecordKind::brief,         DesignRecordKind::team,          DesignRecordKind::deliverable,
+        DesignRecordKind::conceptReview, DesignRecordKind::coordinated,   DesignRecordKind::tenderReview,
+        DesignRecordKind::clarification, DesignRecordKind::awardHandover, DesignRecordKind::meeting,
+        DesignRecordKind::change,        DesignRecordKind::readiness,     DesignRecordKind::handover};
+    const QList<DesignRecordStatus> statuses{DesignRecordStatus::open,      DesignRecordStatus::inReview,
+                                             DesignRecordStatus::revise,    DesignRecordStatus::approved,
+                                             DesignRecordStatus::issued,    DesignRecordStatus::complete,
+                                             DesignRecordStatus::withdrawn, DesignRecordStatus::notApplicable};
+    QList<DesignRecord> records;
+    for (int i = 0; i < 24; ++i) {
+        DesignRecord record;
+        record.id = QStringLiteral("%1-design-%2").arg(projectId).arg(i);
+        record.projectId = projectId;
+        record.kind = kinds.at(i % kinds.size());
+        const QList<DesignRecordStatus> allowed = designStatusChoices(record.kind);
+        record.status = allowed.contains(statuses.at(i % statuses.size())) ? statuses.at(i % statuses.size())
+                                                                           : allowed.at(i % allowed.size());
+        record.ribaStage = designstage::all().at(i % designstage::all().size());
+        record.title = i % 3 == 0 ? QStringLiteral("Fire strategy & compartmentation drawings for the east wing "
+                                                   "extension and the level 2 plant room")
+                                  : QStringLiteral("Roof drainage");
+        record.package = i % 2 ? QStringLiteral("Mechanical & Electrical Services") : QStringLiteral("Structure");
+        record.owner = QStringLiteral("Harbourside Structural & Civil Engineering Consultants LLP");
+        record.reference = QStringLiteral("DES-%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+        record.revision = QStringLiteral("P%1").arg(i % 4 + 1);
+        record.notes = QStringLiteral("Awaiting the fire engineer's comments on the riser & lobby details.");
+        record.currentUpdate = QStringLiteral("Comments returned on revision P2; the architect is revising.");
+        if (i % 5 != 4) {
+            record.dueDate = QDate::currentDate().addDays(i * 3 - 30);
+        }
+        record.version = 1;
+        records.append(record);
+    }
+    return records;
+}
+
+void installDesignRepository(Sample &sample, const QList<DesignRecord> &records) {
+    auto repository = std::make_shared<LayoutDesignRepository>();
+    repository->stored = records;
+    for (const DesignRecord &record : records) {
+        if (record.status == DesignRecordStatus::issued) {
+            repository->issued.append(record);
+        }
+    }
+    repository->approveAnswer = true;
+    repository->tellReadersIn(sample.container);
+    sample.container.overrideProvider(designRepositoryProvider,
+                                      state::Provider<std::shared_ptr<DesignRepository>>([repository](state::Ref &) {
+                                          return std::shared_ptr<DesignRepository>(repository);
+                                      }));
+}
+
+// Every project designed and built, at a stage of its design.
+void designAndBuild(Sample &sample) {
+    for (Project &project : sample.projects) {
+        project.procurementRoute = ProcurementRoute::designBuild;
+        project.designStage = QStringLiteral("Technical design");
+        project.designApproach = QStringLiteral("Two-stage design & build with novated architect");
+    }
+}
+
+// ---- the portfolio action log ----
+
+// The action log's backend: tables kept in memory and served by each read's filters, page by page;
+// every procedure answers yes and no tender margin is seen.
+class LayoutActionLogRemote : public ActionLogRemote {
+public:
+    QHash<QString, QJsonArray> tables;
+
+    QCoro::Task<QJsonArray> readPage(ActionLogRead read, qint64 from, qint64 to) override {
+        const auto column = [](const QJsonObject &row, const QString &name) {
+            const qsizetype dot = name.indexOf('.');
+            return dot < 0 ? row.value(name)
+                           : row.value(name.left(dot).section('!', 0, 0)).toObject().value(name.mid(dot + 1));
+        };
+        const auto text = [](const QJsonValue &value) { return value.isString() ? value.toString() : QString(); };
+        QJsonArray matched;
+        for (const QJsonValue &value : tables.value(read.table)) {
+            const QJsonObject row = value.toObject();
+            bool keep = true;
+            for (const auto &[name, wanted] : read.equal) {
+                keep = keep && column(row, name) == wanted;
+            }
+            for (const auto &[name, values] : read.within) {
+                keep = keep && values.contains(text(column(row, name)));
+            }
+            if (!read.withinAny.isEmpty()) {
+                bool any = false;
+                for (const auto &[name, values] : read.withinAny) {
+                    any = any || values.contains(text(column(row, name)));
+                }
+                keep = keep && any;
+            }
+            for (const QString &name : read.present) {
+                keep = keep && !column(row, name).isNull() && !column(row, name).isUndefined();
+            }
+            if (read.atLeast) {
+                keep = keep && text(column(row, read.atLeast->first)) >= read.atLeast->second;
+            }
+            if (keep) {
+                matched.append(row);
+            }
+        }
+        QJsonArray page;
+        for (qint64 i = from; i <= to && i < matched.size(); ++i) {
+            page.append(matched.at(i));
+        }
+        co_return page;
+    }
+    QCoro::Task<bool> allowed(QString, QJsonObject) override { co_return true; }
+    QCoro::Task<QHash<QString, double>> tenderMargins(QStringList) override { co_return QHash<QString, double>(); }
+};
+
+// The portfolio's action log over the company's projects: each project's open and closed actions,
+// RFIs and snags with long titles and owners, due dates around today, and its design register.
+void installActionLogSample(Sample &sample, bool empty) {
+    auto remote = std::make_shared<LayoutActionLogRemote>();
+    QList<DesignRecord> designs;
+    if (!empty) {
+        designAndBuild(sample);
+        QJsonArray projects;
+        QJsonArray records;
+        const QStringList categories{"Action", "RFI", "Snag", "Action", "Site note"};
+        const QStringList statuses{"Open", "In progress", "Closed", "Open", "Open"};
+        for (const Project &project : std::as_const(sample.projects)) {
+            QJsonObject row{{"id", project.id},
+                            {"workspace_id", project.workspaceId.value_or(QString())},
+                            {"project_name", project.projectName},
+                            {"status", projectstatus::storedText(project.status)},
+                            {"site_address", project.siteAddress.value_or(QString())},
+                            {"project_manager_name", "Sam Lee"},
+                            {"procurement_route", "design_build"}};
+            projects.append(row);
+            for (int i = 0; i < 5; ++i) {
+                ProjectActionItem item;
+                item.id = QStringLiteral("%1-log-%2").arg(project.id).arg(i);
+                item.projectId = project.id;
+                item.category = categories.at(i);
+                item.reference = QStringLiteral("%1-%2").arg(item.category.left(3).toUpper()).arg(i + 1);
+                item.title = i % 2 ? QStringLiteral("Confirm the door ironmongery & access control schedule for the "
+                                                    "east wing with the client's security consultant")
+                                   : QStringLiteral("Scaffold adaption");
+                item.ownerName = QStringLiteral("Harbourside Interiors & Decorating Services Limited");
+                item.status = statuses.at(i);
+                item.priority = QStringList{"Red", "Amber", "Green", "Amber", "Red"}.at(i);
+                item.raisedAt = Instant::fromDateTime(QDateTime(QDate::currentDate().addDays(-20 + i), QTime(9, 0)));
+                item.dueAt = Instant::fromDateTime(QDateTime(QDate::currentDate().addDays(i * 5 - 8), QTime(17, 0)));
+                QJsonObject record = item.toRowWithIdentity().toJsonObject();
+                record.insert("project_id", item.projectId);
+                records.append(record);
+            }
+            designs.append(designSampleRecords(project.id).mid(0, 8));
+        }
+        remote->tables.insert("projects", projects);
+        remote->tables.insert("project_action_items", records);
+        QJsonArray members;
+        for (const WorkspaceMember &member : std::as_const(sample.members)) {
+            members.append(QJsonObject{{"id", member.id},
+                                       {"workspace_id", member.workspaceId},
+                                       {"user_id", member.userId},
+                                       {"display_name", member.storedDisplayName.value_or(QString())}});
+        }
+        remote->tables.insert("workspace_members", members);
+    }
+    installDesignRepository(sample, designs);
+    sample.container.overrideProvider(actionLogRemoteProvider,
+                                      state::Provider<std::shared_ptr<ActionLogRemote>>(
+                                          [remote](state::Ref &) { return std::shared_ptr<ActionLogRemote>(remote); }));
+}
+
+// ---- the retained tender record ----
+
+// The tender project p1 was won from, with its award baseline: a programme of every kind of row and a
+// labour model of three roles over eight weeks; `empty`, no tender names the project.
+void installRetainedRecord(Sample &sample, bool empty) {
+    std::optional<RetainedPreconstructionRecord> record;
+    if (!empty) {
+        const QJsonObject tender{
+            {"tender_name", "Harbourside Medical Centre Refurbishment & Extension Phase Two"},
+            {"client_name", "Northgate Academies Trust & Partners"},
+            {"tender_value", 4'875'000},
+            {"tender_return_at", QDateTime(QDate(2026, 1, 16), QTime(12, 0)).toString(Qt::ISODate)},
+            {"tender_margin", 8.5},
+            {"lead_estimator_name", "Christopher Featherstonehaugh"}};
+        QJsonArray tasks;
+        const QStringList names{"Site set-up, welfare & hoarding", "Groundworks & drainage",
+                                "Mechanical and electrical services first fix throughout the east wing", "Roofing",
+                                "Handover"};
+        for (int i = 0; i < names.size(); ++i) {
+            const QDate start = QDate(2026, 2, 2).addDays(21 * i);
+            QJsonObject task{{"id", QStringLiteral("t%1").arg(i)},
+                             {"project_id", "p1"},
+                             {"task_name", names.at(i)},
+                             {"task_type", i == names.size() - 1 ? "milestone" : "task"},
+                             {"start_date", start.toString(Qt::ISODate)},
+                             {"end_date", start.addDays(i == names.size() - 1 ? 0 : 34).toString(Qt::ISODate)}};
+            if (i % 2 == 0) {
+                task.insert("trade", i == 0 ? "Preliminaries" : "Mechanical & Electrical");
+            }
+            tasks.append(task);
+        }
+        ProjectLabourModel labour = ProjectLabourModel::blank("p1");
+        const QStringList roles{"Bricklayers & labourers", "Carpenters",
+                                "Mechanical and electrical installation "
+                                "operatives (approved subcontractor)"};
+        for (int r = 0; r < roles.size(); ++r) {
+            LabourRolePlan role;
+            role.id = QStringLiteral("role-%1").arg(r);
+            role.name = roles.at(r);
+            for (int w = 0; w < 8; ++w) {
+                const QDate monday = QDate(2026, 2, 2).addDays(7 * w);
+                LabourWeekPlan week = LabourWeekPlan::zero(monday);
+                week.quantity = (w + r) % 3 == 0 ? 0 : 2 + r;
+                week.workingDays = w % 4 == 3 ? QList<int>{1, 2, 3, 4, 5, 6} : QList<int>{1, 2, 3, 4, 5};
+                role.weeks.insert(week);
+            }
+            labour.roles.append(role);
+        }
+        const QJsonObject baseline{{"programme_tasks", tasks},
+                                   {"labour_model", labour.toJson()},
+                                   {"captured_at", QDateTime(QDate(2026, 1, 30), QTime(15, 45)).toString(Qt::ISODate)}};
+        record = RetainedPreconstructionRecord::fromRows(tender, baseline, "p1");
+    }
     sample.container.overrideFamily(
-        portfolioPerformanceDataProvider,
-        state::FutureProviderFamily<PortfolioPerformanceData, QString>(
-            [data](state::Ref &, QString) -> QCoro::Task<PortfolioPerformanceData> { co_return data; },
+        retainedPreconstructionRecordProvider,
+        state::FutureProviderFamily<std::optional<RetainedPreconstructionRecord>, QString>(
+            [record](state::Ref &, QString) -> QCoro::Task<std::optional<RetainedPreconstructionRecord>> {
+                co_return record;
+            },
             state::Lifetime::AutoDispose));
+}
+
+// ---- the dashboard's pipeline groups ----
+
+// The workspace's tenders in every status and its open leads as the dashboard groups them; `empty`,
+// the same sources with none.
+void installDashboardPipeline(Sample &sample, bool empty) {
+    QList<PreconstructionTenderSummary> tenders;
+    QList<PotentialLeadSummary> leads;
+    if (!empty) {
+        const QStringList statuses{"approved_to_contact", "tender_requested", "received", "estimating",
+                                   "internal_review",     "submitted",        "won",      "lost"};
+        for (int i = 0; i < statuses.size(); ++i) {
+            PreconstructionTenderSummary tender;
+            tender.id = QStringLiteral("4b8f0000-0000-4000-8000-3000000000%1").arg(i, 2, 10, QLatin1Char('0'));
+            tender.name = i % 2 ? QStringLiteral("Harbourside Medical Centre Refurbishment & Extension Phase Two")
+                                : QStringLiteral("Quayside Offices");
+            tender.client = QStringLiteral("Northgate Academies Trust & Partners");
+            tender.value = 350000 + i * 1'150'000;
+            tender.status = statuses.at(i);
+            tender.returnDate = QDateTime(QDate::currentDate().addDays(i * 6 - 12), QTime(12, 0));
+            tender.estimator = QStringLiteral("Christopher Featherstonehaugh");
+            tender.workstream = QStringLiteral("Education");
+            tender.region = QStringLiteral("North West");
+            tender.progress = 0.12 * i;
+            if (statuses.at(i) == QLatin1String("submitted")) {
+                tender.submittedAt = QDateTime(QDate::currentDate().addDays(-9), QTime(11, 0));
+                tender.followUpStatus = QStringLiteral("Client reviewing the tender with the cost consultant");
+                tender.nextFollowUpAt = QDateTime(QDate::currentDate().addDays(3), QTime(9, 0));
+            }
+            tenders.append(tender);
+        }
+        for (int i = 0; i < 4; ++i) {
+            PotentialLeadSummary lead;
+            lead.id = QStringLiteral("4b8f0000-0000-4000-8000-4000000000%1").arg(i, 2, 10, QLatin1Char('0'));
+            lead.name = i == 0 ? QStringLiteral("Smith & Sons Warehouse Roof & Cladding Replacement")
+                               : QStringLiteral("Riverside Apartments Block %1").arg(QChar('A' + i));
+            lead.client = QStringLiteral("Smith & Sons Developments");
+            lead.value = 2'400'000 + i * 100000;
+            lead.stage = i % 2 ? QStringLiteral("qualified") : QStringLiteral("pursuing");
+            lead.origin = QStringLiteral("manual_client");
+            lead.workstream = QStringLiteral("Residential");
+            lead.region = QStringLiteral("North West");
+            lead.expectedTenderDate = QDateTime(QDate::currentDate().addDays(20 + 30 * i), QTime(0, 0));
+            lead.ownerName = QStringLiteral("Alexandra Montgomery-Whitfield");
+            lead.latestActionSummary = QStringLiteral("Called the client's project director about the revised "
+                                                      "programme & the tender issue date");
+            lead.latestActionAt = QDateTime(QDate::currentDate().addDays(-3), QTime(14, 0));
+            lead.nextFollowUpAt = QDateTime(QDate::currentDate().addDays(i - 1), QTime(9, 0));
+            leads.append(lead);
+        }
+    }
+    sample.container.overrideProvider(
+        workspacePreconstructionTendersProvider,
+        state::FutureProvider<QList<PreconstructionTenderSummary>>(
+            [tenders](state::Ref &) -> QCoro::Task<QList<PreconstructionTenderSummary>> { co_return tenders; }));
+    sample.container.overrideProvider(
+        workspacePotentialLeadsProvider,
+        state::FutureProvider<QList<PotentialLeadSummary>>(
+            [leads](state::Ref &) -> QCoro::Task<QList<PotentialLeadSummary>> { co_return leads; }));
 }
 
 // The area's registered pages by name. A page not listed renders with no arguments over the
@@ -404,6 +791,46 @@ QMap<QString, PageSample> pageSamples() {
     QMap<QString, PageSample> samples;
     // The reports chooser lists what can be made; it reads nothing.
     samples.insert(QStringLiteral("ReportsPage"), PageSample{.showsNoData = true});
+    samples.insert(QStringLiteral("DashboardPage"),
+                   PageSample{.data = [](Sample &sample) { installDashboardPipeline(sample, false); },
+                              .none = [](Sample &sample) { installDashboardPipeline(sample, true); }});
+    samples.insert(QStringLiteral("DesignWorkspacePage"),
+                   PageSample{.args = {{"id", "p1"}},
+                              .data =
+                                  [](Sample &sample) {
+                                      designAndBuild(sample);
+                                      installDesignRepository(sample, designSampleRecords("p1"));
+                                  },
+                              .none = [](Sample &sample) { installDesignRepository(sample, {}); }});
+    samples.insert(QStringLiteral("GlobalDesignActionLogPage"),
+                   PageSample{.data = [](Sample &sample) { installActionLogSample(sample, false); },
+                              .none = [](Sample &sample) { installActionLogSample(sample, true); }});
+    samples.insert(QStringLiteral("IntelligencePage"),
+                   PageSample{.data = installPipelineSample,
+                              .none = installNoPipeline,
+                              .build = [](Sample &) { return new IntelligencePage(true, true); },
+                              .ready = [](QWidget *view) { return showsPipelineBody(view, "sections"); }});
+    // The site app opened on a project: its hub.
+    samples.insert(QStringLiteral("MobileSiteAppPage"), PageSample{.args = {{"id", "p1"}}});
+    samples.insert(QStringLiteral("PortfolioPerformancePage"),
+                   PageSample{.data = installPortfolioSample,
+                              .none = [](Sample &sample) { installPortfolioData(sample, {}); },
+                              .ready =
+                                  [](QWidget *page) {
+                                      return page->findChild<PortfolioReviewView *>() != nullptr &&
+                                             !anyVisible<PellorinSpinner>(page);
+                                  }});
+    samples.insert(QStringLiteral("ProjectHealthCheckPage"),
+                   PageSample{.args = {{"id", "p1"}},
+                              .data = [](Sample &sample) { installHealthSample(sample.container); },
+                              .none = [](Sample &sample) { installHealthSample(sample.container, true); }});
+    // Opened by a review link without a type: the client's action tracker.
+    samples.insert(QStringLiteral("ProjectActionsClientReviewPage"),
+                   PageSample{.build = [](Sample &sample) { return layoutReviewPage(std::nullopt, sample); }});
+    samples.insert(QStringLiteral("RetainedPreconstructionRecordPage"),
+                   PageSample{.args = {{"id", "p1"}},
+                              .data = [](Sample &sample) { installRetainedRecord(sample, false); },
+                              .none = [](Sample &sample) { installRetainedRecord(sample, true); }});
     return samples;
 }
 
@@ -467,11 +894,18 @@ QMap<QString, PageState> extraStates() {
     PageState workspaceUnreadable{"ProjectWorkspacePage", {{"id", "missing"}}, {}, {}};
     workspaceUnreadable.failureState = true;
     states.insert("ProjectWorkspacePage: unreadable", workspaceUnreadable);
-    for (const QString &type : {QStringLiteral("snag"), QStringLiteral("trade-snag"), QStringLiteral("rfi")}) {
+    for (const QString &type : {QStringLiteral("snag"), QStringLiteral("trade-snag"), QStringLiteral("rfi"),
+                                QStringLiteral("action"), QStringLiteral("meeting-note")}) {
         PageState review{{}, {}, {}, {}};
         review.build = [type](Sample &sample) { return layoutReviewPage(type, sample); };
         states.insert("ProjectActionsClientReviewPage: " + type + " review", review);
     }
+    // A snag list link: the one list it names.
+    PageState listReview{{}, {}, {}, {}};
+    listReview.build = [](Sample &sample) {
+        return layoutReviewPage(QStringLiteral("snag"), sample, QStringLiteral("level-1-east-corridor-stair-core"));
+    };
+    states.insert("ProjectActionsClientReviewPage: snag list review", listReview);
     // The Snag List section: its close-out counts and list cards.
     const auto snagSample = [](Sample &sample) {
         sample.recordsInPlace = true;
@@ -600,6 +1034,32 @@ QMap<QString, PageState> extraStates() {
             return new IntelligencePage(true, true, query);
         };
         states.insert("IntelligencePage: live " + name, pipeline);
+    }
+    // A tender's planning dashboard, opened from the register: its steps with the planning project's
+    // site visit and programme in place, the rest still to do.
+    PageState planning{{}, {}, [](Sample &sample) {
+                           installPipelineSample(sample);
+                           designAndBuild(sample);
+                           installDesignRepository(sample, {});
+                       }};
+    planning.ready = [](QWidget *view) { return showsPipelineBody(view, "tender"); };
+    planning.build = [](Sample &) {
+        intelligence::PipelineQuery query;
+        query.section = QStringLiteral("tenders");
+        query.tender = estimatingTender;
+        return new IntelligencePage(true, true, query);
+    };
+    states.insert("IntelligencePage: tender planning", planning);
+    // The site app's screens opened from the project's hub (with no projects there is no hub).
+    for (const auto &[name, card] : QList<std::pair<QString, QString>>{{"programme", "Programme & Resources"},
+                                                                       {"snag list", "Snag List"},
+                                                                       {"progress reports", "Progress Reports"}}) {
+        const QString tile = card;
+        states.insert("MobileSiteAppPage: " + name,
+                      {"MobileSiteAppPage", {{"id", "p1"}}, {}, [tile](QWidget *page, Sample &sample) {
+                           (void)QTest::qWaitFor([&] { return sample.isEmpty || button(page, tile) != nullptr; }, 3000);
+                           press(page, tile);
+                       }});
     }
     // Nothing recorded yet: the empty lead register.
     PageState noLeads{
