@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <stdexcept>
+#include <utility>
 
 // A settings store in memory; writes (and removals) throw while their flag is set.
 struct CommercialMemoryStore {
@@ -91,7 +92,7 @@ struct FakeCommercialRemote : pellorin::CommercialStatementsRemote {
     QCoro::Task<QJsonValue> rpc(QString name, QJsonObject) override {
         rpcs.append(name);
         failIfOffline();
-        co_return rpcAnswer;
+        co_return std::as_const(rpcAnswer);
     }
     // The open feed's callbacks, and whether it is still open.
     struct Feed : pellorin::CommercialRowsFeed {

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <utility>
 
 #include "test_registry.h"
 
@@ -112,7 +113,7 @@ private Q_SLOTS:
         PdfOutput::setLimits({std::chrono::milliseconds(30), std::chrono::seconds(5)});
         auto slow = [](pdfkit::PageFormat) -> QCoro::Task<QByteArray> {
             co_await async::delay(std::chrono::milliseconds(300));
-            co_return samplePdf;
+            co_return std::as_const(samplePdf);
         };
         try {
             wait(PdfOutput::layoutPdf(slow));
@@ -208,7 +209,7 @@ private Q_SLOTS:
         PdfOutput::registerPreview(this, present, {});
         auto replacing = [this, present](pdfkit::PageFormat) -> QCoro::Task<QByteArray> {
             PdfOutput::registerPreview(this, present, {});
-            co_return samplePdf;
+            co_return std::as_const(samplePdf);
         };
         QVERIFY(!wait(PdfOutput::layoutPdf(replacing)));
         QCOMPARE(presented, 0);

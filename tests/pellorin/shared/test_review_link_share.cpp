@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 #include "test_registry.h"
 
@@ -65,7 +66,7 @@ private Q_SLOTS:
         }));
         bindPort(*m_container, mailLauncherPort, MailLauncher([this](QUrl address) -> QCoro::Task<bool> {
             m_steps << "mail " + address.toString(QUrl::FullyEncoded);
-            co_return m_mailOpens;
+            co_return std::as_const(m_mailOpens);
         }));
         m_screen = std::make_unique<QWidget>();
         state::attachProviderContainer(m_screen.get(), m_container.get());

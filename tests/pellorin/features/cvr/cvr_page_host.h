@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 struct CvrPageHost {
     QTemporaryDir dir;
@@ -48,10 +49,11 @@ struct CvrPageHost {
                     return std::make_shared<pellorin::CommercialStatementStorage>(remote, cvrMemoryTextStore());
                 },
                 pellorin::state::Lifetime::KeepAlive, QStringLiteral("commercialStatementStorageProvider")));
-        container.overrideProvider(
-            pellorin::projectsProvider,
-            pellorin::state::FutureProvider<QList<pellorin::Project>>(
-                [this](pellorin::state::Ref &) -> QCoro::Task<QList<pellorin::Project>> { co_return projects; }));
+        container.overrideProvider(pellorin::projectsProvider,
+                                   pellorin::state::FutureProvider<QList<pellorin::Project>>(
+                                       [this](pellorin::state::Ref &) -> QCoro::Task<QList<pellorin::Project>> {
+                                           co_return std::as_const(projects);
+                                       }));
         container.overrideProvider(
             pellorin::currentWorkspaceMemberProvider,
             pellorin::state::FutureProvider<std::optional<pellorin::WorkspaceMember>>(
@@ -62,7 +64,7 @@ struct CvrPageHost {
             container, pellorin::downloadSaveLocationPort,
             pellorin::SaveLocationChooser([this](QString, QString name) -> QCoro::Task<std::optional<QString>> {
                 panelsShown.append(name);
-                co_return savePath;
+                co_return std::as_const(savePath);
             }));
         pellorin::state::attachProviderContainer(&window, &container);
         window.resize(1500, 900);

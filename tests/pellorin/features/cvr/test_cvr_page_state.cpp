@@ -16,6 +16,7 @@
 
 #include <deque>
 #include <stdexcept>
+#include <utility>
 
 using namespace pellorin;
 
@@ -155,7 +156,9 @@ class TestCvrPageState : public QObject {
             }
             co_return co_await storage->closeCvrPeriod(projectId, record, snapshot, next);
         };
-        out.loadProgrammeState = [this](QString) -> QCoro::Task<std::optional<QString>> { co_return programme; };
+        out.loadProgrammeState = [this](QString) -> QCoro::Task<std::optional<QString>> {
+            co_return std::as_const(programme);
+        };
         out.loadLabourModel = [](QString projectId) -> QCoro::Task<ProjectLabourModel> {
             ProjectLabourModel model; // no roles: no labour lines
             model.projectId = projectId;

@@ -13,6 +13,7 @@
 #include "test_registry.h"
 
 #include <QSignalSpy>
+#include <utility>
 
 using namespace pellorin;
 using namespace pellorin::testing;
@@ -60,7 +61,7 @@ struct LiveCvrPage {
                                               model.projectId = id;
                                               co_return model;
                                           });
-        store.loadProjects = [this]() -> QCoro::Task<QList<Project>> { co_return projects; };
+        store.loadProjects = [this]() -> QCoro::Task<QList<Project>> { co_return std::as_const(projects); };
         CvrPageDialogs dialogs;
         dialogs.duplicateChoice = [this](QList<CvrDuplicateChoice> choices, bool) -> QCoro::Task<std::optional<int>> {
             offered = choices;

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <utility>
 
 using namespace pellorin;
 
@@ -104,7 +105,7 @@ struct PanelsPage {
         dialogs.riskOpportunity = [this](std::optional<CvrRiskOpportunity> existing,
                                          CvrRiskOpportunityType) -> QCoro::Task<std::optional<CvrRiskOpportunityForm>> {
             asked.append(existing);
-            co_return answer;
+            co_return std::as_const(answer);
         };
         dialogs.posting = [this](CvrPostingKind, CvrRecord, CvrPostingForm form,
                                  bool) -> QCoro::Task<std::optional<CvrPostingForm>> {

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <utility>
 
 using namespace pellorin;
 using namespace pellorin::dashboard_testing;
@@ -113,7 +114,7 @@ struct PageFixture {
         };
         ports.setupPrompt = [this](QWidget *) -> QCoro::Task<bool> {
             opened << QStringLiteral("setup prompt");
-            co_return promptAnswer;
+            co_return std::as_const(promptAnswer);
         };
         data->value = loadedSnapshot();
         open(breakdown);

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <utility>
 
 using namespace pellorin;
 using namespace pellorin::dashboard_testing;
@@ -39,11 +40,11 @@ public:
 
     QCoro::Task<QMap<QString, QString>> programmeStates(QStringList ids) override {
         co_await asked("programme", ids);
-        co_return states;
+        co_return std::as_const(states);
     }
     QCoro::Task<QHash<QString, QString>> commercialDocuments(QStringList ids) override {
         co_await asked("commercial", ids);
-        co_return documents;
+        co_return std::as_const(documents);
     }
     QCoro::Task<QMap<QString, QString>> defectsWorkflows(QStringList ids) override {
         co_await asked("defects", ids);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <utility>
 
 using namespace pellorin;
 using namespace pellorin::dashboard_testing;
@@ -38,7 +39,7 @@ struct FollowUpPicker {
         return [this](QWidget *, QDate initial, QDate first, QDate last,
                       DatePickerOptions) -> QCoro::Task<std::optional<QDate>> {
             calls << PickerCall{initial, first, last};
-            co_return answer;
+            co_return std::as_const(answer);
         };
     }
 };
@@ -90,7 +91,7 @@ struct FollowUpFixture {
             if (listFails) {
                 throw AppError(QStringLiteral("offline"));
             }
-            co_return events;
+            co_return std::as_const(events);
         };
         s.pickDate = picker.picker();
         s.now = [this] { return now; };

@@ -19,6 +19,7 @@
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <utility>
 
 using namespace pellorin;
 using namespace pellorin::dashboard_testing;
@@ -104,7 +105,7 @@ struct FlowFixture {
         ports.chooseNewProjectDestination = [this](QWidget *,
                                                    bool only) -> QCoro::Task<std::optional<NewProjectDestination>> {
             preconstructionOnly = only;
-            co_return destination;
+            co_return std::as_const(destination);
         };
         ports.openProjectForm = [this](QWidget *, std::optional<QString> workspace,
                                        ProjectStatus status) -> QCoro::Task<> {
@@ -159,10 +160,12 @@ struct FlowServices {
 
     DashboardProjectFlowServices services() {
         DashboardProjectFlowServices s;
-        s.chooseStatus = [this](QWidget *, Project) -> QCoro::Task<std::optional<ProjectStatus>> { co_return chosen; };
+        s.chooseStatus = [this](QWidget *, Project) -> QCoro::Task<std::optional<ProjectStatus>> {
+            co_return std::as_const(chosen);
+        };
         s.chooseEvidence = [this](QWidget *, Project) -> QCoro::Task<std::optional<CompletionEvidenceSelection>> {
             log << QStringLiteral("evidence asked");
-            co_return evidence;
+            co_return std::as_const(evidence);
         };
         s.files.uploadPdf = [this](QByteArray, QString folder, QString name, QString project) -> QCoro::Task<QString> {
             step(QStringLiteral("upload ") + folder + QLatin1Char('/') + name);
@@ -183,7 +186,7 @@ struct FlowServices {
         };
         s.loadWorkflow = [this](QString) -> QCoro::Task<std::optional<QString>> {
             step(QStringLiteral("load"));
-            co_return stored;
+            co_return std::as_const(stored);
         };
         s.updateStatus = [this](QString, ProjectStatus status) -> QCoro::Task<> {
             step(QStringLiteral("status ") + projectstatus::valueName(status));
@@ -200,7 +203,7 @@ struct FlowServices {
         s.askLeadAction = [this](QWidget *, PotentialLeadSummary, QList<LeadActionJournalEntry> entries)
             -> QCoro::Task<std::optional<dashboardpipeline::LeadActionUpdate>> {
             dialogSaw = entries;
-            co_return update;
+            co_return std::as_const(update);
         };
         s.addJournalEntry = [this](dashboardpipeline::LeadActionUpdate u, QString lead,
                                    QString workspace) -> QCoro::Task<LeadActionJournalEntry> {

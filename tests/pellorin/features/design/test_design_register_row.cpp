@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include <QCoroSignal>
+#include <utility>
 
 using namespace pellorin;
 
@@ -69,13 +70,13 @@ struct RowFixture {
         o.onSaveUpdate = [this](QString text) -> QCoro::Task<bool> {
             updateSaves << text;
             co_await qCoro(&gate, &RowGate::released);
-            co_return answer;
+            co_return std::as_const(answer);
         };
         if (inlineMode) {
             o.onSaveRow = [this](QJsonObject edits) -> QCoro::Task<bool> {
                 rowSaves << edits;
                 co_await qCoro(&gate, &RowGate::released);
-                co_return answer;
+                co_return std::as_const(answer);
             };
         }
         o.onStatusChanged = [this](DesignRecordStatus status) -> QCoro::Task<> {

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "composed_app.h"
 #include "test_registry.h"
@@ -51,7 +52,7 @@ struct CardFixture {
         bindPort(container, preconstructionDesignPort,
                  PreconstructionDesignPorts{[this](QWidget *, QString tenderId) -> QCoro::Task<QString> {
                                                 planningAsked.append(tenderId);
-                                                co_return cardPlanningId;
+                                                co_return std::as_const(cardPlanningId);
                                             },
                                             [this](QWidget *, QString projectId, int phase) -> QCoro::Task<> {
                                                 healthOpened.append({projectId, phase});

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "composed_app.h"
 #include "test_registry.h"
@@ -73,10 +74,11 @@ struct PageFixture {
         for (const ProjectActionItem &check : checks) {
             remote->rows.append(check.toRowWithIdentity().toJsonObject());
         }
-        container.overrideFamily(projectProvider,
-                                 state::FutureProviderFamily<Project, QString>(
-                                     [this](state::Ref &, QString) -> QCoro::Task<Project> { co_return project; },
-                                     state::Lifetime::AutoDispose));
+        container.overrideFamily(projectProvider, state::FutureProviderFamily<Project, QString>(
+                                                      [this](state::Ref &, QString) -> QCoro::Task<Project> {
+                                                          co_return std::as_const(project);
+                                                      },
+                                                      state::Lifetime::AutoDispose));
         container.overrideFamily(projectMeetingActionsProvider,
                                  state::FutureProviderFamily<QList<ProjectActionItem>, QString>(
                                      [this](state::Ref &ref, QString) -> QCoro::Task<QList<ProjectActionItem>> {
@@ -88,10 +90,11 @@ struct PageFixture {
                                          co_return resolveHealthSources(records, {});
                                      },
                                      state::Lifetime::AutoDispose));
-        container.overrideFamily(meetingActionEditProvider,
-                                 state::FutureProviderFamily<bool, QString>(
-                                     [this](state::Ref &, QString) -> QCoro::Task<bool> { co_return canEdit; },
-                                     state::Lifetime::AutoDispose));
+        container.overrideFamily(meetingActionEditProvider, state::FutureProviderFamily<bool, QString>(
+                                                                [this](state::Ref &, QString) -> QCoro::Task<bool> {
+                                                                    co_return std::as_const(canEdit);
+                                                                },
+                                                                state::Lifetime::AutoDispose));
         container.overrideProvider(healthCheckRepositoryProvider,
                                    state::Provider<std::shared_ptr<HealthCheckRepository>>([this](state::Ref &ref) {
                                        return std::make_shared<HealthCheckRepository>(
@@ -100,13 +103,15 @@ struct PageFixture {
         container.overrideFamily(
             companyChecklistProvider,
             state::FutureProviderFamily<std::optional<CompanyChecklistTemplate>, std::pair<QString, QString>>(
-                [this](state::Ref &, std::pair<QString, QString>)
-                    -> QCoro::Task<std::optional<CompanyChecklistTemplate>> { co_return companyTemplate; },
+                [this](state::Ref &,
+                       std::pair<QString, QString>) -> QCoro::Task<std::optional<CompanyChecklistTemplate>> {
+                    co_return std::as_const(companyTemplate);
+                },
                 state::Lifetime::AutoDispose));
         container.overrideFamily(
             manageChecklistTemplatesProvider,
             state::FutureProviderFamily<bool, QString>(
-                [this](state::Ref &, QString) -> QCoro::Task<bool> { co_return canManageTemplates; },
+                [this](state::Ref &, QString) -> QCoro::Task<bool> { co_return std::as_const(canManageTemplates); },
                 state::Lifetime::AutoDispose));
         state::attachProviderContainer(&window, &container);
         new QVBoxLayout(&window);

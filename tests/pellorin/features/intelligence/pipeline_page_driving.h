@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <utility>
 
 namespace pellorin::intelligence_testing {
 
@@ -85,7 +86,7 @@ struct FakePicker {
     LeadDatePicker picker() {
         return [this](QWidget *, QDate initial, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
             calls << QList<QDate>{initial, first, last};
-            co_return answer;
+            co_return std::as_const(answer);
         };
     }
 };

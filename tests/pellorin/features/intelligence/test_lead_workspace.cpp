@@ -24,6 +24,7 @@
 #include <QUrlQuery>
 
 #include <ctime>
+#include <utility>
 
 using namespace pellorin;
 using namespace pellorin::intelligence;
@@ -76,7 +77,7 @@ struct OpenWorkspace {
             [this](IntelligenceOpportunity) { dialogShownAtIntake = visibleDialog("leadWorkspaceDialog") != nullptr; });
         operations->setAddressOpener([this](QString address) -> QCoro::Task<bool> {
             opened << address;
-            co_return opens;
+            co_return std::as_const(opens);
         });
         IntelligenceOpportunity lead;
         for (const IntelligenceOpportunity &held : live.state().opportunities) {

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include <ctime>
+#include <utility>
 
 using namespace pellorin;
 using namespace pellorin::intelligence;
@@ -28,7 +29,7 @@ struct AnsweringPicker {
     LeadDatePicker picker() {
         return [this](QWidget *, QDate initial, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
             calls << QList<QDate>{initial, first, last};
-            co_return answer;
+            co_return std::as_const(answer);
         };
     }
 };

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <utility>
 
 #include "composed_app.h"
 #include "test_registry.h"
@@ -66,7 +67,7 @@ struct PageFixture {
             [this](QWidget *, StoredCommercialDocument,
                    ProcurementScheduleRow) -> QCoro::Task<std::optional<ProcurementCvrDestination>> {
             ++destinationAsks;
-            co_return destination;
+            co_return std::as_const(destination);
         };
         ProcurementSchedulePage::Options options;
         options.projectId = QStringLiteral("p1");

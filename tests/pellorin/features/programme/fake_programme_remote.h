@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace programme_testing {
 
@@ -59,7 +60,7 @@ public:
     QCoro::Task<int> update(QString table, QJsonObject match, QJsonObject values) override {
         updates << RecordedUpdate{table, match, values};
         failIfAsked();
-        co_return updatedRows;
+        co_return std::as_const(updatedRows);
     }
     QCoro::Task<> remove(QString table, QString keyColumn, QString key) override {
         removals << qMakePair(table, keyColumn + "=" + key);

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <utility>
 
 #include "composed_app.h"
 #include "event_turns.h"
@@ -74,8 +75,8 @@ public:
     QStringList writes;
     bool valueWriteFails = false;
 
-    QCoro::Task<QJsonArray> selectColumns(QString) override { co_return columns; }
-    QCoro::Task<QJsonArray> selectValues(QString) override { co_return values; }
+    QCoro::Task<QJsonArray> selectColumns(QString) override { co_return std::as_const(columns); }
+    QCoro::Task<QJsonArray> selectValues(QString) override { co_return std::as_const(values); }
     QCoro::Task<> insertColumn(QJsonObject row) override {
         writes << "insert " + row.value("name").toString() + " at " + QString::number(row.value("position").toInt());
         co_return;

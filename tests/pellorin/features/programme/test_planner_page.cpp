@@ -34,6 +34,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <utility>
 
 #include "test_registry.h"
 
@@ -49,7 +50,7 @@ public:
     std::optional<QString> tradeTemplate;
 
     std::optional<QString> readCachedProgrammeStateJson(const QString &) override { return stored; }
-    QCoro::Task<std::optional<QString>> loadProgrammeStateJson(QString) override { co_return stored; }
+    QCoro::Task<std::optional<QString>> loadProgrammeStateJson(QString) override { co_return std::as_const(stored); }
     QCoro::Task<> saveProgrammeStateJson(QString, QString text, std::optional<QString>) override {
         saves << text;
         stored = text;
@@ -59,7 +60,9 @@ public:
         stored.reset();
         co_return;
     }
-    QCoro::Task<std::optional<QString>> loadTradeTemplateJson(QString) override { co_return tradeTemplate; }
+    QCoro::Task<std::optional<QString>> loadTradeTemplateJson(QString) override {
+        co_return std::as_const(tradeTemplate);
+    }
     QCoro::Task<> saveTradeTemplateJson(QString json, QString) override {
         tradeTemplate = json;
         co_return;

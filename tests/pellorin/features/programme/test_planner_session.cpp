@@ -13,6 +13,7 @@
 
 #include <QCoroSignal>
 #include <QJsonDocument>
+#include <utility>
 
 #include "test_registry.h"
 
@@ -45,7 +46,7 @@ public:
     QCoro::Task<std::optional<QString>> loadProgrammeStateJson(QString) override {
         ++loads;
         cached = server;
-        co_return server;
+        co_return std::as_const(server);
     }
     QCoro::Task<> saveProgrammeStateJson(QString, QString text, std::optional<QString> base) override {
         saves << text;
@@ -63,7 +64,9 @@ public:
         server.reset();
         co_return;
     }
-    QCoro::Task<std::optional<QString>> loadTradeTemplateJson(QString) override { co_return tradeTemplate; }
+    QCoro::Task<std::optional<QString>> loadTradeTemplateJson(QString) override {
+        co_return std::as_const(tradeTemplate);
+    }
     QCoro::Task<> saveTradeTemplateJson(QString json, QString) override {
         savedTemplates << json;
         co_return;

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <utility>
 
 #include "composed_app.h"
 #include "test_registry.h"
@@ -104,11 +105,12 @@ private Q_SLOTS:
             state::FutureProvider<std::optional<Workspace>>([](state::Ref &) -> QCoro::Task<std::optional<Workspace>> {
                 co_return Workspace{"w1", "Acme", {}, {}};
             }));
-        container->overrideProvider(
-            currentWorkspaceMemberProvider,
-            state::FutureProvider<std::optional<WorkspaceMember>>(
-                [](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> { co_return g_dialogMember; },
-                state::Lifetime::AutoDispose));
+        container->overrideProvider(currentWorkspaceMemberProvider,
+                                    state::FutureProvider<std::optional<WorkspaceMember>>(
+                                        [](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> {
+                                            co_return std::as_const(g_dialogMember);
+                                        },
+                                        state::Lifetime::AutoDispose));
         host = std::make_unique<QWidget>();
         host->resize(800, 600);
         state::attachProviderContainer(host.get(), container.get());

@@ -13,6 +13,7 @@
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <utility>
 
 #include "programme_test_helpers.h"
 #include "test_registry.h"
@@ -95,7 +96,7 @@ class TestProgrammeDefaultsStorage : public QObject {
         container->overrideProvider(
             currentWorkspaceMemberProvider,
             state::FutureProvider<std::optional<WorkspaceMember>>(
-                [](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> { co_return g_member; },
+                [](state::Ref &) -> QCoro::Task<std::optional<WorkspaceMember>> { co_return std::as_const(g_member); },
                 state::Lifetime::AutoDispose));
     }
     ProgrammeTitleDefaults current() { return container->read(programmeTitleDefaultsProvider); }

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <utility>
 
 #include "composed_app.h"
 #include "test_registry.h"
@@ -121,7 +122,7 @@ public:
         ProjectModuleSetupPage::Services s;
         s.pickPdf = [this]() -> QCoro::Task<std::optional<PickedProgrammePdf>> {
             log << "pick";
-            co_return picked;
+            co_return std::as_const(picked);
         };
         s.extractPdf = [this](QByteArray bytes, QString name, QString projectId) -> QCoro::Task<QList<ProgrammeTask>> {
             log << QStringLiteral("extract %1 %2 bytes for %3 while \"%4\"%5")

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 #include "programme_test_helpers.h"
 #include "test_registry.h"
@@ -59,7 +60,7 @@ public:
         if (sharedFails) {
             throw refusedWith(QStringLiteral("42501"));
         }
-        co_return sharedValue;
+        co_return std::as_const(sharedValue);
     }
     QCoro::Task<> writeSharedSetting(QString id, QJsonValue value, QString updatedAt) override {
         if (sharedWriteFails) {
@@ -86,10 +87,10 @@ public:
     int valueReads = 0;
     QStringList writes;
 
-    QCoro::Task<QJsonArray> selectColumns(QString) override { co_return columns; }
+    QCoro::Task<QJsonArray> selectColumns(QString) override { co_return std::as_const(columns); }
     QCoro::Task<QJsonArray> selectValues(QString) override {
         ++valueReads;
-        co_return values;
+        co_return std::as_const(values);
     }
     QCoro::Task<> insertColumn(QJsonObject row) override {
         writes << "insert " + QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));

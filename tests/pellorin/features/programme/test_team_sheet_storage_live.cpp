@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 #include "programme_test_helpers.h"
 #include "test_registry.h"
@@ -95,7 +96,7 @@ public:
         if (!row) {
             co_await async::delay(5s);
         }
-        co_return row;
+        co_return std::as_const(row);
     }
     QCoro::Task<QJsonValue> saveWeek(QString, QString, QJsonArray) override {
         co_await async::delay(5s);

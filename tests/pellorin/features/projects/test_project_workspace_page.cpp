@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <utility>
 
 #include "composed_app.h"
 #include "test_registry.h"
@@ -98,7 +99,7 @@ struct WorkspaceFixture {
         s.confirm = [this](QWidget *, QString title, QString message, QString label,
                            bool destructive) -> QCoro::Task<bool> {
             asked << title << message << label + (destructive ? " (destructive)" : "");
-            co_return confirmAnswer;
+            co_return std::as_const(confirmAnswer);
         };
         return s;
     }

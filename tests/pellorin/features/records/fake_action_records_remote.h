@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace pellorin::testing {
 
@@ -224,7 +225,7 @@ public:
         }
         co_return;
     }
-    QCoro::Task<std::optional<bool>> networkRoute() override { co_return route; }
+    QCoro::Task<std::optional<bool>> networkRoute() override { co_return std::as_const(route); }
 };
 
 // An offline queue whose file lives in `folder`.

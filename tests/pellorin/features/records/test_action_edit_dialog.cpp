@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <utility>
 
 #include "test_registry.h"
 #include "picture_data.h"
@@ -42,7 +43,9 @@ struct EditorBench {
 
     ActionEditorServices services() {
         ActionEditorServices s;
-        s.pickDate = [this](QWidget *, QDate) -> QCoro::Task<std::optional<QDate>> { co_return pickedDate; };
+        s.pickDate = [this](QWidget *, QDate) -> QCoro::Task<std::optional<QDate>> {
+            co_return std::as_const(pickedDate);
+        };
         s.uploadEvidence = [this](QByteArray, QString, QString name, QString project,
                                   QString record) -> QCoro::Task<QString> {
             ++uploadCount;
@@ -65,11 +68,11 @@ struct EditorBench {
             opened.append(url);
             co_return true;
         };
-        s.pickEvidenceFiles = [this](QWidget *) -> QCoro::Task<QList<PickedFile>> { co_return picked; };
+        s.pickEvidenceFiles = [this](QWidget *) -> QCoro::Task<QList<PickedFile>> { co_return std::as_const(picked); };
         s.showMessage = [this](QWidget *, QString text) { messages.append(text); };
         s.confirmDiscard = [this](QWidget *) -> QCoro::Task<bool> {
             ++discardAsked;
-            co_return discardAnswer;
+            co_return std::as_const(discardAnswer);
         };
         s.pickLocation = [](QWidget *, ProjectActionItem, std::optional<QPointF>,
                             QColor) -> QCoro::Task<std::optional<QPointF>> { co_return QPointF(0.7, 0.1); };

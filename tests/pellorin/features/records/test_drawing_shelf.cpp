@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include <QCoroTask>
+#include <utility>
 
 namespace {
 namespace drawingshelftest {
@@ -131,7 +132,7 @@ struct DrawingBench {
         };
         services.confirm = [this](QWidget *, QString, QString text) -> QCoro::Task<bool> {
             question = text;
-            co_return confirmAnswer;
+            co_return std::as_const(confirmAnswer);
         };
         services.askName = [this](QWidget *, QString, QString) -> QCoro::Task<std::optional<QString>> {
             co_return std::optional<QString>(enteredName);

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <tuple>
+#include <utility>
 
 #include "test_registry.h"
 
@@ -118,11 +119,11 @@ struct ExportFakes {
         };
         s.reviewToken = [this](QString projectId, QString type, QString list) -> QCoro::Task<std::optional<QString>> {
             tokenRequests.append({projectId, type, list});
-            co_return token;
+            co_return std::as_const(token);
         };
         s.shareLink = [this](QWidget *, QString subject, QString text) -> QCoro::Task<bool> {
             shares << subject + QLatin1Char('|') + text;
-            co_return copied;
+            co_return std::as_const(copied);
         };
         s.update = [this](ProjectActionItem record) -> QCoro::Task<ProjectActionItem> {
             if (failSaveAt == saved.size()) {

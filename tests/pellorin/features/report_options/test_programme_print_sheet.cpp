@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <utility>
 
 #include "test_registry.h"
 
@@ -160,7 +161,7 @@ class SheetPlannerStorage : public PlannerStorage {
 public:
     std::optional<QString> stored;
     std::optional<QString> readCachedProgrammeStateJson(const QString &) override { return stored; }
-    QCoro::Task<std::optional<QString>> loadProgrammeStateJson(QString) override { co_return stored; }
+    QCoro::Task<std::optional<QString>> loadProgrammeStateJson(QString) override { co_return std::as_const(stored); }
     QCoro::Task<> saveProgrammeStateJson(QString, QString text, std::optional<QString>) override {
         stored = text;
         co_return;

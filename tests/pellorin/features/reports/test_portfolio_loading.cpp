@@ -10,6 +10,7 @@
 #include "portfolio_fixtures.h"
 
 #include <QTest>
+#include <utility>
 
 #include "test_registry.h"
 
@@ -42,7 +43,7 @@ struct FakePortfolioSource {
     }
     QCoro::Task<QHash<QString, QString>> documentsFor(QStringList ids) {
         documentAsks << ids;
-        co_return documents;
+        co_return std::as_const(documents);
     }
 
     PortfolioPerformanceReads reads() {

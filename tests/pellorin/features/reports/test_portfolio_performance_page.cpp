@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <utility>
 
 #include "composed_app.h"
 #include "portfolio_fixtures.h"
@@ -139,7 +140,7 @@ class TestPortfolioPerformancePage : public QObject {
         return page;
     }
 
-    QCoro::Task<std::optional<WorkspaceMember>> memberNow() { co_return member; }
+    QCoro::Task<std::optional<WorkspaceMember>> memberNow() { co_return std::as_const(member); }
     static QCoro::Task<std::optional<Workspace>> workspaceNow() {
         Workspace workspace;
         workspace.id = QStringLiteral("w-portfolio");

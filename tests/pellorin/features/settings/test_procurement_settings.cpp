@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <utility>
 
 #include "composed_app.h"
 #include "test_registry.h"
@@ -37,7 +38,7 @@ public:
         if (failLoad) {
             throw std::runtime_error("offline");
         }
-        co_return stored;
+        co_return std::as_const(stored);
     }
     QCoro::Task<> saveCompanyMode(QString workspaceId, CompanyProcurementMode mode) override {
         saves << workspaceId + "=" + companyprocurement::name(mode);

@@ -37,6 +37,7 @@
 #include <QHelpEvent>
 #include <QScrollArea>
 #include <QToolTip>
+#include <utility>
 
 #include "composed_app.h"
 #include "test_registry.h"
@@ -146,7 +147,7 @@ struct PageFixture {
         services.confirmDeletion = [this](QWidget *,
                                           bool mayDelete) -> QCoro::Task<std::optional<AccountDeletionChoice>> {
             deletionOffers << mayDelete;
-            co_return deletionChoice;
+            co_return std::as_const(deletionChoice);
         };
         services.deletionReceived = [this](QWidget *, bool pending, QString support) -> QCoro::Task<> {
             received << qMakePair(pending, support);
@@ -154,7 +155,7 @@ struct PageFixture {
         };
         services.teamPrompt = [this](QWidget *) -> QCoro::Task<bool> {
             ++prompts;
-            co_return promptAnswer;
+            co_return std::as_const(promptAnswer);
         };
         services.openUrl = [this](QString url) -> QCoro::Task<bool> {
             opened << url;

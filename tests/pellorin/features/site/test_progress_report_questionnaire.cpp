@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 
 #include <ctime>
+#include <utility>
 
 #include "test_registry.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 std::optional<QDate> questionnairePicked;
 
-QCoro::Task<std::optional<QDate>> questionnairePick() { co_return questionnairePicked; }
+QCoro::Task<std::optional<QDate>> questionnairePick() { co_return std::as_const(questionnairePicked); }
 
 QuestionnaireServices questionnaireFakes() {
     QuestionnaireServices services;

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 #include "test_registry.h"
 #include "picture_data.h"
@@ -36,7 +37,7 @@ class DrawingRouteRemote : public ClientActionRecordsRemote {
 public:
     using ClientActionRecordsRemote::ClientActionRecordsRemote;
     bool online = true;
-    QCoro::Task<std::optional<bool>> networkRoute() override { co_return online; }
+    QCoro::Task<std::optional<bool>> networkRoute() override { co_return std::as_const(online); }
 };
 
 QString planPng() { return testing::imageDataUrl(testing::pictureBytes(QSize(400, 300), Qt::white)); }

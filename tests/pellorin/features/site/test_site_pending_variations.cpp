@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QTest>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "test_registry.h"
 
@@ -40,7 +41,7 @@ struct LinesRemote : FakeCommercialRemote {
             merges.append(args);
             co_return QJsonValue(QStringLiteral("rev-2"));
         }
-        co_return document;
+        co_return std::as_const(document);
     }
 };
 

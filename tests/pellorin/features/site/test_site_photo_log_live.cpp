@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 #include "test_registry.h"
 
@@ -29,7 +30,7 @@ class SwitchedRouteRemote : public ClientActionRecordsRemote {
 public:
     using ClientActionRecordsRemote::ClientActionRecordsRemote;
     bool online = true;
-    QCoro::Task<std::optional<bool>> networkRoute() override { co_return online; }
+    QCoro::Task<std::optional<bool>> networkRoute() override { co_return std::as_const(online); }
 };
 
 QString smallJpeg(QColor colour) {

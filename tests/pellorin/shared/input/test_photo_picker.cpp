@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QtTest>
+#include <utility>
 
 #include "test_registry.h"
 
@@ -84,7 +85,7 @@ public:
         if (fail) {
             throw std::runtime_error("photo access denied");
         }
-        co_return photos;
+        co_return std::as_const(photos);
     }
 
 Q_SIGNALS:

@@ -5,6 +5,7 @@
 #include "model/programme/data/programme_logging.h"
 
 #include <QCoroSignal>
+#include <utility>
 
 namespace pellorin {
 
@@ -20,7 +21,7 @@ QCoro::Task<std::optional<QString>> TeamSheetSaveOutcome::finished() {
     if (!m_done) {
         co_await qCoro(this, &TeamSheetSaveOutcome::finishedNow);
     }
-    co_return m_failure;
+    co_return std::as_const(m_failure);
 }
 
 } // namespace detail

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <coroutine>
 #include <vector>
+#include <utility>
 
 namespace pellorin {
 
@@ -380,7 +381,7 @@ void ProjectActionItemsRepository::recordsChanged() const { m_media->changed(); 
 QCoro::Task<bool> ProjectActionItemsRepository::hasNetworkRoute(bool force) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (!force && m_lastRouteCheckAt && m_lastRouteCheckAt->msecsTo(now) < 2000) {
-        co_return m_lastRouteAvailable;
+        co_return std::as_const(m_lastRouteAvailable);
     }
     try {
         auto asking = m_remote->networkRoute();

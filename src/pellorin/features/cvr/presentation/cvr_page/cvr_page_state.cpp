@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace pellorin {
 
@@ -32,7 +33,7 @@ QCoro::Task<bool> CvrSaveRun::finished() {
     if (!m_finished) {
         co_await qCoro(this, &CvrSaveRun::finishedNow);
     }
-    co_return m_succeeded;
+    co_return std::as_const(m_succeeded);
 }
 
 } // namespace detail
