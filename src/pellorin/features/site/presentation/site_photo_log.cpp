@@ -64,9 +64,6 @@ QCoro::Task<std::optional<QString>> appMarkUp(QWidget *context, QString photo) {
 }
 
 void tellPhotoLogChanged(const SitePhotoLogServices &services, const QString &projectId) {
-    if (services.port && services.port->recordsChanged) {
-        services.port->recordsChanged(projectId);
-    }
     if (services.photoLogChanged) {
         services.photoLogChanged();
     }

@@ -57,7 +57,6 @@ QCoro::Task<bool> writeRecords(std::shared_ptr<SiteNotesPort> port, QCoro::Task<
                                QString what) {
     try {
         co_await std::move(write);
-        port->recordsChanged(projectId);
         co_return true;
     } catch (const std::exception &error) {
         qCWarning(lcSiteDetail).noquote() << what + QString::fromUtf8(error.what());
