@@ -29,6 +29,7 @@
 #include "shared/kit/transient_message.h"
 #include "shared/kit/panel_header.h"
 #include "state/container.h"
+#include "state/provider_scope.h"
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>
