@@ -66,7 +66,7 @@ private Q_SLOTS:
     // leaves them be.
     void aFlushTellsTheListsOnlyWhenItSent_data() {
         QTest::addColumn<bool>("routed");
-        QTest::newRow("sent") << true;
+        QTest::newRow("forced: sent") << true;
         QTest::newRow("no route: nothing sent") << false;
     }
     void aFlushTellsTheListsOnlyWhenItSent() {
@@ -99,8 +99,9 @@ private Q_SLOTS:
         auto listening = container.listen(counted, [](const auto &) {});
         QCOMPARE(async::waitForTask(container.future(counted)), 1);
 
+        // The route just read stays the answer for a moment: the sending case forces the flush.
         remote->route = routed;
-        QCOMPARE(async::waitForTask(repository->flushPendingWrites(false)), routed ? 1 : 0);
+        QCOMPARE(async::waitForTask(repository->flushPendingWrites(routed)), routed ? 1 : 0);
         QCOMPARE(remote->rows.size(), routed ? 1 : 0);
         QTRY_COMPARE(*heard, routed ? 2 : 1);
         QTest::qWait(20);
