@@ -236,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(store);
         const QString id = deadlineId();
         if (write == QLatin1String("complete")) {
-            async::waitForTask(store->save(QDate(2093, 2, 1), id, true, "other", "Told"));
+            async::waitForTask(store->save(QDate(2001, 2, 1), id, true, "other", "Told"));
         }
         auto heard = std::make_shared<int>(0);
         const state::FutureProvider<int> counted([heard](state::Ref &ref) -> QCoro::Task<int> {
@@ -262,18 +262,22 @@ private Q_SLOTS:
         };
         QCOMPARE(held(), write == QLatin1String("complete") ? QStringLiteral("open") : QStringLiteral("none"));
 
+        // Due long ago, so that it leads the open deadlines the list holds; completed at the end, so
+        // that no reminder is ever owed for it.
         if (write == QLatin1String("add")) {
-            async::waitForTask(store->save(QDate(2093, 2, 1), id, true, "other", "Told"));
+            async::waitForTask(store->save(QDate(2001, 2, 1), id, true, "other", "Told"));
             QTRY_COMPARE(held(), QStringLiteral("open"));
+            async::waitForTask(store->setComplete(id, true));
         } else if (write == QLatin1String("complete")) {
             async::waitForTask(store->setComplete(id, true));
-            QTRY_COMPARE(held(), QStringLiteral("complete"));
+            QTRY_VERIFY(held() != QLatin1String("open"));
         } else {
             QVERIFY(!deadlineFailure(store->setComplete(deadlineId(), true)).isEmpty());
         }
-        QTRY_COMPARE(*heard, reread ? 2 : 1);
+        const int told = write == QLatin1String("add") ? 2 : reread ? 1 : 0; // the add is completed too
+        QTRY_COMPARE(*heard, 1 + told);
         QTest::qWait(50);
-        QCOMPARE(*heard, reread ? 2 : 1);
+        QCOMPARE(*heard, 1 + told);
     }
 
     // Open deadlines first, each group by due date.

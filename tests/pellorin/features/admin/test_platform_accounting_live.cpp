@@ -264,7 +264,7 @@ private Q_SLOTS:
             container.read(platformAccountingRepositoryProvider);
         QVERIFY(store);
         const QString id = newId();
-        const QString key = QStringLiteral("custom_") + id.left(8);
+        const QString key = QStringLiteral("custom_") + id;
         if (write == QLatin1String("archive")) {
             async::waitForTask(store->saveExpense(expenseRow(id, "Reread Ltd", "2099-01-01")));
         }
