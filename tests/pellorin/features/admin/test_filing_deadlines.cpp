@@ -37,11 +37,10 @@ struct SavedDeadline {
     QString title;
 };
 
-// The store, answered by the test: the list it loads and how many saves or toggles fail first. A
-// stored write tells the list, as the real store does.
+// The store, answered by the test: the list it loads and how many saves or toggles fail first.
 class FakeDeadlineStore : public AdminFilingDeadlineRepository {
 public:
-    explicit FakeDeadlineStore(state::ChangeNotifier changes) : AdminFilingDeadlineRepository(nullptr, changes) { }
+    FakeDeadlineStore() : AdminFilingDeadlineRepository(nullptr) { }
     QList<FilingDeadline> deadlines;
     bool loadFails = false;
     int failingWrites = 0;
@@ -75,7 +74,6 @@ private:
             --failingWrites;
             throw AppError(QStringLiteral("timed out"));
         }
-        changed();
     }
 };
 
@@ -91,8 +89,7 @@ QString deadlineNotice(const QWidget *widget) {
 // The app's composition with the store answered by the test.
 struct DeadlineHost {
     ComposedHost host;
-    std::shared_ptr<FakeDeadlineStore> store =
-        std::make_shared<FakeDeadlineStore>(adminFilingDeadlinesChanged.notifier(host.container()));
+    std::shared_ptr<FakeDeadlineStore> store = std::make_shared<FakeDeadlineStore>();
     AdminFilingDeadlinesPanel *panel = nullptr;
 
     DeadlineHost() {
@@ -260,7 +257,7 @@ private Q_SLOTS:
         QFETCH(bool, withDate);
         QFETCH(QString, nameError);
         QFETCH(QString, error);
-        auto store = std::make_shared<FakeDeadlineStore>(state::ChangeNotifier());
+        auto store = std::make_shared<FakeDeadlineStore>();
         FilingDeadlineEditor editor(store, std::nullopt, nullptr);
         QCOMPARE(editor.windowTitle(), QStringLiteral("Add filing deadline"));
         chooseKind(editor, kind);
@@ -279,7 +276,7 @@ private Q_SLOTS:
     // A new deadline without a name is stored under its kind's label; a failed save says so, keeps
     // the dialog open and the values, and the retry writes the same id.
     void editorSavesOneRow() {
-        auto store = std::make_shared<FakeDeadlineStore>(state::ChangeNotifier());
+        auto store = std::make_shared<FakeDeadlineStore>();
         store->failingWrites = 1;
         FilingDeadlineEditor editor(store, std::nullopt, nullptr);
         chooseKind(editor, "corporation_tax_payment");
@@ -313,7 +310,7 @@ private Q_SLOTS:
 
     // While a save runs, neither Escape nor Cancel closes the editor, and it reads "Saving…".
     void editorStaysOpenWhileSaving() {
-        auto store = std::make_shared<FakeDeadlineStore>(state::ChangeNotifier());
+        auto store = std::make_shared<FakeDeadlineStore>();
         store->writeDelayMs = 300;
         FilingDeadlineEditor editor(store, deadline("d1", "VAT return", QDate(2025, 1, 7)), nullptr);
         editor.show();

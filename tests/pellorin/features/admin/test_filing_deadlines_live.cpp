@@ -18,7 +18,6 @@
 #include "core/backend/client_accounts_backend.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
-#include "core/session/backend_client_provider.h"
 #include "gateway.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
@@ -212,72 +211,6 @@ private Q_SLOTS:
                        QJsonObject{{"reminded_at", "2000-01-01T00:00:00Z"}}, ownerToken)
                     .status >= 400);
         QVERIFY(stored(id).value("reminded_at").isNull());
-    }
-
-    // A write through the container's store reaches the deadline list without anybody invalidating
-    // it; a refused one (an unknown deadline completed) reads nothing again.
-    void aWriteReadsTheListAgain_data() {
-        QTest::addColumn<QString>("write");
-        QTest::addColumn<bool>("reread");
-        QTest::newRow("a deadline added") << "add" << true;
-        QTest::newRow("a deadline completed") << "complete" << true;
-        QTest::newRow("refused: an unknown deadline completed") << "complete unknown" << false;
-    }
-    void aWriteReadsTheListAgain() {
-        QFETCH(QString, write);
-        QFETCH(bool, reread);
-        auto owner = liveClient(ownerEmail);
-        backend::BackendClient *client = owner.get();
-        state::ProviderContainer container;
-        container.overrideProvider(backendClientProvider, state::Provider<backend::BackendClient *>(
-                                                              [client](state::Ref &) { return client; }));
-        const std::shared_ptr<AdminFilingDeadlineRepository> store =
-            container.read(adminFilingDeadlineRepositoryProvider);
-        QVERIFY(store);
-        const QString id = deadlineId();
-        if (write == QLatin1String("complete")) {
-            async::waitForTask(store->save(QDate(2001, 2, 1), id, true, "other", "Told"));
-        }
-        auto heard = std::make_shared<int>(0);
-        const state::FutureProvider<int> counted([heard](state::Ref &ref) -> QCoro::Task<int> {
-            adminFilingDeadlinesChanged.watch(ref);
-            co_return ++*heard;
-        });
-        auto listening = container.listen(counted, [](const auto &) {});
-        auto listeningList = container.listen(adminFilingDeadlinesProvider, [](const auto &) {});
-        QCOMPARE(async::waitForTask(container.future(counted)), 1);
-        async::waitForTask(container.future(adminFilingDeadlinesProvider));
-        // The deadline as the list holds it: none, open or complete.
-        const auto held = [&container, &id]() -> QString {
-            const auto deadlines = container.read(adminFilingDeadlinesProvider);
-            if (!deadlines.hasValue() || deadlines.isLoading()) {
-                return QStringLiteral("loading");
-            }
-            for (const FilingDeadline &deadline : deadlines.value()) {
-                if (deadline.id == id) {
-                    return deadline.isComplete ? QStringLiteral("complete") : QStringLiteral("open");
-                }
-            }
-            return QStringLiteral("none");
-        };
-        QCOMPARE(held(), write == QLatin1String("complete") ? QStringLiteral("open") : QStringLiteral("none"));
-
-        // Due long ago, so that it leads the open deadlines the list holds; completed at the end, so
-        // that no reminder is ever owed for it.
-        if (write == QLatin1String("add")) {
-            async::waitForTask(store->save(QDate(2001, 2, 1), id, true, "other", "Told"));
-            QTRY_COMPARE(held(), QStringLiteral("open"));
-            async::waitForTask(store->setComplete(id, true));
-        } else if (write == QLatin1String("complete")) {
-            async::waitForTask(store->setComplete(id, true));
-            QTRY_VERIFY(held() != QLatin1String("open"));
-        } else {
-            QVERIFY(!deadlineFailure(store->setComplete(deadlineId(), true)).isEmpty());
-        }
-        const int told = write == QLatin1String("add") ? 2 : reread ? 1 : 0; // the add is completed too
-        QTRY_COMPARE(*heard, 1 + told);
-        QTest::qWait(50);
-        QCOMPARE(*heard, 1 + told);
     }
 
     // Open deadlines first, each group by due date.

@@ -314,6 +314,9 @@ private Q_SLOTS:
         QTRY_COMPARE(*heard, 1 + told);
         testing::runQueuedWork();
         QCOMPARE(*heard, 1 + told);
+        // Both lists settled before the container goes.
+        async::waitForTask(container.future(platformExpensesProvider));
+        async::waitForTask(container.future(platformReservePotsProvider));
     }
 
     // In the running app: the portal's records panel adds an expense and a pot through its dialog,

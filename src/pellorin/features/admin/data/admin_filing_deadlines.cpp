@@ -60,14 +60,12 @@ QCoro::Task<> AdminFilingDeadlineRepository::save(QDate dueOn, QString id, bool 
             throw AppError(QStringLiteral("The filing deadline was saved more than once."));
         }
         if (inserted.size() == 1) {
-            changed();
             co_return;
         }
     }
     backend::RestQuery update = m_client->from(deadlinesTable);
     update.update(values).eq(QStringLiteral("id"), id).select(QStringLiteral("id")).timeout(requestLimit);
     requireOneDeadlineRow(co_await update.rows());
-    changed();
 }
 
 QCoro::Task<> AdminFilingDeadlineRepository::setComplete(QString id, bool complete) {
@@ -78,20 +76,17 @@ QCoro::Task<> AdminFilingDeadlineRepository::setComplete(QString id, bool comple
         .select(QStringLiteral("id"))
         .timeout(requestLimit);
     requireOneDeadlineRow(co_await update.rows());
-    changed();
 }
 
 namespace filingdetail {
 
 std::shared_ptr<AdminFilingDeadlineRepository> repository(state::Ref &ref) {
     backend::BackendClient *client = ref.watch(backendClientProvider);
-    return client ? std::make_shared<AdminFilingDeadlineRepository>(client, adminFilingDeadlinesChanged.notifier(ref))
-                  : nullptr;
+    return client ? std::make_shared<AdminFilingDeadlineRepository>(client) : nullptr;
 }
 
 QCoro::Task<QList<FilingDeadline>> deadlines(state::Ref &ref) {
     ref.watch(authStateProvider);
-    adminFilingDeadlinesChanged.watch(ref);
     const std::shared_ptr<AdminFilingDeadlineRepository> repository = ref.watch(adminFilingDeadlineRepositoryProvider);
     if (!repository) {
         throw AppError(QString::fromUtf8(noBackendMessage));

@@ -2,7 +2,6 @@
 
 #include "features/admin/domain/filing_deadline.h"
 
-#include "state/change_notice.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
 
@@ -19,8 +18,7 @@ class BackendClient;
 }
 
 // The platform company's filing deadlines in `platform_filing_deadlines`. Every call stops after
-// 8 s and fails with the backend's error; nothing is cached here. A write that stored its row tells
-// `changes` (a stand-in store calls changed() as the real one does).
+// 8 s and fails with the backend's error; nothing is cached here.
 //
 // Keep it in a shared_ptr: calls keep the repository alive until they end.
 class AdminFilingDeadlineRepository : public std::enable_shared_from_this<AdminFilingDeadlineRepository> {
@@ -28,8 +26,7 @@ public:
     static constexpr std::chrono::milliseconds requestLimit{8000};
     static constexpr int listLimit = 1000;
 
-    explicit AdminFilingDeadlineRepository(backend::BackendClient *client, state::ChangeNotifier changes = {})
-        : m_client(client), m_changes(std::move(changes)) { }
+    explicit AdminFilingDeadlineRepository(backend::BackendClient *client) : m_client(client) { }
     virtual ~AdminFilingDeadlineRepository() = default;
 
     // Open deadlines first, each group by due date, then by id; at most 1000.
@@ -45,16 +42,9 @@ public:
     // A random id for a new deadline.
     static QString newDeadlineId();
 
-protected:
-    void changed() const { m_changes.notifyChanged(); }
-
 private:
     backend::BackendClient *m_client;
-    state::ChangeNotifier m_changes;
 };
-
-// Told by the deadlines' store after each stored write; the deadline list watches it.
-inline const state::ChangeNotice adminFilingDeadlinesChanged{QStringLiteral("adminFilingDeadlinesChanged")};
 
 namespace filingdetail {
 std::shared_ptr<AdminFilingDeadlineRepository> repository(state::Ref &ref);

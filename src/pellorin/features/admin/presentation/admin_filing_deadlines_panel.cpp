@@ -246,6 +246,9 @@ QCoro::Task<> FilingDeadlineEditor::save() {
     if (!self) {
         co_return;
     }
+    if (state::ProviderContainer *container = state::providerContainerOf(self.data())) {
+        container->invalidate(adminFilingDeadlinesProvider);
+    }
     self->setSaving(false);
     self->done(QDialog::Accepted);
 }
@@ -306,8 +309,8 @@ QCoro::Task<> FilingDeadlineRow::toggleComplete() {
     try {
         const std::shared_ptr<AdminFilingDeadlineRepository> repository = deadlineRepositoryFor(this);
         co_await repository->setComplete(id, complete);
-        // The row stays busy until the list, told by the store, has read the change back.
         if (self && container) {
+            container->invalidate(adminFilingDeadlinesProvider);
             co_await container->future(adminFilingDeadlinesProvider);
         }
     } catch (...) {
