@@ -393,6 +393,9 @@ private Q_SLOTS:
             store->saveExpense(expenseRow(id, supplier, "2100-06-01"), QByteArray("%PDF-1.4 receipt"), "bill.pdf"));
 
         ComposedHost host;
+        // The panel's store, telling the panel's lists as the app's does.
+        store =
+            std::make_shared<PlatformAccountingRepository>(*owner, platformAccountsChanged.notifier(host.container()));
         host.container().overrideProvider(
             platformAccountingRepositoryProvider,
             state::Provider<std::shared_ptr<PlatformAccountingRepository>>([&store](state::Ref &) { return store; }));
