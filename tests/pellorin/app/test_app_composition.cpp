@@ -697,12 +697,8 @@ private Q_SLOTS:
         confirm->findChild<QAbstractButton *>(QStringLiteral("deleteLead"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Composition lock deleted from Leads."), 15000);
         QVERIFY(!storedLead());
-        // A refresh already running when the delete landed may bring the lead back until the next
-        // one (the last load to finish wins); a fresh load after those shows it gone.
-        for (int attempt = 0; attempt < 3 && row(); ++attempt) {
-            async::waitForTask(page->controller()->load(true));
-            QTest::qWait(300);
-        }
+        // A refresh already running when the delete landed reads again, so one fresh load shows it gone.
+        async::waitForTask(page->controller()->load(true));
         QTRY_VERIFY_WITH_TIMEOUT(!row(), 10000);
     }
 

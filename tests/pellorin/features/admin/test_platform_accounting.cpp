@@ -3,6 +3,7 @@
 // the records panel drawing lists it is handed.
 
 #include "composed_app.h"
+#include "event_turns.h"
 
 #include "features/admin/data/platform_accounting_providers.h"
 #include "features/admin/domain/platform_accounting.h"
@@ -495,8 +496,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
     }
 
-    // A dialog closed without saving still reloads both lists and tells the host.
-    void panelReloadsAfterACancelledDialog() {
+    // A dialog closed without saving tells the host; it wrote nothing, so the lists are not read again.
+    void aCancelledDialogTellsTheHostAndReadsNothing() {
         RecordsHost records;
         records.show();
         QTRY_COMPARE(records.expenseLoads, 1);
@@ -515,7 +516,8 @@ private Q_SLOTS:
         QCOMPARE(records.changes, 0);
         dialog->cancelButton()->click();
         QTRY_COMPARE(records.changes, 1);
-        QTRY_COMPARE(records.expenseLoads, 2);
+        testing::runQueuedWork();
+        QCOMPARE(records.expenseLoads, 1);
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "backend_http.h"
 #include "composed_app.h"
+#include "event_turns.h"
 #include "live_backend.h"
 
 #include "app/pellorin_app.h"
@@ -24,6 +25,8 @@
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
 #include "core/platform/file_download.h"
+#include "core/session/backend_client_provider.h"
+#include "state/container.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
 #include "shared/kit/buttons.h"
@@ -238,6 +241,84 @@ private Q_SLOTS:
         QCOMPARE(async::waitForTask(store->receipt(kept.value("receipt_path").toString())), QByteArray("%PDF"));
     }
 
+    // A write through the container's repository reaches the expense and pot lists without anybody
+    // invalidating them, once per stored step; an archive that matched no row reads nothing again.
+    void aWriteReadsTheListsAgain_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<int>("told");
+        QTest::newRow("an expense saved") << "expense" << 1;
+        QTest::newRow("an expense with its receipt") << "receipt" << 2;
+        QTest::newRow("a pot saved") << "pot" << 1;
+        QTest::newRow("an expense archived") << "archive" << 1;
+        QTest::newRow("refused: an unknown expense archived") << "archive unknown" << 0;
+    }
+    void aWriteReadsTheListsAgain() {
+        QFETCH(QString, write);
+        QFETCH(int, told);
+        auto owner = liveClient(ownerEmail);
+        backend::BackendClient *client = owner.get();
+        state::ProviderContainer container;
+        container.overrideProvider(backendClientProvider, state::Provider<backend::BackendClient *>(
+                                                              [client](state::Ref &) { return client; }));
+        const std::shared_ptr<PlatformAccountingRepository> store =
+            container.read(platformAccountingRepositoryProvider);
+        QVERIFY(store);
+        const QString id = newId();
+        const QString key = QStringLiteral("custom_") + id;
+        if (write == QLatin1String("archive")) {
+            async::waitForTask(store->saveExpense(expenseRow(id, "Reread Ltd", "2099-01-01")));
+        }
+        // A reader like the lists: it counts what it heard.
+        auto heard = std::make_shared<int>(0);
+        const state::FutureProvider<int> counted([heard](state::Ref &ref) -> QCoro::Task<int> {
+            platformAccountsChanged.watch(ref);
+            co_return ++*heard;
+        });
+        auto listening = container.listen(counted, [](const auto &) {});
+        auto listeningExpenses = container.listen(platformExpensesProvider, [](const auto &) {});
+        auto listeningPots = container.listen(platformReservePotsProvider, [](const auto &) {});
+        QCOMPARE(async::waitForTask(container.future(counted)), 1);
+        const auto holds = [&container, &id, &key](const auto &provider) {
+            const auto rows = container.read(provider);
+            if (!rows.hasValue() || rows.isLoading()) {
+                return false;
+            }
+            for (const QJsonObject &row : rows.value()) {
+                if (row.value("id").toString() == id || row.value("pot_key").toString() == key) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QCOMPARE(async::waitForTask(container.future(platformExpensesProvider)).isEmpty(), false);
+        QCOMPARE(holds(platformExpensesProvider), write == QLatin1String("archive"));
+
+        if (write == QLatin1String("expense")) {
+            async::waitForTask(store->saveExpense(expenseRow(id, "Reread Ltd", "2099-01-01")));
+        } else if (write == QLatin1String("receipt")) {
+            async::waitForTask(
+                store->saveExpense(expenseRow(id, "Reread Ltd", "2099-01-01"), QByteArray("%PDF"), "r.pdf"));
+        } else if (write == QLatin1String("pot")) {
+            async::waitForTask(store->savePot(QJsonObject{{"pot_key", key}, {"label", "Reread pot"}}));
+        } else if (write == QLatin1String("archive")) {
+            async::waitForTask(store->archiveExpense(id));
+        } else {
+            QVERIFY(!failureOf(store->archiveExpense(newId())).isEmpty());
+        }
+
+        if (write == QLatin1String("pot")) {
+            QTRY_VERIFY(holds(platformReservePotsProvider));
+        } else if (write != QLatin1String("archive unknown")) {
+            QTRY_COMPARE(holds(platformExpensesProvider), write != QLatin1String("archive"));
+        }
+        QTRY_COMPARE(*heard, 1 + told);
+        testing::runQueuedWork();
+        QCOMPARE(*heard, 1 + told);
+        // Both lists settled before the container goes.
+        async::waitForTask(container.future(platformExpensesProvider));
+        async::waitForTask(container.future(platformReservePotsProvider));
+    }
+
     // In the running app: the portal's records panel adds an expense and a pot through its dialog,
     // and lists both after.
     void thePortalRecordsAnExpenseAndAPot() {
@@ -312,6 +393,9 @@ private Q_SLOTS:
             store->saveExpense(expenseRow(id, supplier, "2100-06-01"), QByteArray("%PDF-1.4 receipt"), "bill.pdf"));
 
         ComposedHost host;
+        // The panel's store, telling the panel's lists as the app's does.
+        store =
+            std::make_shared<PlatformAccountingRepository>(*owner, platformAccountsChanged.notifier(host.container()));
         host.container().overrideProvider(
             platformAccountingRepositoryProvider,
             state::Provider<std::shared_ptr<PlatformAccountingRepository>>([&store](state::Ref &) { return store; }));

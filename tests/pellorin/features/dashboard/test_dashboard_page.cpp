@@ -144,9 +144,14 @@ struct RetrySources {
     QSet<QString> failing;
     std::vector<state::Subscription> kept;
 
+    // A source that counts its reads; one that `follows` the supported workspace reads again when
+    // it changes, as the real workspace, projects and summaries do.
     template<typename T>
-    state::FutureProvider<T> counted(const QString &name, T value) {
-        return state::FutureProvider<T>([this, name, value](state::Ref &) -> QCoro::Task<T> {
+    state::FutureProvider<T> counted(const QString &name, T value, bool follows = false) {
+        return state::FutureProvider<T>([this, name, value, follows](state::Ref &ref) -> QCoro::Task<T> {
+            if (follows) {
+                ref.watch(supportWorkspaceIdProvider);
+            }
             ++builds[name];
             if (failing.contains(name)) {
                 throw AppError(name + QStringLiteral(" failed"));
@@ -166,16 +171,17 @@ struct RetrySources {
                                    state::StateProvider<std::shared_ptr<AccountsBackend>>(
                                        [](state::Ref &) { return std::shared_ptr<AccountsBackend>(); }));
         container.overrideProvider(activeWorkspaceProvider,
-                                   counted<std::optional<Workspace>>("workspace", std::nullopt));
+                                   counted<std::optional<Workspace>>("workspace", std::nullopt, true));
         container.overrideProvider(currentWorkspaceMemberProvider,
                                    counted<std::optional<WorkspaceMember>>("member", std::nullopt));
-        container.overrideProvider(projectsProvider, counted<QList<Project>>("projects", {}));
+        container.overrideProvider(projectsProvider, counted<QList<Project>>("projects", {}, true));
         container.overrideProvider(workspacePreconstructionTendersProvider,
                                    counted<QList<PreconstructionTenderSummary>>("tenders", {}));
         container.overrideProvider(workspacePotentialLeadsProvider, counted<QList<PotentialLeadSummary>>("leads", {}));
         container.overrideProvider(commercialPortfolioSummaryProvider,
-                                   counted<CommercialPortfolioSummary>("commercial", {}));
-        container.overrideProvider(dashboardFeatureSummaryProvider, counted<DashboardFeatureSummary>("feature", {}));
+                                   counted<CommercialPortfolioSummary>("commercial", {}, true));
+        container.overrideProvider(dashboardFeatureSummaryProvider,
+                                   counted<DashboardFeatureSummary>("feature", {}, true));
         keep(activeWorkspaceProvider);
         keep(currentWorkspaceMemberProvider);
         keep(projectsProvider);

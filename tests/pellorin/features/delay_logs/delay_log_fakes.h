@@ -67,7 +67,7 @@ struct FakeDelayBackend {
     QList<ProjectActionItem> created;
     QStringList deletedRecords;
     std::optional<QString> recordFailure;
-    int recordsChanged = 0;
+    int recordsChanged = 0; // the record writes that told the project's readers, as the store does
 
     // The exports.
     QStringList steps; // "build register", "save <file>", "log <file>", "preview <file>", in order
@@ -133,6 +133,7 @@ inline QCoro::Task<ProjectActionItem> fdbUpdate(std::shared_ptr<FakeDelayBackend
         throw AppError(*backend->recordFailure);
     }
     backend->updated << record;
+    ++backend->recordsChanged;
     co_return record;
 }
 
@@ -142,6 +143,7 @@ inline QCoro::Task<ProjectActionItem> fdbCreate(std::shared_ptr<FakeDelayBackend
     }
     record.id = QStringLiteral("stored-") + QString::number(backend->created.size() + 1);
     backend->created << record;
+    ++backend->recordsChanged;
     co_return record;
 }
 
@@ -150,6 +152,7 @@ inline QCoro::Task<> fdbDeleteRecord(std::shared_ptr<FakeDelayBackend> backend, 
         throw AppError(*backend->recordFailure);
     }
     backend->deletedRecords << id;
+    ++backend->recordsChanged;
     co_return;
 }
 
@@ -208,7 +211,6 @@ inline DelayLogServices fakeServices(const std::shared_ptr<FakeDelayBackend> &ba
     services.updateRecord = [backend](ProjectActionItem record) { return fdbUpdate(backend, record); };
     services.createRecord = [backend](ProjectActionItem record) { return fdbCreate(backend, record); };
     services.deleteRecord = [backend](QString id) { return fdbDeleteRecord(backend, id); };
-    services.recordsChanged = [backend](QString) { ++backend->recordsChanged; };
     services.currentRecords = [backend](QString) { return fdbCurrentRecords(backend); };
     services.now = [] { return *Instant::parse("2026-06-10T09:00:00Z"); };
     services.localNow = [] { return QDateTime(QDate(2026, 6, 10), QTime(9, 5)); };

@@ -248,7 +248,7 @@ private Q_SLOTS:
         sheet->open = false;
     }
 
-    // Closing the dialog without saving writes nothing; the page reads the records again.
+    // Closing the dialog without saving writes nothing, so nothing tells the records' readers.
     void aDismissedDialogChangesNothing() {
         ProjectDelayLogPage *page = openPage(pageProject(), {});
         QTRY_VERIFY(page->pageState() && !page->pageState()->isLoading());
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->pageState()->isOpeningPotentialEvent());
         QVERIFY(backend->created.isEmpty());
         QVERIFY(backend->updated.isEmpty());
-        QCOMPARE(backend->recordsChanged, 1);
+        QCOMPARE(backend->recordsChanged, 0);
         QVERIFY(backend->saves.isEmpty());
         QVERIFY(!clock->isActive());
     }

@@ -33,6 +33,8 @@ public:
     PipelineRegisters registers;
     std::optional<QString> failReadsWithCode;
     bool holdReads = false;
+    // A held read answers the registers as they stood when it began (one that raced a write).
+    bool answerAsBegun = false;
     QSet<QString> failingJournals;
     QMap<QString, QList<LeadActionJournalEntry>> journals;
     bool failEnsure = false;
@@ -49,11 +51,12 @@ public:
     }
     QCoro::Task<PipelineRegisters> readRegisters(QString, bool) override {
         ++reads;
+        const PipelineRegisters begun = registers;
         while (holdReads)
             co_await async::delay(std::chrono::milliseconds(5));
         if (failReadsWithCode)
             throw backend::PostgrestError(*failReadsWithCode, QStringLiteral("refused"), {}, {}, 400);
-        const PipelineRegisters copy = registers;
+        const PipelineRegisters copy = answerAsBegun ? begun : registers;
         co_return copy;
     }
     QCoro::Task<QList<LeadActionJournalEntry>> leadJournal(QString leadId) override {
@@ -87,7 +90,6 @@ public:
     PlanningDates projectDates;
     bool failChecks = false;
     QStringList checks;
-    QStringList changedProjects;
 
     QCoro::Task<bool> hasInitialSiteVisit(QString projectId) override {
         co_return check(QStringLiteral("isv ") + projectId, siteVisitFound);
@@ -103,7 +105,6 @@ public:
         const PlanningDates copy = projectDates;
         co_return copy;
     }
-    void projectChanged(QString projectId) override { changedProjects << projectId; }
 
     // The tender journal: what it answers, how often it was read, and a failure.
     QList<PreconstructionTenderEvent> journal;
@@ -140,7 +141,6 @@ public:
     // Journal writes wait while set (each is let go by clearing it).
     bool holdJournal = false;
     std::optional<QString> failHealthWorkspace;
-    int leadsChangedCount = 0;
     int journalCount = 0;
 
     QCoro::Task<ManualLeadRow> createLead(ManualLeadInput lead) override {
@@ -216,7 +216,6 @@ public:
             throw backend::PostgrestError(*failHealthWorkspace, QStringLiteral("refused"), {}, {}, 403);
         co_return QStringLiteral("project-of-") + leadId;
     }
-    void leadsChanged() override { ++leadsChangedCount; }
 
     // Tender intake and award: what was sent, and what a test makes fail.
     QList<LeadTenderInput> receivedTenders;
@@ -226,8 +225,6 @@ public:
     bool failExternal = false;
     bool failAward = false;
     QString awardedProject = QStringLiteral("4b8f0000-0000-4000-8000-0000000000p1");
-    int tendersChangedCount = 0;
-    int projectsChangedCount = 0;
 
     QCoro::Task<TenderRegisterRow> receiveTender(LeadTenderInput tender) override {
         receivedTenders << tender;
@@ -269,7 +266,6 @@ public:
     std::optional<QString> failMembersWith;
     std::optional<QString> failIssueWithCode;
     std::optional<QString> refuseResponseWith; // the refusal's message, code 42501
-    QStringList approvalsChanged;
     QCoro::Task<QList<WorkspaceMember>> workspaceMembers(QString) override {
         if (failMembersWith)
             throw AppError(*failMembersWith);
@@ -295,7 +291,6 @@ public:
         recorded.workflow.insert(QStringLiteral("bid_director_response"), QStringLiteral("stored"));
         co_return recorded;
     }
-    void bidApprovalsChanged(QString workspaceId) override { approvalsChanged << workspaceId; }
 
     // The tender team: the planning project's assignments, the saves sent ("tender id|summary" and
     // the write), and a failure of the read or the save.
@@ -305,7 +300,6 @@ public:
     QStringList teamSaves;
     QList<TenderTeamWrite> teamWrites;
     QStringList assignmentReads;
-    QStringList assignmentsChangedFor;
     QCoro::Task<QList<ProjectAssignment>> projectAssignments(QString projectId) override {
         assignmentReads << projectId;
         if (failAssignments)
@@ -322,13 +316,11 @@ public:
             throw backend::PostgrestError(QStringLiteral("42501"), QStringLiteral("refused"), {}, {}, 403);
         co_return;
     }
-    void assignmentsChanged(QString projectId) override { assignmentsChangedFor << projectId; }
     // The planning project's records: what they hold, what was written (in order) and a failure
     // of the n-th write (from 1).
     QList<ProjectActionItem> projectItems;
     QList<ProjectActionItem> createdRecords;
     int failRecordWrite = 0;
-    QStringList recordsChangedFor;
     QCoro::Task<QList<ProjectActionItem>> projectRecords(QString) override {
         const QList<ProjectActionItem> copy = projectItems;
         co_return copy;
@@ -338,12 +330,6 @@ public:
             throw AppError(QStringLiteral("record refused"));
         createdRecords << record;
         co_return;
-    }
-    void recordsChanged(QString projectId) override { recordsChangedFor << projectId; }
-
-    void tendersChanged(bool projectsToo) override {
-        ++tendersChangedCount;
-        projectsChangedCount += projectsToo ? 1 : 0;
     }
 };
 

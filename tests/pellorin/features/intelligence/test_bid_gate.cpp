@@ -280,8 +280,7 @@ private Q_SLOTS:
     }
 
     // Live: the pack goes out in one call with its copies, lead and summary; the tender is held
-    // awaiting the approver with the stored map and the approvals are read again. A refused issue
-    // changes nothing.
+    // awaiting the approver with the stored map. A refused issue changes nothing.
     void theStepIssuesThePack_data() {
         QTest::addColumn<bool>("fails");
         QTest::newRow("issued") << false;
@@ -317,14 +316,12 @@ private Q_SLOTS:
                          QStringLiteral("The change could not be saved to the live pre-construction record. Please "
                                         "retry."));
             QCOMPARE(live.tender(), before);
-            QVERIFY(live.records->approvalsChanged.isEmpty());
             return;
         }
         QTRY_COMPARE(shownMessage(live.page), QStringLiteral("Formal Bid/No-Bid pack issued to Dee Director."));
         QCOMPARE(live.tender().bidDecision, BidGateDecision::awaitingApproval);
         QCOMPARE(live.tender().status, TenderWorkStatus::received);
         QCOMPARE(live.tender().workflowExceptions.value("bid_decision_pack"), QStringLiteral("{\"stored\":true}"));
-        QCOMPARE(live.records->approvalsChanged, QStringList{QStringLiteral("ws-1")});
     }
 
     // What stops the step before the pack opens.

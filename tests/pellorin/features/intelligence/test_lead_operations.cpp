@@ -325,6 +325,41 @@ private Q_SLOTS:
         QCOMPARE(live.ownerStore().value("lead-linked"), QStringLiteral("Ben Best"));
     }
 
+    // A refresh whose read began before a delete answers the lead as it was: the page asks again
+    // rather than bring the lead back. A refused delete changed nothing, so its one read stands.
+    void aRefreshBegunBeforeADelete_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deleted: read again, the lead stays gone") << false << "Canal flats deleted from Leads.";
+        QTest::newRow("refused: one read, the lead kept") << true << "The lead could not be deleted. Please try again.";
+    }
+    void aRefreshBegunBeforeADelete() {
+        QFETCH(bool, refused);
+        QFETCH(QString, message);
+        LeadsPage live;
+        live.records->failDelete = refused;
+        const int readsBefore = live.records->reads;
+        live.records->answerAsBegun = true;
+        live.records->holdReads = true;
+        live.pulse();
+        QTRY_COMPARE(live.records->reads, readsBefore + 1);
+
+        chooseFromMenu(rowOf(live.page, "lead-1"), QStringLiteral("Delete lead"));
+        auto *dialog = awaitDialog(QStringLiteral("deleteLeadDialog"));
+        QVERIFY(dialog);
+        press(dialog, "deleteLead");
+        QTRY_COMPARE(shownMessage(live.page), message);
+        if (!refused) {
+            live.records->registers.leads.removeIf(
+                [](const ManualLeadRow &lead) { return lead.id == QLatin1String("lead-1"); });
+        }
+        live.records->holdReads = false;
+        QTRY_VERIFY(!live.state().backgroundRefreshRunning);
+        QCOMPARE(live.records->reads, readsBefore + (refused ? 1 : 2));
+        QCOMPARE(live.lead("lead-1").id.isEmpty(), !refused);
+        QCOMPARE(rowOf(live.page, "lead-1") != nullptr, refused);
+    }
+
     // The sheet lists the newest first; a lead with a stored status and no entry shows that status.
     void theJournalSheet() {
         LeadsPage live;

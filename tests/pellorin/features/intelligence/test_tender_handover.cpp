@@ -113,7 +113,6 @@ private Q_SLOTS:
         HandoverPage live;
         live.records->failArchive = fails;
         live.page->controller()->openTender(tenderA);
-        const int changedBefore = live.records->tendersChangedCount;
         live.start(live.page->tenderOperations()->archiveTender(live.tender(tenderA)));
         auto *dialog = awaitDialog<QDialog>(QStringLiteral("archiveTenderDialog"));
         QVERIFY(dialog);
@@ -127,7 +126,6 @@ private Q_SLOTS:
         QCOMPARE(live.records->archived, QStringList{sent});
         QCOMPARE(!live.tender(tenderA).id.isEmpty(), fails);
         QCOMPARE(live.state().selectedTenderId.has_value(), fails);
-        QCOMPARE(live.records->tendersChangedCount, changedBefore + (fails ? 0 : 1));
     }
 
     void aCancelledArchiveKeepsTheTender() {
@@ -287,8 +285,6 @@ private Q_SLOTS:
         QVERIFY(won.plannedProjectCreated);
         QCOMPARE(won.planningProjectId, std::optional<QString>(live.records->awardedProject));
         QVERIFY(!isTenderingRecord(won) && !isSubmittedRecord(won));
-        QCOMPARE(live.records->tendersChangedCount, 1);
-        QCOMPARE(live.records->projectsChangedCount, 1);
         bool leadWon = false;
         for (const IntelligenceOpportunity &lead : live.state().opportunities)
             leadWon = leadWon || (lead.id == QLatin1String("lead-linked") && lead.stage == OpportunityStage::won);

@@ -123,8 +123,6 @@ private Q_SLOTS:
         QCOMPARE(live.state().selectedTender()->id, QStringLiteral("4b8f0000-0000-4000-8000-0000000000e1"));
         QCOMPARE(live.state().selectedTender()->opportunityId, storedLead);
         QVERIFY(!live.holdsLead(storedLead));
-        QCOMPARE(live.records->tendersChangedCount, 1);
-        QCOMPARE(live.records->leadsChangedCount, 1);
         QCOMPARE(live.navigation.log,
                  QStringList{QStringLiteral("go /pre-construction?tender=4b8f0000-0000-4000-8000-0000000000e1")});
         QCOMPARE(shownMessage(live.page), QString());

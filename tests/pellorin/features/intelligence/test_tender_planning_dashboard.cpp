@@ -580,7 +580,6 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(live.healthChecks, QStringList{"planning-a 2"});
-        QCOMPARE(live.records->changedProjects, QStringList{"planning-a"});
     }
 
     void masterProgramme() {

@@ -213,7 +213,6 @@ private Q_SLOTS:
         const TenderRecord held = live.held(tenderA);
         QVERIFY(held.teamAllocated);
         QCOMPARE(held.teamMemberCount, 2);
-        QCOMPARE(live.records->assignmentsChangedFor, QStringList{"planning-a"});
     }
 
     // Two stored plans are shown; three are added, one renamed and one removed; the two left are
@@ -260,7 +259,6 @@ private Q_SLOTS:
         QCOMPARE(
             live.records->teamSaves,
             QStringList{tenderA + QStringLiteral("|2 pre-construction team members allocated with 2 GA drawings.")});
-        QCOMPARE(live.records->recordsChangedFor, QStringList{"planning-a"});
     }
 
     // A plan without a name saves nothing and says why.
@@ -316,7 +314,6 @@ private Q_SLOTS:
         QTRY_COMPARE(shownMessage(live.page), QStringLiteral("Team access could not be updated. Please try again."));
         QCOMPARE(live.records->createdRecords.size(), 1);
         QVERIFY(live.records->teamSaves.isEmpty());
-        QCOMPARE(live.records->recordsChangedFor, QStringList());
     }
 
     // A tender without a planning project gets one; the page holds it once the team is saved.
@@ -386,7 +383,6 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(live.held(before.id), before);
-        QVERIFY(live.records->assignmentsChangedFor.isEmpty());
     }
 };
 

@@ -1,7 +1,7 @@
 // A held tender's workflow through the page's operations and dialogs: the stage button's step and
 // its refusals, the submission dialog and what it stores, the return for revision and the client
-// follow-up; what each save writes, says and changes on the page (the lead's stage, the tender
-// summaries read again), and that a refused entry or save writes and changes nothing.
+// follow-up; what each save writes, says and changes on the page (the lead's stage), and that a
+// refused entry or save writes and changes nothing.
 
 #include "pipeline_fixtures.h"
 #include "pipeline_page_driving.h"
@@ -158,11 +158,9 @@ private Q_SLOTS:
     }
 
     // "£1,250,000" and "12.5 %" are stored as numbers with the submission; the lead follows on the
-    // page and the tender summaries are read again. The deadline is shown, not changed, and the
-    // actual submission date runs to today.
+    // page. The deadline is shown, not changed, and the actual submission date runs to today.
     void submitting() {
         WorkflowPage live;
-        const int changedBefore = live.records->tendersChangedCount;
         live.start(live.page->tenderWorkflow()->openTenderSubmission(live.tender()));
         auto *dialog = awaitDialog<SubmissionDialog>(QStringLiteral("submissionDialog"));
         QVERIFY(dialog);
@@ -187,7 +185,6 @@ private Q_SLOTS:
         QCOMPARE(live.tender().status, TenderWorkStatus::submitted);
         QCOMPARE(live.tender().tenderMargin, std::optional<double>(12.5));
         QCOMPARE(live.leadStage(), OpportunityStage::submitted);
-        QCOMPARE(live.records->tendersChangedCount, changedBefore + 1);
     }
 
     // A refused entry ends with its message and nothing written; without margin access the margin
@@ -300,7 +297,6 @@ private Q_SLOTS:
         QFETCH(QString, probability);
         QFETCH(QString, message);
         WorkflowPage live(QJsonObject{{"status", "submitted"}, {"master_programme_probability", 30}});
-        const int changedBefore = live.records->tendersChangedCount;
         live.start(live.page->tenderWorkflow()->updateFollowUp(live.tender()));
         auto *dialog = awaitDialog<FollowUpDialog>(QStringLiteral("followUpDialog"));
         QVERIFY(dialog);
@@ -333,7 +329,6 @@ private Q_SLOTS:
         QCOMPARE(live.records->events, QStringList{QStringLiteral("submitted_tender_follow_up|Chased")});
         QCOMPARE(live.tender().masterProgrammeProbability,
                  probability == QLatin1String("null") ? std::nullopt : std::optional<int>(probability.toInt()));
-        QCOMPARE(live.records->tendersChangedCount, changedBefore + 1);
     }
 
     // The latest status shows only when one is recorded; a next follow-up already past opens its

@@ -1,6 +1,6 @@
 // The preconstruction lists screens watch: empty without a workspace, refused without a backend,
-// the active workspace's leads and tenders in their order, and a fresh read when the active
-// workspace changes.
+// the active workspace's leads and tenders in their order, a fresh read when the active workspace
+// changes, and a fresh read after each write of the repository, which nobody asks for.
 
 #include "async/wait_for.h"
 #include "backend_http.h"
@@ -40,6 +40,14 @@ QStringList leadNames(const QList<PotentialLeadSummary> &leads) {
     QStringList names;
     for (const auto &lead : leads) {
         names.append(lead.name);
+    }
+    return names;
+}
+
+QStringList registerNames(const QList<ManualLeadRow> &leads) {
+    QStringList names;
+    for (const auto &lead : leads) {
+        names.append(lead.name.value_or(QString()));
     }
     return names;
 }
@@ -128,6 +136,81 @@ private Q_SLOTS:
 
         state::setState(container, chosenWorkspaceId, QString());
         QVERIFY(waitForTask(container.future(workspacePreconstructionTendersProvider)).isEmpty());
+    }
+
+    // A lead written through the container's repository reaches the register and the summaries
+    // without anybody invalidating them, once per write; a write that stored nothing (an unknown
+    // lead, a lead in another company's workspace) reads nothing again.
+    void aWriteReadsTheListsAgain_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<bool>("reread");
+        QTest::newRow("a lead created") << "create" << true;
+        QTest::newRow("a lead deleted") << "delete" << true;
+        QTest::newRow("an unknown lead deleted") << "delete unknown" << false;
+        QTest::newRow("refused: a lead in another company") << "create elsewhere" << false;
+    }
+    void aWriteReadsTheListsAgain() {
+        QFETCH(QString, write);
+        QFETCH(bool, reread);
+        state::ProviderContainer container;
+        useBackendAndChosenWorkspace(container, firstClient.get());
+        state::setState(container, chosenWorkspaceId, firstWorkspace);
+        const std::shared_ptr<PreconstructionRepository> repository = container.read(preconstructionRepositoryProvider);
+        QVERIFY(repository);
+        const QString name = QStringLiteral("Elm Yard ") + QString::fromLatin1(QTest::currentDataTag());
+        ManualLeadInput lead;
+        lead.workspaceId = firstWorkspace;
+        lead.name = name;
+        QString existing;
+        if (write == QLatin1String("delete")) {
+            existing = waitForTask(repository->createManualLead(lead)).id;
+        }
+
+        // A reader like any other: it counts its reads.
+        auto reads = std::make_shared<int>(0);
+        const state::FutureProvider<int> counted([reads](state::Ref &ref) -> QCoro::Task<int> {
+            detail::requirePreconstruction(ref);
+            co_return ++*reads;
+        });
+        const auto register_ = preconstructionRegisterLeadsProvider(firstWorkspace);
+        auto listening = container.listen(counted, [](const auto &) {});
+        auto listeningRegister = container.listen(register_, [](const auto &) {});
+        auto listeningSummaries = container.listen(workspacePotentialLeadsProvider, [](const auto &) {});
+        const QStringList before = leadNames(waitForTask(container.future(workspacePotentialLeadsProvider)));
+        QCOMPARE(waitForTask(container.future(counted)), 1);
+        QCOMPARE(before.contains(name), !existing.isEmpty());
+
+        try {
+            if (write == QLatin1String("create")) {
+                waitForTask(repository->createManualLead(lead));
+            } else if (write == QLatin1String("delete")) {
+                QVERIFY(waitForTask(repository->deleteManualLead(existing, firstWorkspace)));
+            } else if (write == QLatin1String("delete unknown")) {
+                QVERIFY(!waitForTask(repository->deleteManualLead(
+                    QStringLiteral("4b8f0000-0000-4000-8000-0000000000ff"), firstWorkspace)));
+            } else {
+                lead.workspaceId = secondWorkspace;
+                waitForTask(repository->createManualLead(lead));
+                QFAIL("a lead was stored in another company's workspace");
+            }
+        } catch (const std::exception &) {
+            QVERIFY(write == QLatin1String("create elsewhere"));
+        }
+
+        const bool created = write == QLatin1String("create");
+        if (reread) {
+            QTRY_COMPARE(*reads, 2);
+            const auto shown = [&container](const auto &provider) {
+                const auto value = container.read(provider);
+                return value.hasValue() && !value.isLoading() ? value.value() : std::decay_t<decltype(value.value())>();
+            };
+            QTRY_COMPARE(leadNames(shown(workspacePotentialLeadsProvider)).contains(name), created);
+            QTRY_COMPARE(registerNames(shown(register_)).contains(name), created);
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(leadNames(container.read(workspacePotentialLeadsProvider).value()), before);
+        }
+        QCOMPARE(*reads, reread ? 2 : 1);
     }
 };
 

@@ -1,4 +1,5 @@
-// The record providers: one repository per user, and lists that read again after every write.
+// The record providers: one repository per user, and lists that read again after every write and
+// after a flush that sent queued writes.
 
 #include "fake_action_records_remote.h"
 
@@ -59,6 +60,52 @@ private Q_SLOTS:
         QTRY_VERIFY(selects >= 2); // the list and the summaries
         remote->before = nullptr;
         QCOMPARE(container.read(actionMediaUnavailableProvider), false);
+    }
+
+    // A flush that sent queued writes tells every record list; one that sent nothing (no route yet)
+    // leaves them be.
+    void aFlushTellsTheListsOnlyWhenItSent_data() {
+        QTest::addColumn<bool>("routed");
+        QTest::newRow("forced: sent") << true;
+        QTest::newRow("no route: nothing sent") << false;
+    }
+    void aFlushTellsTheListsOnlyWhenItSent() {
+        QFETCH(bool, routed);
+        QTemporaryDir dir;
+        auto remote = std::make_shared<FakeActionRecordsRemote>();
+        remote->route = false;
+        state::ProviderContainer container;
+        container.overrideProvider(
+            actionRecordsRemoteProvider,
+            state::StateProvider<std::shared_ptr<ActionRecordsRemote>>{
+                [remote](state::Ref &) -> std::shared_ptr<ActionRecordsRemote> { return remote; }});
+        const QString folder = dir.path();
+        container.overrideProvider(offlineActionQueueProvider,
+                                   state::Provider<std::shared_ptr<OfflineActionQueue>>{
+                                       [folder](state::Ref &) { return offlineQueueIn(folder); }});
+        const auto repository = container.read(projectActionItemsRepositoryProvider);
+        QVERIFY(repository);
+        ProjectActionItem record;
+        record.id = QStringLiteral("a-1");
+        record.projectId = QStringLiteral("p-1");
+        async::waitForTask(repository->create(record)); // queued: there is no route
+        QVERIFY(remote->rows.isEmpty());
+
+        auto heard = std::make_shared<int>(0);
+        const state::FutureProvider<int> counted([heard](state::Ref &ref) -> QCoro::Task<int> {
+            recordsChanged.watch(ref);
+            co_return ++*heard;
+        });
+        auto listening = container.listen(counted, [](const auto &) {});
+        QCOMPARE(async::waitForTask(container.future(counted)), 1);
+
+        // The route just read stays the answer for a moment: the sending case forces the flush.
+        remote->route = routed;
+        QCOMPARE(async::waitForTask(repository->flushPendingWrites(routed)), routed ? 1 : 0);
+        QCOMPARE(remote->rows.size(), routed ? 1 : 0);
+        QTRY_COMPARE(*heard, routed ? 2 : 1);
+        QTest::qWait(20);
+        QCOMPARE(*heard, routed ? 2 : 1);
     }
 };
 

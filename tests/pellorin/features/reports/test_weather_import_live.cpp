@@ -3,6 +3,7 @@
 // instead of duplicating, a member of another company is refused, a provider that never answers
 // gives an error within the backend's limit, and the provider key shows in no reply and no log.
 
+#include "features/reports/data/project_weather_providers.h"
 #include "features/reports/data/project_weather_repository.h"
 
 #include "async/wait_for.h"
@@ -10,6 +11,7 @@
 #include "core/backend/client_accounts_backend.h"
 #include "core/errors/app_error.h"
 #include "live_backend.h"
+#include "state/container.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -132,6 +134,60 @@ private Q_SLOTS:
         days = async::waitForTask(repository.list(projectId));
         QCOMPARE(days.size(), 2);
         QCOMPARE(days[1].rainfallMm, std::optional(5.5));
+    }
+
+    // An import through the container's repository has the project's days read again without anybody
+    // invalidating them; a refused one (another company's member) reads nothing again.
+    void anImportReadsTheDaysAgain_data() {
+        QTest::addColumn<bool>("stranger");
+        QTest::newRow("imported") << false;
+        QTest::newRow("refused: another company's member") << true;
+    }
+    void anImportReadsTheDaysAgain() {
+        QFETCH(bool, stranger);
+        provider.silent = false;
+        provider.days = R"([{"datetime":"2026-04-01","precip":1,"conditions":"Drizzle"}])";
+        m_clients.push_back(liveClient(stranger ? strangerEmail : ownerEmail));
+        const std::shared_ptr<AccountsBackend> accounts = std::make_shared<ClientAccountsBackend>(*m_clients.back());
+        state::ProviderContainer container;
+        container.overrideProvider(accountsBackendProvider, state::StateProvider<std::shared_ptr<AccountsBackend>>(
+                                                                [accounts](state::Ref &) { return accounts; }));
+        auto reads = std::make_shared<int>(0);
+        const state::FutureProvider<int> counted([reads, this](state::Ref &ref) -> QCoro::Task<int> {
+            weatherDaysChanged.watch(ref, projectId);
+            co_return ++*reads;
+        });
+        const auto days = projectWeatherDaysProvider(projectId);
+        auto listening = container.listen(counted, [](const auto &) {});
+        auto listeningDays = container.listen(days, [](const auto &) {});
+        QCOMPARE(async::waitForTask(container.future(counted)), 1);
+        const auto holdsApril = [&container, &days] {
+            const auto held = container.read(days);
+            if (!held.hasValue() || held.isLoading()) {
+                return false;
+            }
+            for (const ProjectWeatherDay &day : held.value()) {
+                if (day.day() == QDate(2026, 4, 1)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        async::waitForTask(container.future(days));
+        QVERIFY(!holdsApril());
+        const std::shared_ptr<ProjectWeatherRepository> repository = container.read(projectWeatherRepositoryProvider);
+        try {
+            async::waitForTask(repository->importFromProjectAddress(QDate(2026, 4, 1), QDate(2026, 4, 1), projectId));
+            QVERIFY(!stranger);
+        } catch (const AppError &) {
+            QVERIFY(stranger);
+        }
+        if (!stranger) {
+            QTRY_VERIFY(holdsApril());
+        }
+        QTRY_COMPARE(*reads, stranger ? 1 : 2);
+        QTest::qWait(50);
+        QCOMPARE(*reads, stranger ? 1 : 2);
     }
 
     void anotherCompanysMemberIsRefused() {

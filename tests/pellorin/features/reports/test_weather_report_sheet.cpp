@@ -54,7 +54,7 @@ struct SheetCalls {
     WeatherImportResult imported;
     std::optional<QString> importFailure;
     QList<weathersheet::Period> importCalls;
-    QStringList changed;
+    QStringList changed; // the projects whose days an import told their readers of, as the store does
     SheetGate importGate;
     std::optional<QString> buildFailure;
     QList<WeatherReportRequest> builds;
@@ -96,12 +96,13 @@ QCoro::Task<QList<ProjectWeatherDay>> sheetListStep(SheetCalls *calls) {
     co_return QList<ProjectWeatherDay>(calls->days);
 }
 
-QCoro::Task<WeatherImportResult> sheetImportStep(SheetCalls *calls, QDate from, QDate to) {
+QCoro::Task<WeatherImportResult> sheetImportStep(SheetCalls *calls, QDate from, QDate to, QString projectId) {
     calls->importCalls << weathersheet::Period{from, to};
     co_await throughSheetGate(&calls->importGate);
     if (calls->importFailure) {
         throw AppError(*calls->importFailure);
     }
+    calls->changed << projectId;
     co_return WeatherImportResult(calls->imported);
 }
 
@@ -133,8 +134,9 @@ QCoro::Task<std::optional<DateRange>> sheetPickStep(SheetCalls *calls, QDate fir
 WeatherReportSheetServices fakeServices(SheetCalls *calls, QDate today) {
     WeatherReportSheetServices services;
     services.listDays = [calls](QString) { return sheetListStep(calls); };
-    services.importDays = [calls](QDate from, QDate to, QString) { return sheetImportStep(calls, from, to); };
-    services.daysChanged = [calls](QString projectId) { calls->changed << projectId; };
+    services.importDays = [calls](QDate from, QDate to, QString projectId) {
+        return sheetImportStep(calls, from, to, std::move(projectId));
+    };
     services.buildPdf = [calls](WeatherReportRequest request, ProgrammeTitleDefaults, Project) {
         return sheetBuildStep(calls, std::move(request));
     };

@@ -32,7 +32,6 @@ struct ProgrammeBackend {
     QStringList saves;
     QList<ProjectActionItem> records;
     QList<ProjectActionItem> created;
-    QStringList filed; // projects whose programme was invalidated
     QDateTime now = QDateTime(QDate(2026, 3, 3), QTime(14, 5));
 
     QJsonObject document() const { return QJsonDocument::fromJson(state.value_or(QString()).toUtf8()).object(); }
@@ -83,7 +82,6 @@ inline site::ProgrammeUpdateStore programmeBackendStore(std::shared_ptr<Programm
     store.createRecord = [backend](ProjectActionItem record) {
         return programmeBackendCreate(backend, std::move(record));
     };
-    store.programmeFiled = [backend](QString projectId) { backend->filed << projectId; };
     store.now = [backend] { return backend->now; };
     return store;
 }

@@ -77,8 +77,6 @@ struct FakeQueuePort : SiteOfflineFlushPort {
     QList<qint64> flushTimes; // when each flush was asked, by the test clock
     QList<bool> forced;
     QList<int> sentCounts;
-    QList<QSet<QString>> refreshed;
-    int refreshedAll = 0;
     std::shared_ptr<FakeFlushClock::State> clock;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
 
@@ -102,8 +100,6 @@ struct FakeQueuePort : SiteOfflineFlushPort {
         }
         co_return sent;
     }
-    void refreshProjects(const QSet<QString> &projectIds) override { refreshed << projectIds; }
-    void refreshAllProjects() override { ++refreshedAll; }
 
     void changed() {
         for (auto &[context, callback] : listeners) {

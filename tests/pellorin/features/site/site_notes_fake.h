@@ -29,7 +29,7 @@ struct SiteNotesFakeState {
     bool failDelete = false;
     bool failAppend = false;
     bool failPdf = false;
-    int refreshes = 0;
+    int refreshes = 0; // the writes that told the project's readers, as the records store does
     int logged = 0;
     QStringList logEntries; // "file name | reference | report type | title"
 };
@@ -41,6 +41,7 @@ inline QCoro::Task<ProjectActionItem> fakeCreate(std::shared_ptr<SiteNotesFakeSt
         throw AppError(QStringLiteral("refused"));
     }
     state->created << record;
+    ++state->refreshes;
     co_return record;
 }
 
@@ -50,6 +51,7 @@ inline QCoro::Task<ProjectActionItem> fakeUpdate(std::shared_ptr<SiteNotesFakeSt
         throw AppError(QStringLiteral("refused"));
     }
     state->updated << record;
+    ++state->refreshes;
     co_return record;
 }
 
@@ -59,6 +61,7 @@ inline QCoro::Task<> fakeDelete(std::shared_ptr<SiteNotesFakeState> state, QStri
         throw AppError(QStringLiteral("offline"));
     }
     state->deleted << id;
+    ++state->refreshes;
     co_return;
 }
 
@@ -71,6 +74,7 @@ inline QCoro::Task<> fakeDeleteGroup(std::shared_ptr<SiteNotesFakeState> state, 
     for (const ProjectActionItem &record : records) {
         state->deleted << record.id;
     }
+    ++state->refreshes;
     co_return;
 }
 
@@ -129,7 +133,6 @@ inline std::shared_ptr<SiteNotesPort> fakeSiteNotesPort(const std::shared_ptr<Si
         return fakeDeleteGroup(state, std::move(records));
     };
     port->hasNetworkRoute = [state] { return fakeRoute(state); };
-    port->recordsChanged = [state](QString) { ++state->refreshes; };
     port->financialStatements = [state](Project) { return fakeStatements(state); };
     port->upsertEstimate = [state](QString, QList<VariationResourceItem>, QString, QString, QString, QString) {
         return fakeEstimate(state, QStringLiteral("estimate"));

@@ -340,7 +340,7 @@ private Q_SLOTS:
         // Sent at last: the sheet follows the queue.
         queue->flushFails = false;
         QVERIFY(pressDialogButton(sheet, QStringLiteral("Retry sync")));
-        QTRY_COMPARE(queue->refreshedAll, 1);
+        QTRY_COMPARE(queue->forced, (QList<bool>{true, true}));
         QPushButton *retry = sheet->findChild<QPushButton *>(QStringLiteral("retrySync"));
         QTRY_VERIFY(!retry->isEnabled());
         // A label added to a shown layout is shown on the next turn of the event loop.

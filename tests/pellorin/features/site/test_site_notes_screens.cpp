@@ -440,7 +440,8 @@ private Q_SLOTS:
         items->findChild<PellorinButton *>(QStringLiteral("siteNewVisit"))->click();
         QTRY_VERIFY(openDialog(QStringLiteral("siteReportSetup")));
         openDialog(QStringLiteral("siteReportSetup"))->reject();
-        QTRY_COMPARE(fixture.state->refreshes, 1);
+        QTRY_VERIFY(!openDialog(QStringLiteral("siteReportSetup")));
+        QCOMPARE(fixture.state->refreshes, 0); // a set-up closed unsaved wrote nothing
 
         auto *reports = fixture.show(new MobileReportsScreen(context, fixture.port));
         reports->setRecordsState(state::AsyncValue<QList<ProjectActionItem>>::data({}));

@@ -1,5 +1,5 @@
-// The site app's own flush of the offline queue, on a clock the test moves: when passes run, how a
-// backlog drains four at a time, and what each pass refreshes.
+// The site app's own flush of the offline queue, on a clock the test moves: when passes run and how
+// a backlog drains four at a time.
 
 #include "features/site/data/site_offline_flush.h"
 
@@ -45,8 +45,6 @@ private Q_SLOTS:
         fixture.advanceTo(30000);
         QCOMPARE(fixture.port->flushTimes, (QList<qint64>{2000, 10000, 20000, 30000}));
         QCOMPARE(fixture.port->forced, (QList<bool>{false, false, false, false}));
-        // A pass that sent nothing refreshes nothing.
-        QVERIFY(fixture.port->refreshed.isEmpty());
     }
 
     void connectivityAndResumeCountOnlyAfterStartUp() {
@@ -76,10 +74,6 @@ private Q_SLOTS:
         QCOMPARE(fixture.port->sentCounts, (QList<int>{4, 4, 1}));
         QCOMPARE(fixture.port->flushTimes, (QList<qint64>{2000, 4000, 6000}));
         QVERIFY(fixture.port->writes.isEmpty());
-        // Each pass refreshes the projects that had writes when it began.
-        QCOMPARE(fixture.port->refreshed.size(), 3);
-        QCOMPARE(fixture.port->refreshed.first(), (QSet<QString>{"p1", "p2"}));
-        QCOMPARE(fixture.port->refreshed.last(), QSet<QString>{"p1"});
         // The periodic pass at 10 s finds the queue empty and asks for nothing.
         fixture.advanceTo(10000);
         QCOMPARE(fixture.port->flushTimes.size(), 3);

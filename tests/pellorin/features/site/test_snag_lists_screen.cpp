@@ -292,7 +292,7 @@ private Q_SLOTS:
         async::waitForTask(screen->deleteSelectedList());
         QCOMPARE(fixture.state->deleted.size(), 3);
         QVERIFY(!screen->selectedKey());
-        QCOMPARE(fixture.state->refreshes, 1);
+        QCOMPARE(fixture.state->refreshes, 3); // each stored delete told the project's readers
     }
 
     void listPdfIsLandscapeAndAFailureIsSaid() {
@@ -382,7 +382,7 @@ private Q_SLOTS:
         QCOMPARE(
             snagTransient(&fixture.window),
             QStringLiteral("Handover snag list - 03.03.26 client link is ready to send and has also been copied."));
-        QCOMPARE(fixture.state->refreshes, 1);
+        QCOMPARE(fixture.state->refreshes, int(fixture.state->updated.size()));
     }
 
     void tradeLinkStampsEverySnagAndKeepsStatuses() {
@@ -420,7 +420,7 @@ private Q_SLOTS:
                  QStringLiteral("Trade link failed: The trade snagging link could not be created yet."));
         QVERIFY(fixture.calls->shared.isEmpty());
         QCOMPARE(fixture.state->updated.size(), 1); // the snapshot save stays
-        QCOMPARE(fixture.state->refreshes, 0);
+        QCOMPARE(fixture.state->refreshes, 1);      // and told the readers; nothing was stamped
     }
 
     void anEmptyListSaysSoAndAFailedSaveIsReported() {

@@ -9,6 +9,7 @@ namespace pellorin::accountingdetail {
 namespace {
 
 std::shared_ptr<PlatformAccountingRepository> requireAccountingRepository(state::Ref &ref) {
+    platformAccountsChanged.watch(ref);
     std::shared_ptr<PlatformAccountingRepository> repository = ref.watch(platformAccountingRepositoryProvider);
     if (!repository) {
         throw AppError(QString::fromUtf8(noBackendMessage));
@@ -20,7 +21,8 @@ std::shared_ptr<PlatformAccountingRepository> requireAccountingRepository(state:
 
 std::shared_ptr<PlatformAccountingRepository> repository(state::Ref &ref) {
     backend::BackendClient *client = ref.watch(backendClientProvider);
-    return client ? std::make_shared<PlatformAccountingRepository>(*client) : nullptr;
+    return client ? std::make_shared<PlatformAccountingRepository>(*client, platformAccountsChanged.notifier(ref))
+                  : nullptr;
 }
 
 QCoro::Task<QList<QJsonObject>> expenses(state::Ref &ref) {

@@ -2,12 +2,17 @@
 
 #include "features/admin/data/platform_accounting_repository.h"
 
+#include "state/change_notice.h"
 #include "state/future_provider.h"
 #include "state/provider.h"
 
 #include <memory>
 
 namespace pellorin {
+
+// Told by the accounting repository after each write that stored something (an expense, its
+// receipt, a pot, an archive); the expense and pot lists watch it.
+inline const state::ChangeNotice platformAccountsChanged{QStringLiteral("platformAccountsChanged")};
 
 namespace accountingdetail {
 std::shared_ptr<PlatformAccountingRepository> repository(state::Ref &ref);

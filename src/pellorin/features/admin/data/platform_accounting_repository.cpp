@@ -77,6 +77,7 @@ QCoro::Task<QString> PlatformAccountingRepository::saveExpense(QJsonObject row, 
     backend::RestQuery upsert = m_client.from(expensesTable);
     upsert.upsert(row, merge).timeout(requestLimit);
     co_await upsert.execute();
+    m_changes.notifyChanged(); // the row is saved, whatever becomes of its receipt
 
     if (!receipt || !receiptName) {
         co_return id;
@@ -100,6 +101,7 @@ QCoro::Task<QString> PlatformAccountingRepository::saveExpense(QJsonObject row, 
         .eq(QStringLiteral("id"), id)
         .timeout(requestLimit);
     co_await point.execute();
+    m_changes.notifyChanged();
     co_return id;
 }
 
@@ -114,6 +116,7 @@ QCoro::Task<> PlatformAccountingRepository::savePot(QJsonObject row) {
     backend::RestQuery upsert = m_client.from(potsTable);
     upsert.upsert(row, byKey).timeout(requestLimit);
     co_await upsert.execute();
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<> PlatformAccountingRepository::archiveExpense(QString id) {
@@ -129,6 +132,7 @@ QCoro::Task<> PlatformAccountingRepository::archiveExpense(QString id) {
     if (changed.isEmpty()) {
         throw AppError(QStringLiteral("The expense could not be archived."));
     }
+    m_changes.notifyChanged();
 }
 
 QCoro::Task<QByteArray> PlatformAccountingRepository::receipt(QString path) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/change_notice.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QJsonObject>
@@ -18,7 +20,7 @@ class BackendClient;
 
 // The platform company's own records: expenses and supplier credits with their private receipts,
 // and reserve pots. Rows are the tables' columns as they stand. Backend and storage errors pass
-// unchanged; nothing is cached here.
+// unchanged; nothing is cached here. Each write that stored something tells `changes`.
 //
 // Keep it in a shared_ptr: calls keep the repository alive until they end.
 class PlatformAccountingRepository : public std::enable_shared_from_this<PlatformAccountingRepository> {
@@ -27,7 +29,8 @@ public:
     static constexpr std::chrono::milliseconds receiptLimit{60000};
     static constexpr int expenseListLimit = 200;
 
-    explicit PlatformAccountingRepository(backend::BackendClient &client) : m_client(client) { }
+    explicit PlatformAccountingRepository(backend::BackendClient &client, state::ChangeNotifier changes = {})
+        : m_client(client), m_changes(std::move(changes)) { }
 
     // Live expenses, latest invoice date first, at most 200.
     QCoro::Task<QList<QJsonObject>> expenses();
@@ -49,6 +52,7 @@ public:
 
 private:
     backend::BackendClient &m_client;
+    state::ChangeNotifier m_changes;
 };
 
 } // namespace pellorin

@@ -163,10 +163,7 @@ QCoro::Task<> AdminBusinessRecordsPanel::edit(bool potMode, std::optional<QJsonO
     if (!self) {
         co_return;
     }
-    if (self->m_container) {
-        self->m_container->invalidate(platformExpensesProvider);
-        self->m_container->invalidate(platformReservePotsProvider);
-    }
+    // What the dialog stored reaches both lists through the accounting repository.
     if (self->m_onChanged) {
         self->m_onChanged();
     }

@@ -59,8 +59,8 @@ private:
 };
 
 // The platform company's expenses and supplier credits and its reserve pots, each in a section of
-// its own, with the buttons that add and edit them. Both lists load again after every dialog, and
-// `onChanged` runs then, whatever the dialog answered.
+// its own, with the buttons that add and edit them. Both lists follow what a dialog stored (the
+// accounting repository tells them), and `onChanged` runs after every dialog, whatever it answered.
 class AdminBusinessRecordsPanel : public QWidget {
     Q_OBJECT
 

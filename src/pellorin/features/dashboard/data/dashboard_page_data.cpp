@@ -102,18 +102,10 @@ void retrySupplementaryDashboardData(state::ProviderContainer &container) {
 
 void enterDashboardSupportView(state::ProviderContainer &container, const QString &workspaceId) {
     state::setState(container, supportWorkspaceIdProvider, std::optional<QString>(workspaceId));
-    container.invalidate(activeWorkspaceProvider);
-    container.invalidate(projectsProvider);
-    container.invalidate(commercialPortfolioSummaryProvider);
-    container.invalidate(dashboardFeatureSummaryProvider);
 }
 
 void exitDashboardSupportView(state::ProviderContainer &container) {
     state::setState(container, supportWorkspaceIdProvider, std::optional<QString>());
-    container.invalidate(activeWorkspaceProvider);
-    container.invalidate(projectsProvider);
-    container.invalidate(commercialPortfolioSummaryProvider);
-    container.invalidate(dashboardFeatureSummaryProvider);
 }
 
 QCoro::Task<> signOutFromDashboard(state::ProviderContainer &container) {

@@ -57,7 +57,8 @@ void retryDashboardData(state::ProviderContainer &container);
 void retrySupplementaryDashboardData(state::ProviderContainer &container);
 // A platform administrator's look at a customer company's dashboard: the company's workspace
 // stands in for the administrator's own until the support view is left. What may be done there is
-// the backend's decision (read-only).
+// the backend's decision (read-only). The workspace, the projects and both summaries follow the
+// chosen workspace by themselves.
 void enterDashboardSupportView(state::ProviderContainer &container, const QString &workspaceId);
 // Back to the administrator's own workspace.
 void exitDashboardSupportView(state::ProviderContainer &container);

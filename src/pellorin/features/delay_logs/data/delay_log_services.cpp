@@ -179,11 +179,6 @@ DelayLogServices delayLogServices(state::ProviderContainer &container) {
     services.createRecord = [scope](ProjectActionItem record) { return dlsCreate(scope, record); };
     services.updateRecord = [scope](ProjectActionItem record) { return dlsUpdate(scope, record); };
     services.deleteRecord = [scope](QString recordId) { return dlsDelete(scope, recordId); };
-    services.recordsChanged = [scope](QString projectId) {
-        if (scope) {
-            scope->invalidate(projectActionItemsProvider(projectId));
-        }
-    };
     services.currentRecords = [scope](QString projectId) { return dlsCurrentRecords(scope, projectId); };
     services.latestProject = [scope](QString projectId) { return dlsLatestProject(scope, projectId); };
     services.deleteFiles = [scope](QStringList paths, QString projectId) {

@@ -42,9 +42,8 @@ struct DelayLogServices {
     std::function<QCoro::Task<bool>(QString projectId)> canWriteDocument;
     std::function<QCoro::Task<ProjectActionItem>(ProjectActionItem record)> createRecord;
     std::function<QCoro::Task<ProjectActionItem>(ProjectActionItem record)> updateRecord;
+    // The records store tells every list of the project's records after each of these writes.
     std::function<QCoro::Task<>(QString recordId)> deleteRecord;
-    // Makes every list of the project's records read again.
-    std::function<void(QString projectId)> recordsChanged;
     // The project's records as they stand now.
     std::function<QCoro::Task<QList<ProjectActionItem>>(QString projectId)> currentRecords;
     // A fresh read of the project, past any cached copy.

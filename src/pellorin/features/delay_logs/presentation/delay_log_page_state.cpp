@@ -371,7 +371,6 @@ void DelayLogPageState::endReprint() {
 
 QCoro::Task<ProjectActionItem> DelayLogPageState::savePotentialEvent(ProjectActionItem record, bool isNew) {
     const DelayLogServices services = m_services;
-    const QString projectId = m_projectId;
     if (!services.createRecord || !services.updateRecord) {
         throw AppError(QString::fromUtf8(noBackendMessage));
     }
@@ -381,17 +380,9 @@ QCoro::Task<ProjectActionItem> DelayLogPageState::savePotentialEvent(ProjectActi
     } else {
         stored = co_await services.updateRecord(record);
     }
-    if (services.recordsChanged) {
-        services.recordsChanged(projectId);
-    }
     co_return stored;
 }
 
-QCoro::Task<> DelayLogPageState::refreshAfterPotentialEventChange() {
-    if (m_services.recordsChanged) {
-        m_services.recordsChanged(m_projectId);
-    }
-    co_await loadState();
-}
+QCoro::Task<> DelayLogPageState::refreshAfterPotentialEventChange() { co_await loadState(); }
 
 } // namespace pellorin

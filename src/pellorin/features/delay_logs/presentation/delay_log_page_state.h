@@ -104,7 +104,8 @@ public:
     void endOpeningPotentialEvent();
     // What the dialog's save does: create a new record or update the edited one.
     QCoro::Task<ProjectActionItem> savePotentialEvent(ProjectActionItem record, bool isNew);
-    // After the dialog closed or a record changed: the records read again and the page reloads.
+    // After the dialog closed or a record changed: the page reloads (the records store has told the
+    // record lists of any write).
     QCoro::Task<> refreshAfterPotentialEventChange();
     void reportFailure(const QString &message);
 

@@ -5,7 +5,6 @@
 #include "model/records/data/design_providers.h"
 #include "model/records/data/design_repository.h"
 #include "model/members/data/permissions_providers.h"
-#include "model/preconstruction/data/bid_approval_providers.h"
 #include "model/preconstruction/data/preconstruction_providers.h"
 #include "model/projects/data/projects_providers.h"
 #include "model/records/data/project_action_items_providers.h"
@@ -107,10 +106,10 @@ public:
         co_return co_await repository->promoteToPlanned(tenderId, award);
     }
 
+    // Read from the store itself: the recipients must be current, and the members the register
+    // holds are the register's to refresh.
     QCoro::Task<QList<WorkspaceMember>> workspaceMembers(QString workspaceId) override {
-        state::ProviderContainer &container = held();
-        container.invalidate(workspaceMembersProvider(workspaceId));
-        co_return co_await container.future(workspaceMembersProvider(workspaceId));
+        co_return co_await requirePermissions()->listWorkspaceMembers(workspaceId);
     }
 
     QCoro::Task<QMap<QString, QString>> issueBidDecisionPack(BidApprovalIssue issue, QString summary) override {
@@ -122,12 +121,6 @@ public:
                                                                QString notes) override {
         const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
         co_return co_await repository->recordBidDirectorResponse(tenderId, decision, notes);
-    }
-
-    void bidApprovalsChanged(QString workspaceId) override {
-        if (m_container) {
-            m_container->invalidate(myBidApprovalNotificationsProvider(workspaceId));
-        }
     }
 
     QCoro::Task<bool> hasInitialSiteVisit(QString projectId) override {
@@ -151,30 +144,13 @@ public:
         const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
         co_return co_await repository->listTenderEvents(tenderId);
     }
-    void projectChanged(QString projectId) override {
-        if (m_container) {
-            m_container->invalidate(projectProvider(projectId));
-        }
-    }
-
     QCoro::Task<QList<ProjectAssignment>> projectAssignments(QString projectId) override {
-        state::ProviderContainer &container = held();
-        const std::shared_ptr<PermissionsRepository> permissions = container.read(permissionsRepositoryProvider);
-        if (!permissions) {
-            throw AppError(QString::fromUtf8(noBackendMessage));
-        }
-        co_return co_await permissions->listProjectAssignments(projectId);
+        co_return co_await requirePermissions()->listProjectAssignments(projectId);
     }
     QCoro::Task<> saveTenderTeam(QString tenderId, TenderTeamWrite write, QString summary) override {
         const std::shared_ptr<PreconstructionRepository> repository = requireRepository();
         co_await repository->saveTenderTeam(tenderId, write.revokedIds, write.saved, write.memberCount, summary);
     }
-    void assignmentsChanged(QString projectId) override {
-        if (m_container) {
-            m_container->invalidate(projectAssignmentsProvider(projectId));
-        }
-    }
-
     QCoro::Task<QList<ProjectActionItem>> projectRecords(QString projectId) override {
         const std::shared_ptr<ProjectActionItemsRepository> repository = recordsRepository();
         co_return co_await repository->listForProject(projectId);
@@ -183,22 +159,6 @@ public:
         const std::shared_ptr<ProjectActionItemsRepository> repository = recordsRepository();
         co_await repository->create(std::move(record));
     }
-    void recordsChanged(QString projectId) override {
-        if (m_container) {
-            m_container->invalidate(projectActionItemsProvider(projectId));
-        }
-    }
-
-    void tendersChanged(bool projectsToo) override {
-        if (!m_container) {
-            return;
-        }
-        m_container->invalidate(workspacePreconstructionTendersProvider);
-        if (projectsToo) {
-            m_container->invalidate(projectsProvider);
-        }
-    }
-
     SignedInUser signedInUser() const override {
         if (!m_container) {
             return {};
@@ -252,17 +212,7 @@ public:
         if (!repository) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }
-        const QString projectId = co_await repository->ensureLeadHealthWorkspace(leadId);
-        if (m_container) {
-            m_container->invalidate(projectProvider(projectId));
-        }
-        co_return projectId;
-    }
-
-    void leadsChanged() override {
-        if (m_container) {
-            m_container->invalidate(workspacePotentialLeadsProvider);
-        }
+        co_return co_await repository->ensureLeadHealthWorkspace(leadId);
     }
 
 private:
@@ -305,6 +255,13 @@ private:
 
     std::shared_ptr<PreconstructionRepository> requireRepository() const {
         std::shared_ptr<PreconstructionRepository> repository = held().read(preconstructionRepositoryProvider);
+        if (!repository) {
+            throw AppError(QString::fromUtf8(noBackendMessage));
+        }
+        return repository;
+    }
+    std::shared_ptr<PermissionsRepository> requirePermissions() const {
+        std::shared_ptr<PermissionsRepository> repository = held().read(permissionsRepositoryProvider);
         if (!repository) {
             throw AppError(QString::fromUtf8(noBackendMessage));
         }

@@ -37,7 +37,9 @@ struct PipelineRegisters {
 };
 
 // What the pipeline page reads and writes of the stored records, over the app's providers and the
-// preconstruction repository. Failures reach the caller.
+// preconstruction repository. Failures reach the caller. The stores behind a write tell their own
+// readers (the register, the summaries, a planning project, its records and assignments, the bid
+// approvals), so a caller has nothing to refresh by hand.
 class PipelineRecords {
 public:
     virtual ~PipelineRecords() = default;
@@ -61,34 +63,27 @@ public:
     virtual QCoro::Task<PlanningDates> planningProjectDates(QString projectId) = 0;
     // The tender's journal, newest first.
     virtual QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString tenderId) = 0;
-    // Readers of the project read it afresh (a page about to open it).
-    virtual void projectChanged(QString projectId) = 0;
 
     // The tender's pre-construction team: the planning project's live assignments, newest first;
     // the team saved as one write (revocations, assignments, the tender's team figures and journal
-    // entry); readers of the project's assignments told to read them again.
+    // entry).
     virtual QCoro::Task<QList<ProjectAssignment>> projectAssignments(QString projectId) = 0;
     virtual QCoro::Task<> saveTenderTeam(QString tenderId, TenderTeamWrite write, QString summary) = 0;
-    virtual void assignmentsChanged(QString projectId) = 0;
     // The planning project's records (its general-arrangement drawings among them); one record
-    // written (its inline images moved into the project's media, or queued offline); readers of the
-    // project's records told to read them again.
+    // written (its inline images moved into the project's media, or queued offline).
     virtual QCoro::Task<QList<ProjectActionItem>> projectRecords(QString projectId) = 0;
     virtual QCoro::Task<> createRecord(ProjectActionItem record) = 0;
-    virtual void recordsChanged(QString projectId) = 0;
 
     // The tender stored as "lost" or "withdrawn" with the note (its lead lost too) and its journal entry.
     virtual QCoro::Task<> archiveTender(QString status, QString note, QString tenderId) = 0;
 
     // The bid gate. The workspace's members read afresh (the pack's recipients); the pack issued with
     // its notifications in one step (the stored workflow map answered); the director's response,
-    // which only the pack's approver or a company administrator may record; the signed-in user's
-    // approval notifications read again.
+    // which only the pack's approver or a company administrator may record.
     virtual QCoro::Task<QList<WorkspaceMember>> workspaceMembers(QString workspaceId) = 0;
     virtual QCoro::Task<QMap<QString, QString>> issueBidDecisionPack(BidApprovalIssue issue, QString summary) = 0;
     virtual QCoro::Task<BidDirectorResponse> recordBidDirectorResponse(QString tenderId, QString decision,
                                                                        QString notes) = 0;
-    virtual void bidApprovalsChanged(QString workspaceId) = 0;
 
     // Tender intake: the stored tender as the register reads it. A received tender moves its lead to
     // tendering; both make the tender's planning project.
@@ -96,8 +91,6 @@ public:
     virtual QCoro::Task<TenderRegisterRow> createExternalTender(ExternalTenderInput tender) = 0;
     // The award: the planning project's id once it is a delivery project.
     virtual QCoro::Task<QString> promoteToPlanned(QString tenderId, TenderAward award) = 0;
-    // Readers of the workspace's tender summaries (and, after an award, its projects) read them again.
-    virtual void tendersChanged(bool projectsToo) = 0;
 
     // Leads. A new lead comes back as the register would list it.
     virtual QCoro::Task<ManualLeadRow> createLead(ManualLeadInput lead) = 0;
@@ -111,11 +104,8 @@ public:
     virtual QCoro::Task<> pursueLead(QString leadId) = 0;
     // Whether a row was deleted: false when the lead is no longer an open hand-entered one.
     virtual QCoro::Task<bool> deleteLead(QString leadId, QString workspaceId) = 0;
-    // The lead's planning project for its health check, made when missing; its cached project is
-    // dropped so that the health check reads it afresh.
+    // The lead's planning project for its health check, made when missing.
     virtual QCoro::Task<QString> ensureLeadHealthWorkspace(QString leadId) = 0;
-    // Readers of the workspace's open lead summaries read them again.
-    virtual void leadsChanged() = 0;
 };
 
 // The records of the app's container.

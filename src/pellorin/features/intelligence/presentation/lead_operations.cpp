@@ -132,7 +132,6 @@ QCoro::Task<> LeadOperations::addManualLead() {
         }
         if (!self)
             co_return;
-        records->leadsChanged();
     } else {
         row = previewLeadRow(*entry, now);
     }
@@ -209,7 +208,6 @@ QCoro::Task<> LeadOperations::assignLeadOwner(IntelligenceOpportunity lead) {
     if (records && !isDemonstrationLead(lead.id)) {
         try {
             co_await records->updateLeadOwner(lead.id, owner.id);
-            records->leadsChanged();
         } catch (const std::exception &error) {
             qCWarning(lcIntelligence) << "lead owner not synced:" << error.what();
             if (self && self->shown())
@@ -242,8 +240,6 @@ QCoro::Task<> LeadOperations::recordDecision(IntelligenceOpportunity lead, Oppor
         }
         co_return;
     }
-    if (self)
-        records->leadsChanged();
 }
 
 QCoro::Task<> LeadOperations::recordOutcome(IntelligenceOpportunity lead) {
@@ -284,7 +280,6 @@ QCoro::Task<> LeadOperations::dismissLead(IntelligenceOpportunity lead) {
                 m_controller->showMessage(QStringLiteral("The lead could not be deleted. Please try again."));
             co_return;
         }
-        records->leadsChanged();
     }
 
     LeadJournalMap journal = currentLeads().journal;
@@ -343,7 +338,6 @@ QCoro::Task<> LeadOperations::captureLeadUpdate(IntelligenceOpportunity lead, bo
             entry = co_await records->addJournalEntry(
                 contacted, followUpMoment(capture->nextFollowUp), lead.id, capture->summary, *workspaceId,
                 recordedContactName(contacted, capture->contactName), std::nullopt);
-            records->leadsChanged();
         } catch (const std::exception &error) {
             qCWarning(lcIntelligence) << "lead journal entry not saved:" << error.what();
             if (self && self->shown())

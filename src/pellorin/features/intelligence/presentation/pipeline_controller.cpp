@@ -147,10 +147,20 @@ QCoro::Task<> PipelineController::load(bool background) {
         if (!workspaceId)
             throw AppError(QStringLiteral("No active company workspace is available."));
         loadedWorkspace = workspaceId;
-        const bool fresh = background || m_state.workspaceId.has_value();
-        const PipelineRegisters registers = co_await records->readRegisters(*workspaceId, fresh);
-        if (!self)
-            co_return;
+        bool fresh = background || m_state.workspaceId.has_value();
+        PipelineRegisters registers;
+        // A write the page took in while the registers were being read may have landed after the
+        // read began: what came back predates it, and holding it would undo the write on screen (a
+        // deleted lead back until the next load). Such a read is asked again.
+        while (true) {
+            const quint64 writesBefore = m_storedWrites;
+            registers = co_await records->readRegisters(*workspaceId, fresh);
+            if (!self)
+                co_return;
+            if (m_storedWrites == writesBefore)
+                break;
+            fresh = true;
+        }
 
         const SignedInUser user = records->signedInUser();
         const LoadedPipeline loaded =
@@ -332,12 +342,14 @@ QCoro::Task<bool> PipelineController::saveTenderUpdate(TenderRecord changed, QJs
         if (!self)
             co_return true;
     }
+    ++m_storedWrites;
     m_state.liveTenders = intelligence::replaceTender(m_state.liveTenders, changed);
     Q_EMIT this->changed();
     co_return true;
 }
 
 void PipelineController::addLead(const ManualLead &built, const QDateTime &statusAt, const QString &ownerName) {
+    ++m_storedWrites;
     const QString id = built.lead.id;
     m_state.opportunities.append(built.lead);
     m_state.leads.metadata.insert(id, built.metadata);
@@ -349,6 +361,7 @@ void PipelineController::addLead(const ManualLead &built, const QDateTime &statu
 }
 
 void PipelineController::addReceivedTender(const TenderRecord &tender, const std::optional<QString> &replacedLeadId) {
+    ++m_storedWrites;
     m_state.liveTenders.append(tender);
     m_state.selectedTenderId = tender.id;
     m_state.section = sectionForTender(tender);
@@ -360,6 +373,7 @@ void PipelineController::addReceivedTender(const TenderRecord &tender, const std
 }
 
 void PipelineController::addExternalTender(const TenderRecord &tender) {
+    ++m_storedWrites;
     m_state.liveTenders.append(tender);
     m_state.section = tender.status == TenderWorkStatus::submitted ? PreconstructionSection::submitted
                                                                    : PreconstructionSection::tenders;
@@ -367,6 +381,7 @@ void PipelineController::addExternalTender(const TenderRecord &tender) {
 }
 
 void PipelineController::holdWonTender(const TenderRecord &won) {
+    ++m_storedWrites;
     m_state.liveTenders = intelligence::replaceTender(m_state.liveTenders, won);
     for (IntelligenceOpportunity &lead : m_state.opportunities) {
         if (lead.id == won.opportunityId)
@@ -376,11 +391,13 @@ void PipelineController::holdWonTender(const TenderRecord &won) {
 }
 
 void PipelineController::setLeadOwner(const QString &leadId, const QString &ownerName) {
+    ++m_storedWrites;
     m_state.leads.owners.insert(leadId, ownerName);
     Q_EMIT changed();
 }
 
 void PipelineController::dropTender(const QString &tenderId) {
+    ++m_storedWrites;
     m_state.liveTenders.removeIf([&tenderId](const TenderRecord &tender) { return tender.id == tenderId; });
     m_state.selectedTenderId.reset();
     Q_EMIT changed();
@@ -394,6 +411,7 @@ void PipelineController::setHeldLeadStage(const QString &leadId, OpportunityStag
 }
 
 void PipelineController::holdStoredTender(const TenderRecord &tender) {
+    ++m_storedWrites;
     m_state.liveTenders = intelligence::replaceTender(m_state.liveTenders, tender);
     Q_EMIT changed();
 }
@@ -404,6 +422,7 @@ void PipelineController::moveHeldLead(const QString &leadId, OpportunityStage st
 }
 
 void PipelineController::recordLeadDecision(const QString &leadId, OpportunityDecision decision) {
+    ++m_storedWrites;
     m_state.leadDecisions.insert(leadId, decision);
     if (decision == OpportunityDecision::pursue)
         setHeldLeadStage(leadId, OpportunityStage::pursuing);
@@ -423,6 +442,7 @@ void PipelineController::recordLeadOutcome(const QString &leadId, const QString 
 }
 
 void PipelineController::removeLead(const QString &leadId) {
+    ++m_storedWrites;
     m_state.opportunities.removeIf([&leadId](const IntelligenceOpportunity &lead) { return lead.id == leadId; });
     m_state.leads = withoutLead(m_state.leads, leadId);
     m_state.leadHistory.remove(leadId);
@@ -431,6 +451,7 @@ void PipelineController::removeLead(const QString &leadId) {
 
 void PipelineController::noteLeadCapture(const QString &leadId, std::optional<QDateTime> contactedAt,
                                          std::optional<QDateTime> nextFollowUp) {
+    ++m_storedWrites;
     if (contactedAt)
         m_state.leads.lastContactAt.insert(leadId, *contactedAt);
     if (nextFollowUp)

@@ -128,6 +128,9 @@ private:
     state::Subscription m_pulse;
     state::Subscription m_journal;
     bool m_changingSearchOnly = false;
+    // Counts the changes the page took in from a write (a lead added or deleted, a tender stored):
+    // a load whose read overlapped one reads again.
+    quint64 m_storedWrites = 0;
 };
 
 } // namespace pellorin::intelligence

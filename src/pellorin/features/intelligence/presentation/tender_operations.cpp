@@ -139,8 +139,6 @@ QCoro::Task<> TenderOperations::receiveTenderFromOpportunity(IntelligenceOpportu
     if (!self || !shown())
         co_return;
     m_controller->addReceivedTender(tender, lead.id);
-    records->tendersChanged(false);
-    records->leadsChanged();
     openTenderAddress(tender.id);
 }
 
@@ -193,7 +191,6 @@ QCoro::Task<> TenderOperations::addIndependentTender(TenderWorkStatus initialSta
         }
         if (!self || !shown())
             co_return;
-        records->tendersChanged(false);
     } else {
         tender = localExternalTender(external, QDateTime::currentDateTime());
     }
@@ -242,7 +239,6 @@ QCoro::Task<> TenderOperations::archiveTender(TenderRecord tender) {
         }
         if (!self)
             co_return;
-        records->tendersChanged(false);
     }
     m_controller->dropTender(tender.id);
     if (shown())
@@ -316,7 +312,6 @@ QCoro::Task<> TenderOperations::convertWonTender(TenderRecord tender) {
         }
         if (!self)
             co_return;
-        records->tendersChanged(true);
     }
     m_controller->holdWonTender(wonTender(tender, *entry, planningProjectId));
     if (!shown())

@@ -125,8 +125,6 @@ QCoro::Task<> TenderPlanningOperations::markInitialSiteVisitComplete(TenderRecor
         co_await m_controller->saveTenderUpdate(update.tender, update.columns, update.eventType, update.summary);
     if (!self || !saved)
         co_return;
-    if (const std::shared_ptr<PipelineRecords> records = m_controller->records())
-        records->tendersChanged(false);
     m_controller->showMessage(tender.name + QStringLiteral(": Initial Site Visit marked complete."));
 }
 
@@ -264,7 +262,6 @@ QCoro::Task<> TenderPlanningOperations::openHealthCheck(TenderRecord tender) {
         const QString projectId = co_await records->ensurePlanningWorkspace(tender.id);
         if (!self || !shown())
             co_return;
-        records->projectChanged(projectId);
         const IntelligencePagePorts ports = portOf(m_page, intelligencePagePort);
         if (!ports.openHealthCheck)
             throw std::runtime_error("no health check page");

@@ -107,7 +107,6 @@ QCoro::Task<> TenderTeamOperations::managePreconstructionTeam(TenderRecord tende
                 co_await records->createRecord(
                     gaDrawingRecord(chosen->drawings.at(index), index, existing, projectId, *workspaceId, now));
             }
-            records->recordsChanged(projectId);
         }
         co_await records->saveTenderTeam(tender.id, write, tenderTeamSummary(write.memberCount, drawingCount));
         saved = true;
@@ -127,7 +126,6 @@ QCoro::Task<> TenderTeamOperations::managePreconstructionTeam(TenderRecord tende
         changes.teamMemberCount = write.memberCount;
         m_controller->holdStoredTender(copyWith(tender, changes));
     }
-    records->assignmentsChanged(projectId);
     m_controller->showMessage(tenderTeamSavedMessage(drawingCount));
 }
 

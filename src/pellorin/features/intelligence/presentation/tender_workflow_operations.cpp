@@ -54,8 +54,6 @@ void TenderWorkflowOperations::settle(const TenderRecord &tender, std::optional<
                                       const QString &message) {
     if (leadStage && !tender.opportunityId.isEmpty())
         m_controller->moveHeldLead(tender.opportunityId, *leadStage);
-    if (const std::shared_ptr<PipelineRecords> records = m_controller->records())
-        records->tendersChanged(false);
     m_controller->showMessage(message);
 }
 
@@ -223,7 +221,6 @@ QCoro::Task<> TenderWorkflowOperations::requestBidApproval(TenderRecord tender) 
     TenderRecord issued = tenderWithIssuedPack(tender, *pack, bidDecisionPackWorkflowText(object));
     issued.workflowExceptions = stored;
     m_controller->holdStoredTender(issued);
-    records->bidApprovalsChanged(*workspaceId);
     if (shown())
         m_controller->showMessage(bidPackIssuedMessage(*pack));
 }

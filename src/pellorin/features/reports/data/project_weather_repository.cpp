@@ -52,6 +52,7 @@ QCoro::Task<QList<ProjectWeatherDay>> ProjectWeatherRepository::list(QString pro
 QCoro::Task<WeatherImportResult> ProjectWeatherRepository::importFromProjectAddress(QDate from, QDate to,
                                                                                     QString projectId) const {
     const auto backend = m_backend;
+    const state::ChangeNotifier changes = m_changes;
     const QJsonObject body{{QStringLiteral("projectId"), projectId},
                            {QStringLiteral("dateFrom"), from.toString(Qt::ISODate)},
                            {QStringLiteral("dateTo"), to.toString(Qt::ISODate)}};
@@ -70,6 +71,7 @@ QCoro::Task<WeatherImportResult> ProjectWeatherRepository::importFromProjectAddr
     if (reply.status && (*reply.status < 200 || *reply.status > 299)) {
         throw AppError(QString::fromUtf8(weatherrepo::invalidReply));
     }
+    changes.notifyChanged(projectId);
     co_return WeatherImportResult::fromJson(object);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/backend/accounts_backend.h"
 #include "features/reports/domain/project_weather_day.h"
+#include "state/change_notice.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -13,13 +14,15 @@
 namespace pellorin {
 
 // Reads a project's recorded weather and asks the backend to import a date range of observed
-// weather for the project's site. Keeps nothing.
+// weather for the project's site. Keeps nothing; an import that stored days tells `changes` (the
+// project's id).
 class ProjectWeatherRepository {
 public:
     static constexpr std::chrono::milliseconds listLimit{15000};
     static constexpr std::chrono::milliseconds importLimit{90000};
 
-    explicit ProjectWeatherRepository(std::shared_ptr<AccountsBackend> backend) : m_backend(std::move(backend)) { }
+    explicit ProjectWeatherRepository(std::shared_ptr<AccountsBackend> backend, state::ChangeNotifier changes = {})
+        : m_backend(std::move(backend)), m_changes(std::move(changes)) { }
 
     // Newest day first. A backend without the weather table gives no days; any other failure,
     // a refusal included, is passed on.
@@ -30,6 +33,7 @@ public:
 
 private:
     std::shared_ptr<AccountsBackend> m_backend;
+    state::ChangeNotifier m_changes;
 };
 
 } // namespace pellorin

@@ -33,9 +33,14 @@ state::ProviderContainer &requireScope(const Scope &scope) {
     return *scope;
 }
 
+// Straight from the store: the report wants the project as it stands now, and the cached read
+// belongs to the screens that watch it.
 QCoro::Task<Project> rereadProjectOf(Scope scope, QString projectId) {
-    requireScope(scope).invalidate(projectProvider(projectId));
-    co_return co_await requireScope(scope).future(projectProvider(projectId));
+    const std::shared_ptr<ProjectsRepository> projects = requireScope(scope).read(projectsRepositoryProvider);
+    if (!projects) {
+        throw AppError(QString::fromUtf8(noBackendMessage));
+    }
+    co_return co_await projects->getProject(projectId);
 }
 
 QCoro::Task<ProgrammeTitleDefaults> titleDefaultsOf(Scope scope) {

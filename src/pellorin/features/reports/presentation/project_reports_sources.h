@@ -41,7 +41,7 @@ struct ProjectReportSources {
     template<typename T>
     using Read = std::function<QCoro::Task<T>(QString projectId)>;
 
-    // The project read anew (the cached read dropped); a failure reaches the caller.
+    // The project read anew from the store, past any cached copy; a failure reaches the caller.
     Read<Project> rereadProject;
     // The active workspace's title-block defaults, loaded first.
     std::function<QCoro::Task<ProgrammeTitleDefaults>()> loadTitleDefaults;

@@ -81,9 +81,6 @@ WeatherReportSheetServices completedWeatherServices(WeatherReportSheetServices g
     if (!given.importDays) {
         given.importDays = app.importDays;
     }
-    if (!given.daysChanged) {
-        given.daysChanged = app.daysChanged;
-    }
     if (!given.buildPdf) {
         given.buildPdf = app.buildPdf;
     }
@@ -131,11 +128,6 @@ WeatherReportSheetServices WeatherReportSheetServices::ofContainer(state::Provid
     services.listDays = [scope](QString projectId) { return listWeatherDaysOf(scope, std::move(projectId)); };
     services.importDays = [scope](QDate from, QDate to, QString projectId) {
         return importWeatherOf(scope, from, to, std::move(projectId));
-    };
-    services.daysChanged = [scope](QString projectId) {
-        if (scope) {
-            scope->invalidate(projectWeatherDaysProvider(std::move(projectId)));
-        }
     };
     services.buildPdf = [](WeatherReportRequest request, ProgrammeTitleDefaults defaults, Project project) {
         return WeatherReportPdfService::build(std::move(request), std::move(defaults), std::move(project));
@@ -464,7 +456,6 @@ QCoro::Task<> WeatherReportSheetDialog::refreshWeather() {
     try {
         auto importing = services.importDays(m_period.start, m_period.end, projectId);
         const WeatherImportResult result = co_await std::move(importing);
-        services.daysChanged(projectId);
         if (self) {
             auto loading = self->load();
             co_await std::move(loading);

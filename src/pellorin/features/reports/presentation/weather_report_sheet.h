@@ -40,9 +40,8 @@ class WeatherDayTableModel;
 // tests put fakes in.
 struct WeatherReportSheetServices {
     std::function<QCoro::Task<QList<ProjectWeatherDay>>(QString projectId)> listDays;
+    // The store tells the screens showing the project's days after an import.
     std::function<QCoro::Task<WeatherImportResult>(QDate from, QDate to, QString projectId)> importDays;
-    // Told after an import, so that the screens showing the project's days read them again.
-    std::function<void(QString projectId)> daysChanged;
     std::function<QCoro::Task<QByteArray>(WeatherReportRequest, ProgrammeTitleDefaults, Project)> buildPdf;
     std::shared_ptr<ReportExportLog> log;
     // Shows the issued PDF (the app's review page).

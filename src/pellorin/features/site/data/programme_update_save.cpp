@@ -63,12 +63,6 @@ ProgrammeUpdateStore containerProgrammeUpdateStore(state::ProviderContainer &con
     };
     store.listRecords = [at](QString projectId) { return pusList(at, std::move(projectId)); };
     store.createRecord = [at](ProjectActionItem record) { return pusCreate(at, std::move(record)); };
-    store.programmeFiled = [at](QString projectId) {
-        if (at) {
-            at->invalidate(programmeStateJsonProvider(projectId));
-            at->invalidate(projectActionItemsProvider(projectId));
-        }
-    };
     store.now = [] { return QDateTime::currentDateTime(); };
     return store;
 }
@@ -103,9 +97,6 @@ QCoro::Task<> saveProgrammeUpdate(ProgrammeUpdateStore store, std::shared_ptr<as
     const QList<ProgrammeTask> snapshot = co_await std::move(reading);
     const ProjectActionItem record = programmeUpdateRecord(inputs, savedAt, report, snapshot);
     co_await store.createRecord(record);
-    if (store.programmeFiled) {
-        store.programmeFiled(projectId);
-    }
 }
 
 } // namespace pellorin::site

@@ -20,15 +20,14 @@ class ProviderContainer;
 namespace pellorin::site {
 
 // What the programme update writes through: the programme state storage (saved with no base text,
-// so the shared-state sync merges it three ways), the project's records, and the clock.
+// so the shared-state sync merges it three ways), the project's records, and the clock. Both stores
+// tell their own readers after a write.
 struct ProgrammeUpdateStore {
     ProgrammeStateReader loadState;
     std::function<QCoro::Task<>(QString projectId, QString stateJson)> saveState;
     std::function<QCoro::Task<QList<ProjectActionItem>>(QString projectId)> listRecords;
     // Queues the record offline or on a passing failure and returns normally.
     std::function<QCoro::Task<ProjectActionItem>(ProjectActionItem record)> createRecord;
-    // After a record was filed: the views asking whether the project has a programme ask again.
-    std::function<void(QString projectId)> programmeFiled;
     std::function<QDateTime()> now;
 };
 

@@ -184,12 +184,6 @@ std::shared_ptr<SiteNotesPort> containerSiteNotesPort(state::ProviderContainer &
         return deleteRecordGroupOfProject(at, std::move(projectId), std::move(records));
     };
     port->hasNetworkRoute = [at] { return routeAvailable(at); };
-    port->recordsChanged = [at](QString projectId) {
-        if (at) {
-            at->invalidate(projectActionItemsProvider(projectId));
-            at->invalidate(projectActionItemSummariesProvider(projectId));
-        }
-    };
     port->financialStatements = [at](Project project) { return statementsOf(at, std::move(project)); };
     port->upsertEstimate = [at](QString createdBy, QList<VariationResourceItem> items, QString notes, QString projectId,
                                 QString key, QString workspaceId) {

@@ -28,6 +28,8 @@ class ProviderContainer;
 // What the site notes, meeting and report screens write and read outside themselves. The app binds
 // it to the provider container (containerSiteNotesPort); tests put a recording fake in its place.
 // Every member answers a task of a plain coroutine, so nothing it captured is read after it returns.
+// The records store behind the writes tells the project's record lists itself; a stand-in keeps the
+// same promise.
 struct SiteNotesPort {
     // The project's records (writes as the records repository makes them: queued offline when there
     // is no network route or on a passing failure).
@@ -41,8 +43,6 @@ struct SiteNotesPort {
     // A report's or list's records of the project together: all of them or, on any failure, none.
     std::function<QCoro::Task<>(QString projectId, QList<ProjectActionItem> records)> deleteRecordGroup;
     std::function<QCoro::Task<bool>()> hasNetworkRoute;
-    // The project's record lists read again.
-    std::function<void(QString projectId)> recordsChanged;
 
     // A Variation's commercial steps.
     std::function<QCoro::Task<QList<ProjectFinancialStatement>>(Project)> financialStatements;

@@ -45,26 +45,6 @@ public:
         co_return co_await repository->flushPendingWrites(force);
     }
 
-    void refreshProjects(const QSet<QString> &projectIds) override {
-        if (!m_container) {
-            return;
-        }
-        for (const QString &id : projectIds) {
-            m_container->invalidate(projectActionItemsProvider(id));
-            m_container->invalidate(projectActionItemSummariesProvider(id));
-        }
-        m_container->invalidateFamily(projectPhotoLogItemsProvider);
-    }
-
-    void refreshAllProjects() override {
-        if (!m_container) {
-            return;
-        }
-        m_container->invalidateFamily(projectActionItemsProvider);
-        m_container->invalidateFamily(projectActionItemSummariesProvider);
-        m_container->invalidateFamily(projectPhotoLogItemsProvider);
-    }
-
 private:
     std::shared_ptr<OfflineActionQueue> queue() const {
         return m_container ? m_container->read(offlineActionQueueProvider) : nullptr;
@@ -162,15 +142,13 @@ QCoro::Task<> SiteOfflineFlush::runPass() {
         if (!self) {
             co_return;
         }
-        const QSet<QString> projectIds = port->pendingProjectIds();
-        if (projectIds.isEmpty()) {
+        if (port->pendingProjectIds().isEmpty()) {
             co_return;
         }
         sent = co_await port->flush(false);
         if (!self || sent == 0) {
             co_return;
         }
-        port->refreshProjects(projectIds);
         if (port->hasPendingWrites()) {
             m_clock->after(followUpDelay, [self] {
                 if (self) {

@@ -36,12 +36,8 @@ public:
     QSet<QString> pendingProjectIds() const;
     bool hasPendingWrites() const { return !pendingWrites().isEmpty(); }
     // Sends at most four queued writes (even without a detected network route when forced); answers
-    // how many left the queue.
+    // how many left the queue. The records store tells the record lists when any did.
     virtual QCoro::Task<int> flush(bool force) = 0;
-    // The record lists of these projects, and every photo log, read again.
-    virtual void refreshProjects(const QSet<QString> &projectIds) = 0;
-    // Every project's record lists and photo logs read again.
-    virtual void refreshAllProjects() = 0;
 };
 
 // Through the provider container's queue, records repository and record providers.

@@ -197,9 +197,6 @@ MobileProgrammeScreen::MobileProgrammeScreen(SiteScreenContext context, MobilePr
         if (!store.createRecord) {
             store.createRecord = app.createRecord;
         }
-        if (!store.programmeFiled) {
-            store.programmeFiled = app.programmeFiled;
-        }
         if (!self->m_services.printProgramme) {
             const std::shared_ptr<SiteNotesPort> port = containerSiteNotesPort(container);
             SiteProgrammePrintServices print = containerSiteProgrammePrintServices(container, port);

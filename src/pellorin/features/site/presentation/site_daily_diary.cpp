@@ -340,9 +340,6 @@ QCoro::Task<> MobileDailyDiaryEditorSheet::save() {
     } catch (const std::exception &error) {
         failure = sitecapture::captureErrorText(error);
     }
-    if (failure.isEmpty() && port->recordsChanged) {
-        port->recordsChanged(projectId);
-    }
     if (!self) {
         co_return;
     }
@@ -383,9 +380,6 @@ QCoro::Task<> MobileDailyDiaryEditorSheet::deleteEntry() {
                                                 sitecapture::captureErrorText(error);
         failed = true;
     }
-    if (!failed && port->recordsChanged) {
-        port->recordsChanged(projectId);
-    }
     if (!self) {
         co_return;
     }
@@ -411,9 +405,6 @@ QCoro::Task<> showMobileDailyDiaryEditor(QWidget *context, SiteCaptureServices s
     sheet->setObjectName(QStringLiteral("dailyDiaryEditorSheet"));
     QObject::connect(form, &MobileDailyDiaryEditorSheet::finished, sheet, [sheet] { sheet->accept(); });
     co_await openMobileSheet(sheet);
-    if (port && port->recordsChanged) {
-        port->recordsChanged(project.id);
-    }
 }
 
 // ---- the start dialog ----------------------------------------------------------------------------

@@ -174,9 +174,6 @@ QCoro::Task<QList<ProjectActionItem>> addMobileDrawings(QWidget *context, std::s
             break;
         }
     }
-    if (!created.isEmpty() && port->recordsChanged) {
-        port->recordsChanged(project.id);
-    }
     if (failed) {
         sayOver(guard, drawingSaveFailedMessage);
     } else if (guard && !created.isEmpty()) {
@@ -202,9 +199,6 @@ renameMobileSnagDrawing(QWidget *context, std::shared_ptr<SiteNotesPort> port, P
     renamed.updatedAt = Instant::now();
     try {
         const ProjectActionItem stored = co_await port->update(renamed);
-        if (port->recordsChanged) {
-            port->recordsChanged(stored.projectId);
-        }
         co_return stored;
     } catch (const std::exception &) {
         sayOver(guard, drawingSaveFailedMessage);
@@ -241,14 +235,8 @@ QCoro::Task<bool> deleteMobileDrawing(QWidget *context, std::shared_ptr<SiteNote
         }
         co_await port->deleteRecord(drawing.id);
     } catch (const std::exception &) {
-        if (port->recordsChanged) {
-            port->recordsChanged(drawing.projectId);
-        }
         sayOver(guard, drawingDeleteFailedMessage);
         co_return false;
-    }
-    if (port->recordsChanged) {
-        port->recordsChanged(drawing.projectId);
     }
     co_return true;
 }

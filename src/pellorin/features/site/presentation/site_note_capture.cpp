@@ -403,9 +403,6 @@ QCoro::Task<> MobileCaptureSheet::save() {
         qCWarning(lcSiteCapture) << "Mobile site note save failed:" << error.what();
         failure = QString::fromUtf8(siteNoteSaveFailedMessage);
     }
-    if (failure.isEmpty() && port->recordsChanged) {
-        port->recordsChanged(project.id);
-    }
     if (!self) {
         co_return;
     }
@@ -426,9 +423,6 @@ QCoro::Task<> showSiteMeetingNotesSheet(QWidget *context, std::shared_ptr<SiteNo
     sheet->setObjectName(QStringLiteral("siteMeetingNotesSheet"));
     QObject::connect(form, &MobileCaptureSheet::saved, sheet, &QDialog::accept);
     co_await openMobileSheet(sheet);
-    if (port->recordsChanged) {
-        port->recordsChanged(project.id);
-    }
 }
 
 QCoro::Task<std::optional<QString>> chooseMobileFinancialStatement(QWidget *context,

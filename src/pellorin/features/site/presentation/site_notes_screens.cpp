@@ -29,6 +29,7 @@
 #include "shared/kit/transient_message.h"
 #include "shared/kit/panel_header.h"
 #include "state/container.h"
+#include "state/provider_scope.h"
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>
@@ -310,8 +311,9 @@ void SiteRecordsScreen::rebuildContent() {
 }
 
 void SiteRecordsScreen::retry() {
-    if (m_port && m_port->recordsChanged) {
-        m_port->recordsChanged(m_context.project.id);
+    // The screen's own list, read again after its read failed.
+    if (state::ProviderContainer *container = state::providerContainerOf(this)) {
+        container->invalidate(projectActionItemsProvider(m_context.project.id));
     }
 }
 
@@ -451,7 +453,6 @@ QCoro::Task<> MobileSiteReportsList::deleteMeeting(ProjectActionItem report) {
     try {
         auto deleting = port->deleteForProject(report.id, report.projectId);
         co_await std::move(deleting);
-        port->recordsChanged(report.projectId);
     } catch (const std::exception &error) {
         qCWarning(lcSiteScreens) << "meeting not deleted:" << error.what();
         if (self) {
@@ -803,9 +804,6 @@ QCoro::Task<> showSiteReportSetupSheet(QWidget *context, std::shared_ptr<SiteNot
     sheet->setObjectName(QStringLiteral("siteReportSetup"));
     QObject::connect(form, &MobileSiteReportSetupSheet::saved, sheet, &QDialog::accept);
     co_await openMobileSheet(sheet);
-    if (port->recordsChanged) {
-        port->recordsChanged(project.id);
-    }
 }
 
 QCoro::Task<std::optional<ProjectActionItem>> showQuickSiteVisitSheet(QWidget *context,
@@ -823,9 +821,6 @@ QCoro::Task<std::optional<ProjectActionItem>> showQuickSiteVisitSheet(QWidget *c
         sheet->accept();
     });
     co_await openMobileSheet(sheet);
-    if (*stored && port->recordsChanged) {
-        port->recordsChanged(project.id);
-    }
     co_return std::optional<ProjectActionItem>(*stored);
 }
 

@@ -144,7 +144,6 @@ private:
         bool failed = false;
         try {
             co_await queue->flush(true);
-            queue->refreshAllProjects();
         } catch (const std::exception &) {
             failed = true;
         }

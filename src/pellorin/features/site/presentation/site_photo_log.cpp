@@ -63,10 +63,7 @@ QCoro::Task<std::optional<QString>> appMarkUp(QWidget *context, QString photo) {
     return showMobilePhotoMarkupSheet(context, std::move(photo));
 }
 
-void tellPhotoLogChanged(const SitePhotoLogServices &services, const QString &projectId) {
-    if (services.port && services.port->recordsChanged) {
-        services.port->recordsChanged(projectId);
-    }
+void tellPhotoLogChanged(const SitePhotoLogServices &services) {
     if (services.photoLogChanged) {
         services.photoLogChanged();
     }
@@ -794,7 +791,7 @@ QCoro::Task<> MobilePhotoDetailSheet::deletePhoto() {
         failed = true;
     }
     if (!failed) {
-        tellPhotoLogChanged(m_services, m_entry.record.projectId);
+        tellPhotoLogChanged(m_services);
     }
     if (!self) {
         co_return;
@@ -905,7 +902,7 @@ QCoro::Task<> addPhotoLogPhotos(QWidget *context, SitePhotoLogServices services,
     }
     auto writing = writePhotoLogBatch(services.port, project, *batch, *report, records);
     const PhotoBatchOutcome outcome = co_await std::move(writing);
-    tellPhotoLogChanged(services, project.id);
+    tellPhotoLogChanged(services);
     if (at) {
         showTransientMessage(at, site::photoBatchResultMessage(outcome.saved, outcome.total, label));
     }
@@ -924,7 +921,7 @@ QCoro::Task<> showPhotoDetailSheet(QWidget *context, SitePhotoLogServices servic
         sheet->accept();
     });
     co_await openMobileSheet(sheet);
-    tellPhotoLogChanged(services, entry.record.projectId);
+    tellPhotoLogChanged(services);
     if (at && !message->isEmpty()) {
         showTransientMessage(at, *message);
     }

@@ -51,13 +51,11 @@ void replaceHeld(QWidget *holder, QWidget *replacement) {
 
 QCoro::Task<> savedRecord(QCoro::Task<ProjectActionItem> saving) { co_await std::move(saving); }
 
-// Runs one write of the project's records and has them read again; false, with the failure logged
-// after `what`, when it failed.
-QCoro::Task<bool> writeRecords(std::shared_ptr<SiteNotesPort> port, QCoro::Task<> write, QString projectId,
-                               QString what) {
+// Runs one write of the project's records (the store tells their readers); false, with the failure
+// logged after `what`, when it failed.
+QCoro::Task<bool> writeRecords(QCoro::Task<> write, QString what) {
     try {
         co_await std::move(write);
-        port->recordsChanged(projectId);
         co_return true;
     } catch (const std::exception &error) {
         qCWarning(lcSiteDetail).noquote() << what + QString::fromUtf8(error.what());
@@ -194,8 +192,7 @@ QCoro::Task<> MobileRecordDetailSheet::saveResponse() {
     m_saving = true;
     refresh();
     const ProjectActionItem updated = recordSiteActionResponse(comment, m_item, Instant::now(), responder, m_status);
-    auto writing = writeRecords(m_port, savedRecord(m_port->update(updated)), updated.projectId,
-                                QStringLiteral("site response not saved: "));
+    auto writing = writeRecords(savedRecord(m_port->update(updated)), QStringLiteral("site response not saved: "));
     const bool failed = !co_await std::move(writing);
     if (!self) {
         co_return;
@@ -228,8 +225,7 @@ QCoro::Task<> MobileRecordDetailSheet::deleteRecord() {
     m_deleting = true;
     m_message.clear();
     refresh();
-    auto writing = writeRecords(m_port, m_port->deleteRecord(m_item.id), m_item.projectId,
-                                QStringLiteral("site record not deleted: "));
+    auto writing = writeRecords(m_port->deleteRecord(m_item.id), QStringLiteral("site record not deleted: "));
     const bool failed = !co_await std::move(writing);
     if (!self) {
         co_return;
@@ -249,8 +245,7 @@ QCoro::Task<bool> MobileRecordDetailSheet::savePhotos(ProjectActionItem updated)
     m_photosBusy = true;
     m_message.clear();
     refresh();
-    auto writing = writeRecords(m_port, savedRecord(m_port->update(updated)), updated.projectId,
-                                QStringLiteral("evidence photos not saved: "));
+    auto writing = writeRecords(savedRecord(m_port->update(updated)), QStringLiteral("evidence photos not saved: "));
     const bool failed = !co_await std::move(writing);
     if (!self) {
         co_return false;

@@ -632,9 +632,6 @@ QCoro::Task<> MobileSiteSurveyEditorSheet::save() {
     } catch (const std::exception &error) {
         failure = sitecapture::captureErrorText(error);
     }
-    if (failure.isEmpty() && port->recordsChanged) {
-        port->recordsChanged(projectId);
-    }
     if (!self) {
         co_return;
     }
@@ -683,9 +680,6 @@ QCoro::Task<> MobileSiteSurveyEditorSheet::deleteItem() {
         qCWarning(lcSiteSurvey).noquote()
             << QStringLiteral("Mobile site survey delete failed: ") + sitecapture::captureErrorText(error);
     }
-    if (deleted && port->recordsChanged) {
-        port->recordsChanged(projectId);
-    }
     if (!self) {
         co_return;
     }
@@ -719,9 +713,6 @@ QCoro::Task<> showMobileSiteSurveyEditor(QWidget *context, SiteCaptureServices s
         sheet->accept();
     });
     co_await openMobileSheet(sheet);
-    if (port && port->recordsChanged) {
-        port->recordsChanged(project.id);
-    }
     if (at && !closing->isEmpty()) {
         showTransientMessage(at, *closing);
     }
@@ -943,9 +934,6 @@ QCoro::Task<> deleteSurveyReportItems(std::shared_ptr<SiteNotesPort> port, QList
     } catch (...) {
         failure = std::current_exception();
     }
-    if (port->recordsChanged) {
-        port->recordsChanged(projectId);
-    }
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -958,9 +946,6 @@ QCoro::Task<> openSurveyDrawings(QPointer<QWidget> at, std::shared_ptr<SiteNotes
     }
     auto managing = showMobileDrawingManager(at, port, project, records, site::DrawingLibraryKind::SiteSurvey);
     co_await std::move(managing);
-    if (port && port->recordsChanged) {
-        port->recordsChanged(project.id);
-    }
 }
 
 } // namespace

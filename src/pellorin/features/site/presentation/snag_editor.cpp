@@ -568,9 +568,6 @@ QCoro::Task<> MobileSnagEditorSheet::deleteSnag() {
     if (!deleted) {
         co_return;
     }
-    if (port->recordsChanged) {
-        port->recordsChanged(snag.projectId);
-    }
     if (self) {
         Q_EMIT self->finished();
     }
@@ -652,9 +649,6 @@ QCoro::Task<> MobileSnagEditorSheet::save() {
         const QString limitMessage = QStringLiteral("Saving the snag timed out.");
         auto limited = async::withTimeout(std::move(writing), services.saveLimit, limitMessage);
         co_await std::move(limited);
-        if (services.port->recordsChanged) {
-            services.port->recordsChanged(projectId);
-        }
         if (self) {
             self->m_saving = false;
             Q_EMIT self->finished();

@@ -369,9 +369,6 @@ QCoro::Task<> copyMobileSnagLink(QWidget *context, SiteSnagServices services, si
             auto saving = services.port->update(site::stampedSnag(kind, snag, entry, recordedAt));
             co_await std::move(saving);
         }
-        if (services.port->recordsChanged) {
-            services.port->recordsChanged(project.id);
-        }
         if (at) {
             showTransientMessage(at, site::snagLinkReadyMessage(kind, reportTitle, copied));
         }
@@ -516,9 +513,6 @@ QCoro::Task<> MobileSnagListScreen::deleteSelectedList() {
     const bool deleted = co_await std::move(confirming);
     if (!deleted) {
         co_return;
-    }
-    if (notesPort->recordsChanged) {
-        notesPort->recordsChanged(projectId);
     }
     if (self) {
         self->m_selectedKey.reset();
