@@ -76,7 +76,8 @@ QJsonObject statementDocument() {
 }
 
 struct ChangeControlData {
-    QList<site::MobileVariationStatus> lines = site::variationStatusesOfDocument(StoredCommercialDocument::ofJson(statementDocument()));
+    QList<site::MobileVariationStatus> lines =
+        site::variationStatusesOfDocument(StoredCommercialDocument::ofJson(statementDocument()));
     QList<site::MobileVariationStatus> notes = site::suppliedVariationStatuses(siteNotes());
 };
 
