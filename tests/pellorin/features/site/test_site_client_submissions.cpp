@@ -119,7 +119,6 @@ std::shared_ptr<ClientSubmissionServices> fakeSubmissionServices(const std::shar
     services->markRecordReviewed = [state](QString id, QString, std::optional<Instant> at) {
         return fakeMarkRecord(state, id, at);
     };
-    services->recordsChanged = [state](QString) { state->calls << QStringLiteral("records changed"); };
     services->loadCommercialJson = [state](QString) { return fakeLoadCommercial(state); };
     services->saveCommercialJson = [state](QString, QString text) { return fakeSaveCommercial(state, text); };
     services->snagNames = {records::snagListTitle, records::snagListDate};
@@ -241,7 +240,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reviewedAtSource");
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("marked on its record")
-            << false << false << QStringList{"setting", "mark:r1@2026-03-01T08:00:00.000000Z", "records changed"};
+            << false << false << QStringList{"setting", "mark:r1@2026-03-01T08:00:00.000000Z"};
         QTest::newRow("a failed record mark is swallowed")
             << true << false << QStringList{"setting", "mark:r1@2026-03-01T08:00:00.000000Z"};
         QTest::newRow("already reviewed at source") << false << true << QStringList{"setting"};
@@ -320,7 +319,6 @@ private Q_SLOTS:
         QCOMPARE(recordIdsOf(state->updated), stamped);
         QCOMPARE(state->calls.contains(QStringLiteral("token")), records.size() > 1);
         if (stamped.isEmpty()) {
-            QVERIFY(!state->calls.contains(QStringLiteral("records changed")));
             return;
         }
         const QCborMap entry = state->updated.first().clientJournal.last();
@@ -330,7 +328,6 @@ private Q_SLOTS:
         QCOMPARE(state->shared.at(1).section(QLatin1Char('\n'), 1),
                  QStringLiteral("https://app.example.com/?clientActionsReview=p-1&token=tok&type=rfi"));
         QVERIFY(state->shared.at(0).startsWith(QStringLiteral("Mill Lane - RFI Review - ")));
-        QVERIFY(state->calls.contains(QStringLiteral("records changed")));
     }
 
     void rfiLinkSaveFailureKeepsEarlierStamps() {

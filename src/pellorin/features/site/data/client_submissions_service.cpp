@@ -121,12 +121,6 @@ std::shared_ptr<ClientSubmissionServices> containerClientSubmissionServices(stat
     services->markRecordReviewed = [at](QString id, QString projectId, std::optional<Instant> respondedAt) {
         return markRecordOf(at, std::move(id), std::move(projectId), std::move(respondedAt));
     };
-    services->recordsChanged = [at](QString projectId) {
-        if (at) {
-            at->invalidate(projectActionItemsProvider(projectId));
-            at->invalidate(projectActionItemSummariesProvider(projectId));
-        }
-    };
     services->loadCommercialJson = [at](QString projectId) { return loadCommercialOf(at, std::move(projectId)); };
     services->saveCommercialJson = [at](QString projectId, QString text) {
         return saveCommercialOf(at, std::move(projectId), std::move(text));
@@ -159,7 +153,6 @@ QCoro::Task<> markClientSubmissionReviewed(std::shared_ptr<ClientSubmissionServi
             auto marking =
                 services->markRecordReviewed(submission.record->id, projectId, submission.record->clientRespondedAt);
             co_await std::move(marking);
-            services->recordsChanged(projectId);
         } catch (const std::exception &error) {
             // The key kept on this device already hides the submission.
             qCWarning(lcClientSubmissions) << "client submission not marked on its record:" << error.what();

@@ -26,9 +26,9 @@ struct ClientSubmissionServices {
     std::function<std::optional<QString>(QString key)> readSetting;
     std::function<QCoro::Task<>(QString key, QString value)> writeSetting;
     std::function<QCoro::Task<>(QString key)> removeSetting;
-    // Stamps the record's client submission as reviewed (records repository).
+    // Stamps the record's client submission as reviewed (records repository, which tells the
+    // record lists).
     std::function<QCoro::Task<>(QString id, QString projectId, std::optional<Instant> respondedAt)> markRecordReviewed;
-    std::function<void(QString projectId)> recordsChanged;
     // The commercial document's variation and provisional-sum lines with its read marker, as a
     // document text (none when the project has no document); a save merges the lines of such a text
     // back by id under its marker. Both go through the variations road, open to members who manage

@@ -131,7 +131,6 @@ QCoro::Task<> shareMobileRfiClientLink(std::shared_ptr<ClientSubmissionServices>
             auto saving = services->updateRecord(stamped);
             co_await std::move(saving);
         }
-        services->recordsChanged(project.id);
     } catch (const std::exception &error) {
         failure = failureMessage(error);
     }
