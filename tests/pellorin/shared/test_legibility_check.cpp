@@ -253,7 +253,8 @@ private Q_SLOTS:
         QTest::newRow("a table's cell") << "table" << "Groundworks" << "cells" << 1.0;
         QTest::newRow("a table's header") << "table" << "Package" << "headings" << 1.0;
         QTest::newRow("a line edit's text") << "line edit" << "Riverside Quarter" << "field" << 1.0;
-        QTest::newRow("a line edit's placeholder") << "placeholder" << "Search projects" << "field" << 1.0;
+        // A placeholder in a colour of half alpha keeps its alpha.
+        QTest::newRow("a line edit's placeholder") << "placeholder" << "Search projects" << "field" << 0.5;
         QTest::newRow("a combo box's current text") << "combo box" << "Awaiting approval" << "choice" << 1.0;
         QTest::newRow("a label under a drop shadow") << "shadow" << "Signed off" << "shadowed" << 1.0;
         QTest::newRow("a label in a faded panel") << "faded" << "Managed by your admin" << "dimmed" << 0.4;
@@ -275,6 +276,9 @@ private Q_SLOTS:
         } else if (kind == "line edit" || kind == "placeholder") {
             auto *field = new QLineEdit(kind == "line edit" ? text : QString());
             field->setPlaceholderText(QStringLiteral("Search projects"));
+            QPalette palette = field->palette();
+            palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+            field->setPalette(palette);
             field->setObjectName(QStringLiteral("field"));
             column->addWidget(field);
         } else if (kind == "combo box") {
