@@ -477,11 +477,12 @@ private:
         return m_contrastFailed.contains({w, text}) || m_contrastFailed.contains({w, text.trimmed()});
     }
 
-    // An item view's viewport stands for its view, in what is checked and in what is named.
+    // A scroll area's viewport (an item view's, a text box's) stands for its area, in what is
+    // checked and in what is named.
     static const QWidget *owner(const QWidget *w) {
-        if (const auto *area = w->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(w->parentWidget())
-                                                 : nullptr;
-            area && area->viewport() == w && qobject_cast<const QAbstractItemView *>(area)) {
+        if (const auto *area =
+                w->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(w->parentWidget()) : nullptr;
+            area && area->viewport() == w) {
             return area;
         }
         return w;
@@ -571,8 +572,7 @@ private:
                  ++j) {
                 const PaintedText &b = m_painted.at(placed.at(j).index);
                 const QRect both = placed.at(i).shown & placed.at(j).shown;
-                const int tolerance =
-                    qMax(3, qMin(placed.at(i).shown.height(), placed.at(j).shown.height()) / 4);
+                const int tolerance = qMax(3, qMin(placed.at(i).shown.height(), placed.at(j).shown.height()) / 4);
                 if (both.width() <= 3 || both.height() <= tolerance || sameTextAtSamePlace(a, b)) {
                     continue;
                 }

@@ -40,11 +40,11 @@ protected:
 class RecordingEngine : public QPaintEngine {
 public:
     RecordingEngine(const PaintTracker &tracker, qreal dpiY, QList<PaintedText> &texts)
-        : QPaintEngine(AllFeatures), m_tracker(tracker), m_dpiY(dpiY), m_texts(texts) {}
+        : QPaintEngine(AllFeatures), m_tracker(tracker), m_dpiY(dpiY), m_texts(texts) { }
 
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override {}
+    void updateState(const QPaintEngineState &) override { }
     Type type() const override { return User; }
 
     void drawTextItem(const QPointF &at, const QTextItem &item) override {
@@ -63,9 +63,9 @@ public:
         text.solidInk = pen.brush().style() == Qt::SolidPattern;
         text.ink = pen.color();
         text.ink.setAlphaF(text.ink.alphaF() * p->opacity() * inheritedOpacity(m_tracker.current));
-        text.rect = toDevice
-                        .mapRect(QRectF(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()))
-                        .normalized();
+        text.rect =
+            toDevice.mapRect(QRectF(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()))
+                .normalized();
         if (p->hasClipping()) {
             text.clip = toDevice.mapRect(p->clipBoundingRect());
         }
@@ -78,20 +78,20 @@ public:
         m_texts << text;
     }
 
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
-    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
-    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
-    void drawRects(const QRect *, int) override {}
-    void drawRects(const QRectF *, int) override {}
-    void drawLines(const QLine *, int) override {}
-    void drawLines(const QLineF *, int) override {}
-    void drawEllipse(const QRectF &) override {}
-    void drawEllipse(const QRect &) override {}
-    void drawPath(const QPainterPath &) override {}
-    void drawPoints(const QPointF *, int) override {}
-    void drawPoints(const QPoint *, int) override {}
-    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-    void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
+    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override { }
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override { }
+    void drawRects(const QRect *, int) override { }
+    void drawRects(const QRectF *, int) override { }
+    void drawLines(const QLine *, int) override { }
+    void drawLines(const QLineF *, int) override { }
+    void drawEllipse(const QRectF &) override { }
+    void drawEllipse(const QRect &) override { }
+    void drawPath(const QPainterPath &) override { }
+    void drawPoints(const QPointF *, int) override { }
+    void drawPoints(const QPoint *, int) override { }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
+    void drawPolygon(const QPoint *, int, PolygonDrawMode) override { }
 
     // The opacity of the opacity effects switched off above a widget.
     QHash<const QWidget *, qreal> effectOpacity;
@@ -114,7 +114,7 @@ private:
 // takes the place it takes on screen.
 class RecordingDevice : public QPaintDevice {
 public:
-    RecordingDevice(const QWidget *window, RecordingEngine *engine) : m_window(window), m_engine(engine) {}
+    RecordingDevice(const QWidget *window, RecordingEngine *engine) : m_window(window), m_engine(engine) { }
 
     QPaintEngine *paintEngine() const override { return m_engine; }
 

@@ -24,11 +24,11 @@ namespace pellorin::testing {
 struct PaintedText {
     QString text;
     QFont font;
-    qreal pixelSize = 0; // the font's size in window pixels, the painter's scale included
-    QColor ink;          // the pen's colour, its alpha times the painter's (and effects') opacity
-    bool solidInk = true; // false for a gradient or textured pen, whose colour is not one
-    QRectF rect;          // the text's box (advance by ascent + descent) in window coordinates
-    QRectF clip;          // the painter's clip at the time, in window coordinates (null when none)
+    qreal pixelSize = 0;      // the font's size in window pixels, the painter's scale included
+    QColor ink;               // the pen's colour, its alpha times the painter's (and effects') opacity
+    bool solidInk = true;     // false for a gradient or textured pen, whose colour is not one
+    QRectF rect;              // the text's box (advance by ascent + descent) in window coordinates
+    QRectF clip;              // the painter's clip at the time, in window coordinates (null when none)
     QPointer<QWidget> widget; // the widget whose paint event drew it
     int order = 0;            // its place in the order of painting
 };

@@ -250,14 +250,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("painter"); // the objectName of the widget that paints it
         QTest::addColumn<double>("alpha");
-        QTest::newRow("a table's cell") << "table" << "Groundworks" << "cells" << 1.0;
-        QTest::newRow("a table's header") << "table" << "Package" << "headings" << 1.0;
-        QTest::newRow("a line edit's text") << "line edit" << "Riverside Quarter" << "field" << 1.0;
+        QTest::newRow("a table's cell") << "table"
+                                        << "Groundworks"
+                                        << "cells" << 1.0;
+        QTest::newRow("a table's header") << "table"
+                                          << "Package"
+                                          << "headings" << 1.0;
+        QTest::newRow("a line edit's text") << "line edit"
+                                            << "Riverside Quarter"
+                                            << "field" << 1.0;
         // A placeholder in a colour of half alpha keeps its alpha.
-        QTest::newRow("a line edit's placeholder") << "placeholder" << "Search projects" << "field" << 0.5;
-        QTest::newRow("a combo box's current text") << "combo box" << "Awaiting approval" << "choice" << 1.0;
-        QTest::newRow("a label under a drop shadow") << "shadow" << "Signed off" << "shadowed" << 1.0;
-        QTest::newRow("a label in a faded panel") << "faded" << "Managed by your admin" << "dimmed" << 0.4;
+        QTest::newRow("a line edit's placeholder") << "placeholder"
+                                                   << "Search projects"
+                                                   << "field" << 0.5;
+        QTest::newRow("a combo box's current text") << "combo box"
+                                                    << "Awaiting approval"
+                                                    << "choice" << 1.0;
+        QTest::newRow("a label under a drop shadow") << "shadow"
+                                                     << "Signed off"
+                                                     << "shadowed" << 1.0;
+        QTest::newRow("a label in a faded panel") << "faded"
+                                                  << "Managed by your admin"
+                                                  << "dimmed" << 0.4;
     }
     void recordsTextsTheStyleAndEffectsDraw() {
         QFETCH(QString, kind);
@@ -304,7 +318,8 @@ private Q_SLOTS:
         const QList<testing::PaintedText> texts = testing::recordPaintedTexts(&window);
         QStringList seen;
         for (const testing::PaintedText &painted : texts) {
-            seen << QStringLiteral("\"%1\" by %2").arg(painted.text, painted.widget ? painted.widget->objectName() : "?");
+            seen << QStringLiteral("\"%1\" by %2")
+                        .arg(painted.text, painted.widget ? painted.widget->objectName() : "?");
             if (painted.text == text) {
                 QVERIFY(painted.widget);
                 QCOMPARE(painted.widget->objectName(), painter);
@@ -337,8 +352,9 @@ private Q_SLOTS:
                                                              << "";
         QTest::newRow("the same grey below large") << "grey at 19 px"
                                                    << "has contrast 3.66:1, needs 4.5:1";
-        QTest::newRow("two painted texts over each other") << "two texts over each other"
-                                                           << "paints \"Forecast margin\" and \"Variance\" over each other";
+        QTest::newRow("two painted texts over each other")
+            << "two texts over each other"
+            << "paints \"Forecast margin\" and \"Variance\" over each other";
         QTest::newRow("a shadow under its text") << "shadowed text"
                                                  << "";
         QTest::newRow("a text hidden under a child") << "text under a child painted over it"
