@@ -1388,7 +1388,7 @@ const QList<KnownFault> &knownFaults() {
          QStringLiteral("QLineEdit#clientReviewSignature paints #878b93 on #ffffff")},
         {QRegularExpression(QStringLiteral(
              R"(^(?:CommercialClientReviewPage: statement review)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("QWidget#qt_scrollarea_viewport paints #878b93 on #ffffff")},
+         QStringLiteral("QPlainTextEdit#clientReviewComment paints #878b93 on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:DashboardPage) at (?:1280x800|1600x1000): )")),
          QStringLiteral("QLineEdit#portfolioSearch paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:DashboardPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
@@ -1452,15 +1452,18 @@ const QList<KnownFault> &knownFaults() {
         {QRegularExpression(
              QStringLiteral(R"(^(?:ProcurementSchedulePage: programme trades) at (?:1280x800|1600x1000): )")),
          QStringLiteral("paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:ProjectActionsClientReviewPage: rfi review|ProjectHealthCheckPage: checks|TeamSheetPage: a seeded week|dialog Bid decision review|dialog Expense or supplier credit|dialog Manual company setup|dialog Progress Report|dialog Progress report questions|dialog Record editor|dialog Request account deletion|dialog Site diary editor|dialog Site survey editor|dialog Update Snag|dialog Verbal client sign-off|dialog Voice input) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QWidget#qt_scrollarea_viewport paints #7f7f7f on #ffffff")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:ProjectActionsClientReviewPage: rfi review) at (?:1280x800|1600x1000): )")),
+         QStringLiteral("QPlainTextEdit#client-review-comment paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(
              R"(^(?:ProjectHealthCheckPage|ProjectHealthCheckPage: checks)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
          QStringLiteral("QLineEdit#healthCheckSearch paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(
              R"(^(?:ProjectHealthCheckPage: checks|TeamAccessPage|TeamAccessPage: manager|TeamSheetPage: a seeded week|dialog Add Project|dialog Edit Project in defects|dialog Formal Submission Record|dialog Verbal client sign-off)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
          QStringLiteral("QLineEdit paints #7f7f7f on #ffffff")},
+        {QRegularExpression(QStringLiteral(
+             R"(^(?:ProjectHealthCheckPage: checks|TeamSheetPage: a seeded week|dialog Verbal client sign-off) at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("QPlainTextEdit paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(
              R"(^(?:ProjectModuleSetupPage: programme exists|ProjectProgrammeBuilderPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
          QStringLiteral("QWidget#metric-Activities paints #667085 on #112341")},
@@ -1501,6 +1504,8 @@ const QList<KnownFault> &knownFaults() {
         {QRegularExpression(
              QStringLiteral(R"(^(?:dialog Add procurement package) at (?:1280x800|1600x1000|900x640): )")),
          QStringLiteral("QLineEdit#procurementPackageName paints #7f7f7f on #ffffff")},
+        {QRegularExpression(QStringLiteral(R"(^(?:dialog Bid decision review) at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("QPlainTextEdit#directorComments paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:dialog Edit site resource) at (?:1280x800|1600x1000): )")),
          QStringLiteral("QLineEdit#agencyContact paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:dialog Edit site resource) at (?:1280x800|1600x1000|900x640): )")),
@@ -1512,6 +1517,9 @@ const QList<KnownFault> &knownFaults() {
         {QRegularExpression(QStringLiteral(
              R"(^(?:dialog Expense or supplier credit|dialog Formal Submission Record|dialog Manual company setup|dialog Potential Event Record|dialog Price Variation|dialog Reserve pot|dialog Site survey editor|dialog Update Snag) at (?:1280x800|1600x1000|900x640): )")),
          QStringLiteral("QLineEdit#textFieldEditor paints #7f7f7f on #ffffff")},
+        {QRegularExpression(QStringLiteral(
+             R"(^(?:dialog Expense or supplier credit|dialog Manual company setup|dialog Site diary editor|dialog Site survey editor|dialog Update Snag) at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("QPlainTextEdit#textFieldEditor paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:dialog Find on this screen) at (?:1280x800|1600x1000|900x640): )")),
          QStringLiteral("QLineEdit#findQuery paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:dialog Forecast labour) at (?:1280x800|1600x1000|900x640): )")),
@@ -1526,10 +1534,23 @@ const QList<KnownFault> &knownFaults() {
          QStringLiteral("QLineEdit#clientName paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:dialog Progress Report) at (?:1280x800|1600x1000|900x640): )")),
          QStringLiteral("QLineEdit#siteVisitDates paints #7f7f7f on #ffffff")},
+        {QRegularExpression(QStringLiteral(R"(^(?:dialog Progress Report) at (?:1280x800|1600x1000): )")),
+         QStringLiteral("QPlainTextEdit#additionalProjectNotes paints #7f7f7f on #ffffff")},
+        {QRegularExpression(QStringLiteral(R"(^(?:dialog Progress Report) at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("QPlainTextEdit#healthSafetyScore paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:dialog Progress report questions) at (?:1280x800|1600x1000): )")),
          QStringLiteral("QLineEdit#Health and Safety paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:dialog Progress report questions) at (?:1280x800|1600x1000): )")),
          QStringLiteral("QLineEdit#Visit dates on site paints #7f7f7f on #ffffff")},
+        {QRegularExpression(QStringLiteral(R"(^(?:dialog Progress report questions) at (?:1600x1000): )")),
+         QStringLiteral("QPlainTextEdit#Other project records / client notes paints #7f7f7f on #ffffff")},
+        {QRegularExpression(QStringLiteral(R"(^(?:dialog Record editor) at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("QPlainTextEdit#edit-contractor-response paints #7f7f7f on #ffffff")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:dialog Request account deletion) at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("QPlainTextEdit#deletionNote paints #7f7f7f on #ffffff")},
+        {QRegularExpression(QStringLiteral(R"(^(?:dialog Voice input) at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("QPlainTextEdit#voiceText paints #7f7f7f on #ffffff")},
     };
     return faults;
 }
