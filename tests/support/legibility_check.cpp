@@ -1,10 +1,14 @@
 #include "legibility_check.h"
 
+#include "text_recorder.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractScrollArea>
+#include <QSet>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHash>
@@ -21,8 +25,10 @@
 #include <QThreadPool>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace pellorin::testing {
 
@@ -166,10 +172,12 @@ class Inspector {
 public:
     Inspector(QWidget *root, QString where) : m_root(root), m_window(root->window()), m_where(std::move(where)) {
         m_whole = grabbed(m_window, m_window->rect());
+        m_painted = recordPaintedTexts(m_window);
     }
 
     QStringList run() {
         visit(m_root);
+        checkPaintedTexts();
         return m_problems;
     }
 
@@ -367,6 +375,7 @@ private:
         const bool large = isLarge(w, font);
         const double needed = large ? 3.0 : 4.5;
         if (ratio + 1e-6 < needed) {
+            m_contrastFailed.insert({w, text});
             fail(w, text,
                  QStringLiteral("has contrast %1:1 against its background, needs %2:1 (%3 text, %4 pt%5)")
                      .arg(ratio, 0, 'f', 2)
@@ -383,10 +392,227 @@ private:
                                sizeText(m_window->size()));
     }
 
+    // ---- texts as their widgets paint them ----
+
+    // Every painted text of a widget inside the root is judged on the pixels it lands on, and the
+    // texts one widget paints must not lie over each other. Labels and buttons are left to the
+    // checks above, which take their text away and see exactly what it changed; a text the checks
+    // above already found too faint is not named twice.
+    void checkPaintedTexts() {
+        QHash<const QWidget *, QList<Placed>> byWidget;
+        QHash<const QWidget *, QRect> visible; // where each painting widget shows, empty when it is not judged
+        for (qsizetype i = 0; i < m_painted.size(); ++i) {
+            const PaintedText &painted = m_painted.at(i);
+            const QWidget *w = painted.widget;
+            if (!w || painted.text.trimmed().isEmpty()) {
+                continue;
+            }
+            auto place = visible.constFind(w);
+            if (place == visible.cend()) {
+                const bool judged = (w == m_root || m_root->isAncestorOf(w)) && w->isVisible() && w->isEnabled();
+                place = visible.insert(w, judged ? visibleInWindow(w) : QRect());
+            }
+            QRectF box = painted.rect;
+            if (!painted.clip.isNull()) {
+                box &= painted.clip;
+            }
+            const QRect shown = box.toAlignedRect() & place.value();
+            if (shown.width() < 2 || shown.height() < 2) {
+                continue;
+            }
+            byWidget[w] << Placed{i, shown};
+        }
+        for (auto it = byWidget.cbegin(); it != byWidget.cend(); ++it) {
+            const QList<Placed> &placed = it.value();
+            for (qsizetype k = 0; k < placed.size(); ++k) {
+                if (!coveredByItsTwin(placed, k)) {
+                    judgePainted(m_painted.at(placed.at(k).index), placed.at(k).shown);
+                }
+            }
+            checkOverlaps(it.key(), placed);
+        }
+    }
+
+    struct Placed {
+        qsizetype index; // in m_painted
+        QRect shown;     // what of it can be seen, in window coordinates
+    };
+
+    // One text drawn again over itself (a shadow under the text, an outline): the same text at the
+    // same place within 2 px.
+    bool sameTextAtSamePlace(const PaintedText &a, const PaintedText &b) const {
+        const QPointF shift = a.rect.topLeft() - b.rect.topLeft();
+        return a.text.trimmed() == b.text.trimmed() && qAbs(shift.x()) <= 2 && qAbs(shift.y()) <= 2 &&
+               qAbs(a.rect.width() - b.rect.width()) <= 2 && qAbs(a.rect.height() - b.rect.height()) <= 2;
+    }
+
+    // Whether a later drawing of the same text at the same place covers all that shows of this one
+    // (a shadow is read through the text drawn over it; a selection drawn over part of a line
+    // leaves the rest of the line as it was).
+    bool coveredByItsTwin(const QList<Placed> &placed, qsizetype k) const {
+        const PaintedText &text = m_painted.at(placed.at(k).index);
+        for (qsizetype later = k + 1; later < placed.size(); ++later) {
+            if (sameTextAtSamePlace(text, m_painted.at(placed.at(later).index)) &&
+                placed.at(later).shown.adjusted(-2, -2, 2, 2).contains(placed.at(k).shown)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The texts a widget leaves to the widget-kind checks above.
+    bool judgedAbove(const QWidget *w, const QString &text) const {
+        if (qobject_cast<const QLabel *>(w)) {
+            return true;
+        }
+        if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
+            QString own = button->text();
+            own.remove(QLatin1Char('&'));
+            QString painted = text.trimmed();
+            painted.remove(QChar(0x2026));
+            if (own.contains(painted)) {
+                return true;
+            }
+        }
+        return m_contrastFailed.contains({w, text}) || m_contrastFailed.contains({w, text.trimmed()});
+    }
+
+    // A scroll area's viewport (an item view's, a text box's) stands for its area, in what is
+    // checked and in what is named.
+    static const QWidget *owner(const QWidget *w) {
+        if (const auto *area =
+                w->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(w->parentWidget()) : nullptr;
+            area && area->viewport() == w) {
+            return area;
+        }
+        return w;
+    }
+
+    // A disabled cell of an item view is drawn greyed on purpose, as a disabled widget is.
+    static bool inDisabledCell(const QWidget *w, const QRect &shown) {
+        const auto *view = qobject_cast<const QAbstractItemView *>(owner(w));
+        if (!view || view == w || !view->model()) {
+            return false;
+        }
+        const QModelIndex index = view->indexAt(w->mapFrom(w->window(), shown.center()));
+        return index.isValid() && !(index.flags() & Qt::ItemIsEnabled);
+    }
+
+    // The text's ink is its pen over what lies behind it; what lies behind it is the commonest
+    // colour of its box in the window as shown, once the pixels of the ink itself are left out
+    // (the glyphs' cores carry the ink, their edges blends of ink and background, which spread over
+    // many colours and never make the commonest). A text whose ink shows nowhere in its box is
+    // hidden under what was painted after it (a cell under its editor) and is not judged.
+    void judgePainted(const PaintedText &text, const QRect &shown) {
+        const QWidget *w = text.widget;
+        if (judgedAbove(w, text.text) || inDisabledCell(w, shown) || !text.solidInk) {
+            return;
+        }
+        const QImage place = m_whole.copy(shown);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < place.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(place.constScanLine(y));
+            for (int x = 0; x < place.width(); ++x) {
+                ++counts[line[x] | 0xFF000000u];
+            }
+        }
+        const auto commonest = [&counts](const std::function<bool(QRgb)> &counted) {
+            std::optional<QRgb> best;
+            int most = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                if (it.value() > most && counted(it.key())) {
+                    most = it.value();
+                    best = it.key();
+                }
+            }
+            return best;
+        };
+        const QRgb first = commonest([](QRgb) { return true; }).value_or(0xFF000000u);
+        const QRgb firstInk = over(text.ink, first);
+        const QRgb background =
+            commonest([firstInk](QRgb c) { return distance(c, firstInk) > inkTolerance; }).value_or(first);
+        const QRgb ink = over(text.ink, background);
+        const int seenWithin = qMax(inkTolerance, distance(ink, background) * 2 / 5);
+        bool seen = false;
+        for (auto it = counts.cbegin(); it != counts.cend() && !seen; ++it) {
+            seen = distance(it.key(), ink) <= seenWithin;
+        }
+        if (!seen) {
+            return;
+        }
+        const double ratio = contrastRatio(ink, background);
+        const bool bold = text.font.weight() >= QFont::Bold;
+        const bool large = text.font.family().contains(QLatin1String("Material"), Qt::CaseInsensitive) ||
+                           text.pixelSize >= 24.0 || (bold && text.pixelSize >= 18.66);
+        const double needed = large ? 3.0 : 4.5;
+        if (ratio + 1e-6 < needed) {
+            m_problems << QStringLiteral("%1: %2 paints %3 on %4: \"%5\" has contrast %6:1, needs %7:1 (%8 text, "
+                                         "%9 px%10) (at %11,%12 in a %13 window)")
+                              .arg(m_where, describedPainter(w), QColor(ink).name(), QColor(background).name(),
+                                   shortText(text.text))
+                              .arg(ratio, 0, 'f', 2)
+                              .arg(needed, 0, 'f', 1)
+                              .arg(large ? QStringLiteral("large") : QStringLiteral("body"))
+                              .arg(text.pixelSize, 0, 'f', 1)
+                              .arg(bold ? QStringLiteral(", bold") : QString())
+                              .arg(shown.x())
+                              .arg(shown.y())
+                              .arg(sizeText(m_window->size()));
+        }
+    }
+
+    // Two texts of one widget over each other by more than 3 px each way (and more than a quarter
+    // of the lower text's height): lines a little closer than their fonts' full height still read.
+    void checkOverlaps(const QWidget *w, QList<Placed> placed) {
+        std::sort(placed.begin(), placed.end(),
+                  [](const Placed &a, const Placed &b) { return a.shown.top() < b.shown.top(); });
+        for (qsizetype i = 0; i < placed.size(); ++i) {
+            const PaintedText &a = m_painted.at(placed.at(i).index);
+            for (qsizetype j = i + 1; j < placed.size() && placed.at(j).shown.top() <= placed.at(i).shown.bottom();
+                 ++j) {
+                const PaintedText &b = m_painted.at(placed.at(j).index);
+                const QRect both = placed.at(i).shown & placed.at(j).shown;
+                const int tolerance = qMax(3, qMin(placed.at(i).shown.height(), placed.at(j).shown.height()) / 4);
+                if (both.width() <= 3 || both.height() <= tolerance || sameTextAtSamePlace(a, b)) {
+                    continue;
+                }
+                m_problems << QStringLiteral("%1: %2 paints \"%3\" and \"%4\" over each other (%5 px overlap at "
+                                             "%6,%7 in a %8 window)")
+                                  .arg(m_where, describedPainter(w), shortText(a.text), shortText(b.text),
+                                       sizeText(both.size()))
+                                  .arg(both.x())
+                                  .arg(both.y())
+                                  .arg(sizeText(m_window->size()));
+            }
+        }
+    }
+
+    static QString describedPainter(const QWidget *w) {
+        const QWidget *named = owner(w);
+        return QString::fromLatin1(named->metaObject()->className()) +
+               (named->objectName().isEmpty() ? QString() : QStringLiteral("#") + named->objectName());
+    }
+
+    // How far apart two colours are: the largest difference of a channel.
+    static int distance(QRgb a, QRgb b) {
+        return qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
+    }
+    // Pixels this close to the ink are taken for ink.
+    static constexpr int inkTolerance = 24;
+
+    // A colour with alpha laid over an opaque one.
+    static QRgb over(const QColor &ink, QRgb below) {
+        const double a = ink.alphaF();
+        const auto mix = [a](int top, int bottom) { return qRound(top * a + bottom * (1.0 - a)); };
+        return qRgb(mix(ink.red(), qRed(below)), mix(ink.green(), qGreen(below)), mix(ink.blue(), qBlue(below)));
+    }
+
     QWidget *m_root;
     QWidget *m_window;
     QString m_where;
     QImage m_whole;
+    QList<PaintedText> m_painted;
+    QSet<QPair<const QWidget *, QString>> m_contrastFailed; // the texts judge() found too faint
     QStringList m_problems;
 };
 

@@ -13,7 +13,17 @@
 //  - settled look: what the first paint shows is what the window shows 500 ms later.
 //
 // Texts are found on labels, buttons (their text only, not their icon), combo boxes' current text,
-// tab bars, group boxes, header views and the visible cells of item views (calendars included).
+// tab bars, group boxes, header views and the visible cells of item views (calendars included);
+// and every text the window paints, whoever paints it (a widget's own paintEvent, a delegate, a
+// style drawing a cell, a header or a field's text or placeholder) is recorded as it is painted
+// (text_recorder.h) and judged too:
+//  - painted contrast: the text's pen over the background it lands on, which is the commonest
+//    colour of its box in the window as shown once the ink's own pixels are left out, at the same
+//    4.5:1, or 3:1 for text from 24 px, or bold from 18.66 px;
+//  - painted overlap: no two texts one widget paints lie over each other (a text drawn again at its
+//    own place, as a shadow or a selection is, is one text).
+// Labels' and buttons' own texts are left to the first checks, and a text those found too faint is
+// not named again.
 // Disabled widgets are left out, as WCAG leaves out inactive controls, and so is the contrast of a
 // text cut by a scroll area so that less than a line of it shows.
 //
