@@ -112,7 +112,6 @@ public:
         throw std::logic_error("the bench writes no tender");
         co_return QString();
     }
-    void tendersChanged(bool) override { }
     // Nor does it issue or answer a bid decision pack.
     QCoro::Task<QList<WorkspaceMember>> workspaceMembers(QString) override { co_return QList<WorkspaceMember>(); }
     QCoro::Task<QMap<QString, QString>> issueBidDecisionPack(BidApprovalIssue, QString) override {
@@ -123,7 +122,6 @@ public:
         throw std::logic_error("the bench records no response");
         co_return BidDirectorResponse();
     }
-    void bidApprovalsChanged(QString) override { }
     // The bench measures reading and showing; it writes no lead.
     QCoro::Task<ManualLeadRow> createLead(ManualLeadInput) override {
         throw std::logic_error("the bench writes no lead");
@@ -139,7 +137,6 @@ public:
     QCoro::Task<> archiveTender(QString, QString, QString) override { co_return; }
     QCoro::Task<bool> deleteLead(QString, QString) override { co_return false; }
     QCoro::Task<QString> ensureLeadHealthWorkspace(QString leadId) override { co_return leadId; }
-    void leadsChanged() override { }
     QCoro::Task<bool> hasInitialSiteVisit(QString) override { co_return false; }
     QCoro::Task<bool> hasLabourModel(QString) override { co_return false; }
     QCoro::Task<bool> hasProgramme(QString) override { co_return false; }
@@ -147,13 +144,10 @@ public:
     QCoro::Task<QList<PreconstructionTenderEvent>> listTenderEvents(QString) override {
         co_return QList<PreconstructionTenderEvent>{};
     }
-    void projectChanged(QString) override { }
     QCoro::Task<QList<ProjectAssignment>> projectAssignments(QString) override { co_return QList<ProjectAssignment>(); }
     QCoro::Task<> saveTenderTeam(QString, TenderTeamWrite, QString) override { co_return; }
-    void assignmentsChanged(QString) override { }
     QCoro::Task<QList<ProjectActionItem>> projectRecords(QString) override { co_return QList<ProjectActionItem>(); }
     QCoro::Task<> createRecord(ProjectActionItem) override { co_return; }
-    void recordsChanged(QString) override { }
 
     PipelineRegisters registers;
     QMap<QString, QList<LeadActionJournalEntry>> journals;
