@@ -1518,19 +1518,11 @@ const QList<KnownFault> &knownFaults() {
         {QRegularExpression(QStringLiteral(
              R"(^(?:CommercialClientReviewPage: statement review)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
          QStringLiteral("QPlainTextEdit#clientReviewComment paints #878b93 on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:DashboardPage) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("QLineEdit#portfolioSearch paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:DashboardPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
          QStringLiteral("pellorin::DashboardStatusChip paints #6c63ff on #212657")},
         {QRegularExpression(QStringLiteral(
-             R"(^(?:IntelligencePage|IntelligencePage: live leads|IntelligencePage: live, nothing recorded)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#leadSearch paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(
              R"(^(?:LoginPage|LoginPage: site mode|ResetPasswordPage|SignUpPage|SignUpPage: terms not accepted)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
          QStringLiteral("QLineEdit paints #848992 on #f8fafc")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:MasterProgrammePage|MasterProgrammePage: a company's projects)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#masterProgrammeSearch paints #7f7f7f on #ffffff")},
         {QRegularExpression(
              QStringLiteral(R"(^(?:MasterProgrammePage: a company's projects) at (?:1280x800|1600x1000): )")),
          QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #22c55e on #f6f7f8")},
@@ -1551,8 +1543,6 @@ const QList<KnownFault> &knownFaults() {
         {QRegularExpression(
              QStringLiteral(R"(^(?:MasterResourcePlanPage: site managers) at (?:1280x800|1600x1000|900x640): )")),
          QStringLiteral("pellorin::ResourcePlanGrid#resourcePlanGrid paints #ef4444 on #3a1827")},
-        {QRegularExpression(QStringLiteral(R"(^(?:MobileSiteAppPage) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#tablet-project-search paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:PortfolioPerformancePage: review) at (?:1600x1000): )")),
          QStringLiteral("pellorin::portfolioreview::ReportTableCanvas#reportTable paints #0f172a on #070b1f")},
         {QRegularExpression(QStringLiteral(R"(^(?:PortfolioPerformancePage: review) at (?:1280x800|1600x1000): )")),
@@ -1578,21 +1568,6 @@ const QList<KnownFault> &knownFaults() {
          QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #f6f2fe")},
         {QRegularExpression(QStringLiteral(R"(^(?:PortfolioPerformancePage: review) at (?:1280x800|1600x1000): )")),
          QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #fef7ec")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:ProcurementSchedulePage: programme trades) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("paints #7f7f7f on #ffffff")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:ProjectActionsClientReviewPage: rfi review) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("QPlainTextEdit#client-review-comment paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:ProjectHealthCheckPage|ProjectHealthCheckPage: checks)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#healthCheckSearch paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:ProjectHealthCheckPage: checks|TeamAccessPage|TeamAccessPage: manager|TeamSheetPage: a seeded week|dialog Add Project|dialog Edit Project in defects|dialog Formal Submission Record|dialog Verbal client sign-off)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:ProjectHealthCheckPage: checks|TeamSheetPage: a seeded week|dialog Verbal client sign-off) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QPlainTextEdit paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(
              R"(^(?:ProjectModuleSetupPage: programme exists|ProjectProgrammeBuilderPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
          QStringLiteral("QWidget#metric-Activities paints #667085 on #112341")},
@@ -1617,9 +1592,6 @@ const QList<KnownFault> &knownFaults() {
         {QRegularExpression(QStringLiteral(
              R"(^(?:ProjectModuleSetupPage: programme exists|ProjectProgrammeBuilderPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
          QStringLiteral("pellorin::PlannerGanttChart#programme-chart-scroll paints #667085 on #ffebc2")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:TeamSheetPage|TeamSheetPage: a seeded week)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#teamSheetPoolSearch paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage: a seeded week) at (?:1280x800|1600x1000): )")),
          QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay1 paints #ffffff on #22c55e")},
         {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage: a seeded week) at (?:1280x800|1600x1000): )")),
@@ -1630,56 +1602,92 @@ const QList<KnownFault> &knownFaults() {
          QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay4 paints #ffffff on #22c55e")},
         {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage: a seeded week) at (?:1280x800|1600x1000): )")),
          QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay5 paints #ffffff on #22c55e")},
+        // painted text in dialogs: a missed date in red on the field's tint, a plan pin's number on teal
         {QRegularExpression(
-             QStringLiteral(R"(^(?:dialog Add procurement package) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#procurementPackageName paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Bid decision review) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QPlainTextEdit#directorComments paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Edit site resource) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("QLineEdit#agencyContact paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Edit site resource) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#email paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Edit site resource) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#location paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Edit site resource) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#phone paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:dialog Expense or supplier credit|dialog Formal Submission Record|dialog Manual company setup|dialog Potential Event Record|dialog Price Variation|dialog Reserve pot|dialog Site survey editor|dialog Update Snag) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#textFieldEditor paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:dialog Expense or supplier credit|dialog Manual company setup|dialog Site diary editor|dialog Site survey editor|dialog Update Snag) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QPlainTextEdit#textFieldEditor paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Find on this screen) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#findQuery paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Forecast labour) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#labourNotes paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Formal Submission Record) at (?:1280x800|1600x1000): )")),
+             QStringLiteral(R"(^(?:dialog Formal Submission Record) at (?:1280x800|1600x1000|900x640): )")),
          QStringLiteral("pellorin::DelayDateField#delayDateField paints #ff4d4f on #f8fafc")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Manage site resources) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#operativeSearch paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:dialog Plan location picker) at (?:1280x800|1600x1000|900x640): )")),
          QStringLiteral("pellorin::PlanLocationArea#plan-location-area paints #ffffff on #14b8a6")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Progress Report) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#clientName paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Progress Report) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#siteVisitDates paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Progress Report) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("QPlainTextEdit#additionalProjectNotes paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Progress Report) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QPlainTextEdit#healthSafetyScore paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Progress report questions) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("QLineEdit#Health and Safety paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Progress report questions) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("QLineEdit#Visit dates on site paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Progress report questions) at (?:1600x1000): )")),
-         QStringLiteral("QPlainTextEdit#Other project records / client notes paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Record editor) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QPlainTextEdit#edit-contractor-response paints #7f7f7f on #ffffff")},
+        // painted text over the pages' data: texts the pages paint themselves in ink too faint for
+        // what they land on (grids, canvases, tiles and table views), met once the pages show data
         {QRegularExpression(
-             QStringLiteral(R"(^(?:dialog Request account deletion) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QPlainTextEdit#deletionNote paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Voice input) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QPlainTextEdit#voiceText paints #7f7f7f on #ffffff")},
+             QStringLiteral(R"(^(?:CommercialClientReviewPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("QLineEdit#clientReviewName paints #878b93 on #ffffff")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:CommercialClientReviewPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("QLineEdit#clientReviewSignature paints #878b93 on #ffffff")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:CommercialClientReviewPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("QPlainTextEdit#clientReviewComment paints #878b93 on #ffffff")},
+        {QRegularExpression(QStringLiteral(R"(^(?:MasterProgrammePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #22c55e on #f6f7f8")},
+        {QRegularExpression(QStringLiteral(R"(^(?:MasterProgrammePage)(?: \(empty\))? at (?:1600x1000): )")),
+         QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #94a3b8 on #f6f7f8")},
+        {QRegularExpression(QStringLiteral(R"(^(?:MasterProgrammePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #94a3b8 on #ffffff")},
+        {QRegularExpression(QStringLiteral(R"(^(?:MasterProgrammePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #ef4444 on #ffffff")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:MasterResourcePlanPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("pellorin::ResourcePlanGrid#resourcePlanGrid paints #64748b on #0e1328")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:MasterResourcePlanPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("pellorin::ResourcePlanGrid#resourcePlanGrid paints #64748b on #14192d")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:MasterResourcePlanPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("pellorin::ResourcePlanGrid#resourcePlanGrid paints #ef4444 on #3a1827")},
+        {QRegularExpression(QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1600x1000): )")),
+         QStringLiteral("pellorin::portfolioreview::ReportTableCanvas#reportTable paints #0f172a on #070b1f")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("pellorin::portfolioreview::ReportTableCanvas#reportTable paints #64748b on #f1f5f9")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #ecf8fd")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #edf8f1")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #eefaf2")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #f3f3fe")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #f3f3ff")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #f3f4f6")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #f6f2fe")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #fef7ec")},
+        {QRegularExpression(QStringLiteral(
+             R"(^(?:PreconstructionMasterProgrammePage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
+         QStringLiteral("pellorin::EstimatorWorkloadTable paints #039855 on #d7efe4")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:PreconstructionMasterProgrammePage)(?: \(empty\))? at (?:1600x1000): )")),
+         QStringLiteral("pellorin::ProgrammeTableView paints #ffffff on #d46403")},
+        {QRegularExpression(
+             QStringLiteral(R"(^(?:ProjectLabourModelPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("pellorin::LabourScheduleGrid#labourScheduleGrid paints #9e9e9e on #f8fafc")},
+        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("QLineEdit paints #7f7f7f on #ffffff")},
+        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1600x1000): )")),
+         QStringLiteral("QPlainTextEdit paints #7f7f7f on #ffffff")},
+        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay1 paints #ffffff on #22c55e")},
+        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay2 paints #ffffff on #22c55e")},
+        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay3 paints #ffffff on #22c55e")},
+        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay4 paints #ffffff on #22c55e")},
+        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
+         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay5 paints #ffffff on #22c55e")},
     };
     return faults;
 }

@@ -288,11 +288,14 @@ QString lookSheet(const Tokens &t, const char *look) {
     w.rule("QMenu::item:selected", QStringLiteral("background: %1;").arg(a(t.segmentOnFill)));
 
     // Text inputs: white in both looks, dark text; their height comes from the font and the padding.
+    // Text boxes take their ink from the palette (black, placeholders #667085): a sheet that gives a
+    // box its colour also paints its placeholder in that colour at half strength, black on white at
+    // 4.00:1, too faint to read.
     w.rule("QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox",
-           QStringLiteral(
-               "background: white; color: black; border: 1px solid %1; border-radius: 12px; padding: 12px 14px; "
-               "selection-background-color: %2; selection-color: white;")
+           QStringLiteral("background: white; border: 1px solid %1; border-radius: 12px; padding: 12px 14px; "
+                          "selection-background-color: %2; selection-color: white;")
                .arg(a(t.inputBorder), accent));
+    w.rule("QAbstractSpinBox, QComboBox", "color: black;");
     w.rule("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus",
            QStringLiteral("border: 2px solid %1; padding: 11px 13px;").arg(accent));
     w.rule("QLineEdit:disabled, QComboBox:disabled, QTextEdit:disabled, QPlainTextEdit:disabled",
@@ -782,7 +785,7 @@ QString PellorinTheme::styleSheet() {
                        "QWidget[%1=\"teamSheet\"] { background: %3; }\n"
                        "*[%1=\"teamSheet\"] QLabel { color: black; }\n"
                        "*[%1=\"teamSheet\"] QLineEdit, *[%1=\"teamSheet\"] QPlainTextEdit "
-                       "{ background: white; color: black; border: 1px solid black; border-radius: 4px; }\n"
+                       "{ background: white; border: 1px solid black; border-radius: 4px; }\n"
                        "*[%1=\"teamSheet\"] QFrame[surface=\"teamSheetCard\"] "
                        "{ background: white; border: 1px solid #D0D5DD; border-radius: 12px; }\n"
                        // The day cells of the board and the day chips of the pool.
