@@ -621,10 +621,14 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
     totals->setObjectName(QStringLiteral("gridTotalsRow"));
     totals->setFixedHeight(kGridRowHeight);
     QHBoxLayout *totalCells = csgRowLayout(totals);
-    addCommercialGridCell(totalCells, csgText(QStringLiteral("SUB TOTALS"), QStringLiteral("title")), 40);
+    // Each total keeps the cell padding the header's labels have, so neighbouring amounts stay apart.
+    QLabel *subTotals = csgText(QStringLiteral("SUB TOTALS"), QStringLiteral("title"));
+    subTotals->setContentsMargins(space::tight, space::none, space::tight, space::none);
+    addCommercialGridCell(totalCells, subTotals, 40);
     addCommercialGridCell(totalCells, new QWidget, 24);
     for (int units : {8, 8, 30}) {
         QLabel *cell = csgText(QString(), units == 30 ? QStringLiteral("title") : QString());
+        cell->setContentsMargins(space::tight, space::none, space::tight, space::none);
         m_totals.append(cell);
         addCommercialGridCell(totalCells, cell, units);
     }
