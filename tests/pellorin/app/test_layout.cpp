@@ -1386,13 +1386,7 @@ const QList<KnownFault> &knownFaults() {
         // commercial and company pages
         // the statement's line grid is wider than its scroll area, which does not scroll across
         {statement, QStringLiteral("wide that does not scroll across")},
-        // the Allowances and Change control header rows: dark text on navy
-        {statementWide,
-         QStringLiteral("has contrast 1.06:1 against its background, needs 4.5:1 (body text, 10.5 pt, bold)")},
-        // the Omit, Add and Net tiles: their captions and values dark on navy, values cut
-        {statementWide, QStringLiteral("has contrast 2.28:1 against its background, needs 4.5:1 (body text, 9.0 pt)")},
-        {statementWide,
-         QStringLiteral("has contrast 1.01:1 against its background, needs 4.5:1 (body text, 10.5 pt, bold)")},
+        // the Omit, Add and Net amounts cut in the totals row
         {statement, QStringLiteral(R"(QLabel "GBP )")},
         {statement, QStringLiteral(R"(QLabel "-GBP )")},
         // a line's value cell, status drop-down, buttons and record badge are cut
@@ -1404,8 +1398,6 @@ const QList<KnownFault> &knownFaults() {
         {statementWide, QStringLiteral(R"(PellorinButton#addReply "Add reply" needs )")},
         {statement, QStringLiteral(R"(QLabel#pendingBadge "REC-005" needs )")},
         {statementWide, QStringLiteral(R"(QLabel "B/Q Ref" is cut)")},
-        // the date field's picker icon does not show against the field
-        {statementWide, QStringLiteral(R"(QLineEditIconButton "Pick date" has contrast 1.00:1)")},
         // the review of a statement with no lines: its title and project lines cut short in height
         {reviewSmall, QStringLiteral(R"(QLabel#clientReviewTitle "Client Review Financial Statement" needs )")},
         {reviewSmall, QStringLiteral(R"(QLabel "Harbourside Medical Centre Refurbishment and ..." needs )")},

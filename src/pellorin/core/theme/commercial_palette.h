@@ -23,6 +23,8 @@ inline constexpr QRgb statusDisputed = 0xFFF97316;
 inline constexpr QRgb statusRefused = 0xFFEF4444;
 inline constexpr QRgb statusReview = 0xFF0EA5E9;
 inline constexpr QRgb statusPending = 0xFFF59E0B;
+// A status drop-down's text: dark ink over the status's pale tint, whichever status it shows.
+inline constexpr QRgb statusText = 0xFF111827;
 
 // The lock of the page shown to a member without commercial access.
 inline constexpr QRgb accessLock = 0xFFF59E0B;

@@ -234,6 +234,13 @@ QString lookSheet(const Tokens &t, const char *look) {
            "QLabel[pill=\"count\"], QWidget[surface=\"lightPanel\"] QLabel[notice=\"snack\"]",
            "color: white;");
     w.rule("QWidget[surface=\"lightPanel\"] QLabel[pill=\"live\"]", "color: #052E16;");
+    // A register's dark heading band inside a light panel: its headings white, over the panel's ink.
+    w.rule("QWidget[surface=\"gridHeader\"]", "background: #0A102A;");
+    w.rule("QWidget[surface=\"gridHeader\"] QLabel, "
+           "QWidget[surface=\"lightPanel\"] QWidget[surface=\"gridHeader\"] QLabel",
+           "color: white; background: transparent;");
+    // A figure tile on a light panel (a register's omit, add and net): a pale face under the panel's ink.
+    w.rule("QWidget[surface=\"lightTile\"]", "background: #F2F4F7; border: 1px solid #D0D5DD; border-radius: 12px;");
     w.rule("QWidget[surface=\"projectCard\"]", "background: #111832; border: 1px solid #283251; border-radius: 12px;");
     // A drawing's picture button in the register: a soft slate frame while the picture is loading or
     // when the drawing has none.

@@ -76,9 +76,11 @@ QHBoxLayout *csgRowLayout(QWidget *row) {
 // A register's row of pills and figures: the label above the amount.
 QWidget *csgPill(const QString &label, QLabel *&value) {
     auto *pill = new QWidget;
-    pill->setFixedWidth(kPillWidth);
+    // At least the pill's width, wider for a larger amount so that it shows whole.
+    pill->setMinimumWidth(kPillWidth);
+    pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     pill->setAttribute(Qt::WA_StyledBackground);
-    setStyleRole(pill, "surface", QStringLiteral("projectCard"));
+    setStyleRole(pill, "surface", QStringLiteral("lightTile"));
     auto *column = new QVBoxLayout(pill);
     column->setContentsMargins(insets::chip);
     column->setSpacing(space::none);
@@ -159,8 +161,9 @@ CommercialGridRow::CommercialGridRow(CommercialSection section, qint64 lineId, C
     date->setReadOnly(true);
     date->setPlaceholderText(QStringLiteral("Date"));
     date->setCursor(Qt::PointingHandCursor);
-    auto *pick = new QAction(QStringLiteral("Pick date"), date);
-    pick->setIcon(materialIcon(u"calendar_today", QColor(PellorinTheme::accent), 16));
+    // Icon only: the name goes to its tooltip, since the field shows no text of the action.
+    auto *pick = new QAction(materialIcon(u"calendar_today", QColor(PellorinTheme::accent), 16), QString(), date);
+    pick->setToolTip(QStringLiteral("Pick date"));
     date->addAction(pick, QLineEdit::TrailingPosition);
     connect(pick, &QAction::triggered, this, [this] { async::detach(pickRequestedDate(), this, lcCommercial); });
     date->installEventFilter(this);
@@ -438,12 +441,13 @@ void CommercialGridRow::colourStatus(const QString &status) {
     QColor fill = colour;
     fill.setAlphaF(0.10);
     m_status->setProperty("statusColour", colour.name());
-    m_status->setStyleSheet(QStringLiteral("QComboBox { background: rgba(%1, %2, %3, %4); border: 1px solid %5; }")
-                                .arg(fill.red())
-                                .arg(fill.green())
-                                .arg(fill.blue())
-                                .arg(fill.alphaF())
-                                .arg(colour.name()));
+    m_status->setStyleSheet(
+        QStringLiteral("QComboBox { background: rgba(%1, %2, %3, %4); border: 1px solid %5; color: %6; }")
+            .arg(fill.red())
+            .arg(fill.green())
+            .arg(fill.blue())
+            .arg(fill.alphaF())
+            .arg(colour.name(), QColor(commercialpalette::statusText).name()));
 }
 
 void CommercialGridRow::setJournal(const CommercialLine &line) {
@@ -600,7 +604,7 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
     headerRow->setObjectName(QStringLiteral("gridHeaderRow"));
     headerRow->setFixedHeight(kGridRowHeight);
     headerRow->setAttribute(Qt::WA_StyledBackground);
-    setStyleRole(headerRow, "surface", QStringLiteral("sidebar"));
+    setStyleRole(headerRow, "surface", QStringLiteral("gridHeader"));
     QHBoxLayout *headerCells = csgRowLayout(headerRow);
     const QStringList headings{"Item",  "Description", "B/Q Ref", "QTY",      "Unit",   "Rate",
                                "Value", "Omit",        "Add",     "Comments", "Status", ""};
@@ -617,10 +621,14 @@ CommercialSectionPanel::CommercialSectionPanel(CommercialSection section, Commer
     totals->setObjectName(QStringLiteral("gridTotalsRow"));
     totals->setFixedHeight(kGridRowHeight);
     QHBoxLayout *totalCells = csgRowLayout(totals);
-    addCommercialGridCell(totalCells, csgText(QStringLiteral("SUB TOTALS"), QStringLiteral("title")), 40);
+    // Each total keeps the cell padding the header's labels have, so neighbouring amounts stay apart.
+    QLabel *subTotals = csgText(QStringLiteral("SUB TOTALS"), QStringLiteral("title"));
+    subTotals->setContentsMargins(space::tight, space::none, space::tight, space::none);
+    addCommercialGridCell(totalCells, subTotals, 40);
     addCommercialGridCell(totalCells, new QWidget, 24);
     for (int units : {8, 8, 30}) {
         QLabel *cell = csgText(QString(), units == 30 ? QStringLiteral("title") : QString());
+        cell->setContentsMargins(space::tight, space::none, space::tight, space::none);
         m_totals.append(cell);
         addCommercialGridCell(totalCells, cell, units);
     }
