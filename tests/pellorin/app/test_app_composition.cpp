@@ -6,6 +6,7 @@
 #include "app/app_composition.h"
 #include "app/pellorin_app.h"
 #include "app/router/app_routes.h"
+#include "features/action_log/presentation/global_design_action_log_page.h"
 #include "features/intelligence/presentation/intelligence_page.h"
 #include "features/intelligence/presentation/lead_dialogs.h"
 #include "features/intelligence/presentation/lead_journal_views.h"
@@ -384,6 +385,47 @@ private Q_SLOTS:
                 top->close();
             }
         }
+    }
+
+    // The workspace's "Project Review & Actions" card opens the log of that project only, inside the
+    // app's frame (its top bar and the project's sidebar), and back returns to the workspace.
+    void theProjectReviewCardOpensThisProjectsLog() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const QString workspace = QStringLiteral("/projects/") + m_projectId;
+        m_app->router()->go(workspace);
+        QWidget *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleWorkspaceCard(m_app.get(), QStringLiteral("Project Review & Actions"))),
+                                 10000);
+        QTest::mouseClick(card, Qt::LeftButton);
+        GlobalDesignActionLogPage *log = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((log = qobject_cast<GlobalDesignActionLogPage *>(m_app->routerView()->currentPage())),
+                                 10000);
+        QCOMPARE(m_app->router()->currentLocation(), QStringLiteral("/project-action-log?project=") + m_projectId);
+        QCOMPARE(log->filters().project, std::optional<QString>(m_projectId));
+        const auto *frame = log->findChild<DesktopPortalShell *>();
+        QVERIFY2(frame, "the log opens inside the app's frame");
+        QVERIFY(frame->isVisible());
+        QVERIFY(frame->sidebarShown());
+        QVERIFY(frame->topBar()->isVisible());
+        QCOMPARE(shownTexts(frame->topBar()).count(QStringLiteral("Project Review & Actions")), 1);
+        for (const DesignActionGroup &group : log->view().groups) {
+            QCOMPARE(group.project.id, m_projectId);
+        }
+        QAbstractButton *back = nullptr;
+        for (QAbstractButton *button : frame->topBar()->findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && button->toolTip() == QStringLiteral("Back")) {
+                back = button;
+            }
+        }
+        QVERIFY(back);
+        back->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), workspace, 10000);
     }
 
     // A user reaches the pipeline from the sidebar of a project page; it loads the company's records
