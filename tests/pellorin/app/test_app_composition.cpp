@@ -2560,6 +2560,61 @@ private Q_SLOTS:
         QTRY_COMPARE(planner->visibleItems().size(), before);
     }
 
+    // A member who is no platform administrator opens the private admin area: it says so and leads
+    // back to the dashboard.
+    void theRestrictedAdminAreaLeadsBack() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        m_app->router()->go(QStringLiteral("/admin"));
+        QAbstractButton *back = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((back = m_app->findChild<QAbstractButton *>(QStringLiteral("adminAccessBack"))) &&
+                                     back->isVisible(),
+                                 10000);
+        QVERIFY(shownTexts(m_app.get()).contains(QStringLiteral("Access restricted")));
+        back->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard"), 10000);
+    }
+
+    // A company with no project yet opens the site app, wide or narrow: the empty list keeps a way
+    // back to the dashboard and the sign-out in view. Last of the cases: it signs in a company of
+    // its own, so the shared app goes with it.
+    void theEmptySiteAppKeepsAWayOut() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        // The same app, now signed in for a company of its own without a project.
+        const auto done = qScopeGuard([this] { m_app.reset(); });
+        auto accounts = std::make_shared<ClientAccountsBackend>(backend::BackendClient::instance());
+        AuthRepository auth(accounts,
+                            {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
+                            "http://localhost:3000");
+        async::waitForTask(auth.signUp(true, QStringLiteral("Empty Yard"), uniqueEmail("empty.site"),
+                                       QStringLiteral("Eve Empty"), pellorin::testing::testPassword,
+                                       QStringLiteral("0700 8")));
+        PellorinApp &app = *m_app;
+        app.router()->go(QStringLiteral("/site"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(&app).contains(QStringLiteral("No projects yet")), 15000);
+        auto *signOut = app.findChild<QAbstractButton *>(QStringLiteral("mobile-sign-out"));
+        auto *back = app.findChild<QAbstractButton *>(QStringLiteral("mobile-back"));
+        for (const int width : {1280, 390}) {
+            app.resize(width, 844);
+            QTRY_VERIFY_WITH_TIMEOUT(shownTexts(&app).contains(QStringLiteral("No projects yet")), 10000);
+            QVERIFY2(signOut && signOut->isVisible() && signOut->isEnabled(), qPrintable(QString::number(width)));
+            QVERIFY2(back && back->isVisible(), qPrintable(QString::number(width)));
+        }
+        back->click();
+        QTRY_COMPARE_WITH_TIMEOUT(app.router()->currentLocation(), QStringLiteral("/dashboard"), 10000);
+    }
+
 private:
     // A new company's administrator, signed in on the process's backend client, with one project,
     // and the app view over them.
