@@ -6,6 +6,7 @@
 #include "app/app_composition.h"
 #include "app/pellorin_app.h"
 #include "app/router/app_routes.h"
+#include "features/action_log/presentation/global_design_action_log_page.h"
 #include "features/intelligence/presentation/intelligence_page.h"
 #include "features/intelligence/presentation/lead_dialogs.h"
 #include "features/intelligence/presentation/lead_journal_views.h"
@@ -384,6 +385,47 @@ private Q_SLOTS:
                 top->close();
             }
         }
+    }
+
+    // The workspace's "Project Review & Actions" card opens the log of that project only, inside the
+    // app's frame (its top bar and the project's sidebar), and back returns to the workspace.
+    void theProjectReviewCardOpensThisProjectsLog() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        const QString workspace = QStringLiteral("/projects/") + m_projectId;
+        m_app->router()->go(workspace);
+        QWidget *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleWorkspaceCard(m_app.get(), QStringLiteral("Project Review & Actions"))),
+                                 10000);
+        QTest::mouseClick(card, Qt::LeftButton);
+        GlobalDesignActionLogPage *log = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((log = qobject_cast<GlobalDesignActionLogPage *>(m_app->routerView()->currentPage())),
+                                 10000);
+        QCOMPARE(m_app->router()->currentLocation(), QStringLiteral("/project-action-log?project=") + m_projectId);
+        QCOMPARE(log->filters().project, std::optional<QString>(m_projectId));
+        const auto *frame = log->findChild<DesktopPortalShell *>();
+        QVERIFY2(frame, "the log opens inside the app's frame");
+        QVERIFY(frame->isVisible());
+        QVERIFY(frame->sidebarShown());
+        QVERIFY(frame->topBar()->isVisible());
+        QCOMPARE(shownTexts(frame->topBar()).count(QStringLiteral("Project Review & Actions")), 1);
+        for (const DesignActionGroup &group : log->view().groups) {
+            QCOMPARE(group.project.id, m_projectId);
+        }
+        QAbstractButton *back = nullptr;
+        for (QAbstractButton *button : frame->topBar()->findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && button->toolTip() == QStringLiteral("Back")) {
+                back = button;
+            }
+        }
+        QVERIFY(back);
+        back->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), workspace, 10000);
     }
 
     // A user reaches the pipeline from the sidebar of a project page; it loads the company's records
@@ -2516,6 +2558,61 @@ private Q_SLOTS:
         }
         QTest::keySequence(m_app->window(), QKeySequence::Undo);
         QTRY_COMPARE(planner->visibleItems().size(), before);
+    }
+
+    // A member who is no platform administrator opens the private admin area: it says so and leads
+    // back to the dashboard.
+    void theRestrictedAdminAreaLeadsBack() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        m_app->router()->go(QStringLiteral("/admin"));
+        QAbstractButton *back = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((back = m_app->findChild<QAbstractButton *>(QStringLiteral("adminAccessBack"))) &&
+                                     back->isVisible(),
+                                 10000);
+        QVERIFY(shownTexts(m_app.get()).contains(QStringLiteral("Access restricted")));
+        back->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard"), 10000);
+    }
+
+    // A company with no project yet opens the site app, wide or narrow: the empty list keeps a way
+    // back to the dashboard and the sign-out in view. Last of the cases: it signs in a company of
+    // its own, so the shared app goes with it.
+    void theEmptySiteAppKeepsAWayOut() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        if (!m_app) {
+            openAsCompanyAdministrator();
+        }
+        QVERIFY(m_app);
+        // The same app, now signed in for a company of its own without a project.
+        const auto done = qScopeGuard([this] { m_app.reset(); });
+        auto accounts = std::make_shared<ClientAccountsBackend>(backend::BackendClient::instance());
+        AuthRepository auth(accounts,
+                            {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
+                            "http://localhost:3000");
+        async::waitForTask(auth.signUp(true, QStringLiteral("Empty Yard"), uniqueEmail("empty.site"),
+                                       QStringLiteral("Eve Empty"), pellorin::testing::testPassword,
+                                       QStringLiteral("0700 8")));
+        PellorinApp &app = *m_app;
+        app.router()->go(QStringLiteral("/site"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(&app).contains(QStringLiteral("No projects yet")), 15000);
+        auto *signOut = app.findChild<QAbstractButton *>(QStringLiteral("mobile-sign-out"));
+        auto *back = app.findChild<QAbstractButton *>(QStringLiteral("mobile-back"));
+        for (const int width : {1280, 390}) {
+            app.resize(width, 844);
+            QTRY_VERIFY_WITH_TIMEOUT(shownTexts(&app).contains(QStringLiteral("No projects yet")), 10000);
+            QVERIFY2(signOut && signOut->isVisible() && signOut->isEnabled(), qPrintable(QString::number(width)));
+            QVERIFY2(back && back->isVisible(), qPrintable(QString::number(width)));
+        }
+        back->click();
+        QTRY_COMPARE_WITH_TIMEOUT(app.router()->currentLocation(), QStringLiteral("/dashboard"), 10000);
     }
 
 private:

@@ -7,8 +7,6 @@
 #include "core/platform/save_location_chooser.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QVariantMap>
 
@@ -56,9 +54,9 @@ QVariantMap printArguments(const QByteArray &bytes, const QString &name) {
 } // namespace
 
 QCoro::Task<std::optional<QString>> chooseNativePdfSaveLocation(QString title, QString fileName) {
-    // Opens in the user's documents folder and offers PDF documents only.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    SaveLocationRequest request{std::move(title), QDir(folder).filePath(fileName), QStringLiteral("PDF files (*.pdf)")};
+    // The bare name: the panel opens in the user's documents folder (the home folder where there is
+    // none) and offers PDF documents only.
+    SaveLocationRequest request{std::move(title), downloadSuggestedName(fileName), QStringLiteral("PDF files (*.pdf)")};
     QCoro::Task<std::optional<QString>> choosing = chooseSaveLocation(std::move(request));
     co_return co_await std::move(choosing);
 }

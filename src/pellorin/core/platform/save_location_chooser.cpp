@@ -12,15 +12,27 @@
 
 namespace pellorin {
 
+namespace {
+
+// The user's documents folder, the home folder where there is none on disk.
+QString documentsFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder.isEmpty() || !QDir(folder).exists() ? QDir::homePath() : folder;
+}
+
+} // namespace
+
 QString saveStartPath(const QString &suggestedPath) {
-    if (suggestedPath.isEmpty() || QFileInfo(suggestedPath).isAbsolute()) {
+    // A panel given no folder, or one that is not on disk, opens in the process's working folder:
+    // those start in the documents folder instead.
+    if (suggestedPath.isEmpty()) {
+        return documentsFolder();
+    }
+    const QFileInfo suggested(suggestedPath);
+    if (suggested.isAbsolute() && suggested.dir().exists()) {
         return suggestedPath;
     }
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists()) {
-        folder = QDir::homePath();
-    }
-    return QDir(folder).filePath(suggestedPath);
+    return QDir(documentsFolder()).filePath(suggested.fileName());
 }
 
 QString saveNameFilter(const QString &fileName) {

@@ -23,8 +23,9 @@ struct SaveLocationRequest {
 // the parent goes while the panel is open (the panel goes with it).
 QCoro::Task<std::optional<QString>> chooseSaveLocation(SaveLocationRequest request, QWidget *parent = nullptr);
 
-// Where the panel opens for a suggested file: an absolute path as given, a bare name in the user's
-// documents folder (the home folder where there is none).
+// Where the panel opens for a suggested file: an absolute path in a folder on disk as given; a bare
+// name, or the name of a path whose folder is not on disk, in the user's documents folder (the home
+// folder where there is none); no suggestion at all, the documents folder itself.
 QString saveStartPath(const QString &suggestedPath);
 // The type filter of a file name's extension, "CSV files (*.csv)" for "register.csv"; empty without one.
 QString saveNameFilter(const QString &fileName);

@@ -4,6 +4,7 @@
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/material_symbols.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QTimer>
@@ -110,7 +111,30 @@ void TransientMessage::place() {
     const int width = qMin(560, host->width() - 48);
     setFixedWidth(qMax(200, width));
     adjustSize();
-    move((host->width() - this->width()) / 2, host->height() - height() - 24);
+    const QRect foot((host->width() - this->width()) / 2, host->height() - height() - 24, this->width(), height());
+    // Over the window's actions (a dialog's Save at its foot) the message would hide what the user
+    // does next: it rises above every button it would cover, as long as the window has room.
+    QList<QRect> buttons;
+    for (const QAbstractButton *button : host->findChildren<QAbstractButton *>()) {
+        if (isAncestorOf(button) || !button->isVisible()) {
+            continue;
+        }
+        const QRect shown = button->visibleRegion().boundingRect();
+        if (!shown.isEmpty()) {
+            buttons << shown.translated(button->mapTo(host, QPoint()));
+        }
+    }
+    QRect place = foot;
+    for (bool moved = true; moved && place.top() >= 0;) {
+        moved = false;
+        for (const QRect &button : std::as_const(buttons)) {
+            if (place.intersects(button)) {
+                place.moveBottom(button.top() - space::related);
+                moved = true;
+            }
+        }
+    }
+    move((place.top() >= 0 ? place : foot).topLeft());
 }
 
 bool TransientMessage::eventFilter(QObject *watched, QEvent *event) {

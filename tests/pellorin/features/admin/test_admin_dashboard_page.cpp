@@ -178,7 +178,10 @@ private Q_SLOTS:
             QVERIFY(texts.contains("Access restricted"));
             QVERIFY(texts.contains(message));
             QVERIFY(!page->shell());
-            QCOMPARE(page->findChildren<PellorinButton *>().size(), 0); // it offers nothing to do
+            // Its one action is the way back to the dashboard.
+            const QList<PellorinButton *> actions = page->findChildren<PellorinButton *>();
+            QCOMPARE(actions.size(), 1);
+            QCOMPARE(actions.first()->text(), QStringLiteral("Back to dashboard"));
         }
     }
 

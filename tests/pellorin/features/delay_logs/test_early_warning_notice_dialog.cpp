@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "composed_app.h"
@@ -288,6 +290,52 @@ private Q_SLOTS:
         QCOMPARE(form.description, QStringLiteral("Free text from the records register."));
         if (surveyor.trimmed().toLower() == u"tbc") {
             QCOMPARE(form.contactDetails, QString());
+        }
+    }
+
+    // A refused save brings the first required text left blank into view and into the focus, from
+    // wherever the form was scrolled, and its message covers none of the dialog's buttons.
+    void aRefusedSaveShowsTheFirstBlankField_data() {
+        QTest::addColumn<QStringList>("blank");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("fromTheFoot");
+        QTest::newRow("mitigation, low in the form") << QStringList{"mitigation"} << "mitigation" << false;
+        QTest::newRow("brief, high in the form") << QStringList{"brief"} << "brief" << true;
+        QTest::newRow("the first of several") << QStringList{"mitigation", "impact"} << "impact" << false;
+    }
+    void aRefusedSaveShowsTheFirstBlankField() {
+        QFETCH(QStringList, blank);
+        QFETCH(QString, shown);
+        QFETCH(bool, fromTheFoot);
+        EarlyWarningNoticeDialog *dialog = openDialog();
+        dialog->resize(dialog->width(), 480); // a small screen: the form scrolls
+        ewtFillRequired(dialog);
+        for (const QString &name : blank) {
+            ewtType(dialog, name, QString());
+        }
+        auto *body = dialog->findChild<QScrollArea *>(QStringLiteral("earlyWarningNoticeBody"));
+        QVERIFY(body);
+        QTRY_VERIFY(body->verticalScrollBar()->maximum() > 0);
+        body->verticalScrollBar()->setValue(fromTheFoot ? body->verticalScrollBar()->maximum() : 0);
+        QWidget *field = dialog->findChild<QWidget *>(shown);
+        QVERIFY(field);
+        QVERIFY(!body->viewport()->rect().contains(field->mapTo(body->viewport(), QPoint(0, 0))));
+
+        async::waitForTask(dialog->save());
+        QCOMPARE(ewtMessage(dialog), QStringLiteral("Complete the brief, risk, impact and mitigation."));
+        const QRect inView = QRect(field->mapTo(body->viewport(), QPoint(0, 0)), field->size());
+        QVERIFY2(body->viewport()->rect().contains(inView.topLeft()), qPrintable(shown + " is out of view"));
+        QWidget *focused = dialog->focusWidget();
+        QVERIFY2(focused && (focused == field || field->isAncestorOf(focused)), qPrintable(shown + " has no focus"));
+        const TransientMessage *message = TransientMessage::current(dialog);
+        QVERIFY(message);
+        const QRect toast = message->geometry();
+        for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible() || message->isAncestorOf(button) || button->visibleRegion().isEmpty()) {
+                continue;
+            }
+            const QRect place = button->visibleRegion().boundingRect().translated(button->mapTo(dialog, QPoint()));
+            QVERIFY2(!toast.intersects(place), qPrintable(button->text() + " is covered by the message"));
         }
     }
 

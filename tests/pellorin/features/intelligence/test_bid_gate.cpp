@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -277,6 +279,57 @@ private Q_SLOTS:
         QCOMPARE(pack->preparedBy, QStringLiteral("Eli, estimator"));
         QCOMPARE(pack->recommendation, BidPackRecommendation::bid);
         QVERIFY(pack->executiveSummary.startsWith(QStringLiteral("Quay offices for Harbour Estates.")));
+    }
+
+    // A refused issue brings the first section or declaration at fault into view and into the
+    // focus, in the form's order, wherever the form was scrolled.
+    void aRefusedIssueShowsTheFirstFault_data() {
+        QTest::addColumn<int>("blankField"); // -1 for none
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("fromTheFoot");
+        QTest::addColumn<QString>("shown"); // the object name of what takes the focus
+        QTest::newRow("declarations at the foot") << -1 << false << false << "bidPackDeclaration";
+        QTest::newRow("last section") << int(BidDecisionPackDialog::assumptions) << false << false
+                                      << "bidPackAssumptions";
+        QTest::newRow("preparer, from the foot")
+            << int(BidDecisionPackDialog::preparedBy) << true << true << "bidPackPreparedBy";
+    }
+    void aRefusedIssueShowsTheFirstFault() {
+        QFETCH(int, blankField);
+        QFETCH(bool, ticked);
+        QFETCH(bool, fromTheFoot);
+        QFETCH(QString, shown);
+        QWidget window;
+        window.resize(1200, 700);
+        window.show();
+        TenderRecord tender = reviewTender();
+        tender.bidDecision = BidGateDecision::notRequested;
+        auto *dialog = new BidDecisionPackDialog(&window, tender, {activeMember("m-1", "Ann Approver")},
+                                                 QDateTime::currentDateTime());
+        dialog->open();
+        for (int i = BidDecisionPackDialog::preparedBy; i <= BidDecisionPackDialog::assumptions; ++i)
+            dialog->field(BidDecisionPackDialog::Field(i))->setText(QStringLiteral("Written"));
+        if (blankField >= 0)
+            dialog->field(BidDecisionPackDialog::Field(blankField))->setText(QString());
+        for (QCheckBox *box : dialog->declarations())
+            box->setChecked(ticked);
+        QScrollArea *body = dialog->scrollArea();
+        QTRY_VERIFY(body->verticalScrollBar()->maximum() > 0);
+        body->verticalScrollBar()->setValue(fromTheFoot ? body->verticalScrollBar()->maximum() : 0);
+        QWidget *field = blankField >= 0
+                             ? static_cast<QWidget *>(dialog->field(BidDecisionPackDialog::Field(blankField)))
+                             : dialog->declarations().first();
+        QCOMPARE(field->objectName(), shown);
+        const auto inView = [&] {
+            return body->viewport()->rect().contains(field->mapTo(body->viewport(), QPoint(0, 0)));
+        };
+        QVERIFY(!inView());
+
+        dialog->issueButton()->click();
+        QVERIFY(dialog->isVisible());
+        QVERIFY2(inView(), qPrintable(shown + " is out of view"));
+        QWidget *focused = dialog->focusWidget();
+        QVERIFY2(focused && (focused == field || field->isAncestorOf(focused)), qPrintable(shown + " has no focus"));
     }
 
     // Live: the pack goes out in one call with its copies, lead and summary; the tender is held

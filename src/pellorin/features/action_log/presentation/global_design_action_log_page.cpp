@@ -27,6 +27,7 @@
 #include "shared/kit/provider_attachment.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
+#include "shared/portal/desktop_portal_shell.h"
 #include "state/provider_scope.h"
 #include "state/shown_state.h"
 
@@ -150,19 +151,27 @@ GlobalDesignActionLogPage::GlobalDesignActionLogPage(std::optional<QString> proj
     : QWidget(parent), m_projectId(std::move(projectId)) {
     setObjectName(QStringLiteral("globalDesignActionLogPage"));
     m_filters.project = m_projectId;
-    auto *outer = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    auto *back = textButton(QString(), QStringLiteral("arrow_back"));
-    back->setToolTip(QStringLiteral("Back"));
-    connect(back, &QPushButton::clicked, this, [this] { goBack(); });
-    m_title = headingLabel(m_projectId ? projectPageTitle : pageTitle);
+    // The app's frame: its top bar (back, the title, the refresh of the actions) and, for one
+    // project, that project's sidebar; the log below scrolls on its own.
+    auto *page = new QWidget;
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(insets::flush);
     auto *reload = textButton(QString(), QStringLiteral("refresh"));
     reload->setToolTip(QStringLiteral("Refresh actions"));
     connect(reload, &QPushButton::clicked, this, [this] { refresh(); });
-    bar->addWidget(back);
-    bar->addWidget(m_title, 1);
-    bar->addWidget(reload);
-    outer->addLayout(bar);
+    DesktopPortalShell::Options frame;
+    frame.title = m_projectId ? projectPageTitle : pageTitle;
+    frame.currentRoute = m_projectId ? QStringLiteral("/project-action-log?project=") + *m_projectId
+                                     : QStringLiteral("/project-action-log");
+    frame.projectId = m_projectId;
+    frame.showProjectSidebar = m_projectId.has_value();
+    frame.backTooltip = QStringLiteral("Back");
+    frame.onBack = [this] { goBack(); };
+    frame.actions << reload;
+    frame.scrollable = false;
+    auto *pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(insets::flush);
+    pageLayout->addWidget(new DesktopPortalShell(frame, page));
 
     m_gate = roleLabel(QStringLiteral("Loading…"), QStringLiteral("muted"));
     m_gate->setAlignment(Qt::AlignCenter);

@@ -90,7 +90,6 @@ private:
     state::Subscription m_groupsSubscription;
     ActionLogView m_view;
 
-    QLabel *m_title = nullptr;
     QLabel *m_gate = nullptr;
     QWidget *m_body = nullptr;
     QPushButton *m_retry = nullptr;

@@ -76,6 +76,20 @@ QWidget *accessDenied(const QString &message) {
     QLabel *text = roleLabel(message, QStringLiteral("muted"));
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
+    // Whoever lands here by mistake needs a way out: the page they came from, else the dashboard.
+    auto *back = new PellorinButton(PellorinButton::Kind::outlined, QStringLiteral("Back to dashboard"),
+                                    QStringLiteral("arrow_back"));
+    back->setObjectName(QStringLiteral("adminAccessBack"));
+    QObject::connect(back, &QPushButton::clicked, back, [] {
+        if (AppNavigation *navigation = AppNavigation::current()) {
+            if (navigation->canPop()) {
+                navigation->pop();
+            } else {
+                navigation->go(QStringLiteral("/dashboard"));
+            }
+        }
+    });
+    column->addWidget(back, 0, Qt::AlignHCenter);
     auto *panel = new PortalPanel(content);
     panel->setMaximumWidth(520);
     panel->setMinimumWidth(320);

@@ -12,6 +12,7 @@
 #include "features/delay_logs/presentation/delay_form_fields.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialogs.h"
+#include "shared/kit/field_reveal.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/panel_header.h"
 #include "shared/kit/text_labels.h"
@@ -454,6 +455,14 @@ QCoro::Task<> EarlyWarningNoticeDialog::save() {
     const std::optional<EarlyWarningNotice> notice =
         earlywarning::formNotice(entered, m_project, m_defaults.companyName);
     if (!notice) {
+        // The form's own order: the first of the required texts left blank.
+        for (const char *required : {"brief", "description", "impact", "mitigation"}) {
+            TextField *field = m_texts.value(QString::fromLatin1(required));
+            if (field && field->text().trimmed().isEmpty()) {
+                revealField(field);
+                break;
+            }
+        }
         TransientMessage::show(this, QString::fromUtf8(earlywarning::incompleteMessage));
         co_return;
     }

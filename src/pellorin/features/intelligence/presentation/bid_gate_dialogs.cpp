@@ -7,6 +7,7 @@
 #include "features/intelligence/data/intelligence_logging.h"
 #include "features/intelligence/domain/pipeline_money.h"
 #include "features/intelligence/presentation/pipeline_dialog_support.h"
+#include "shared/kit/field_reveal.h"
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/text_labels.h"
@@ -502,6 +503,20 @@ QString BidDecisionPackDialog::fieldProblem(Field which) const {
     return m_problems.at(which)->isVisible() ? m_problems.at(which)->text() : QString();
 }
 
+QWidget *BidDecisionPackDialog::firstFault() const {
+    if (m_approver->currentIndex() < 0 || m_approver->currentIndex() >= m_members.size())
+        return m_approver;
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        if (m_problems.at(i)->isVisibleTo(this))
+            return m_fields.at(i);
+    }
+    for (QCheckBox *box : m_declarations) {
+        if (!box->isChecked())
+            return box;
+    }
+    return nullptr;
+}
+
 void BidDecisionPackDialog::issue() {
     bool complete = true;
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
@@ -516,6 +531,7 @@ void BidDecisionPackDialog::issue() {
     const int index = m_approver->currentIndex();
     if (!complete || index < 0 || index >= m_members.size()) {
         fitToContent();
+        revealField(firstFault());
         return;
     }
     const WorkspaceMember &approver = m_members.at(index);

@@ -146,6 +146,8 @@ public:
 private:
     void chooseApprover(int index);
     void showDeclarations();
+    // The first field, declaration or choice the last issue found wanting, in the form's order.
+    QWidget *firstFault() const;
 
     TenderRecord m_tender;
     QList<WorkspaceMember> m_members;

@@ -145,6 +145,21 @@ MobileSiteAppPage::MobileSiteAppPage(std::optional<QString> id, Services service
     m_topBar->setObjectName(QStringLiteral("mobileTopBar"));
     auto *bar = new QHBoxLayout(m_topBar);
     bar->setContentsMargins(space::groups, space::related, space::items, space::tight);
+    // The way back from an empty project list (an invited user with no project yet): the page
+    // beneath, else the desktop dashboard.
+    m_backButton = textButton(QStringLiteral("Back"), QStringLiteral("arrow_back"));
+    m_backButton->setObjectName(QStringLiteral("mobile-back"));
+    m_backButton->hide();
+    connect(m_backButton, &QPushButton::clicked, this, [] {
+        if (AppNavigation *navigation = AppNavigation::current()) {
+            if (navigation->canPop()) {
+                navigation->pop();
+            } else {
+                navigation->go(QStringLiteral("/dashboard"));
+            }
+        }
+    });
+    bar->addWidget(m_backButton);
     bar->addWidget(new PellorinLogo(162));
     bar->addStretch();
     auto *signOutButton = textButton(QStringLiteral("Log out"), QStringLiteral("logout"));
@@ -250,7 +265,6 @@ void MobileSiteAppPage::render() {
     const bool narrow = width() < site::twoPaneMinimumWidth;
     const bool unknownSelection =
         projects && !projects->isEmpty() && !site::selectedSiteProject(*projects, m_selectedProjectId);
-    m_topBar->setVisible(narrow && (!m_selectedProjectId || unknownSelection));
 
     View view = View::projects;
     if (!projects) {
@@ -258,6 +272,10 @@ void MobileSiteAppPage::render() {
     } else if (projects->isEmpty()) {
         view = View::empty;
     }
+    // An empty list has no navigation pane, which elsewhere holds the way out: the bar shows at any
+    // width then, with sign-out and a way back.
+    m_topBar->setVisible(view == View::empty || (narrow && (!m_selectedProjectId || unknownSelection)));
+    m_backButton->setVisible(view == View::empty);
     if (view != m_view || (!m_body && view != View::projects)) {
         if (m_body && m_body != m_panes) {
             m_body->hide();

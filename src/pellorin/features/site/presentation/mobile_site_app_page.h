@@ -14,6 +14,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace pellorin {
@@ -105,6 +106,7 @@ private:
     QPointer<state::ProviderContainer> m_container;
 
     QWidget *m_topBar;
+    QPushButton *m_backButton;
     QWidget *m_photoBanner;
     MobileOfflineSyncBanner *m_offlineBanner = nullptr;
     QVBoxLayout *m_column;
