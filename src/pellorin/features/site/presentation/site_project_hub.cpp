@@ -118,7 +118,7 @@ MobileWorkflowCard::MobileWorkflowCard(site::SiteWorkflowCard card, site::Workfl
                                                         : QStringLiteral("mobile-workflow-")) +
                   m_card.title);
     setCursor(Qt::PointingHandCursor);
-    setText(m_card.title);
+    setText(literalText(m_card.title));
     setAccessibleName(m_card.title + QStringLiteral(". ") + m_card.subtitle);
     setToolTip(m_card.subtitle);
 }
