@@ -285,14 +285,13 @@ void PreconstructionWorkflowRow::rebuild(bool wide) {
         row->addWidget(m_options.ready ? new IconTile(QStringLiteral("check"), QStringLiteral("success"), 38)
                                        : new IconTile(m_options.icon, QStringLiteral("accent"), 38));
         row->addWidget(roleLabel(numberText(), QStringLiteral("note"), false));
-        auto *title = roleLabel(m_options.title, QStringLiteral("title"), false);
+        // Title and detail each on one line, ending in an ellipsis where the column or row cuts them.
+        auto *title = new ElidedLabel(m_options.title, QStringLiteral("title"));
         title->setObjectName(QStringLiteral("workflowTitle"));
         title->setFixedWidth(245);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // one line, cut with the row
         row->addWidget(title);
-        auto *detail = new QLabel(m_options.detail);
+        auto *detail = new ElidedLabel(m_options.detail);
         detail->setObjectName(QStringLiteral("workflowDetail"));
-        detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(detail, 1);
         auto *status = new Pill(statusText(), m_options.ready ? QStringLiteral("success") : QStringLiteral("neutral"));
         status->setObjectName(QStringLiteral("workflowStatus"));
