@@ -289,12 +289,15 @@ void PreconstructionWorkflowRow::rebuild(bool wide) {
         auto *title = new ElidedLabel(m_options.title, QStringLiteral("title"));
         title->setObjectName(QStringLiteral("workflowTitle"));
         title->setFixedWidth(245);
+        // A label the layout may ignore gets no room of its own, and the detail is laid over it.
+        title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         row->addWidget(title);
         auto *detail = new ElidedLabel(m_options.detail);
         detail->setObjectName(QStringLiteral("workflowDetail"));
         row->addWidget(detail, 1);
         auto *status = new Pill(statusText(), m_options.ready ? QStringLiteral("success") : QStringLiteral("neutral"));
         status->setObjectName(QStringLiteral("workflowStatus"));
+        status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // the detail gives way, not the pill
         row->addWidget(status, 0, Qt::AlignVCenter);
         if (m_options.statusButton) {
             row->addWidget(m_options.statusButton, 0, Qt::AlignVCenter);
