@@ -1422,23 +1422,23 @@ const QList<KnownFault> &knownFaults() {
         // the site hub's workflow cards paint their titles themselves (legible, white on the dark
         // card), where the check reads the button's own text, which is not drawn (held with its "&"
         // doubled, as every button text)
-        {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000|900x640):"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Initial Site Survey \"Initial Site Survey\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000|900x640):"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Programme & Resources \"Programme && Resources\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000|900x640):"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Daily Site Diary \"Daily Site Diary\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000|900x640):"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Site Meeting Notes \"Site Meeting Notes\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000|900x640):"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Snag List \"Snag List\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000):"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000):"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Photo Log \"Photo Log\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at 1600x1000:"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at 1600x1000:"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Change Control \"Change Control\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at 1600x1000:"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at 1600x1000:"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Progress Reports \"Progress Reports\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at 1600x1000:"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at 1600x1000:"),
          "QAbstractButton#mobileFloorPlansCard \"Project Floor Plans\" has contrast"},
     };
     return faults;

@@ -288,10 +288,14 @@ void PreconstructionWorkflowRow::rebuild(bool wide) {
         // Title and detail each on one line, ending in an ellipsis where the column or row cuts them.
         auto *title = new ElidedLabel(m_options.title, QStringLiteral("title"));
         title->setObjectName(QStringLiteral("workflowTitle"));
-        title->setFixedWidth(245);
-        // A label the layout may ignore gets no room of its own, and the detail is laid over it.
-        title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        row->addWidget(title);
+        // The column holds the width: a label that may be cut is one its layout gives no room of its
+        // own, and the detail would be laid over it.
+        auto *titleColumn = new QWidget;
+        titleColumn->setFixedWidth(245);
+        auto *titleLine = new QHBoxLayout(titleColumn);
+        titleLine->setContentsMargins(insets::flush);
+        titleLine->addWidget(title);
+        row->addWidget(titleColumn);
         auto *detail = new ElidedLabel(m_options.detail);
         detail->setObjectName(QStringLiteral("workflowDetail"));
         row->addWidget(detail, 1);
