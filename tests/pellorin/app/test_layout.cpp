@@ -1411,94 +1411,27 @@ const QList<KnownFault> &knownFaults() {
         // offers are those of the empty review
         {QRegularExpression("^PortfolioPerformancePage \\(empty\\) at 900x640:"),
          "the rendering over data shows the texts of the empty one"},
-        {QRegularExpression("^DashboardPage at 1600x1000:"), "QLabel#groupTitle \"Leads\" has contrast"},
-        {QRegularExpression("^DashboardPage at 1600x1000:"),
-         "QLabel#groupLine \"4 actionable opportunities | GBP 10,200,000.00\" has contrast"},
-        {QRegularExpression("^DashboardPage at 1600x1000:"), "QLabel#groupTitle \"Tendering\" has contrast"},
-        {QRegularExpression("^DashboardPage at 1600x1000:"),
-         "QLabel#groupLine \"5 tenders | GBP 13,250,000.00\" has contrast"},
-        {QRegularExpression("^DashboardPage at 1600x1000:"), "QLabel#groupTitle \"Tender submitted\" has contrast"},
-        {QRegularExpression("^DashboardPage at 1600x1000:"),
-         "QLabel#groupLine \"2 tenders | GBP 13,350,000.00\" has contrast"},
-        {QRegularExpression("^GlobalDesignActionLogPage at (1280x800|1600x1000|900x640):"),
-         "pellorin::WrappedLabel \"Fire strategy & compartmentation drawings for...\" needs"},
-        {QRegularExpression("^GlobalDesignActionLogPage at (1280x800|1600x1000|900x640):"),
-         "pellorin::WrappedLabel \"Confirm the door ironmongery & access control...\" needs"},
-        {QRegularExpression("^GlobalDesignActionLogPage at (1280x800|1600x1000|900x640):"),
-         "pellorin::PellorinButton \"Harbourside Structural & Civil Engineering Co...\" holds a single \"&\""},
-        {QRegularExpression("^IntelligencePage: tender planning at (1280x800|1600x1000|900x640):"),
-         "QLabel#workflowTitle \"Project information\" and QLabel#workflowDetail \"Unit 4, Riverside Business Park, "
-         "Old Hall Lan...\" overlap"},
-        {QRegularExpression("^IntelligencePage: tender planning at (1280x800|1600x1000|900x640):"),
-         "QLabel#workflowTitle \"Project Health Check\" and QLabel#workflowDetail \"Track milestones, responsibilities "
-         "and linked...\" overlap"},
-        {QRegularExpression("^IntelligencePage: tender planning at (1280x800|1600x1000|900x640):"),
-         "QLabel#workflowTitle \"Bid / no-bid\" and QLabel#workflowDetail \"Bid approved\" overlap"},
-        {QRegularExpression("^IntelligencePage: tender planning at (1280x800|1600x1000|900x640):"),
-         "QLabel#workflowTitle \"Tender documents\" and QLabel#workflowDetail \"Documents received and controlled\" "
-         "overlap"},
-        {QRegularExpression("^IntelligencePage: tender planning at (1280x800|1600x1000|900x640):"),
-         "QLabel#workflowTitle \"Pre-construction team & mobile access\" and QLabel#workflowDetail \"Allocate the PM, "
-         "QS, estimator or ISV attendee\" overlap"},
-        {QRegularExpression("^IntelligencePage: tender planning at (1280x800|1600x1000|900x640):"),
-         "QLabel#workflowTitle \"Initial Site Visit (ISV)\" and QLabel#workflowDetail \"Review mobile-captured ISV "
-         "records and reports\" overlap"},
-        {QRegularExpression("^IntelligencePage: tender planning at (1280x800|1600x1000|900x640):"),
-         "QLabel#workflowTitle \"Estimating\" and QLabel#workflowDetail \"Assign the lead estimator\" overlap"},
-        {QRegularExpression("^IntelligencePage: tender planning at (1280x800|1600x1000|900x640):"),
-         "QLabel#workflowTitle \"Tender Procurement Schedule\" and QLabel#workflowDetail \"Record subcontractor "
-         "enquiries and quotations...\" overlap"},
-        {QRegularExpression("^IntelligencePage: tender planning at (1280x800|1600x1000|900x640):"),
-         "QLabel#workflowTitle \"Programme of Works\" and QLabel#workflowDetail \"Build, duplicate or import the "
-         "tender programme\" overlap"},
-        {QRegularExpression("^IntelligencePage: tender planning at (1280x800|1600x1000|900x640):"),
-         "QLabel#workflowTitle \"Operations Labour Model\" and QLabel#workflowDetail \"Plan site management and "
-         "operative requirements\" overlap"},
-        {QRegularExpression("^IntelligencePage: tender planning at (1280x800|1600x1000|900x640):"),
-         "QLabel#workflowTitle \"Pre-construction Master Programme\" and QLabel#workflowDetail \"Included here until "
-         "the tender is submitted\" overlap"},
-        {QRegularExpression("^IntelligencePage: tender planning at (1280x800|1600x1000|900x640):"),
-         "QLabel#workflowTitle \"Tender submitted\" and QLabel#workflowDetail \"Confirm the returned value, margin and "
-         "client...\" overlap"},
-        {QRegularExpression("^IntelligencePage: tender planning at 900x640:"),
-         "QLabel#portalTitle \"Harbourside Medical Centre Refurbishment & Ex...\" is cut"},
-        {QRegularExpression("^IntelligencePage: tender planning at 900x640:"),
-         "QLabel#workflowDetail \"Track milestones, responsibilities and linked...\" is cut"},
-        {QRegularExpression("^IntelligencePage: tender planning at (1280x800|1600x1000):"),
-         "QLabel#workflowTitle \"Pre-construction team & mobile access\" is cut"},
-        // the site hub's workflow cards paint their titles themselves, where the button's own text
-        // would not be; a card's title is also its shortcut text, so an "&" in it is eaten
-        {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000|900x640):"),
-         "QAbstractButton#mobileFloorPlansCard \"Project Floor Plans\" needs"},
-        {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000|900x640):"),
+        // the site hub's workflow cards paint their titles themselves (legible, white on the dark
+        // card), where the check reads the button's own text, which is not drawn (held with its "&"
+        // doubled, as every button text)
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Initial Site Survey \"Initial Site Survey\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000|900x640):"),
-         "pellorin::MobileWorkflowCard#tablet-workflow-Programme & Resources \"Programme & Resources\" holds a single "
-         "\"&\""},
-        {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000|900x640):"),
-         "pellorin::MobileWorkflowCard#tablet-workflow-Programme & Resources \"Programme & Resources\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000|900x640):"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
+         "pellorin::MobileWorkflowCard#tablet-workflow-Programme & Resources \"Programme && Resources\" has contrast"},
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Daily Site Diary \"Daily Site Diary\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000|900x640):"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Site Meeting Notes \"Site Meeting Notes\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000|900x640):"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000|900x640):"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Snag List \"Snag List\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at (1280x800|1600x1000):"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at (1280x800|1600x1000):"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Photo Log \"Photo Log\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at 1600x1000:"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at 1600x1000:"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Change Control \"Change Control\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at 1600x1000:"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at 1600x1000:"),
          "pellorin::MobileWorkflowCard#tablet-workflow-Progress Reports \"Progress Reports\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage at 1600x1000:"),
+        {QRegularExpression("^MobileSiteAppPage(: programme)? at 1600x1000:"),
          "QAbstractButton#mobileFloorPlansCard \"Project Floor Plans\" has contrast"},
-        {QRegularExpression("^MobileSiteAppPage: programme at (1280x800|1600x1000|900x640):"),
-         "QWidget#mobileNavigation \"\" is 248 wide in a scroll area"},
-        {QRegularExpression("^MobileSiteAppPage: progress reports at (1280x800|1600x1000|900x640):"),
-         "QWidget#mobileNavigation \"\" is 248 wide in a scroll area"},
-        {QRegularExpression("^MobileSiteAppPage: snag list at (1280x800|1600x1000|900x640):"),
-         "QWidget#mobileNavigation \"\" is 248 wide in a scroll area"},
-        {QRegularExpression("^MobileSiteAppPage: snag list at (1280x800|1600x1000|900x640):"),
-         "pellorin::Pill \"0 ready\" has contrast"},
         // painted text: texts widgets paint themselves (placeholders, delegates, canvases) in
         // ink too faint for what they land on
         {QRegularExpression(QStringLiteral(
@@ -1666,10 +1599,6 @@ const QList<KnownFault> &knownFaults() {
         {QRegularExpression(
              QStringLiteral(R"(^(?:ProjectLabourModelPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
          QStringLiteral("pellorin::LabourScheduleGrid#labourScheduleGrid paints #9e9e9e on #f8fafc")},
-        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("QLineEdit paints #7f7f7f on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1600x1000): )")),
-         QStringLiteral("QPlainTextEdit paints #7f7f7f on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
          QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay1 paints #ffffff on #22c55e")},
         {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),

@@ -200,13 +200,41 @@ void PellorinButton::keyPressEvent(QKeyEvent *event) {
     QPushButton::keyPressEvent(event);
 }
 
+namespace {
+
+// A symbol button is made before it has a place, so it draws its symbol for the application's look;
+// shown inside a subtree of the other look (a light card on the dark app) it draws it again in that
+// look's ink, as PellorinButton does.
+class SymbolButton : public QToolButton {
+public:
+    explicit SymbolButton(const QString &symbol) : m_symbol(symbol) { }
+
+    void paintSymbol() {
+        m_onDark = PellorinTheme::of(this).isDark;
+        const int size = fontMetrics().height() + 4;
+        setIcon(materialIcon(m_symbol, QColor::fromRgba(m_onDark ? kitRole::inkOnDark : kitRole::inkOnLight), size));
+        setIconSize(QSize(size, size));
+    }
+
+protected:
+    bool event(QEvent *event) override {
+        if (event->type() == QEvent::Show && PellorinTheme::of(this).isDark != m_onDark) {
+            paintSymbol();
+        }
+        return QToolButton::event(event);
+    }
+
+private:
+    QString m_symbol;
+    bool m_onDark = false;
+};
+
+} // namespace
+
 QToolButton *symbolButton(const QString &symbol, const QString &tooltip) {
-    auto *button = new QToolButton;
+    auto *button = new SymbolButton(symbol);
     setStyleRole(button, "variant", QStringLiteral("icon"));
-    const int size = button->fontMetrics().height() + 4;
-    button->setIcon(materialIcon(
-        symbol, QColor::fromRgba(PellorinTheme::of(nullptr).isDark ? kitRole::inkOnDark : kitRole::inkOnLight), size));
-    button->setIconSize(QSize(size, size));
+    button->paintSymbol();
     if (button->icon().isNull()) {
         button->setText(tooltip); // without the icon font the button says what it does
     }

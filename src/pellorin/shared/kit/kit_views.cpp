@@ -285,17 +285,23 @@ void PreconstructionWorkflowRow::rebuild(bool wide) {
         row->addWidget(m_options.ready ? new IconTile(QStringLiteral("check"), QStringLiteral("success"), 38)
                                        : new IconTile(m_options.icon, QStringLiteral("accent"), 38));
         row->addWidget(roleLabel(numberText(), QStringLiteral("note"), false));
-        auto *title = roleLabel(m_options.title, QStringLiteral("title"), false);
+        // Title and detail each on one line, ending in an ellipsis where the column or row cuts them.
+        auto *title = new ElidedLabel(m_options.title, QStringLiteral("title"));
         title->setObjectName(QStringLiteral("workflowTitle"));
-        title->setFixedWidth(245);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // one line, cut with the row
-        row->addWidget(title);
-        auto *detail = new QLabel(m_options.detail);
+        // The column holds the width: a label that may be cut is one its layout gives no room of its
+        // own, and the detail would be laid over it.
+        auto *titleColumn = new QWidget;
+        titleColumn->setFixedWidth(245);
+        auto *titleLine = new QHBoxLayout(titleColumn);
+        titleLine->setContentsMargins(insets::flush);
+        titleLine->addWidget(title);
+        row->addWidget(titleColumn);
+        auto *detail = new ElidedLabel(m_options.detail);
         detail->setObjectName(QStringLiteral("workflowDetail"));
-        detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(detail, 1);
         auto *status = new Pill(statusText(), m_options.ready ? QStringLiteral("success") : QStringLiteral("neutral"));
         status->setObjectName(QStringLiteral("workflowStatus"));
+        status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // the detail gives way, not the pill
         row->addWidget(status, 0, Qt::AlignVCenter);
         if (m_options.statusButton) {
             row->addWidget(m_options.statusButton, 0, Qt::AlignVCenter);

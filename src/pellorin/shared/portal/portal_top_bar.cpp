@@ -34,6 +34,13 @@ public:
         setText(m_full);
     }
 
+    QString full() const { return m_full; }
+    void setFull(const QString &title) {
+        m_full = title;
+        setToolTip(m_full);
+        fit();
+    }
+
 protected:
     void resizeEvent(QResizeEvent *event) override {
         QLabel::resizeEvent(event);
@@ -108,6 +115,7 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     titles->setContentsMargins(insets::flush);
     titles->setSpacing(space::hairline);
     auto *title = new PortalTitleLabel(m_setup.title);
+    m_title = title;
     title->setObjectName(QStringLiteral("portalTitle"));
     QFont titleFont = title->font();
     titleFont.setPixelSize(dashboard || compact ? 22 : 24);
@@ -162,6 +170,10 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     m_topGrid->addLayout(leading, 0, 0);
     placeActions();
 }
+
+QString PortalTopBar::title() const { return static_cast<const PortalTitleLabel *>(m_title)->full(); }
+
+void PortalTopBar::setTitle(const QString &title) { static_cast<PortalTitleLabel *>(m_title)->setFull(title); }
 
 void PortalTopBar::addHelpButton(QWidget *help) {
     if (!help) {

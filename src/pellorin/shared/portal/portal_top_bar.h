@@ -42,6 +42,10 @@ public:
     QString backButtonTooltip() const;
     bool subtitleShown() const { return m_subtitle != nullptr; }
     bool actionsWrapped() const { return m_actionsWrapped; }
+    // The whole title, which the bar ends with an ellipsis where its width cuts it (a page naming
+    // what it shows, such as the open tender).
+    QString title() const;
+    void setTitle(const QString &title);
     // Puts the training help button just after the refresh tool (deleted when the bar shows no
     // tools: the dashboard without page actions).
     void addHelpButton(QWidget *help);
@@ -62,6 +66,7 @@ protected:
 private:
     Setup m_setup;
     QGridLayout *m_topGrid = nullptr;
+    QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QWidget *m_actionsBox = nullptr;
     FlowLayout *m_actionsFlow = nullptr;

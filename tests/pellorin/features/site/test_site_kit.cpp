@@ -266,7 +266,7 @@ private Q_SLOTS:
             },
             &window);
         window.show();
-        QCOMPARE(button->text(), QStringLiteral("Choose Reports & Share"));
+        QCOMPARE(writtenText(button), QStringLiteral("Choose Reports & Share"));
         button->click();
         button->openPack();
         QCOMPARE(opened, 1);
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(!button->isEnabled());
         readyLater();
         QVERIFY(button->isEnabled());
-        QTRY_COMPARE(button->text(), QStringLiteral("Choose Reports & Share"));
+        QTRY_COMPARE(writtenText(button), QStringLiteral("Choose Reports & Share"));
     }
 
     void aFailedPackOpenSaysSoOnce() {

@@ -226,8 +226,8 @@ DashboardPage::DashboardPage(QString breakdown, std::shared_ptr<DashboardPageDat
         moreMenu->clear();
         for (PellorinButton *link : m_links->findChildren<PellorinButton *>()) {
             if (!link->isHidden()) {
-                QAction *action =
-                    moreMenu->addAction(link->property(entryNameProperty).toString(), link, [link] { link->click(); });
+                QAction *action = moreMenu->addAction(literalText(link->property(entryNameProperty).toString()), link,
+                                                      [link] { link->click(); });
                 action->setEnabled(link->isEnabled());
             }
         }

@@ -367,6 +367,10 @@ PortfolioGroup::PortfolioGroup(const QString &symbol, const QColor &accent, cons
     m_layout->setContentsMargins(insets::flush);
     m_layout->setSpacing(space::related);
     m_header->setObjectName(QStringLiteral("portfolioGroupHeader"));
+    if (m_surface) {
+        // The stage tint is a light surface in either look: its texts and chevron take the light look.
+        PellorinTheme::applyTo(m_header, PellorinTheme::light());
+    }
     auto *head = new QHBoxLayout(m_header);
     head->setContentsMargins(insets::row);
     head->setSpacing(space::items);
@@ -388,7 +392,7 @@ PortfolioGroup::PortfolioGroup(const QString &symbol, const QColor &accent, cons
         m_layout->addWidget(m_body);
     }
     m_chevron->setPixmap(materialPixmap(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                                        PortalTheme::mutedText(this), 22));
+                                        PortalTheme::mutedText(m_header), 22));
 }
 
 QString PortfolioGroup::title() const { return m_title->text(); }
@@ -408,7 +412,7 @@ void PortfolioGroup::setExpanded(bool expanded) {
         m_body = nullptr;
     }
     m_chevron->setPixmap(materialPixmap(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                                        PortalTheme::mutedText(this), 22));
+                                        PortalTheme::mutedText(m_header), 22));
     if (m_toggled) {
         m_toggled(expanded);
     }

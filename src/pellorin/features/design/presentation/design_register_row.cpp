@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -42,6 +43,62 @@ QString referenceText(const QString &reference, const QString &revision) {
 }
 
 QLabel *rowCaption(const QString &text) { return roleLabel(text, QStringLiteral("caption"), false); }
+
+// A title on at most two lines of its width: the second ends in an ellipsis where the text runs on,
+// and the whole title is then the tooltip.
+class TwoLineTitle : public QLabel {
+public:
+    TwoLineTitle() {
+        setWordWrap(true);
+        setStyleRole(this, "textRole", QStringLiteral("cardTitle"));
+    }
+
+    void setTitle(const QString &title) {
+        m_title = title;
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+    void changeEvent(QEvent *event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            fit();
+        }
+    }
+
+private:
+    void fit() {
+        const int width = contentsRect().width();
+        QString shown = m_title;
+        if (width > 0) {
+            QTextLayout layout(m_title, font());
+            layout.beginLayout();
+            QTextLine first = layout.createLine();
+            first.setLineWidth(width);
+            QTextLine second = layout.createLine();
+            if (second.isValid()) {
+                second.setLineWidth(width);
+            }
+            const bool more = second.isValid() && layout.createLine().isValid();
+            layout.endLayout();
+            if (more) {
+                shown = m_title.left(first.textLength()).trimmed() + QLatin1Char('\n') +
+                        fontMetrics().elidedText(m_title.mid(second.textStart()).trimmed(), Qt::ElideRight, width);
+            }
+        }
+        setToolTip(shown == m_title ? QString() : m_title);
+        if (shown != text()) {
+            setText(shown);
+        }
+    }
+
+    QString m_title;
+};
 
 } // namespace
 
@@ -372,8 +429,7 @@ QWidget *DesignRegisterRow::buildTitleBlock() {
     column->setContentsMargins(insets::flush);
     column->setSpacing(space::tight);
     if (!inlineMode()) {
-        m_titleLabel = roleLabel(QString(), QStringLiteral("cardTitle"));
-        m_titleLabel->setMaximumHeight(QFontMetrics(m_titleLabel->font()).lineSpacing() * 2 + 4);
+        m_titleLabel = new TwoLineTitle;
         m_stageLine = roleLabel(QString(), QStringLiteral("muted"));
         m_packageLine = roleLabel(QString(), QStringLiteral("muted"));
         column->addWidget(m_titleLabel);
@@ -490,7 +546,7 @@ void DesignRegisterRow::refresh() {
 
     m_kindLabel->setText(m_options.kindLabel.value_or(designkind::label(r.kind)));
     if (m_titleLabel) {
-        m_titleLabel->setText(r.title);
+        static_cast<TwoLineTitle *>(m_titleLabel)->setTitle(r.title);
         m_stageLine->setText(r.ribaStage ? QStringLiteral("Stage ") + designstage::label(*r.ribaStage)
                                          : QStringLiteral("RIBA stage not assigned"));
         m_stageLine->setVisible(r.kind == DesignRecordKind::deliverable);
@@ -508,7 +564,7 @@ void DesignRegisterRow::refresh() {
         m_assignedValue->setText(r.owner.isEmpty() ? emptyCell : r.owner);
     }
     if (m_assignButton) {
-        m_assignButton->setText(r.owner.isEmpty() ? QStringLiteral("Set assigned to") : r.owner);
+        m_assignButton->setText(literalText(r.owner.isEmpty() ? QStringLiteral("Set assigned to") : r.owner));
         m_assignButton->setEnabled(!busy);
     }
     if (m_referenceValue) {

@@ -216,6 +216,7 @@ void TenderWorkflowRow::present(const TenderWorkflow &workflow) {
     auto *next = new PreconstructionWorkflowRow(std::move(row));
     if (m_row) {
         layout()->replaceWidget(m_row, next);
+        m_row->hide(); // gone at once, not drawn under its successor until it is deleted
         m_row->deleteLater();
     } else {
         layout()->addWidget(next);

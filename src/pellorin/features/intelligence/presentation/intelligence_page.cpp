@@ -21,6 +21,7 @@
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/desktop_portal_shell.h"
+#include "shared/portal/portal_top_bar.h"
 #include "state/container.h"
 #include "async/detach.h"
 
@@ -287,8 +288,8 @@ void IntelligencePage::go(const QString &route) {
 }
 
 QString IntelligencePage::title() const {
-    const auto *label = m_shell->findChild<QLabel *>(QStringLiteral("portalTitle"));
-    return label ? label->text() : QString();
+    const auto *bar = m_shell->findChild<PortalTopBar *>();
+    return bar ? bar->title() : QString();
 }
 
 QString IntelligencePage::subtitle() const {
@@ -354,20 +355,20 @@ void IntelligencePage::render() {
     }
 
     const TenderRecord *selected = state.selectedTender();
-    auto *titleLabel = m_shell->findChild<QLabel *>(QStringLiteral("portalTitle"));
+    auto *titleBar = m_shell->findChild<PortalTopBar *>();
     auto *subtitleLabel = m_shell->findChild<QLabel *>(QStringLiteral("portalSubtitle"));
     if (selected) {
         QString subtitle = selected->client + QStringLiteral(" · ") + tenderStatusLabel(selected->status) +
                            QStringLiteral(" · ") + pipelineMoney(selected->tenderValue);
         if (state.persistenceError)
             subtitle += QStringLiteral(" · Refresh unavailable — showing saved records");
-        if (titleLabel)
-            titleLabel->setText(selected->name);
+        if (titleBar)
+            titleBar->setTitle(selected->name);
         if (subtitleLabel)
             subtitleLabel->setText(subtitle);
     } else {
-        if (titleLabel)
-            titleLabel->setText(QStringLiteral("Pre-construction"));
+        if (titleBar)
+            titleBar->setTitle(QStringLiteral("Pre-construction"));
         if (subtitleLabel)
             subtitleLabel->setText(QString::fromUtf8(introduction));
     }

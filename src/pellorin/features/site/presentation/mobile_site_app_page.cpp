@@ -309,7 +309,9 @@ void MobileSiteAppPage::render() {
         m_navigation = new QWidget;
         m_navigation->setObjectName(QStringLiteral("mobileNavigation"));
         auto *navColumn = new QVBoxLayout(m_navigation);
-        navColumn->setContentsMargins(space::items, space::items, space::items, space::items);
+        // Narrow side margins: the 240-wide pane of an open project still holds its widest entry,
+        // "Back to project dashboard", without scrolling across.
+        navColumn->setContentsMargins(space::related, space::items, space::related, space::items);
         navColumn->setSpacing(space::related);
         m_navTop = new QWidget;
         new QVBoxLayout(m_navTop);

@@ -83,8 +83,17 @@ public:
         }
         connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
     }
-    QSize sizeHint() const override { return layout()->sizeHint(); }
+    // The wrapped line takes the height the card's width gives it, so the card asks for that height.
+    QSize sizeHint() const override {
+        QSize hint = layout()->sizeHint();
+        if (width() > 0 && layout()->hasHeightForWidth()) {
+            hint.setHeight(layout()->totalHeightForWidth(width()));
+        }
+        return hint;
+    }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -118,7 +127,7 @@ MobileWorkflowCard::MobileWorkflowCard(site::SiteWorkflowCard card, site::Workfl
                                                         : QStringLiteral("mobile-workflow-")) +
                   m_card.title);
     setCursor(Qt::PointingHandCursor);
-    setText(m_card.title);
+    setText(literalText(m_card.title));
     setAccessibleName(m_card.title + QStringLiteral(". ") + m_card.subtitle);
     setToolTip(m_card.subtitle);
 }

@@ -74,7 +74,7 @@ void MobileReportPackButton::setOpening(bool opening) {
     m_opening = opening;
     m_ring->setVisible(opening);
     setEnabled(!opening);
-    setText(opening ? QStringLiteral("Opening report pack…") : QStringLiteral("Choose Reports & Share"));
+    setText(literalText(opening ? QStringLiteral("Opening report pack…") : QStringLiteral("Choose Reports & Share")));
     setIcon(opening ? QIcon() : materialIcon(QStringLiteral("link"), siteColour(siteRole::onSurface), 20));
 }
 

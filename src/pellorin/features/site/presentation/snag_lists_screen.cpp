@@ -48,7 +48,7 @@ const QColor snagTotalColour = siteColour(siteRole::information);
 const QColor snagSignedOffColour = siteColour(siteRole::success);
 const QColor snagOpenColour = siteColour(siteRole::pending);
 
-// The four count pills; `readyColour` differs between the overview (violet) and a list's detail.
+// The four count pills, "ready" in `readyColour`.
 QWidget *snagCountPills(const site::SnagCounts &counts, const QColor &readyColour, QStringList *texts) {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("snagCountPills"));
@@ -239,7 +239,9 @@ MobileSnagListHeaderButton::MobileSnagListHeaderButton(const records::MobileSnag
     texts->addWidget(title);
     texts->addWidget(
         sizedLabel(formatDatePattern(list.date, u"d MMMM yyyy"), 12, QFont::Normal, QStringLiteral("muted"), false));
-    texts->addWidget(snagCountPills(site::snagCounts(list.snags), siteColour(siteRole::accent), &m_pills));
+    // The button's violet is the accent, but as the ink of an 11-point count on the dark card it is
+    // too faint to read: the count takes the detail's lighter violet, which reads on it.
+    texts->addWidget(snagCountPills(site::snagCounts(list.snags), siteColour(siteRole::photoLogTile), &m_pills));
     row->addLayout(texts, 1);
     row->addWidget(mobileSymbol(QStringLiteral("chevron_right"), snagMuted, 18), 0, Qt::AlignVCenter);
     for (QWidget *child : findChildren<QWidget *>()) {
