@@ -303,7 +303,7 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(menu, "aboutToShow");
             QStringList names;
             for (QAction *action : menu->actions()) {
-                names << action->text();
+                names << QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&")); // as shown
             }
             QCOMPARE(names,
                      QStringList({"Portfolio Review & Actions", "Master Programme", "Team Plan", "Team Access"}));
