@@ -12,7 +12,6 @@
 #include "site_record_fixtures.h"
 
 #include <QCheckBox>
-#include <QCoroTimer>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
