@@ -187,7 +187,7 @@ await check('commercial review: shows the statement, takes an answer, refuses a 
 });
 
 // ---- action review ----------------------------------------------------------------------------
-await check('action review: an RFI schedule takes responses, a snag list and a trade link open, a bad token is refused', async () => {
+await check('action review: an RFI schedule takes responses, a snag list is signed off, a trade link takes its update, a bad token is refused', async () => {
   const who = await contractor('ar');
   const id = await project(who, 'Quay House');
   const record = (extra) => insert('project_action_items', { id: `web-${randomUUID()}`, project_id: id, workspace_id: who.workspaceId, ...extra }, who.token);
@@ -235,7 +235,19 @@ await check('action review: an RFI schedule takes responses, a snag list and a t
   for (const shown of ['Snag List Client Sign-off', 'Kitchen area: chipped tile', 'Replace the chipped tile.', 'No original snag photo attached.', 'Decision', '1 snag | 0 ready | 0 signed off']) {
     assert.ok(snagText.includes(shown), `missing "${shown}"`);
   }
+  // The client signs the snag off; the desktop reads the decision and the signature back.
+  await snags.type('input[name=organisation]', 'Harbour Estates');
+  await snags.type('input[name=signatory]', 'Cleo Client');
+  await snags.select('.record-card select', 'Signed off');
+  await snags.type('.record-card textarea', 'Looks good.');
+  await snags.click('button.submit');
+  await snags.waitForFunction(() => document.querySelector('button.submit').textContent === 'Submitted', { timeout: 15000 });
+  assert.deepEqual(snags.problems, []);
   await snags.close();
+  const signedSnag = (await send('POST', '/functions/v1/action-review-payload', { projectId: id, token: snagToken })).data
+    .actions.find((a) => a.id === snag.id);
+  assert.equal(signedSnag.client_status, 'Signed off');
+  assert.equal(signedSnag.client_comment, 'Looks good.');
   await screenshots(snagLink, 'action-review-snags');
 
   const tradeToken = await tokenFor('trade-snag');
