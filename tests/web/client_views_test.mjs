@@ -60,7 +60,9 @@ async function project(who, name, extra = {}) {
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
   args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'] });
 const failures = [];
+let checks = 0;
 async function check(name, fn) {
+  checks += 1;
   try { await fn(); console.log(`PASS   : ${name}`); } catch (error) { failures.push(name); console.log(`FAIL!  : ${name}\n   ${error.stack}`); }
 }
 
@@ -272,6 +274,50 @@ await check('action review: an RFI schedule takes responses, a snag list is sign
   await refused.close();
 });
 
+// ---- snag review on drawings ------------------------------------------------------------------
+await check('snag review: snags group under their drawing with its plan, key and insets; unplaced snags come last', async () => {
+  const who = await contractor('sd');
+  const id = await project(who, 'Mill Lane');
+  const record = (extra) => insert('project_action_items', { id: `web-${randomUUID()}`, project_id: id, workspace_id: who.workspaceId, ...extra }, who.token);
+  // A 2000 x 1400 drawing: the window round its centre is 840 x 588 with the snag in its middle.
+  const plan = 'data:image/svg+xml;base64,' + Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="1400">'
+    + '<rect width="2000" height="1400" fill="#dde4f0"/><rect x="900" y="600" width="200" height="200" fill="#334"/></svg>').toString('base64');
+  const drawing = await record({ category: 'Project drawing', title: 'Ground floor plan', reference: 'DRG-01', tags: ['project-drawing'], photo_urls: [plan] });
+  const meta = (extra) => [{ type: 'snag-meta', list_title: 'Handover', list_date: '2026-12-01', ...extra }];
+  await record({ category: 'Snag', tags: ['snag-list'], title: 'Hall: scuffed skirting', reference: 'SN-1', owner_name: 'Decorating',
+    linked_commercial_reference: drawing.id, client_journal: meta({ drawing_id: drawing.id, drawing_title: 'Ground floor plan', location: { x: 0.5, y: 0.5 } }) });
+  await record({ category: 'Snag', tags: ['snag-list'], title: 'Hall: loose socket', reference: 'SN-2', owner_name: 'Electrics',
+    linked_commercial_reference: drawing.id, client_journal: meta({}) });
+  await record({ category: 'Snag', tags: ['snag-list'], title: 'Garage: door sticks', reference: 'SN-3', client_journal: meta({}) });
+  const token = (await rpc('ensure_project_action_review_token', { p_project_id: id, p_review_type: 'snag' }, who.token)).data;
+  const link = `${site}/client-snag-list/${id}?token=${token}&snagList=handover-2026-12-01`;
+
+  const page = await openPage(link);
+  await page.waitForSelector('.plan-picture img');
+  await page.waitForSelector('.inset-box svg');
+  const groups = await page.$$eval('section.group', (all) => all.map((g) => ({
+    title: g.querySelector('h2').textContent, summary: g.querySelector('p').textContent,
+    plan: !!g.querySelector('.full-plan'), keys: [...g.querySelectorAll('.key-row strong')].map((k) => k.textContent),
+    insets: g.querySelectorAll('.plan-inset').length })));
+  assert.deepEqual(groups, [
+    { title: 'Ground floor plan', summary: '2 snags | 0 ready | 0 signed off', plan: true, keys: ['Item 1', 'Item 2'], insets: 1 },
+    { title: 'No drawing selected', summary: '1 snag | 0 ready | 0 signed off', plan: false, keys: [], insets: 0 },
+  ]);
+  // Only the placed snag has a marker on the plan, at its place on the drawn picture; the inset's
+  // marker sits at the middle of its box, where the window put the snag.
+  const centred = await page.evaluate(() => {
+    const mid = (r) => [r.left + r.width / 2, r.top + r.height / 2];
+    const at = (sel, frame) => { const [a, b] = [mid(document.querySelector(sel).getBoundingClientRect()), mid(document.querySelector(frame).getBoundingClientRect())];
+      return Math.max(Math.abs(a[0] - b[0]), Math.abs(a[1] - b[1])); };
+    return { markers: document.querySelectorAll('.plan-marker.plan').length, plan: at('.plan-marker.plan', '.plan-picture'), inset: at('.plan-marker.inset', '.inset-box') };
+  });
+  assert.equal(centred.markers, 1);
+  assert.ok(centred.plan < 1.5 && centred.inset < 1.5, JSON.stringify(centred));
+  assert.deepEqual(page.problems, []);
+  await page.close();
+  await screenshots(link, 'action-review-snag-plans');
+});
+
 // ---- report pack ------------------------------------------------------------------------------
 await check('report pack: lists its PDFs at their stored addresses, a withdrawn pack is refused', async () => {
   const who = await contractor('rp');
@@ -310,5 +356,5 @@ await check('report pack: lists its PDFs at their stored addresses, a withdrawn 
 });
 
 await browser.close();
-console.log(`Totals: ${3 - failures.length} passed, ${failures.length} failed; screenshots in ${shots}`);
+console.log(`Totals: ${checks - failures.length} passed, ${failures.length} failed; screenshots in ${shots}`);
 process.exit(failures.length ? 1 : 0);

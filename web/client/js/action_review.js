@@ -57,6 +57,72 @@ function evidencePanel(entries) {
     references.map((r, i) => h('p.reference', `${i + 1}. ${r}`)));
 }
 
+const SVG = 'http://www.w3.org/2000/svg';
+function svg(tag, attrs, ...children) {
+  const el = document.createElementNS(SVG, tag);
+  for (const [k, v] of Object.entries(attrs)) el.setAttribute(k, String(v));
+  el.append(...children);
+  return el;
+}
+// A folded map, drawn in the text's colour.
+const mapIcon = () => svg('svg', { class: 'map-icon', viewBox: '0 0 24 24', width: 22, height: 22, 'aria-hidden': 'true',
+  fill: 'none', stroke: 'currentColor', 'stroke-width': 2, 'stroke-linejoin': 'round' },
+svg('path', { d: 'M3 6l6-3 6 3 6-3v15l-6 3-6-3-6 3z M9 3v15 M15 6v15' }));
+const percent = (v) => `${(v * 100).toFixed(3)}%`;
+
+// A numbered disc in a snag's status colour, centred on its place (fractions of its frame).
+function planMarker(number, colour, place, kind) {
+  return h(`span.plan-marker.${kind}`, { 'aria-hidden': 'true',
+    style: { left: percent(place.x), top: percent(place.y), background: colour, color: rules.typeOn(colour) } }, String(number));
+}
+
+// Decodes a picture once to learn its size; a picture that does not decode calls `failed`.
+function withPictureSize(src, done, failed) {
+  const img = new Image();
+  img.onload = () => (img.naturalWidth > 0 && img.naturalHeight > 0 ? done(img.naturalWidth, img.naturalHeight) : failed());
+  img.onerror = failed;
+  img.src = src;
+}
+
+// Where the snag is on its drawing: the drawing's window round its location (or the snag's own
+// plan snapshot), covering the box, with the snag's number on its place.
+function planInsetView(inset, colour) {
+  const box = h('div.inset-box', { role: 'img', 'aria-label': `Plan location of item ${inset.number}` });
+  const panel = h('section.plan-inset', { 'aria-label': 'Plan location' },
+    h('div.view-head', h('span.bar', { style: { background: colour } }), h('h4', 'Plan location'), h('span.one-line', inset.label)), box);
+  withPictureSize(inset.picture, (w, ht) => {
+    const frame = inset.marker ? { left: 0, top: 0, width: w, height: ht, marker: inset.marker } : rules.planWindow(w, ht, inset.location);
+    box.append(svg('svg', { viewBox: `${frame.left} ${frame.top} ${frame.width} ${frame.height}`, preserveAspectRatio: 'xMidYMid slice' },
+      svg('image', { href: inset.picture, x: 0, y: 0, width: w, height: ht })),
+    planMarker(inset.number, colour, frame.marker, 'inset'));
+  }, () => panel.remove());
+  return panel;
+}
+
+// The whole drawing of a group with each placed snag numbered on it, and the key of every snag.
+function fullPlanView(group) {
+  const picture = rules.drawingPicture(group.drawing);
+  if (!picture) return null;
+  const { sorted, numbers } = rules.planNumbers(group.snags);
+  const numberOf = (s) => numbers.get(s.id) ?? rules.displayNumber(s);
+  const drawn = h('div.plan-picture');
+  const canvas = h('section.plan-canvas', { 'aria-label': 'Location plan' },
+    h('div.view-head', h('span.bar.indigo'), h('h4', 'Location plan'), h('span.one-line', String(group.drawing.title || ''))),
+    h('div.plan-box', drawn));
+  const key = h('section.plan-key', { 'aria-label': 'Plan key' }, h('h4', 'Plan key'),
+    sorted.map((s) => h('div.key-row', planMarker(numberOf(s), rules.snagStatusColour(s), { x: 0.5, y: 0.5 }, 'key'),
+      h('div.key-texts', h('strong', `Item ${numberOf(s)}`), h('span.two-lines', String(s.title || '')),
+        String(s.owner_name || '').trim() && h('span.one-line.key-owner', String(s.owner_name).trim())))));
+  const view = h('div.full-plan', canvas, key);
+  withPictureSize(picture, (w, ht) => {
+    drawn.style.setProperty('--aspect', String(w / ht));
+    const placed = sorted.filter((s) => rules.snagLocation(s) !== null)
+      .map((s) => planMarker(numberOf(s), rules.snagStatusColour(s), rules.snagLocation(s), 'plan'));
+    drawn.append(h('img', { src: picture, alt: `Location plan: ${group.drawing.title || ''}` }), ...placed);
+  }, () => view.remove());
+  return view;
+}
+
 function evidenceTile(title, src, emptyText, colour) {
   return h('div.evidence-tile', h('div.tile-strip', { style: { color: colour } }, title),
     src ? photoTile(src, title) : h('p.tile-empty', emptyText));
@@ -135,7 +201,9 @@ export async function open(route) {
     let body;
     if (snag) {
       const completion = trade ? state.photos.get(r.id) : rules.completionPhotos(r);
-      body = h('div.snag-body',
+      const inset = rules.planInset(r, loaded.records, numbers.get(r.id) ?? rules.displayNumber(r));
+      body = h(`div.snag-body${inset ? '.with-inset' : ''}`,
+        inset && planInsetView(inset, colour),
         h('section.snag-evidence', { 'aria-label': 'Snag evidence' }, h('h4', 'Snag evidence'),
           evidenceTile('Original snag photo', photos.find(usable), 'No original snag photo attached.', '#BE123C'),
           completion.some(usable) && evidenceTile('Completion photo', completion.find(usable), '', '#15803D')),
@@ -169,13 +237,15 @@ export async function open(route) {
       area.replaceChildren(h('p.panel.on-dark', trade && state.filter !== ALL_TRADES
         ? 'There are no snags allocated to this trade in this link.' : rules.EMPTY[kind]));
     } else if (rules.isSnagKind(kind)) {
-      const groups = rules.areaGroups(shown);
-      const ready = shown.filter(rules.readyForSignOff).length;
-      const signed = shown.filter(rules.signedOff).length;
-      area.replaceChildren(h('section.panel.group', { 'aria-label': 'Snags' },
-        h('h2', 'No drawing selected'),
-        h('p.on-dark-muted', `${plural(shown.length, 'snag')} | ${ready} ready | ${signed} signed off`),
-        groups.map((g) => [h('h3.area-bar', g.name), g.records.map(card)])));
+      area.replaceChildren(...rules.drawingGroups(loaded.records, shown).map((group) => {
+        const ready = group.snags.filter(rules.readyForSignOff).length;
+        const signed = group.snags.filter(rules.signedOff).length;
+        return h('section.panel.group', { 'aria-label': group.title },
+          h('div.group-head', mapIcon(), h('h2', group.title)),
+          h('p.on-dark-muted', `${plural(group.snags.length, 'snag')} | ${ready} ready | ${signed} signed off`),
+          rules.showsFullPlan(group) && fullPlanView(group),
+          rules.areaGroups(group.snags).map((g) => [h('h3.area-bar', g.name), g.records.map(card)]));
+      }));
     } else {
       area.replaceChildren(...shown.map(card));
     }

@@ -182,3 +182,115 @@ export function typeOn(hex) {
   const l = 0.2126 * channel(0) + 0.7152 * channel(1) + 0.0722 * channel(2);
   return 1.05 / (l + 0.05) >= 4.5 ? '#FFFFFF' : '#101828';
 }
+
+// ---- drawings: which drawing a snag is on, the groups, the plan inset and the full plan --------
+
+const inline = (p) => str(p).startsWith('data:image/');
+// A plan picture the page can draw: an inline image, or the short-lived link the payload gives a
+// stored one.
+export const drawablePicture = (p) => inline(p) || /^https?:\/\//.test(str(p));
+
+const lowTags = (r) => (r.tags || []).map(low);
+export const isSnagDrawing = (r) => lowTags(r).some((t) => t === 'project-drawing' || t === 'snag-drawing')
+  || ['project drawing', 'snag drawing'].includes(low(r.category));
+export const isSiteSurveyDrawing = (r) => lowTags(r).includes('site-survey-drawing') || low(r.category) === 'site survey drawing';
+export const selectableDrawings = (records) => records.filter((r) => isSnagDrawing(r) || isSiteSurveyDrawing(r));
+
+export function drawingKey(snag) {
+  return str(snag.linked_commercial_reference).trim() || str(snagMeta(snag).drawing_id).trim();
+}
+
+// A point 0..1 held as {x, y} under `name`, else as name_x and name_y; none unless both are numbers.
+function point(meta, name) {
+  const held = meta[name];
+  const [x, y] = held && typeof held === 'object' && !Array.isArray(held) ? [held.x, held.y] : [meta[`${name}_x`], meta[`${name}_y`]];
+  const number = (v) => (typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : NaN);
+  const nx = number(x); const ny = number(y);
+  if (!Number.isFinite(nx) || !Number.isFinite(ny)) return null;
+  const clamp = (v) => Math.min(Math.max(v, 0), 1);
+  return { x: clamp(nx), y: clamp(ny) };
+}
+export const snagLocation = (snag) => point(snagMeta(snag), 'location');
+const planMarker = (snag) => point(snagMeta(snag), 'plan_marker');
+
+// The project's drawings, plus one stand-alone drawing for each plan snapshot a snag carries whose
+// drawing is not among them, so that such snags still group under their plan.
+export function drawingsWithSnapshots(drawings, snags) {
+  const out = drawings.slice();
+  const known = new Set();
+  for (const d of drawings) { known.add(str(d.id)); known.add(displayReference(d)); }
+  for (const s of snags) {
+    const key = drawingKey(s);
+    if (!key || known.has(key)) continue;
+    const meta = snagMeta(s);
+    const picture = str(meta.plan_full_image).trim() || str(meta.plan_image).trim();
+    if (!picture) continue;
+    out.push({ id: key, reference: key, project_id: s.project_id, workspace_id: s.workspace_id, category: 'Project drawing',
+      title: str(meta.drawing_title).trim() || 'Location plan', source: 'Client link plan snapshot',
+      details: 'Stored location plan snapshot for this snag list.', status: 'Closed', photo_urls: [picture],
+      client_status: 'Pending', client_journal: [], tags: ['project-drawing', 'snag-drawing', 'client-plan-snapshot'] });
+    known.add(key);
+  }
+  return out;
+}
+
+const byCodes = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+
+// The shown snags grouped by the drawing they are on: groups with a drawing by title, then the
+// group without one ("No drawing selected"); snags in priority order within each.
+export function drawingGroups(allRecords, shown) {
+  const drawings = drawingsWithSnapshots(selectableDrawings(allRecords), shown);
+  const lookup = new Map();
+  for (const d of drawings) { lookup.set(str(d.id), d); lookup.set(displayReference(d), d); }
+  const groups = new Map();
+  for (const s of shown) {
+    const key = drawingKey(s);
+    const drawing = (key && lookup.get(key)) || null;
+    const id = drawing ? `d:${drawing.id}` : 'none';
+    if (!groups.has(id)) groups.set(id, { drawing, title: drawing ? str(drawing.title) : 'No drawing selected', snags: [] });
+    groups.get(id).snags.push(s);
+  }
+  return [...groups.values()].map((g) => ({ ...g, snags: g.snags.slice().sort(prioritySort) }))
+    .sort((a, b) => (!a.drawing !== !b.drawing ? (a.drawing ? -1 : 1) : byCodes(a.title, b.title)));
+}
+
+// The first drawable picture of a drawing, or none.
+export const drawingPicture = (drawing) => (drawing?.photo_urls || []).map(str).find(drawablePicture) || null;
+
+// Whether a group draws its whole plan: it has a drawing and one of its snags is placed on it.
+export const showsFullPlan = (group) => Boolean(group.drawing) && group.snags.some((s) => snagLocation(s) !== null);
+
+// The window of a drawing shown around a snag's location: 42 % of each side (at least 180 by 160,
+// at most the drawing), pushed inwards at the edges, and the location's place inside it.
+export function planWindow(width, height, location) {
+  const round = (v) => Math.sign(v) * Math.round(Math.abs(v));
+  const cw = Math.min(Math.max(round(width * 0.42), 180), width);
+  const ch = Math.min(Math.max(round(height * 0.42), 160), height);
+  const left = Math.min(Math.max(round(location.x * width - cw / 2), 0), width - cw);
+  const top = Math.min(Math.max(round(location.y * height - ch / 2), 0), height - ch);
+  const clamp = (v) => Math.min(Math.max(v, 0), 1);
+  return { left, top, width: cw, height: ch,
+    marker: { x: clamp((location.x * width - left) / cw), y: clamp((location.y * height - top) / ch) } };
+}
+
+// A snag's plan inset: its own stored plan snapshot and marker when it has them, else a window of
+// its drawing around its location (cropped when the picture is drawn), else none.
+export function planInset(snag, allRecords, number) {
+  const meta = snagMeta(snag);
+  const snapshot = str(meta.plan_image).trim();
+  const marker = planMarker(snag);
+  if (snapshot && marker) return { picture: snapshot, marker, window: null, label: str(meta.drawing_title).trim() || 'Plan location', number };
+  const key = drawingKey(snag);
+  const location = snagLocation(snag);
+  if (!key || !location) return null;
+  const drawing = selectableDrawings(allRecords).find((d) => str(d.id) === key || displayReference(d) === key);
+  const picture = drawingPicture(drawing);
+  if (!picture) return null;
+  return { picture, marker: null, location, label: str(meta.drawing_title).trim() || str(drawing.title), number };
+}
+
+// Numbers on a group's plan and key: the group's snags by display number then reference, from 1.
+export function planNumbers(snags) {
+  const sorted = snags.slice().sort((a, b) => displayNumber(a) - displayNumber(b) || byCodes(displayReference(a), displayReference(b)));
+  return { sorted, numbers: new Map(sorted.map((s, i) => [s.id, i + 1])) };
+}
