@@ -39,6 +39,12 @@ ElidedLabel::ElidedLabel(const QString &text, const QString &role, QWidget *pare
         setStyleRole(this, "textRole", role);
 }
 
+void ElidedLabel::setFullText(const QString &text) {
+    m_full = text;
+    updateGeometry();
+    elide();
+}
+
 QSize ElidedLabel::sizeHint() const {
     const QMargins margins = contentsMargins();
     return {fontMetrics().horizontalAdvance(m_full) + 2 * margin() + margins.left() + margins.right() + 1,

@@ -72,6 +72,7 @@ class ElidedLabel : public QLabel {
 public:
     explicit ElidedLabel(const QString &text, const QString &role = {}, QWidget *parent = nullptr);
     QString fullText() const { return m_full; }
+    void setFullText(const QString &text);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -6,9 +6,9 @@
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
+#include "shared/kit/text_labels.h"
 #include "shared/portal/portal_theme.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,45 +24,6 @@ namespace pellorin {
 namespace {
 
 constexpr int kBarSidePadding = 28;
-
-// The page title: one line, ending in an ellipsis where the bar is too narrow for all of it (the
-// tooltip keeps the whole title).
-class PortalTitleLabel : public QLabel {
-public:
-    explicit PortalTitleLabel(QString title) : m_full(std::move(title)) {
-        setToolTip(m_full);
-        setText(m_full);
-    }
-
-    QString full() const { return m_full; }
-    void setFull(const QString &title) {
-        m_full = title;
-        setToolTip(m_full);
-        fit();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override {
-        QLabel::resizeEvent(event);
-        fit();
-    }
-    void changeEvent(QEvent *event) override {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-            fit();
-        }
-    }
-
-private:
-    void fit() {
-        const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, contentsRect().width()));
-        if (shown != text()) {
-            setText(shown);
-        }
-    }
-
-    QString m_full;
-};
 
 } // namespace
 
@@ -114,7 +75,7 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     auto *titles = new QVBoxLayout(titleColumn);
     titles->setContentsMargins(insets::flush);
     titles->setSpacing(space::hairline);
-    auto *title = new PortalTitleLabel(m_setup.title);
+    auto *title = new ElidedLabel(m_setup.title, QStringLiteral("portalTitle"));
     m_title = title;
     title->setObjectName(QStringLiteral("portalTitle"));
     QFont titleFont = title->font();
@@ -122,8 +83,6 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     titleFont.setWeight(dashboard ? QFont::Bold : QFont::Black);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     title->setFont(titleFont);
-    setStyleRole(title, "textRole", QStringLiteral("portalTitle"));
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(title);
     if (!m_setup.subtitle.trimmed().isEmpty()) {
         m_subtitle = new QLabel(m_setup.subtitle);
@@ -171,9 +130,9 @@ PortalTopBar::PortalTopBar(Setup setup, QWidget *parent) : QWidget(parent), m_se
     placeActions();
 }
 
-QString PortalTopBar::title() const { return static_cast<const PortalTitleLabel *>(m_title)->full(); }
+QString PortalTopBar::title() const { return static_cast<const ElidedLabel *>(m_title)->fullText(); }
 
-void PortalTopBar::setTitle(const QString &title) { static_cast<PortalTitleLabel *>(m_title)->setFull(title); }
+void PortalTopBar::setTitle(const QString &title) { static_cast<ElidedLabel *>(m_title)->setFullText(title); }
 
 void PortalTopBar::addHelpButton(QWidget *help) {
     if (!help) {
