@@ -141,12 +141,25 @@ private Q_SLOTS:
         QCOMPARE(int(image.state()), state);
     }
 
-    void onlyHttpsIsFetched() {
+    // Fetched over https, or over plain http from this machine only (a local backend's storage).
+    void onlyHttpsOrThisMachineIsFetched_data() {
         using detail::PhotoReferenceKind;
-        QCOMPARE(detail::photoReferenceKind("https://cdn.example.com/p.jpg"), PhotoReferenceKind::secureAddress);
-        QCOMPARE(detail::photoReferenceKind("http://cdn.example.com/p.jpg"), PhotoReferenceKind::unusable);
-        QCOMPARE(detail::photoReferenceKind("https:///no-host.jpg"), PhotoReferenceKind::unusable);
-        QCOMPARE(detail::photoReferenceKind("data:image/png;base64,AAAA"), PhotoReferenceKind::dataAddress);
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<PhotoReferenceKind>("kind");
+        QTest::newRow("https") << "https://cdn.example.com/p.jpg" << PhotoReferenceKind::secureAddress;
+        QTest::newRow("http elsewhere") << "http://cdn.example.com/p.jpg" << PhotoReferenceKind::unusable;
+        QTest::newRow("https with no host") << "https:///no-host.jpg" << PhotoReferenceKind::unusable;
+        QTest::newRow("data address") << "data:image/png;base64,AAAA" << PhotoReferenceKind::dataAddress;
+        QTest::newRow("http from a local backend")
+            << "http://127.0.0.1:24321/storage/v1/object/sign/site-photos/p.jpg?token=t"
+            << PhotoReferenceKind::secureAddress;
+        QTest::newRow("http from a name like localhost")
+            << "http://localhost.cdn.example.com/p.jpg" << PhotoReferenceKind::unusable;
+    }
+    void onlyHttpsOrThisMachineIsFetched() {
+        QFETCH(QString, photo);
+        QFETCH(detail::PhotoReferenceKind, kind);
+        QCOMPARE(detail::photoReferenceKind(photo), kind);
     }
 
     // The least recently used image goes first once the budget is passed.
