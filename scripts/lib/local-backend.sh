@@ -15,3 +15,18 @@ local_backend_dir() {
 # address) open on it: it listens on this port.
 local_site_port=3000
 local_site_url=http://localhost:$local_site_port
+
+# The settings the local backend of a local run serves with, exported: the accounting report reads
+# its sales from the fictional ledger shipped beside localbase unless LOCALBASE_SALES_LEDGER names
+# another, and filing deadline reminders are mailed to the platform owner address the app of the
+# build folder $1 is built with (its PELLORIN_PLATFORM_OWNER_EMAIL), so they reach the outbox.
+local_backend_environment() {
+  local build_dir=$1 root owner
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  export LOCALBASE_SALES_LEDGER=${LOCALBASE_SALES_LEDGER:-$root/src/localbase/ledger/fictional-sales-ledger.json}
+  owner=$(sed -n 's/^PELLORIN_PLATFORM_OWNER_EMAIL:[A-Z]*=//p' "$build_dir/CMakeCache.txt" 2>/dev/null | head -n 1)
+  if [[ -z "$owner" ]]; then
+    echo "No PELLORIN_PLATFORM_OWNER_EMAIL in $build_dir/CMakeCache.txt: filing reminders are not mailed." >&2
+  fi
+  export LOCALBASE_PLATFORM_OWNER_EMAIL=$owner
+}

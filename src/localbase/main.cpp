@@ -1,6 +1,6 @@
 // localbase: the local backend. `serve` runs a private PostgreSQL cluster in a data folder and a
 // gateway speaking the backend's HTTP protocol on loopback; `stop` ends a running instance;
-// `mail` prints the outbox of auth mails.
+// `mail` prints the outbox of auth mails; `platform-admin` makes an account a platform administrator.
 
 #include "answer_lane.h"
 #include "auth.h"
@@ -367,6 +367,70 @@ int mail(const QCommandLineParser &args) {
     return 0;
 }
 
+// Grants the account of an e-mail address the platform administrator's right (the owner portal opens
+// for it at its next sign-in), or with --revoke withdraws it. There is no such right without an
+// account: the account signs up in the app first. It works on the database of a running backend;
+// when none serves the folder, it holds the folder for the change and runs the database meanwhile.
+int platformAdmin(const QCommandLineParser &args) {
+    const QStringList pos = args.positionalArguments();
+    if (pos.size() != 2 || pos.at(1).trimmed().isEmpty()) {
+        die("usage: localbase platform-admin --data DIR EMAIL [--revoke]");
+    }
+    const QString email = pos.at(1).trimmed();
+    const bool revoke = args.isSet("revoke");
+    const QString dir = QDir(args.value("data")).absolutePath();
+    Cluster cluster(dir);
+    if (!QFileInfo::exists(cluster.pgData() + "/PG_VERSION")) {
+        die(QStringLiteral("localbase: %1 holds no local backend yet (start one there with serve)").arg(dir));
+    }
+    QLockFile lock(lockPath(dir));
+    lock.setStaleLockTime(0);
+    const bool alone = lock.tryLock(0);
+    bool started = false;
+    QString failure;
+    qint64 accounts = 0, changed = 0;
+    try {
+        if (alone && !cluster.isRunning()) {
+            cluster.start();
+            started = true;
+        }
+        PgConnection db(cluster.conninfo("postgres"));
+        if (!db.ok()) {
+            throw std::runtime_error("localbase: cannot connect to the database (is the backend still starting?)");
+        }
+        const QByteArray grant = R"sql(
+with account as (select id from auth.users where lower(email) = lower($1)),
+changed as (insert into public.platform_admins (user_id) select id from account
+            on conflict (user_id) do nothing returning user_id)
+select (select count(*) from account), (select count(*) from changed))sql";
+        const QByteArray withdraw = R"sql(
+with account as (select id from auth.users where lower(email) = lower($1)),
+changed as (delete from public.platform_admins a using account where a.user_id = account.id returning a.user_id)
+select (select count(*) from account), (select count(*) from changed))sql";
+        const PgResult result = db.exec(revoke ? withdraw : grant, {email.toUtf8()});
+        accounts = result.value(0, 0).toLongLong();
+        changed = result.value(0, 1).toLongLong();
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    if (started) {
+        cluster.stop();
+    }
+    if (!failure.isEmpty()) {
+        die(failure);
+    }
+    if (accounts == 0) {
+        die(QStringLiteral("localbase: no account uses %1; sign up in the app first").arg(email));
+    }
+    const char *said = revoke ? (changed > 0 ? "%1 is no longer a platform administrator.\n"
+                                             : "%1 was not a platform administrator.\n")
+                              : (changed > 0 ? "%1 is now a platform administrator: the owner portal (/admin) opens "
+                                               "at the next sign-in.\n"
+                                             : "%1 is already a platform administrator.\n");
+    std::printf("%s", QString::fromLatin1(said).arg(email).toLocal8Bit().constData());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -375,10 +439,12 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("localbase");
     QCommandLineParser p;
-    p.setApplicationDescription("The local backend: serve, stop or mail.");
+    p.setApplicationDescription("The local backend: serve, stop, mail or platform-admin EMAIL.");
     p.addHelpOption();
-    p.addPositionalArgument("command", "serve, stop or mail");
+    p.addPositionalArgument("command", "serve, stop, mail or platform-admin");
+    p.addPositionalArgument("email", "platform-admin: the account made a platform administrator.", "[EMAIL]");
     p.addOption({"data", "The data folder.", "DIR"});
+    p.addOption({"revoke", "platform-admin: withdraw the right instead of granting it."});
     p.addOption({"port", "Loopback port to serve on (0 picks a free one).", "N", QString::number(Settings().port)});
     p.addOption({"extra-migrations", "A folder of SQL applied after the app's migrations (repeatable).", "DIR"});
     p.addOption({"access-token-lifetime", "Lifetime of access tokens in seconds.", "SECONDS", "3600"});
@@ -430,8 +496,8 @@ int main(int argc, char **argv) {
                  "NAME=COUNT/SECONDS"});
     p.process(app);
     const QStringList pos = p.positionalArguments();
-    if (pos.size() != 1) {
-        die("usage: localbase serve|stop|mail --data DIR [options] (see --help)");
+    if (pos.isEmpty() || (pos.size() != 1 && pos.first() != QLatin1String("platform-admin"))) {
+        die("usage: localbase serve|stop|mail|platform-admin --data DIR [EMAIL] [options] (see --help)");
     }
     if (!p.isSet("data")) {
         die("localbase: --data DIR is required");
@@ -446,5 +512,8 @@ int main(int argc, char **argv) {
     if (cmd == "mail") {
         return mail(p);
     }
-    die("localbase: unknown command '" + cmd + "' (serve, stop or mail)");
+    if (cmd == "platform-admin") {
+        return platformAdmin(p);
+    }
+    die("localbase: unknown command '" + cmd + "' (serve, stop, mail or platform-admin)");
 }

@@ -13,6 +13,10 @@ case "$cmd" in
       export LOCALBASE_WEATHER_KEY="fixture-weather-key-7f3a"
       export LOCALBASE_WEATHER_TIMEOUT_MS=2000
     fi
+    # Served as a local run's backend is (the shipped sales ledger, the build's platform owner address).
+    # shellcheck source=../../scripts/lib/local-backend.sh
+    . "$(dirname "$0")/../../scripts/lib/local-backend.sh"
+    local_backend_environment "${PELLORIN_BUILD_DIR:?the build folder}"
     "$program" stop --data "$dir" >/dev/null 2>&1 || true
     rm -rf "$dir"
     mkdir -p "$dir"

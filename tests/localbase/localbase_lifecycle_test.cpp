@@ -22,7 +22,8 @@ class LocalbaseLifecycleTest : public QObject {
 private Q_SLOTS:
     // A private instance with the default settings: start on a new folder, refuse a second serve,
     // confirm-email sign-ups, the default redirect and mail limit, the statement time limit, the
-    // mail command, restart on the existing folder, recovery from a crash.
+    // mail command, the platform-admin command on the stopped folder, restart on the existing
+    // folder, recovery from a crash.
     void lifecycle() {
         const QString program = qEnvironmentVariable("PELLORIN_LOCALBASE_PROGRAM");
         QVERIFY(QFile::exists(program));
@@ -95,6 +96,28 @@ private Q_SLOTS:
         QVERIFY(serve.waitForFinished(30000));
         QCOMPARE(serve.exitCode(), 0);
         QVERIFY(!QFile::exists(dir + "/env"));
+
+        // With no backend serving the folder, making a platform administrator runs the database for
+        // the change and stops it after; the change stays.
+        const auto platformAdmin = [&](const QString &email) {
+            QProcess command;
+            command.start(program, {"platform-admin", "--data", dir, email});
+            command.waitForFinished(60000);
+            return std::pair{
+                command.exitCode(),
+                QString::fromUtf8(command.readAllStandardOutput() + command.readAllStandardError()).trimmed()};
+        };
+        QCOMPARE(
+            platformAdmin("Eve@Example.com"),
+            std::pair(0, QStringLiteral("Eve@Example.com is now a platform administrator: the owner portal (/admin) "
+                                        "opens at the next sign-in.")));
+        QVERIFY(!localbase::Cluster(dir).isRunning());
+        QCOMPARE(platformAdmin("eve@example.com"),
+                 std::pair(0, QStringLiteral("eve@example.com is already a platform administrator.")));
+        QCOMPARE(
+            platformAdmin("nobody@example.com"),
+            std::pair(1, QStringLiteral("localbase: no account uses nobody@example.com; sign up in the app first")));
+        QVERIFY(!localbase::Cluster(dir).isRunning());
 
         // The existing folder starts again with its data; a crash leaves nothing that blocks a restart.
         QProcess again;

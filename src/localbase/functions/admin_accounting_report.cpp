@@ -1,19 +1,20 @@
 // admin-accounting-report: the platform company's accounting report for a period of whole days,
 // for platform administrators only. The cost side comes from the platform accounting tables, read
 // as the caller. The sales side would come from the payment service, which this server is not
-// connected to: it reads a sales ledger document instead, a JSON file named by
-// LOCALBASE_SALES_LEDGER that holds the report's own sales keys and row shapes, and marks the
-// report as fictional. Without a ledger it says that live payment records are not connected.
+// connected to: it reads the period's sales from a sales ledger file named by
+// LOCALBASE_SALES_LEDGER instead (sales_ledger.h), and marks the report as fictional. Without a
+// ledger it says that live payment records are not connected.
 
 #include "functions.h"
+#include "sales_ledger.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QTimeZone>
 
 namespace localbase {
 
@@ -33,13 +34,6 @@ std::optional<QDate> reportDate(const QJsonValue &value) {
     const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
-
-// The sales keys a ledger document may give; anything else in it is ignored.
-const char *const salesKeys[] = {"invoices",  "credits",
-                                 "refunds",   "activity",
-                                 "payouts",   "totals",
-                                 "notes",     "vatRegistrationDate",
-                                 "vatNumber", "nonGbpDocumentCount"};
 
 // The live expenses that bear on the period (invoiced or paid in it, or unpaid by its end) with the
 // figures the report adds to each, the live pots with their funding status, and the cost totals, in
@@ -115,14 +109,12 @@ FunctionReply adminAccountingReport(FunctionCall &call) {
     if (ledgerPath.isEmpty()) {
         return accountingRefusal(424, "Live payment records are not connected on this server.");
     }
-    QFile ledgerFile(ledgerPath);
-    QJsonParseError parseError{};
-    const QJsonDocument ledger = ledgerFile.open(QIODevice::ReadOnly)
-                                     ? QJsonDocument::fromJson(ledgerFile.readAll(), &parseError)
-                                     : QJsonDocument();
-    if (ledger.isNull() || parseError.error != QJsonParseError::NoError || !ledger.isObject()) {
-        qCWarning(lcAccountingReport) << "the sales ledger document could not be read";
-        return accountingRefusal(500, "The sales ledger could not be read.");
+    static const QTimeZone uk(QByteArrayLiteral("Europe/London"));
+    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(uk.isValid() ? uk : QTimeZone::utc()).date();
+    const SalesLedgerReading ledger = readSalesLedgerFile(ledgerPath, SalesLedgerPeriod{*from, *to, today});
+    if (!ledger.sales) {
+        qCWarning(lcAccountingReport).noquote() << "the sales ledger was refused:" << ledger.refusal;
+        return FunctionReply{500, QJsonObject{{QStringLiteral("error"), ledger.refusal}}};
     }
 
     const PgResult costs = call.gateway.queryAsCaller(
@@ -135,12 +127,8 @@ FunctionReply adminAccountingReport(FunctionCall &call) {
                     {QStringLiteral("from"), from->toString(Qt::ISODate)},
                     {QStringLiteral("to"), to->toString(Qt::ISODate)},
                     {QStringLiteral("generatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
-    const QJsonObject sales = ledger.object();
-    for (const char *key : salesKeys) {
-        const QString name = QString::fromLatin1(key);
-        if (sales.contains(name)) {
-            out.insert(name, sales.value(name));
-        }
+    for (auto it = ledger.sales->constBegin(); it != ledger.sales->constEnd(); ++it) {
+        out.insert(it.key(), it.value());
     }
     for (const QString &key :
          {QStringLiteral("expenses"), QStringLiteral("reservePots"), QStringLiteral("businessTotals")}) {

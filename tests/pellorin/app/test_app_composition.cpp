@@ -85,6 +85,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QProcess>
 #include <QAction>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -2578,6 +2579,64 @@ private Q_SLOTS:
         QVERIFY(shownTexts(m_app.get()).contains(QStringLiteral("Access restricted")));
         back->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard"), 10000);
+    }
+
+    // An account made a platform administrator with the local backend's command (refused before the
+    // account exists) signs in on the owner portal; the command's --revoke withdraws the right. The
+    // shared app goes with it.
+    void aPlatformAdministratorMadeOnTheLocalBackendOpensTheOwnerPortal() {
+        if (!TestBackend::running()) {
+            QSKIP("no test backend");
+        }
+        m_app.reset();
+        // Afterwards the next case signs in a company administrator of its own.
+        const auto done = qScopeGuard([this] {
+            m_app.reset();
+            if (backend::BackendClient::hasInstance()) {
+                backend::BackendClient::resetInstance();
+            }
+        });
+        const QString email = uniqueEmail("platform.admin");
+        const auto platformAdmin = [&email](QStringList more) {
+            QProcess command;
+            command.start(qEnvironmentVariable("PELLORIN_LOCALBASE_PROGRAM"),
+                          QStringList{"platform-admin", "--data", TestBackend::dataDir(), email} + more);
+            command.waitForFinished(60000);
+            return std::pair{
+                command.exitCode(),
+                QString::fromUtf8(command.readAllStandardOutput() + command.readAllStandardError()).trimmed()};
+        };
+        QCOMPARE(platformAdmin({}).first, 1); // no such account yet
+        pellorin::testing::BackendHttp http;
+        const QString userId = http.signUp(email, {{"full_name", "Pia Platform"}}).second;
+        QVERIFY(!userId.isEmpty());
+        const auto granted = platformAdmin({});
+        QCOMPARE(granted.first, 0);
+        QCOMPARE(granted.second, email + QStringLiteral(" is now a platform administrator: the owner portal (/admin) "
+                                                        "opens at the next sign-in."));
+
+        backend::BackendClient *client = backend::BackendClient::hasInstance() ? &backend::BackendClient::instance()
+                                                                               : pellorin::testing::liveProcessClient();
+        AuthRepository auth(std::make_shared<ClientAccountsBackend>(*client),
+                            {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
+                            "http://localhost:3000");
+        async::waitForTask(auth.signIn(email, pellorin::testing::testPassword));
+        detail::resetAppPlatform(m_dir.filePath("platform-admin"));
+        async::waitForTask(initialiseAppPlatform());
+        m_app = std::make_unique<PellorinApp>(QString());
+        m_app->resize(1280, 900);
+        m_app->show();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/admin"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(m_app.get()).contains(QStringLiteral("Accounting, VAT & payment actions")),
+                                 20000);
+        QVERIFY(!shownTexts(m_app.get()).contains(QStringLiteral("Access restricted")));
+
+        // Withdrawn, and only that account's right.
+        QCOMPARE(platformAdmin({"--revoke"}).second, email + QStringLiteral(" is no longer a platform administrator."));
+        QVERIFY(
+            http.get(QStringLiteral("/rest/v1/platform_admins?select=user_id&user_id=eq.") + userId, http.serviceKey)
+                .rows()
+                .isEmpty());
     }
 
     // A company with no project yet opens the site app, wide or narrow: the empty list keeps a way

@@ -14,8 +14,19 @@
 #include "features/commercial/presentation/commercial_client_review_page.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/text_labels.h"
+#include "composed_app.h"
+#include "core/backend/client_accounts_backend.h"
+#include "core/session/current_member.h"
+#include "features/site/domain/variation_pricing.h"
+#include "features/site/presentation/variation_editor_services.h"
+#include "features/site/presentation/variation_pricing_sheet.h"
+#include "live_backend.h"
+#include "model/members/data/auth_repository.h"
+#include "model/members/domain/account_settings.h"
+#include "state/provider_scope.h"
 
 #include <QComboBox>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -182,6 +193,97 @@ private Q_SLOTS:
         // The other statement's line is not answered.
         QCOMPARE(lines[0]["client_status"].toString(), QString());
         QCOMPARE(lines[0]["client_responded_at"].toString(), QString());
+    }
+
+    // A surveyor shares a priced variation by its client approval link from the site app's pricing
+    // sheet (the app's own services) on a local run, whose web app is this machine's plain http
+    // address: the link is shared, and opened it shows the client the variation for review.
+    void aVariationsApprovalLinkOnThisMachineOpensTheClientsReview() {
+        const QUrl webApp(AccountSettings::built().webAppAddress);
+        if (webApp.scheme() != QLatin1String("http")) {
+            QSKIP("the app is not built for a local run's web app");
+        }
+        const auto [admin, adminId] =
+            b.signUp(uniqueEmail("approval.admin"), {{"full_name", "Ada Admin"}, {"business_name", "Approval Build"}});
+        QVERIFY(!admin.isEmpty());
+        const QString workspaceId = b.workspaceOf(admin);
+        const QString qsEmail = uniqueEmail("approval.qs");
+        QVERIFY(!b.join(adminId, workspaceId, qsEmail, "Quin Surveyor", "user", "qs").first.isEmpty());
+        const Reply created =
+            b.send("POST", "/rest/v1/projects",
+                   QJsonObject{{"workspace_id", workspaceId}, {"project_name", "Quay Street"}}, admin);
+        QCOMPARE(created.status, 201);
+        Project project;
+        project.id = created.rows().first()["id"].toString();
+        project.workspaceId = workspaceId;
+        project.projectName = QStringLiteral("Quay Street");
+        QCOMPARE(b.send("POST", "/rest/v1/project_assignments",
+                        QJsonObject{{"project_id", project.id},
+                                    {"workspace_id", workspaceId},
+                                    {"user_id", b.signIn(qsEmail, testPassword).second}},
+                        admin)
+                     .status,
+                 201);
+        const QJsonObject document{{"financial_statements", QJsonArray{QJsonObject{{"id", "loi"}, {"name", "LOI"}}}},
+                                   {"variations", QJsonArray{QJsonObject{{"id", 1700000000000201LL},
+                                                                         {"description", "Extra door"},
+                                                                         {"status", "Pending"},
+                                                                         {"financial_statement_id", "loi"}}}}};
+        QCOMPARE(b.send("POST", "/rest/v1/commercial_statements",
+                        QJsonObject{{"project_id", project.id}, {"statement_json", document}}, admin)
+                     .status,
+                 201);
+
+        if (backend::BackendClient::hasInstance()) {
+            backend::BackendClient::resetInstance();
+        }
+        backend::BackendClient *client = liveProcessClient();
+        AuthRepository auth(std::make_shared<ClientAccountsBackend>(*client),
+                            {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
+                            "http://localhost:3000");
+        async::waitForTask(auth.signIn(qsEmail, testPassword));
+        QStringList shared;
+        {
+            AppContainer container;
+            QVERIFY(async::waitForTask(container.future(currentWorkspaceMemberProvider)));
+            VariationEditorServices services = variationEditorServicesOf(container);
+            services.shareLink = [&shared](QWidget *, QString, QString text) -> QCoro::Task<> {
+                shared << text;
+                co_return;
+            };
+            site::PricingInputs inputs;
+            inputs.projectId = project.id;
+            inputs.projectWorkspaceId = workspaceId;
+            inputs.financialStatementId = QStringLiteral("loi");
+            inputs.rowIndex = 0;
+            inputs.rowDescription = QStringLiteral("Extra door");
+            inputs.initialDescription = QStringLiteral("Extra door");
+            MobileVariationPricingSheet sheet(services, project, inputs);
+            state::attachProviderContainer(&sheet, &container);
+            sheet.show();
+            async::waitForTask(sheet.load());
+            QCOMPARE(sheet.error(), std::nullopt);
+            sheet.rowField(0, QStringLiteral("description"))->setText(QStringLiteral("Joiner"));
+            sheet.rowField(0, QStringLiteral("rate"))->setText(QStringLiteral("150"));
+            async::waitForTask(sheet.save(true, false));
+            QCOMPARE(sheet.error(), std::nullopt);
+        }
+        QCOMPARE(shared.size(), 1);
+        const QUrl link(shared.first().split(QLatin1Char('\n')).last(), QUrl::StrictMode);
+        QCOMPARE(link.scheme() + "://" + link.authority(), webApp.scheme() + "://" + webApp.authority());
+
+        registerClientView(LaunchMode::ClientCommercialReview, clientCommercialReviewView);
+        backend::BackendClient::resetInstance();
+        StartupView view(config, link.toString(), backendInitialiser(link.toString()));
+        QTRY_VERIFY_WITH_TIMEOUT(view.state() != StartupView::State::Loading, 15000);
+        QCOMPARE(view.error(), std::nullopt);
+        auto *reviewApp = qobject_cast<ClientCommercialReviewApp *>(view.content());
+        QVERIFY(reviewApp);
+        CommercialClientReviewPage *page = reviewApp->page();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), 15000);
+        QCOMPARE(page->error(), std::nullopt);
+        QCOMPARE(page->statement()->variations.size(), 1);
+        QCOMPARE(page->statement()->variations.first().description, QStringLiteral("Extra door"));
     }
 };
 

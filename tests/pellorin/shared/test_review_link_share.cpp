@@ -93,13 +93,18 @@ private Q_SLOTS:
         QTest::newRow("report pack, another path") << "https://db.pellorin.app/functions/v1/other?t=1" << false;
         QTest::newRow("no review key") << "https://app.pellorin.app/projects/1" << false;
         QTest::newRow("only plain http") << "http://app.pellorin.app/?clientReview=t" << false;
+        QTest::newRow("plain http on this machine") << "Yard\nhttp://localhost:3000/?clientReview=p&token=t" << true;
+        QTest::newRow("plain http to a name behind this machine's")
+            << "http://localhost@evil.example/?clientReview=t" << false;
+        QTest::newRow("plain http elsewhere after a secure link")
+            << "https://app.pellorin.app/?clientReview=t then http://evil.example/?clientReview=t" << false;
         QTest::newRow("last link decides")
             << "https://app.pellorin.app/?clientReview=t then https://pellorin.app/" << false;
     }
     void reviewLinks() {
         QFETCH(QString, text);
         QFETCH(bool, review);
-        const auto link = lastHttpsLink(text);
+        const auto link = lastSecureLink(text);
         QCOMPARE(link.has_value() && isReviewLink(*link, QUrl("https://db.pellorin.app")), review);
     }
 

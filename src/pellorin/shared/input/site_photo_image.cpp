@@ -3,6 +3,7 @@
 #include "async/detach.h"
 
 #include "core/theme/pellorin_theme.h"
+#include "core/values/link_security.h"
 #include "shared/kit/material_symbols.h"
 
 #include <QCoreApplication>
@@ -28,8 +29,8 @@ QNetworkAccessManager &photoNetwork() {
     static QPointer<QNetworkAccessManager> network;
     if (!network) {
         network = new QNetworkAccessManager(QCoreApplication::instance());
-        // Never from https down to http on a redirect.
-        network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        // Each redirect is judged as the first address was (downloadPhoto).
+        network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     }
     return *network;
 }
@@ -40,6 +41,15 @@ QCoro::Task<std::optional<QImage>> downloadPhoto(QUrl address) {
     QNetworkRequest request(address);
     request.setTransferTimeout(kDownloadLimitMs);
     QNetworkReply *reply = photoNetwork().get(request);
+    // Never from https down to http, nor from this machine out to plain http elsewhere.
+    const bool startedSecure = address.scheme() == QLatin1String("https");
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, startedSecure](const QUrl &target) {
+        if (isSecureOrLoopbackLink(target) && (!startedSecure || target.scheme() == QLatin1String("https"))) {
+            Q_EMIT reply->redirectAllowed();
+        } else {
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > kLargestDownload || total > kLargestDownload) {
             reply->abort();
@@ -47,7 +57,8 @@ QCoro::Task<std::optional<QImage>> downloadPhoto(QUrl address) {
     });
     co_await reply;
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError || reply->url().scheme() != QLatin1String("https")) {
+    if (reply->error() != QNetworkReply::NoError || !isSecureOrLoopbackLink(reply->url()) ||
+        (startedSecure && reply->url().scheme() != QLatin1String("https"))) {
         co_return std::nullopt;
     }
     QImage image = QImage::fromData(reply->readAll());
@@ -66,7 +77,7 @@ PhotoReferenceKind photoReferenceKind(const QString &photo) {
         return PhotoReferenceKind::dataAddress;
     }
     const QUrl address(photo, QUrl::StrictMode);
-    if (address.isValid() && address.scheme() == QLatin1String("https") && !address.host().isEmpty()) {
+    if (isSecureOrLoopbackLink(address)) {
         return PhotoReferenceKind::secureAddress;
     }
     return PhotoReferenceKind::unusable;

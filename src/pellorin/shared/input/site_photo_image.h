@@ -15,7 +15,8 @@ namespace pellorin {
 // One stored photo drawn in its box: a photo data address ("data:image/...;base64,...") decoded from
 // memory, or an https address loaded through the app's network access. Anything else, an image
 // that cannot be decoded or a failed load draws a muted broken-image symbol. Plain http addresses
-// are not loaded: records are written by outside reviewers too, and the app only fetches over TLS.
+// are loaded only from this machine (a local backend): records are written by outside reviewers
+// too, and the app fetches from anywhere else only over TLS.
 class SitePhotoImage : public QWidget {
     Q_OBJECT
 

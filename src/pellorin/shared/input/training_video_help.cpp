@@ -7,6 +7,7 @@
 #include "backend/backend_client.h"
 #include "core/errors/app_error.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/values/link_security.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/portal/desktop_portal_shell.h"
 #include "core/platform/dialog_result.h"
@@ -17,7 +18,6 @@
 #include "state/provider_scope.h"
 
 #include <QHBoxLayout>
-#include <QHostAddress>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,19 +63,6 @@ QWidget *lessonStatePage(const QString &text, const char *textName, QPushButton 
     return page;
 }
 
-// https everywhere; plain http only to this machine (a local backend), where nothing crosses a
-// network to be read or changed on the way.
-bool isSecureTrainingLink(const QUrl &link) {
-    if (link.scheme() == QLatin1String("https")) {
-        return true;
-    }
-    if (link.scheme() != QLatin1String("http")) {
-        return false;
-    }
-    const QString host = link.host();
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
-}
-
 } // namespace
 
 std::shared_ptr<TrainingVideoLinks> makeStorageTrainingVideoLinks(backend::BackendClient &client) {
@@ -92,7 +79,7 @@ const state::FutureProviderFamily<QUrl, QString> trainingVideoUrlProvider{
             async::withTimeout(links->signedLink(videoFile, kSignedLinkSeconds), kSignedLinkLimit,
                                QStringLiteral("The training video link timed out."));
         const QUrl link = co_await std::move(signing);
-        if (!isSecureTrainingLink(link)) {
+        if (!isSecureOrLoopbackLink(link)) {
             throw AppError(QString::fromLatin1(detail::trainingInsecureLinkText));
         }
         co_return link;

@@ -7,6 +7,7 @@
 #include "core/errors/app_logging.h"
 #include "core/platform/app_settings.h"
 #include "core/theme/pellorin_theme.h"
+#include "core/values/link_security.h"
 #include "shared/kit/dialog_frame.h"
 #include "core/platform/dialog_result.h"
 
@@ -159,8 +160,8 @@ bool isPlausibleEmail(const QString &text) {
     return pattern.match(text).hasMatch();
 }
 
-std::optional<QUrl> lastHttpsLink(const QString &text) {
-    static const QRegularExpression link(QStringLiteral("https://[^\\s]+"));
+std::optional<QUrl> lastSecureLink(const QString &text) {
+    static const QRegularExpression link(QStringLiteral("https?://[^\\s]+"));
     std::optional<QString> last;
     for (auto it = link.globalMatch(text); it.hasNext();) {
         last = it.next().captured(0);
@@ -169,7 +170,7 @@ std::optional<QUrl> lastHttpsLink(const QString &text) {
         return std::nullopt;
     }
     const QUrl url(*last, QUrl::TolerantMode);
-    return url.isValid() ? std::optional<QUrl>(url) : std::nullopt;
+    return isSecureOrLoopbackLink(url) ? std::optional<QUrl>(url) : std::nullopt;
 }
 
 bool isReviewLink(const QUrl &link, const QUrl &backendAddress) {
@@ -234,7 +235,7 @@ QCoro::Task<ExternalReviewLinkShareResult> shareExternalReviewLink(QWidget *cont
         clipboard->setText(text);
         result.copiedToClipboard = clipboard->text() == text;
     }
-    if (const auto link = lastHttpsLink(text); link && isReviewLink(*link, QUrl(AppConfig::built().backendUrl))) {
+    if (const auto link = lastSecureLink(text); link && isReviewLink(*link, QUrl(AppConfig::built().backendUrl))) {
         if (!screen || !screen->isVisible()) {
             co_return result;
         }

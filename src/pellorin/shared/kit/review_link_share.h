@@ -33,8 +33,9 @@ QRect nativeShareOrigin(QWidget *context);
 // "mailto:?subject=…&body=…" with both values percent-encoded.
 QUrl externalReviewEmailUri(const QString &subject, const QString &text);
 
-// The last https link of a message, none when it has none.
-std::optional<QUrl> lastHttpsLink(const QString &text);
+// The last http or https link of a message when it is https or to this machine (a local backend's
+// web front); none otherwise, or when the message has none.
+std::optional<QUrl> lastSecureLink(const QString &text);
 
 // A client or trade review link of this system: a review query key, or the client report pack
 // function on the backend's own origin.

@@ -1,8 +1,9 @@
 // The accounting report function against the test backend: only platform administrators are
 // answered, only for a period of two dates in order; without a sales ledger it says the payment
-// records are not connected; with one the report is marked fictional and its cost side follows the
-// platform accounting tables, supplier credits subtracting and unreviewed VAT holding back the
-// reviewed input VAT.
+// records are not connected; with one the report is marked fictional, its sales follow the ledger
+// and its cost side the platform accounting tables, supplier credits subtracting and unreviewed
+// VAT holding back the reviewed input VAT. In the running app the portal loads a period from the
+// ledger a local run ships and saves both exports.
 
 #include "backend_http.h"
 #include "live_backend.h"
@@ -20,7 +21,9 @@
 #include "cluster.h"
 #include "core/backend/client_accounts_backend.h"
 #include "core/errors/app_error.h"
+#include "core/pdf/pdf_output.h"
 #include "core/platform/app_settings.h"
+#include "core/platform/file_download.h"
 #include "gateway.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
@@ -28,6 +31,8 @@
 
 #include "test_registry.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,6 +47,17 @@ using namespace pellorin::testing;
 namespace {
 
 QString reportRowId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QCoro::Task<std::optional<QString>> savedAt(QString path) { co_return path; }
+
+QWidget *shownPdfReview() {
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("pdfReviewPage") && top->isVisible()) {
+            return top;
+        }
+    }
+    return nullptr;
+}
 
 QString reportLoadFailure(backend::BackendClient &client, const QString &from, const QString &to) {
     try {
@@ -108,8 +124,9 @@ private Q_SLOTS:
     void cleanupTestCase() { detail::resetAppPlatform({}); }
 
     // In the running app the accounting panel stands directly under the portal's header, the filing
-    // deadlines after it, and its load reaches the function, whose answer it shows.
-    void thePortalLoadsTheAccountingPeriod() {
+    // deadlines after it; against a local run's backend (the shipped fictional ledger) it loads the
+    // period, marked as test figures, and saves both accountant exports.
+    void thePortalLoadsAPeriodAndSavesBothExports() {
         backend::BackendClient *client = liveProcessClient();
         AuthRepository auth(std::make_shared<ClientAccountsBackend>(*client),
                             {"http://localhost:3000/terms", QString(64, 'a'), "http://localhost:3000/privacy"},
@@ -120,6 +137,13 @@ private Q_SLOTS:
         m_app = std::make_unique<PellorinApp>(QString());
         m_app->resize(1280, 900);
         m_app->show();
+        QStringList offered;
+        const auto saveInto = [this, &offered](QString, QString fileName) {
+            offered << fileName;
+            return savedAt(m_dir.filePath(fileName));
+        };
+        bindPort(m_app->container(), downloadSaveLocationPort, SaveLocationChooser(saveInto));
+        bindPort(m_app->container(), pdfSaveLocationPort, SaveLocationChooser(saveInto));
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/admin"), 15000);
         AdminDashboardContent *content = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((content = m_app->routerView()->currentPage()->findChild<AdminDashboardContent *>()),
@@ -128,12 +152,47 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<AdminAccountingPanel *>(order->itemAt(1)->widget()));
         QVERIFY(qobject_cast<AdminFilingDeadlinesPanel *>(order->itemAt(2)->widget()));
         auto *panel = qobject_cast<AdminAccountingPanel *>(order->itemAt(1)->widget());
-        panel->loadButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(panel->errorText(),
-                                  QStringLiteral("Accounting records could not be verified. Live payment records are "
-                                                 "not connected on this server."),
-                                  15000);
         QVERIFY(!panel->excelButton()->isEnabled());
+        // The period it opens on: this year up to today.
+        const QString name =
+            QStringLiteral("Pellorin-Accountant-%1-to-%2.")
+                .arg(panel->periodStart().toString(Qt::ISODate), panel->periodEnd().toString(Qt::ISODate));
+        panel->loadButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->report() || !panel->errorText().isEmpty(), 15000);
+        QVERIFY2(panel->report(), qPrintable(panel->errorText()));
+        QVERIFY(panel->report()->qaFixture);
+        QVERIFY(!panel->report()->invoices.isEmpty());
+        QVERIFY(panel->excelButton()->isEnabled() && panel->pdfButton()->isEnabled());
+
+        panel->excelButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->busy() && !offered.isEmpty(), 20000);
+        QCOMPARE(panel->errorText(), QString());
+        QCOMPARE(offered, QStringList{name + "xlsx"});
+        QFile workbook(m_dir.filePath(offered.last()));
+        QVERIFY(workbook.open(QIODevice::ReadOnly));
+        QVERIFY(workbook.read(2) == "PK");
+
+        panel->pdfButton()->click();
+        QWidget *review = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((review = shownPdfReview()), 30000);
+        QAbstractButton *save = nullptr;
+        for (QAbstractButton *button : review->findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && button->text() == QStringLiteral("Save PDF")) {
+                save = button;
+            }
+        }
+        QVERIFY(save);
+        QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), 20000);
+        save->click();
+        QTRY_COMPARE_WITH_TIMEOUT(offered.size(), 2, 20000);
+        QCOMPARE(offered.last(), name + "pdf");
+        QFile pdf(m_dir.filePath(offered.last()));
+        QTRY_VERIFY_WITH_TIMEOUT(pdf.size() > 0, 10000);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        review->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->busy(), 20000);
+        QCOMPARE(panel->errorText(), QString());
     }
 
     // Who is refused and with what, through the app's own load.
@@ -159,10 +218,6 @@ private Q_SLOTS:
         QTest::newRow("no such day") << "admin"
                                      << "2025-02-30"
                                      << "2026-04-05" << period;
-        QTest::newRow("no ledger") << "admin"
-                                   << "2025-04-06"
-                                   << "2026-04-05"
-                                   << "Live payment records are not connected on this server.";
     }
     void refusals() {
         QFETCH(QString, who);
@@ -220,24 +275,17 @@ private Q_SLOTS:
         const QString ledgerPath = dir.filePath("ledger.json");
         QFile ledger(ledgerPath);
         QVERIFY(ledger.open(QIODevice::WriteOnly));
-        QJsonObject totals;
-        for (const QString &key : AdminAccountingReport::totalsKeys()) {
-            totals.insert(key, 0);
-        }
-        totals.insert("invoiceGross", 120000);
-        ledger.write(
-            QJsonDocument(QJsonObject{{"invoices", QJsonArray{QJsonObject{{"number", "INV-1"}, {"gross", 120000}}}},
-                                      {"credits", QJsonArray()},
-                                      {"refunds", QJsonArray()},
-                                      {"activity", QJsonArray()},
-                                      {"payouts", QJsonArray()},
-                                      {"totals", totals},
-                                      {"notes", QJsonArray{"Fixture ledger"}},
-                                      {"vatRegistrationDate", QJsonValue::Null},
-                                      {"nonGbpDocumentCount", 2},
-                                      {"qaFixture", false},
-                                      {"mode", "test"}})
-                .toJson());
+        const auto invoice = [&day](const char *number, const char *currency, int month, int net, int vat) {
+            return QJsonObject{{"number", number},     {"customer", "Fixture Ltd"},
+                               {"currency", currency}, {"issuedOn", day(month, 1)},
+                               {"net", net},           {"vat", vat},
+                               {"gross", net + vat},   {"paid", 0}};
+        };
+        ledger.write(QJsonDocument(QJsonObject{{"invoices", QJsonArray{invoice("INV-1", "GBP", 5, 100000, 20000),
+                                                                       invoice("INV-2", "EUR", 6, 100, 0)}},
+                                               {"notes", QJsonArray{"Fixture ledger"}},
+                                               {"vatRegistrationDate", QJsonValue::Null}})
+                         .toJson());
         ledger.close();
 
         const QJsonObject period{{"from", day(1, 1)}, {"to", day(12, 31)}};
@@ -247,9 +295,9 @@ private Q_SLOTS:
             AdminAccountingReport::fromJson(QJsonDocument::fromJson(response.body).object());
         QVERIFY(report.qaFixture);
         QCOMPARE(report.from, day(1, 1));
-        QCOMPARE(report.invoices.size(), 1);
+        QCOMPARE(report.invoices.size(), 2);
         QCOMPARE(report.amount("invoiceGross"), 120000);
-        QCOMPARE(report.nonGbpDocumentCount, 2);
+        QCOMPARE(report.nonGbpDocumentCount, 1);
         QCOMPARE(report.notes, QStringList{"Fixture ledger"});
         QVERIFY(qAbs(report.generatedAt.secsTo(QDateTime::currentDateTimeUtc())) < 60);
 
@@ -286,8 +334,17 @@ private Q_SLOTS:
         QFile::resize(ledgerPath, 5);
         response = reportFromOwnGateway(period, ledgerPath);
         QCOMPARE(response.status, 500);
+        QVERIFY(QJsonDocument::fromJson(response.body)
+                    .object()
+                    .value("error")
+                    .toString()
+                    .startsWith(QStringLiteral("The sales ledger is not JSON")));
+
+        // Without a ledger there are no sales to report.
+        response = reportFromOwnGateway(period, QString());
+        QCOMPARE(response.status, 424);
         QCOMPARE(QJsonDocument::fromJson(response.body).object().value("error").toString(),
-                 QStringLiteral("The sales ledger could not be read."));
+                 QStringLiteral("Live payment records are not connected on this server."));
     }
 };
 

@@ -18,7 +18,9 @@
 #include "core/backend/client_accounts_backend.h"
 #include "core/errors/app_error.h"
 #include "core/platform/app_settings.h"
+#include "functions/sales_ledger.h"
 #include "gateway.h"
+#include "model/members/domain/account_settings.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
 #include "shared/kit/buttons.h"
@@ -32,6 +34,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QUuid>
@@ -293,6 +296,45 @@ private Q_SLOTS:
         QCOMPARE(remindedUsers(night).count(ownerId), 1);
         QCOMPARE(mailsNaming(data.path(), night).size(), 1);
         QVERIFY(remindedUsers(done).isEmpty());
+    }
+
+    // A local run's backend serves with the settings scripts/run gives it: the reminders go to the
+    // platform owner address the app is built with, so they land in the outbox, and the accounting
+    // report reads the ledger shipped for it.
+    void aLocalRunMailsRemindersToTheAppsOwnerAddress() {
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("LOCALBASE_SALES_LEDGER"));
+        environment.remove(QStringLiteral("LOCALBASE_PLATFORM_OWNER_EMAIL"));
+        shell.setProcessEnvironment(environment);
+        shell.start(
+            QStringLiteral("bash"),
+            {QStringLiteral("-c"),
+             QStringLiteral(". \"$1/scripts/lib/local-backend.sh\" && local_backend_environment \"$2\" && "
+                            "printf '%s\\n%s\\n' \"$LOCALBASE_PLATFORM_OWNER_EMAIL\" \"$LOCALBASE_SALES_LEDGER\""),
+             QStringLiteral("settings"), QStringLiteral(PELLORIN_SOURCE_DIR), QStringLiteral(PELLORIN_BUILD_DIR)});
+        QVERIFY(shell.waitForFinished(30000));
+        QCOMPARE(shell.exitCode(), 0);
+        const QStringList settings = QString::fromUtf8(shell.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QCOMPARE(settings.size(), 3);
+        const QString owner = settings.at(0);
+        QCOMPARE(owner, AccountSettings::built().platformOwnerEmail);
+        QVERIFY(!owner.isEmpty());
+        QVERIFY(
+            localbase::readSalesLedgerFile(settings.at(1), {QDate(2026, 1, 1), QDate(2026, 12, 31), ukToday()}).sales);
+
+        QTemporaryDir data;
+        localbase::Settings gatewaySettings;
+        gatewaySettings.dataDir = data.path();
+        const localbase::Cluster cluster(TestBackend::dataDir());
+        localbase::Gateway gw(gatewaySettings, QByteArray(64, 's'), cluster.conninfo("authenticator"),
+                              cluster.conninfo("postgres"));
+        const QString title = "Local run " + deadlineId().left(8);
+        addDeadline(title, ukToday().addDays(4));
+        QVERIFY(localbase::sendFilingDeadlineReminders(gw, ukTime(11), owner) >= 1);
+        const QStringList mails = mailsNaming(data.path(), title);
+        QCOMPARE(mails.size(), 1);
+        QVERIFY(mails.first().startsWith("To: " + owner + "\n"));
     }
 
     // In the running app: the portal's deadlines panel adds a deadline through its editor and the date

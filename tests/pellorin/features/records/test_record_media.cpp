@@ -340,6 +340,10 @@ private Q_SLOTS:
                                << "A snag photo could not be loaded. Please try again.";
         QTest::newRow("own backend over http")
             << "http://127.0.0.1:5000/storage/v1/object/sign/a.png" << QByteArray("x") << "loaded";
+        QTest::newRow("this machine's web front over http")
+            << "http://localhost:3000/a.png" << QByteArray("x") << "loaded";
+        QTest::newRow("a name that starts like this machine")
+            << "http://localhost.files.example/a.png" << QByteArray("x") << unavailable;
     }
     void reviewPhotoFailures() {
         QFETCH(QString, link);

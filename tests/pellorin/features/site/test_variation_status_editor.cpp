@@ -529,17 +529,27 @@ private Q_SLOTS:
 
     void pricingFromTheEditorSavesSharesAndRenamesTheNote_data() {
         QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("webApp");
         QTest::addColumn<QString>("shared");
-        QTest::newRow("link") << false
+        QTest::newRow("link") << false << "https://app.example.com"
                               << "Quay Street - Financial Statement - %1|Quay Street - Financial Statement - %1\nKerb "
                                  "works\n£115.00\nhttps://app.example.com/?clientReview=p1&token=tok%2B%2F%3D&"
                                  "financialStatement=loi";
-        QTest::newRow("pdf") << true << "Quay Street - Financial Statement - %1.pdf";
+        // A local run's web front, on this machine.
+        QTest::newRow("link to this machine over http")
+            << false << "http://localhost:3000"
+            << "Quay Street - Financial Statement - %1|Quay Street - Financial Statement - %1\nKerb "
+               "works\n£115.00\nhttp://localhost:3000/?clientReview=p1&token=tok%2B%2F%3D&"
+               "financialStatement=loi";
+        QTest::newRow("pdf") << true << "https://app.example.com"
+                             << "Quay Street - Financial Statement - %1.pdf";
     }
     void pricingFromTheEditorSavesSharesAndRenamesTheNote() {
         QFETCH(bool, pdf);
+        QFETCH(QString, webApp);
         QFETCH(QString, shared);
         EditorFixture fixture;
+        fixture.services.webAppAddress = QUrl(webApp);
         // Known only from its note: the line is appended.
         fixture.state->document = obj(R"({"__pellorin_read_revision":"rev-1","variations":[{"id":3,"item":"4"}]})");
         MobileVariationStatusEditor *editor = fixture.make(listed(-1, true));
@@ -611,7 +621,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
         QTest::newRow("no token") << "token" << site::pricing_messages::noClientLink;
-        QTest::newRow("no web app address") << "address" << site::pricing_messages::noClientLink;
+        QTest::newRow("a web app over plain http elsewhere") << "address" << site::pricing_messages::noClientLink;
         QTest::newRow("statement PDF failed") << "pdf" << pdfFailure;
     }
     void whatFailsAfterTheSaveLeavesThePriceSaved() {

@@ -5,6 +5,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QToolButton>
 #include <QtTest>
 
@@ -17,6 +20,52 @@ namespace {
 
 QString photoAddress(QSize size = QSize(40, 30)) {
     return testing::imageDataUrl(testing::pictureBytes(size, Qt::gray, "JPEG"), QLatin1String("jpeg"));
+}
+
+// Pictures, and redirects to "/to/HOST:PORT/PATH", over plain http on every address of this
+// machine; it keeps the paths it was asked for.
+class PictureServer : public QObject {
+public:
+    PictureServer() {
+        m_server.listen(QHostAddress::Any);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QStringList asked;
+
+private:
+    void answer(QTcpSocket *socket) {
+        const QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+        socket->setProperty("head", head);
+        if (!head.contains("\r\n\r\n")) {
+            return;
+        }
+        const QByteArray path = head.split(' ').value(1);
+        asked << QString::fromLatin1(path);
+        const QByteArray picture = testing::pictureBytes(QSize(8, 6), Qt::red);
+        socket->write(path.startsWith("/to/")
+                          ? "HTTP/1.1 302 Found\r\nLocation: http://" + path.mid(4) +
+                                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                          : "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                                QByteArray::number(picture.size()) + "\r\nConnection: close\r\n\r\n" + picture);
+        socket->disconnectFromHost();
+    }
+    QTcpServer m_server;
+};
+
+// An address of this machine that is not loopback, empty when it has none.
+QString outsideAddress() {
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) {
+            return address.toString();
+        }
+    }
+    return {};
 }
 
 QStringList galleryPhotos(int count) {
@@ -141,12 +190,52 @@ private Q_SLOTS:
         QCOMPARE(int(image.state()), state);
     }
 
-    void onlyHttpsIsFetched() {
+    // Fetched over https, or over plain http from this machine only (a local backend's storage).
+    void onlyHttpsOrThisMachineIsFetched_data() {
         using detail::PhotoReferenceKind;
-        QCOMPARE(detail::photoReferenceKind("https://cdn.example.com/p.jpg"), PhotoReferenceKind::secureAddress);
-        QCOMPARE(detail::photoReferenceKind("http://cdn.example.com/p.jpg"), PhotoReferenceKind::unusable);
-        QCOMPARE(detail::photoReferenceKind("https:///no-host.jpg"), PhotoReferenceKind::unusable);
-        QCOMPARE(detail::photoReferenceKind("data:image/png;base64,AAAA"), PhotoReferenceKind::dataAddress);
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<PhotoReferenceKind>("kind");
+        QTest::newRow("https") << "https://cdn.example.com/p.jpg" << PhotoReferenceKind::secureAddress;
+        QTest::newRow("http elsewhere") << "http://cdn.example.com/p.jpg" << PhotoReferenceKind::unusable;
+        QTest::newRow("https with no host") << "https:///no-host.jpg" << PhotoReferenceKind::unusable;
+        QTest::newRow("data address") << "data:image/png;base64,AAAA" << PhotoReferenceKind::dataAddress;
+        QTest::newRow("http from a local backend")
+            << "http://127.0.0.1:24321/storage/v1/object/sign/site-photos/p.jpg?token=t"
+            << PhotoReferenceKind::secureAddress;
+        QTest::newRow("http from a name like localhost")
+            << "http://localhost.cdn.example.com/p.jpg" << PhotoReferenceKind::unusable;
+    }
+    void onlyHttpsOrThisMachineIsFetched() {
+        QFETCH(QString, photo);
+        QFETCH(detail::PhotoReferenceKind, kind);
+        QCOMPARE(detail::photoReferenceKind(photo), kind);
+    }
+
+    // Plain http is fetched from this machine, and followed from there only to this machine: a
+    // redirect out to plain http elsewhere is never asked.
+    void plainHttpIsLoadedFromThisMachineOnly_data() {
+        QTest::addColumn<QString>("redirect"); // the host:port a first answer sends on to; empty: none
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("from this machine") << QString() << true;
+        QTest::newRow("sent on within this machine") << "127.0.0.1" << true;
+        QTest::newRow("sent on to plain http elsewhere") << outsideAddress() << false;
+    }
+    void plainHttpIsLoadedFromThisMachineOnly() {
+        QFETCH(QString, redirect);
+        QFETCH(bool, shown);
+        if (QTest::currentDataTag() == QLatin1String("sent on to plain http elsewhere") && redirect.isEmpty()) {
+            QSKIP("this machine has no address but loopback");
+        }
+        PictureServer server;
+        const QString picture =
+            QStringLiteral("/picture-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).size());
+        const QString port = QString::number(server.port());
+        const QString first = redirect.isEmpty() ? picture : "/to/" + redirect + ":" + port + picture;
+        SitePhotoImage image("http://127.0.0.1:" + port + first);
+        image.show();
+        QTRY_VERIFY_WITH_TIMEOUT(image.state() != SitePhotoImage::State::loading, 20000);
+        QCOMPARE(image.state(), shown ? SitePhotoImage::State::shown : SitePhotoImage::State::broken);
+        QCOMPARE(server.asked.contains(picture), shown);
     }
 
     // The least recently used image goes first once the budget is passed.

@@ -4,6 +4,7 @@
 #include "core/theme/metrics.h"
 #include "core/theme/site_palette.h"
 #include "core/values/json_value_text.h"
+#include "core/values/link_security.h"
 #include "core/widgets/clear_layout.h"
 #include "model/commercial/data/commercial_statement_storage.h"
 #include "features/site/data/site_logging.h"
@@ -752,10 +753,9 @@ QCoro::Task<> MobileVariationPricingSheet::save(bool share, bool pdf) {
                     co_await services.buildStatementPdf(statement, includeBreakdown, project, document);
                 co_await services.sharePdf(anchor, bytes, title + QStringLiteral(".pdf"));
             } else {
-                // A link to no web app (the setting left empty or not https) would reach nobody.
-                const bool addressed = services.webAppAddress.scheme() == QLatin1String("https") &&
-                                       !services.webAppAddress.host().isEmpty();
-                if (!addressed) {
+                // A link to no web app (the setting left empty, or plain http to another machine)
+                // would reach nobody safely.
+                if (!isSecureOrLoopbackLink(services.webAppAddress)) {
                     throw AppError(site::pricing_messages::noClientLink);
                 }
                 const std::optional<QString> token = co_await services.storage->getCommercialReviewToken(project.id);

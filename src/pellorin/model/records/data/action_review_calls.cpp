@@ -3,6 +3,7 @@
 #include "core/errors/app_error.h"
 #include "model/records/data/project_action_items_repository.h"
 #include "core/values/digest.h"
+#include "core/values/link_security.h"
 
 #include "async/timeout.h"
 #include "backend/backend_client.h"
@@ -80,7 +81,7 @@ bool trustedLink(const QUrl &link, const QUrl &backendUrl) {
     if (!link.isValid() || link.host().isEmpty()) {
         return false;
     }
-    if (link.scheme() == QLatin1String("https")) {
+    if (isSecureOrLoopbackLink(link)) {
         return true;
     }
     return backendUrl.isValid() && link.scheme() == backendUrl.scheme() && link.host() == backendUrl.host() &&

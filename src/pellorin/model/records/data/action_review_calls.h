@@ -32,7 +32,8 @@ struct ActionReviewBackend {
     std::function<QCoro::Task<QJsonValue>(QString function, QJsonObject body)> invoke;
     // The body of a photo link; fails unless the link answers 200.
     std::function<QCoro::Task<QByteArray>(QUrl link)> fetch;
-    // Photo links must be https, except those on the backend's own address (the local backend).
+    // Photo links must be https, except those to this machine (a local backend) or on the
+    // backend's own address.
     QUrl backendUrl;
 
     // Through the app's one backend client, which must outlive the calls.
