@@ -194,22 +194,26 @@ private Q_SLOTS:
 
     // Each way a session ends takes the access tokens issued for it out of use at once: on REST, on
     // storage and for a realtime join. The account's other session lives on unless it ended too.
+    // Signing in with the password afterwards works unless the account is gone or banned, or the
+    // mailbox's owner proved it (the password set before it was proven goes).
     void endedSessionRefusesItsAccessToken_data() {
         QTest::addColumn<QString>("ending");
         QTest::addColumn<bool>("firstLives");
         QTest::addColumn<bool>("secondLives");
-        QTest::newRow("sign-out everywhere") << "logout" << false << false;
-        QTest::newRow("sign-out of the other sessions") << "logout others" << false << true;
-        QTest::newRow("sign-out of another session only") << "logout local" << true << false;
-        QTest::newRow("mailbox proven by its owner") << "mailbox proven" << false << false;
-        QTest::newRow("spent refresh token used again") << "refresh reused" << false << true;
-        QTest::newRow("account deleted") << "deleted" << false << false;
-        QTest::newRow("account banned") << "banned" << false << false;
+        QTest::addColumn<QString>("signInRefusal"); // the error code, empty when signing in works
+        QTest::newRow("sign-out everywhere") << "logout" << false << false << "";
+        QTest::newRow("sign-out of the other sessions") << "logout others" << false << true << "";
+        QTest::newRow("sign-out of another session only") << "logout local" << true << false << "";
+        QTest::newRow("mailbox proven by its owner") << "mailbox proven" << false << false << "invalid_credentials";
+        QTest::newRow("spent refresh token used again") << "refresh reused" << false << true << "";
+        QTest::newRow("account deleted") << "deleted" << false << false << "invalid_credentials";
+        QTest::newRow("account banned") << "banned" << false << false << "user_banned";
     }
     void endedSessionRefusesItsAccessToken() {
         QFETCH(QString, ending);
         QFETCH(bool, firstLives);
         QFETCH(bool, secondLives);
+        QFETCH(QString, signInRefusal);
         // Someone signs up with an address that may not be theirs (the shared instance confirms at
         // once), then signs in once more elsewhere.
         const QString email = freshEmail("squatter");
@@ -266,6 +270,15 @@ private Q_SLOTS:
             ChannelJoin join(c, token);
             QTRY_VERIFY_WITH_TIMEOUT(!join.status.isEmpty(), 5000);
             QCOMPARE(join.status, lives ? QString("ok") : QString("error"));
+        }
+        r = c.post("/auth/v1/token?grant_type=password", creds);
+        if (signInRefusal.isEmpty()) {
+            QVERIFY2(r.status == 200, r.body.constData());
+            r = c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}, r.object().value("access_token").toString().toUtf8());
+            QCOMPARE(r.object().value("uid").toString(), userId);
+        } else {
+            QCOMPARE(r.status, 400);
+            QCOMPARE(r.object().value("error_code").toString(), signInRefusal);
         }
         // The keys carry no session and are not touched by any of this.
         QCOMPARE(c.post("/rest/v1/rpc/lb_whoami", QJsonObject{}).status, 200);

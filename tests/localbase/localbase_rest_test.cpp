@@ -70,6 +70,12 @@ private Q_SLOTS:
                             << "budget=lt.100" << L{4};
         QTest::newRow("lte") << "service"
                              << "budget=lte.100" << L{1, 4};
+        QTest::newRow("value with a decimal point") << "service"
+                                                    << "budget=lt.100.5" << L{1, 4};
+        QTest::newRow("text value with dots") << "service"
+                                              << "name=eq.a.b" << L{};
+        QTest::newRow("not with a dotted value") << "service"
+                                                 << "budget=not.gt.99.5" << L{4};
         QTest::newRow("like") << "service"
                               << "name=like.*eta" << L{2};
         QTest::newRow("ilike") << "service"
@@ -104,6 +110,8 @@ private Q_SLOTS:
                             << "or=(budget.gt.200,name.eq.Beta)" << L{2, 3};
         QTest::newRow("or with and") << "service"
                                      << "or=(and(is_public.is.true,budget.lt.80),id.eq.3)" << L{3, 4};
+        QTest::newRow("dotted values in a logic tree") << "service"
+                                                       << "or=(budget.lt.50.5,name.eq.a.b.c)" << L{4};
         QTest::newRow("not or") << "service"
                                 << "not.or=(id.eq.1,id.eq.2)" << L{3, 4};
         QTest::newRow("and with or") << "service"

@@ -269,8 +269,32 @@ private Q_SLOTS:
         }
         QCOMPARE(words.trimmed(), longText);
         QCOMPARE(pdf.pageOf(QStringLiteral("first row")), 0);
-        QCOMPARE(pdf.pageOf(QStringLiteral("tail-cell")), pdf.pageOf(QStringLiteral("z0 ")));
+        // The tall row starts on a fresh page rather than filling what the first row left.
+        QCOMPARE(pdf.pageOf(QStringLiteral("z0 ")), 1);
+        QCOMPARE(pdf.pageOf(QStringLiteral("tail-cell")), 1);
         QCOMPARE(pdf.pageOf(QStringLiteral("last row")), pdf.pages() - 1);
+    }
+
+    // A table starting low on a page whose first row does not fit below its header moves whole to
+    // the next page: the row is not cut between its lines to fill the little room left.
+    void tableLowOnAPageMovesItsWrappingFirstRowWhole() {
+        Table t = numberedTable(0);
+        const QString wrapping = numberedWords(300, QStringLiteral("w"));
+        t.rows = {TableRow({"1", wrapping, "first-amount"}), TableRow({"2", "second row", "b"})};
+        Document document;
+        document.format = PageFormat::a4(Orientation::Portrait, 40);
+        // 100 pt of the 761.89 pt body are left: room for the header and a few lines, not the row.
+        document.body = {vspace(661.89), table(t)};
+        ReadBack pdf(renderPdf(document));
+        QCOMPARE(pdf.pages(), 2);
+        QVERIFY(!pdf.text(0).contains(QStringLiteral("DESCRIPTION")));
+        QString words;
+        for (const auto &box : pdf.words(1))
+            if (box->text().startsWith(QLatin1Char('w')))
+                words += box->text() + QLatin1Char(' ');
+        QCOMPARE(words.trimmed(), wrapping);
+        QCOMPARE(pdf.pageOf(QStringLiteral("first-amount")), 1);
+        QCOMPARE(pdf.pageOf(QStringLiteral("second row")), 1);
     }
 
     void wrappingKeepsEveryCharacter_data() {

@@ -19,6 +19,7 @@ QWidget *namedPage(const QString &name, const RouteState &state) {
     label->setObjectName(name);
     label->setProperty("id", state.param(QStringLiteral("id")));
     label->setProperty("location", state.location);
+    label->setProperty("extra", state.extra);
     return label;
 }
 
@@ -415,6 +416,27 @@ void TestRouting::goReplacesStackAndKeepsUnchangedPages() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!parent);
     QVERIFY(!cvr);
+
+    // A page pushed with an extra, then gone to at its own address without it: the parent stays,
+    // the page is built again without the extra and whoever pushed it hears a null result.
+    router.go(QStringLiteral("/projects/p2"));
+    parent = view.currentPage();
+    QVariant result(QStringLiteral("unset"));
+    int results = 0;
+    router.push(QStringLiteral("/projects/p2/cvr"), QVariant(7), [&](const QVariant &value) {
+        result = value;
+        ++results;
+    });
+    QPointer<QWidget> pushed = view.currentPage();
+    QCOMPARE(pushed->property("extra").toInt(), 7);
+    router.go(QStringLiteral("/projects/p2/cvr"));
+    QCOMPARE(router.stack().size(), size_t(2));
+    QCOMPARE(view.pages().first(), parent.data());
+    QVERIFY(view.currentPage() != pushed.data());
+    QCOMPARE(view.currentPage()->objectName(), QStringLiteral("cvr"));
+    QVERIFY(!view.currentPage()->property("extra").isValid());
+    QCOMPARE(results, 1);
+    QVERIFY(result.isNull());
 }
 
 void TestRouting::replaceSwapsTopPage() {

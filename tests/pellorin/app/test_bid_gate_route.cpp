@@ -17,7 +17,7 @@
 #include "features/intelligence/presentation/tender_planning_dashboard.h"
 #include "features/intelligence/presentation/tender_workflow_operations.h"
 #include "features/notifications/presentation/bid_approval_inbox.h"
-#include "model/preconstruction/data/preconstruction_repository.h"
+#include "model/preconstruction/data/preconstruction_providers.h"
 #include "shared/kit/form_fields.h"
 #include "shared/kit/kit_views.h"
 #include "shared/kit/transient_message.h"
@@ -128,6 +128,10 @@ private Q_SLOTS:
         const std::optional<Workspace> workspace =
             async::waitForTask(m_app->container().future(activeWorkspaceProvider));
         QVERIFY(workspace);
+        // The register the dashboard keeps loaded holds its read from before the tender exists, as
+        // it does whenever the dashboard's reads win the race with the write below.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_app->container().read(preconstructionRegisterTendersProvider(workspace->id)).hasValue(), 30000);
         ExternalTenderInput input;
         input.workspaceId = workspace->id;
         input.name = QStringLiteral("Gate quay");
@@ -136,8 +140,13 @@ private Q_SLOTS:
         input.returnAt = QDateTime::currentDateTimeUtc().addDays(30);
         input.status = QStringLiteral("estimating");
         input.progress = 0.25;
-        PreconstructionRepository repository(*client);
-        m_tenderId = async::waitForTask(repository.createExternalTender(input)).id;
+        // Written through the app's own repository, which tells the register the dashboard keeps
+        // loaded: a repository of the test's own would leave that register as read before the write,
+        // and the page's first load, reading it, would not find the tender to open.
+        const std::shared_ptr<PreconstructionRepository> repository =
+            m_app->container().read(preconstructionRepositoryProvider);
+        QVERIFY(repository);
+        m_tenderId = async::waitForTask(repository->createExternalTender(input)).id;
         QVERIFY(!m_tenderId.isEmpty());
     }
     void cleanupTestCase() {

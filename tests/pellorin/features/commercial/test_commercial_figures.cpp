@@ -22,20 +22,6 @@ Project figuresProject(std::optional<double> contract, std::optional<double> po 
     return project;
 }
 
-// How money texts read by the general rule: an expression's value, else the number of the text's
-// digits, "." and "-", else nothing. The quick reading of plain amounts must agree with it.
-std::optional<double> generalNumberReading(const QString &text) {
-    QString digits;
-    for (const QChar c : text) {
-        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-')) {
-            digits.append(c);
-        }
-    }
-    bool ok = false;
-    const double value = digits.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
 // A row holding `value` as its member "v" (none when undefined), and the reader of that member.
 QJsonObject rowWith(const QJsonValue &value) {
     QJsonObject row{{"other", 1}};
@@ -85,41 +71,48 @@ private Q_SLOTS:
         QCOMPARE(commercial::moneyValue(valueColumn().stored(rowWith(stored))[0]), expected);
     }
 
+    // Money texts read by the general rule: an expression's value, else the number of the text's
+    // digits, "." and "-", else nothing (0 as money). Plain amounts, read by a quicker path, must
+    // come out as that rule gives them.
     void plainAmountsReadAsTheGeneralRule_data() {
         QTest::addColumn<QString>("text");
-        const QStringList texts{"1250.50",
-                                QStringLiteral("\u00a31,250,000.50"),
-                                "1 250",
-                                "0.1",
-                                "007",
-                                "0.30000000000000004",
-                                "123456789012345678.9",
-                                "1.2.3",
-                                ".5",
-                                "5.",
-                                "1e5",
-                                "12abc34",
-                                QStringLiteral("\u20ac3"),
-                                QStringLiteral("\u0663\u0664"),
-                                QStringLiteral("\uff11\uff12"),
-                                QString(32, QLatin1Char('9')),
-                                QString(33, QLatin1Char('9')),
-                                QString(400, QLatin1Char('9')),
-                                "X5",
-                                "5 x",
-                                "1,000-250",
-                                "-",
-                                "tbc",
-                                ""};
-        for (const QString &text : texts) {
-            QTest::newRow(qPrintable(QStringLiteral("'%1'").arg(text.left(40)))) << text;
-        }
+        QTest::addColumn<double>("money");
+        QTest::addColumn<std::optional<double>>("number");
+        const auto row = [](const QString &text, double money, std::optional<double> number) {
+            QTest::newRow(qPrintable(QStringLiteral("'%1'").arg(text.left(40)))) << text << money << number;
+        };
+        const std::optional<double> none;
+        row("1250.50", 1250.5, 1250.5);
+        row(QStringLiteral("\u00a31,250,000.50"), 1250000.5, 1250000.5);
+        row("1 250", 1250, 1250.0);
+        row("0.1", 0.1, 0.1);
+        row("007", 7, 7.0);
+        row("0.30000000000000004", 0.30000000000000004, 0.30000000000000004);
+        row("123456789012345678.9", 123456789012345678.9, 123456789012345678.9);
+        row("1.2.3", 0, none);
+        row(".5", 0.5, 0.5);
+        row("5.", 5, 5.0);
+        row("1e5", 15, 15.0); // the letter is dropped, not read as an exponent
+        row("12abc34", 1234, 1234.0);
+        row(QStringLiteral("\u20ac3"), 3, 3.0);
+        row(QStringLiteral("\u0663\u0664"), 0, none);
+        row(QStringLiteral("\uff11\uff12"), 0, none);
+        row(QString(32, QLatin1Char('9')), 1e32, 1e32);
+        row(QString(33, QLatin1Char('9')), 1e33, 1e33);
+        row(QString(400, QLatin1Char('9')), 0, none);
+        row("X5", 5, 5.0);
+        row("5 x", 5, 5.0);
+        row("1,000-250", 750, none); // a subtraction as money; "1000-250" is no number
+        row("-", 0, none);
+        row("tbc", 0, none);
+        row("", 0, none);
     }
     void plainAmountsReadAsTheGeneralRule() {
         QFETCH(QString, text);
-        const auto general = generalNumberReading(text);
-        QCOMPARE(commercial::moneyValue(text), commercial::simpleExpression(text).value_or(general.value_or(0)));
-        QCOMPARE(commercial::optionalNumber(text), general);
+        QFETCH(double, money);
+        QFETCH(std::optional<double>, number);
+        QCOMPARE(commercial::moneyValue(text), money);
+        QCOMPARE(commercial::optionalNumber(text), number);
     }
 
     void optionalNumbers_data() {

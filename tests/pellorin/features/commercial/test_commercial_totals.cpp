@@ -109,6 +109,8 @@ private Q_SLOTS:
                                                       << "1,000" << 15000.0 << 17000.0 << 3400.0 << 20400.0 << 15500.0;
         QTest::newRow("letter of intent alone") << "project" << QVariantList{20000.0, 0.0, 99.0, 98.0} << "0"
                                                 << "" << 20000.0 << 22000.0 << 0.0 << 22000.0 << 21500.0;
+        QTest::newRow("purchase order alone") << "project" << QVariantList{QVariant(), 12000.0, 99.0, 98.0} << "20"
+                                              << "" << 12000.0 << 14000.0 << 2800.0 << 16800.0 << 13500.0;
         QTest::newRow("contract value") << "project" << QVariantList{0.0, QVariant(), 8000.0, 98.0} << "unreadable"
                                         << "" << 8000.0 << 10000.0 << 0.0 << 10000.0 << 9500.0;
         QTest::newRow("tender sum") << "project" << QVariantList{QVariant(), QVariant(), QVariant(), 7000.0} << "20"

@@ -95,7 +95,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("work");
         for (const char *kind : {"provisional", "package", "labour"}) {
-            for (const char *work : {"cost entry", "notes", "transfer", "contra-charge", "nothing"}) {
+            for (const char *work : {"cost entry", "approved change", "client variation", "notes", "transfer",
+                                     "contra-charge", "nothing"}) {
                 QTest::addRow("%s, %s", kind, work) << kind << work;
             }
         }
@@ -116,6 +117,16 @@ private Q_SLOTS:
             CvrCostEntry entry;
             entry.amount = 75;
             record.lines[0].addCostEntry(entry);
+        } else if (work == "approved change") {
+            CvrApprovedChangeEntry entry;
+            entry.description = "Extra drainage run";
+            entry.amount = 120;
+            record.lines[0].addApprovedChangeEntry(entry);
+        } else if (work == "client variation") {
+            CvrClientVariationEntry entry;
+            entry.description = "Client's added gully";
+            entry.amount = 60;
+            record.lines[0].clientVariationEntries.append(entry);
         } else if (work == "notes") {
             record.lines[0].notes = "Retention held";
         } else if (work == "transfer") {

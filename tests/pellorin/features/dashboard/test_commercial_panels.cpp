@@ -227,20 +227,21 @@ private Q_SLOTS:
         QTest::addColumn<double>("scale");
         QTest::addColumn<QString>("approvedImpact");
         QTest::addColumn<QString>("pendingImpact");
+        QTest::addColumn<double>("invoicedFill"); // of the invoiced bar
         QTest::newRow("nothing live") << 0.0 << 0.0 << 0.0 << QList<double>{} << 0 << 1.0 << "Impact not set"
-                                      << "Impact not set";
+                                      << "Impact not set" << 0.0;
         QTest::newRow("approved omission, pending addition")
             << 100000.0 << -20000.0 << 5000.0 << QList<double>{40000} << 50 << 100000.0 << "-20.00% impact"
-            << "+6.25% impact";
+            << "+6.25% impact" << 0.4;
         QTest::newRow("invoiced over 9.99 times")
             << 1000.0 << 0.0 << 0.0 << QList<double>{6000, 5000} << 999 << 11000.0 << "0.00% impact"
-            << "0.00% impact";
+            << "0.00% impact" << 1.0;
         QTest::newRow("negative invoiced")
             << 1000.0 << 0.0 << 0.0 << QList<double>{-2500} << 0 << 2500.0 << "0.00% impact"
-            << "0.00% impact";
+            << "0.00% impact" << 1.0;
         QTest::newRow("approved final of 0")
             << 1000.0 << -1000.0 << 200.0 << QList<double>{300} << 0 << 1000.0 << "-100.00% impact"
-            << "Impact not set";
+            << "Impact not set" << 0.3;
     }
     void snapshotFiguresAndImpacts() {
         QFETCH(double, contract);
@@ -251,6 +252,7 @@ private Q_SLOTS:
         QFETCH(double, scale);
         QFETCH(QString, approvedImpact);
         QFETCH(QString, pendingImpact);
+        QFETCH(double, invoicedFill);
         QList<CommercialStatementSummary> summaries;
         for (double valuation : valuations) {
             CommercialStatementSummary summary;
@@ -263,7 +265,7 @@ private Q_SLOTS:
         QCOMPARE(figures.barScale, scale);
         QCOMPARE(impactText(approved, contract), approvedImpact);
         QCOMPARE(impactText(pending, figures.approvedFinal), pendingImpact);
-        QCOMPARE(barFill(figures.netInvoiced, figures.barScale), std::abs(figures.netInvoiced) / scale);
+        QCOMPARE(barFill(figures.netInvoiced, figures.barScale), invoicedFill);
     }
 
     void barFillIsEmptyWithoutAScale() {

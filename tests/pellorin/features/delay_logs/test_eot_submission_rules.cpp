@@ -83,6 +83,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("agreed");
         QTest::addColumn<std::optional<QDate>>("revised");
         QTest::newRow("claimed") << qint64(5) << qint64(3) << std::optional<QDate>(QDate(2025, 3, 15));
+        QTest::newRow("one day claimed, nothing agreed")
+            << qint64(1) << qint64(0) << std::optional<QDate>(QDate(2025, 3, 11));
         QTest::newRow("agreed only") << qint64(0) << qint64(3) << std::optional<QDate>(QDate(2025, 3, 13));
         QTest::newRow("neither") << qint64(0) << qint64(0) << std::optional<QDate>();
     }

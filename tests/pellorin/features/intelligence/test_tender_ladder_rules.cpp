@@ -329,11 +329,16 @@ private Q_SLOTS:
             << "" << false << ""
             << R"({"follow_up_status":"Chased","last_follow_up_at":"2026-11-02T10:00:00.000000Z",)"
                R"("master_programme_probability":null,"next_follow_up_at":null})";
-        QTest::newRow("bounds kept")
+        QTest::newRow("upper bound kept")
             << "Chased"
             << "100" << false << ""
             << R"({"follow_up_status":"Chased","last_follow_up_at":"2026-11-02T10:00:00.000000Z",)"
                R"("master_programme_probability":100,"next_follow_up_at":null})";
+        QTest::newRow("lower bound kept")
+            << "Chased"
+            << "0%" << false << ""
+            << R"({"follow_up_status":"Chased","last_follow_up_at":"2026-11-02T10:00:00.000000Z",)"
+               R"("master_programme_probability":0,"next_follow_up_at":null})";
         QTest::newRow("above 100") << "Chased"
                                    << "101" << false << range << "";
         QTest::newRow("below 0") << "Chased"
@@ -367,6 +372,8 @@ private Q_SLOTS:
             QCOMPARE(std::get<QString>(result), refusal);
             return;
         }
+        QVERIFY2(std::holds_alternative<TenderUpdate>(result),
+                 std::holds_alternative<QString>(result) ? qPrintable(std::get<QString>(result)) : "ignored");
         const TenderUpdate &saved = std::get<TenderUpdate>(result);
         QCOMPARE(compact(saved.columns), columns);
         QCOMPARE(saved.eventType, QStringLiteral("submitted_tender_follow_up"));

@@ -176,6 +176,8 @@ private Q_SLOTS:
             // No role at all: each stands on its own under its trade, even the trade of a role.
             labourOverride(forecastMain, later, "Bricklayer", 2, 40, 25),
             labourOverride(forecastMain, next, "Joiner", 1, 10, 20),
+            // 7.5 h at 18.33 is 137.475: half a penny rounds up.
+            labourOverride(forecastMain, later, "Plasterer", 1, 7.5, 18.33),
         };
 
         const QList<LabourForecastLine> lines =
@@ -190,12 +192,14 @@ private Q_SLOTS:
                                                  "2024-03-18 Scaffolder x2 75h @30 = 2250.00 override",
                                                  "2024-03-25 Bricklayer x2 80h @25 = 2000.00 override",
                                                  "2024-03-25 Joiner x0 0h @20 = 0.00 override",
+                                                 "2024-03-25 Plasterer x1 7.5h @18.33 = 137.48 override",
                                              }));
         QVERIFY(!lines.at(2).sourceRoleId);
-        QCOMPARE(lines.at(2).overrideId, std::optional<QString>(model.forecastOverrides.last().id));
+        QCOMPARE(lines.at(2).overrideId, std::optional<QString>(model.forecastOverrides.at(6).id));
         QCOMPARE(lines.at(4).sourceRoleId, std::optional<QString>("gone"));
         QVERIFY(!lines.at(5).sourceRoleId);
         QCOMPARE(lines.at(6).overrideId, std::optional<QString>(model.forecastOverrides.first().id));
+        QCOMPARE(lines.at(7).cost, 137.48);
 
         // Spent beyond the week's plan: nothing left to come.
         model.actualEntries.first().hours = 150;

@@ -274,6 +274,10 @@ private Q_SLOTS:
         const QList<SiteManagerCoverPeriod> march{{" Sam ", day(2026, 3, 1), day(2026, 3, 31)}};
         QTest::newRow("middle cut out") << march << "SAM" << day(2026, 3, 10) << day(2026, 3, 12)
                                         << " Sam  1/3-9/3,  Sam  13/3-31/3";
+        QTest::newRow("range to the last day leaves the earlier part")
+            << march << "Sam" << day(2026, 3, 20) << day(2026, 3, 31) << " Sam  1/3-19/3";
+        QTest::newRow("range from the first day leaves the later part")
+            << march << "Sam" << day(2026, 3, 1) << day(2026, 3, 10) << " Sam  11/3-31/3";
         QTest::newRow("inside the range disappears")
             << QList<SiteManagerCoverPeriod>{{"Sam", day(2026, 3, 5), day(2026, 3, 6)}} << "sam" << day(2026, 3, 1)
             << day(2026, 3, 31) << "";

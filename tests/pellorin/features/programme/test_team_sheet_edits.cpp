@@ -304,11 +304,11 @@ private Q_SLOTS:
         QCOMPARE(move->start, QDate(2025, 3, 12));
         QCOMPARE(move->end, QDate(2025, 3, 16));
         QVERIFY(!move->additional);
-        for (const SiteManagerCoverPeriod &period : move->sourceCover) {
-            QVERIFY2(period.managerName != QLatin1String("Sam Stone") ||
-                         !period.overlaps(editWeek, editWeek.addDays(6)),
-                     qPrintable(period.startDate.toString(Qt::ISODate)));
-        }
+        // Sam's year is cut around the week of 10 to 16 March; Tia's days inside it stay.
+        QCOMPARE(move->sourceCover, (QList<SiteManagerCoverPeriod>{
+                                        {QStringLiteral("Sam Stone"), QDate(2025, 1, 1), QDate(2025, 3, 9)},
+                                        {QStringLiteral("Tia Troy"), QDate(2025, 3, 12), QDate(2025, 3, 14)},
+                                        {QStringLiteral("Sam Stone"), QDate(2025, 3, 17), QDate(2025, 12, 31)}}));
         QCOMPARE(move->targetCover, (QList<SiteManagerCoverPeriod>{
                                         {QStringLiteral("Sam Stone"), QDate(2025, 3, 12), QDate(2025, 3, 16)}}));
         QCOMPARE(teamSheetSourceManagerAfterMove(source, move->sourceCover, QStringLiteral(" sam stone"), editWeek),

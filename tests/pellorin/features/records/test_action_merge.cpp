@@ -84,6 +84,12 @@ private Q_SLOTS:
             << QByteArray(R"({"photo_urls":["A","B"]})") << QByteArray(R"({"photo_urls":["B","X","X","A"]})") << true
             << "photo_urls"
             << R"(["A","B","X"])";
+        QTest::newRow("tags added on both sides")
+            << QByteArray(R"({"tags":["t1","t2"]})") << QByteArray(R"({"tags":["t1","t3"]})") << true << "tags"
+            << R"(["t1","t2","t3"])";
+        QTest::newRow("local tag removal kept")
+            << QByteArray(R"({"tags":["t1","t2"]})") << QByteArray(R"({"tags":[]})") << true << "tags"
+            << R"(["t2"])";
         QTest::newRow("no baseline: client status stays server's")
             << QByteArray(R"({"client_status":"Signed off"})") << QByteArray(R"({"client_status":"Rejected"})") << false
             << "client_status"

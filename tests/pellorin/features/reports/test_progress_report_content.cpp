@@ -268,14 +268,33 @@ private Q_SLOTS:
         closedInPeriod.tags = {QStringLiteral("ewn")};
         closedInPeriod.delayDaysClaimed = 2;
 
-        const ProgressReportRecordTables tables =
-            progressReportRecordTables({closedLongAgo, closedInPeriod, openWarning}, contentTestPeriod,
-                                       QStringLiteral("Typed Client"), QStringLiteral("Project Client"));
-        QCOMPARE(contentTestReferences(tables.rfiItems), QStringList{QStringLiteral("RFI-1")});
-        // Report order: both undated, so the earlier raised comes first.
+        // Closed, or answered by the client, inside the period and edited after it: the edit does not
+        // hide what happened in the period. Closed before it and edited after it: not listed.
+        const auto closedRecord = [](const QString &reference, const QString &category, int closedDay) {
+            ProjectActionItem record = contentTestRecord(reference, category);
+            record.status = QStringLiteral("Closed");
+            record.closedAt = contentTestLocal(contentTestJune(closedDay));
+            record.updatedAt = contentTestLocal(contentTestJune(25));
+            return record;
+        };
+        const ProjectActionItem rfiClosedInPeriod = closedRecord(QStringLiteral("RFI-2"), QStringLiteral("RFI"), 16);
+        const ProjectActionItem warningClosedOnTheLastDay =
+            closedRecord(QStringLiteral("EW-3"), QStringLiteral("Early warning"), 20);
+        ProjectActionItem actionAnsweredInPeriod = closedRecord(QStringLiteral("ACT-2"), QStringLiteral("Action"), 10);
+        actionAnsweredInPeriod.clientRespondedAt = contentTestLocal(contentTestJune(18));
+        const ProjectActionItem actionClosedBefore =
+            closedRecord(QStringLiteral("ACT-3"), QStringLiteral("Action"), 13);
+
+        const ProgressReportRecordTables tables = progressReportRecordTables(
+            {closedLongAgo, closedInPeriod, openWarning, rfiClosedInPeriod, warningClosedOnTheLastDay,
+             actionAnsweredInPeriod, actionClosedBefore},
+            contentTestPeriod, QStringLiteral("Typed Client"), QStringLiteral("Project Client"));
+        QCOMPARE(contentTestReferences(tables.rfiItems),
+                 (QStringList{QStringLiteral("RFI-1"), QStringLiteral("RFI-2")}));
+        // Report order: all undated, so the earlier raised comes first, then the order given.
         QCOMPARE(contentTestReferences(tables.earlyWarningItems),
-                 (QStringList{QStringLiteral("EW-1"), QStringLiteral("RFI-1")}));
-        QCOMPARE(tables.actionItems.size(), 0);
+                 (QStringList{QStringLiteral("EW-1"), QStringLiteral("RFI-1"), QStringLiteral("EW-3")}));
+        QCOMPARE(contentTestReferences(tables.actionItems), QStringList{QStringLiteral("ACT-2")});
 
         const ProgressReportTextItem &rfi = tables.rfiItems.first();
         QCOMPARE(rfi.programmeRisk, std::optional<QString>(QStringLiteral("2 delay days noted")));
