@@ -1390,8 +1390,6 @@ const QList<KnownFault> &knownFaults() {
     static const QRegularExpression statement(QStringLiteral(R"(^CommercialPage( \(empty\))? at )"));
     static const QRegularExpression statementWide(
         QStringLiteral(R"(^CommercialPage( \(empty\))? at (1600x1000|1280x800))"));
-    static const QRegularExpression reviewSmall(
-        QStringLiteral(R"(^CommercialClientReviewPage(: statement review)? \(empty\) at 900x640)"));
     static const QList<KnownFault> faults{
         // commercial and company pages
         // the statement's line grid is wider than its scroll area, which does not scroll across
@@ -1408,10 +1406,6 @@ const QList<KnownFault> &knownFaults() {
         {statementWide, QStringLiteral(R"(PellorinButton#addReply "Add reply" needs )")},
         {statement, QStringLiteral(R"(QLabel#pendingBadge "REC-005" needs )")},
         {statementWide, QStringLiteral(R"(QLabel "B/Q Ref" is cut)")},
-        // the review of a statement with no lines: its title and project lines cut short in height
-        {reviewSmall, QStringLiteral(R"(QLabel#clientReviewTitle "Client Review Financial Statement" needs )")},
-        {reviewSmall, QStringLiteral(R"(QLabel "Harbourside Medical Centre Refurbishment and ..." needs )")},
-        {reviewSmall, QStringLiteral(R"(QLabel "Unit 4, Riverside Business Park, Old Hall Lan..." needs )")},
         // at 900x640 the invitation form fills the first screen and the member list starts below it,
         // so the page opens the same with or without members ("TeamAccessPage: member list" shows it)
         {QRegularExpression(QStringLiteral(R"(^TeamAccessPage \(empty\) at 900x640)")),

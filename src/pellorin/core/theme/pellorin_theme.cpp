@@ -182,8 +182,10 @@ QString lookSheet(const Tokens &t, const char *look) {
                                            .arg(a(t.pillFill), a(t.pillText), a(t.pillBorder), pill));
     w.rule("QLabel[pill=\"accent\"]", QStringLiteral("background: %1; color: %2; border: 1px solid %3; %4")
                                           .arg(a(t.tileFill), a(t.tileText), accent, pill));
+    // Edged in its green as the danger pill is in its red: a sheet without a border draws the fill
+    // square, whatever the radius.
     w.rule("QLabel[pill=\"success\"]",
-           QStringLiteral("background: #ECFDF3; color: #067647; border: none; %1").arg(pill));
+           QStringLiteral("background: #ECFDF3; color: #067647; border: 1px solid #22C55E; %1").arg(pill));
     w.rule("QLabel[pill=\"danger\"]",
            QStringLiteral("background: #FEE2E2; color: #991B1B; border: 1px solid #EF4444; %1").arg(pill));
     // A caution in amber (a warm lead), in the colours of the warning notice.
