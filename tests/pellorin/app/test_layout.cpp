@@ -1286,6 +1286,16 @@ bool opaque(const QWidget *w) {
 void checkRoom(const QWidget *w, QStringList &problems) {
     constexpr int slack = 1;
     if (const auto *label = qobject_cast<const QLabel *>(w)) {
+        // A pill of the sheet is a rounded box around a text: without a text it is an empty box, and
+        // one restyled without being told of the change keeps the size of an unstyled label, its
+        // padding and border drawn over its text.
+        if (label->property("pill").isValid() && label->pixmap().isNull()) {
+            if (label->text().trimmed().isEmpty()) {
+                problems << describeWidget(w) + QStringLiteral(" is a pill with no text");
+            } else if (label->contentsRect() == label->rect()) {
+                problems << describeWidget(w) + QStringLiteral(" is a pill drawn without its padding");
+            }
+        }
         if (label->text().isEmpty() || label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) {
             return; // no text, or text the label elides by design
         }
@@ -1380,8 +1390,6 @@ const QList<KnownFault> &knownFaults() {
     static const QRegularExpression statement(QStringLiteral(R"(^CommercialPage( \(empty\))? at )"));
     static const QRegularExpression statementWide(
         QStringLiteral(R"(^CommercialPage( \(empty\))? at (1600x1000|1280x800))"));
-    static const QRegularExpression reviewSmall(
-        QStringLiteral(R"(^CommercialClientReviewPage(: statement review)? \(empty\) at 900x640)"));
     static const QList<KnownFault> faults{
         // commercial and company pages
         // the statement's line grid is wider than its scroll area, which does not scroll across
@@ -1398,10 +1406,6 @@ const QList<KnownFault> &knownFaults() {
         {statementWide, QStringLiteral(R"(PellorinButton#addReply "Add reply" needs )")},
         {statement, QStringLiteral(R"(QLabel#pendingBadge "REC-005" needs )")},
         {statementWide, QStringLiteral(R"(QLabel "B/Q Ref" is cut)")},
-        // the review of a statement with no lines: its title and project lines cut short in height
-        {reviewSmall, QStringLiteral(R"(QLabel#clientReviewTitle "Client Review Financial Statement" needs )")},
-        {reviewSmall, QStringLiteral(R"(QLabel "Harbourside Medical Centre Refurbishment and ..." needs )")},
-        {reviewSmall, QStringLiteral(R"(QLabel "Unit 4, Riverside Business Park, Old Hall Lan..." needs )")},
         // at 900x640 the invitation form fills the first screen and the member list starts below it,
         // so the page opens the same with or without members ("TeamAccessPage: member list" shows it)
         {QRegularExpression(QStringLiteral(R"(^TeamAccessPage \(empty\) at 900x640)")),
@@ -1434,20 +1438,6 @@ const QList<KnownFault> &knownFaults() {
          "QAbstractButton#mobileFloorPlansCard \"Project Floor Plans\" has contrast"},
         // painted text: texts widgets paint themselves (placeholders, delegates, canvases) in
         // ink too faint for what they land on
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:CommercialClientReviewPage: statement review)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#clientReviewName paints #878b93 on #ffffff")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:CommercialClientReviewPage: statement review)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#clientReviewSignature paints #878b93 on #ffffff")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:CommercialClientReviewPage: statement review)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("QPlainTextEdit#clientReviewComment paints #878b93 on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:DashboardPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::DashboardStatusChip paints #6c63ff on #212657")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:LoginPage|LoginPage: site mode|ResetPasswordPage|SignUpPage|SignUpPage: terms not accepted)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit paints #848992 on #f8fafc")},
         {QRegularExpression(
              QStringLiteral(R"(^(?:MasterProgrammePage: a company's projects) at (?:1280x800|1600x1000): )")),
          QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #22c55e on #f6f7f8")},
@@ -1527,23 +1517,8 @@ const QList<KnownFault> &knownFaults() {
          QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay4 paints #ffffff on #22c55e")},
         {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage: a seeded week) at (?:1280x800|1600x1000): )")),
          QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay5 paints #ffffff on #22c55e")},
-        // painted text in dialogs: a missed date in red on the field's tint, a plan pin's number on teal
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:dialog Formal Submission Record) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::DelayDateField#delayDateField paints #ff4d4f on #f8fafc")},
-        {QRegularExpression(QStringLiteral(R"(^(?:dialog Plan location picker) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::PlanLocationArea#plan-location-area paints #ffffff on #14b8a6")},
         // painted text over the pages' data: texts the pages paint themselves in ink too faint for
         // what they land on (grids, canvases, tiles and table views), met once the pages show data
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:CommercialClientReviewPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#clientReviewName paints #878b93 on #ffffff")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:CommercialClientReviewPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QLineEdit#clientReviewSignature paints #878b93 on #ffffff")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:CommercialClientReviewPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("QPlainTextEdit#clientReviewComment paints #878b93 on #ffffff")},
         {QRegularExpression(QStringLiteral(R"(^(?:MasterProgrammePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
          QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #22c55e on #f6f7f8")},
         {QRegularExpression(QStringLiteral(R"(^(?:MasterProgrammePage)(?: \(empty\))? at (?:1600x1000): )")),

@@ -2,6 +2,7 @@
 #include "async/wait_for.h"
 #include "core/theme/density.h"
 #include "core/theme/kit_palette.h"
+#include "core/theme/contrast.h"
 #include "core/theme/pellorin_theme.h"
 #include "shared/kit/badges.h"
 #include "shared/kit/date_range_picker.h"
@@ -697,6 +698,48 @@ private Q_SLOTS:
         // The middle of the field is painted white on a dark page.
         QCOMPARE(QColor(image.pixel(100, 40)), QColor(Qt::white));
         QCOMPARE(PellorinTheme::dark().palette.color(QPalette::Text), QColor(Qt::black));
+    }
+
+    // A filled button whose action is under way ("Opening...") cannot be pressed again, but it is not
+    // greyed out: it keeps the face of the ready button, and its text reads on it. The dashboard's
+    // compact header buttons too, whose own face rule outweighs the disabled look's.
+    void aBusyButtonKeepsItsFace_data() {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("filled") << false;
+        QTest::newRow("compact filled") << true;
+    }
+    void aBusyButtonKeepsItsFace() {
+        QFETCH(bool, compact);
+        QWidget page;
+        PellorinTheme::applyTo(&page, PellorinTheme::dark());
+        auto *layout = new QVBoxLayout(&page);
+        PellorinButton *ready = primaryButton("Add project");
+        PellorinButton *busy = primaryButton("Opening...");
+        for (PellorinButton *button : {ready, busy}) {
+            if (compact) {
+                setStyleRole(button, "compact", "true");
+            }
+            layout->addWidget(button);
+        }
+        busy->setEnabled(false);
+        setStyleRole(busy, "busy", "true");
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage readyFace = ready->grab().toImage();
+        const QImage busyFace = busy->grab().toImage();
+        const QPoint side(8, busyFace.height() / 2); // inside the face, left of the text
+        QCOMPARE(busyFace.pixelColor(side), readyFace.pixelColor(side));
+        QColor lightest = busyFace.pixelColor(side);
+        for (int y = 0; y < busyFace.height(); ++y) {
+            for (int x = 0; x < busyFace.width(); ++x) {
+                const QColor seen = busyFace.pixelColor(x, y);
+                if (contrast::relativeLuminance(seen) > contrast::relativeLuminance(lightest)) {
+                    lightest = seen;
+                }
+            }
+        }
+        QVERIFY2(contrast::ratio(lightest, busyFace.pixelColor(side)) >= contrast::readableText,
+                 qPrintable(lightest.name()));
     }
 
     // The legibility check on the kit's surfaces: what the theme draws reads, and the faults it

@@ -165,7 +165,7 @@ QString lookSheet(const Tokens &t, const char *look) {
     // The touch density (see density.h): pills get more room around their text (the kit's buttons
     // take the touch target's height themselves).
     const QString touchPill = QStringLiteral("padding: %1px %2px;").arg(space::tight).arg(space::items);
-    for (const char *tone : {"neutral", "accent", "success", "live", "brand"}) {
+    for (const char *tone : {"neutral", "accent", "success", "warning", "live", "brand"}) {
         w.rule(QStringLiteral("QWidget[density=\"touch\"] QLabel[pill=\"%1\"]").arg(QLatin1String(tone)), touchPill);
     }
     // The touch density's full-width actions: the label type of each size (see density.h).
@@ -182,10 +182,15 @@ QString lookSheet(const Tokens &t, const char *look) {
                                            .arg(a(t.pillFill), a(t.pillText), a(t.pillBorder), pill));
     w.rule("QLabel[pill=\"accent\"]", QStringLiteral("background: %1; color: %2; border: 1px solid %3; %4")
                                           .arg(a(t.tileFill), a(t.tileText), accent, pill));
+    // Edged in its green as the danger pill is in its red: a sheet without a border draws the fill
+    // square, whatever the radius.
     w.rule("QLabel[pill=\"success\"]",
-           QStringLiteral("background: #ECFDF3; color: #067647; border: none; %1").arg(pill));
+           QStringLiteral("background: #ECFDF3; color: #067647; border: 1px solid #22C55E; %1").arg(pill));
     w.rule("QLabel[pill=\"danger\"]",
            QStringLiteral("background: #FEE2E2; color: #991B1B; border: 1px solid #EF4444; %1").arg(pill));
+    // A caution in amber (a warm lead), in the colours of the warning notice.
+    w.rule("QLabel[pill=\"warning\"]",
+           QStringLiteral("background: #FFFAEB; color: #93370D; border: 1px solid #F79009; %1").arg(pill));
     w.rule("QLabel[pill=\"live\"]", QStringLiteral("background: #22C55E; color: #052E16; border: none; %1").arg(pill));
     w.rule("QLabel[pill=\"brand\"]", QStringLiteral("background: #1D2542; color: white; border: none; %1").arg(pill));
     w.rule("QLabel[notice=\"snack\"]",
@@ -360,6 +365,14 @@ QString lookSheet(const Tokens &t, const char *look) {
            QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 21px;")
                .arg(a(t.outlinedFill), a(t.outlinedText), a(t.outlinedBorder)));
     w.rule("QPushButton[variant=\"outlined\"]:focus", QStringLiteral("border: 2px solid %1;").arg(accent));
+    // A tool button that opens a menu beside the outlined buttons (the master programme's "Columns")
+    // wears their face, type and height, with room at the right for its chevron.
+    w.rule("QToolButton[variant=\"outlined\"]",
+           QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 21px; "
+                          "padding: 12px 36px 12px 18px; font-size: 14px; font-weight: 800;")
+               .arg(a(t.outlinedFill), a(t.outlinedText), a(t.outlinedBorder)));
+    w.rule("QToolButton[variant=\"outlined\"]:focus", QStringLiteral("border: 2px solid %1;").arg(accent));
+    w.rule("QToolButton[variant=\"outlined\"]::menu-indicator", "right: 14px;");
     w.rule("QPushButton[variant=\"outlined\"]:disabled", QStringLiteral("background: %1; color: %2; border-color: %3;")
                                                              .arg(a(t.outlinedFill), a(t.disabledText), a(t.divider)));
     w.rule("QPushButton[variant=\"text\"]",
@@ -401,6 +414,10 @@ QString lookSheet(const Tokens &t, const char *look) {
     w.rule("QPushButton[compact=\"true\"], QToolButton[compact=\"true\"]", "padding: 8px 12px; font-size: 12px;");
     w.rule("QPushButton[compact=\"true\"][variant=\"filled\"]",
            QStringLiteral("background: %1; border-color: %1;").arg(css(kActionFill)));
+    // A filled button whose action is under way ("Opening...") cannot be pressed again, but it is
+    // not greyed out: it keeps its face and its white text, which read on it.
+    w.rule("QPushButton[variant=\"filled\"][busy=\"true\"]:disabled",
+           QStringLiteral("background: %1; border-color: %1; color: white;").arg(css(kActionFill)));
     // A frameless button: a logo, or a row that opens and closes (a group's header) whose texts keep
     // the colours of the surface they sit on.
     w.rule("QToolButton[variant=\"plain\"], QPushButton[variant=\"plain\"]",
@@ -453,9 +470,9 @@ QString lookSheet(const Tokens &t, const char *look) {
            "color: #101828; font-size: 26px; font-weight: 900;");
     w.rule("QWidget[surface=\"authCardBody\"] QLabel[textRole=\"cardSubtitle\"]",
            "color: black; font-size: 15px; font-weight: 800;");
+    // The fields keep the palette's ink, as every text box does (see the text inputs above).
     w.rule("QWidget[surface=\"authCardBody\"] QLineEdit",
-           "background: #F8FAFC; color: #101828; border: 1px solid #D0D5DD; "
-           "padding: 14px 14px;");
+           "background: #F8FAFC; border: 1px solid #D0D5DD; padding: 14px 14px;");
     w.rule("QWidget[surface=\"authCardBody\"] QLineEdit:focus",
            QStringLiteral("border: 2px solid %1; padding: 13px 13px;").arg(accent));
     w.rule("QWidget[surface=\"authCardBody\"] QPushButton[variant=\"text\"]", "color: #4F46E5;");
@@ -788,8 +805,10 @@ QString PellorinTheme::styleSheet() {
         lookSheet(teamSheetTokens(), "teamSheet") +
         QStringLiteral("QDialog[%1=\"dark\"] { background: %2; }\n"
                        "QDialog[%1=\"light\"] { background: white; }\n"
-                       "QDialog[%1=\"teamSheet\"] { background: white; }\n"
+                       // A dialog of the team sheet is white on its grey page: after the page's rule,
+                       // which matches a dialog as well and weighs the same.
                        "QWidget[%1=\"teamSheet\"] { background: %3; }\n"
+                       "QDialog[%1=\"teamSheet\"] { background: white; }\n"
                        "*[%1=\"teamSheet\"] QLabel { color: black; }\n"
                        "*[%1=\"teamSheet\"] QLineEdit, *[%1=\"teamSheet\"] QPlainTextEdit "
                        "{ background: white; border: 1px solid black; border-radius: 4px; }\n"

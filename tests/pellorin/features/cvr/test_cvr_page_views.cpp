@@ -12,10 +12,13 @@
 #include "features/cvr/presentation/cvr_page/cvr_section_panel.h"
 
 #include "core/errors/app_error.h"
+#include "core/theme/contrast.h"
+#include "core/theme/pellorin_theme.h"
 #include "test_registry.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -478,6 +481,45 @@ private Q_SLOTS:
         page.state.reset();
         QTRY_COMPARE(page.reported, QStringList{QStringLiteral("CVR could not be saved: disk full")});
         QCOMPARE(*page.saves, 1);
+    }
+
+    // The marks of the page's figures and headers show, in ink that reads in the app's dark look:
+    // each headline figure its own symbol, and the column headers' marks the headers' ink (the
+    // fields' black text colour was lost on the page). Last: it gives the application its look.
+    void marksShowInTheLooksInk() {
+        PellorinTheme::applyToApplication(*qApp, PellorinTheme::dark());
+        ViewsPage page;
+        page.record.lines = {viewsLine("l1", CvrSection::preliminaries, "Welfare")};
+        page.open();
+        CvrMetricGrid grid;
+        grid.setMetrics(page.state->loadedBody().metrics, 1.0);
+        QCOMPARE(grid.tiles().size(), 8);
+        for (CvrMetricTile *tile : grid.tiles()) {
+            const auto *icon = tile->findChild<QLabel *>(QStringLiteral("cvrMetricIcon"));
+            QVERIFY(icon);
+            QVERIFY2(!icon->pixmap().isNull(), qPrintable(tile->valueText()));
+        }
+        CvrSectionPanel panel(page.state.get(), {}, 80);
+        panel.refresh(panelModel(*page.state, "preliminaries"), 180);
+        QList<QLabel *> marks = panel.findChildren<QLabel *>(QStringLiteral("cvrHeaderHelp"));
+        QVERIFY(!marks.isEmpty());
+        marks << panel.findChild<QLabel *>(QStringLiteral("cvrDescriptionMark"));
+        QVERIFY(marks.last());
+        for (const QLabel *mark : marks) {
+            // The mark's ink: its most opaque pixel.
+            const QImage image = mark->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            QRgb ink = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(image.pixel(x, y)) > qAlpha(ink)) {
+                        ink = image.pixel(x, y);
+                    }
+                }
+            }
+            QVERIFY(qAlpha(ink) > 0);
+            const QColor seen = QColor::fromRgb(ink);
+            QVERIFY2(contrast::ratio(seen, PellorinTheme::dark().pageBackground) >= 3.0, qPrintable(seen.name()));
+        }
     }
 };
 

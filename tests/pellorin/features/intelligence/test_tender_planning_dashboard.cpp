@@ -177,6 +177,14 @@ private Q_SLOTS:
         QVERIFY(!dashboard->findChild<QWidget *>(QStringLiteral("fakeDesignSteps")));
         QCOMPARE(dashboard->stepRows().first()->state().description,
                  QStringLiteral("Complete client, address, proposed delivery manager and dates"));
+        // Every step's pill says where the step stands: a step without a status text of its own
+        // reads its progress, never an empty box.
+        for (TenderWorkflowRow *row : dashboard->stepRows()) {
+            const QString progress = row->state().notApplicable ? QStringLiteral("Not required")
+                                     : row->state().completed   ? QStringLiteral("Ready")
+                                                                : QStringLiteral("To complete");
+            QCOMPARE(row->row()->statusText(), row->state().statusText.isEmpty() ? progress : row->state().statusText);
+        }
         // The stage button is the workflow's, which the page gives it.
         QVERIFY(dashboard->advanceButton());
         QVERIFY(dashboard->archiveButton());

@@ -376,8 +376,10 @@ QColor ragColour(const QString &response) {
 QString styleSheet() {
     const auto css = [](QRgb value) { return cssColour(reviewColour(value)); };
     QString sheet =
+        // The text boxes take their ink from the palette: a colour given here would paint their
+        // placeholders in it at half strength, too faint on the white card.
         QStringLiteral("QLineEdit#clientReviewName, QLineEdit#clientReviewSignature, "
-                       "QPlainTextEdit#clientReviewComment { background: %1; color: %2; border: 1px solid %3; "
+                       "QPlainTextEdit#clientReviewComment { background: %1; border: 1px solid %3; "
                        "border-radius: 8px; padding: 6px; }"
                        "QLineEdit#clientReviewName:focus, QLineEdit#clientReviewSignature:focus, "
                        "QPlainTextEdit#clientReviewComment:focus { border: 2px solid %4; }"

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -135,7 +136,8 @@ CommercialClientReviewPage::CommercialClientReviewPage(Arguments arguments, Comm
     m_content = new QVBoxLayout(m_column);
     m_content->setContentsMargins(insets::flush);
     m_content->setSpacing(space::groups);
-    m_content->setAlignment(Qt::AlignTop);
+    // The blocks stand at the top, held there by a stretch after them (see rebuild()): a layout
+    // aligned to the top is given its preferred height, less than its wrapped texts need.
     setWidget(body);
     rebuild();
     async::detach(loadReview(), QCoreApplication::instance(), lcCommercial);
@@ -427,6 +429,7 @@ void CommercialClientReviewPage::rebuild() {
         delete item->widget();
         delete item;
     }
+    const auto closeColumn = qScopeGuard([this] { m_content->addStretch(1); });
     const bool narrow = isNarrow();
     m_builtNarrow = narrow;
     const int margin = narrow ? 14 : 28;

@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/dashboard_page.h"
+#include "core/theme/pellorin_theme.h"
 #include "core/session/workspace_setup.h"
 #include <QCoreApplication>
 #include <coroutine>
@@ -371,6 +372,7 @@ void DashboardPage::renderHeader(bool loading) {
     m_admin->setVisible(entries.pellorinAdmin);
     m_addProject->setVisible(entries.addProject);
     m_addProject->setEnabled(entries.addProjectEnabled);
+    setStyleRole(m_addProject, "busy", m_openingForm ? QStringLiteral("true") : QStringLiteral("false"));
     m_addProject->setText(m_openingForm ? QStringLiteral("Opening...") : QStringLiteral("Add project"));
     m_addProject->setSymbol(m_openingForm ? QStringLiteral("hourglass_empty") : QStringLiteral("add"));
     renderNotifications(m_snapshot.workspaceId());

@@ -1,4 +1,5 @@
 #include "features/dashboard/presentation/dashboard_portfolio_panels.h"
+#include "core/theme/contrast.h"
 #include "core/theme/dashboard_palette.h"
 
 #include "core/theme/pellorin_theme.h"
@@ -230,7 +231,9 @@ void DashboardStatusChip::paintEvent(QPaintEvent *) {
         fill = accent;
         fill.setAlphaF(0.18);
         border = accent;
-        ink = accent;
+        // The text keeps the chip's hue, lifted or deepened where the hue itself would not read on
+        // its own tint over the panel.
+        ink = contrast::readableInk(accent, contrast::laidOver(fill, PortalTheme::panelBackground(this)));
     }
     QPainterPath pill;
     pill.addRoundedRect(area, radius, radius);

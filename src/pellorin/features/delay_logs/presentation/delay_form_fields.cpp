@@ -1,6 +1,7 @@
 #include "features/delay_logs/presentation/delay_form_fields.h"
 
 #include "async/detach.h"
+#include "core/theme/contrast.h"
 #include "core/theme/delay_palette.h"
 #include "core/theme/kit_palette.h"
 #include "core/theme/metrics.h"
@@ -238,7 +239,9 @@ void DelayDateField::paintEvent(QPaintEvent *) {
     painter.setBrush(QColor::fromRgba(delaypalette::dateFieldFace));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius::control, radius::control);
     const QColor mark = QColor::fromRgba(m_alert ? delaypalette::registerAlert : delaypalette::registerAccent);
-    const QColor ink = m_alert ? mark : QColor::fromRgba(delaypalette::dateFieldInk);
+    // A missed date keeps its red, deepened until it reads on the field's face.
+    const QColor ink = m_alert ? contrast::readableInk(mark, QColor::fromRgba(delaypalette::dateFieldFace))
+                               : QColor::fromRgba(delaypalette::dateFieldInk);
     const QPixmap icon = materialPixmap(u"calendar_today", mark, 20, devicePixelRatioF());
     painter.drawPixmap(dffPadding, (height() - 20) / 2, icon);
     const int x = dffPadding + 22 + space::related;

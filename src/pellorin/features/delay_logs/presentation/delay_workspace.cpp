@@ -428,6 +428,7 @@ QWidget *DelayWorkspace::potentialEventsTab() {
                                        QStringLiteral("add"));
         log->setObjectName(QStringLiteral("logPotentialEvent"));
         log->setEnabled(!m_input.openingPotentialEvent);
+        setStyleRole(log, "busy", m_input.openingPotentialEvent ? QStringLiteral("true") : QStringLiteral("false"));
         const auto action = m_input.newPotentialEvent;
         connect(log, &QPushButton::clicked, this, [action] { action(); });
         headerRow->addWidget(log, 0, Qt::AlignTop);
@@ -537,6 +538,7 @@ QWidget *DelayWorkspace::potentialEventRow(const ProjectActionItem &record, bool
                                                                           : QStringLiteral("Log potential event"));
         log->setObjectName(QStringLiteral("logPendingPotentialEvent"));
         log->setEnabled(!m_input.openingPotentialEvent);
+        setStyleRole(log, "busy", m_input.openingPotentialEvent ? QStringLiteral("true") : QStringLiteral("false"));
         const auto open = m_input.openPotentialEvent;
         connect(log, &QPushButton::clicked, this, [open, record] { open(record); });
         flow->addWidget(log);

@@ -46,6 +46,10 @@ WorkflowStepStatusButton::WorkflowStepStatusButton(QString tenderId, QString ste
     setToolTip(m_label + QStringLiteral(" status"));
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (m_hideStatusText) {
+        // The "more" mark alone, framed as the other small icon buttons, without a menu chevron over it.
+        setStyleRole(this, "variant", QStringLiteral("icon"));
+    }
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
@@ -210,7 +214,10 @@ void TenderWorkflowRow::present(const TenderWorkflow &workflow) {
     row.icon = m_options.icon;
     row.ready = m_state.completed;
     row.notRequired = m_state.notApplicable;
-    row.statusLabel = m_state.statusText;
+    // No status text of its own: the row's pill says what its progress is ("To complete", "Ready").
+    if (!m_state.statusText.isEmpty()) {
+        row.statusLabel = m_state.statusText;
+    }
     row.onTap = m_options.onTap;
     row.statusButton = new WorkflowStepStatusButton(m_options.tenderId, m_options.step, m_options.label, true);
     auto *next = new PreconstructionWorkflowRow(std::move(row));

@@ -1,5 +1,6 @@
 #include "features/programme/presentation/master_programme_page.h"
 
+#include "core/theme/pellorin_theme.h"
 #include "async/detach.h"
 #include "core/errors/app_error.h"
 #include "core/navigation/app_navigation.h"
@@ -327,6 +328,7 @@ bool MasterProgrammePage::isEditor() const { return isMasterProgrammeEditor(m_me
 void MasterProgrammePage::rebuild() {
     m_addProject->setText(m_view.openingProjectForm ? QStringLiteral("Opening...") : QStringLiteral("Add project"));
     m_addProject->setEnabled(!m_view.openingProjectForm);
+    setStyleRole(m_addProject, "busy", m_view.openingProjectForm ? QStringLiteral("true") : QStringLiteral("false"));
     if (!m_rows.isData()) {
         m_summary->hide();
         m_controls->hide();

@@ -291,9 +291,8 @@ void MasterResourcePlanPage::rebuild() {
     const int clashes = resourceClashCount(loads, m_role);
     m_badge->setVisible(siteManagers);
     m_badge->setText(resourceClashBadgeText(clashes));
-    m_badge->setProperty("pill", clashes > 0 ? QStringLiteral("danger") : QStringLiteral("success"));
-    m_badge->style()->unpolish(m_badge);
-    m_badge->style()->polish(m_badge);
+    // Restyled as a whole: the pill's padding and border become its margins, so it is sized for them.
+    setStyleRole(m_badge, "pill", clashes > 0 ? QStringLiteral("danger") : QStringLiteral("success"));
     m_footnote->setVisible(siteManagers);
     m_message->setProperty("textRole", QStringLiteral("muted"));
     m_message->style()->unpolish(m_message);

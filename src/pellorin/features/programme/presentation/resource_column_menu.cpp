@@ -1,5 +1,9 @@
 #include "features/programme/presentation/resource_column_menu.h"
 
+#include "core/theme/kit_palette.h"
+#include "core/theme/pellorin_theme.h"
+#include "shared/kit/material_symbols.h"
+
 #include <QMenu>
 
 namespace pellorin {
@@ -13,8 +17,16 @@ ResourceColumnMenu::ResourceColumnMenu(QList<MasterProgrammeResourceColumn> colu
         setText(QStringLiteral("⋮"));
         setAutoRaise(true);
     } else {
+        // The outlined look of the buttons beside it: a column mark, the label and the menu's chevron.
         setText(QStringLiteral("Columns"));
-        setToolButtonStyle(Qt::ToolButtonTextOnly);
+        setStyleRole(this, "variant", QStringLiteral("outlined"));
+        setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        const bool dark = PellorinTheme::of(this).isDark;
+        setIcon(materialIcon(u"view_column",
+                             QColor::fromRgba(dark ? kitRole::secondarySymbolOnDark : kitRole::secondarySymbolOnLight),
+                             18));
+        setIconSize(QSize(18, 18));
+        setCursor(Qt::PointingHandCursor);
     }
     auto *menu = new QMenu(this);
     if (onAdd) {

@@ -1,5 +1,6 @@
 #include "features/programme/presentation/team_sheet_operative_dialogs.h"
 
+#include "core/theme/pellorin_theme.h"
 #include "async/detach.h"
 #include "core/theme/metrics.h"
 #include "model/programme/data/programme_logging.h"
@@ -40,6 +41,8 @@ ManageOperativesDialog::ManageOperativesDialog(QList<TeamSheetOperative> operati
     : DialogFrame(parent, QStringLiteral("Manage site resources"), 620), m_items(std::move(operatives)),
       m_members(std::move(members)) {
     setObjectName(QStringLiteral("manageOperativesDialog"));
+    // In the team sheet's own light look, as the page it is opened from.
+    PellorinTheme::applyTo(this, PellorinTheme::teamSheet());
     QVBoxLayout *column = content();
     column->addWidget(wrappedLabel(QStringLiteral(
         "Add non-login Site Managers, direct operatives and agency labour. Save the supplying agency and its "
@@ -233,6 +236,8 @@ OperativeDetailsDialog::OperativeDetailsDialog(std::optional<TeamSheetOperative>
     : DialogFrame(parent, operative ? QStringLiteral("Edit site resource") : QStringLiteral("Add site resource"), 560),
       m_id(operative ? operative->id : std::move(newId)) {
     setObjectName(QStringLiteral("operativeDetailsDialog"));
+    // In the team sheet's own light look, as the page it is opened from.
+    PellorinTheme::applyTo(this, PellorinTheme::teamSheet());
     const TeamSheetOperative person = operative.value_or(TeamSheetOperative());
     QVBoxLayout *column = content();
     m_type = new QComboBox;

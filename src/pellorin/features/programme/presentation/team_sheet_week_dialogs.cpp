@@ -60,6 +60,8 @@ QString leaveDate(const QDate &date) { return formatDatePattern(date, u"dd MMM y
 StandardHoursDialog::StandardHoursDialog(const TeamSheetHoursSettings &hours, QWidget *parent)
     : DialogFrame(parent, QStringLiteral("Standard working hours"), 460) {
     setObjectName(QStringLiteral("standardHoursDialog"));
+    // In the team sheet's own light look, as the page it is opened from.
+    PellorinTheme::applyTo(this, PellorinTheme::teamSheet());
     const auto day = teamSheetHoursParts(hours.dayHours, QStringLiteral("07:00"), QStringLiteral("19:00"));
     const auto night = teamSheetHoursParts(hours.nightHours, QStringLiteral("19:00"), QStringLiteral("07:00"));
     QVBoxLayout *column = content();
@@ -112,6 +114,8 @@ void StandardHoursDialog::save() {
 StatusDaysDialog::StatusDaysDialog(const StatusDaysOptions &options, QWidget *parent)
     : DialogFrame(parent, options.title, 460), m_selected(options.selected) {
     setObjectName(QStringLiteral("statusDaysDialog"));
+    // In the team sheet's own light look, as the page it is opened from.
+    PellorinTheme::applyTo(this, PellorinTheme::teamSheet());
     QVBoxLayout *column = content();
     column->addWidget(headingLabel(options.name));
     auto *chips = new QHBoxLayout;
@@ -150,6 +154,8 @@ OperativeLeaveDialog::OperativeLeaveDialog(QString name, QList<ResourceLeavePeri
     : DialogFrame(parent, QStringLiteral("Holiday and sickness - ") + name, 520), m_name(std::move(name)),
       m_periods(std::move(periods)), m_pickDate(std::move(pickDate)) {
     setObjectName(QStringLiteral("operativeLeaveDialog"));
+    // In the team sheet's own light look, as the page it is opened from.
+    PellorinTheme::applyTo(this, PellorinTheme::teamSheet());
     if (!m_pickDate) {
         m_pickDate = pickLeaveDate;
     }

@@ -1,5 +1,6 @@
 #include "features/records/presentation/plan_location_picker.h"
 
+#include "core/theme/contrast.h"
 #include "core/theme/portal_palette.h"
 #include "model/records/domain/inline_images.h"
 #include "shared/kit/buttons.h"
@@ -83,8 +84,10 @@ void PlanLocationArea::paintEvent(QPaintEvent *) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(overlaypalette::markerShadow));
     painter.drawEllipse(centre + QPointF(0, 2), 15, 15);
-    painter.setBrush(m_marker);
-    painter.setPen(QPen(QColor::fromRgba(overlaypalette::onColour), 2));
+    // The marker's hue deepened where needed, so that the number on it reads.
+    const QColor onColour = QColor::fromRgba(overlaypalette::onColour);
+    painter.setBrush(contrast::readableFace(m_marker, [onColour](const QColor &) { return onColour; }));
+    painter.setPen(QPen(onColour, 2));
     painter.drawEllipse(centre, 13, 13);
     QFont font = painter.font();
     font.setPixelSize(12);

@@ -167,7 +167,11 @@ QList<CvrMetric> cvrMetrics(const CvrDerivedFigures &f) {
                           : f.rag == CvrRag::amber ? Accent::caution
                                                    : Accent::bad;
     const QString margin = formatDecimal(f.forecastMargin, 1, false);
-    CvrMetric difference{QStringLiteral("Income difference"), cvrMoney(f.incomeDifference), {}, Accent::good};
+    CvrMetric difference{QStringLiteral("Income difference"),
+                         cvrMoney(f.incomeDifference),
+                         {},
+                         QStringLiteral("compare_arrows"),
+                         Accent::good};
     switch (f.incomeMatch) {
     case CvrIncomeMatch::matched: difference.caption = QStringLiteral("CVR income matches the agreed value"); break;
     case CvrIncomeMatch::stillToAllocate:
@@ -181,20 +185,23 @@ QList<CvrMetric> cvrMetrics(const CvrDerivedFigures &f) {
     }
     return {
         {QStringLiteral("Current agreed value"), cvrMoney(f.position.currentAgreedValue),
-         QStringLiteral("Approved income only")},
+         QStringLiteral("Approved income only"), QStringLiteral("account_balance")},
         {QStringLiteral("CVR client income"), cvrMoney(f.clientIncomeTotal),
-         QStringLiteral("Total allocated across active CVR rows")},
+         QStringLiteral("Total allocated across active CVR rows"), QStringLiteral("payments")},
         difference,
         {QStringLiteral("Approved variations"), cvrMoney(f.approvedVariationTotal),
-         QStringLiteral("All approved client variations in the selected Financial Statement")},
+         QStringLiteral("All approved client variations in the selected Financial Statement"),
+         QStringLiteral("task_alt")},
         {QStringLiteral("Pending variations"), cvrMoney(f.pendingVariationTotal),
-         QStringLiteral("Excluded from reported profit")},
+         QStringLiteral("Excluded from reported profit"), QStringLiteral("hourglass_empty")},
         {QStringLiteral("Forecast final cost"), cvrMoney(f.forecastFinalCost),
-         QStringLiteral("Costs to date, accruals and remaining forecast")},
+         QStringLiteral("Costs to date, accruals and remaining forecast"), QStringLiteral("request_quote")},
         {QStringLiteral("Forecast profit"), cvrMoney(f.forecastProfit),
-         QStringLiteral("Margin ") + margin + QStringLiteral("% · before risks and opportunities"), status},
+         QStringLiteral("Margin ") + margin + QStringLiteral("% · before risks and opportunities"),
+         QStringLiteral("trending_up"), status},
         {QStringLiteral("Overall profit %"), margin + QLatin1Char('%'),
-         QStringLiteral("Forecast profit divided by the current agreed contract value"), status, true},
+         QStringLiteral("Forecast profit divided by the current agreed contract value"), QStringLiteral("insights"),
+         status, true},
     };
 }
 

@@ -86,6 +86,7 @@ struct CvrMetric {
     QString label;
     QString value;
     QString caption;
+    QString icon; // the material symbol the tile shows beside the figure
     enum class Accent { fixed, good, caution, bad } accent = Accent::fixed;
     bool showsRagDot = false;
 };

@@ -246,9 +246,12 @@ CvrMetricTile::CvrMetricTile(QWidget *parent) : QWidget(parent) {
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(insets::card);
     row->setSpacing(space::items);
-    m_icon = new QLabel;
-    m_icon->setFixedSize(30, 30);
-    m_icon->setAutoFillBackground(true);
+    auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("cvrMetricIcon"));
+    icon->setFixedSize(30, 30);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setAutoFillBackground(true);
+    m_icon = icon;
     row->addWidget(m_icon, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(space::none);
@@ -280,6 +283,7 @@ void CvrMetricTile::setMetric(const CvrMetric &metric, const QColor &accent, dou
     QPalette palette = m_icon->palette();
     palette.setColor(QPalette::Window, tint);
     m_icon->setPalette(palette);
+    static_cast<QLabel *>(m_icon)->setPixmap(materialPixmap(metric.icon, accent, 18, devicePixelRatioF()));
     m_dot->setVisible(metric.showsRagDot);
     static_cast<CvrRagDot *>(m_dot)->setColour(accent);
     fitValue();

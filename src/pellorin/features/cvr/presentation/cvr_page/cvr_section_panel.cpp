@@ -233,7 +233,9 @@ void CvrSectionPanel::buildTable() {
     auto *frozenHeadRow = new QHBoxLayout(frozenHead);
     frozenHeadRow->setContentsMargins(insets::card);
     auto *pin = new QLabel;
-    pin->setPixmap(materialPixmap(u"view_column", palette().color(QPalette::Text), 16));
+    pin->setObjectName(QStringLiteral("cvrDescriptionMark"));
+    // The header's ink, as its help marks (the palette's text colour is the fields' black).
+    pin->setPixmap(materialPixmap(u"view_column", palette().color(QPalette::WindowText), 16));
     frozenHeadRow->addWidget(pin, 0, Qt::AlignBottom);
     QLabel *description = cvrSizedLabel(QStringLiteral("DESCRIPTION"), 12, QFont::ExtraBold);
     QFont spaced = description->font();
@@ -297,7 +299,8 @@ void CvrSectionPanel::buildTable() {
         if (const std::optional<QString> help = cvrColumnHelp(column.header)) {
             auto *info = new QLabel;
             info->setObjectName(QStringLiteral("cvrHeaderHelp"));
-            info->setPixmap(materialPixmap(u"info", palette().color(QPalette::Text), 14));
+            // In the header's own ink (the palette's text colour is the fields' black, lost on the band).
+            info->setPixmap(materialPixmap(u"info", label->palette().color(QPalette::WindowText), 14));
             cellRow->addWidget(info);
             cell->setToolTip(Qt::convertFromPlainText(column.header + QLatin1Char('\n') + *help));
         }
