@@ -350,7 +350,6 @@ void MobileSnagEditorSheet::refresh() {
                 async::detach(self->markUpPhoto(photo), QCoreApplication::instance(), lcSite);
             }
         });
-    m_photoField->setObjectName(QStringLiteral("snagEditorPhotos"));
     fillSnagHolder(m_photoRow, m_photoField);
     const QStringList sketch = m_sketch ? QStringList{*m_sketch} : QStringList();
     fillSnagHolder(m_sketchRow,
