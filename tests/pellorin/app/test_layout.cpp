@@ -134,6 +134,7 @@
 #include "shared/input/site_photo_gallery.h"
 #include "shared/input/training_video_help.h"
 #include "shared/input/voice_input.h"
+#include "shared/kit/dialog_frame.h"
 #include "shared/kit/dialogs.h"
 #include "shared/kit/file_open_dialog.h"
 #include "shared/kit/kit_views.h"
@@ -167,6 +168,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
@@ -1200,6 +1202,19 @@ QMap<QString, DialogCase> dialogCases() {
                      agency.agencyName = QStringLiteral("Northern Labour Supply");
                      return new OperativeDetailsDialog(agency, QString(), window);
                  }});
+    cases.insert("Add site resource", {[](QWidget *window, Sample &) -> QDialog * {
+                     // As the user opens it: from "Add site resource" in the list of site resources,
+                     // over that list, which stands shorter than the window.
+                     auto *list = new ManageOperativesDialog({}, {}, window);
+                     list->open();
+                     if (!QTest::qWaitForWindowExposed(list)) {
+                         return nullptr;
+                     }
+                     list->findChild<QPushButton *>(QStringLiteral("addSiteResource"))->click();
+                     OperativeDetailsDialog *details = nullptr;
+                     QTest::qWaitFor([&] { return (details = list->findChild<OperativeDetailsDialog *>()); });
+                     return details;
+                 }});
     cases.insert("Standard working hours", {[](QWidget *window, Sample &) -> QDialog * {
                      return new StandardHoursDialog(TeamSheetHoursSettings(), window);
                  }});
@@ -1921,6 +1936,19 @@ private Q_SLOTS:
         saveShot(dialog, "dialog " + name + "@" + size(windowSize));
         if (dialog->height() > windowSize.height() || dialog->width() > windowSize.width()) {
             problems << QStringLiteral("the dialog (%1) is larger than the window").arg(size(dialog->size()));
+        }
+        // A framed dialog takes the height its content needs while the window (and the screen) has
+        // it: its content scrolls only when they are too short, less the frame's free edge (48). A
+        // panel over a share of the window is sized by the window instead (a size grip, or a height
+        // that is not fixed, tells it).
+        if (const auto *frame = qobject_cast<const DialogFrame *>(dialog.data());
+            frame && !frame->isSizeGripEnabled() && frame->minimumHeight() == frame->maximumHeight() &&
+            frame->scrollArea()->verticalScrollBar()->maximum() > 0) {
+            const int room = qMin(windowSize.height(), dialog->screen()->availableGeometry().height()) - 48;
+            if (frame->height() < room - 2) {
+                problems << QStringLiteral("the dialog (%1) scrolls its content though the window has room for it")
+                                .arg(size(dialog->size()));
+            }
         }
         inspect(dialog, problems);
         problems = unexcused(placed(where, problems) + late + testing::legibilityProblems(dialog, where));

@@ -1,7 +1,6 @@
-// Turning the mouse wheel over a page changes no value: combo boxes, spin boxes and date edits take
-// the wheel only while they have the focus, and a turn never gives them the focus. (That the turn
-// then scrolls the page is Qt's own hand-on of an ignored wheel, which only a real device event
-// shows.)
+// Turning the mouse wheel over a page changes no value: combo boxes, spin boxes, date edits and
+// sliders take the wheel only while they have the focus, a turn never gives them the focus, and a
+// turn over one without the focus scrolls the page instead.
 
 #include "core/widgets/wheel_guard.h"
 
@@ -12,6 +11,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -31,6 +32,9 @@ void turnWheelOver(QWidget *widget) {
 QString valueOf(QWidget *widget) {
     if (auto *combo = qobject_cast<QComboBox *>(widget)) {
         return combo->currentText();
+    }
+    if (auto *slider = qobject_cast<QSlider *>(widget)) {
+        return QString::number(slider->value());
     }
     return static_cast<QAbstractSpinBox *>(widget)->text();
 }
@@ -54,6 +58,12 @@ struct ScrolledPage {
             spin->setRange(0, 100);
             spin->setValue(10);
             control = spin;
+        } else if (kind == QLatin1String("slider")) {
+            // The site progress slider: a percentage.
+            auto *slider = new QSlider(Qt::Horizontal);
+            slider->setRange(0, 100);
+            slider->setValue(40);
+            control = slider;
         } else {
             control = new QDateEdit(QDate(2027, 1, 4));
         }
@@ -79,6 +89,7 @@ private Q_SLOTS:
         QTest::newRow("combo box") << QStringLiteral("combo");
         QTest::newRow("spin box") << QStringLiteral("spin");
         QTest::newRow("date edit") << QStringLiteral("date");
+        QTest::newRow("slider") << QStringLiteral("slider");
     }
     void wheelChangesOnlyAFocusedControl() {
         QFETCH(QString, kind);
@@ -92,13 +103,19 @@ private Q_SLOTS:
         QCOMPARE(page.control->focusPolicy(), Qt::StrongFocus);
 
         const QString before = valueOf(page.control);
+        QScrollBar *scroll = page.area.verticalScrollBar();
+        QCOMPARE(scroll->value(), 0);
         turnWheelOver(page.control);
         QCOMPARE(valueOf(page.control), before);
+        QVERIFY2(scroll->value() > 0, "the turn scrolls the page");
+        QVERIFY(!page.control->hasFocus());
 
         page.control->setFocus();
         QTRY_VERIFY(page.control->hasFocus());
+        scroll->setValue(0);
         turnWheelOver(page.control);
         QVERIFY2(valueOf(page.control) != before, "a focused control still answers the wheel");
+        QCOMPARE(scroll->value(), 0);
     }
 
     void installedOnce() {

@@ -327,6 +327,10 @@ private:
         m_stopOrRetry->setText(m_listening ? QStringLiteral("Stop") : QStringLiteral("Try again"));
         m_stopOrRetry->setVisible(m_listening || !m_starting);
         m_use->setEnabled(!m_text.trimmed().isEmpty());
+        // A failure line shown or gone changes the height the content needs.
+        if (isVisible()) {
+            fitToContent();
+        }
     }
 
     // Made on the first start, from the container the dialog is shown in; shared with a start still

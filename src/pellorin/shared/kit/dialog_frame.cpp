@@ -15,6 +15,16 @@ namespace pellorin {
 namespace {
 constexpr int kButtonGap = 20;  // between the content and the buttons
 constexpr int kWindowRoom = 48; // kept free of the window the dialog opens over
+
+// The app's window under the dialog: a dialog opened from another dialog is sized against the window
+// they both open over, not against the dialog that opened it (which may be far shorter).
+const QWidget *appWindowUnder(const QWidget *dialog) {
+    const QWidget *over = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    while (over && qobject_cast<const QDialog *>(over) && over->parentWidget()) {
+        over = over->parentWidget()->window();
+    }
+    return over;
+}
 } // namespace
 
 DialogFrame::DialogFrame(QWidget *parent, const QString &title, int width) : QDialog(parent), m_width(width) {
@@ -71,7 +81,7 @@ void DialogFrame::setWindowHeightShare(double opening, double least, double most
 void DialogFrame::fitToContent() {
     if (m_share) {
         int over = QWIDGETSIZE_MAX;
-        if (const QWidget *window = parentWidget() ? parentWidget()->window() : nullptr) {
+        if (const QWidget *window = appWindowUnder(this)) {
             over = window->height();
         }
         if (const QScreen *screen = this->screen()) {
@@ -90,7 +100,7 @@ void DialogFrame::fitToContent() {
         m_content->hasHeightForWidth() ? m_content->totalHeightForWidth(inner) : m_content->totalSizeHint().height();
     const int chrome = kButtonGap + margin + m_buttons->totalSizeHint().height();
     int room = QWIDGETSIZE_MAX;
-    if (const QWidget *over = parentWidget() ? parentWidget()->window() : nullptr) {
+    if (const QWidget *over = appWindowUnder(this)) {
         room = over->height() - kWindowRoom;
     }
     if (const QScreen *screen = this->screen()) {

@@ -353,6 +353,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("view");
         QTest::newRow("loading") << QSize(390, 844) << 0 << int(MobileSiteAppPage::View::loading);
         QTest::newRow("failed") << QSize(390, 844) << 1 << int(MobileSiteAppPage::View::error);
+        QTest::newRow("loading on a desktop") << QSize(1280, 800) << 0 << int(MobileSiteAppPage::View::loading);
+        QTest::newRow("failed on a desktop") << QSize(900, 640) << 1 << int(MobileSiteAppPage::View::error);
         QTest::newRow("empty on a phone") << QSize(390, 844) << 2 << int(MobileSiteAppPage::View::empty);
         QTest::newRow("empty on a tablet") << QSize(1024, 768) << 2 << int(MobileSiteAppPage::View::empty);
     }
@@ -368,8 +370,10 @@ private Q_SLOTS:
         fixture.answer(answers.at(answer));
         MobileSiteAppPage *page = fixture.open(size, std::nullopt);
         QCOMPARE(int(page->view()), view);
-        // Nothing to navigate: no navigation pane on any size.
+        // Nothing to navigate: no navigation pane on any size, so the bar holds the way out.
         QVERIFY(!page->panes() || !page->panes()->isVisibleTo(page));
+        QVERIFY(page->topBarShown());
+        QVERIFY(fixture.find(QStringLiteral("mobile-sign-out")));
         if (answer == 2) {
             QCOMPARE(fixture.emptyTitle(), QStringLiteral("No projects yet"));
         }

@@ -12,6 +12,7 @@
 #include "site_record_fixtures.h"
 
 #include <QCheckBox>
+#include <QCoroTimer>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>

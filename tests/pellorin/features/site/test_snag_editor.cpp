@@ -16,6 +16,9 @@
 #include "site_notes_fake.h"
 #include "snag_fixtures.h"
 
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -51,6 +54,14 @@ QCoro::Task<> openSnagEditorUntilClosed(QWidget *window, SiteSnagServices servic
                                         site::MobileSnagListPreset preset, bool *closed) {
     const QList<ProjectActionItem> records{existing};
     co_await showMobileSnagEditor(window, services, snagProject(), records, preset, existing);
+    *closed = true;
+}
+
+QCoro::Task<> openNewSnagUntilClosed(QWidget *window, SiteSnagServices services, site::MobileSnagListPreset preset,
+                                     bool *closed) {
+    // A record given: the editor opens without reading the project's records.
+    const QList<ProjectActionItem> records{snag({.id = "s00"})};
+    co_await showMobileSnagEditor(window, services, snagProject(), records, preset);
     *closed = true;
 }
 
@@ -352,6 +363,61 @@ private Q_SLOTS:
         QVERIFY(fixture.state->calls.isEmpty());
         async::waitForTask(sheet->pickPhotos());
         QVERIFY(sheet->message().isEmpty());
+    }
+
+    void aSaveWithoutThePhotoPointsAtThePhotoField() {
+        // The user has scrolled down to the details; "Save Snag" without a photo says why where the
+        // photo goes, scrolls the photo field back into view and puts the focus on its "Add".
+        SnagEditorFixture fixture;
+        QWidget window;
+        new QVBoxLayout(&window);
+        window.resize(390, 520);
+        window.show();
+        bool closed = false;
+        QCoro::Task<> running = openNewSnagUntilClosed(&window, fixture.services(), fixture.preset, &closed);
+        QTRY_VERIFY(shownSnagEditor(&window));
+        MobileSnagEditorSheet *editor = shownSnagEditor(&window);
+        editor->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor->window()));
+        auto *area = editor->window()->findChild<QScrollArea *>(QStringLiteral("mobileSheetScroll"));
+        QVERIFY(area);
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+        editor->titleField()->setText(QStringLiteral("Cracked tile"));
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        const auto inView = [area](const QWidget *widget) {
+            const QRect shown(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
+            return area->viewport()->rect().contains(shown);
+        };
+        QVERIFY(!inView(editor->photoField()));
+
+        editor->saveButton()->click();
+        QTRY_COMPARE(editor->message(), QStringLiteral("Add the required snag photo before saving."));
+        QVERIFY(fixture.state->calls.isEmpty());
+        QVERIFY(!closed);
+        QTRY_VERIFY(inView(editor->photoField()));
+        QTRY_VERIFY(editor->photoField()->addButton()->hasFocus());
+        // The refusal stands once, under the photo field, in view with it.
+        const auto shownMessages = [editor] {
+            QList<const QLabel *> said;
+            for (const QLabel *label : editor->findChildren<QLabel *>()) {
+                if (label->isVisibleTo(editor) && label->text() == editor->message()) {
+                    said << label;
+                }
+            }
+            return said;
+        };
+        QTRY_COMPARE(shownMessages().size(), 1);
+        const QLabel *said = shownMessages().first();
+        QVERIFY(inView(said));
+        QVERIFY(said->mapTo(editor, QPoint(0, 0)).y() > editor->photoField()->mapTo(editor, QPoint(0, 0)).y());
+
+        // A photo clears the refusal, and the save goes through.
+        editor->photoField()->addButton()->click();
+        QTRY_COMPARE(editor->photos().size(), 1);
+        QVERIFY(editor->message().isEmpty());
+        editor->saveButton()->click();
+        QTRY_VERIFY(closed);
+        QCOMPARE(fixture.state->created.size(), 1);
     }
 
     void aFailedSaveKeepsEverything_data() {

@@ -272,10 +272,12 @@ void MobileSiteAppPage::render() {
     } else if (projects->isEmpty()) {
         view = View::empty;
     }
-    // An empty list has no navigation pane, which elsewhere holds the way out: the bar shows at any
-    // width then, with sign-out and a way back.
-    m_topBar->setVisible(view == View::empty || (narrow && (!m_selectedProjectId || unknownSelection)));
-    m_backButton->setVisible(view == View::empty);
+    // Without a listed project (none yet, the list still loading or failed) there is no navigation
+    // pane, which elsewhere holds the way out: the bar shows at any width then, with sign-out and a
+    // way back.
+    const bool noPane = view != View::projects;
+    m_topBar->setVisible(noPane || (narrow && (!m_selectedProjectId || unknownSelection)));
+    m_backButton->setVisible(noPane);
     if (view != m_view || (!m_body && view != View::projects)) {
         if (m_body && m_body != m_panes) {
             m_body->hide();

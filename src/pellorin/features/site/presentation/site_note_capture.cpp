@@ -201,7 +201,9 @@ MobileCaptureSheet::MobileCaptureSheet(std::shared_ptr<SiteNotesPort> port, Proj
     m_saveButton = siteActionButton(QStringLiteral("Save site note"), QStringLiteral("save"),
                                     [this] { async::detach(save(), QCoreApplication::instance(), lcSite); });
     m_saveButton->setObjectName(QStringLiteral("siteNoteSave"));
-    column->addWidget(m_saveButton);
+    // Owned here until the sheet frame pins it as its footer, in reach however long the form grows.
+    m_saveButton->setParent(this);
+    m_saveButton->hide();
 
     for (TextField *field : {m_delayDays, m_costImpact, m_evidence}) {
         if (auto *line = qobject_cast<QLineEdit *>(field->editor())) {
@@ -419,8 +421,9 @@ QCoro::Task<> showSiteMeetingNotesSheet(QWidget *context, std::shared_ptr<SiteNo
                                         QList<ProjectActionItem> records, QString siteReportId) {
     auto *form = new MobileCaptureSheet(port, project, records, siteReportId);
     auto *sheet = new MobileBottomSheetShell(context, QStringLiteral("notes"), siteColour(siteRole::success),
-                                             QStringLiteral("Site meeting notes"), form);
+                                             QStringLiteral("Site meeting notes"), form, form->saveButton());
     sheet->setObjectName(QStringLiteral("siteMeetingNotesSheet"));
+    form->saveButton()->show();
     QObject::connect(form, &MobileCaptureSheet::saved, sheet, &QDialog::accept);
     co_await openMobileSheet(sheet);
 }

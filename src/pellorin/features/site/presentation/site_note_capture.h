@@ -39,6 +39,8 @@ public:
     bool saving() const { return m_saving; }
     QString message() const { return m_message; }
     QStringList photos() const { return m_draft.photos; }
+    // "Save site note": hidden until the sheet that opens the form pins it under the form.
+    PellorinButton *saveButton() const { return m_saveButton; }
     // The form's content as the save would read it now.
     site::SiteNoteDraft draft() const;
 

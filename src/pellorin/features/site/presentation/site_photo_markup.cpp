@@ -19,6 +19,7 @@
 #include "shared/kit/flow_layout.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/markup/markup_canvas.h"
+#include "state/provider_scope.h"
 
 #include <QBoxLayout>
 #include <QBuffer>
@@ -98,6 +99,11 @@ public:
     MobileMarkupDialog(QWidget *context, QWidget *editor)
         : QDialog(context ? context->window() : nullptr, Qt::FramelessWindowHint) {
         setObjectName(QStringLiteral("mobilePhotoMarkupDialog"));
+        // Above the app's provider container like the window it is parented to: it keeps the
+        // container of the screen it opens over.
+        if (state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr) {
+            state::attachProviderContainer(this, container);
+        }
         PellorinTheme::applyTo(this, PellorinTheme::dark());
         setAttribute(Qt::WA_TranslucentBackground);
         setModal(true);

@@ -8,6 +8,10 @@
 #include "features/site/presentation/site_status_views.h"
 #include "shared/kit/buttons.h"
 #include "core/platform/dialog_result.h"
+#include "async/detach.h"
+#include "features/site/data/site_logging.h"
+#include "shared/kit/dialogs.h"
+#include "state/provider_scope.h"
 
 #include <algorithm>
 #include <QFrame>
@@ -16,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
@@ -27,6 +32,11 @@ MobileBottomSheetShell::MobileBottomSheetShell(QWidget *context, QString symbol,
     : QDialog(context ? context->window() : nullptr, Qt::FramelessWindowHint), m_context(context), m_footer(footer),
       m_maxWidth(std::min(maxWidth, site::sheetMaximumWidth)) {
     setObjectName(QStringLiteral("mobileBottomSheet"));
+    // Parented to the window, which sits above the app's provider container: the sheet keeps the
+    // container of the screen it opens over, so what runs inside it reads the app's ports.
+    if (state::ProviderContainer *container = context ? state::providerContainerOf(context) : nullptr) {
+        state::attachProviderContainer(this, container);
+    }
     // The site app is always dark, also where the window around it is not.
     PellorinTheme::applyTo(this, PellorinTheme::dark());
     setAttribute(Qt::WA_TranslucentBackground);
@@ -101,16 +111,44 @@ void MobileBottomSheetShell::place() {
     }
 }
 
+void MobileBottomSheetShell::markSaved() { m_typed.take(this); }
+
+bool MobileBottomSheetShell::hasUnsavedInput() const { return m_typed.changed(this); }
+
 void MobileBottomSheetShell::reject() {
-    if (m_mayClose && !m_mayClose()) {
+    if (m_askingDiscard || (m_mayClose && !m_mayClose())) {
         return;
     }
-    QDialog::reject();
+    if (!hasUnsavedInput()) {
+        QDialog::reject();
+        return;
+    }
+    async::detach(askToDiscard(this), this, lcSite);
+}
+
+QCoro::Task<> MobileBottomSheetShell::askToDiscard(MobileBottomSheetShell *sheet) {
+    QPointer<MobileBottomSheetShell> self(sheet);
+    sheet->m_askingDiscard = true;
+    auto asking = confirmAction(sheet, QString::fromUtf8(discardTitle), QString::fromUtf8(discardText),
+                                QString::fromUtf8(discardLabel), true);
+    const bool discard = co_await std::move(asking);
+    if (!self) {
+        co_return;
+    }
+    self->m_askingDiscard = false;
+    if (discard) {
+        self->QDialog::reject();
+    }
 }
 
 void MobileBottomSheetShell::showEvent(QShowEvent *event) {
     place();
     QDialog::showEvent(event);
+    // What the sheet opened with is the unchanged state; only typing afterwards is at stake.
+    if (!event->spontaneous() && !m_shownOnce) {
+        m_shownOnce = true;
+        m_typed.take(this);
+    }
 }
 
 void MobileBottomSheetShell::paintEvent(QPaintEvent *) {

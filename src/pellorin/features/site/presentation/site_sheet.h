@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QDialog>
 
+#include "shared/kit/typed_input_watch.h"
+
 #include <functional>
 #include <optional>
 #include <QPointer>
@@ -38,9 +40,20 @@ public:
     // Asked before the sheet closes without a result (its close button, Escape); a false answer
     // keeps it open.
     void setCloseGuard(std::function<bool()> mayClose) { m_mayClose = std::move(mayClose); }
+    // Closing without a result while a text field holds what the user typed since the sheet opened
+    // (or since markSaved) asks "Discard changes?" first; "Cancel" keeps the sheet and the text.
     void reject() override;
+    // What the fields hold now is saved: closing drops nothing.
+    void markSaved();
+    // Whether a text field holds typed input that was not saved.
+    bool hasUnsavedInput() const;
+
+    static constexpr auto discardTitle = "Discard changes?";
+    static constexpr auto discardText = "What you entered has not been saved. Discard it and close?";
+    static constexpr auto discardLabel = "Discard";
 
 protected:
+    static QCoro::Task<> askToDiscard(MobileBottomSheetShell *sheet);
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -54,6 +67,9 @@ private:
     bool m_wide = false;
     std::optional<double> m_heightShare;
     std::function<bool()> m_mayClose;
+    TypedInputWatch m_typed;
+    bool m_askingDiscard = false;
+    bool m_shownOnce = false;
 };
 
 // Opens the sheet without blocking and completes with its result code when it closes (Rejected when

@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -230,6 +231,8 @@ MobileSnagEditorSheet::MobileSnagEditorSheet(SiteSnagServices services, Project 
     column->addWidget(m_planTop);
     m_photoRow = snagEditorHolder();
     column->addWidget(m_photoRow);
+    m_photoMessageHolder = snagEditorHolder();
+    column->addWidget(m_photoMessageHolder);
     m_sketchRow = snagEditorHolder();
     column->addWidget(m_sketchRow);
 
@@ -333,21 +336,21 @@ void MobileSnagEditorSheet::refresh() {
     fillSnagHolder(m_planTop, m_drawings.isEmpty() ? nullptr : plan);
     fillSnagHolder(m_planBottom, m_drawings.isEmpty() ? plan : nullptr);
 
-    fillSnagHolder(m_photoRow,
-                   new MobileSnagPhotoRow(
-                       QStringLiteral("Photo (required)"), m_photos, later([](MobileSnagEditorSheet *sheet) {
-                           async::detach(sheet->pickPhotos(), QCoreApplication::instance(), lcSite);
-                       }),
-                       [self](QString photo) {
-                           if (self) {
-                               self->removePhoto(photo);
-                           }
-                       },
-                       [self](QString photo) {
-                           if (self) {
-                               async::detach(self->markUpPhoto(photo), QCoreApplication::instance(), lcSite);
-                           }
-                       }));
+    m_photoField = new MobileSnagPhotoRow(
+        QStringLiteral("Photo (required)"), m_photos, later([](MobileSnagEditorSheet *sheet) {
+            async::detach(sheet->pickPhotos(), QCoreApplication::instance(), lcSite);
+        }),
+        [self](QString photo) {
+            if (self) {
+                self->removePhoto(photo);
+            }
+        },
+        [self](QString photo) {
+            if (self) {
+                async::detach(self->markUpPhoto(photo), QCoreApplication::instance(), lcSite);
+            }
+        });
+    fillSnagHolder(m_photoRow, m_photoField);
     const QStringList sketch = m_sketch ? QStringList{*m_sketch} : QStringList();
     fillSnagHolder(m_sketchRow,
                    new MobileSnagPhotoRow(
@@ -414,12 +417,31 @@ void MobileSnagEditorSheet::refresh() {
                            }
                        }));
     }
-    fillSnagHolder(m_messageHolder, m_message.isEmpty() ? nullptr : new InlineErrorMessage(m_message));
+    // The missing photo is said where the photo goes; other refusals and failures above the save.
+    const bool photoMissing = m_message == QString::fromUtf8(photoRequiredMessage);
+    fillSnagHolder(m_photoMessageHolder, photoMissing ? new InlineErrorMessage(m_message) : nullptr);
+    fillSnagHolder(m_messageHolder, m_message.isEmpty() || photoMissing ? nullptr : new InlineErrorMessage(m_message));
     m_save->setText(m_saving ? QStringLiteral("Saving...") : QStringLiteral("Save Snag"));
     m_save->setEnabled(!m_saving);
     if (m_delete) {
         m_delete->setEnabled(!m_saving);
     }
+}
+
+void MobileSnagEditorSheet::bringPhotoFieldForward() {
+    if (!m_photoField) {
+        return;
+    }
+    // The rebuilt field and the refusal under it have no place until the pending layouts have run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget *above = m_photoField->parentWidget(); above; above = above->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(above)) {
+            area->ensureWidgetVisible(m_photoMessageHolder);
+            area->ensureWidgetVisible(m_photoField);
+            break;
+        }
+    }
+    m_photoField->addButton()->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> MobileSnagEditorSheet::pickPhotos() {
@@ -580,6 +602,7 @@ QCoro::Task<> MobileSnagEditorSheet::save() {
     if (m_photos.isEmpty()) {
         m_message = QString::fromUtf8(photoRequiredMessage);
         refresh();
+        bringPhotoFieldForward();
         co_return;
     }
     QPointer<MobileSnagEditorSheet> self(this);

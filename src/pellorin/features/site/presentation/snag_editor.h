@@ -2,6 +2,7 @@
 
 #include "features/site/domain/site_drawings.h"
 #include "features/site/domain/snag_lists.h"
+#include "features/site/presentation/snag_inputs.h"
 #include "features/site/presentation/snag_services.h"
 
 #include <QCoroTask>
@@ -86,6 +87,8 @@ public:
     MobileSnagTextField *ownerField() const { return m_owner; }
     MobileSnagTextField *completionCommentField() const { return m_comment; }
     PellorinButton *saveButton() const { return m_save; }
+    // The required photo field (its pictures and "Add").
+    MobileSnagPhotoRow *photoField() const { return m_photoField; }
     QPushButton *deleteButton() const { return m_delete; }
 
     QDate dueDate() const { return m_dueDate; }
@@ -131,6 +134,8 @@ Q_SIGNALS:
 
 private:
     void refresh();
+    // Scrolls the photo field into view and gives its "Add" the focus.
+    void bringPhotoFieldForward();
     std::optional<site::MobileSnagDrawing> selectedDrawing() const;
     // Replaces the first copy of `photo` in `list` by its marked-up picture.
     QCoro::Task<> markUpIn(QStringList MobileSnagEditorSheet::*list, QString photo);
@@ -162,6 +167,9 @@ private:
     PellorinButton *m_save;
     QWidget *m_planTop;
     QWidget *m_photoRow;
+    QPointer<MobileSnagPhotoRow> m_photoField;
+    // Under the photo field: the refusal of a save without the required photo.
+    QWidget *m_photoMessageHolder;
     QWidget *m_sketchRow;
     QWidget *m_completionRow = nullptr;
     QWidget *m_planBottom;
