@@ -20,7 +20,7 @@ namespace {
 
 const QString targetProject = QStringLiteral("p-target");
 
-CvrCostLine targetLine(const QString &id, double actualCost) {
+CvrCostLine targetCostLine(const QString &id, double actualCost) {
     CvrCostLine line;
     line.id = id;
     line.description = QStringLiteral("Scaffold ") + id;
@@ -28,27 +28,27 @@ CvrCostLine targetLine(const QString &id, double actualCost) {
     return line;
 }
 
-CvrRecord liveRecord(int lines) {
+CvrRecord liveTargetRecord(int lines) {
     CvrRecord record = CvrRecord::blank(QStringLiteral("main"));
     record.periodEnding = QDate(2026, 4, 30);
     for (int i = 1; i <= lines; ++i) {
-        record.lines.append(targetLine(QStringLiteral("l%1").arg(i), 0));
+        record.lines.append(targetCostLine(QStringLiteral("l%1").arg(i), 0));
     }
     return record;
 }
 
 // Agreed at £50,000 with £44,000 spent: a 12 % forecast margin.
-CvrRecord closedRecord(double proposedMargin) {
+CvrRecord closedTargetRecord(double proposedMargin) {
     CvrRecord record = CvrRecord::blank(QStringLiteral("main"));
     record.periodEnding = QDate(2026, 3, 31);
     record.closedAt = Instant::fromDateTime(QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC));
     record.snapshotCurrentAgreedValue = 50000;
     record.proposedMarginPercent = proposedMargin;
-    record.lines.append(targetLine(QStringLiteral("c1"), 44000));
+    record.lines.append(targetCostLine(QStringLiteral("c1"), 44000));
     return record;
 }
 
-QList<CvrRecord> storedRecords(const CvrPageHost &host) {
+QList<CvrRecord> storedTargetRecords(const CvrPageHost &host) {
     QList<CvrRecord> out;
     for (const QJsonValue &value :
          host.remote->document(targetProject).value(QStringLiteral("cvr_records")).toArray()) {
@@ -58,14 +58,14 @@ QList<CvrRecord> storedRecords(const CvrPageHost &host) {
 }
 
 // Replaces the field's text the way a user does: select all, then type (nothing clears it).
-void retype(QLineEdit *field, const QString &text) {
+void retypeTarget(QLineEdit *field, const QString &text) {
     field->setFocus();
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
 }
 
-QColor inkOf(const QLabel *label) { return label->palette().color(QPalette::WindowText); }
+QColor inkOfTarget(const QLabel *label) { return label->palette().color(QPalette::WindowText); }
 
 } // namespace
 
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QFETCH(QString, reopened);
         CvrPageHost host;
         host.addProject(targetProject, QStringLiteral("Quay"));
-        host.seed(targetProject, {liveRecord(1)});
+        host.seed(targetProject, {liveTargetRecord(1)});
         QVERIFY(host.open(targetProject));
         CvrMarginTarget *target = host.page->marginTarget();
         QVERIFY(target && target->isVisible());
@@ -113,14 +113,14 @@ private Q_SLOTS:
         QVERIFY(!target->field()->isReadOnly());
         QCOMPARE(target->forecast()->text(), QStringLiteral("Forecast margin: 0.0%"));
         QCOMPARE(target->gap()->text(), QStringLiteral("15.0 percentage points below proposed"));
-        const QColor below = inkOf(target->gap());
+        const QColor below = inkOfTarget(target->gap());
 
         const int writes = host.remote->writes;
-        retype(target->field(), typed);
+        retypeTarget(target->field(), typed);
         QCOMPARE(target->hint()->isVisible(), refused);
         QCOMPARE(target->hint()->text(), QStringLiteral("Enter a percentage from -100 to 100"));
         QCOMPARE(target->gap()->text(), gap);
-        QCOMPARE(inkOf(target->gap()) == below, !ahead);
+        QCOMPARE(inkOfTarget(target->gap()) == below, !ahead);
         QCOMPARE(target->field()->text(), typed); // the typed text stays as typed
         QCOMPARE(host.state().record()->proposedMarginPercent, margin);
         if (margin == 15.0) {
@@ -129,7 +129,7 @@ private Q_SLOTS:
             QCOMPARE(host.remote->writes, writes);
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(host.state().isSaved(), 4000);
-            QCOMPARE(storedRecords(host).first().proposedMarginPercent, margin);
+            QCOMPARE(storedTargetRecords(host).first().proposedMarginPercent, margin);
         }
 
         delete host.page;
@@ -156,12 +156,12 @@ private Q_SLOTS:
         QFETCH(QString, gap);
         CvrPageHost host;
         host.addProject(targetProject, QStringLiteral("Quay"));
-        CvrRecord live = liveRecord(1);
+        CvrRecord live = liveTargetRecord(1);
         live.proposedMarginPercent = 20;
-        host.seed(targetProject, {closedRecord(proposed), live});
+        host.seed(targetProject, {closedTargetRecord(proposed), live});
         QVERIFY(host.open(targetProject));
         QCOMPARE(host.page->marginTarget()->field()->text(), QStringLiteral("20"));
-        retype(host.page->marginTarget()->field(), QStringLiteral("2"));
+        retypeTarget(host.page->marginTarget()->field(), QStringLiteral("2"));
 
         const QList<CvrRecord> periods = host.state().periodRecordsForSelectedStatement();
         async::waitForTask(host.state().selectPeriod(cvrPeriodKey(periods.last())));
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QFETCH(bool, offered);
         CvrPageHost host;
         host.addProject(targetProject, QStringLiteral("Quay"));
-        CvrRecord record = liveRecord(lines);
+        CvrRecord record = liveTargetRecord(lines);
         // The labour model's trades were omitted from this CVR: only the lines above are left.
         record.excludedSourceKeys = {QStringLiteral("labour-trade:site-management"),
                                      QStringLiteral("labour-trade:joiner"), QStringLiteral("labour-trade:labourer")};
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QFETCH(QString, added);
         CvrPageHost host;
         host.addProject(targetProject, QStringLiteral("Quay"));
-        host.seed(targetProject, {liveRecord(1)});
+        host.seed(targetProject, {liveTargetRecord(1)});
         QVERIFY(host.open(targetProject));
         const QList<CvrSectionDefinition> before = host.state().record()->sections;
         const int writes = host.remote->writes;
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(host.page->sectionPanel(summary.id)->findChild<QLabel *>(QStringLiteral("cvrSectionName"))->text(),
                  added);
         QTRY_VERIFY_WITH_TIMEOUT(host.state().isSaved(), 4000);
-        const QList<CvrSectionDefinition> stored = storedRecords(host).first().sections;
+        const QList<CvrSectionDefinition> stored = storedTargetRecords(host).first().sections;
         QCOMPARE(stored.last().id, summary.id);
         QCOMPARE(stored.last().name, added);
     }
