@@ -473,8 +473,10 @@ void bindLabourStatements(state::ProviderContainer &container) {
 }
 
 // The Team Plan of a week, saved where the user chooses.
-QCoro::Task<> shareTeamPlanPdf(SaveLocationChooser choose, TeamSheetPdfDocument document) {
-    co_await MasterProgrammePdfService().previewTeamSheet(std::move(choose), std::move(document));
+QCoro::Task<bool> shareTeamPlanPdf(SaveLocationChooser choose, TeamSheetPdfDocument document) {
+    const std::optional<QByteArray> written =
+        co_await MasterProgrammePdfService().previewTeamSheet(std::move(choose), std::move(document));
+    co_return written.has_value();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/app_composition.h"
 #include "core/theme/pellorin_theme.h"
+#include "shared/pdf/pdf_review_page.h"
 #include "state/container.h"
 #include "state/provider_scope.h"
 
@@ -24,7 +25,8 @@ ClientActionReviewApp::ClientActionReviewApp(const ClientReviewLaunch &launch, Q
     m_page = new ProjectActionsClientReviewPage(
         ProjectActionsClientReviewPage::Arguments{launch.projectId, launch.token, launch.type, launch.snagList},
         ClientReviewServices::forApp(m_container.get()));
-    layout->addWidget(m_page);
+    // Its PDFs open as previews inside the view.
+    layout->addWidget(new PdfOutputPreviewScope(m_page));
 }
 
 ClientActionReviewApp::~ClientActionReviewApp() {

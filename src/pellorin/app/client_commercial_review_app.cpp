@@ -4,6 +4,7 @@
 #include "core/theme/metrics.h"
 #include "core/theme/pellorin_theme.h"
 #include "features/commercial/presentation/commercial_client_review_page.h"
+#include "shared/pdf/pdf_review_page.h"
 #include "state/container.h"
 #include "state/provider_scope.h"
 
@@ -25,7 +26,8 @@ ClientCommercialReviewApp::ClientCommercialReviewApp(const ClientReviewLaunch &l
     m_page = new CommercialClientReviewPage(
         CommercialClientReviewPage::Arguments{launch.projectId, launch.token, launch.financialStatement},
         CommercialClientReviewServices::forApp(m_container.get()));
-    layout->addWidget(m_page);
+    // Its PDFs open as previews inside the view.
+    layout->addWidget(new PdfOutputPreviewScope(m_page));
 }
 
 ClientCommercialReviewApp::~ClientCommercialReviewApp() {

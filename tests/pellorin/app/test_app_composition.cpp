@@ -805,6 +805,29 @@ private Q_SLOTS:
         back->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), QStringLiteral("/dashboard?breakdown=site"),
                                   10000);
+
+        // Opened for a tender's planning project, its way back is its own: the project overview.
+        m_app->router()->go(workspace + QStringLiteral("/reports?tender=t1"));
+        back = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                ProjectReportsPage *shown = reportsPage();
+                if (!shown || m_app->router()->currentLocation() != workspace + QStringLiteral("/reports?tender=t1")) {
+                    return false;
+                }
+                for (QAbstractButton *button : shown->findChildren<QAbstractButton *>()) {
+                    if (button->isVisible() && button->toolTip() == QStringLiteral("Back to project overview")) {
+                        back = button;
+                    }
+                }
+                return back != nullptr;
+            }(),
+            10000);
+        for (const QAbstractButton *button : reportsPage()->findChildren<QAbstractButton *>()) {
+            QVERIFY(button->toolTip() != QStringLiteral("Back to site and reports breakdown"));
+        }
+        back->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->router()->currentLocation(), workspace, 10000);
     }
 
     // The reports page's "Create weather report" opens the app's weather sheet, which reads the

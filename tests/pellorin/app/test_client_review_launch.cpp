@@ -8,6 +8,7 @@
 #include "async/wait_for.h"
 #include "backend/backend_client.h"
 #include "backend_http.h"
+#include "core/pdf/pdf_output.h"
 #include "core/platform/app_settings.h"
 #include "event_turns.h"
 #include "features/commercial/presentation/commercial_client_review_cards.h"
@@ -23,6 +24,7 @@
 #include "live_backend.h"
 #include "model/members/data/auth_repository.h"
 #include "model/members/domain/account_settings.h"
+#include "shared/pdf/pdf_review_page.h"
 #include "state/provider_scope.h"
 
 #include <QComboBox>
@@ -40,6 +42,25 @@ using namespace pellorin;
 using namespace pellorin::testing;
 
 namespace {
+
+// A PDF shown while the client view is up opens as a preview inside that view's window.
+bool previewsInside(QWidget *view) {
+    view->window()->show();
+    auto showing = std::make_shared<QCoro::Task<bool>>(PdfOutput::layoutPdf(
+        [](pdfkit::PageFormat) -> QCoro::Task<QByteArray> { co_return QByteArray("%PDF-1.4\n%%EOF\n"); }));
+    PdfReviewPage *preview = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            preview = view->window()->findChild<PdfReviewPage *>(QString(), Qt::FindDirectChildrenOnly);
+            return preview && preview->isVisible();
+        },
+        5000);
+    if (preview) {
+        preview->close();
+    }
+    QTest::qWaitFor([&] { return showing->isReady(); }, 3000);
+    return shown;
+}
 
 class TestClientReviewLaunch : public QObject {
     Q_OBJECT
@@ -120,6 +141,7 @@ private Q_SLOTS:
         QCOMPARE(page->visibleRecords().size(), 1);
         QCOMPARE(page->visibleRecords().first().title, QStringLiteral("Which balustrade finish?"));
         QVERIFY(!backend::BackendClient::instance().auth().currentSession().has_value());
+        QVERIFY(previewsInside(reviewApp));
     }
 
     void aStatementLinkOpensItsReviewAndTakesTheAnswers() {
@@ -166,6 +188,7 @@ private Q_SLOTS:
         // The link's statement only.
         QCOMPARE(page->statement()->variations.size(), 1);
         QCOMPARE(page->statement()->variations.first().description, QStringLiteral("Roof lights"));
+        QVERIFY(previewsInside(reviewApp));
 
         ClientReviewLineCard *card = page->findChild<ClientReviewLineCard *>();
         QVERIFY(card);

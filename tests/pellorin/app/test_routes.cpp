@@ -92,10 +92,14 @@ private Q_SLOTS:
                                                     << "/projects/p1/labour-model?tender=t1"
                                                     << "ProjectLabourModelPage"
                                                     << "backClosesPage" << QVariant(true);
-        QTest::newRow("reports from a tender") << "/projects/p1/reports?tender=t1"
-                                               << "/projects/p1/reports?tender=t1"
-                                               << "ProjectReportsPage"
-                                               << "returnPath" << QVariant("/pre-construction?tender=t1");
+        QTest::newRow("reports from a tender: its own way back") << "/projects/p1/reports?tender=t1"
+                                                                 << "/projects/p1/reports?tender=t1"
+                                                                 << "ProjectReportsPage"
+                                                                 << "returnPath" << QVariant();
+        QTest::newRow("reports from the site breakdown") << "/projects/p1/reports?from=dashboard-breakdown&type=site"
+                                                         << "/projects/p1/reports?from=dashboard-breakdown&type=site"
+                                                         << "ProjectReportsPage"
+                                                         << "returnPath" << QVariant("/dashboard?breakdown=site");
         QTest::newRow("breakdown return with type") << "/projects/p1/commercial?from=dashboard-breakdown&type=cost"
                                                     << "/projects/p1/commercial?from=dashboard-breakdown&type=cost"
                                                     << "CommercialPage"

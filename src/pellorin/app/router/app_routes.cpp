@@ -215,9 +215,10 @@ std::vector<AppRouteEntry> buildTable() {
     t.push_back(page("/projects/:id/delay-log", "ProjectDelayLogPage", [](const RouteState &s) {
         return QVariantMap{{"id", s.param("id")}, {"project", passedProject(s)}, {"returnPath", returnPathOf(s)}};
     }));
+    // A tender's dashboards open its planning project's reports without a way back of their own: the
+    // page's own (the project overview) applies.
     t.push_back(page("/projects/:id/reports", "ProjectReportsPage", [](const RouteState &s) {
-        return QVariantMap{
-            {"id", s.param("id")}, {"section", queryArg(s, "section")}, {"returnPath", returnPathOrTender(s)}};
+        return QVariantMap{{"id", s.param("id")}, {"section", queryArg(s, "section")}, {"returnPath", returnPathOf(s)}};
     }));
     return t;
 }

@@ -40,7 +40,8 @@ private:
     QString m_port;
 };
 
-// What a screen says on a user path that reaches a port whose implementation is still to come.
+// What a screen says when a service it was built to call was not given to it (a screen made
+// outside the app's composition, as a test makes one).
 inline constexpr auto portNotSetUpMessage = "This is not set up yet.";
 
 template<typename T>

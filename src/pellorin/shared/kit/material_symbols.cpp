@@ -191,6 +191,7 @@ constexpr Symbol kSymbols[] = {
     {u"archive", 0xe149},
     {u"payments", 0xef63},
     {u"folder", 0xe2c7},
+    {u"create_new_folder", 0xe2cc},
     {u"calendar_today", 0xe935},
     {u"arrow_drop_down", 0xe5c5},
     {u"dashboard_customize", 0xe99b},

@@ -8,6 +8,7 @@
 #include "features/action_log/data/action_log_providers.h"
 #include "features/action_log/presentation/global_design_action_log_page.h"
 #include "features/design/presentation/design_workspace_page.h"
+#include "model/records/data/design_providers.h"
 #include "state/container.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
@@ -224,11 +225,25 @@ private Q_SLOTS:
         QCOMPARE(refills, 0);
     }
 
-    // A tender's group opens its design register over the log, in its section mode; a delivery
-    // project's group opens no register.
+    // A tender's group opens its design register over the log, in its section mode, and its records
+    // are read again once the register closes; a delivery project's group opens no register.
     void openProjectOfATenderOpensItsDesignRegister() {
         LogPageFixture f;
         f.groups[0].preconstruction = true; // Bravo Works is a tender
+        int designReads = 0;
+        f.container.overrideFamily(designRecordsProvider,
+                                   state::FutureProviderFamily<QList<DesignRecord>, QString>(
+                                       [&designReads](state::Ref &, QString id) -> QCoro::Task<QList<DesignRecord>> {
+                                           if (id == QLatin1String("p-b")) {
+                                               ++designReads;
+                                           }
+                                           co_return QList<DesignRecord>();
+                                       },
+                                       state::Lifetime::AutoDispose));
+        // Another screen watching the tender's records.
+        QObject watcher;
+        const state::Subscription watching = f.container.listen(
+            designRecordsProvider(QStringLiteral("p-b")), &watcher, [](const auto &) {}, true);
         auto *page = f.open();
         QTRY_VERIFY(showsText(page, QStringLiteral("2 projects · 3 actions")));
         const auto designWindow = [] {
@@ -269,8 +284,12 @@ private Q_SLOTS:
         auto *register_ = designWindow()->findChild<DesignWorkspacePage *>();
         QVERIFY(register_);
         QVERIFY2(!register_->teamRegister(), "opened in its section mode");
+        QTRY_VERIFY(designReads >= 1);
+        QTest::qWait(50);
+        const int readsWhileOpen = designReads;
         designWindow()->close();
         QTRY_VERIFY(!designWindow());
+        QTRY_COMPARE(designReads, readsWhileOpen + 1);
     }
 
     void olderCompletedLoadsAfreshAndClearsFilters() {

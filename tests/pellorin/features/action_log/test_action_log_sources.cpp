@@ -10,6 +10,7 @@
 #include "features/action_log/domain/lead_actions.h"
 #include "features/action_log/domain/meeting_actions.h"
 #include "features/action_log/domain/programme_notice_actions.h"
+#include "model/programme/domain/programme_progress.h"
 
 #include "test_registry.h"
 
@@ -367,6 +368,36 @@ private Q_SLOTS:
         QCOMPARE(tasks.at(1).taskName, QString("Programme item"));
         QCOMPARE(tasks.at(1).status, QString("complete"));
         QVERIFY(programmeMeetingTasksFromState("p-1", QJsonObject{}).isEmpty());
+    }
+
+    // The planned-progress override as the core rule takes it: whole numbers, as numbers or text; a
+    // fraction or empty text overrides nothing.
+    void plannedOverridesFromTheDocument_data() {
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<std::optional<int>>("override");
+        QTest::newRow("number") << QJsonValue(55) << std::optional<int>(55);
+        QTest::newRow("whole text") << QJsonValue("40") << std::optional<int>(40);
+        QTest::newRow("fraction") << QJsonValue(40.5) << std::optional<int>();
+        QTest::newRow("fraction as text") << QJsonValue("40.5") << std::optional<int>();
+        QTest::newRow("empty text") << QJsonValue("") << std::optional<int>();
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << std::optional<int>();
+    }
+    void plannedOverridesFromTheDocument() {
+        QFETCH(QJsonValue, stored);
+        QFETCH(std::optional<int>, override);
+        QJsonObject row{{"id", "t1"}, {"startDate", "2026-05-01T00:00:00.000"}, {"endDate", "2026-05-10T00:00:00.000"}};
+        if (!stored.isUndefined()) {
+            row.insert("plannedOverride", stored);
+        }
+        const QJsonObject state{{"tasks", QJsonArray{row}}};
+        const QList<ProgrammeTask> tasks = programmeMeetingTasksFromState("p-1", state);
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks.first().plannedProgressPercentage, override);
+        // The same reading as the programme's own planned progress.
+        if (override) {
+            QCOMPARE(programmePlannedProgressFromStateRow(row, QDate(2026, 5, 5), [](const QDate &) { return true; }),
+                     *override);
+        }
     }
 
     void liveNotices_data() {

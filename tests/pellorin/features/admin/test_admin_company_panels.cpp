@@ -20,6 +20,7 @@
 #include "shared/kit/buttons.h"
 #include "shared/kit/dialog_frame.h"
 #include "shared/kit/form_fields.h"
+#include "shared/kit/kit_views.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "shared/portal/portal_theme.h"
@@ -37,6 +38,12 @@ using namespace pellorin;
 using namespace pellorin::testing;
 
 namespace {
+
+// A submit button showing its small progress indicator where its icon was.
+bool submittingShown(const QWidget *button) {
+    const PellorinSpinner *spinner = button->findChild<PellorinSpinner *>();
+    return spinner && spinner->isVisibleTo(button);
+}
 
 QString noticeOver(const QWidget *widget) {
     const TransientMessage *message = TransientMessage::current(widget);
@@ -387,7 +394,9 @@ private Q_SLOTS:
         QVERIFY(form->creating());
         QVERIFY(!form->createButton()->isEnabled());
         QCOMPARE(writtenText(form->createButton()), QStringLiteral("Creating..."));
+        QVERIFY(submittingShown(form->createButton()));
         QTRY_VERIFY(!form->creating());
+        QVERIFY(!submittingShown(form->createButton()));
         QCOMPARE(noticeOver(form), QStringLiteral("Enter a valid first admin email address."));
         QVERIFY(form->isVisible());
         QCOMPARE(form->adminEmail()->text(), QStringLiteral("ada@"));
@@ -438,7 +447,9 @@ private Q_SLOTS:
         QVERIFY(editor->saving());
         QVERIFY(!editor->cancelButton()->isEnabled());
         QCOMPARE(writtenText(editor->saveButton()), QStringLiteral("Saving..."));
+        QVERIFY(submittingShown(editor->saveButton()));
         QTRY_VERIFY(!editor->saving());
+        QVERIFY(!submittingShown(editor->saveButton()));
         QCOMPARE(noticeOver(editor), QStringLiteral("That company no longer exists."));
         QVERIFY(editor->isVisible());
         QCOMPARE(lastSentWith(*portal.remote, "p_billing_phone").value("p_billing_phone").toString(),

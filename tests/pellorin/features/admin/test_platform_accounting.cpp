@@ -274,11 +274,13 @@ private Q_SLOTS:
         QTest::newRow("reviewed VAT a penny over") << "recoverable_vat_pence"
                                                    << "20.01"
                                                    << ""
-                                                   << "Reviewed recoverable VAT cannot exceed invoice VAT.";
+                                                   << "Could not finish saving. Reviewed recoverable VAT cannot "
+                                                      "exceed invoice VAT.";
         QTest::newRow("two-letter currency") << "original_currency"
                                              << "US"
                                              << ""
-                                             << "Use a three-letter currency code, for example GBP or USD.";
+                                             << "Could not finish saving. Use a three-letter currency code, "
+                                                "for example GBP or USD.";
     }
     void dialogRefusesBeforeWriting() {
         QFETCH(QString, column);

@@ -8,6 +8,7 @@
 #include "features/commercial/presentation/commercial_client_review_cards.h"
 #include "features/commercial/presentation/commercial_client_review_page.h"
 #include "shared/kit/dialog_frame.h"
+#include "shared/kit/kit_views.h"
 #include "shared/kit/text_labels.h"
 
 #include <QComboBox>
@@ -160,6 +161,16 @@ DialogFrame *pdfQuestion(const QWidget *page) {
     return page->findChild<DialogFrame *>(QStringLiteral("commercialSubmitPdfChoice"));
 }
 
+// A notice band's last item is the value key, in its light form.
+bool noticeEndsWithValueKey(const QWidget *notice) {
+    const QLayout *row = notice ? notice->layout() : nullptr;
+    if (!row || row->count() == 0) {
+        return false;
+    }
+    const QLayoutItem *last = row->itemAt(row->count() - 1);
+    return last->widget() && qobject_cast<PellorinValueKeyButton *>(last->widget());
+}
+
 void answerPdfQuestion(DialogFrame *dialog, const QString &answer) {
     for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
         if (writtenText(button) == answer) {
@@ -246,6 +257,7 @@ private Q_SLOTS:
         QVERIFY(reviewPageTexts(&page).contains(QStringLiteral("Secure review link required")));
         QVERIFY(reviewPageTexts(&page).contains(message));
         QVERIFY(!page.submitButton());
+        QVERIFY(noticeEndsWithValueKey(page.findChild<QWidget *>(QStringLiteral("commercialClientReviewFailed"))));
     }
 
     void friendlyErrorsLoseOnePrefixEach() {
@@ -415,6 +427,7 @@ private Q_SLOTS:
         QVERIFY(!review.page->isSubmitted());
         QVERIFY(!review.page->isSubmitting());
         QVERIFY(reviewPageTexts(review.page.get()).contains(QStringLiteral("Review could not save")));
+        QVERIFY(noticeEndsWithValueKey(review.page->findChild<QWidget *>(QStringLiteral("clientReviewNotice"))));
         QVERIFY(review.page->submitButton()->isEnabled());
         QCOMPARE(writtenText(review.page->submitButton()), QStringLiteral("Submit review"));
 

@@ -112,6 +112,28 @@ private Q_SLOTS:
             QTRY_VERIFY2(shown(name), name);
             shown(name)->click();
         };
+        // The header's actions in their order, each with what it does on hover.
+        QTRY_VERIFY(shown("commercialSave"));
+        QStringList header;
+        const QWidget *bar = shown("commercialSave")->parentWidget(); // the header's action area
+        for (QAbstractButton *button : bar->findChildren<QAbstractButton *>()) {
+            if (button->isVisible() && button->objectName().startsWith(QStringLiteral("commercial"))) {
+                header << button->objectName() + QStringLiteral(": ") + button->toolTip();
+            }
+        }
+        QCOMPARE(header,
+                 (QStringList{
+                     "commercialProjectOverview: Return to the project overview.",
+                     "commercialBackToCvr: Return to this project\u2019s Cost Value Reconciliation.",
+                     "commercialExcel: Choose a financial statement and export a branded Excel workbook with live "
+                     "formulas.",
+                     "commercialImportClientExcel: Import client approval statuses and comments from a returned "
+                     "Pellorin Excel statement.",
+                     "commercialLinksSent: Create a branded report showing the commercial links sent, included items "
+                     "and responses.",
+                     "commercialLiveReviewLink: Copy a client review link that updates this commercial statement.",
+                     "commercialPdfReport: Create a clean issue PDF of the financial statement.",
+                     "commercialSave: " + shown("commercialSave")->toolTip()}));
         press("commercialPdfReport");
         QTRY_COMPARE(previews.size(), 1);
         QCOMPARE(previews.last(), QStringLiteral("%PDF-quay-main-works-financial-statement.pdf"));

@@ -178,18 +178,20 @@ private Q_SLOTS:
         QTRY_COMPARE(open.live.records->leadWrites, QStringList{"pursue lead-1"});
     }
 
-    // A pursuit the backend refuses is taken back (decision and stage) with its message; a preview
-    // lead is never stored.
+    // A recorded pursuit says so; one the backend refuses is taken back (decision and stage) with its
+    // message; a preview lead is never stored, and the page still says it was recorded.
     void pursuitDecisionStored_data() {
         QTest::addColumn<QString>("leadId");
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QStringList>("writes");
         QTest::addColumn<bool>("kept");
         QTest::addColumn<QString>("message");
-        QTest::newRow("stored") << "lead-1" << false << QStringList{"pursue lead-1"} << true << "";
+        QTest::newRow("stored") << "lead-1" << false << QStringList{"pursue lead-1"} << true
+                                << "Canal flats: Pursue decision recorded.";
         QTest::newRow("refused") << "lead-1" << true << QStringList{"pursue lead-1"} << false
                                  << "Could not save the pursuit decision. Please try again.";
-        QTest::newRow("preview lead") << "preview-lead-1" << true << QStringList{} << true << "";
+        QTest::newRow("preview lead") << "preview-lead-1" << true << QStringList{} << true
+                                      << "Canal flats: Pursue decision recorded.";
     }
     void pursuitDecisionStored() {
         QFETCH(QString, leadId);

@@ -2,6 +2,7 @@
 // page's own records and from the preview data the preview page opens with.
 
 #include "features/intelligence/domain/pipeline_preview.h"
+#include "features/intelligence/domain/lead_register.h"
 #include "features/intelligence/domain/pipeline_sections.h"
 
 #include "test_registry.h"
@@ -82,16 +83,25 @@ private Q_SLOTS:
         QCOMPARE(int(sectionFromQuery(value)), section);
     }
 
-    // The preview data: three leads, two tenders being prepared and one submitted; the tenders name
-    // the preview dossiers, not the preview leads.
+    // The preview data: three leads, two tenders being prepared and one submitted; each lead has its
+    // sample dossier, and no tender names a preview lead.
     void previewCounts() {
         const auto sections = pipelineSections(previewLeads(), previewTenders(), previewLeadState(), {},
                                                QDateTime(QDate(2026, 9, 6), QTime(9, 0)));
         QCOMPARE(sections.visibleLeads.size(), 3);
         QCOMPARE(sections.tendering.size(), 2);
         QCOMPARE(sections.submitted.size(), 1);
+        QStringList leadIds;
+        for (const auto &lead : previewLeads()) {
+            leadIds << lead.id;
+            QVERIFY2(intelligencePreviewDossiers().contains(lead.id), qPrintable(lead.id));
+            QCOMPARE(dossierForLead(lead, std::nullopt).client, intelligencePreviewDossiers().value(lead.id).client);
+        }
+        QCOMPARE(intelligencePreviewDossiers().size(), leadIds.size());
         for (const auto &tender : previewTenders())
-            QVERIFY(intelligencePreviewDossiers().contains(tender.opportunityId));
+            QVERIFY2(tender.opportunityId.startsWith(QLatin1String("preview-")) &&
+                         !leadIds.contains(tender.opportunityId),
+                     qPrintable(tender.opportunityId));
         QCOMPARE(leadTemperature(previewLeads().first(), previewLeadState(), QDateTime(QDate(2026, 9, 6), QTime(9, 0))),
                  QStringLiteral("Hot"));
     }

@@ -138,29 +138,6 @@ private Q_SLOTS:
         QTEST(bidapproval::decisionLabel(value), "decision");
         QTEST(bidapproval::recommendationLabel(value), "recommendation");
     }
-
-    void issueRowsPutTheApproverFirstOnce() {
-        BidApprovalIssue issue;
-        issue.workspaceId = "w1";
-        issue.tenderId = "t1";
-        issue.approverUserId = "u-dee";
-        issue.approverName = "Dee";
-        issue.copiedRecipients = {{"u-cy", "Cy"}, {"u-dee", "Dee again"}, {"u-oz", "Oz"}};
-        issue.recommendation = "noBid";
-        issue.decisionSnapshot = {{"version", 1}};
-        const QList<QJsonObject> rows = bidapproval::issueRows(issue);
-        QStringList recipients;
-        for (const QJsonObject &row : rows) {
-            recipients.append(row["recipient_user_id"].toString() + ":" + row["notification_role"].toString());
-            QCOMPARE(row["status"].toString(), QString("pending"));
-            QVERIFY(row["opportunity_id"].isNull());
-            QVERIFY(!row.contains("sent_by"));
-            QCOMPARE(row["decision_snapshot"].toObject(), issue.decisionSnapshot);
-        }
-        QCOMPARE(recipients, QStringList({"u-dee:approver", "u-cy:cc", "u-oz:cc"}));
-        issue.opportunityId = "lead-1";
-        QCOMPARE(bidapproval::issueRows(issue).first()["opportunity_id"].toString(), QString("lead-1"));
-    }
 };
 
 } // namespace

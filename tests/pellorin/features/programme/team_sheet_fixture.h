@@ -126,9 +126,9 @@ inline QCoro::Task<TeamPlanPublishResult> sheetPublish(std::shared_ptr<SheetStor
 
 inline QCoro::Task<ProgrammeTitleDefaults> sheetTitleDefaults() { co_return ProgrammeTitleDefaults(); }
 
-inline QCoro::Task<> sheetKeepPdf(std::shared_ptr<SheetStoreLog> log, TeamSheetPdfDocument document) {
+inline QCoro::Task<bool> sheetKeepPdf(std::shared_ptr<SheetStoreLog> log, TeamSheetPdfDocument document) {
     log->pdf = std::move(document);
-    co_return;
+    co_return true;
 }
 
 struct SheetStores {

@@ -245,12 +245,20 @@ private Q_SLOTS:
         QCOMPARE(f.page->shownProjectIds(), QStringList({"p1"}));
         QVERIFY(f.page->lineRect(QStringLiteral("p2")).isEmpty());
         f.page->searchField()->clear();
-        QComboBox *status = f.page->statusFilterBox();
-        QCOMPARE(status->itemText(0), QStringLiteral("All current"));
-        const int defects = status->findText(QStringLiteral("Defects Period"));
-        status->setCurrentIndex(defects);
-        Q_EMIT status->activated(defects);
+        // The status filter is a row of segments, exactly one of them chosen.
+        const auto segmentTexts = [&f] {
+            QStringList texts;
+            for (const QPushButton *segment : f.page->statusSegments()) {
+                texts << segment->text() + (segment->isChecked() ? QStringLiteral(" *") : QString());
+            }
+            return texts;
+        };
+        QCOMPARE(segmentTexts(), QStringList({"All current *", "Planned", "Live", "Defects Period"}));
+        f.page->statusSegments().at(3)->click();
+        QCOMPARE(segmentTexts(), QStringList({"All current", "Planned", "Live", "Defects Period *"}));
         QCOMPARE(f.page->shownProjectIds(), QStringList({"p3"}));
+        QCOMPARE(f.page->previousWeekButton()->toolTip(), QStringLiteral("Show the previous week first"));
+        QCOMPARE(f.page->nextWeekButton()->toolTip(), QStringLiteral("Show the next week first"));
         QTest::keyClicks(f.page->searchField(), QStringLiteral("Mill"));
         QCOMPARE(f.page->shownProjectIds(), QStringList());
         QCOMPARE(f.page->bodyMessage(), QStringLiteral("No current projects match this view."));

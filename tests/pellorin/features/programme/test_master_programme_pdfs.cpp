@@ -392,13 +392,13 @@ private Q_SLOTS:
         };
         const QByteArray master = async::waitForTask(service.previewMasterProgramme(
             choose, std::nullopt, QStringLiteral("Acme"), {}, {programmeRow(QStringLiteral("A"))}, printWindowStart));
-        const QByteArray team = async::waitForTask(service.previewTeamSheet(choose, teamPlanOf({})));
+        const std::optional<QByteArray> team = async::waitForTask(service.previewTeamSheet(choose, teamPlanOf({})));
         QCOMPARE(offered, (QStringList{QStringLiteral("Save PDF:master-programme-2026-03-02.pdf"),
                                        QStringLiteral("Save PDF:team-plan-2026-03-02.pdf")}));
         QFile saved(dir.filePath(QStringLiteral("master-programme-2026-03-02.pdf")));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), master);
-        QVERIFY(team.startsWith("%PDF-"));
+        QVERIFY(team && team->startsWith("%PDF-"));
     }
 
     // A logo that is not an image fails the build with a message the caller shows.

@@ -748,6 +748,26 @@ private Q_SLOTS:
         QToolTip::hideText();
     }
 
+    // A summary row's colour swatch says what it is.
+    void summaryColourSwatchIsNamed() {
+        PlannerPageFixture fixture;
+        PlannerProgramme programme = fitOut();
+        programme.plannerMode = PlannerMode::build;
+        programme.visibleColumns = allPlannerColumns();
+        programme.columnOrder = allPlannerColumns();
+        fixture.open(programme, pageDay(6, 1));
+        QTRY_VERIFY(fixture.grid()->cellRect(1, PlannerColumn::summary).isValid());
+        const QRect cell = fixture.grid()->cellRect(1, PlannerColumn::summary);
+        const QRect swatch =
+            PlannerGridDelegate::controlRect(PlannerColumn::summary, true, PlannerCellControl::colour, cell);
+        QVERIFY(!swatch.isEmpty());
+        QWidget *viewport = fixture.grid()->viewport();
+        QHelpEvent help(QEvent::ToolTip, swatch.center(), viewport->mapToGlobal(swatch.center()));
+        QApplication::sendEvent(viewport, &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Summary colour"));
+        QToolTip::hideText();
+    }
+
     // A row moves by its handle only once the handle was held: a press that moves on at once, as a
     // stray press does, leaves the order alone; a held drag moves by the whole rows travelled.
     void rowMovesOnlyAfterTheHandleIsHeld_data() {

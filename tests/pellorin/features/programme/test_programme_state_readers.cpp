@@ -407,7 +407,7 @@ abc|p-1|<w-1>|{"name":"Nested"}|task|0|cal|<Groundworks>|-|<Unallocated>|-|-|202
                  QStringLiteral(
                      R"(1|p-1|-| Groundworks |Section|-|cal|-|-|-|-|-|2026-03-02|2026-03-20|-|-|[]|[]|[]|-|0|in_progress|-
 2|p-1|-|  Walls   east |task|30|cal|-|-|< Brickwork >|-|-|2026-03-02|2026-03-13|-|-|[]|[]|[]|-|40|in_progress|-
-3.6|p-1|-|Programme item|MILESTONE|30|cal|-|-|<5>|-|-|2026-03-03|2026-03-03|-|-|[]|[]|[]|-|40|in_progress|-
+3.6|p-1|-|Programme item|MILESTONE|-|cal|-|-|<5>|-|-|2026-03-03|2026-03-03|-|-|[]|[]|[]|-|40|in_progress|-
 abc|p-1|-|{"name":"Nested"}| Summary |-|cal|-|-|<Unallocated>|-|-|2026-03-16|2026-03-18|-|-|[]|[]|[]|-|0|in_progress|-
 0x1F|p-1|-||task|-|cal|-|-|<electrical >|-|-|2026-03-02|2026-03-04|-|-|[]|[]|[]|-|-5|in_progress|-
 8|p-1|-|Split|task|-|cal|-|-|<Brickwork>|-|-|2026-03-16|2026-03-20|-|-|[]|[]|[]|-|100|complete|-)")},

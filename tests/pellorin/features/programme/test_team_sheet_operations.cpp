@@ -455,6 +455,24 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("PROJECT ALLOCATIONS 2 sites scheduled")));
     }
 
+    // A save panel closed without a place writes nothing and says nothing; the button is ready again.
+    void aCancelledDownloadSaysNothing() {
+        OpsSheet ops({opsRow(QStringLiteral("p1"), opsAnn, {1, 2})});
+        ops.fixture.composedPdf = true;
+        int asked = 0;
+        bindPort(ops.fixture.container, pdfSaveLocationPort,
+                 SaveLocationChooser([&asked](QString, QString) -> QCoro::Task<std::optional<QString>> {
+                     ++asked;
+                     co_return std::nullopt;
+                 }));
+        QVERIFY(ops.open());
+        ops.fixture.page->downloadButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 20000);
+        QTRY_VERIFY(ops.fixture.page->downloadButton()->isEnabled());
+        QTest::qWait(100);
+        QCOMPARE(ops.fixture.messages, QStringList());
+    }
+
     // Each listed project's allowance follows its labour model and the week shown.
     void labourAllowances() {
         OpsSheet ops;

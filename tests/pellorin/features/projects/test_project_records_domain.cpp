@@ -177,11 +177,11 @@ private Q_SLOTS:
                                                      {"windSafetyReviewThresholdMph", ""},
                                                      {"coldWeatherReviewThresholdC", "heavy"}}
                                       << std::optional(12.5) << none << none;
-        QTest::newRow("no rain or wind at zero or below, frost kept")
+        QTest::newRow("zero and below are kept as set")
             << QJsonObject{{"inclementWeatherRainfallThresholdMm", 0},
                            {"windSafetyReviewThresholdMph", "-4"},
                            {"coldWeatherReviewThresholdC", -2}}
-            << none << none << std::optional(-2.0);
+            << std::optional(0.0) << std::optional(-4.0) << std::optional(-2.0);
     }
     void contractThresholds() {
         QFETCH(QJsonObject, json);
@@ -192,6 +192,9 @@ private Q_SLOTS:
         QCOMPARE(settings.inclementWeatherRainfallThresholdMm, rain);
         QCOMPARE(settings.windSafetyReviewThresholdMph, wind);
         QCOMPARE(settings.coldWeatherReviewThresholdC, cold);
+        // What the reports use: the value set, else the default.
+        QCOMPARE(settings.rainfallThresholdMm(), rain.value_or(3.0));
+        QCOMPARE(settings.windThresholdMph(), wind.value_or(23.0));
         QCOMPARE(ProjectContractSettings::fromJson(settings.toJson()), settings);
     }
 

@@ -9,6 +9,7 @@
 #include "shared/kit/text_labels.h"
 
 #include "optional_text_metatype.h"
+#include "scoped_time_zone.h"
 #include "reports_test_types.h"
 #include "test_registry.h"
 
@@ -104,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(pdfissuelog::fileSize(entry), text);
     }
 
-    // Bounds are the midnights (UTC) the log keeps a period's days as, read in local time.
+    // Bounds are read in local time.
     void reportPeriods_data() {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
@@ -136,6 +137,27 @@ private Q_SLOTS:
             entry.periodEnd = Instant::parse(end);
         }
         QCOMPARE(pdfissuelog::reportPeriod(entry), text);
+    }
+
+    // A period recorded from its days reads as those days where it was issued, fresh and read back
+    // from its stored form, east or west of UTC; its series is named by those days.
+    void recordedPeriodsKeepTheirDays_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("west of UTC") << QByteArray("America/Los_Angeles");
+        QTest::newRow("east of UTC") << QByteArray("Asia/Tokyo");
+        QTest::newRow("summer time") << QByteArray("Europe/London");
+    }
+    void recordedPeriodsKeepTheirDays() {
+        QFETCH(QByteArray, zone);
+        const testing::ScopedTimeZone local(zone.constData());
+        ReportExportLogEntry entry = logEntry("a", "Weather and Rainfall Report", "W", "2026-07-01T10:00:00Z");
+        entry.periodStart = reportPeriodInstant(QDate(2026, 6, 1));
+        entry.periodEnd = reportPeriodInstant(QDate(2026, 6, 30));
+        QCOMPARE(pdfissuelog::reportPeriod(entry), std::optional<QString>("01 Jun 2026 - 30 Jun 2026"));
+        QCOMPARE(reportRevisionSeriesKey(entry.periodEnd, entry.periodStart, entry.reference, entry.reportType),
+                 QStringLiteral("weather and rainfall report|2026-06-01|2026-06-30"));
+        const ReportExportLogEntry back = ReportExportLogEntry::fromJson(entry.toLocalJson());
+        QCOMPARE(pdfissuelog::reportPeriod(back), std::optional<QString>("01 Jun 2026 - 30 Jun 2026"));
     }
 
     void countsAndDayLabels() {

@@ -676,6 +676,8 @@ private Q_SLOTS:
         ProgressReportWeatherDay &warm = day(5, "Warm");
         warm.maxTemperatureC = 11.0;
         ProgressPdf pdf(buildReport(pack));
+        const QString cover = pdf.text(0).simplified();
+        QVERIFY2(cover.contains("2 weather days highlighted in red during the selected period."), qPrintable(cover));
         const int page = pdf.pageOf("Weather Record");
         QVERIFY(page > 0);
         const QString text = pdf.text(page) + ' ' + pdf.text(page + 1);

@@ -408,7 +408,9 @@ private Q_SLOTS:
         QCOMPARE(row.value("client_entry_id").toString(), entry.id);
         QCOMPARE(row.value("revision_sequence").toInteger(), 1);
         QCOMPARE(row.value("file_sha256").toString(), sha256Hex(QByteArray("%PDF-one")));
-        QCOMPARE(row.value("period_start").toString(), QStringLiteral("2026-03-02T00:00:00.000Z"));
+        // The period's first day from its local start, in UTC.
+        QCOMPARE(row.value("period_start").toString(),
+                 QDate(2026, 3, 2).startOfDay().toUTC().toString(Qt::ISODateWithMs));
         QVERIFY(row.value("issued_to").isString() && row.value("supersedes_client_entry_id").isNull());
         QVERIFY(pendingReportExportProjects().isEmpty());
     }

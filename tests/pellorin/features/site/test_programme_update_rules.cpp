@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include "scoped_time_zone.h"
 #include "test_registry.h"
 
 namespace {
@@ -471,6 +472,26 @@ private Q_SLOTS:
         QVERIFY(report);
         QCOMPARE(report->id, QStringLiteral("report-%1").arg(linked));
         QCOMPARE(record.tags.last(), QStringLiteral("site-report:report-%1").arg(linked));
+    }
+
+    // Reports come back from the backend in UTC: one raised at 00:30 on a summer morning is stored
+    // as 23:30 the day before, and is still one of today's reports where it was raised.
+    void aReportRaisedJustAfterLocalMidnightIsTodays() {
+        const testing::ScopedTimeZone london("Europe/London");
+        const QDateTime saved(QDate(2026, 6, 3), QTime(14, 5));
+        ProjectActionItem earlyToday;
+        earlyToday.id = QStringLiteral("early-today");
+        earlyToday.category = QStringLiteral("Site meeting report");
+        earlyToday.title = QStringLiteral("Site visit");
+        earlyToday.raisedAt = *Instant::parse(QStringLiteral("2026-06-02T23:30:00Z"));
+        earlyToday.createdAt = *Instant::parse(QStringLiteral("2026-06-03T10:00:00Z")); // created last
+        ProjectActionItem morning = earlyToday;
+        morning.id = QStringLiteral("morning");
+        morning.raisedAt = *Instant::parse(QStringLiteral("2026-06-03T08:00:00Z"));
+        morning.createdAt = *Instant::parse(QStringLiteral("2026-06-03T08:00:00Z"));
+        const std::optional<ProjectActionItem> linked = programmeReportForProgrammeUpdate(saved, {morning, earlyToday});
+        QVERIFY(linked);
+        QCOMPARE(linked->id, QStringLiteral("early-today"));
     }
 };
 

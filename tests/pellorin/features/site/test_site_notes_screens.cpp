@@ -519,19 +519,6 @@ private Q_SLOTS:
         QCOMPARE(fixture.state->logged, 0);
     }
 
-    // Until the site visit reports bind the notes PDF, printing says it is not set up yet and logs
-    // nothing.
-    void meetingPdfNotSetUpIsSaid() {
-        NotesScreensFixture fixture;
-        fixture.port->buildSiteVisitNotesPdf = nullptr;
-        const ProjectActionItem report = siteReportRecord("w3", "Week 3", "2026-12-14", "2026-12-14T12:00:00Z");
-        auto *detail =
-            fixture.show(new MobileSiteReportDetailScreen(siteNotesProject(), report, {report}, fixture.port, [] {}));
-        async::waitForTask(detail->printRecordsReport());
-        QCOMPARE(transientText(detail), QStringLiteral("This is not set up yet."));
-        QCOMPARE(fixture.state->logged, 0);
-    }
-
     void meetingPdfPreviewedThenLogged() {
         NotesScreensFixture fixture;
         QStringList previewed;

@@ -75,7 +75,8 @@ QList<ProgrammeTask> programmeMeetingTasksFromState(const QString &projectId, co
         task.taskType = row.type().text().value_or(QStringLiteral("task"));
         task.progressPercentage = row.actual().truncatedWholeNumber().value_or(0);
         task.status = task.progressPercentage >= 100 ? QStringLiteral("complete") : QStringLiteral("in_progress");
-        task.plannedProgressPercentage = row.plannedOverride().truncatedWholeNumber();
+        // The core rule's override: a fraction overrides nothing.
+        task.plannedProgressPercentage = row.plannedOverride().exactWholeNumber();
         task.workingCalendar = workingDay;
         task.trade = row.trade().text();
         task.startDate = dateAt(row.startDate());

@@ -509,12 +509,7 @@ QWidget *GlobalDesignActionLogPage::makeColumnEntry(const KeyedWidgetEntry &entr
         const bool preconstruction = group->preconstruction;
         actions.openProject = [this, id, preconstruction] {
             if (preconstruction) {
-                // A tender's work lives in its design register: opened over the log in its section
-                // mode; the register refreshes its records when it closes.
-                DesignWorkspaceOpening opening;
-                opening.projectId = id;
-                opening.fromActionLog = true;
-                async::detach(pushDesignWorkspacePage(this, opening), this, lcActionLog);
+                async::detach(openDesignRegister(id), this, lcActionLog);
             } else if (AppNavigation *navigation = AppNavigation::current()) {
                 navigation->push(QStringLiteral("/projects/") + id);
             }
@@ -842,6 +837,21 @@ QCoro::Task<> GlobalDesignActionLogPage::addAction() {
     });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+QCoro::Task<> GlobalDesignActionLogPage::openDesignRegister(QString projectId) {
+    QPointer<GlobalDesignActionLogPage> guard(this);
+    DesignWorkspaceOpening opening;
+    opening.projectId = projectId;
+    opening.fromActionLog = true;
+    co_await pushDesignWorkspacePage(this, opening);
+    if (!guard) {
+        co_return;
+    }
+    // What others changed while the register was open shows once it closes.
+    if (state::ProviderContainer *container = state::providerContainerOf(this)) {
+        container->invalidate(designRecordsProvider(projectId));
+    }
 }
 
 void GlobalDesignActionLogPage::refresh() {

@@ -73,6 +73,9 @@ private:
                  const QString &scope);
     std::optional<ActionLogEditContext> editContext();
     void refresh();
+    // A tender's work lives in its design register: opened over the log in its section mode; its
+    // records are read again once it closes.
+    QCoro::Task<> openDesignRegister(QString projectId);
     void goBack();
     QCoro::Task<> exportView();
 

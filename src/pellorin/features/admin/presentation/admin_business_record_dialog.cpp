@@ -362,13 +362,14 @@ QCoro::Task<> BusinessRecordDialog::save() {
         const std::optional<qint64> reviewed =
             parseAccountingPence(text(QStringLiteral("recoverable_vat_pence")), true);
         if (reviewed && *reviewed > *vat) {
-            setError(QStringLiteral("Reviewed recoverable VAT cannot exceed invoice VAT."));
+            setError(QStringLiteral("Could not finish saving. Reviewed recoverable VAT cannot exceed invoice VAT."));
             co_return;
         }
         const QString currency = text(QStringLiteral("original_currency")).toUpper();
         static const QRegularExpression threeLetters(QStringLiteral("^[A-Z]{3}$"));
         if (!threeLetters.match(currency).hasMatch()) {
-            setError(QStringLiteral("Use a three-letter currency code, for example GBP or USD."));
+            setError(
+                QStringLiteral("Could not finish saving. Use a three-letter currency code, for example GBP or USD."));
             co_return;
         }
         const bool paid = m_paid->isChecked();

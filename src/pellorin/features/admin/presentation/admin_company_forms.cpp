@@ -10,6 +10,7 @@
 #include "core/theme/admin_palette.h"
 #include "core/theme/metrics.h"
 #include "shared/kit/buttons.h"
+#include "shared/kit/kit_views.h"
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 #include "state/provider_scope.h"
@@ -26,7 +27,19 @@ namespace {
 
 constexpr int setupMostWidth = 980;
 constexpr int editorMostWidth = 760;
-const QString busySymbol = QStringLiteral("hourglass_empty");
+// While a form submits, a small progress indicator stands in place of its button's icon.
+void showSubmitting(PellorinButton *button, bool busy, const QString &symbol) {
+    auto *spinner = button->findChild<PellorinSpinner *>();
+    if (!spinner) {
+        auto *inside = new QHBoxLayout(button);
+        inside->setContentsMargins(space::related, space::none, space::none, space::none);
+        spinner = new PellorinSpinner(16, 2);
+        inside->addWidget(spinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        inside->addStretch();
+    }
+    button->setSymbol(busy ? QString() : symbol);
+    spinner->setVisible(busy);
+}
 
 // The widest a dialog may be over `parent`'s window, at most `most`.
 int dialogWidth(QWidget *parent, int most) {
@@ -146,7 +159,7 @@ void AdminCompanySetupDialog::setCreating(bool creating) {
     m_creating = creating;
     m_create->setEnabled(!creating);
     m_create->setText(creating ? QStringLiteral("Creating...") : QStringLiteral("Create company"));
-    m_create->setSymbol(creating ? busySymbol : QStringLiteral("add_business"));
+    showSubmitting(m_create, creating, QStringLiteral("add_business"));
 }
 
 QCoro::Task<> AdminCompanySetupDialog::createCompany() {
@@ -244,7 +257,7 @@ void AdminEditSubscriberDialog::setSaving(bool saving) {
     m_save->setEnabled(!saving);
     m_cancel->setEnabled(!saving);
     m_save->setText(saving ? QStringLiteral("Saving...") : QStringLiteral("Save"));
-    m_save->setSymbol(saving ? busySymbol : QStringLiteral("save"));
+    showSubmitting(m_save, saving, QStringLiteral("save"));
 }
 
 QCoro::Task<> AdminEditSubscriberDialog::save() {

@@ -14,6 +14,7 @@
 #include "shared/input/picture_preview.h"
 #include "shared/kit/buttons.h"
 #include "shared/kit/flow_layout.h"
+#include "shared/kit/kit_views.h"
 #include "shared/kit/material_symbols.h"
 #include "shared/kit/picture_button.h"
 
@@ -553,6 +554,9 @@ QWidget *clientReviewNotice(const QString &symbol, const QString &title, const Q
     text->setObjectName(QStringLiteral("clientReviewNoticeText"));
     texts->addWidget(text);
     row->addLayout(texts, 1);
+    auto *key = new PellorinValueKeyButton(false);
+    key->setObjectName(QStringLiteral("clientReviewNoticeValueKey"));
+    row->addWidget(key, 0, Qt::AlignTop);
     return band;
 }
 

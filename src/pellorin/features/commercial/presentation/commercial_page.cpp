@@ -469,15 +469,6 @@ QWidget *CommercialPage::shell(QWidget *body, Phase phase) {
             }
         });
         options.actions.append(import);
-        PellorinButton *review = cpHeaderButton(
-            QStringLiteral("commercialLiveReviewLink"), QStringLiteral("Live review link"), QStringLiteral("share"),
-            QStringLiteral("Send the client a live link to review this financial statement and respond."));
-        connect(review, &QPushButton::clicked, this, [this] {
-            if (m_state) {
-                async::detach(m_state->copyClientReviewLink(), m_state.data(), lcCommercial);
-            }
-        });
-        options.actions.append(review);
         PellorinButton *links = cpHeaderButton(
             QStringLiteral("commercialLinksSent"), QStringLiteral("Commercial links sent"), QStringLiteral("link"),
             QStringLiteral("Create a branded report showing the commercial links sent, included items and responses."));
@@ -487,6 +478,15 @@ QWidget *CommercialPage::shell(QWidget *body, Phase phase) {
             }
         });
         options.actions.append(links);
+        PellorinButton *review = cpHeaderButton(
+            QStringLiteral("commercialLiveReviewLink"), QStringLiteral("Live review link"), QStringLiteral("share"),
+            QStringLiteral("Copy a client review link that updates this commercial statement."));
+        connect(review, &QPushButton::clicked, this, [this] {
+            if (m_state) {
+                async::detach(m_state->copyClientReviewLink(), m_state.data(), lcCommercial);
+            }
+        });
+        options.actions.append(review);
         PellorinButton *pdf = cpHeaderButton(QStringLiteral("commercialPdfReport"), QStringLiteral("PDF report"),
                                              QStringLiteral("picture_as_pdf"),
                                              QStringLiteral("Create a clean issue PDF of the financial statement."));

@@ -23,15 +23,17 @@ struct PreviewLead {
 
 const QDateTime previewVerified(QDate(2026, 9, 5), QTime(0, 0));
 
+// Each demonstration lead carries the id of the sample dossier of its kind of work (offices, a
+// retail fit out, a hotel).
 const QList<PreviewLead> &previewLeadRows() {
     static const QList<PreviewLead> rows{
-        {"preview-lead-oxford", "Broad Street offices refurbishment", "Isis College Estates", "Oxford", "Refurbishment",
-         1'250'000, "Commercial", "Tender enquiry expected next week", QDate(2026, 9, 19), QDate(2027, 1, 18),
-         "Helen Marsh", "01865 000111", "helen.marsh@example.test", "Tom Avery"},
-        {"preview-lead-manchester", "King Street store fit out", "Northern Arcade Retail", "Manchester", "Fit Out",
+        {"preview-leeds-office", "Broad Street offices refurbishment", "Isis College Estates", "Oxford",
+         "Refurbishment", 1'250'000, "Commercial", "Tender enquiry expected next week", QDate(2026, 9, 19),
+         QDate(2027, 1, 18), "Helen Marsh", "01865 000111", "helen.marsh@example.test", "Tom Avery"},
+        {"preview-liverpool-rollout", "King Street store fit out", "Northern Arcade Retail", "Manchester", "Fit Out",
          780'000, "Retail", "Design information under review", QDate(2026, 10, 2), QDate(2027, 2, 8), "Raj Patel",
          "0161 000222", "raj.patel@example.test", "Nina Brooks"},
-        {"preview-lead-liverpool", "Dockside hotel refurbishment", "Mersey Quay Hotels", "Liverpool", "Refurbishment",
+        {"preview-manchester-hotel", "Dockside hotel refurbishment", "Mersey Quay Hotels", "Liverpool", "Refurbishment",
          2'100'000, "Hospitality", "Client meeting arranged", QDate(2026, 10, 14), QDate(2027, 3, 1), "Claire Dunn",
          "0151 000333", "claire.dunn@example.test", "Tom Avery"},
     };
@@ -103,7 +105,7 @@ QList<TenderRecord> previewTenders() {
         return t;
     };
     TenderRecord submitted =
-        tender("tender-preview-liverpool", "preview-liverpool-rollout", "Bold Street store refits", "Demo Retail Group",
+        tender("tender-preview-liverpool", "preview-tender-liverpool", "Bold Street store refits", "Demo Retail Group",
                "Morgan Demo", "0151 000444", "morgan.demo@example.test", 1'450'000, QDate(2026, 10, 21),
                TenderWorkStatus::submitted, BidGateDecision::bid, 0.84, "Liverpool city centre", QDate(2027, 2, 8));
     submitted.proposedHandoverDate = QDateTime(QDate(2027, 4, 2), QTime(0, 0));
@@ -112,12 +114,12 @@ QList<TenderRecord> previewTenders() {
     submitted.nextFollowUpAt = QDateTime(QDate(2026, 9, 12), QTime(0, 0));
     submitted.submittedAt = QDateTime(QDate(2026, 9, 5), QTime(9, 30));
     return {
-        tender("tender-preview-leeds", "preview-leeds-office", "Park Row office refurbishment",
+        tender("tender-preview-leeds", "preview-tender-leeds", "Park Row office refurbishment",
                "Mock Office Investments", "Casey Mock", "0113 000555", "casey.mock@example.test", 1'800'000,
                QDate(2026, 10, 9), TenderWorkStatus::estimating, BidGateDecision::bid, 0.62, "Leeds city centre",
                QDate(2027, 1, 25)),
         submitted,
-        tender("tender-preview-manchester", "preview-manchester-hotel", "Piccadilly hotel conversion",
+        tender("tender-preview-manchester", "preview-tender-manchester", "Piccadilly hotel conversion",
                "Sample Hotel Developments", "Alex Sample", "0161 000666", "alex.sample@example.test", 2'100'000,
                QDate(2026, 11, 6), TenderWorkStatus::decisionRequired, BidGateDecision::notRequested, 0.08,
                "Manchester city centre", QDate(2027, 1, 18)),

@@ -227,19 +227,23 @@ QCoro::Task<> LeadOperations::recordDecision(IntelligenceOpportunity lead, Oppor
     m_controller->recordLeadDecision(lead.id, decision);
     const std::shared_ptr<PipelineRecords> records = m_controller->records();
     // Preview leads and a page without its workspace keep the decision on the page alone.
-    if (decision != OpportunityDecision::pursue || !records || !m_controller->state().workspaceId ||
-        lead.id.startsWith(QLatin1String("preview-")))
-        co_return;
-    try {
-        co_await records->pursueLead(lead.id);
-    } catch (const std::exception &error) {
-        qCWarning(lcIntelligence) << "pursuit decision not saved:" << error.what();
-        if (self) {
-            self->m_controller->withdrawLeadDecision(lead.id, lead.stage);
-            self->m_controller->showMessage(QStringLiteral("Could not save the pursuit decision. Please try again."));
+    if (decision == OpportunityDecision::pursue && records && m_controller->state().workspaceId &&
+        !lead.id.startsWith(QLatin1String("preview-"))) {
+        try {
+            co_await records->pursueLead(lead.id);
+        } catch (const std::exception &error) {
+            qCWarning(lcIntelligence) << "pursuit decision not saved:" << error.what();
+            if (self) {
+                self->m_controller->withdrawLeadDecision(lead.id, lead.stage);
+                self->m_controller->showMessage(
+                    QStringLiteral("Could not save the pursuit decision. Please try again."));
+            }
+            co_return;
         }
-        co_return;
     }
+    if (self && self->shown())
+        self->m_controller->showMessage(lead.canonicalName + QStringLiteral(": ") + opportunityDecisionLabel(decision) +
+                                        QStringLiteral(" decision recorded."));
 }
 
 QCoro::Task<> LeadOperations::recordOutcome(IntelligenceOpportunity lead) {

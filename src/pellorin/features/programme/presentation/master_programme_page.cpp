@@ -7,6 +7,7 @@
 #include "core/session/active_workspace.h"
 #include "core/session/current_member.h"
 #include "core/theme/metrics.h"
+#include "core/theme/pellorin_theme.h"
 #include "model/programme/data/company_programme_providers.h"
 #include "model/programme/data/programme_logging.h"
 #include "model/programme/data/master_programme_data_providers.h"
@@ -37,6 +38,7 @@
 #include "shared/sync/background_sync.h"
 #include "state/provider_scope.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -187,16 +189,26 @@ MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
         rebuild();
     });
     controls->addWidget(m_search);
-    m_status = new QComboBox;
-    m_status->setObjectName(QStringLiteral("masterProgrammeStatusFilter"));
+    auto *status = new QWidget;
+    status->setObjectName(QStringLiteral("masterProgrammeStatusFilter"));
+    auto *segments = new QHBoxLayout(status);
+    segments->setContentsMargins(insets::flush);
+    segments->setSpacing(space::none);
+    auto *exclusive = new QButtonGroup(status);
     for (MasterProgrammeFilter filter : allMasterProgrammeFilters) {
-        m_status->addItem(masterProgrammeFilterLabel(filter), int(filter));
+        auto *segment = new QPushButton(masterProgrammeFilterLabel(filter));
+        segment->setCheckable(true);
+        segment->setChecked(filter == m_view.rows.filter);
+        setStyleRole(segment, "variant", QStringLiteral("segment"));
+        exclusive->addButton(segment);
+        connect(segment, &QPushButton::clicked, this, [this, filter] {
+            m_view.rows.filter = filter;
+            rebuild();
+        });
+        segments->addWidget(segment);
+        m_statusSegments.append(segment);
     }
-    connect(m_status, &QComboBox::activated, this, [this](int index) {
-        m_view.rows.filter = MasterProgrammeFilter(m_status->itemData(index).toInt());
-        rebuild();
-    });
-    controls->addWidget(m_status);
+    controls->addWidget(status);
     m_team = new QComboBox;
     m_team->setObjectName(QStringLiteral("masterProgrammeTeamFilter"));
     m_team->setMinimumWidth(220);
@@ -211,14 +223,14 @@ MasterProgrammePage::MasterProgrammePage(QWidget *parent) : QWidget(parent) {
     });
     controls->addWidget(m_team);
     m_previousWeek = outlinedButton(QString(), QStringLiteral("chevron_left"));
-    m_previousWeek->setToolTip(QStringLiteral("Previous week"));
+    m_previousWeek->setToolTip(QStringLiteral("Show the previous week first"));
     connect(m_previousWeek, &QPushButton::clicked, this,
             [this] { setWindowStart(masterProgrammeWindowMovedBy(m_view.windowStart, -1)); });
     m_thisWeek = outlinedButton(QStringLiteral("This week"));
     connect(m_thisWeek, &QPushButton::clicked, this,
             [this] { setWindowStart(masterProgrammeWindowStart(QDate::currentDate())); });
     m_nextWeek = outlinedButton(QString(), QStringLiteral("chevron_right"));
-    m_nextWeek->setToolTip(QStringLiteral("Next week"));
+    m_nextWeek->setToolTip(QStringLiteral("Show the next week first"));
     connect(m_nextWeek, &QPushButton::clicked, this,
             [this] { setWindowStart(masterProgrammeWindowMovedBy(m_view.windowStart, 1)); });
     m_chooseWeek = outlinedButton(QString(), QStringLiteral("calendar_month"));

@@ -58,7 +58,8 @@ public:
     ~MasterProgrammePage() override;
 
     QLineEdit *searchField() const { return m_search; }
-    QComboBox *statusFilterBox() const { return m_status; }
+    // The status filter's segments, in the filters' order; exactly one is checked.
+    QList<QPushButton *> statusSegments() const { return m_statusSegments; }
     QComboBox *teamFilterBox() const { return m_team; }
     QPushButton *addProjectButton() const { return m_addProject; }
     QPushButton *masterPdfButton() const { return m_masterPdf; }
@@ -149,7 +150,7 @@ private:
     QWidget *m_columnMenuHolder = nullptr;
     QWidget *m_controls = nullptr;
     QLineEdit *m_search = nullptr;
-    QComboBox *m_status = nullptr;
+    QList<QPushButton *> m_statusSegments;
     QComboBox *m_team = nullptr;
     QPushButton *m_previousWeek = nullptr;
     QPushButton *m_thisWeek = nullptr;

@@ -825,6 +825,17 @@ bool PlannerGrid::viewportEvent(QEvent *event) {
             }
             return true;
         }
+        // A summary row's colour swatch.
+        if (index.isValid() && m_model->columnAt(index.column()) == PlannerColumn::summary &&
+            m_model->isSection(m_model->rowAt(index.row()))) {
+            const QRect cell = visualRect(index);
+            const QRect swatch =
+                PlannerGridDelegate::controlRect(PlannerColumn::summary, true, PlannerCellControl::colour, cell);
+            if (swatch.contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), QStringLiteral("Summary colour"), viewport(), swatch);
+                return true;
+            }
+        }
     }
     return QTableView::viewportEvent(event);
 }

@@ -196,7 +196,7 @@ void TeamSheetController::bindStores(state::ProviderContainer &container) {
         stores.titleDefaults = [scope]() { return loadTeamSheetTitleDefaults(scope); };
     }
     if (!stores.sharePdf) {
-        stores.sharePdf = [scope](TeamSheetPdfDocument document) -> QCoro::Task<> {
+        stores.sharePdf = [scope](TeamSheetPdfDocument document) -> QCoro::Task<bool> {
             TeamSheetPdfSharer share;
             try {
                 share = requireContainer(scope).read(teamSheetPdfPort);

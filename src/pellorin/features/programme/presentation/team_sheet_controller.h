@@ -46,8 +46,8 @@ struct TeamSheetStores {
     std::function<QCoro::Task<>(Project, QString, std::optional<QString>, std::optional<QString>)> setSiteManager;
     std::function<QCoro::Task<TeamPlanPublishResult>(QDate, QString)> publish;
     std::function<QCoro::Task<ProgrammeTitleDefaults>()> titleDefaults;
-    // Saves the week's PDF.
-    std::function<QCoro::Task<>(TeamSheetPdfDocument)> sharePdf;
+    // Saves the week's PDF where the user chooses; false when they cancelled.
+    std::function<QCoro::Task<bool>(TeamSheetPdfDocument)> sharePdf;
 };
 
 // The team sheet's state without its widgets: the week shown, the sources it is built from, what the

@@ -383,12 +383,13 @@ QCoro::Task<> TeamSheetController::previewPdf() {
     const TeamSheetStores stores = m_services.stores;
     setBusy(m_preparingPdf, true);
     std::optional<QString> failure;
+    bool written = false;
     try {
         const ProgrammeTitleDefaults defaults = co_await stores.titleDefaults();
         if (!self) {
             co_return;
         }
-        co_await stores.sharePdf(pdfDocument(defaults));
+        written = co_await stores.sharePdf(pdfDocument(defaults));
     } catch (...) {
         failure = failureMessage(std::current_exception());
     }
@@ -397,7 +398,8 @@ QCoro::Task<> TeamSheetController::previewPdf() {
     }
     if (failure) {
         message(QStringLiteral("The Team Plan PDF could not be downloaded. ") + *failure);
-    } else {
+    } else if (written) {
+        // A cancelled save panel downloaded nothing, and says nothing.
         message(QStringLiteral("Team Plan PDF downloaded."));
     }
     setBusy(m_preparingPdf, false);

@@ -14,7 +14,7 @@
 namespace pellorin {
 
 // Saves the Team Plan PDF of a week (the document built elsewhere from these records).
-using TeamSheetPdfSharer = std::function<QCoro::Task<>(TeamSheetPdfDocument)>;
+using TeamSheetPdfSharer = std::function<QCoro::Task<bool>(TeamSheetPdfDocument)>;
 inline const Port<TeamSheetPdfSharer> teamSheetPdfPort = declarePort<TeamSheetPdfSharer>("teamSheetPdfPort");
 
 // A project's labour allowance (trade -> people) in the week of a Monday, read from its labour model.

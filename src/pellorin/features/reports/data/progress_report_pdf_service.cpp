@@ -217,7 +217,7 @@ QString weatherSentence(const ProgressReportPack &pack) {
     }
     const int m = pack.redWeatherDaysThisPeriod();
     return QString::number(m) + QStringLiteral(" weather day") + progressPlural(m, QString(), QStringLiteral("s")) +
-           QStringLiteral(" highlighted in progressRed during the selected period.");
+           QStringLiteral(" highlighted in red during the selected period.");
 }
 
 QString coverPosition(const ProgressReportPack &pack) {

@@ -58,7 +58,7 @@ const F &required(const F &function) {
     return function;
 }
 
-// The text of a failure as the user reads it; an option sheet still to come says so plainly.
+// The text of a failure as the user reads it; a service the page was not given says so plainly.
 QString openerFailure(std::exception_ptr failure);
 
 // The report's programme rows: the saved programme's when it gives any, else the backend's.

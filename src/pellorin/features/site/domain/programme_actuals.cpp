@@ -208,9 +208,12 @@ std::optional<ProjectActionItem> programmeReportForProgrammeUpdate(const QDateTi
     if (reports.isEmpty()) {
         return std::nullopt;
     }
+    // "Today" is the local day of the save: a report raised just after local midnight (stored in UTC,
+    // still the day before there) counts.
+    const QDate today = savedAt.toLocalTime().date();
     const ProjectActionItem *createdLast = nullptr;
     for (const ProjectActionItem &report : reports) {
-        if (report.raisedAt.calendarDate() == savedAt.date() &&
+        if (report.raisedAt.toDateTime().toLocalTime().date() == today &&
             (!createdLast || report.createdAt > createdLast->createdAt)) {
             createdLast = &report;
         }

@@ -565,15 +565,6 @@ QCoro::Task<> MobileSiteReportDetailScreen::printRecordsReport() {
         auto previewing = previewSitePdf(port, bytes, site::siteNotesPdfFileName(project), project,
                                          QStringLiteral("Site Notes Report"), report.title);
         co_await std::move(previewing);
-    } catch (const UnboundPortError &error) {
-        if (error.port() != siteVisitNotesPdfPort.name()) {
-            throw;
-        }
-        // The site visit notes PDF is still to come: nothing failed, it is not set up.
-        if (self) {
-            showTransientMessage(self, QString::fromUtf8(portNotSetUpMessage));
-        }
-        co_return;
     } catch (const AppError &error) {
         failure = error.message();
     } catch (const std::exception &error) {

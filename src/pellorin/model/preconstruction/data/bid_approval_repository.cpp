@@ -41,17 +41,6 @@ PreconstructionRepository::listMyBidApprovalNotifications(QString workspaceId) {
     co_return notifications;
 }
 
-QCoro::Task<> PreconstructionRepository::issueBidApproval(BidApprovalIssue issue) {
-    QJsonArray rows;
-    for (const QJsonObject &row : bidapproval::issueRows(issue)) {
-        rows.append(row);
-    }
-    backend::RestQuery insert = table("intelligence_bid_approval_notifications");
-    insert.insert(rows);
-    co_await insert.execute();
-    m_changes.notifyChanged();
-}
-
 QCoro::Task<QMap<QString, QString>> PreconstructionRepository::issueBidDecisionPack(BidApprovalIssue issue,
                                                                                     QString summary) {
     QJsonArray copies;

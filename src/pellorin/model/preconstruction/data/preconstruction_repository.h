@@ -127,7 +127,6 @@ public:
     // refuses anyone but the row's approver and a row already answered; marking read reaches only
     // the caller's own rows, whatever the id.
     QCoro::Task<QList<BidApprovalNotification>> listMyBidApprovalNotifications(QString workspaceId);
-    QCoro::Task<> issueBidApproval(BidApprovalIssue issue);
     // The tender's decision pack issued in one procedure: the pack stored on the tender (its copy
     // there without the margin), the gate awaiting the approver, the journal entry `summary` and
     // every notification (each with the whole pack); refused whole for a gate already asked or a recipient who is

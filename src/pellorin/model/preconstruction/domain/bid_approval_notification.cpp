@@ -45,28 +45,5 @@ QString recommendationLabel(const QString &recommendation) {
     return decisionLabel(recommendation);
 }
 
-QList<QJsonObject> issueRows(const BidApprovalIssue &issue) {
-    const auto rowFor = [&issue](const QString &userId, const QString &name, const char *role) {
-        return QJsonObject{
-            {"workspace_id", issue.workspaceId},
-            {"tender_id", issue.tenderId},
-            {"opportunity_id", issue.opportunityId ? QJsonValue(*issue.opportunityId) : QJsonValue()},
-            {"recipient_user_id", userId},
-            {"recipient_name", name},
-            {"notification_role", QLatin1String(role)},
-            {"status", "pending"},
-            {"recommendation", issue.recommendation},
-            {"decision_snapshot", issue.decisionSnapshot},
-        };
-    };
-    QList<QJsonObject> rows{rowFor(issue.approverUserId, issue.approverName, "approver")};
-    for (const auto &[userId, name] : issue.copiedRecipients) {
-        if (userId != issue.approverUserId) {
-            rows.append(rowFor(userId, name, "cc"));
-        }
-    }
-    return rows;
-}
-
 } // namespace bidapproval
 } // namespace pellorin

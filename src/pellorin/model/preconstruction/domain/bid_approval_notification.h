@@ -64,8 +64,6 @@ inline constexpr const char *decisions[] = {"bid", "conditional_bid", "no_bid"};
 QString decisionLabel(const QString &decision);
 // The pack's recommendation in either spelling ("noBid" or "no_bid" and so on), else "Bid".
 QString recommendationLabel(const QString &recommendation);
-// The rows an issue stores, the approver's first; a copied recipient who is the approver is left out.
-QList<QJsonObject> issueRows(const BidApprovalIssue &issue);
 } // namespace bidapproval
 
 } // namespace pellorin

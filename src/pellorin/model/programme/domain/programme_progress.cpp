@@ -3,6 +3,7 @@
 #include "core/values/calendar.h"
 #include "core/values/row_reader.h"
 #include "model/programme/domain/programme_calendar_days.h"
+#include "model/programme/domain/programme_state_values.h"
 
 #include <QJsonArray>
 
@@ -106,22 +107,8 @@ int programmePlannedProgressFromStateRow(const QJsonObject &row, const QDate &as
                                          const ProgrammeWorkingDayTest &isWorkingDay) {
     const auto start = stateRowDate(row.value(QStringLiteral("startDate")));
     const auto finish = stateRowDate(row.value(QStringLiteral("endDate")));
-    std::optional<int> override;
-    // The planner stores the override as a number; older documents hold it as text. Either overrides
-    // when it is a whole number; a fraction or empty text does not.
-    const QJsonValue stored = row.value(QStringLiteral("plannedOverride"));
-    if (stored.isDouble()) {
-        const double number = stored.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && std::abs(number) <= 1e9) {
-            override = int(number);
-        }
-    } else {
-        bool whole = false;
-        const int parsed = rows::textForm(stored).value_or(QString()).toInt(&whole);
-        if (whole) {
-            override = parsed;
-        }
-    }
+    const std::optional<int> override =
+        ProgrammeStateValue(row.value(QStringLiteral("plannedOverride"))).exactWholeNumber();
     const bool milestone =
         row.value(QStringLiteral("type")).toString() == QLatin1String("milestone") ||
         rows::textForm(row.value(QStringLiteral("trade"))).value_or(QString()).toLower() == QLatin1String("milestone");

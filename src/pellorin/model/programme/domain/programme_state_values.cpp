@@ -70,6 +70,20 @@ std::optional<int> ProgrammeStateValue::truncatedWholeNumber() const {
     return std::nullopt;
 }
 
+std::optional<int> ProgrammeStateValue::exactWholeNumber() const {
+    // The planner stores the override as a number; older documents hold it as text.
+    if (m_stored.isDouble()) {
+        const double number = m_stored.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number) && std::abs(number) <= 1e9) {
+            return int(number);
+        }
+        return std::nullopt;
+    }
+    bool whole = false;
+    const int parsed = rows::textForm(m_stored).value_or(QString()).toInt(&whole);
+    return whole ? std::optional<int>(parsed) : std::nullopt;
+}
+
 std::optional<double> ProgrammeStateValue::number() const {
     return m_stored.isDouble() ? std::optional<double>(m_stored.toDouble()) : std::nullopt;
 }

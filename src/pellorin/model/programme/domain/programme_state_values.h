@@ -54,6 +54,9 @@ public:
     // A number with its fraction dropped, or text of a whole decimal number (trimmed); none for
     // anything else.
     std::optional<int> truncatedWholeNumber() const;
+    // A planned-progress override: a number without a fraction, or text of a whole decimal number;
+    // none for a fraction (40.5), empty text or anything else, which override nothing.
+    std::optional<int> exactWholeNumber() const;
     // A number as stored; none for any other value, text of a number included.
     std::optional<double> number() const;
     // "#" and the low 24 bits of the whole number as six upper-case hexadecimal digits; none without

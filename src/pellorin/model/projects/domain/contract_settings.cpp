@@ -15,8 +15,6 @@ std::optional<double> threshold(const QJsonObject &map, const char *camel, const
                     NumberText::finite);
 }
 
-std::optional<double> positive(std::optional<double> value) { return value && *value > 0 ? value : std::nullopt; }
-
 QJsonValue written(const std::optional<double> &value) { return value ? QJsonValue(*value) : QJsonValue(); }
 
 } // namespace
@@ -29,10 +27,11 @@ ProjectContractSettings ProjectContractSettings::fromJson(const QJsonObject &map
     } else if (!details.isNull() && !details.isUndefined()) {
         throw AppError(QStringLiteral("The project's set-up details could not be read."));
     }
+    // A stored threshold is taken as stored, 0 included; only an unset one takes its default.
     settings.inclementWeatherRainfallThresholdMm =
-        positive(threshold(map, "inclementWeatherRainfallThresholdMm", "inclement_weather_rainfall_threshold_mm"));
+        threshold(map, "inclementWeatherRainfallThresholdMm", "inclement_weather_rainfall_threshold_mm");
     settings.windSafetyReviewThresholdMph =
-        positive(threshold(map, "windSafetyReviewThresholdMph", "wind_safety_review_threshold_mph"));
+        threshold(map, "windSafetyReviewThresholdMph", "wind_safety_review_threshold_mph");
     settings.coldWeatherReviewThresholdC =
         threshold(map, "coldWeatherReviewThresholdC", "cold_weather_review_threshold_c");
     return settings;

@@ -439,8 +439,6 @@ QSet<QString> currentReportRevisionEntryIds(const QList<ReportExportLogEntry> &e
     return ids;
 }
 
-Instant reportPeriodInstant(const QDate &date) {
-    return Instant::fromUtcMicroseconds(QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() * 1000);
-}
+Instant reportPeriodInstant(const QDate &date) { return Instant::fromDateTime(date.startOfDay()); }
 
 } // namespace pellorin

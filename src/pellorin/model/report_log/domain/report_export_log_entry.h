@@ -164,8 +164,8 @@ QString incrementReportRevisionLabel(const QString &label);
 // The id of the current entry of each series: the highest sequence, the later issue on a tie.
 QSet<QString> currentReportRevisionEntryIds(const QList<ReportExportLogEntry> &entries);
 
-// A calendar date as the log holds a period bound: midnight UTC of that day, so the day reads the
-// same wherever the log is read back.
+// A calendar date as the log holds a period bound: the start of that day in local time, a moment
+// that is shown in local time as that day again (stored, it is written in UTC like every time).
 Instant reportPeriodInstant(const QDate &date);
 
 } // namespace pellorin

@@ -227,6 +227,10 @@ QString cvrProposedMarginText(double percent) {
     return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
 }
 
+QString cvrForecastMarginText(double margin) {
+    return QStringLiteral("Forecast margin: ") + formatDecimal(margin, 1, false) + QLatin1Char('%');
+}
+
 CvrMarginGap cvrMarginGap(double margin, double proposedMargin) {
     const bool ahead = margin >= proposedMargin;
     return {formatDecimal(std::abs(margin - proposedMargin), 1, false) + QStringLiteral(" percentage points ") +

@@ -97,6 +97,8 @@ inline const QString cvrProposedMarginHint = QStringLiteral("Enter a percentage 
 std::optional<double> readCvrProposedMargin(const QString &text);
 // "0.##": up to two decimals, no grouping.
 QString cvrProposedMarginText(double percent);
+// "Forecast margin: " and the margin with one decimal and "%".
+QString cvrForecastMarginText(double margin);
 // "2.7 percentage points below proposed"; `ahead` tells the colour.
 struct CvrMarginGap {
     QString text;

@@ -182,6 +182,8 @@ void CvrPage::rebuild() {
     m_panelOrder.clear();
     m_hero = nullptr;
     m_metrics = nullptr;
+    m_marginTarget = nullptr;
+    m_summariesHeading = nullptr;
     m_banner = nullptr;
     m_review = nullptr;
     m_risks = nullptr;
@@ -317,7 +319,62 @@ QWidget *CvrPage::loadedBody() {
     body->setObjectName(QStringLiteral("cvrLoadedBody"));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(insets::flush);
-    column->setSpacing(space::groups);
+    column->setSpacing(space::items);
+    // The body draws the blocks the page state lists, in its order.
+    using Block = CvrLoadedBody::Block;
+    for (const Block block : m_state->loadedBody().blocks) {
+        switch (block) {
+        case Block::hero:
+            m_hero = new CvrHero(heroActions());
+            column->addWidget(m_hero);
+            break;
+        case Block::metrics:
+            m_metrics = new CvrMetricGrid;
+            column->addWidget(m_metrics);
+            break;
+        case Block::marginTarget:
+            m_marginTarget = new CvrMarginTarget([state = m_state](const QString &text) {
+                if (state) {
+                    state->setProposedMarginText(text);
+                }
+            });
+            column->addWidget(m_marginTarget);
+            break;
+        case Block::risksAndOpportunities:
+            m_risks = new CvrRiskOpportunityPanel(riskActions());
+            column->addWidget(m_risks);
+            break;
+        case Block::costSummary:
+            m_costSummary = new CvrCostSummary;
+            column->addWidget(m_costSummary);
+            break;
+        case Block::summariesHeading:
+            m_summariesHeading = new CvrSummariesHeading(summariesHeadingActions());
+            column->addWidget(m_summariesHeading);
+            break;
+        case Block::sectionPanels:
+            m_sections = new QWidget;
+            m_sectionColumn = new QVBoxLayout(m_sections);
+            m_sectionColumn->setContentsMargins(insets::flush);
+            m_sectionColumn->setSpacing(cvrSectionGap);
+            column->addWidget(m_sections);
+            break;
+        case Block::columnGuide: column->addWidget(new CvrColumnGuide); break;
+        case Block::closedBanner:
+            m_banner = new CvrClosedBanner;
+            column->addWidget(m_banner);
+            break;
+        case Block::closedReview:
+            m_review = new CvrClosedReview;
+            column->addWidget(m_review);
+            break;
+        }
+    }
+    column->addStretch(1);
+    return body;
+}
+
+CvrHeroActions CvrPage::heroActions() const {
     QPointer<CvrPageState> state = m_state;
     CvrHeroActions actions;
     actions.selectStatement = [state](const QString &id) {
@@ -330,6 +387,9 @@ QWidget *CvrPage::loadedBody() {
             async::detach(state->selectPeriod(key), state.data(), lcCvr);
         }
     };
+    if (m_state->record() && m_state->record()->isClosed()) {
+        return actions;
+    }
     actions.pickPeriod = [state] {
         if (state) {
             async::detach(state->pickPeriod(), state.data(), lcCvr);
@@ -340,58 +400,55 @@ QWidget *CvrPage::loadedBody() {
             async::detach(state->closeCurrentPeriod(), state.data(), lcCvr);
         }
     };
-    m_hero = new CvrHero(std::move(actions));
-    column->addWidget(m_hero);
-    m_metrics = new CvrMetricGrid;
-    column->addWidget(m_metrics);
-    const bool open = m_state->record() && !m_state->record()->isClosed();
-    if (!open) {
-        m_banner = new CvrClosedBanner;
-        column->addWidget(m_banner);
-        m_review = new CvrClosedReview;
-        column->addWidget(m_review);
-    } else {
-        CvrRiskPanelActions riskActions;
-        riskActions.toggle = [state] {
-            if (state) {
-                state->toggleRisks();
-            }
-        };
-        riskActions.addRisk = [state] {
-            if (state) {
-                async::detach(state->editRiskOpportunity(std::nullopt, CvrRiskOpportunityType::risk), state.data(),
-                              lcCvr);
-            }
-        };
-        riskActions.addOpportunity = [state] {
-            if (state) {
-                async::detach(state->editRiskOpportunity(std::nullopt, CvrRiskOpportunityType::opportunity),
-                              state.data(), lcCvr);
-            }
-        };
-        riskActions.edit = [state](const QString &entryId) {
-            if (state) {
-                async::detach(state->editRiskOpportunity(entryId, CvrRiskOpportunityType::risk), state.data(), lcCvr);
-            }
-        };
-        riskActions.remove = [state](const QString &entryId) {
-            if (state) {
-                state->removeRiskOpportunity(entryId);
-            }
-        };
-        m_risks = new CvrRiskOpportunityPanel(std::move(riskActions));
-        column->addWidget(m_risks);
-        m_costSummary = new CvrCostSummary;
-        column->addWidget(m_costSummary);
-        m_sections = new QWidget;
-        m_sectionColumn = new QVBoxLayout(m_sections);
-        m_sectionColumn->setContentsMargins(insets::flush);
-        m_sectionColumn->setSpacing(cvrSectionGap);
-        column->addWidget(m_sections);
-        column->addWidget(new CvrColumnGuide);
-    }
-    column->addStretch(1);
-    return body;
+    return actions;
+}
+
+CvrRiskPanelActions CvrPage::riskActions() const {
+    QPointer<CvrPageState> state = m_state;
+    CvrRiskPanelActions actions;
+    actions.toggle = [state] {
+        if (state) {
+            state->toggleRisks();
+        }
+    };
+    actions.addRisk = [state] {
+        if (state) {
+            async::detach(state->editRiskOpportunity(std::nullopt, CvrRiskOpportunityType::risk), state.data(), lcCvr);
+        }
+    };
+    actions.addOpportunity = [state] {
+        if (state) {
+            async::detach(state->editRiskOpportunity(std::nullopt, CvrRiskOpportunityType::opportunity), state.data(),
+                          lcCvr);
+        }
+    };
+    actions.edit = [state](const QString &entryId) {
+        if (state) {
+            async::detach(state->editRiskOpportunity(entryId, CvrRiskOpportunityType::risk), state.data(), lcCvr);
+        }
+    };
+    actions.remove = [state](const QString &entryId) {
+        if (state) {
+            state->removeRiskOpportunity(entryId);
+        }
+    };
+    return actions;
+}
+
+CvrSummariesHeadingActions CvrPage::summariesHeadingActions() const {
+    QPointer<CvrPageState> state = m_state;
+    CvrSummariesHeadingActions actions;
+    actions.transfers = [state] {
+        if (state) {
+            async::detach(state->showTransfersMenu(), state.data(), lcCvr);
+        }
+    };
+    actions.addSummary = [state] {
+        if (state) {
+            async::detach(state->addSection(), state.data(), lcCvr);
+        }
+    };
+    return actions;
 }
 
 void CvrPage::refreshInPlace() {
@@ -426,6 +483,13 @@ void CvrPage::refreshInPlace() {
     }
     if (m_metrics) {
         m_metrics->setMetrics(body.metrics, textScale);
+    }
+    if (m_marginTarget) {
+        m_marginTarget->refresh(
+            {body.proposedMarginKey, body.proposedMarginText, body.open, body.forecastMarginText, body.marginGap});
+    }
+    if (m_summariesHeading) {
+        m_summariesHeading->refresh(body.transfersEnabled);
     }
     if (m_banner) {
         m_banner->refresh(record);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "features/cvr/presentation/cvr_page/cvr_frame_views.h"
+#include "features/cvr/presentation/cvr_page/cvr_margin_target.h"
 #include "features/cvr/presentation/cvr_page/cvr_page_state.h"
 #include "features/cvr/presentation/cvr_page/cvr_section_panel.h"
+#include "features/cvr/presentation/cvr_page/cvr_summaries_heading.h"
 #include "features/cvr/presentation/cvr_page/cvr_summary_panels.h"
 #include "model/company/domain/programme_title_defaults.h"
 
@@ -40,7 +42,8 @@ QCoro::Task<ProgrammeTitleDefaults> loadCvrDefaults(std::shared_ptr<ProgrammeDef
 
 // The CVR page of one project ("/projects/:id/cvr"): the frame with its actions, and as body the
 // project's loading or failure, the access check, the CVR's loading or failure, or the loaded CVR:
-// hero and headline figures, then the live period's summaries and column guide, or a closed
+// hero, headline figures and margin target, then the live period's risks, cost summary, summaries
+// (under their heading row) and column guide, or a closed
 // period's banner and review. Views are made once per kind of body and brought up to date in place
 // on each refresh of the page state; summary panels are kept by summary id. Closing the page hands
 // unsaved edits to one last save that outlives it; its failure is shown over the app window.
@@ -72,6 +75,8 @@ public:
     CvrSectionPanel *sectionPanel(const QString &sectionId) const { return m_panels.value(sectionId); }
     CvrHero *hero() const { return m_hero; }
     CvrMetricGrid *metricGrid() const { return m_metrics; }
+    CvrMarginTarget *marginTarget() const { return m_marginTarget; }
+    CvrSummariesHeading *summariesHeading() const { return m_summariesHeading; }
     CvrRiskOpportunityPanel *risksPanel() const { return m_risks; }
     CvrCostSummary *costSummary() const { return m_costSummary; }
 
@@ -86,6 +91,9 @@ private:
     QWidget *failurePanel(const QString &text, bool retry);
     QWidget *accessPanel();
     void refreshSections();
+    CvrHeroActions heroActions() const;
+    CvrRiskPanelActions riskActions() const;
+    CvrSummariesHeadingActions summariesHeadingActions() const;
     // The postings are offered only while the record has two lines.
     CvrCostSummaryActions costSummaryActions(bool transfersOffered) const;
     // The services' openers, else the page state's line histories.
@@ -103,6 +111,8 @@ private:
     QPointer<PellorinButton> m_duplicate;
     QPointer<CvrHero> m_hero;
     QPointer<CvrMetricGrid> m_metrics;
+    QPointer<CvrMarginTarget> m_marginTarget;
+    QPointer<CvrSummariesHeading> m_summariesHeading;
     QPointer<CvrClosedBanner> m_banner;
     QPointer<CvrClosedReview> m_review;
     QPointer<CvrRiskOpportunityPanel> m_risks;

@@ -1073,6 +1073,7 @@ CvrLoadedBody CvrPageState::loadedBody() {
     body.metrics = cvrMetrics(*m_figures);
     body.proposedMarginKey = QStringLiteral("proposed-margin-") + cvrPeriodKey(record);
     body.proposedMarginText = cvrProposedMarginText(record.proposedMarginPercent);
+    body.forecastMarginText = cvrForecastMarginText(m_figures->forecastMargin);
     body.marginGap = cvrMarginGap(m_figures->forecastMargin, record.proposedMarginPercent);
     body.transfersEnabled = body.open && record.lines.size() >= 2;
     body.blocks = {Block::hero, Block::metrics, Block::marginTarget};

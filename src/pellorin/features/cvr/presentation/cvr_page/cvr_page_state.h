@@ -110,6 +110,7 @@ struct CvrLoadedBody {
     // The proposed margin field starts afresh whenever this key changes.
     QString proposedMarginKey;
     QString proposedMarginText;
+    QString forecastMarginText; // "Forecast margin: 12.3%"
     CvrMarginGap marginGap;
     // "Transfers" and the cost summary's transfers and contra-charges need two lines.
     bool transfersEnabled = false;

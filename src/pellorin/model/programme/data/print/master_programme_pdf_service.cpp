@@ -81,12 +81,15 @@ QCoro::Task<QByteArray> MasterProgrammePdfService::buildTeamSheet(TeamSheetPdfDo
     co_return co_await pdfkit::buildPdf(std::move(doc));
 }
 
-QCoro::Task<QByteArray> MasterProgrammePdfService::previewTeamSheet(SaveLocationChooser choose,
-                                                                    TeamSheetPdfDocument document) const {
+QCoro::Task<std::optional<QByteArray>>
+MasterProgrammePdfService::previewTeamSheet(SaveLocationChooser choose, TeamSheetPdfDocument document) const {
     const MasterProgrammePdfService service = *this;
     const QString fileName = teamSheetFileName(document.weekStart);
     const QByteArray bytes = co_await service.buildTeamSheet(std::move(document));
-    co_await PdfOutput::sharePdf(std::move(choose), bytes, fileName);
+    const bool written = co_await PdfOutput::sharePdf(std::move(choose), bytes, fileName);
+    if (!written) {
+        co_return std::nullopt;
+    }
     co_return bytes;
 }
 

@@ -55,8 +55,9 @@ public:
     // The Team Plan of the week the document's Monday starts.
     QCoro::Task<QByteArray> buildTeamSheet(TeamSheetPdfDocument document) const;
     // Builds it and offers it for saving through `choose` as "team-plan-yyyy-MM-dd.pdf" (the Monday);
-    // the bytes.
-    QCoro::Task<QByteArray> previewTeamSheet(SaveLocationChooser choose, TeamSheetPdfDocument document) const;
+    // the bytes once written, none when the user cancelled.
+    QCoro::Task<std::optional<QByteArray>> previewTeamSheet(SaveLocationChooser choose,
+                                                            TeamSheetPdfDocument document) const;
 
     static QString masterProgrammeFileName(const QDate &windowStart);
     static QString teamSheetFileName(const QDate &weekStart);
