@@ -156,7 +156,8 @@ private Q_SLOTS:
         QCOMPARE(page->statement()->variations.size(), 1);
         QCOMPARE(page->statement()->variations.first().description, QStringLiteral("Roof lights"));
 
-        ClientReviewLineCard *card = page->findChild<ClientReviewLineCard *>();
+        ClientReviewLineCard *card =
+            page->lineCard(QStringLiteral("variation"), page->statement()->variations.first().id);
         QVERIFY(card);
         card->responseInput()->setCurrentIndex(card->responseInput()->findData(QStringLiteral("Approved")));
         page->nameInput()->setText(QStringLiteral("Cleo Client"));
