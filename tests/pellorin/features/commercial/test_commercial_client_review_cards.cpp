@@ -377,6 +377,19 @@ private Q_SLOTS:
         // Nothing was built twice: each line has one card.
         const QList<qint64> ids = built();
         QCOMPARE(QSet<qint64>(ids.cbegin(), ids.cend()).size(), ids.size());
+
+        // Narrowed at the end: the first card, far from the view, is set aside, and when the
+        // client scrolls back it is the same card, shown and laid out for the narrow width.
+        QPointer<ClientReviewLineCard> first = page->lineCard(QStringLiteral("variation"), 1);
+        page->resize(600, 800);
+        QVERIFY(!first->isVisible());
+        page->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(first && first->isVisible());
+        QCOMPARE(page->lineCard(QStringLiteral("variation"), 1), first.data());
+        const auto at = [&first](const char *name) {
+            return first->findChild<QWidget *>(QLatin1String(name))->mapTo(first, QPoint());
+        };
+        QTRY_VERIFY(at("clientMoneyChip").y() > at("clientReviewDescription").y());
     }
 
     void aBreakdownFileOpensThroughTheToken() {

@@ -569,8 +569,11 @@ QWidget *pellorinFooterNote() {
 
 struct ClientReviewSection::Slot {
     CommercialLine line;
-    QWidget *place = nullptr; // in the cards layout: the placeholder, then the card
-    ClientReviewLineCard *card = nullptr;
+    // Always in the cards layout and never hidden (showing a widget lays out every layout above it
+    // at once); of no height while the card is in its place.
+    QWidget *placeholder = nullptr;
+    ClientReviewLineCard *card = nullptr; // once built, after its placeholder
+    bool shown = false;                   // the card in its place
 };
 
 ClientReviewSection::ClientReviewSection(const QString &title, const QString &subtitle, QList<CommercialLine> lines,
@@ -604,10 +607,10 @@ ClientReviewSection::ClientReviewSection(const QString &title, const QString &su
     column->addLayout(m_cards);
     m_slots.reserve(lines.size());
     for (CommercialLine &line : lines) {
-        auto *slot = new Slot{std::move(line), new QWidget, nullptr};
-        slot->place->setObjectName(QStringLiteral("clientReviewCardPlaceholder"));
-        slot->place->setFixedHeight(ClientReviewLineCard::expectedHeight(slot->line, m_context.narrow));
-        m_cards->addWidget(slot->place);
+        auto *slot = new Slot{std::move(line), new QWidget, nullptr, false};
+        slot->placeholder->setObjectName(QStringLiteral("clientReviewCardPlaceholder"));
+        slot->placeholder->setFixedHeight(ClientReviewLineCard::expectedHeight(slot->line, m_context.narrow));
+        m_cards->addWidget(slot->placeholder);
         m_slots.append(slot);
     }
 }
@@ -618,9 +621,12 @@ qsizetype ClientReviewSection::lineCount() const { return m_slots.size(); }
 
 qint64 ClientReviewSection::lineId(qsizetype index) const { return m_slots.at(index)->line.id; }
 
-bool ClientReviewSection::isBuilt(qsizetype index) const { return m_slots.at(index)->card != nullptr; }
+bool ClientReviewSection::isShown(qsizetype index) const { return m_slots.at(index)->shown; }
 
-QRect ClientReviewSection::placeOf(qsizetype index) const { return m_slots.at(index)->place->geometry(); }
+QRect ClientReviewSection::placeOf(qsizetype index) const {
+    const Slot &slot = *m_slots.at(index);
+    return slot.shown ? slot.card->geometry() : slot.placeholder->geometry();
+}
 
 int ClientReviewSection::expectedHeight(qsizetype index) const {
     return ClientReviewLineCard::expectedHeight(m_slots.at(index)->line, m_context.narrow);
@@ -629,17 +635,26 @@ int ClientReviewSection::expectedHeight(qsizetype index) const {
 ClientReviewLineCard *ClientReviewSection::card(qsizetype index) {
     Slot &slot = *m_slots[index];
     if (!slot.card) {
-        auto *card = new ClientReviewLineCard(slot.line, m_section, m_context);
-        QWidget *placeholder = slot.place;
-        m_cards->insertWidget(m_cards->indexOf(placeholder), card);
-        m_cards->removeWidget(placeholder);
-        delete placeholder;
+        slot.card = new ClientReviewLineCard(slot.line, m_section, m_context);
+        m_cards->insertWidget(m_cards->indexOf(slot.placeholder) + 1, slot.card);
+    }
+    if (!slot.shown) {
+        slot.placeholder->setFixedHeight(0);
         // Shown with the register, even when built while the register itself is being shown.
-        card->show();
-        slot.place = card;
-        slot.card = card;
+        slot.card->show();
+        slot.shown = true;
     }
     return slot.card;
+}
+
+void ClientReviewSection::setAside(qsizetype index) {
+    Slot &slot = *m_slots[index];
+    if (!slot.shown) {
+        return;
+    }
+    slot.placeholder->setFixedHeight(slot.card->height());
+    slot.card->hide();
+    slot.shown = false;
 }
 
 void ClientReviewSection::setNarrow(bool narrow) {
@@ -650,8 +665,9 @@ void ClientReviewSection::setNarrow(bool narrow) {
     for (Slot *slot : std::as_const(m_slots)) {
         if (slot->card) {
             slot->card->setNarrow(narrow);
-        } else {
-            slot->place->setFixedHeight(ClientReviewLineCard::expectedHeight(slot->line, narrow));
+        }
+        if (!slot->shown) {
+            slot->placeholder->setFixedHeight(ClientReviewLineCard::expectedHeight(slot->line, narrow));
         }
     }
 }

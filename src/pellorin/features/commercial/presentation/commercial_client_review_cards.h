@@ -129,7 +129,9 @@ struct ClientReviewCardContext {
 
 // One register: its accent bar, title and subtitle, and a card per line. A line's card is built
 // only when asked for (the page asks for those in or near its view); until then a placeholder of
-// about the card's height holds its place. Built cards are kept across a change of width.
+// about the card's height holds its place. A built card is kept for good: set aside (hidden, its
+// placeholder holding its last height) while far from the view, so a change of width does not lay
+// it out, and shown again as it comes near.
 class ClientReviewSection : public ClientReviewBox {
     Q_OBJECT
 
@@ -140,9 +142,12 @@ public:
 
     qsizetype lineCount() const;
     qint64 lineId(qsizetype index) const;
-    // The card of the line at `index`, built now if it was not yet.
+    // The card of the line at `index`, built now if it was not yet, shown if it was set aside.
     ClientReviewLineCard *card(qsizetype index);
-    bool isBuilt(qsizetype index) const;
+    // Whether the card is built and in its place (not set aside).
+    bool isShown(qsizetype index) const;
+    // Hides the card, its placeholder holding its height; nothing for a card not shown.
+    void setAside(qsizetype index);
     // Where the line at `index` sits in this section, its card's or its placeholder's place.
     QRect placeOf(qsizetype index) const;
     // The height the card of the line at `index` is expected to take at the current width.

@@ -388,11 +388,36 @@ QCoro::Task<> CommercialClientReviewPage::submitReview() {
 bool CommercialClientReviewPage::isNarrow() const { return width() < clientreview::narrowBelow; }
 
 void CommercialClientReviewPage::resizeEvent(QResizeEvent *event) {
-    QScrollArea::resizeEvent(event);
-    if (isNarrow() != m_builtNarrow) {
-        reflow();
+    if (event->size().width() != event->oldSize().width()) {
+        // Before the body takes the new width: only the cards near the view are laid out for it.
+        setAsideCardsAwayFromView();
+        if (isNarrow() != m_builtNarrow) {
+            reflow();
+        }
     }
+    QScrollArea::resizeEvent(event);
     scheduleCards();
+}
+
+void CommercialClientReviewPage::setAsideCardsAwayFromView() {
+    if (!isVisible()) {
+        return;
+    }
+    const QRect view = viewport()->rect();
+    for (const QPointer<ClientReviewSection> &section : std::as_const(m_sections)) {
+        if (!section) {
+            continue;
+        }
+        const QPoint offset = section->mapFrom(viewport(), QPoint(0, 0));
+        const int top = view.top() + offset.y() - view.height() / 2;
+        const int bottom = view.bottom() + offset.y() + view.height() / 2;
+        for (qsizetype index = 0; index < section->lineCount(); ++index) {
+            const QRect place = section->placeOf(index);
+            if (section->isShown(index) && (place.bottom() < top || place.top() > bottom)) {
+                section->setAside(index);
+            }
+        }
+    }
 }
 
 void CommercialClientReviewPage::showEvent(QShowEvent *event) {
@@ -500,14 +525,14 @@ void CommercialClientReviewPage::buildCardsInView() {
             if (place.top() > bottom) {
                 break;
             }
-            if (!section->isBuilt(index)) {
+            if (!section->isShown(index)) {
                 section->card(index);
                 ++built;
             }
         }
     }
     if (built > 0) {
-        // The built cards' own heights move the places after them: look again once laid out.
+        // The shown cards' own heights move the places after them: look again once laid out.
         scheduleCards();
     }
 }

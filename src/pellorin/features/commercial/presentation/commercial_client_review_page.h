@@ -119,9 +119,12 @@ private:
     // The cards of the first screen of a shown page, from their expected heights, before anything
     // is laid out.
     void buildFirstCards();
-    // Builds the cards in or near the view; again after the layout while more come near.
+    // Builds (or shows again) the cards in or near the view; again after the layout while more
+    // come near.
     void buildCardsInView();
     void scheduleCards();
+    // Sets the cards far from the view aside, so a new width lays out only those near it.
+    void setAsideCardsAwayFromView();
     void updateStatus();
 
     Arguments m_arguments;
