@@ -833,7 +833,7 @@ void ClientReviewLineCard::setNarrow(bool narrow) {
 }
 
 int ClientReviewLineCard::expectedHeight(const CommercialLine &line, bool narrow) {
-    // Measured from built cards at 1280 and 600 wide; only the scroll bar's first length and the
+    // About what a card's parts take at the two widths; only the scroll bar's first length and the
     // places of cards not built yet depend on it, never what a built card shows.
     int height = narrow ? 330 : 200;
     const qsizetype history = std::min<qsizetype>(commercial::journalEntriesForDisplay(line).size(), 5);
