@@ -1,10 +1,12 @@
 // A client's review of a financial statement of 300 lines, 60 of them with two 1600 x 1200 JPEG
 // photos each, from the moment the payload has arrived: the document read, the page built with its
-// header, cards, panels and photo tiles, laid out at 1280 x 900 and painted once. Then the same page
-// across the narrow width and back, which builds every card again without decoding a photo again.
-// Target: under 1.5 s, each photo decoded once.
+// header, cards near the view, panels and photo tiles, laid out at 1280 x 900 and painted once (the
+// photos decode on workers and show as they are ready). Then the same page across the narrow width
+// and back, which lays the built cards out again without building or decoding anything again, fresh
+// and once scrolled through. Targets: laid out under 1 s, each resize under 150 ms.
 
 #include "model/commercial/data/commercial_statement_storage.h"
+#include "features/commercial/presentation/commercial_client_review_cards.h"
 #include "features/commercial/presentation/commercial_client_review_page.h"
 #include "support/pdf_benchmarks.h"
 
@@ -16,6 +18,7 @@
 #include <QJsonArray>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -146,6 +149,30 @@ void BM_StatementReviewNarrowAndBack(benchmark::State &state) {
     state.counters["photos_decoded"] = page.decodedPhotos();
 }
 BENCHMARK(BM_StatementReviewNarrowAndBack)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same once the client has scrolled to the end, so every card is built and laid out at each
+// width (the page's heaviest state for a resize).
+void BM_StatementReviewScrolledThroughNarrowAndBack(benchmark::State &state) {
+    const QJsonObject payload = reviewPayload();
+    CommercialClientReviewPage page({QStringLiteral("p1"), QStringLiteral("t"), std::nullopt}, benchServices(&payload));
+    page.resize(1280, 900);
+    page.show();
+    QCoreApplication::processEvents();
+    int built = 0;
+    for (int turn = 0; turn < 2000 && built < 300; ++turn) {
+        page.verticalScrollBar()->setValue(page.verticalScrollBar()->value() + 450);
+        QCoreApplication::processEvents();
+        built = int(page.findChildren<ClientReviewLineCard *>().size());
+    }
+    for (auto _ : state) {
+        page.resize(600, 900);
+        QCoreApplication::processEvents();
+        page.resize(1280, 900);
+        QCoreApplication::processEvents();
+    }
+    state.counters["cards_built"] = built;
+}
+BENCHMARK(BM_StatementReviewScrolledThroughNarrowAndBack)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -9,11 +9,14 @@
 #include "async/wait_for.h"
 #include "core/pdf/pdf_output.h"
 #include "features/reports/data/progress_report_pdf_service.h"
+#include "features/reports/presentation/progress_report_options_sheet.h"
 #include "support/pdf_benchmarks.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
@@ -170,9 +173,43 @@ void progressReportWithoutPhotos(benchmark::State &state) {
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The options sheet over inputs with 60 embedded 4000 x 3000 photos in the period: one chip
+// turned on or off, with the pack built again and its panels redrawn. Target: under 100 ms, each
+// photo read from its base64 once per sheet.
+void optionsSheetChipChange(benchmark::State &state) {
+    ProgressReportInputs inputs;
+    inputs.project.id = QStringLiteral("bench");
+    inputs.project.projectName = QStringLiteral("Harbour Quarter Phase 2");
+    inputs.project.projectStartDate = QDate(2025, 9, 1);
+    const QList<QByteArray> photos{benchPhoto(1), benchPhoto(2), benchPhoto(3)};
+    for (int i = 0; i < 60; ++i) {
+        ProjectActionItem record;
+        record.id = QStringLiteral("photo-%1").arg(i);
+        record.category = QStringLiteral("Photo evidence");
+        record.title = QStringLiteral("Level %1 progress").arg(i % 9);
+        record.raisedAt = Instant::fromDateTime(QDateTime(QDate(2026, 4, 1).addDays(i % 4), QTime(10, 0)));
+        // Each photo its own text, as each record stores its own.
+        record.photoUrls = {QStringLiteral("data:image/jpeg;base64,") +
+                            QString::fromLatin1(photos.at(i % 3).toBase64())};
+        inputs.records << record;
+    }
+    ProgressReportSheetServices services;
+    services.now = [] { return QDateTime(QDate(2026, 4, 6), QTime(9, 0)); };
+    ProgressReportOptionsSheetDialog sheet(nullptr, inputs, QDate(2026, 4, 4), services);
+    const QString chip = QString::fromUtf8(progressReportContentChips[0].label);
+    for (auto _ : state) {
+        sheet.toggle(chip);
+        QCoreApplication::processEvents();
+    }
+    state.counters["photos"] = double(sheet.pack().progressPhotos.size());
+    state.counters["photos_decoded"] = sheet.decodedPhotos();
+}
+
 } // namespace
 
+BENCHMARK(optionsSheetChipChange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(progressReportWithPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(progressReportWithoutPhotos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks(argc, argv); }
+// A widgets application: the options sheet is a dialog.
+int main(int argc, char **argv) { return pellorin::bench::runGuiBenchmarks<QApplication>(argc, argv); }

@@ -190,7 +190,8 @@ private Q_SLOTS:
         QCOMPARE(page->statement()->variations.first().description, QStringLiteral("Roof lights"));
         QVERIFY(previewsInside(reviewApp));
 
-        ClientReviewLineCard *card = page->findChild<ClientReviewLineCard *>();
+        ClientReviewLineCard *card =
+            page->lineCard(QStringLiteral("variation"), page->statement()->variations.first().id);
         QVERIFY(card);
         card->responseInput()->setCurrentIndex(card->responseInput()->findData(QStringLiteral("Approved")));
         page->nameInput()->setText(QStringLiteral("Cleo Client"));

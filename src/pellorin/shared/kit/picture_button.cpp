@@ -11,6 +11,11 @@ PictureButton::PictureButton(const QPixmap &picture, QSize size, QWidget *parent
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void PictureButton::setPicture(const QPixmap &picture) {
+    m_picture = picture;
+    update();
+}
+
 void PictureButton::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -15,6 +15,8 @@ public:
     PictureButton(const QPixmap &picture, QSize size, QWidget *parent = nullptr);
 
     const QPixmap &picture() const { return m_picture; }
+    // Shows `picture` in place of the one it had (a tile whose picture arrives after it is shown).
+    void setPicture(const QPixmap &picture);
     QSize sizeHint() const override { return m_size; }
     QSize minimumSizeHint() const override { return m_size; }
 

@@ -9,10 +9,16 @@
 #include "shared/kit/text_labels.h"
 #include "shared/kit/transient_message.h"
 
+#include <QCoroTimer>
 #include <QLabel>
+#include <QSet>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "test_registry.h"
+
+#include <algorithm>
 
 using namespace pellorin;
 
@@ -66,6 +72,12 @@ QCoro::Task<bool> fakeFileOpen(std::shared_ptr<OpenedFiles> files, QString url) 
 QCoro::Task<CommercialReviewPayload> fakeCardsPayload(QJsonObject document) {
     co_return CommercialReviewPayload::fromJson(QJsonObject{
         {"project", QJsonObject{{"id", "p1"}, {"project_name", "Quay House"}}}, {"statement_json", document}});
+}
+
+// The same, answered on a later turn of the event loop, as the network answers a shown page.
+QCoro::Task<CommercialReviewPayload> laterCardsPayload(QJsonObject document) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_return co_await fakeCardsPayload(document);
 }
 
 } // namespace
@@ -287,14 +299,97 @@ private Q_SLOTS:
         const auto titleSize = [&page] {
             return page.findChild<QLabel *>(QStringLiteral("clientReviewTitle"))->font().pixelSize();
         };
+        // Where the money chips sit against the line's description, in the card's own terms.
+        const auto chipsBeside = [&page] {
+            auto *card = page.findChild<ClientReviewLineCard *>();
+            const QPoint chipAt = card->findChild<QWidget *>(QStringLiteral("clientMoneyChip"))->mapTo(card, QPoint());
+            const QPoint descriptionAt =
+                card->findChild<QLabel *>(QStringLiteral("clientReviewDescription"))->mapTo(card, QPoint());
+            return chipAt.x() > descriptionAt.x() && chipAt.y() <= descriptionAt.y() + 4;
+        };
+        QPointer<ClientReviewLineCard> card = page.findChild<ClientReviewLineCard *>();
+        QVERIFY(card);
+        QTRY_VERIFY(page.findChild<CommercialClientPhotoTile *>()->isShown());
         QCOMPARE(titleSize(), 22);
         QCOMPARE(margin(), 14);
+        QTRY_VERIFY(!chipsBeside());
         page.resize(1000, 800);
         QTRY_COMPARE(titleSize(), 28);
         QCOMPARE(margin(), 28);
-        // The cards were built again for the width; their photo was decoded once.
+        QTRY_VERIFY(chipsBeside());
+        // The same card laid out again, its photo still shown and decoded once.
+        QCOMPARE(page.findChild<ClientReviewLineCard *>(), card.data());
         QCOMPARE(page.findChildren<CommercialClientPhotoTile *>().size(), 1);
+        QVERIFY(page.findChild<CommercialClientPhotoTile *>()->isShown());
+        page.resize(600, 800);
+        QTRY_VERIFY(!chipsBeside());
+        QCOMPARE(page.findChild<ClientReviewLineCard *>(), card.data());
         QCOMPARE(page.decodedPhotos(), 1);
+    }
+
+    // A long statement shown in a window builds the cards near the view; the rest come as the
+    // client scrolls to them, and a photo decoded off the page's thread shows once it is ready.
+    void cardsAreBuiltAsTheyComeIntoView() {
+        const QString photo = testing::imageDataUrl(testing::pictureBytes(QSize(640, 480), Qt::darkCyan));
+        QJsonArray lines;
+        for (int id = 1; id <= 60; ++id) {
+            QJsonObject line{
+                {"id", id}, {"item", QString::number(id)}, {"description", QStringLiteral("Line %1").arg(id)}};
+            if (id == 60) {
+                line.insert("photo_urls", QJsonArray{photo});
+            }
+            lines.append(line);
+        }
+        CommercialClientReviewServices services;
+        const QJsonObject document{{"variations", lines}};
+        services.loadPayload = [document](QString, QString) { return laterCardsPayload(document); };
+        QWidget window;
+        window.resize(1000, 800);
+        auto *page = new CommercialClientReviewPage({QStringLiteral("p1"), QStringLiteral("t"), std::nullopt}, services,
+                                                    &window);
+        page->resize(1000, 800);
+        window.show();
+        QTRY_VERIFY(!page->isLoading());
+        const auto built = [page] {
+            QList<qint64> ids;
+            for (const ClientReviewLineCard *card : page->findChildren<ClientReviewLineCard *>()) {
+                ids << card->property("lineId").toLongLong();
+            }
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        testing::runQueuedWork();
+        QVERIFY(built().contains(1));
+        QVERIFY(!built().contains(60));
+        QVERIFY(built().size() < 60);
+        QCOMPARE(page->decodedPhotos(), 0);
+
+        // Cards built on the way down move the end: the client keeps scrolling to it.
+        const auto scrolledToTheEnd = [page, &built] {
+            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+            return built().contains(60);
+        };
+        QTRY_VERIFY(scrolledToTheEnd());
+        auto *tile = page->findChild<CommercialClientPhotoTile *>();
+        QVERIFY(tile);
+        QTRY_VERIFY(tile->isShown());
+        QCOMPARE(page->decodedPhotos(), 1);
+        // Nothing was built twice: each line has one card.
+        const QList<qint64> ids = built();
+        QCOMPARE(QSet<qint64>(ids.cbegin(), ids.cend()).size(), ids.size());
+
+        // Narrowed at the end: the first card, far from the view, is set aside, and when the
+        // client scrolls back it is the same card, shown and laid out for the narrow width.
+        QPointer<ClientReviewLineCard> first = page->lineCard(QStringLiteral("variation"), 1);
+        page->resize(600, 800);
+        QVERIFY(!first->isVisible());
+        page->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(first && first->isVisible());
+        QCOMPARE(page->lineCard(QStringLiteral("variation"), 1), first.data());
+        const auto at = [&first](const char *name) {
+            return first->findChild<QWidget *>(QLatin1String(name))->mapTo(first, QPoint());
+        };
+        QTRY_VERIFY(at("clientMoneyChip").y() > at("clientReviewDescription").y());
     }
 
     void aBreakdownFileOpensThroughTheToken() {

@@ -148,13 +148,8 @@ QJsonObject sentDocument(const FakeStatementReview &fake, int which = -1) {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-ClientReviewLineCard *cardOf(const QWidget *page, const QString &section, qint64 id) {
-    for (ClientReviewLineCard *card : page->findChildren<ClientReviewLineCard *>()) {
-        if (card->property("section").toString() == section && card->property("lineId").toLongLong() == id) {
-            return card;
-        }
-    }
-    return nullptr;
+ClientReviewLineCard *cardOf(CommercialClientReviewPage *page, const QString &section, qint64 id) {
+    return page->lineCard(section, id);
 }
 
 DialogFrame *pdfQuestion(const QWidget *page) {
@@ -197,7 +192,9 @@ struct LoadedReview {
             reviewServicesOf(fake));
         page->resize(1000, 800);
     }
+    // Loaded and shown, so the first screen's cards are built.
     bool load() {
+        page->show();
         return QTest::qWaitFor([this] { return !page->isLoading(); }) && !page->error();
     }
     // Submits, answering the PDF question with `answer` when it is asked; whether it was asked.

@@ -10,6 +10,7 @@
 #include "shared/kit/transient_message.h"
 
 #include "event_turns.h"
+#include "picture_data.h"
 
 #include <QCborMap>
 #include <QCoroSignal>
@@ -477,6 +478,42 @@ private Q_SLOTS:
         QCOMPARE(m_calls->previewed->siteNoteItems.size(), 1);
         QCOMPARE(m_calls->previewed->siteNoteItems.first().notes,
                  std::optional<QString>(QStringLiteral("Scaffold inspected")));
+    }
+
+    // Every chip or period change builds the pack again; the embedded photos are read from their
+    // base64 once for the sheet, and the pack carries the same bytes each time.
+    void embeddedPhotosAreReadOncePerSheet() {
+        ProgressReportInputs inputs = progressInputs();
+        ProjectActionItem photos;
+        photos.id = QStringLiteral("ph1");
+        photos.category = QStringLiteral("Photo evidence");
+        photos.title = QStringLiteral("Slab pour");
+        photos.raisedAt = Instant::fromDateTime(QDateTime(june(15), QTime(9, 0)));
+        const QByteArray picture = testing::pictureBytes(QSize(32, 24), Qt::darkCyan);
+        photos.photoUrls = {QStringLiteral("data:image/png;base64,") + QString::fromLatin1(picture.toBase64()),
+                            QStringLiteral("data:image/png;base64,@@@"), QStringLiteral("p1/ph1/site.jpg")};
+        inputs.records << photos;
+        ProgressReportOptionsSheetDialog sheet(nullptr, inputs, std::nullopt, progressServices(m_calls.get()));
+        sheet.show();
+        const auto carried = [&sheet] {
+            QList<std::optional<QByteArray>> bytes;
+            for (const ProgressReportPhoto &photo : sheet.pack().progressPhotos) {
+                bytes << photo.bytes;
+            }
+            return bytes;
+        };
+        const QList<std::optional<QByteArray>> expected{picture, std::nullopt, std::nullopt};
+        QCOMPARE(carried(), expected);
+        for (const ProgressReportChip &chip : progressReportContentChips) {
+            sheet.toggle(QString::fromUtf8(chip.label));
+        }
+        m_calls->picked = june(22);
+        sheet.pickDate(false);
+        testing::runQueuedWork();
+        QCOMPARE(sheet.choices().period.end, june(22));
+        QCOMPARE(carried(), expected);
+        // The two embedded entries, each once; the storage path is never decoded.
+        QCOMPARE(sheet.decodedPhotos(), 2);
     }
 
     void issuedLabelRefusedBeforeBuilding() {

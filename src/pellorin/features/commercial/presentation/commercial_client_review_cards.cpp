@@ -1,9 +1,11 @@
 #include "features/commercial/presentation/commercial_client_review_cards.h"
 
+#include "async/detach.h"
 #include "core/theme/contrast.h"
 #include "core/theme/metrics.h"
 #include "core/theme/portal_palette.h"
 #include "features/commercial/domain/client_review_answers.h"
+#include "model/commercial/data/commercial_logging.h"
 #include "model/commercial/domain/commercial_approval_status.h"
 #include "model/commercial/domain/commercial_journal.h"
 #include "model/commercial/domain/commercial_money.h"
@@ -19,6 +21,8 @@
 #include "shared/kit/picture_button.h"
 
 #include <QComboBox>
+#include <QCoroFuture>
+#include <QtConcurrent>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QHBoxLayout>
@@ -569,12 +573,23 @@ QWidget *pellorinFooterNote() {
 
 // --- Registers -----------------------------------------------------------------------------------
 
-QWidget *clientReviewSection(const QString &title, const QString &subtitle, const QList<CommercialLine> &lines,
-                             QColor accent, const QString &section, const ClientReviewCardContext &context) {
-    auto *card = new ClientReviewBox(reviewColour(crp::card), reviewColour(crp::cardRule), 16);
-    card->setObjectName(QStringLiteral("clientReviewSection"));
-    card->setProperty("section", section);
-    auto *column = new QVBoxLayout(card);
+struct ClientReviewSection::Slot {
+    CommercialLine line;
+    // Always in the cards layout and never hidden (showing a widget lays out every layout above it
+    // at once); of no height while the card is in its place.
+    QWidget *placeholder = nullptr;
+    ClientReviewLineCard *card = nullptr; // once built, after its placeholder
+    bool shown = false;                   // the card in its place
+};
+
+ClientReviewSection::ClientReviewSection(const QString &title, const QString &subtitle, QList<CommercialLine> lines,
+                                         QColor accent, const QString &section, ClientReviewCardContext context,
+                                         QWidget *parent)
+    : ClientReviewBox(reviewColour(crp::card), reviewColour(crp::cardRule), 16, parent), m_context(std::move(context)),
+      m_section(section) {
+    setObjectName(QStringLiteral("clientReviewSection"));
+    setProperty("section", section);
+    auto *column = new QVBoxLayout(this);
     column->setContentsMargins(space::none, space::groups, space::none, space::tight);
     column->setSpacing(space::none);
     auto *heading = new QHBoxLayout;
@@ -592,10 +607,75 @@ QWidget *clientReviewSection(const QString &title, const QString &subtitle, cons
     auto *divider = new ClientReviewBox(reviewColour(crp::cardRule), reviewColour(crp::cardRule), 0);
     divider->setFixedHeight(1);
     column->addWidget(divider);
-    for (const CommercialLine &line : lines) {
-        column->addWidget(new ClientReviewLineCard(line, section, context));
+    m_cards = new QVBoxLayout;
+    m_cards->setContentsMargins(insets::flush);
+    m_cards->setSpacing(space::none);
+    column->addLayout(m_cards);
+    m_slots.reserve(lines.size());
+    for (CommercialLine &line : lines) {
+        auto *slot = new Slot{std::move(line), new QWidget, nullptr, false};
+        slot->placeholder->setObjectName(QStringLiteral("clientReviewCardPlaceholder"));
+        slot->placeholder->setFixedHeight(ClientReviewLineCard::expectedHeight(slot->line, m_context.narrow));
+        m_cards->addWidget(slot->placeholder);
+        m_slots.append(slot);
     }
-    return card;
+}
+
+ClientReviewSection::~ClientReviewSection() { qDeleteAll(m_slots); }
+
+qsizetype ClientReviewSection::lineCount() const { return m_slots.size(); }
+
+qint64 ClientReviewSection::lineId(qsizetype index) const { return m_slots.at(index)->line.id; }
+
+bool ClientReviewSection::isShown(qsizetype index) const { return m_slots.at(index)->shown; }
+
+QRect ClientReviewSection::placeOf(qsizetype index) const {
+    const Slot &slot = *m_slots.at(index);
+    return slot.shown ? slot.card->geometry() : slot.placeholder->geometry();
+}
+
+int ClientReviewSection::expectedHeight(qsizetype index) const {
+    return ClientReviewLineCard::expectedHeight(m_slots.at(index)->line, m_context.narrow);
+}
+
+ClientReviewLineCard *ClientReviewSection::card(qsizetype index) {
+    Slot &slot = *m_slots[index];
+    if (!slot.card) {
+        slot.card = new ClientReviewLineCard(slot.line, m_section, m_context);
+        m_cards->insertWidget(m_cards->indexOf(slot.placeholder) + 1, slot.card);
+    }
+    if (!slot.shown) {
+        slot.placeholder->setFixedHeight(0);
+        // Shown with the register, even when built while the register itself is being shown.
+        slot.card->show();
+        slot.shown = true;
+    }
+    return slot.card;
+}
+
+void ClientReviewSection::setAside(qsizetype index) {
+    Slot &slot = *m_slots[index];
+    if (!slot.shown) {
+        return;
+    }
+    slot.placeholder->setFixedHeight(slot.card->height());
+    slot.card->hide();
+    slot.shown = false;
+}
+
+void ClientReviewSection::setNarrow(bool narrow) {
+    if (m_context.narrow == narrow) {
+        return;
+    }
+    m_context.narrow = narrow;
+    for (Slot *slot : std::as_const(m_slots)) {
+        if (slot->card) {
+            slot->card->setNarrow(narrow);
+        }
+        if (!slot->shown) {
+            slot->placeholder->setFixedHeight(ClientReviewLineCard::expectedHeight(slot->line, narrow));
+        }
+    }
 }
 
 ClientReviewLineCard::ClientReviewLineCard(const CommercialLine &line, const QString &section,
@@ -614,6 +694,7 @@ ClientReviewLineCard::ClientReviewLineCard(const CommercialLine &line, const QSt
     column->setSpacing(space::items);
 
     auto *identity = new QWidget;
+    m_identity = identity;
     auto *identityRow = new QHBoxLayout(identity);
     identityRow->setContentsMargins(insets::flush);
     identityRow->setSpacing(space::items);
@@ -657,22 +738,17 @@ ClientReviewLineCard::ClientReviewLineCard(const CommercialLine &line, const QSt
     identityRow->addLayout(texts, 1);
 
     auto *chips = new QWidget;
+    m_chips = chips;
     auto *chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(insets::flush);
     chipRow->setSpacing(space::related);
     chipRow->addWidget(moneyChip(QStringLiteral("Value"), commercial::lineValue(line)));
     chipRow->addWidget(moneyChip(QStringLiteral("Omit"), commercial::moneyValue(QJsonValue(line.omit))));
     chipRow->addWidget(moneyChip(QStringLiteral("Add"), commercial::moneyValue(QJsonValue(line.add))));
-    if (context.narrow) {
-        column->addWidget(identity);
-        column->addWidget(chips, 0, Qt::AlignLeft);
-    } else {
-        auto *top = new QHBoxLayout;
-        top->setSpacing(space::groups);
-        top->addWidget(identity, 1);
-        top->addWidget(chips, 0, Qt::AlignTop);
-        column->addLayout(top);
-    }
+    m_top = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_top->addWidget(identity);
+    m_top->addWidget(chips);
+    column->addLayout(m_top);
 
     if (!history.isEmpty() || m_flagged) {
         column->addWidget(historyPanel(history, m_flagged));
@@ -705,28 +781,26 @@ ClientReviewLineCard::ClientReviewLineCard(const CommercialLine &line, const QSt
     styleResponse(current);
 
     auto *responseBox = new QWidget;
+    m_responseBox = responseBox;
     auto *responseColumn = new QVBoxLayout(responseBox);
     responseColumn->setContentsMargins(insets::flush);
     responseColumn->setSpacing(space::tight);
     responseColumn->addWidget(clientReviewText(QStringLiteral("RAG response"), 12, true, reviewColour(crp::muted)));
     responseColumn->addWidget(m_response);
     auto *commentBox = new QWidget;
+    m_commentBox = commentBox;
     auto *commentColumn = new QVBoxLayout(commentBox);
     commentColumn->setContentsMargins(insets::flush);
     commentColumn->setSpacing(space::tight);
     commentColumn->addWidget(
         clientReviewText(QStringLiteral("Client comment / dispute"), 12, true, reviewColour(crp::muted)));
     commentColumn->addWidget(m_comment);
-    if (context.narrow) {
-        column->addWidget(commentBox);
-        column->addWidget(responseBox);
-    } else {
-        auto *inputs = new QHBoxLayout;
-        inputs->setSpacing(space::items);
-        inputs->addWidget(commentBox, 3);
-        inputs->addWidget(responseBox, 1, Qt::AlignTop);
-        column->addLayout(inputs);
-    }
+    m_inputs = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_inputs->addWidget(commentBox);
+    m_inputs->addWidget(responseBox);
+    column->addLayout(m_inputs);
+    m_narrow = !context.narrow;
+    setNarrow(context.narrow);
 
     const auto edit = context.edit;
     const qint64 id = line.id;
@@ -743,6 +817,42 @@ ClientReviewLineCard::ClientReviewLineCard(const CommercialLine &line, const QSt
             edit(section, id, [chosen](CommercialLine &target) { commercial::chooseClientResponse(target, chosen); });
         }
     });
+}
+
+void ClientReviewLineCard::setNarrow(bool narrow) {
+    if (m_narrow == narrow) {
+        return;
+    }
+    m_narrow = narrow;
+    // Narrow: the identity over the chips and the comment over the response, spaced as the card's
+    // own column spaces its parts; otherwise side by side.
+    const QBoxLayout::Direction direction = narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    m_top->setDirection(direction);
+    m_top->setSpacing(narrow ? space::items : space::groups);
+    m_top->setStretchFactor(m_identity, narrow ? 0 : 1);
+    m_top->setAlignment(m_chips, narrow ? Qt::AlignLeft : Qt::AlignTop);
+    m_inputs->setDirection(direction);
+    m_inputs->setSpacing(space::items);
+    m_inputs->setStretchFactor(m_commentBox, narrow ? 0 : 3);
+    m_inputs->setStretchFactor(m_responseBox, narrow ? 0 : 1);
+    m_inputs->setAlignment(m_responseBox, narrow ? Qt::Alignment() : Qt::AlignTop);
+}
+
+int ClientReviewLineCard::expectedHeight(const CommercialLine &line, bool narrow) {
+    // About what a card's parts take at the two widths; only the scroll bar's first length and the
+    // places of cards not built yet depend on it, never what a built card shows.
+    int height = narrow ? 330 : 200;
+    const qsizetype history = std::min<qsizetype>(commercial::journalEntriesForDisplay(line).size(), 5);
+    if (history > 0 || commercial::hasContractorUpdateSinceClientResponse(line)) {
+        height += 60 + int(history) * 90;
+    }
+    if (commercial::hasIssuedBreakdown(line)) {
+        height += 150 + int(line.breakdownItems.size()) * 30;
+    }
+    if (!line.photoUrls.isEmpty()) {
+        height += 200;
+    }
+    return height;
 }
 
 void ClientReviewLineCard::styleResponse(const QString &response) {
@@ -808,41 +918,71 @@ QPixmap photoTilePicture(const QImage &tile) {
 
 } // namespace
 
-QImage ClientReviewPhotoTiles::tile(const QString &reference, const QByteArray &bytes) {
+QFuture<QImage> ClientReviewPhotoTiles::tile(const QString &reference, const QByteArray &bytes) {
     const auto found = m_tiles.constFind(reference);
     if (found != m_tiles.constEnd()) {
         return *found;
     }
     ++m_decodes;
-    return *m_tiles.insert(reference, decodePhotoTile(bytes));
+    return *m_tiles.insert(reference, QtConcurrent::run(decodePhotoTile, bytes));
 }
 
 CommercialClientPhotoTile::CommercialClientPhotoTile(QByteArray bytes, QString caption, QWidget *parent)
-    : CommercialClientPhotoTile(bytes, std::move(caption), decodePhotoTile(bytes), parent) { }
+    : CommercialClientPhotoTile(std::move(bytes), std::move(caption), parent, 0) {
+    showTile(decodePhotoTile(m_bytes));
+}
 
-CommercialClientPhotoTile::CommercialClientPhotoTile(QByteArray bytes, QString caption, const QImage &tile,
+CommercialClientPhotoTile::CommercialClientPhotoTile(QByteArray bytes, QString caption, QFuture<QImage> tile,
                                                      QWidget *parent)
+    : CommercialClientPhotoTile(std::move(bytes), std::move(caption), parent, 0) {
+    if (tile.isFinished()) {
+        showTile(tile.result());
+    } else {
+        async::detach(showWhenDecoded(std::move(tile)), this, lcCommercial);
+    }
+}
+
+CommercialClientPhotoTile::CommercialClientPhotoTile(QByteArray bytes, QString caption, QWidget *parent, int)
     : ClientReviewBox(reviewColour(crp::card), reviewColour(crp::greyBorder), 10, parent), m_bytes(std::move(bytes)),
-      m_caption(std::move(caption)), m_shown(!tile.isNull()) {
+      m_caption(std::move(caption)) {
     setObjectName(QStringLiteral("clientPhotoTile"));
     setProperty("caption", m_caption);
     setFixedWidth(photoTile.width() + 2 * space::tight);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(space::tight, space::tight, space::tight, space::tight);
     column->setSpacing(space::tight);
-    auto *picture = new PictureButton(photoTilePicture(tile), photoTile);
-    picture->setObjectName(QStringLiteral("clientPhotoTilePicture"));
-    picture->setToolTip(m_caption);
-    auto *enlarge = new QLabel(picture);
+    // A plain face of the tile's size until its picture is decoded.
+    QPixmap waiting(photoTile);
+    waiting.fill(reviewColour(crp::evidencePanel));
+    m_picture = new PictureButton(waiting, photoTile);
+    m_picture->setObjectName(QStringLiteral("clientPhotoTilePicture"));
+    m_picture->setToolTip(m_caption);
+    auto *enlarge = new QLabel(m_picture);
     enlarge->setPixmap(materialPixmap(u"open_in_full", QColor::fromRgba(overlaypalette::onColour), 14));
     enlarge->setFixedSize(24, 24);
     enlarge->setAlignment(Qt::AlignCenter);
     enlarge->setObjectName(QStringLiteral("clientPhotoEnlarge"));
     enlarge->move(photoTile.width() - 30, 6);
-    connect(picture, &QAbstractButton::clicked, this, [this] { preview(); });
-    column->addWidget(picture);
+    connect(m_picture, &QAbstractButton::clicked, this, [this] { preview(); });
+    column->addWidget(m_picture);
     column->addWidget(
         clientReviewText(m_caption + QStringLiteral(" - click to enlarge"), 11, false, reviewColour(crp::muted)));
+}
+
+void CommercialClientPhotoTile::showTile(const QImage &tile) {
+    m_picture->setPicture(photoTilePicture(tile));
+    m_shown = !tile.isNull();
+    m_decoded = true;
+    Q_EMIT decoded();
+}
+
+QCoro::Task<> CommercialClientPhotoTile::showWhenDecoded(QFuture<QImage> decoding) {
+    QPointer<CommercialClientPhotoTile> self(this);
+    const QImage tile = co_await decoding;
+    if (!self) {
+        co_return;
+    }
+    self->showTile(tile);
 }
 
 QDialog *CommercialClientPhotoTile::preview() {

@@ -8,7 +8,9 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QCoroTask>
 #include <QFrame>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -17,14 +19,18 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace pellorin {
+
+class PictureButton;
 
 // The views the client review page is made of. Each shows what it is given and keeps no state of
 // its own beyond its inputs; an input hands the client's change to the page, which writes it into
@@ -93,20 +99,21 @@ QWidget *clientReviewNotice(const QString &symbol, const QString &title, const Q
 // "Produced with Pellorin".
 QWidget *pellorinFooterNote();
 
-// The evidence photos' tiles of one page, each decoded once however often the cards are rebuilt
-// (a resize across the narrow width, a submission); remembered by the reference's own text. A
-// picture that cannot be shown is remembered as a null image.
+// The evidence photos' tiles of one page, each decoded once however often the cards are built
+// (a resize across the narrow width, a submission) and on a worker, not the page's thread;
+// remembered by the reference's own text. A picture that cannot be shown is remembered as a null
+// image.
 class ClientReviewPhotoTiles {
 public:
-    QImage tile(const QString &reference, const QByteArray &bytes);
+    // The tile of `reference`, its decoding started the first time it is asked for.
+    QFuture<QImage> tile(const QString &reference, const QByteArray &bytes);
     int decodes() const { return m_decodes; }
 
 private:
-    QHash<QString, QImage> m_tiles;
+    QHash<QString, QFuture<QImage>> m_tiles;
     int m_decodes = 0;
 };
 
-// One register: its accent bar, title and subtitle, and a card per line.
 class ClientReviewLineCard;
 struct ClientReviewCardContext {
     QString projectId;
@@ -119,8 +126,42 @@ struct ClientReviewCardContext {
     // Where the photo tiles are remembered; none: each card decodes its own.
     std::shared_ptr<ClientReviewPhotoTiles> photoTiles;
 };
-QWidget *clientReviewSection(const QString &title, const QString &subtitle, const QList<CommercialLine> &lines,
-                             QColor accent, const QString &section, const ClientReviewCardContext &context);
+
+// One register: its accent bar, title and subtitle, and a card per line. A line's card is built
+// only when asked for (the page asks for those in or near its view); until then a placeholder of
+// about the card's height holds its place. A built card is kept for good: set aside (hidden, its
+// placeholder holding its last height) while far from the view, so a change of width does not lay
+// it out, and shown again as it comes near.
+class ClientReviewSection : public ClientReviewBox {
+    Q_OBJECT
+
+public:
+    ClientReviewSection(const QString &title, const QString &subtitle, QList<CommercialLine> lines, QColor accent,
+                        const QString &section, ClientReviewCardContext context, QWidget *parent = nullptr);
+    ~ClientReviewSection() override;
+
+    qsizetype lineCount() const;
+    qint64 lineId(qsizetype index) const;
+    // The card of the line at `index`, built now if it was not yet, shown if it was set aside.
+    ClientReviewLineCard *card(qsizetype index);
+    // Whether the card is built and in its place (not set aside).
+    bool isShown(qsizetype index) const;
+    // Hides the card, its placeholder holding its height; nothing for a card not shown.
+    void setAside(qsizetype index);
+    // Where the line at `index` sits in this section, its card's or its placeholder's place.
+    QRect placeOf(qsizetype index) const;
+    // The height the card of the line at `index` is expected to take at the current width.
+    int expectedHeight(qsizetype index) const;
+    // Lays every built card out for the width and sizes the placeholders to match.
+    void setNarrow(bool narrow);
+
+private:
+    struct Slot;
+    ClientReviewCardContext m_context;
+    QString m_section;
+    QVBoxLayout *m_cards = nullptr;
+    QList<Slot *> m_slots;
+};
 
 // A file of an issued breakdown: its name with a PDF or picture symbol; pressing it asks `open`.
 class ClientBreakdownAttachmentButton : public PellorinButton {
@@ -142,17 +183,29 @@ class CommercialClientPhotoTile : public ClientReviewBox {
 
 public:
     CommercialClientPhotoTile(QByteArray bytes, QString caption, QWidget *parent = nullptr);
-    // The same with its tile already decoded (a null image: the broken-picture panel).
-    CommercialClientPhotoTile(QByteArray bytes, QString caption, const QImage &tile, QWidget *parent = nullptr);
+    // The same with its tile decoded elsewhere (a null image: the broken-picture panel); until the
+    // decoding ends the tile holds a plain face of its size.
+    CommercialClientPhotoTile(QByteArray bytes, QString caption, QFuture<QImage> tile, QWidget *parent = nullptr);
+    // Whether the picture is decoded and shown.
     bool isShown() const { return m_shown; }
+    bool isDecoded() const { return m_decoded; }
     QString caption() const { return m_caption; }
     // What a click does: the preview dialog, or null for a picture the tile could not show.
     QDialog *preview();
 
+Q_SIGNALS:
+    void decoded();
+
 private:
+    CommercialClientPhotoTile(QByteArray bytes, QString caption, QWidget *parent, int);
+    void showTile(const QImage &tile);
+    QCoro::Task<> showWhenDecoded(QFuture<QImage> decoding);
+
     QByteArray m_bytes;
     QString m_caption;
+    PictureButton *m_picture = nullptr;
     bool m_shown = false;
+    bool m_decoded = false;
 };
 
 // One line: identity, money chips, its history, breakdown and evidence panels, and the client's
@@ -165,6 +218,10 @@ public:
                          QWidget *parent = nullptr);
     QPlainTextEdit *commentInput() const { return m_comment; }
     QComboBox *responseInput() const { return m_response; }
+    // Lays the card out for the width: its parts stacked when narrow, side by side otherwise.
+    void setNarrow(bool narrow);
+    // The height a card of `line` is expected to take before it is built.
+    static int expectedHeight(const CommercialLine &line, bool narrow);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -173,6 +230,13 @@ private:
     void styleResponse(const QString &response);
 
     bool m_flagged;
+    bool m_narrow = false;
+    QBoxLayout *m_top = nullptr;    // identity and money chips
+    QBoxLayout *m_inputs = nullptr; // comment and response
+    QWidget *m_chips = nullptr;
+    QWidget *m_responseBox = nullptr;
+    QWidget *m_identity = nullptr;
+    QWidget *m_commentBox = nullptr;
     QPlainTextEdit *m_comment;
     QComboBox *m_response;
 };

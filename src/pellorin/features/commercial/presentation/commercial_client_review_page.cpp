@@ -24,6 +24,7 @@
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pellorin {
@@ -139,6 +140,8 @@ CommercialClientReviewPage::CommercialClientReviewPage(Arguments arguments, Comm
     // The blocks stand at the top, held there by a stretch after them (see rebuild()): a layout
     // aligned to the top is given its preferred height, less than its wrapped texts need.
     setWidget(body);
+    // A scroll brings other cards near the view.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scheduleCards(); });
     rebuild();
     async::detach(loadReview(), QCoreApplication::instance(), lcCommercial);
 }
@@ -387,9 +390,152 @@ QCoro::Task<> CommercialClientReviewPage::submitReview() {
 bool CommercialClientReviewPage::isNarrow() const { return width() < clientreview::narrowBelow; }
 
 void CommercialClientReviewPage::resizeEvent(QResizeEvent *event) {
+    if (event->size().width() != event->oldSize().width()) {
+        // Before the body takes the new width: only the cards near the view are laid out for it.
+        setAsideCardsAwayFromView();
+        if (isNarrow() != m_builtNarrow) {
+            reflow();
+        }
+    }
     QScrollArea::resizeEvent(event);
-    if (isNarrow() != m_builtNarrow) {
-        rebuild();
+    scheduleCards();
+}
+
+void CommercialClientReviewPage::setAsideCardsAwayFromView() {
+    if (!isVisible()) {
+        return;
+    }
+    const QRect view = viewport()->rect();
+    for (const QPointer<ClientReviewSection> &section : std::as_const(m_sections)) {
+        if (!section) {
+            continue;
+        }
+        const QPoint offset = section->mapFrom(viewport(), QPoint(0, 0));
+        const int top = view.top() + offset.y() - view.height() / 2;
+        const int bottom = view.bottom() + offset.y() + view.height() / 2;
+        for (qsizetype index = 0; index < section->lineCount(); ++index) {
+            const QRect place = section->placeOf(index);
+            if (section->isShown(index) && (place.bottom() < top || place.top() > bottom)) {
+                section->setAside(index);
+            }
+        }
+    }
+}
+
+void CommercialClientReviewPage::showEvent(QShowEvent *event) {
+    QScrollArea::showEvent(event);
+    buildFirstCards();
+    scheduleCards();
+}
+
+ClientReviewLineCard *CommercialClientReviewPage::lineCard(const QString &section, qint64 lineId) {
+    for (const QPointer<ClientReviewSection> &register_ : std::as_const(m_sections)) {
+        if (!register_ || register_->property("section").toString() != section) {
+            continue;
+        }
+        for (qsizetype index = 0; index < register_->lineCount(); ++index) {
+            if (register_->lineId(index) == lineId) {
+                return register_->card(index);
+            }
+        }
+    }
+    return nullptr;
+}
+
+void CommercialClientReviewPage::reflow() {
+    const bool narrow = isNarrow();
+    m_builtNarrow = narrow;
+    const int margin = narrow ? 14 : 28;
+    m_column->layout()->setContentsMargins(margin, margin, margin, margin);
+    if (m_header) {
+        ClientReviewHeader *header = makeHeader(narrow);
+        delete m_content->replaceWidget(m_header, header);
+        delete m_header.data();
+        m_header = header;
+    }
+    if (m_reviewer) {
+        static_cast<QBoxLayout *>(m_reviewer->layout())
+            ->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    }
+    for (const QPointer<ClientReviewSection> &section : std::as_const(m_sections)) {
+        if (section) {
+            section->setNarrow(narrow);
+        }
+    }
+}
+
+ClientReviewHeader *CommercialClientReviewPage::makeHeader(bool narrow) {
+    const Project project = m_project.value_or(reviewFallbackProject(m_arguments.projectId));
+    const ProgrammeTitleDefaults defaults = m_statement->documentDefaults.value_or(ProgrammeTitleDefaults::builtIn());
+    const QDateTime now = m_services.now ? m_services.now() : QDateTime::currentDateTime();
+    auto *header =
+        new ClientReviewHeader(project, CommercialTotals::from(project, *m_statement), defaults, narrow, now);
+    connect(header, &ClientReviewHeader::downloadRequested, this,
+            [this] { async::detach(downloadPdf(), this, lcCommercial); });
+    return header;
+}
+
+void CommercialClientReviewPage::buildFirstCards() {
+    if (!isVisible()) {
+        // Nothing is in view yet: the first screen is built when the page is shown.
+        return;
+    }
+    // Above the registers: about the header's and the reviewer panel's height.
+    int reached = m_builtNarrow ? 640 : 420;
+    const int enough = height() + height() / 2;
+    for (const QPointer<ClientReviewSection> &section : std::as_const(m_sections)) {
+        reached += 90; // the register's own heading
+        for (qsizetype index = 0; section && index < section->lineCount() && reached < enough; ++index) {
+            reached += section->expectedHeight(index);
+            section->card(index);
+        }
+    }
+}
+
+void CommercialClientReviewPage::scheduleCards() {
+    if (m_cardsScheduled || m_sections.isEmpty()) {
+        return;
+    }
+    m_cardsScheduled = true;
+    // Once the layout has placed what changed.
+    QTimer::singleShot(0, this, [this] {
+        m_cardsScheduled = false;
+        buildCardsInView();
+    });
+}
+
+void CommercialClientReviewPage::buildCardsInView() {
+    if (!isVisible()) {
+        return;
+    }
+    constexpr int cardsPerPass = 6;
+    const QRect view = viewport()->rect();
+    int built = 0;
+    for (const QPointer<ClientReviewSection> &section : std::as_const(m_sections)) {
+        if (!section) {
+            continue;
+        }
+        // The view widened by half its height above and below, so cards are ready before they show.
+        const QPoint offset = section->mapFrom(viewport(), QPoint(0, 0));
+        const int top = view.top() + offset.y() - view.height() / 2;
+        const int bottom = view.bottom() + offset.y() + view.height() / 2;
+        for (qsizetype index = 0; index < section->lineCount() && built < cardsPerPass; ++index) {
+            const QRect place = section->placeOf(index);
+            if (place.bottom() < top) {
+                continue;
+            }
+            if (place.top() > bottom) {
+                break;
+            }
+            if (!section->isShown(index)) {
+                section->card(index);
+                ++built;
+            }
+        }
+    }
+    if (built > 0) {
+        // The shown cards' own heights move the places after them: look again once laid out.
+        scheduleCards();
     }
 }
 
@@ -429,6 +575,7 @@ void CommercialClientReviewPage::rebuild() {
         delete item->widget();
         delete item;
     }
+    m_sections.clear();
     const auto closeColumn = qScopeGuard([this] { m_content->addStretch(1); });
     const bool narrow = isNarrow();
     m_builtNarrow = narrow;
@@ -461,14 +608,8 @@ void CommercialClientReviewPage::rebuild() {
         return;
     }
 
-    const Project project = m_project.value_or(reviewFallbackProject(m_arguments.projectId));
-    const ProgrammeTitleDefaults defaults = m_statement->documentDefaults.value_or(ProgrammeTitleDefaults::builtIn());
-    const QDateTime now = m_services.now ? m_services.now() : QDateTime::currentDateTime();
-    auto *header =
-        new ClientReviewHeader(project, CommercialTotals::from(project, *m_statement), defaults, narrow, now);
-    connect(header, &ClientReviewHeader::downloadRequested, this,
-            [this] { async::detach(downloadPdf(), this, lcCommercial); });
-    m_content->addWidget(header);
+    m_header = makeHeader(narrow);
+    m_content->addWidget(m_header);
 
     m_notices = new QWidget;
     m_notices->setObjectName(QStringLiteral("clientReviewNotices"));
@@ -477,7 +618,8 @@ void CommercialClientReviewPage::rebuild() {
     notices->setSpacing(space::items);
     m_content->addWidget(m_notices);
 
-    m_content->addWidget(reviewerPanel(m_name, m_signature, narrow));
+    m_reviewer = reviewerPanel(m_name, m_signature, narrow);
+    m_content->addWidget(m_reviewer);
 
     ClientReviewCardContext context;
     context.projectId = m_arguments.projectId;
@@ -491,16 +633,22 @@ void CommercialClientReviewPage::rebuild() {
         async::detach(openAttachment(from, std::move(attachment)), this, lcCommercial);
     };
     const QList<CommercialLine> allowances = commercial::reviewedProvisionalSums(*m_statement);
+    const auto addSection = [this](ClientReviewSection *section) {
+        m_sections.append(section);
+        m_content->addWidget(section);
+    };
     if (!allowances.isEmpty()) {
-        m_content->addWidget(
-            clientReviewSection(QStringLiteral("Allowances register"),
-                                QStringLiteral("Review each substantiated allowance and leave a clear response."),
-                                allowances, pageColour(crp::sky), provisionalSection, context));
+        addSection(
+            new ClientReviewSection(QStringLiteral("Allowances register"),
+                                    QStringLiteral("Review each substantiated allowance and leave a clear response."),
+                                    allowances, pageColour(crp::sky), provisionalSection, context));
     }
-    m_content->addWidget(
-        clientReviewSection(QStringLiteral("Change control register"),
-                            QStringLiteral("Approve, dispute or request clarification on each proposed change."),
-                            m_statement->variations, pageColour(crp::amber), variationSection, context));
+    addSection(
+        new ClientReviewSection(QStringLiteral("Change control register"),
+                                QStringLiteral("Approve, dispute or request clarification on each proposed change."),
+                                m_statement->variations, pageColour(crp::amber), variationSection, context));
+    buildFirstCards();
+    scheduleCards();
 
     auto *submit =
         new PellorinButton(PellorinButton::Kind::primary, QStringLiteral("Submit review"), QStringLiteral("send"));

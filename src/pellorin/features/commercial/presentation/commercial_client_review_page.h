@@ -23,7 +23,10 @@ class QVBoxLayout;
 
 namespace pellorin {
 
+class ClientReviewHeader;
+class ClientReviewLineCard;
 class ClientReviewPhotoTiles;
+class ClientReviewSection;
 
 namespace state {
 class ProviderContainer;
@@ -76,6 +79,10 @@ public:
     // How many evidence photos the page has decoded (each once).
     int decodedPhotos() const;
 
+    // The card of a shown line of `section` ("provisional" or "variation"), built now if it was
+    // not yet; null for a line not shown.
+    ClientReviewLineCard *lineCard(const QString &section, qint64 lineId);
+
     QLineEdit *nameInput() const { return m_name; }
     QLineEdit *signatureInput() const { return m_signature; }
     QPushButton *submitButton() const { return m_submit; }
@@ -96,6 +103,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QCoro::Task<> loadReview();
@@ -105,6 +113,18 @@ private:
     void markPdfStale();
     bool isNarrow() const;
     void rebuild();
+    // Lays what is built out again for the width (the cards are kept, never built again).
+    void reflow();
+    ClientReviewHeader *makeHeader(bool narrow);
+    // The cards of the first screen of a shown page, from their expected heights, before anything
+    // is laid out.
+    void buildFirstCards();
+    // Builds (or shows again) the cards in or near the view; again after the layout while more
+    // come near.
+    void buildCardsInView();
+    void scheduleCards();
+    // Sets the cards far from the view aside, so a new width lays out only those near it.
+    void setAsideCardsAwayFromView();
     void updateStatus();
 
     Arguments m_arguments;
@@ -114,6 +134,7 @@ private:
     bool m_submitted = false;
     bool m_pdfCurrent = false;
     bool m_builtNarrow = false;
+    bool m_cardsScheduled = false;
     std::optional<QString> m_error;
     std::optional<Project> m_project;
     std::optional<CommercialDocument> m_document;
@@ -122,6 +143,9 @@ private:
     std::shared_ptr<ClientReviewPhotoTiles> m_photoTiles;
     QWidget *m_column = nullptr;
     QVBoxLayout *m_content = nullptr;
+    QPointer<ClientReviewHeader> m_header;
+    QPointer<QWidget> m_reviewer;
+    QList<QPointer<ClientReviewSection>> m_sections;
     QWidget *m_holder; // keeps the reviewer inputs while the body is rebuilt
     QLineEdit *m_name;
     QLineEdit *m_signature;

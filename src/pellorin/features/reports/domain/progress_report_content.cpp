@@ -53,23 +53,6 @@ QString contentFirstText(std::initializer_list<std::optional<QString>> texts, co
     return fallback;
 }
 
-// Any "data:" entry whose head says base64; storage paths and links carry no bytes here.
-std::optional<QByteArray> contentEmbeddedPhotoBytes(const QString &entry) {
-    if (!entry.startsWith(QStringLiteral("data:"))) {
-        return std::nullopt;
-    }
-    const qsizetype comma = entry.indexOf(QLatin1Char(','));
-    if (comma < 0 || !entry.left(comma).contains(QStringLiteral(";base64"))) {
-        return std::nullopt;
-    }
-    const auto decoded =
-        QByteArray::fromBase64Encoding(entry.mid(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) {
-        return std::nullopt;
-    }
-    return *decoded;
-}
-
 bool contentIsProgressPhotoRecord(const ProjectActionItem &record) {
     if (record.photoUrls.isEmpty()) {
         return false;
@@ -595,6 +578,15 @@ QList<ProgressReportSupportingReport> progressSupportingReports(bool programmePd
 
 ProgressReportPack buildProgressReportPack(const ProgressReportInputs &inputs, const ProgressReportChoices &choices,
                                            const QString &summary, const QDateTime &now) {
+    return buildProgressReportPack(inputs, choices, summary, now, nullptr);
+}
+
+ProgressReportPack buildProgressReportPack(const ProgressReportInputs &inputs, const ProgressReportChoices &choices,
+                                           const QString &summary, const QDateTime &now,
+                                           ProgressReportPhotoMemo *photos) {
+    const auto photoBytes = [photos](const QString &entry) {
+        return photos ? photos->bytesOf(entry) : progressReportEmbeddedPhotoBytes(entry);
+    };
     const ProgressReportPeriod &period = choices.period;
     ProgressReportPack pack;
     pack.project = inputs.project;
@@ -619,7 +611,7 @@ ProgressReportPack buildProgressReportPack(const ProgressReportInputs &inputs, c
             QStringLiteral("Progress photo from site note"));
         for (const QString &entry : visit.photos) {
             pack.progressPhotos.append(ProgressReportPhoto{(visited.isValid() ? visited : period.end).startOfDay(),
-                                                           caption, std::nullopt, contentEmbeddedPhotoBytes(entry)});
+                                                           caption, std::nullopt, photoBytes(entry)});
         }
     }
     for (const ProjectActionItem &record : inputs.records) {
@@ -633,8 +625,8 @@ ProgressReportPack buildProgressReportPack(const ProgressReportInputs &inputs, c
         const QString caption =
             contentFirstText({record.evidenceNote, record.title}, QStringLiteral("Progress photo from site record"));
         for (const QString &entry : record.photoUrls) {
-            pack.progressPhotos.append(ProgressReportPhoto{taken.startOfDay(), caption, record.linkedProgrammeActivity,
-                                                           contentEmbeddedPhotoBytes(entry)});
+            pack.progressPhotos.append(
+                ProgressReportPhoto{taken.startOfDay(), caption, record.linkedProgrammeActivity, photoBytes(entry)});
         }
     }
     std::stable_sort(pack.progressPhotos.begin(), pack.progressPhotos.end(),

@@ -11,6 +11,7 @@
 #include "model/records/domain/project_action_item.h"
 #include "features/reports/domain/delay_log.h"
 #include "features/reports/domain/progress_report_pack.h"
+#include "features/reports/domain/progress_report_photo_memo.h"
 #include "features/reports/domain/project_weather_day.h"
 
 #include <QDate>
@@ -187,6 +188,10 @@ QList<ProgressReportSupportingReport> progressSupportingReports(bool programmePd
 // The whole report for the inputs and choices, generated at `now`, with `summary` as its summary.
 ProgressReportPack buildProgressReportPack(const ProgressReportInputs &inputs, const ProgressReportChoices &choices,
                                            const QString &summary, const QDateTime &now);
+// The same with the embedded photos read through `photos` (each entry decoded once).
+ProgressReportPack buildProgressReportPack(const ProgressReportInputs &inputs, const ProgressReportChoices &choices,
+                                           const QString &summary, const QDateTime &now,
+                                           ProgressReportPhotoMemo *photos);
 // The client progress summary written from the pack's figures.
 QString progressReportDraftSummary(const ProgressReportPack &pack);
 

@@ -420,7 +420,7 @@ PellorinButton *ProgressReportOptionsSheetDialog::chip(const QString &label) con
 }
 
 ProgressReportPack ProgressReportOptionsSheetDialog::packWith(const QString &summary) const {
-    return buildProgressReportPack(m_inputs, choices(), summary, m_services.now());
+    return buildProgressReportPack(m_inputs, choices(), summary, m_services.now(), m_photos.get());
 }
 
 QString ProgressReportOptionsSheetDialog::draftSummary() const {

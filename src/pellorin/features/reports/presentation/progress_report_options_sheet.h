@@ -67,6 +67,8 @@ public:
     std::optional<QDate> lastReportEndDate() const { return m_lastReportEndDate; }
     bool isBusy() const { return m_busy; }
     bool referenceEdited() const { return m_referenceEdited; }
+    // How many embedded photos the sheet has read from their base64 (each once per sheet).
+    int decodedPhotos() const { return m_photos->reads(); }
 
     // Applies the saved draft, then the revision suggestion; both only while the sheet is open.
     QCoro::Task<> loadSavedDraft();
@@ -106,6 +108,8 @@ private:
     QCoro::Task<> issue(bool preview);
 
     ProgressReportInputs m_inputs;
+    // Read once for the sheet: every chip or period change builds the pack again from `m_inputs`.
+    std::unique_ptr<ProgressReportPhotoMemo> m_photos = std::make_unique<ProgressReportPhotoMemo>();
     std::optional<QDate> m_initialReportEndDate;
     ProgressReportSheetServices m_services;
     ProgressReportChoices m_flags; // the period and the eleven flags; the texts live in the fields
