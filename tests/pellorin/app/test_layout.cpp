@@ -1377,27 +1377,10 @@ struct KnownFault {
 };
 
 const QList<KnownFault> &knownFaults() {
-    static const QRegularExpression statement(QStringLiteral(R"(^CommercialPage( \(empty\))? at )"));
-    static const QRegularExpression statementWide(
-        QStringLiteral(R"(^CommercialPage( \(empty\))? at (1600x1000|1280x800))"));
     static const QRegularExpression reviewSmall(
         QStringLiteral(R"(^CommercialClientReviewPage(: statement review)? \(empty\) at 900x640)"));
     static const QList<KnownFault> faults{
         // commercial and company pages
-        // the statement's line grid is wider than its scroll area, which does not scroll across
-        {statement, QStringLiteral("wide that does not scroll across")},
-        // the Omit, Add and Net amounts cut in the totals row
-        {statement, QStringLiteral(R"(QLabel "GBP )")},
-        {statement, QStringLiteral(R"(QLabel "-GBP )")},
-        // a line's value cell, status drop-down, buttons and record badge are cut
-        {statementWide, QStringLiteral(R"(QLabel#calculatedValue "GBP )")},
-        {statementWide, QStringLiteral(R"(QComboBox#lineStatus "" needs )")},
-        {statementWide, QStringLiteral(R"(QComboBox#lineStatus "Pending" has contrast )")},
-        {statementWide, QStringLiteral(R"(QToolButton#openBreakdown "" needs )")},
-        {statementWide, QStringLiteral(R"(QToolButton#deleteLine "" needs )")},
-        {statementWide, QStringLiteral(R"(PellorinButton#addReply "Add reply" needs )")},
-        {statement, QStringLiteral(R"(QLabel#pendingBadge "REC-005" needs )")},
-        {statementWide, QStringLiteral(R"(QLabel "B/Q Ref" is cut)")},
         // the review of a statement with no lines: its title and project lines cut short in height
         {reviewSmall, QStringLiteral(R"(QLabel#clientReviewTitle "Client Review Financial Statement" needs )")},
         {reviewSmall, QStringLiteral(R"(QLabel "Harbourside Medical Centre Refurbishment and ..." needs )")},
@@ -1448,85 +1431,6 @@ const QList<KnownFault> &knownFaults() {
         {QRegularExpression(QStringLiteral(
              R"(^(?:LoginPage|LoginPage: site mode|ResetPasswordPage|SignUpPage|SignUpPage: terms not accepted)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
          QStringLiteral("QLineEdit paints #848992 on #f8fafc")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:MasterProgrammePage: a company's projects) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #22c55e on #f6f7f8")},
-        {QRegularExpression(QStringLiteral(R"(^(?:MasterProgrammePage: a company's projects) at (?:1600x1000): )")),
-         QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #94a3b8 on #f6f7f8")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:MasterProgrammePage: a company's projects) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #94a3b8 on #ffffff")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:MasterProgrammePage: a company's projects) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #ef4444 on #ffffff")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:MasterResourcePlanPage: site managers) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::ResourcePlanGrid#resourcePlanGrid paints #64748b on #0e1328")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:MasterResourcePlanPage: site managers) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::ResourcePlanGrid#resourcePlanGrid paints #64748b on #14192d")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:MasterResourcePlanPage: site managers) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::ResourcePlanGrid#resourcePlanGrid paints #ef4444 on #3a1827")},
-        {QRegularExpression(QStringLiteral(R"(^(?:PortfolioPerformancePage: review) at (?:1600x1000): )")),
-         QStringLiteral("pellorin::portfolioreview::ReportTableCanvas#reportTable paints #0f172a on #070b1f")},
-        {QRegularExpression(QStringLiteral(R"(^(?:PortfolioPerformancePage: review) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::portfolioreview::ReportTableCanvas#reportTable paints #64748b on #f1f5f9")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PortfolioPerformancePage: review) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #ecf8fd")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PortfolioPerformancePage: review) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #edf8f1")},
-        {QRegularExpression(QStringLiteral(R"(^(?:PortfolioPerformancePage: review) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #eefaf2")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PortfolioPerformancePage: review) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #f3f3fe")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PortfolioPerformancePage: review) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #f3f3ff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:PortfolioPerformancePage: review) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #f3f4f6")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PortfolioPerformancePage: review) at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #f6f2fe")},
-        {QRegularExpression(QStringLiteral(R"(^(?:PortfolioPerformancePage: review) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #fef7ec")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:ProjectModuleSetupPage: programme exists|ProjectProgrammeBuilderPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("QWidget#metric-Activities paints #667085 on #112341")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:ProjectModuleSetupPage: programme exists|ProjectProgrammeBuilderPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QWidget#metric-Actual paints #667085 on #132636")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:ProjectModuleSetupPage: programme exists|ProjectProgrammeBuilderPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("QWidget#metric-Due / 7d paints #667085 on #24232f")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:ProjectModuleSetupPage: programme exists|ProjectProgrammeBuilderPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QWidget#metric-Planned paints #667085 on #191e42")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:ProjectModuleSetupPage: programme exists|ProjectProgrammeBuilderPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QWidget#metric-Planned paints #6c63ff on #191e42")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:ProjectModuleSetupPage: programme exists|ProjectProgrammeBuilderPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QWidget#metric-Variance paints #667085 on #231b33")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:ProjectModuleSetupPage: programme exists|ProjectProgrammeBuilderPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("QWidget#metric-Variance paints #ef4444 on #231b33")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:ProjectModuleSetupPage: programme exists|ProjectProgrammeBuilderPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::PlannerGanttChart#programme-chart-scroll paints #667085 on #ffebc2")},
-        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage: a seeded week) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay1 paints #ffffff on #22c55e")},
-        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage: a seeded week) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay2 paints #ffffff on #22c55e")},
-        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage: a seeded week) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay3 paints #ffffff on #22c55e")},
-        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage: a seeded week) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay4 paints #ffffff on #22c55e")},
-        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage: a seeded week) at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay5 paints #ffffff on #22c55e")},
         // painted text in dialogs: a missed date in red on the field's tint, a plan pin's number on teal
         {QRegularExpression(
              QStringLiteral(R"(^(?:dialog Formal Submission Record) at (?:1280x800|1600x1000|900x640): )")),
@@ -1544,71 +1448,6 @@ const QList<KnownFault> &knownFaults() {
         {QRegularExpression(
              QStringLiteral(R"(^(?:CommercialClientReviewPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
          QStringLiteral("QPlainTextEdit#clientReviewComment paints #878b93 on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:MasterProgrammePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #22c55e on #f6f7f8")},
-        {QRegularExpression(QStringLiteral(R"(^(?:MasterProgrammePage)(?: \(empty\))? at (?:1600x1000): )")),
-         QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #94a3b8 on #f6f7f8")},
-        {QRegularExpression(QStringLiteral(R"(^(?:MasterProgrammePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #94a3b8 on #ffffff")},
-        {QRegularExpression(QStringLiteral(R"(^(?:MasterProgrammePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::MasterProgrammeTableView#masterProgrammeTable paints #ef4444 on #ffffff")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:MasterResourcePlanPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::ResourcePlanGrid#resourcePlanGrid paints #64748b on #0e1328")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:MasterResourcePlanPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::ResourcePlanGrid#resourcePlanGrid paints #64748b on #14192d")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:MasterResourcePlanPage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::ResourcePlanGrid#resourcePlanGrid paints #ef4444 on #3a1827")},
-        {QRegularExpression(QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1600x1000): )")),
-         QStringLiteral("pellorin::portfolioreview::ReportTableCanvas#reportTable paints #0f172a on #070b1f")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::portfolioreview::ReportTableCanvas#reportTable paints #64748b on #f1f5f9")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #ecf8fd")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #edf8f1")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #eefaf2")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #f3f3fe")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #f3f3ff")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #f3f4f6")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #f6f2fe")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PortfolioPerformancePage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::portfolioreview::ReviewTile#portfolioTile paints #64748b on #fef7ec")},
-        {QRegularExpression(QStringLiteral(
-             R"(^(?:PreconstructionMasterProgrammePage)(?: \(empty\))? at (?:1280x800|1600x1000|900x640): )")),
-         QStringLiteral("pellorin::EstimatorWorkloadTable paints #039855 on #d7efe4")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:PreconstructionMasterProgrammePage)(?: \(empty\))? at (?:1600x1000): )")),
-         QStringLiteral("pellorin::ProgrammeTableView paints #ffffff on #d46403")},
-        {QRegularExpression(
-             QStringLiteral(R"(^(?:ProjectLabourModelPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::LabourScheduleGrid#labourScheduleGrid paints #9e9e9e on #f8fafc")},
-        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay1 paints #ffffff on #22c55e")},
-        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay2 paints #ffffff on #22c55e")},
-        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay3 paints #ffffff on #22c55e")},
-        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay4 paints #ffffff on #22c55e")},
-        {QRegularExpression(QStringLiteral(R"(^(?:TeamSheetPage)(?: \(empty\))? at (?:1280x800|1600x1000): )")),
-         QStringLiteral("pellorin::TeamSheetDayCell#teamSheetDay5 paints #ffffff on #22c55e")},
     };
     return faults;
 }
