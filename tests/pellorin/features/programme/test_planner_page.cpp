@@ -1214,29 +1214,28 @@ private Q_SLOTS:
     }
 
     // However narrow the window, the chart keeps its least width beside the grid (180 under 1140 of
-    // room, else 320) at the end of the page, which scrolls sideways to it, and the status strip's
-    // figures stay in the part of the page that is seen.
-    void chartAndFiguresStayInReach_data() {
+    // room, else 320) at the end of the page, which scrolls sideways to it.
+    void chartStaysInReach_data() {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<int>("leastChart");
         QTest::newRow("900x640") << QSize(900, 640) << 180;
         QTest::newRow("1600x1000") << QSize(1600, 1000) << 320;
     }
-    void chartAndFiguresStayInReach() {
+    void chartStaysInReach() {
         QFETCH(QSize, window);
         QFETCH(int, leastChart);
         PlannerPageFixture fixture;
         fixture.open(fitOut(), pageDay(6, 1));
         fixture.page->resize(window);
-        QTRY_VERIFY(fixture.page->statusStrip() && fixture.page->ganttPanel());
+        QTRY_VERIFY(fixture.page->ganttPanel());
         testing::runQueuedWork();
-        QWidget *viewport = fixture.page->statusStrip()->parentWidget();
+        const QWidget *chart = fixture.chart();
+        QWidget *viewport = chart->parentWidget();
         while (viewport && !qobject_cast<QScrollArea *>(viewport->parentWidget())) {
             viewport = viewport->parentWidget();
         }
         QVERIFY(viewport);
         auto *page = static_cast<QScrollArea *>(viewport->parentWidget());
-        const QWidget *chart = fixture.chart();
         QTRY_VERIFY(chart->width() >= leastChart);
         testing::runQueuedWork();
         QVERIFY2(chart->width() >= leastChart, qPrintable(QString::number(chart->width())));
@@ -1247,17 +1246,6 @@ private Q_SLOTS:
                                 .arg(chartRight)
                                 .arg(viewport->width())
                                 .arg(page->horizontalScrollBar()->maximum())));
-        QStringList outOfView;
-        for (const QString &label : {QStringLiteral("Planned"), QStringLiteral("Actual"), QStringLiteral("Variance"),
-                                     QStringLiteral("Activities"), QStringLiteral("Due / 7d")}) {
-            const auto *metric = fixture.page->statusStrip()->findChild<QWidget *>(QStringLiteral("metric-") + label);
-            QVERIFY(metric && metric->isVisible());
-            const QRect place(metric->mapTo(viewport, QPoint(0, 0)), metric->size());
-            if (!viewport->rect().contains(place)) {
-                outOfView << label;
-            }
-        }
-        QVERIFY2(outOfView.isEmpty(), qPrintable(outOfView.join(QStringLiteral(", "))));
     }
 
     // The ribbon's hover help waits longer than the app's other tips and stays five seconds. Last:

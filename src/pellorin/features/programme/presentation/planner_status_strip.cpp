@@ -8,14 +8,11 @@
 #include "shared/portal/portal_panel.h"
 #include "shared/portal/portal_theme.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 #include "core/theme/metrics.h"
-
-#include <algorithm>
 
 namespace pellorin {
 
@@ -68,90 +65,44 @@ private:
 
 PlannerStatusStrip::PlannerStatusStrip(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("programmeStatusStrip"));
-    m_body = new QWidget;
-    auto *row = new QGridLayout(m_body);
-    row->addWidget(new IconTile(QStringLiteral("timeline"), QStringLiteral("accent"), 40), 0, 0);
-    m_titles = new QWidget;
-    auto *titles = new QVBoxLayout(m_titles);
-    titles->setContentsMargins(insets::flush);
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->addWidget(new IconTile(QStringLiteral("timeline"), QStringLiteral("accent"), 40));
+    auto *titles = new QVBoxLayout;
     m_name = roleLabel(QString(), QStringLiteral("title"), false);
     m_asAt = roleLabel(QString(), QStringLiteral("muted"), false);
     titles->addWidget(m_name);
     titles->addWidget(m_asAt);
-    row->addWidget(m_titles, 0, 1);
-    row->setColumnStretch(1, 1);
+    row->addLayout(titles, 1);
     m_metrics = new QWidget;
-    auto *metrics = new QGridLayout(m_metrics);
+    auto *metrics = new QHBoxLayout(m_metrics);
     metrics->setContentsMargins(insets::flush);
     metrics->setSpacing(space::related);
-    row->addWidget(m_metrics, 0, 2);
+    row->addWidget(m_metrics);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(insets::flush);
-    outer->addWidget(new PortalPanel(m_body, insets::row));
-}
-
-void PlannerStatusStrip::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    arrangeMetrics();
-}
-
-void PlannerStatusStrip::arrangeMetrics() {
-    auto *row = static_cast<QGridLayout *>(m_body->layout());
-    auto *metrics = static_cast<QGridLayout *>(m_metrics->layout());
-    const int count = int(m_tiles.size());
-    const int gap = metrics->spacing();
-    const int tile = count > 0 ? m_tiles.first()->width() : 0;
-    const auto across = [&](int columns) { return columns * tile + std::max(0, columns - 1) * gap; };
-    // The room inside the panel: the strip's width less the panel's padding and the body's margins.
-    const QMargins around = row->contentsMargins() + insets::row;
-    const int room = width() - around.left() - around.right();
-    const QLayoutItem *icon = row->itemAtPosition(0, 0);
-    const int titles = (icon ? icon->sizeHint().width() : 0) + m_titles->sizeHint().width() + 2 * row->spacing();
-    const bool beside = titles + across(count) <= room;
-    const int fit = tile > 0 ? (room + gap) / (tile + gap) : count;
-    const int columns = beside ? count : std::clamp(fit, 1, std::max(1, count));
-    if (beside != m_metricsBeside) {
-        m_metricsBeside = beside;
-        row->removeWidget(m_metrics);
-        if (beside) {
-            row->addWidget(m_metrics, 0, 2);
-        } else {
-            row->addWidget(m_metrics, 1, 0, 1, 3, Qt::AlignLeft);
-        }
-    }
-    if (columns != m_metricColumns) {
-        m_metricColumns = columns;
-        for (QWidget *metric : std::as_const(m_tiles)) {
-            metrics->removeWidget(metric);
-        }
-        for (int i = 0; i < count; ++i) {
-            metrics->addWidget(m_tiles.at(i), i / columns, i % columns);
-        }
-    }
+    outer->addWidget(new PortalPanel(body, insets::row));
 }
 
 void PlannerStatusStrip::show(const QString &projectName, const QDate &today, const QString &revision,
                               const PlannerStatusFigures &figures) {
     m_name->setText(projectName);
     m_asAt->setText(QStringLiteral("As at ") + plannerDateText(today) + QStringLiteral(" | ") + revision);
-    clearLayout(m_metrics->layout());
-    m_tiles.clear();
-    m_metricColumns = 0;
+    QLayout *metrics = m_metrics->layout();
+    clearLayout(metrics);
     const QRgb varianceColour = figures.variance < -0.05  ? plannerlook::criticalRed
                                 : figures.variance > 0.05 ? plannerlook::success
                                                           : plannerlook::accent;
-    m_tiles.append(new QuickMetric(QStringLiteral("Planned"), percentText(figures.plannedMean), plannerlook::accent));
-    m_tiles.append(new QuickMetric(QStringLiteral("Actual"), percentText(figures.actualMean), plannerlook::success));
-    m_tiles.append(new QuickMetric(QStringLiteral("Variance"), percentText(figures.variance, true), varianceColour));
-    m_tiles.append(
+    metrics->addWidget(
+        new QuickMetric(QStringLiteral("Planned"), percentText(figures.plannedMean), plannerlook::accent));
+    metrics->addWidget(
+        new QuickMetric(QStringLiteral("Actual"), percentText(figures.actualMean), plannerlook::success));
+    metrics->addWidget(
+        new QuickMetric(QStringLiteral("Variance"), percentText(figures.variance, true), varianceColour));
+    metrics->addWidget(
         new QuickMetric(QStringLiteral("Activities"), QString::number(figures.activityCount), plannerlook::sky));
-    m_tiles.append(
+    metrics->addWidget(
         new QuickMetric(QStringLiteral("Due / 7d"), QString::number(figures.dueCount), plannerlook::warning));
-    for (QWidget *metric : std::as_const(m_tiles)) {
-        metric->setParent(m_metrics);
-        metric->show();
-    }
-    arrangeMetrics();
 }
 
 QString PlannerStatusStrip::metricText(const QString &label) const {

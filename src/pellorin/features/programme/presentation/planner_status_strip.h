@@ -23,21 +23,10 @@ public:
     QString metricText(const QString &label) const;
     QColor metricColour(const QString &label) const;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    // Beside the titles while they fit, else under them, in as many columns as the width holds.
-    void arrangeMetrics();
-
     QLabel *m_name;
     QLabel *m_asAt;
-    QWidget *m_body;
-    QWidget *m_titles;
     QWidget *m_metrics;
-    QList<QWidget *> m_tiles;
-    int m_metricColumns = 0;
-    bool m_metricsBeside = true;
 };
 
 // Past due, live now and next seven days, three rows each at most.

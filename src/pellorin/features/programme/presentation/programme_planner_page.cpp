@@ -268,9 +268,9 @@ void ProgrammePlannerPage::render() {
         m_siteFocus = new SiteFocusPanel;
         m_tradePanel = new PlannerTradePanel(this);
         m_gantt = new PlannerGanttPanel(this);
-        // The strip, the ribbon and its folded bar keep to the visible width (see eventFilter), from
-        // the left edge.
-        for (QWidget *part : QList<QWidget *>{m_statusStrip, m_toolbar, m_toolsBar}) {
+        column->addWidget(m_statusStrip);
+        // The ribbon and its folded bar keep to the visible width (see eventFilter), from the left edge.
+        for (QWidget *part : QList<QWidget *>{m_toolbar, m_toolsBar}) {
             column->addWidget(part, 0, Qt::AlignLeft);
         }
         for (QWidget *part : QList<QWidget *>{m_siteFocus, m_tradePanel}) {
@@ -305,13 +305,13 @@ void ProgrammePlannerPage::render() {
     Q_EMIT rendered();
 }
 
-// In a window narrower than the grid the page scrolls sideways; a ribbon or a status strip as wide as
-// the grid would put their right-hand parts out of view, and the ribbon would lay out fewer, longer
-// rows than the window shows. They take the width that is seen instead.
+// In a window narrower than the grid the page scrolls sideways; a ribbon as wide as the grid would put
+// its right-hand controls out of view and lay out fewer, longer rows than the window shows. The ribbon
+// takes the width that is seen instead.
 bool ProgrammePlannerPage::eventFilter(QObject *watched, QEvent *event) {
     if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
         const int seen = m_scroll->viewport()->width();
-        for (QWidget *part : QList<QWidget *>{m_statusStrip, m_toolbar, m_toolsBar}) {
+        for (QWidget *part : QList<QWidget *>{m_toolbar, m_toolsBar}) {
             part->setFixedWidth(seen);
         }
         const bool narrow = seen < PlannerToolbar::compactWidth;
