@@ -84,6 +84,14 @@ bool CommercialWrapRow::stacked() const {
     return static_cast<const QBoxLayout *>(layout())->direction() == QBoxLayout::TopToBottom;
 }
 
+QSize CommercialWrapRow::sizeHint() const {
+    // The width both parts want side by side, whichever way they stand now, so that a row that
+    // holds this one offers it the room to stand them side by side again.
+    const int spacing = static_cast<const QBoxLayout *>(layout())->spacing();
+    return {std::max(m_leadRoom, m_lead->sizeHint().width()) + spacing + m_trail->sizeHint().width(),
+            QWidget::sizeHint().height()};
+}
+
 QSize CommercialWrapRow::minimumSizeHint() const {
     // Stacked, the row needs only the wider of its parts; the height is that of the present
     // arrangement.

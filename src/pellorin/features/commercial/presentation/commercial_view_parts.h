@@ -56,6 +56,7 @@ class CommercialWrapRow : public QWidget {
 public:
     CommercialWrapRow(QWidget *lead, QWidget *trail, int leadRoom = 0, QWidget *parent = nullptr);
     bool stacked() const;
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
